@@ -1,0 +1,86 @@
+# Build helpers shared by every folder.
+
+# ravx_subsystem([DEPS lib...] [EXCLUDE file...])
+# One static library per subsystem or platform layer, named after its folder ("platform/win" -> platform_win),
+# built from the folder's own .cpp files. The project root is the include root: #include "kernel/Log.h".
+function(ravx_subsystem)
+  cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" name ${rel})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(ex IN LISTS A_EXCLUDE)
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
+  endforeach()
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+    set_property(GLOBAL APPEND PROPERTY RAVX_LIBS ${name})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${A_DEPS})
+  endif()
+endfunction()
+
+set(RAVX_TEST_ENV
+  "SDL_VIDEODRIVER=offscreen"
+  "ALSOFT_DRIVERS=null"
+  "RAVX_REGISTRY=${CMAKE_BINARY_DIR}/testrun/registry.txt"
+  "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testrun/config")
+
+# ravx_test(NAME n LABEL unit|gl|net|e2e [LIBS ...] [SOURCES ...] [NO_MAIN])
+# A GoogleTest program; without SOURCES it takes every .cpp of the calling folder. Each test case becomes one
+# CTest test with the label, run in the headless environment.
+function(ravx_test)
+  cmake_parse_arguments(A "NO_MAIN" "NAME;LABEL" "LIBS;SOURCES" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} test_common GTest::gtest)
+  if(NOT A_NO_MAIN)
+    target_link_libraries(${A_NAME} PRIVATE GTest::gtest_main)
+  endif()
+  set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(workdir ${CMAKE_BINARY_DIR}/testrun/${A_NAME})
+  file(MAKE_DIRECTORY ${workdir})
+  gtest_discover_tests(${A_NAME}
+    WORKING_DIRECTORY ${workdir}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${A_LABEL} ENVIRONMENT "${RAVX_TEST_ENV}" TIMEOUT 300)
+endfunction()
+
+# ravx_fuzz(NAME n SOURCES ... LIBS ... [SECONDS s])
+# A libFuzzer target, built only with RAVX_FUZZ; CTest runs it briefly from a generated seed corpus.
+function(ravx_fuzz)
+  cmake_parse_arguments(A "" "NAME;SECONDS" "LIBS;SOURCES" ${ARGN})
+  if(NOT RAVX_FUZZ)
+    return()
+  endif()
+  if(NOT A_SECONDS)
+    set(A_SECONDS 15)
+  endif()
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
+  target_link_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set(corpus ${CMAKE_BINARY_DIR}/fuzz/${A_NAME}.corpus)
+  file(MAKE_DIRECTORY ${corpus})
+  add_test(NAME ${A_NAME}
+    COMMAND ${A_NAME} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -timeout=10 ${corpus}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set_tests_properties(${A_NAME} PROPERTIES LABELS fuzz ENVIRONMENT "${RAVX_TEST_ENV}" TIMEOUT 300)
+endfunction()
+
+# ravx_bench(NAME n SOURCES ... LIBS ...): a Google Benchmark program, never run by the tests.
+function(ravx_bench)
+  cmake_parse_arguments(A "" "NAME" "LIBS;SOURCES" ${ARGN})
+  if(NOT RAVX_BENCH OR NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} benchmark::benchmark_main)
+  set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole suite: the normal build with every test, then a clang
+# build with AddressSanitizer and UndefinedBehaviorSanitizer that also runs the fuzz targets briefly.
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+"$root/scripts/deps.sh"
+jobs=$(nproc)
+export CCACHE_DIR=${CCACHE_DIR:-$root/.ccache}
+
+echo "== build"
+"$root/scripts/build.sh" build -DRAVX_TESTS=ON
+echo "== tests"
+(cd "$root/build" && ctest -j "$jobs" --output-on-failure --timeout 600)
+
+if [ "${RAVX_SKIP_SANITIZE:-0}" != 1 ]; then
+  echo "== sanitizer build"
+  CC=clang CXX=clang++ "$root/scripts/build.sh" build-asan -DRAVX_TESTS=ON -DRAVX_BENCH=OFF \
+    -DRAVX_SANITIZE=ON -DRAVX_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug
+  echo "== sanitizer tests"
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  (cd "$root/build-asan" && ctest -j "$jobs" --output-on-failure --timeout 900 -LE gl)
+fi

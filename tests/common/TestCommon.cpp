@@ -1,0 +1,50 @@
+#include "tests/common/TestCommon.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace test {
+
+cTempDir::cTempDir() {
+  previous = std::filesystem::current_path().string();
+  std::string tmpl = (std::filesystem::temp_directory_path() / "ravx-test-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) std::abort();
+  path = tmpl;
+  std::filesystem::current_path(path);
+}
+
+cTempDir::~cTempDir() {
+  std::error_code ec;
+  std::filesystem::current_path(previous, ec);
+  std::filesystem::remove_all(path, ec);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::filesystem::path p(path);
+  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+}
+
+cBoxRecorder::cBoxRecorder(int answer) {
+  previous = platform::SetMessageBoxHook([this, answer](HWND, const std::string& text, const std::string& caption,
+                                                        UINT type) {
+    boxes.push_back({text, caption, type});
+    return answer;
+  });
+}
+
+cBoxRecorder::~cBoxRecorder() { platform::SetMessageBoxHook(previous); }
+
+}  // namespace test

@@ -1,0 +1,41 @@
+// Helpers shared by the tests.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/win/MessageBox.h"
+
+namespace test {
+
+// A fresh folder made current for the scope of a test; the previous folder is restored and the new one removed.
+class cTempDir {
+ public:
+  cTempDir();
+  ~cTempDir();
+  const std::string& Path() const { return path; }
+  std::string File(const std::string& name) const { return path + "/" + name; }
+
+ private:
+  std::string path;
+  std::string previous;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+
+// Records every message box shown while it lives and answers with `answer`.
+class cBoxRecorder {
+ public:
+  struct sBox {
+    std::string text, caption;
+    unsigned type;
+  };
+  explicit cBoxRecorder(int answer = IDOK);
+  ~cBoxRecorder();
+  std::vector<sBox> boxes;
+
+ private:
+  platform::MessageBoxHook previous;
+};
+
+}  // namespace test

@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "kernel/Log.h"
+#include "tests/common/TestCommon.h"
+
+TEST(Log, LinesAppendAndStatisticsKeepTheirOwnNewlines) {
+  test::cTempDir dir;
+  logOpen();
+  logWrite("---\tfirst %d", 1);
+  logWrite("second");
+  EXPECT_EQ(test::ReadFile("debug.log"), "---\tfirst 1\nsecond\n");
+
+  logOpenStat();
+  logWriteStat("head\n");
+  logWriteStat("a=%d;", 5);
+  logWriteStat("b");
+  EXPECT_EQ(test::ReadFile("gameplaystat.log"), "head\na=5;b");
+
+  logOpen();  // empties the log again
+  logClose();
+  EXPECT_EQ(test::ReadFile("debug.log"), "---\tLog file closed.\n\n");
+}
+
+TEST(Log, OverlongLineIsCutTo1023Characters) {
+  test::cTempDir dir;
+  logOpen();
+  const std::string big(5000, 'x');
+  logWrite("%s", big.c_str());
+  const std::string got = test::ReadFile("debug.log");
+  EXPECT_EQ(got, std::string(LOG_LINE_SIZE - 1, 'x') + "\n");
+}
+
+TEST(Log, LineIsSkippedWhenTheLogCannotBeOpened) {
+  test::cTempDir dir;
+  logOpen();
+  std::remove("debug.log");
+  std::filesystem::create_directory("debug.log");  // a folder cannot be opened for appending
+  logWrite("lost");  // must neither crash nor throw
+  SUCCEED();
+}
