@@ -46,8 +46,9 @@ void cMatrix::RotateByAxis(const cVector& axis, float radians) {
   }
 }
 
-// Gauss-Jordan elimination on [M | I] with partial pivoting. Among the rows not yet used, the one with the largest
-// magnitude in the column is the pivot (the first of equal values wins); rows are swapped into pivot order.
+// Gauss-Jordan elimination on [M | I] with partial pivoting. For each column, among the rows not yet used (in
+// their original order) the one with the largest magnitude is the pivot, the first of equal values winning; the
+// right half taken in pivot order is the inverse.
 cMatrix cMatrix::Invert() const {
   float a[4][8];
   for (int r = 0; r < 4; ++r) {
@@ -56,49 +57,53 @@ cMatrix cMatrix::Invert() const {
       a[r][c + 4] = r == c ? 1.0f : 0.0f;
     }
   }
+  // Subtracts f times row `from` from row `to`.
+  const auto eliminate = [&a](int to, int from, float f) {
+    if (f == 0.0f) return;
+    for (int c = 0; c < 8; ++c) a[to][c] -= f * a[from][c];
+  };
 
+  bool used[4] = {false, false, false, false};
+  int pivotRow[4];
   for (int col = 0; col < 4; ++col) {
-    int pivot = col;
-    for (int r = col + 1; r < 4; ++r) {
-      if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
+    int pivot = -1;
+    for (int r = 0; r < 4; ++r) {
+      if (!used[r] && (pivot < 0 || std::fabs(a[r][col]) > std::fabs(a[pivot][col]))) pivot = r;
     }
-    if (a[pivot][col] == 0.0f) {
-      // Singular: fall back to the inverse a rigid transform would have (transposed rotation, translation carried
-      // back through it), which is what callers of a degenerate placement can still use.
-      cMatrix r;
-      for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) r.m[i * 4 + j] = m[j * 4 + i];
-        r.m[i * 4 + 3] = -m[i * 4 + 3];
-      }
-      const cVector t = GetTranslate();
-      r.SetRow(3, cVector(-t.Dotproduct(Row(0)), -t.Dotproduct(Row(1)), -t.Dotproduct(Row(2))));
-      r.m[15] = 1.0f;
-      return r;
-    }
-    if (pivot != col) {
-      for (int c = 0; c < 8; ++c) std::swap(a[pivot][c], a[col][c]);
-    }
-    const float p = a[col][col];
-    for (int c = 0; c < 8; ++c) a[col][c] /= p;
-    for (int r = col + 1; r < 4; ++r) {
-      const float f = a[r][col];
-      if (f == 0.0f) continue;
-      for (int c = 0; c < 8; ++c) a[r][c] -= f * a[col][c];
+    if (a[pivot][col] == 0.0f) return SingularInverse();
+    used[pivot] = true;
+    pivotRow[col] = pivot;
+    const float p = a[pivot][col];
+    for (int c = 0; c < 8; ++c) a[pivot][c] /= p;
+    for (int r = 0; r < 4; ++r) {
+      if (!used[r]) eliminate(r, pivot, a[r][col]);
     }
   }
 
-  // Back substitution: clear each column above its pivot, last column first.
+  // Back substitution: clear each column from the rows that pivoted before it, last column first.
   for (int col = 3; col > 0; --col) {
-    for (int r = 0; r < col; ++r) {
-      const float f = a[r][col];
-      if (f == 0.0f) continue;
-      for (int c = 0; c < 8; ++c) a[r][c] -= f * a[col][c];
+    for (int above = 0; above < col; ++above) {
+      eliminate(pivotRow[above], pivotRow[col], a[pivotRow[above]][col]);
     }
   }
 
   cMatrix result;
   for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) result.m[r * 4 + c] = a[r][c + 4];
+    for (int c = 0; c < 4; ++c) result.m[r * 4 + c] = a[pivotRow[r]][c + 4];
   }
   return result;
+}
+
+// What a singular matrix inverts to: the inverse a rigid transform would have (transposed 3x3, translation
+// carried back through it), which callers of a degenerate placement can still use.
+cMatrix cMatrix::SingularInverse() const {
+  cMatrix r;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) r.m[i * 4 + j] = m[j * 4 + i];
+    r.m[i * 4 + 3] = -m[i * 4 + 3];
+  }
+  const cVector t = GetTranslate();
+  r.SetRow(3, cVector(-t.Dotproduct(Row(0)), -t.Dotproduct(Row(1)), -t.Dotproduct(Row(2))));
+  r.m[15] = 1.0f;
+  return r;
 }

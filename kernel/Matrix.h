@@ -42,7 +42,8 @@ class cMatrix {
     *this = r;
   }
 
-  // General inverse (scaled, sheared and projective matrices too); this matrix is unchanged.
+  // General inverse (scaled, sheared and projective matrices too); this matrix is unchanged. A singular matrix
+  // gives the transposed 3x3 part with the translation carried back through it.
   cMatrix Invert() const;
 
   // The axis rows normalised (cVector::Norm) and their former lengths.
@@ -79,6 +80,8 @@ class cMatrix {
 
  private:
   static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+  cMatrix SingularInverse() const;
 
   void SetDiagonal(float sx, float sy, float sz) {
     m[0] = sx;
