@@ -150,7 +150,10 @@ int CrashInChild(const std::string& dir, int answer, void (*prepare)(), void (*c
   return status;
 }
 
-void DefaultSegv() { signal(SIGSEGV, SIG_DFL); }
+// The previous handlers are the default actions (a sanitizer build has its own in their place).
+void DefaultActions() {
+  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(s, SIG_DFL);
+}
 
 void ExitFromPreviousHandler(int, siginfo_t*, void*) { _exit(42); }
 void PreviousSegvHandler() {
@@ -202,7 +205,7 @@ TEST(CrashReporterDeath, SegvWritesTheReportAndYesMailsTheArchive) {
   test::cScopedEnv env("PATH", (dir.File("bin") + ":" + (path ? path : "/usr/bin:/bin")).c_str());
   test::cScopedEnv mail(CRASH_MAIL_ENVIRONMENT, "debug@example.org");
 
-  const int status = CrashInChild(dir.Path(), IDYES, DefaultSegv, TouchGuardPage);
+  const int status = CrashInChild(dir.Path(), IDYES, DefaultActions, TouchGuardPage);
   ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;  // handed on to the default action
   EXPECT_EQ(WTERMSIG(status), SIGSEGV);
 
@@ -279,7 +282,7 @@ TEST(CrashReporterDeath, SentSignalsAreNamedByTheSystemAndEndTheProcess) {
   for (const auto& c : cases) {
     test::cTempDir dir;
     test::cScopedEnv env("PATH", dir.Path().c_str());
-    const int status = CrashInChild(dir.Path(), IDNO, nullptr, c.crash);
+    const int status = CrashInChild(dir.Path(), IDNO, DefaultActions, c.crash);
     ASSERT_TRUE(WIFSIGNALED(status)) << c.line << " status " << status;
     EXPECT_EQ(WTERMSIG(status), c.signal);
     EXPECT_TRUE(Contains(test::ReadFile(dir.File("Ravx.RPT")), c.line)) << c.line;
