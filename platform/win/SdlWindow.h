@@ -4,9 +4,28 @@
 
 struct SDL_Window;
 
+namespace platform {
+struct sWindowClass;
+}
+
+typedef LRESULT (*sWin32WindowProc)(HWND, UINT, WPARAM, LPARAM);  // WNDPROC
+
 // What a window handle points to. The window layer owns it; other layers read `sdl` through SdlWindowOf.
 struct sWin32Window {
   SDL_Window* sdl = nullptr;
+  platform::sWindowClass* windowClass = nullptr;
+  sWin32WindowProc proc = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  LONG_PTR userData = 0;
+  LONG_PTR id = 0;
+  HINSTANCE instance = nullptr;
+  HWND parent = nullptr;
+  bool visible = false;
+  bool iconic = false;
+  bool maximized = false;
+  bool needsPaint = false;
+  bool destroying = false;
 };
 
 namespace platform {
