@@ -184,10 +184,16 @@ sRegistry Load(const std::string& path) {
   sRegistry reg;
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return reg;
-  std::string content(MaxFileSize + 1, '\0');
-  content.resize(std::fread(content.data(), 1, content.size(), f));
+  std::fseek(f, 0, SEEK_END);
+  const long length = std::ftell(f);
+  std::fseek(f, 0, SEEK_SET);
+  std::string content;
+  if (length >= 0 && size_t(length) <= MaxFileSize) {
+    content.resize(size_t(length));
+    content.resize(std::fread(content.data(), 1, content.size(), f));
+  }
   std::fclose(f);
-  if (content.size() > MaxFileSize) {
+  if (length < 0 || size_t(length) > MaxFileSize) {
     std::fprintf(stderr, "registry: %s is larger than %zu bytes, ignored\n", path.c_str(), MaxFileSize);
     return reg;
   }

@@ -195,6 +195,7 @@ void Activate(HWND window) {
   if (!previous)
     for (HWND w : Windows())
       if (IsTopLevel(w)) SendMessage(w, WM_ACTIVATEAPP, TRUE, 0);
+  if (!Alive(window)) return;  // a procedure may destroy windows on any message
   SendMessage(window, WM_ACTIVATE, WA_ACTIVE | (window->iconic ? 0x10000 : 0), LPARAM(previous));
   SetFocus(window);
 }
@@ -206,7 +207,7 @@ void Deactivate(HWND window) {
   SendMessage(window, WM_ACTIVATE, WA_INACTIVE | (window->iconic ? 0x10000 : 0), 0);
   for (HWND w : Windows())
     if (IsTopLevel(w)) SendMessage(w, WM_ACTIVATEAPP, FALSE, 0);
-  if (s.focus == window) SetFocus(nullptr);
+  if (s.focus == window && Alive(window)) SetFocus(nullptr);
 }
 
 void WindowEvent(const SDL_WindowEvent& e) {

@@ -13,10 +13,9 @@ typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef uint16_t ATOM;
 typedef void* HBRUSH;
 typedef void* HMENU;
-typedef const char* LPCSTR;
 
 // Resource names: small numbers passed in place of a text.
-constexpr LPCSTR MAKEINTRESOURCE(int id) { return reinterpret_cast<LPCSTR>(uintptr_t(WORD(id))); }
+inline LPCSTR MAKEINTRESOURCE(int id) { return reinterpret_cast<LPCSTR>(uintptr_t(WORD(id))); }
 #define MAKEINTRESOURCEA MAKEINTRESOURCE
 #define IDC_ARROW MAKEINTRESOURCE(32512)
 #define IDC_IBEAM MAKEINTRESOURCE(32513)

@@ -247,3 +247,9 @@ TEST(RegistryCpu, ProcessorKeyComesFromTheSystemAndIsReadOnly) {
                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_ACCESS_DENIED);
 }
+
+TEST_F(RegistryTest, OversizedFileIsRefusedWhole) {
+  test::WriteFile(file, "K\\Good=dword:7\n" + std::string(2 << 20, '#') + "\n");
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "K", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}
