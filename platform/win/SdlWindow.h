@@ -3,6 +3,7 @@
 #include "platform/win/WinTypes.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace platform {
 struct sWindowClass;
@@ -30,4 +31,10 @@ struct sWin32Window {
 
 namespace platform {
 inline SDL_Window* SdlWindowOf(HWND window) { return window ? window->sdl : nullptr; }
+
+// Layers that need the raw SDL events (the dialog overlay, input) watch the message pump. A watcher that returns
+// true takes the event: no window message is made of it.
+using SdlEventWatch = bool (*)(const SDL_Event& event, void* user);
+void AddSdlEventWatch(SdlEventWatch watch, void* user);
+void RemoveSdlEventWatch(SdlEventWatch watch, void* user);
 }  // namespace platform

@@ -68,6 +68,7 @@ struct sWindowState {
   std::string lastKeyText;
   std::map<int, std::unique_ptr<sWin32Icon>> icons;
   std::map<int, std::unique_ptr<sWin32Cursor>> cursors;
+  std::vector<std::pair<platform::SdlEventWatch, void*>> watches;
 };
 
 sWindowState& State() {
@@ -387,7 +388,11 @@ void Pump() {
   if (!s.videoReady || s.pumping) return;
   s.pumping = true;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) Translate(e);
+  while (SDL_PollEvent(&e)) {
+    bool taken = false;
+    for (const auto& [watch, user] : std::vector(s.watches)) taken = taken || watch(e, user);
+    if (!taken) Translate(e);
+  }
   s.pumping = false;
 }
 
@@ -978,6 +983,15 @@ BOOL GetCursorPos(POINT* point) {
 }
 
 namespace platform {
+void AddSdlEventWatch(SdlEventWatch watch, void* user) {
+  if (watch) State().watches.emplace_back(watch, user);
+}
+
+void RemoveSdlEventWatch(SdlEventWatch watch, void* user) {
+  auto& list = State().watches;
+  list.erase(std::remove(list.begin(), list.end(), std::pair(watch, user)), list.end());
+}
+
 int ResourceIdOf(HICON icon) { return icon ? icon->id : 0; }
 int ResourceIdOf(HCURSOR cursor) { return cursor ? cursor->id : 0; }
 

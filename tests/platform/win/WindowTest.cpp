@@ -420,3 +420,20 @@ TEST_F(Windows, CursorCounterIconsAndCursors) {
   POINT p;
   EXPECT_TRUE(GetCursorPos(&p));
 }
+
+TEST_F(Windows, AWatcherCanTakeRawEvents) {
+  struct sWatch {
+    int seen = 0;
+    static bool TakeKeys(const SDL_Event& e, void* user) {
+      ++static_cast<sWatch*>(user)->seen;
+      return e.type == SDL_KEYDOWN;
+    }
+  } watch;
+  platform::AddSdlEventWatch(sWatch::TakeKeys, &watch);
+  EXPECT_TRUE(Push(Key(SDL_KEYDOWN, SDL_SCANCODE_A)).empty());
+  EXPECT_EQ(Push(Key(SDL_KEYUP, SDL_SCANCODE_A)).size(), 1u);  // seen, left to the pump
+  EXPECT_EQ(watch.seen, 2);
+  platform::RemoveSdlEventWatch(sWatch::TakeKeys, &watch);
+  EXPECT_EQ(Push(Key(SDL_KEYDOWN, SDL_SCANCODE_A)).size(), 1u);
+  EXPECT_EQ(watch.seen, 2);
+}
