@@ -324,7 +324,7 @@ void cVariables::LoadCfgFile(const char* path) {
 void cVariables::AddCfgFile(const char* path) {
   if (!path) return;
   for (sCfgFiles* f = CfgFiles; f; f = f->next) {
-    if (platform::EqualNoCase(f->path, path)) {
+    if (platform::EqualNoCase(platform::NormalizePath(f->path), platform::NormalizePath(path))) {
       LoadCfgFile(f->path);
       return;
     }
