@@ -4,6 +4,12 @@
 #include <cstring>
 
 #include "kernel/FileParser.h"
+#include "kernel/Log.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  logOpen();  // each run starts its log afresh
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

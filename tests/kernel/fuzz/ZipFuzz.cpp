@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/Log.h"
 #include "kernel/OneZipFile.h"
 #include "kernel/PackWriter.h"
 
@@ -28,6 +29,7 @@ void WriteSeeds(const std::string& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  logOpen();  // each run starts its log afresh
   for (int i = 1; i < *argc; ++i)
     if ((*argv)[i][0] != '-') WriteSeeds((*argv)[i]);
   return 0;
