@@ -4,6 +4,7 @@
 
 #include "kernel/Log.h"
 #include "kernel/Timer.h"
+#include "kernel/Variables.h"
 #include "platform/win/Clock.h"
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -135,16 +136,14 @@ int cGameEngine::FrameNumber = 0;
 bool cGameEngine::AllSkipTime = false;
 bool cGameEngine::TaskSkipTime = false;
 u16 cGameEngine::ServerId[ENGINE_SERVICES];
-void* const* cGameEngine::Send = nullptr;
 sNetworkPump cGameEngine::NetworkPump{};
 
 namespace {
 constexpr u16 NO_GROUP_ENTRY = 0xFFFF;
 constexpr u16 NO_TASK = 0xFFFF;
 
-// Binds the engine to the pointer slot of "Network.Send". The variables come with the configuration layer; until
-// then no record is published.
-void* const* BindNetworkSend() { return nullptr; }
+// The variable the network task publishes its record through.
+constexpr const char* NETWORK_SEND = "Network.Send";
 
 // Clock differences are taken modulo 2^32, so the comparisons hold across a wrap of the millisecond clock.
 s32 Since(u32 later, u32 earlier) { return s32(later - earlier); }
@@ -170,7 +169,8 @@ void cGameEngine::Init() {
   FrameNumber = 0;
   AllSkipTime = TaskSkipTime = false;
   for (auto& id : ServerId) id = NO_TASK;
-  Send = BindNetworkSend();
+  // Created here when missing, so the name exists before the network task publishes into it.
+  if (!cVariables::FindAVar(NETWORK_SEND)) cVariables::CreateAVar(NETWORK_SEND, 0);
 }
 
 void cGameEngine::Done() {
@@ -188,7 +188,8 @@ void cGameEngine::Done() {
 
 void cGameEngine::InitTime() { SimulatedTime = cTimer::LastTime; }
 
-cNetworkSend* cGameEngine::NetworkRecord() { return Send ? static_cast<cNetworkSend*>(*Send) : nullptr; }
+// Looked up at each use: only code sets the pointer slot, and the variable may be made anew meanwhile.
+cNetworkSend* cGameEngine::NetworkRecord() { return static_cast<cNetworkSend*>(cVariables::GetPtr(NETWORK_SEND)); }
 
 void cGameEngine::NetworkReceive() {
   const cNetworkSend* record = NetworkRecord();

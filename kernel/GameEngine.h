@@ -133,8 +133,6 @@ class cGameEngine {
   static bool AllSkipTime;
   static bool TaskSkipTime;
   static u16 ServerId[ENGINE_SERVICES];
-  // The pointer slot of the variable "Network.Send".
-  static void* const* Send;
   static sNetworkPump NetworkPump;
 
  private:

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kernel/Log.h"
+#include "kernel/Variables.h"
 
 IDirectInput8* cInput::g_pDI = nullptr;
 IDirectInputDevice8* cInput::g_pKeyboard = nullptr;
@@ -27,8 +28,6 @@ float Lim[3] = {0.5f, 0.5f, 0.5f};
 // the main loop.
 constexpr int MAX_REACQUIRE = 8;
 
-// The game window published by the renderer as "System.HWND"; none until the variables come.
-HWND PublishedWindow() { return nullptr; }
 
 [[noreturn]] void SetUpFailed(const char* line) {
   logWrite("%s", line);
@@ -38,7 +37,8 @@ HWND PublishedWindow() { return nullptr; }
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
 }  // namespace
 
-HWND cInput::GetHwnd() { return PublishedWindow(); }
+// The game window the renderer publishes.
+HWND cInput::GetHwnd() { return static_cast<HWND>(cVariables::GetPtr("System.HWND")); }
 
 void cInput::Init() {
   std::memset(Keys, 0, sizeof Keys);

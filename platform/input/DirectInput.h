@@ -4,6 +4,7 @@
 // to a window in the foreground mode fails its reads while that window lacks the input focus. The exclusive mouse
 // is SDL's relative mouse mode (hidden, captured cursor) while acquired.
 #pragma once
+#include "platform/win/Messages.h"
 #include "platform/win/WinTypes.h"
 
 typedef LONG HRESULT;
@@ -30,8 +31,6 @@ struct DIMOUSESTATE2 {
   LONG lZ;
   BYTE rgbButtons[8];
 };
-
-constexpr LONG WHEEL_DELTA = 120;
 
 // Devices and data formats are told apart by kind.
 struct sDIGuid {

@@ -9,6 +9,7 @@
 
 #include "kernel/Log.h"
 #include "kernel/Timer.h"
+#include "kernel/Variables.h"
 #include "platform/win/Clock.h"
 #include "tests/common/TestCommon.h"
 
@@ -361,13 +362,15 @@ class GameEngineNetworkTest : public GameEngineTest {
     GameEngineTest::SetUp();
     Pumped = {};
     record = {false, true, nullptr};
-    slot = &record;
-    cGameEngine::Send = &slot;
+    cVariables::SetPtr("Network.Send", &record);
     cGameEngine::SetNetworkPump({[](cComm*) { ++Pumped.clientIn; }, [](cComm*) { ++Pumped.serverIn; },
                                  [](cComm*) { ++Pumped.clientOut; }, [](cComm*) { ++Pumped.serverOut; }});
   }
+  void TearDown() override {
+    cVariables::SetPtr("Network.Send", nullptr);
+    GameEngineTest::TearDown();
+  }
   cNetworkSend record;
-  void* slot = nullptr;
 };
 
 TEST_F(GameEngineNetworkTest, TickWithoutStepStillReceivesAndSends) {
@@ -392,7 +395,7 @@ TEST_F(GameEngineNetworkTest, SlowHandlersPumpEveryTwentyMilliseconds) {
 }
 
 TEST_F(GameEngineNetworkTest, NoRecordMeansNoPump) {
-  slot = nullptr;
+  cVariables::SetPtr("Network.Send", nullptr);
   cGameEngine::Tick();
   EXPECT_EQ(Pumped.clientIn + Pumped.clientOut, 0);
 }

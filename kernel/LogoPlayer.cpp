@@ -1,0 +1,98 @@
+#include "kernel/LogoPlayer.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/win/MessageBox.h"
+#include "platform/win/Path.h"
+
+cLogoPlayer LogoPlayer;
+
+// No logo video is shipped yet, so its length is not checked.
+const u32 LogoFileSize = 0;
+
+namespace {
+constexpr const char* INTRO_CLASS = "INTROCLASS";
+
+bool HasSize(const char* name, u32 size) {
+  FILE* file = std::fopen(platform::ResolvePath(name).c_str(), "rb");
+  if (!file) return false;
+  const bool seek = std::fseek(file, 0, SEEK_END) == 0;
+  const long length = seek ? std::ftell(file) : -1;
+  std::fclose(file);
+  return length >= 0 && u64(length) == size;
+}
+}  // namespace
+
+void cLogoPlayer::Open(const char* name, HWND owner, u32 size) {
+  if (size && !HasSize(name, size)) {
+    MessageBox(owner, "LOGO FILE IS DAMAGED.\nPLEASE REINSTALL THE GAME!", "Ravonix 3",
+               MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+    std::exit(-1);
+  }
+  Owner = owner;
+  Done = 0;
+  Paused = 0;
+}
+
+void cLogoPlayer::Play() { Done = 1; }
+
+void cLogoPlayer::Close() { Owner = nullptr; }
+
+void cLogoPlayer::Skip() {
+  Done = 1;
+  if (Owner) PostMessage(Owner, WM_CLOSE, 0, 0);
+}
+
+void cLogoPlayer::Pause(bool pause) { Paused = pause ? 1 : 0; }
+
+void cLogoPlayer::ForwardMessage(HWND, UINT, WPARAM, LPARAM) {}
+
+LRESULT IntroWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+    case WM_DESTROY:
+    case WM_CLOSE:
+      return 0;
+    case WM_ACTIVATE:
+      if (LogoPlayer.Done) return 0;
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        SetWindowLong(window, GWL_EXSTYLE, LONG(WS_EX_APPWINDOW));
+        SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        LogoPlayer.Pause(true);
+        ShowWindow(window, SW_MINIMIZE);
+      } else {
+        SetWindowLong(window, GWL_EXSTYLE, LONG(WS_EX_APPWINDOW | WS_EX_TOPMOST));
+        LogoPlayer.Pause(false);
+        ShowWindow(window, SW_SHOW);
+      }
+      return 0;
+    case WM_KEYDOWN:
+      if (wParam == VK_ESCAPE || wParam == VK_SPACE) LogoPlayer.Skip();
+      break;
+    default:
+      break;
+  }
+  LogoPlayer.ForwardMessage(window, message, wParam, lParam);
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+HWND CreateIntroWindow(HINSTANCE instance, HICON icon) {
+  WNDCLASS wc{};
+  wc.style = CS_OWNDC;
+  wc.lpfnWndProc = IntroWindowProc;
+  wc.hInstance = instance;
+  wc.hIcon = icon;
+  wc.lpszClassName = INTRO_CLASS;
+  RegisterClass(&wc);
+  HWND window = CreateWindowEx(WS_EX_APPWINDOW | WS_EX_TOPMOST, INTRO_CLASS, "Ravx", WS_POPUP | WS_CLIPSIBLINGS, 0, 0,
+                               GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
+                               instance, nullptr);
+  if (window) ShowWindow(window, SW_SHOW);
+  return window;
+}
+
+void DestroyIntroWindow(HWND window, HINSTANCE instance) {
+  if (window) DestroyWindow(window);
+  UnregisterClass(INTRO_CLASS, instance);
+}
