@@ -4,6 +4,7 @@
 
 #include "kernel/Log.h"
 #include "kernel/Variables.h"
+#include "platform/win/Window.h"
 
 IDirectInput8* cInput::g_pDI = nullptr;
 IDirectInputDevice8* cInput::g_pKeyboard = nullptr;
@@ -173,7 +174,12 @@ bool cInput::GetMouseLimXYZ(float* x, float* y, float* z, float scale, float spe
   return isMouseData;
 }
 
-void cInput::SetCursor(HICON) {}
+// The system cursor comes back, in the shape of the given resource (the arrow without one).
+void cInput::SetCursor(HICON icon) {
+  ShowCursor(TRUE);
+  const int resource = platform::ResourceIdOf(icon);
+  ::SetCursor(LoadCursor(nullptr, resource ? MAKEINTRESOURCE(resource) : IDC_ARROW));
+}
 
 // The fractions are of the game window's client area, and the cursor goes there in client coordinates (the same
 // place in full screen, and the right one in a window).

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
+#include "kernel/Log.h"
+#include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Path.h"
 
@@ -13,6 +16,7 @@ const u32 LogoFileSize = 0;
 
 namespace {
 constexpr const char* INTRO_CLASS = "INTROCLASS";
+constexpr u64 POLL_MS = 100;
 
 bool HasSize(const char* name, u32 size) {
   FILE* file = std::fopen(platform::ResolvePath(name).c_str(), "rb");
@@ -33,11 +37,53 @@ void cLogoPlayer::Open(const char* name, HWND owner, u32 size) {
   Owner = owner;
   Done = 0;
   Paused = 0;
+  Playable = Video.Open(platform::ResolvePath(name));
+  if (!Playable) {
+    logWrite("---\tLogo skipped: %s: %s", name, Video.Error().c_str());
+    return;
+  }
+  Playable = Screen.Attach(owner, Video.Info().width, Video.Info().height);
+  if (!Playable) logWrite("---\tLogo skipped: %s: no video window", name);
 }
 
-void cLogoPlayer::Play() { Done = 1; }
+void cLogoPlayer::Play() {
+  Done = Playable ? 0 : 1;
+  const platform::sAviInfo& info = Video.Info();
+  const u64 frameUs = info.microSecPerFrame ? info.microSecPerFrame : 40000;
+  u64 playedUs = 0;
+  u32 last = timeGetTime();
+  u64 shown = ~u64(0);
+  std::vector<u8> pixels;
+  while (!Done) {
+    const u32 now = timeGetTime();
+    if (!Paused) playedUs += u64(now - last) * 1000;
+    last = now;
+    const u64 frame = playedUs / frameUs;
+    if (frame >= info.frames) {
+      Done = 1;  // completed
+    } else {
+      if (frame != shown && Video.ReadFrame(u32(frame), pixels)) Screen.Show(pixels.data());
+      shown = frame;
+      // Up to the next frame, at most the poll period.
+      const u64 untilNextMs = ((frame + 1) * frameUs - playedUs + 999) / 1000;
+      Sleep(DWORD(Paused || untilNextMs > POLL_MS ? POLL_MS : untilNextMs ? untilNextMs : 1));
+    }
+    // The intro window's messages; a close posted by Skip is dropped here.
+    MSG msg;
+    while (PeekMessage(&msg, Owner, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_CLOSE) continue;
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  }
+}
 
-void cLogoPlayer::Close() { Owner = nullptr; }
+void cLogoPlayer::Close() {
+  Screen.Detach();
+  Video.Close();
+  Playable = false;
+  Owner = nullptr;
+}
 
 void cLogoPlayer::Skip() {
   Done = 1;
@@ -46,6 +92,7 @@ void cLogoPlayer::Skip() {
 
 void cLogoPlayer::Pause(bool pause) { Paused = pause ? 1 : 0; }
 
+// The video window takes no input of its own.
 void cLogoPlayer::ForwardMessage(HWND, UINT, WPARAM, LPARAM) {}
 
 LRESULT IntroWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

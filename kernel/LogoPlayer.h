@@ -1,13 +1,16 @@
-// The intro window that covers the desktop during start-up, and the logo video player. No video is played yet:
-// the player checks the logo file and returns at once, which start-up accepts as a skipped logo.
+// The intro window that covers the desktop during start-up, and the player of the logo video in it.
 #pragma once
 #include "kernel/Types.h"
+#include "platform/video/Avi.h"
+#include "platform/video/VideoWindow.h"
 #include "platform/win/Window.h"
 
 class cLogoPlayer {
  public:
-  // A size other than 0 must be the file's exact length; otherwise the logo box ends the program.
+  // A size other than 0 must be the file's exact length, otherwise the logo box ends the program. A video that
+  // cannot be played is skipped.
   void Open(const char* name, HWND owner, u32 size);
+  // Returns when the video has ended or was skipped; pumps the intro window's messages meanwhile.
   void Play();
   void Close();
   void Skip();
@@ -17,6 +20,9 @@ class cLogoPlayer {
   HWND Owner = nullptr;
   u8 Done = 0;
   u8 Paused = 0;
+  bool Playable = false;
+  platform::cAviReader Video;
+  platform::cVideoWindow Screen;
 };
 
 extern cLogoPlayer LogoPlayer;
