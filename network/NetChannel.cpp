@@ -405,7 +405,9 @@ bool cNetwork::ProcessMessage(sNetChannel* channel, cNetBuffer* packet) {
 
   const u32 advance = s - channel->incomingSequence;
   channel->receivedMask = advance < 32 ? channel->receivedMask << advance : 0;
-  if (type == NET_PACKET_DATA) channel->receivedMask |= 1;
+  // Only a data packet that will be read counts as received: one whose sequence an acknowledgement or ping
+  // already announced is never read, so it must be reported missing and its reliables sent again.
+  if (type == NET_PACKET_DATA && advance != 0) channel->receivedMask |= 1;
 
   for (u32 i = channel->acknowledgedSequence + 1; Before(i - 1, a); ++i) {
     const u32 back = a - i;
