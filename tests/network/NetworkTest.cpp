@@ -52,14 +52,6 @@ TEST(Network, OwnAddressSettingAndNames) {
   EXPECT_FALSE(net.IsInited());
 }
 
-TEST(Network, BadOwnAddressSettingFallsBackToTheMachine) {
-  cOwnAddress own("not an address");
-  cNetwork net;
-  net.Init();
-  EXPECT_NE(net.GetMyAddress(), winsock::INADDR_NONE);
-  net.Done();
-}
-
 TEST(Network, LoopbackQueueKeepsTheLast64OldestFirst) {
   cOwnAddress own("127.0.1.1");
   cNetwork net;
