@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
+#include "kernel/Random.h"
 #include "network/NetInteligentObject.h"
 #include "platform/win/Clock.h"
 #include "tests/network/ChannelHarness.h"
@@ -232,6 +235,74 @@ TEST(Channel, ObjectsPackByPriorityAndOneThatDoesNotFitWaits) {
   p.net.RemoveInteligentObjectToChannel(&p.a, &big);
   p.net.RemoveInteligentObjectToChannel(&p.a, &low);
   EXPECT_EQ(p.a.objects, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Channel, CanSendPacesAcrossTheClockWrap) {
+  struct sCase {
+    u32 lastSend, now, interval, unacked;
+    bool can;
+  };
+  const sCase cases[] = {
+      {0xFFFFFFF8u, 5, 10, 0, true},   {0xFFFFFFF8u, 1, 10, 0, false}, {100, 150, 50, 29, true},
+      {100, 150, 50, 30, false},        {100, 149, 50, 0, false},
+  };
+  for (const sCase& c : cases) {
+    cChannelPair p;
+    platform::UseManualClock(c.now);
+    p.a.lastSendTime = c.lastSend;
+    p.a.sendInterval = c.interval;
+    p.a.outgoingSequence = p.a.acknowledgedSequence + c.unacked;
+    EXPECT_EQ(p.net.CanSend(&p.a), c.can) << c.lastSend << " " << c.now;
+  }
+}
+
+TEST(Channel, OutOfBandTextIsCutWithItsZero) {
+  cChannelPair p;
+  const std::string longText(700, 'x');
+  p.net.SendOOBPrintf(&p.a, p.a.address, "connect %s", longText.c_str());
+  const auto sent = p.TakeSent(0);
+  ASSERT_EQ(sent.size(), 1u);
+  cNetBuffer in;
+  std::memcpy(in.GetBuffer(), sent[0].data(), sent[0].size());
+  in.SetSizeBits(int(sent[0].size()) * 8);
+  EXPECT_FALSE(in.ReadBit());
+  EXPECT_FALSE(in.ReadBit());
+  char text[1024];
+  EXPECT_TRUE(in.ReadString(text));
+  EXPECT_EQ(std::strlen(text), 499u);
+  EXPECT_EQ(std::string(text, 8), "connect ");
+}
+
+TEST(Channel, SimulatedLossDrawsFromTheSharedGenerator) {
+  cChannelPair p;
+  p.a.lossSimulation = 1;
+  p.a.lossProbability = 1.0f;
+  RandomSeed = 0;
+  p.Unreliable(&p.a, 1);
+  p.net.SendData(&p.a);
+  EXPECT_TRUE(p.TakeSent(0).empty());
+  EXPECT_EQ(RandomSeed, 2531011u);  // one draw
+  EXPECT_GT(p.net.SharedBuffer().GetSizeBits(), 0);  // a dropped datagram stays in the buffer
+  p.a.lossProbability = 0.001f;  // the next draw (7719 of 32767) is far above it
+  p.Unreliable(&p.a, 2);
+  p.net.SendData(&p.a);
+  EXPECT_EQ(p.TakeSent(0).size(), 1u);
+}
+
+TEST(Channel, SendBufferSizeStaysWithinWhatAReceiverReads) {
+  cChannelPair p;
+  p.net.SetSendBufferSize(&p.a, 100000);
+  EXPECT_EQ(p.a.maxPacketBits, u32(NET_RECEIVE_BYTES * 8));
+  EXPECT_EQ(p.net.SharedBuffer().GetMaxSizeBits(), NET_RECEIVE_BYTES * 8);
+  p.net.SetSendBufferSize(&p.a, 3);
+  EXPECT_GE(p.a.maxPacketBits, 512u);
+  for (u32 i = 0; i < 40; ++i) p.Reliable(&p.a, i);
+  for (int i = 0; i < 60; ++i) p.Step();
+  EXPECT_EQ(p.atB.reliables, Numbers(0, 40));
 }
 
 }  // namespace
