@@ -227,8 +227,8 @@ void cNetBuffer::WriteVector(float x, float y, float z) {
   WriteSmallFloat(z);
 }
 
-sNetVector cNetBuffer::ReadVector() {
-  sNetVector v;
+cVector cNetBuffer::ReadVector() {
+  cVector v;
   v.x = ReadSmallFloat();
   v.y = ReadSmallFloat();
   v.z = ReadSmallFloat();
@@ -241,8 +241,8 @@ void cNetBuffer::WriteNormalVector(float x, float y, float z) {
   PutFlag(z < 0.0f);
 }
 
-sNetVector cNetBuffer::ReadNormalVector() {
-  sNetVector v;
+cVector cNetBuffer::ReadNormalVector() {
+  cVector v;
   v.x = ReadSmallFloat();
   v.y = ReadSmallFloat();
   const float s = v.x * v.x + v.y * v.y;

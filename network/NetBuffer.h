@@ -4,15 +4,8 @@
 #pragma once
 #include "kernel/MemoryPool.h"
 #include "kernel/Types.h"
+#include "kernel/Vector.h"
 
-// Three floats read from a stream; converts to any vector type built from x, y, z.
-struct sNetVector {
-  float x, y, z;
-  template <class V>
-  operator V() const {
-    return V{x, y, z};
-  }
-};
 
 class cNetBuffer {
  public:
@@ -65,20 +58,13 @@ class cNetBuffer {
   void WriteSmallFloat(float x);
   float ReadSmallFloat();
   void WriteVector(float x, float y, float z);
-  template <class V>
-  void WriteVector(const V& v) {
-    WriteVector(v.x, v.y, v.z);
-  }
-  sNetVector ReadVector();
+  void WriteVector(const cVector& v) { WriteVector(v.x, v.y, v.z); }
+  cVector ReadVector();
   void WriteNormalVector(float x, float y, float z);
-  template <class V>
-  void WriteNormalVector(const V& v) {
-    WriteNormalVector(v.x, v.y, v.z);
-  }
-  sNetVector ReadNormalVector();
-  template <class V>
-  void WriteSquareVector(const V&) {}
-  sNetVector ReadSquareVector() { return {-1.0f, -1.0f, -1.0f}; }
+  void WriteNormalVector(const cVector& v) { WriteNormalVector(v.x, v.y, v.z); }
+  cVector ReadNormalVector();
+  void WriteSquareVector(const cVector&) {}
+  cVector ReadSquareVector() { return cVector(-1.0f, -1.0f, -1.0f); }
   void WriteDword(u32 v);
   void ReadDword(u32& v);
   void WriteWord(u32 v);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "kernel/Vector.h"
 #include "network/NetBuffer.h"
 
 namespace {
@@ -32,9 +33,6 @@ struct sGolden {
   std::function<void(cNetBuffer&)> read;  // reads the stream back and checks the values
 };
 
-struct sVec {
-  float x, y, z;
-};
 
 const sGolden Goldens[] = {
     {"int 3 then 8", [](cNetBuffer& b) { b.WriteUnsignedINT(5, 3); b.WriteUnsignedINT(0xFF, 8); }, "FD07", 11,
@@ -75,23 +73,23 @@ const sGolden Goldens[] = {
      2, [](cNetBuffer& b) { EXPECT_EQ(b.ReadSmallFloat(), 0.0f); }},
     {"small float infinity", [](cNetBuffer& b) { b.WriteSmallFloat(std::numeric_limits<float>::infinity()); },
      "FF1F", 15, [](cNetBuffer& b) { EXPECT_EQ(b.ReadSmallFloat(), 4096.0f); }},
-    {"vector", [](cNetBuffer& b) { b.WriteVector(sVec{1.0f, 0.0f, -2.0f}); }, "01000680", 32,
+    {"vector", [](cNetBuffer& b) { b.WriteVector(cVector{1.0f, 0.0f, -2.0f}); }, "01000680", 32,
      [](cNetBuffer& b) {
-       const sVec v = b.ReadVector();
+       const cVector v = b.ReadVector();
        EXPECT_EQ(v.x, 1.0f);
        EXPECT_EQ(v.y, 0.0f);
        EXPECT_EQ(v.z, -2.0f);
      }},
-    {"normal vector", [](cNetBuffer& b) { b.WriteNormalVector(sVec{0.6f, 0.0f, -0.8f}); }, "321301", 17,
+    {"normal vector", [](cNetBuffer& b) { b.WriteNormalVector(cVector{0.6f, 0.0f, -0.8f}); }, "321301", 17,
      [](cNetBuffer& b) {
-       const sVec v = b.ReadNormalVector();
+       const cVector v = b.ReadNormalVector();
        EXPECT_FLOAT_EQ(v.x, 1228.0f / 2048.0f);
        EXPECT_NEAR(v.z, -std::sqrt(1.0f - v.x * v.x), 1e-6f);
      }},
-    {"normal vector past the unit circle", [](cNetBuffer& b) { b.WriteNormalVector(sVec{0.8f, 0.8f, 0.3f}); },
-     nullptr, 29, [](cNetBuffer& b) { EXPECT_EQ(sVec(b.ReadNormalVector()).z, 0.0f); }},
-    {"square vector", [](cNetBuffer& b) { b.WriteSquareVector(sVec{1, 2, 3}); }, "", 0,
-     [](cNetBuffer& b) { EXPECT_EQ(sVec(b.ReadSquareVector()).x, -1.0f); }},
+    {"normal vector past the unit circle", [](cNetBuffer& b) { b.WriteNormalVector(cVector{0.8f, 0.8f, 0.3f}); },
+     nullptr, 29, [](cNetBuffer& b) { EXPECT_EQ(b.ReadNormalVector().z, 0.0f); }},
+    {"square vector", [](cNetBuffer& b) { b.WriteSquareVector(cVector{1, 2, 3}); }, "", 0,
+     [](cNetBuffer& b) { EXPECT_EQ(b.ReadSquareVector().x, -1.0f); }},
     {"dword word byte", [](cNetBuffer& b) { b.WriteDword(0x12345678); b.WriteWord(0x1ABCD); b.WriteByte(0x9A); },
      "78563412CDAB9A", 56,
      [](cNetBuffer& b) {
