@@ -1,9 +1,13 @@
-// The sound kit: channel table, samples, streams, listener and reverb over a cSoundDevice. Single-threaded: the
-// game calls it from its one thread, and streams are refilled there (every kit call that touches streams and
-// FSOUND_Update), with about a second of audio queued so that the 51 ms update period never runs them dry.
+// The sound kit: channel table, samples, streams, listener and reverb over a cSoundDevice. The game calls it from
+// its one thread; streams keep about a second of audio queued and are refilled by FSOUND_Update and, on a real
+// output, by a refill thread as well (menu music plays while nothing calls FSOUND_Update). One lock guards the
+// kit's state for both. The loopback and recording devices have no refill thread, so tests decide when it runs.
 #include "platform/sound/SoundKit.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -81,12 +85,29 @@ struct sKit {
   double busySeconds = 0.0;
   std::chrono::steady_clock::time_point windowStart = std::chrono::steady_clock::now();
   float cpuUsage = 0.0f;
+  std::recursive_mutex mutex;
+  std::thread pump;
+  std::mutex pumpMutex;
+  std::condition_variable pumpWake;
+  bool stopPump = false;
+  ~sKit() { StopPump(); }
+  void StopPump() {
+    if (!pump.joinable()) return;
+    {
+      const std::lock_guard<std::mutex> guard(pumpMutex);
+      stopPump = true;
+    }
+    pumpWake.notify_all();
+    pump.join();
+  }
 };
 
 sKit& Kit() {
   static sKit kit;
   return kit;
 }
+
+std::unique_lock<std::recursive_mutex> Lock() { return std::unique_lock<std::recursive_mutex>(Kit().mutex); }
 
 bool Fail(int code) {
   Kit().error = code;
@@ -273,6 +294,23 @@ void PumpStreams() {
   }
 }
 
+constexpr int PUMP_PERIOD_MS = 20;
+
+void PumpThread() {
+  sKit& k = Kit();
+  std::unique_lock<std::mutex> wait(k.pumpMutex);
+  while (!k.stopPump) {
+    k.pumpWake.wait_for(wait, std::chrono::milliseconds(PUMP_PERIOD_MS));
+    if (k.stopPump) break;
+    wait.unlock();
+    {
+      const auto lock = Lock();
+      PumpStreams();
+    }
+    wait.lock();
+  }
+}
+
 template <typename Fn>
 bool ForChannels(int handle, Fn fn) {
   if (handle == FSOUND_ALL) {
@@ -335,20 +373,28 @@ bool ValidVector(const float* v) {
 }  // namespace
 
 void SoundKitSelectDevice(eSoundDevice device) {
+  const auto lock = Lock();
   sKit& k = Kit();
   k.selected = device;
   k.driversRead = false;
 }
 
-cSoundDevice* SoundKitDevice() { return Kit().running ? Kit().device.get() : nullptr; }
+cSoundDevice* SoundKitDevice() {
+  const auto lock = Lock();
+  return Kit().running ? Kit().device.get() : nullptr;
+}
 
 bool SoundKitRenderLoopback(s16* out, int frames) {
+  const auto lock = Lock();
   sKit& k = Kit();
   if (!k.running || k.selected != eSoundDevice::Loopback || k.output == FSOUND_OUTPUT_NOSOUND) return false;
   return RenderOpenALLoopback(k.device.get(), out, frames);
 }
 
-void SoundKitSetHardwareChannels(int count) { Kit().hardwareChannels = count < 0 ? 0 : count; }
+void SoundKitSetHardwareChannels(int count) {
+  const auto lock = Lock();
+  Kit().hardwareChannels = count < 0 ? 0 : count;
+}
 
 const char* SoundKitLastRefusal() { return Kit().refusal.c_str(); }
 
@@ -366,6 +412,7 @@ const char* FMOD_ErrorString(int code) {
 float FSOUND_GetVersion() { return KIT_VERSION; }
 
 bool FSOUND_SetOutput(int outputType) {
+  const auto lock = Lock();
   sKit& k = Kit();
   if (k.running) return Fail(FMOD_ERR_BUSY);
   if (outputType < FSOUND_OUTPUT_NOSOUND || outputType > FSOUND_OUTPUT_ALSA) return Fail(FMOD_ERR_INVALID_PARAM);
@@ -373,26 +420,38 @@ bool FSOUND_SetOutput(int outputType) {
   return true;
 }
 
-int FSOUND_GetOutput() { return Kit().output; }
+int FSOUND_GetOutput() {
+  const auto lock = Lock();
+  return Kit().output;
+}
 
-int FSOUND_GetNumDrivers() { return int(Drivers().size()); }
+int FSOUND_GetNumDrivers() {
+  const auto lock = Lock();
+  return int(Drivers().size());
+}
 
 const char* FSOUND_GetDriverName(int id) {
+  const auto lock = Lock();
   const std::vector<std::string>& d = Drivers();
   if (id < 0 || id >= int(d.size())) return Fail(FMOD_ERR_INVALID_PARAM), nullptr;
   return d[id].c_str();
 }
 
 bool FSOUND_SetDriver(int driver) {
+  const auto lock = Lock();
   sKit& k = Kit();
   if (k.running) return Fail(FMOD_ERR_BUSY);
   k.driver = driver >= 0 && driver < FSOUND_GetNumDrivers() ? driver : 0;
   return true;
 }
 
-int FSOUND_GetDriver() { return Kit().driver; }
+int FSOUND_GetDriver() {
+  const auto lock = Lock();
+  return Kit().driver;
+}
 
 bool FSOUND_GetDriverCaps(int id, unsigned* caps) {
+  const auto lock = Lock();
   if (!caps) return Fail(FMOD_ERR_INVALID_PARAM);
   if (id < 0 || id >= FSOUND_GetNumDrivers()) return Fail(FMOD_ERR_INVALID_PARAM);
   sKit& k = Kit();
@@ -410,20 +469,26 @@ bool FSOUND_GetDriverCaps(int id, unsigned* caps) {
 }
 
 bool FSOUND_SetMinHardwareChannels(int min) {
+  const auto lock = Lock();
   if (Kit().running) return Fail(FMOD_ERR_BUSY);
   Kit().minHardware = min;
   return true;
 }
 
 bool FSOUND_SetMaxHardwareChannels(int max) {
+  const auto lock = Lock();
   if (Kit().running) return Fail(FMOD_ERR_BUSY);
   Kit().maxHardware = max;
   return true;
 }
 
-bool FSOUND_SetMixer(int mixer) { return !Kit().running || Fail(FMOD_ERR_BUSY); }
+bool FSOUND_SetMixer(int mixer) {
+  const auto lock = Lock();
+  return !Kit().running || Fail(FMOD_ERR_BUSY);
+}
 
 bool FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigned flags) {
+  const auto lock = Lock();
   sKit& k = Kit();
   if (k.running) return Fail(FMOD_ERR_BUSY);
   if (mixRate < 4000 || mixRate > 65535) return Fail(FMOD_ERR_INVALID_PARAM);
@@ -444,11 +509,17 @@ bool FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigned flags) {
   k.listener = sListenerParams{};
   ApplyListener();
   k.error = FMOD_ERR_NONE;
+  if (k.selected == eSoundDevice::OpenAL && k.output != FSOUND_OUTPUT_NOSOUND) {
+    k.stopPump = false;
+    k.pump = std::thread(PumpThread);
+  }
   return true;
 }
 
 void FSOUND_Close() {
   sKit& k = Kit();
+  k.StopPump();
+  const auto lock = Lock();
   if (!k.running) return;
   for (int i = 0; i < SOUND_CHANNELS; ++i) StopChannel(i);
   // Samples and streams the caller still holds stay valid handles (dead ones) until it frees them.
@@ -461,17 +532,31 @@ void FSOUND_Close() {
 }
 
 void FSOUND_Update() {
+  const auto lock = Lock();
   if (!Kit().running) return;
   PumpStreams();
   Kit().device->Commit();
 }
 
-int FSOUND_GetError() { return Kit().error; }
-int FSOUND_GetMixer() { return 0; }
-int FSOUND_GetOutputRate() { return Kit().running ? Kit().mixRate : 0; }
-int FSOUND_GetMaxChannels() { return Kit().running ? SOUND_CHANNELS : 0; }
+int FSOUND_GetError() {
+  const auto lock = Lock();
+  return Kit().error;
+}
+int FSOUND_GetMixer() {
+  const auto lock = Lock();
+  return 0;
+}
+int FSOUND_GetOutputRate() {
+  const auto lock = Lock();
+  return Kit().running ? Kit().mixRate : 0;
+}
+int FSOUND_GetMaxChannels() {
+  const auto lock = Lock();
+  return Kit().running ? SOUND_CHANNELS : 0;
+}
 
 int FSOUND_GetNumHWChannels(int* num2d, int* num3d, int* total) {
+  const auto lock = Lock();
   sKit& k = Kit();
   int count = 0;
   if (k.running && k.hardwareChannels >= k.minHardware) count = std::min(k.hardwareChannels, k.maxHardware);
@@ -482,15 +567,20 @@ int FSOUND_GetNumHWChannels(int* num2d, int* num3d, int* total) {
 }
 
 int FSOUND_GetChannelsPlaying() {
+  const auto lock = Lock();
   if (!Kit().running) return 0;
   int n = 0;
   for (int i = 0; i < SOUND_CHANNELS; ++i) n += Sounding(i) && !Kit().channels[i].params.paused;
   return n;
 }
 
-float FSOUND_GetCPUUsage() { return Kit().running ? Kit().cpuUsage : 0.0f; }
+float FSOUND_GetCPUUsage() {
+  const auto lock = Lock();
+  return Kit().running ? Kit().cpuUsage : 0.0f;
+}
 
 bool FSOUND_GetMemoryStats(unsigned* currentAlloced, unsigned* maxAlloced) {
+  const auto lock = Lock();
   const sKit& k = Kit();
   if (currentAlloced) *currentAlloced = unsigned(std::min<size_t>(k.memoryNow, 0xFFFFFFFFu));
   if (maxAlloced) *maxAlloced = unsigned(std::min<size_t>(k.memoryPeak, 0xFFFFFFFFu));
@@ -498,16 +588,21 @@ bool FSOUND_GetMemoryStats(unsigned* currentAlloced, unsigned* maxAlloced) {
 }
 
 void FSOUND_SetSFXMasterVolume(int volume) {
+  const auto lock = Lock();
   sKit& k = Kit();
   k.master = volume < 0 ? 0 : volume > 255 ? 255 : volume;
   if (k.running) ApplyListener();
 }
 
-int FSOUND_GetSFXMasterVolume() { return Kit().master; }
+int FSOUND_GetSFXMasterVolume() {
+  const auto lock = Lock();
+  return Kit().master;
+}
 
 // --- samples
 
 FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* data, unsigned mode, int offset, int length) {
+  const auto lock = Lock();
   sKit& k = Kit();
   k.refusal.clear();
   if (!Running()) return nullptr;
@@ -530,6 +625,7 @@ FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* data, unsigned mode, in
 }
 
 void FSOUND_Sample_Free(FSOUND_SAMPLE* sample) {
+  const auto lock = Lock();
   sKit& k = Kit();
   if (!FindSample(sample)) return void(Fail(FMOD_ERR_INVALID_PARAM));
   if (k.running) {
@@ -543,6 +639,7 @@ void FSOUND_Sample_Free(FSOUND_SAMPLE* sample) {
 }
 
 bool FSOUND_Sample_SetMode(FSOUND_SAMPLE* sample, unsigned mode) {
+  const auto lock = Lock();
   if (!FindSample(sample)) return Fail(FMOD_ERR_INVALID_PARAM);
   // Only the loop bits change after a load; the first loop bit given wins.
   const unsigned loop = mode & FSOUND_LOOP_OFF ? FSOUND_LOOP_OFF : mode & FSOUND_LOOP_NORMAL ? FSOUND_LOOP_NORMAL
@@ -552,9 +649,13 @@ bool FSOUND_Sample_SetMode(FSOUND_SAMPLE* sample, unsigned mode) {
   return true;
 }
 
-unsigned FSOUND_Sample_GetMode(FSOUND_SAMPLE* sample) { return FindSample(sample) ? sample->mode : 0; }
+unsigned FSOUND_Sample_GetMode(FSOUND_SAMPLE* sample) {
+  const auto lock = Lock();
+  return FindSample(sample) ? sample->mode : 0;
+}
 
 bool FSOUND_Sample_SetDefaults(FSOUND_SAMPLE* sample, int freq, int vol, int pan, int pri) {
+  const auto lock = Lock();
   if (!FindSample(sample)) return Fail(FMOD_ERR_INVALID_PARAM);
   if (freq >= 0) sample->freq = std::min(freq, 705600);
   if (vol >= 0) sample->vol = std::min(vol, 255);
@@ -564,6 +665,7 @@ bool FSOUND_Sample_SetDefaults(FSOUND_SAMPLE* sample, int freq, int vol, int pan
 }
 
 bool FSOUND_Sample_GetDefaults(FSOUND_SAMPLE* sample, int* freq, int* vol, int* pan, int* pri) {
+  const auto lock = Lock();
   if (!FindSample(sample)) return Fail(FMOD_ERR_INVALID_PARAM);
   if (freq) *freq = sample->freq;
   if (vol) *vol = sample->vol;
@@ -573,6 +675,7 @@ bool FSOUND_Sample_GetDefaults(FSOUND_SAMPLE* sample, int* freq, int* vol, int* 
 }
 
 bool FSOUND_Sample_SetMinMaxDistance(FSOUND_SAMPLE* sample, float min, float max) {
+  const auto lock = Lock();
   if (!FindSample(sample)) return Fail(FMOD_ERR_INVALID_PARAM);
   if (!(min > 0.0f) || !(max >= min) || !std::isfinite(max)) return Fail(FMOD_ERR_INVALID_PARAM);
   sample->minDistance = min;
@@ -581,12 +684,14 @@ bool FSOUND_Sample_SetMinMaxDistance(FSOUND_SAMPLE* sample, float min, float max
 }
 
 unsigned FSOUND_Sample_GetLength(FSOUND_SAMPLE* sample) {
+  const auto lock = Lock();
   return FindSample(sample) ? unsigned(sample->pcm.Frames()) : 0;
 }
 
 // --- channels
 
 int FSOUND_PlaySoundEx(int channel, FSOUND_SAMPLE* sample, FSOUND_DSPUNIT* dsp, bool startPaused) {
+  const auto lock = Lock();
   if (!Running()) return -1;
   if (!FindSample(sample) || !sample->buffer) return Fail(FMOD_ERR_INVALID_PARAM), -1;
   const unsigned loop = sample->mode & LOOP_BITS;
@@ -613,9 +718,13 @@ int FSOUND_PlaySoundEx(int channel, FSOUND_SAMPLE* sample, FSOUND_DSPUNIT* dsp, 
   return HandleOf(index);
 }
 
-int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sample) { return FSOUND_PlaySoundEx(channel, sample, nullptr, false); }
+int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sample) {
+  const auto lock = Lock();
+  return FSOUND_PlaySoundEx(channel, sample, nullptr, false);
+}
 
 bool FSOUND_StopSound(int channel) {
+  const auto lock = Lock();
   return ForChannels(channel, [](sChannel& c) {
     StopChannel(IndexOf(&c));
     return true;
@@ -623,6 +732,7 @@ bool FSOUND_StopSound(int channel) {
 }
 
 bool FSOUND_SetFrequency(int channel, int freq) {
+  const auto lock = Lock();
   if (freq < 0) return Fail(FMOD_ERR_INVALID_PARAM);
   return ForChannels(channel, [freq](sChannel& c) {
     c.freq = std::min(freq, 705600);
@@ -633,6 +743,7 @@ bool FSOUND_SetFrequency(int channel, int freq) {
 }
 
 bool FSOUND_SetVolume(int channel, int vol) {
+  const auto lock = Lock();
   const int v = vol < 0 ? 0 : vol > 255 ? 255 : vol;
   return ForChannels(channel, [v](sChannel& c) {
     c.volume = v;
@@ -642,9 +753,13 @@ bool FSOUND_SetVolume(int channel, int vol) {
   });
 }
 
-bool FSOUND_SetVolumeAbsolute(int channel, int vol) { return FSOUND_SetVolume(channel, vol); }
+bool FSOUND_SetVolumeAbsolute(int channel, int vol) {
+  const auto lock = Lock();
+  return FSOUND_SetVolume(channel, vol);
+}
 
 bool FSOUND_SetPan(int channel, int pan) {
+  const auto lock = Lock();
   if (pan != FSOUND_STEREOPAN && (pan < 0 || pan > 255)) return Fail(FMOD_ERR_INVALID_PARAM);
   return ForChannels(channel, [pan](sChannel& c) {
     SetPan(c, pan);
@@ -654,15 +769,18 @@ bool FSOUND_SetPan(int channel, int pan) {
 }
 
 bool FSOUND_SetPriority(int channel, int priority) {
+  const auto lock = Lock();
   const int p = priority < 0 ? 0 : priority > 255 ? 255 : priority;
   return ForChannels(channel, [p](sChannel& c) { return c.priority = p, true; });
 }
 
 bool FSOUND_SetReserved(int channel, bool reserved) {
+  const auto lock = Lock();
   return ForChannels(channel, [reserved](sChannel& c) { return c.reserved = reserved, true; });
 }
 
 bool FSOUND_SetPaused(int channel, bool paused) {
+  const auto lock = Lock();
   return ForChannels(channel, [paused](sChannel& c) {
     if (!c.used) return Fail(FMOD_ERR_INVALID_PARAM);
     c.params.paused = paused;
@@ -672,6 +790,7 @@ bool FSOUND_SetPaused(int channel, bool paused) {
 }
 
 bool FSOUND_SetLoopMode(int channel, unsigned loopMode) {
+  const auto lock = Lock();
   return ForChannels(channel, [loopMode](sChannel& c) {
     // Ping-pong needs its own buffer; a playing channel switches between looping and not only.
     c.params.loop = (loopMode & (FSOUND_LOOP_NORMAL | FSOUND_LOOP_BIDI)) != 0;
@@ -681,58 +800,74 @@ bool FSOUND_SetLoopMode(int channel, unsigned loopMode) {
 }
 
 signed char FSOUND_GetPaused(int channel) {
+  const auto lock = Lock();
   const sChannel* c = Channel(channel);
   return c && c->used && c->params.paused ? 1 : 0;
 }
 
 signed char FSOUND_IsPlaying(int channel) {
+  const auto lock = Lock();
   const sChannel* c = Channel(channel);
   return c && Sounding(IndexOf(c)) ? 1 : 0;
 }
 
 int FSOUND_GetFrequency(int channel) {
+  const auto lock = Lock();
   const sChannel* c = Channel(channel);
   return c ? c->freq : 0;
 }
 
 int FSOUND_GetVolume(int channel) {
+  const auto lock = Lock();
   const sChannel* c = Channel(channel);
   return c ? c->volume : 0;
 }
 
 int FSOUND_GetPan(int channel) {
+  const auto lock = Lock();
   const sChannel* c = Channel(channel);
   return c ? c->pan : 0;
 }
 
 int FSOUND_GetPriority(int channel) {
+  const auto lock = Lock();
   const sChannel* c = Channel(channel);
   return c ? c->priority : 0;
 }
 
 signed char FSOUND_GetReserved(int channel) {
+  const auto lock = Lock();
   const sChannel* c = Channel(channel);
   return c && c->reserved ? 1 : 0;
 }
 
 // A channel keeps its sample after the sound ended, until it is stopped or reused.
 FSOUND_SAMPLE* FSOUND_GetCurrentSample(int channel) {
+  const auto lock = Lock();
   const sChannel* c = Channel(channel);
   return c && c->used ? c->sample : nullptr;
 }
 
 int FSOUND_FX_Enable(int channel, unsigned fx) {
+  const auto lock = Lock();
   Channel(channel);
   Kit().error = Kit().running ? FMOD_ERR_INVALID_PARAM : FMOD_ERR_UNINITIALIZED;
   return -1;
 }
 
-bool FSOUND_FX_SetChorus(int, float, float, float, float, int, float, int) { return Fail(FMOD_ERR_INVALID_PARAM); }
-bool FSOUND_FX_SetEcho(int, float, float, float, float, int) { return Fail(FMOD_ERR_INVALID_PARAM); }
+bool FSOUND_FX_SetChorus(int, float, float, float, float, int, float, int) {
+  const auto lock = Lock();
+  return Fail(FMOD_ERR_INVALID_PARAM);
+}
+bool FSOUND_FX_SetEcho(int, float, float, float, float, int) {
+  const auto lock = Lock();
+  return Fail(FMOD_ERR_INVALID_PARAM);
+}
 
 // --- 3D
 
 bool FSOUND_3D_SetAttributes(int channel, const float* pos, const float* vel) {
+  const auto lock = Lock();
   if ((pos && !ValidVector(pos)) || (vel && !ValidVector(vel))) return Fail(FMOD_ERR_INVALID_PARAM);
   return ForChannels(channel, [pos, vel](sChannel& c) {
     for (int i = 0; i < 3; ++i) {
@@ -745,6 +880,7 @@ bool FSOUND_3D_SetAttributes(int channel, const float* pos, const float* vel) {
 }
 
 bool FSOUND_3D_GetAttributes(int channel, float* pos, float* vel) {
+  const auto lock = Lock();
   const sChannel* c = Channel(channel);
   if (!c) return false;
   for (int i = 0; i < 3; ++i) {
@@ -755,6 +891,7 @@ bool FSOUND_3D_GetAttributes(int channel, float* pos, float* vel) {
 }
 
 bool FSOUND_3D_SetMinMaxDistance(int channel, float min, float max) {
+  const auto lock = Lock();
   if (!(min > 0.0f) || !(max >= min) || !std::isfinite(max)) return Fail(FMOD_ERR_INVALID_PARAM);
   return ForChannels(channel, [min, max](sChannel& c) {
     c.params.minDistance = min;
@@ -766,6 +903,7 @@ bool FSOUND_3D_SetMinMaxDistance(int channel, float min, float max) {
 
 void FSOUND_3D_Listener_SetAttributes(const float* pos, const float* vel, float fx, float fy, float fz, float tx,
                                       float ty, float tz) {
+  const auto lock = Lock();
   if (!Running()) return;
   const float forward[3] = {fx, fy, fz}, up[3] = {tx, ty, tz};
   if ((pos && !ValidVector(pos)) || (vel && !ValidVector(vel)) || !ValidVector(forward) || !ValidVector(up))
@@ -790,14 +928,22 @@ void SetFactor(float sListenerParams::*field, float value) {
 }  // namespace
 
 void FSOUND_3D_SetDistanceFactor(float scale) {
+  const auto lock = Lock();
   if (scale > 0.0f) SetFactor(&sListenerParams::distanceFactor, scale);
 }
-void FSOUND_3D_SetDopplerFactor(float scale) { SetFactor(&sListenerParams::dopplerFactor, scale); }
-void FSOUND_3D_SetRolloffFactor(float scale) { SetFactor(&sListenerParams::rolloffFactor, scale); }
+void FSOUND_3D_SetDopplerFactor(float scale) {
+  const auto lock = Lock();
+  SetFactor(&sListenerParams::dopplerFactor, scale);
+}
+void FSOUND_3D_SetRolloffFactor(float scale) {
+  const auto lock = Lock();
+  SetFactor(&sListenerParams::rolloffFactor, scale);
+}
 
 // --- streams
 
 FSOUND_STREAM* FSOUND_Stream_Open(const char* data, unsigned mode, int offset, int length) {
+  const auto lock = Lock();
   sKit& k = Kit();
   k.refusal.clear();
   if (!Running()) return nullptr;
@@ -813,6 +959,7 @@ FSOUND_STREAM* FSOUND_Stream_Open(const char* data, unsigned mode, int offset, i
 }
 
 bool FSOUND_Stream_Stop(FSOUND_STREAM* stream) {
+  const auto lock = Lock();
   if (!FindStream(stream)) return Fail(FMOD_ERR_INVALID_PARAM);
   if (Kit().running && stream->channel >= 0) {
     if (sChannel* c = Channel(stream->channel); c && c->stream == stream) StopChannel(IndexOf(c));
@@ -824,6 +971,7 @@ bool FSOUND_Stream_Stop(FSOUND_STREAM* stream) {
 }
 
 bool FSOUND_Stream_Close(FSOUND_STREAM* stream) {
+  const auto lock = Lock();
   if (!FindStream(stream)) return Fail(FMOD_ERR_INVALID_PARAM);
   FSOUND_Stream_Stop(stream);
   Kit().streams.erase(stream);
@@ -831,6 +979,7 @@ bool FSOUND_Stream_Close(FSOUND_STREAM* stream) {
 }
 
 int FSOUND_Stream_PlayEx(int channel, FSOUND_STREAM* stream, FSOUND_DSPUNIT* dsp, bool startPaused) {
+  const auto lock = Lock();
   if (!Running()) return -1;
   if (!FindStream(stream)) return Fail(FMOD_ERR_INVALID_PARAM), -1;
   FSOUND_Stream_Stop(stream);
@@ -852,15 +1001,20 @@ int FSOUND_Stream_PlayEx(int channel, FSOUND_STREAM* stream, FSOUND_DSPUNIT* dsp
   return stream->channel;
 }
 
-int FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream) { return FSOUND_Stream_PlayEx(channel, stream, nullptr, false); }
+int FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream) {
+  const auto lock = Lock();
+  return FSOUND_Stream_PlayEx(channel, stream, nullptr, false);
+}
 
 bool FSOUND_Stream_SetMode(FSOUND_STREAM* stream, unsigned mode) {
+  const auto lock = Lock();
   if (!FindStream(stream)) return Fail(FMOD_ERR_INVALID_PARAM);
   stream->mode = (stream->mode & ~LOOP_BITS) | (mode & LOOP_BITS);
   return true;
 }
 
 bool FSOUND_Stream_SetEndCallback(FSOUND_STREAM* stream, FSOUND_STREAMCALLBACK callback, int userdata) {
+  const auto lock = Lock();
   if (!FindStream(stream)) return Fail(FMOD_ERR_INVALID_PARAM);
   stream->endCallback = callback;
   stream->endUser = userdata;
@@ -869,14 +1023,19 @@ bool FSOUND_Stream_SetEndCallback(FSOUND_STREAM* stream, FSOUND_STREAMCALLBACK c
 
 // Our images carry no sync points, so a sync callback is accepted and never called.
 bool FSOUND_Stream_SetSyncCallback(FSOUND_STREAM* stream, FSOUND_STREAMCALLBACK callback, int userdata) {
+  const auto lock = Lock();
   return FindStream(stream) || Fail(FMOD_ERR_INVALID_PARAM);
 }
 
-int FSOUND_Stream_GetNumSyncPoints(FSOUND_STREAM* stream) { return 0; }
+int FSOUND_Stream_GetNumSyncPoints(FSOUND_STREAM* stream) {
+  const auto lock = Lock();
+  return 0;
+}
 
 // --- reverb
 
 bool FSOUND_Reverb_SetProperties(const FSOUND_REVERB_PROPERTIES* props) {
+  const auto lock = Lock();
   if (!Running()) return false;
   if (!props) return Fail(FMOD_ERR_INVALID_PARAM);
   if (!Kit().device->HasReverb()) return Fail(FMOD_ERR_NO_EAX);
@@ -886,12 +1045,14 @@ bool FSOUND_Reverb_SetProperties(const FSOUND_REVERB_PROPERTIES* props) {
 }
 
 bool FSOUND_Reverb_GetProperties(FSOUND_REVERB_PROPERTIES* props) {
+  const auto lock = Lock();
   if (!Running() || !props) return false;
   *props = Kit().reverb;
   return true;
 }
 
 bool FSOUND_Reverb_SetChannelProperties(int channel, const FSOUND_REVERB_CHANNELPROPERTIES* props) {
+  const auto lock = Lock();
   if (!props) return Fail(FMOD_ERR_INVALID_PARAM);
   return ForChannels(channel, [props](sChannel& c) {
     c.params.reverb = *props;
@@ -901,6 +1062,7 @@ bool FSOUND_Reverb_SetChannelProperties(int channel, const FSOUND_REVERB_CHANNEL
 }
 
 bool FSOUND_Reverb_GetChannelProperties(int channel, FSOUND_REVERB_CHANNELPROPERTIES* props) {
+  const auto lock = Lock();
   const sChannel* c = Channel(channel);
   if (!c || !props) return false;
   *props = c->params.reverb;

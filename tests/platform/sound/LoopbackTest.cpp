@@ -3,7 +3,10 @@
 #include <AL/alc.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/sound/SoundDevice.h"
 #include "tests/platform/sound/SoundFixtures.h"
@@ -214,6 +217,32 @@ TEST(NoSoundOutput, RunsTheKitSilently) {
   EXPECT_GE(FSOUND_PlaySound(FSOUND_FREE, s), 0);
   FSOUND_Close();
   FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND);
+}
+
+}  // namespace
+
+namespace {
+
+std::atomic<int> streamEnds{0};
+
+// On a real output the refill thread carries a stream to its end with no FSOUND_Update from the game (menu music).
+TEST(NullDevice, RefillThreadPlaysAStreamToItsEnd) {
+  SoundKitSelectDevice(eSoundDevice::OpenAL);
+  FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND);
+  ASSERT_TRUE(FSOUND_Init(22050, 128, 0));
+  // 1.3 s: more than the first second queued at the start.
+  const std::string music = test::MakeWav(22050, 1, 16, test::Sine(22050, 1, 22050 * 13 / 10, 300.0f));
+  FSOUND_STREAM* st = FSOUND_Stream_Open(music.data(), (0x2A002 & ~FSOUND_LOOP_NORMAL) | FSOUND_LOOP_OFF, 0,
+                                         int(music.size()));
+  ASSERT_NE(st, nullptr);
+  FSOUND_Stream_SetEndCallback(st, [](FSOUND_STREAM*, void*, int, int) -> signed char { return ++streamEnds, 1; }, 0);
+  const int ch = FSOUND_Stream_PlayEx(FSOUND_FREE, st, nullptr, false);
+  ASSERT_GE(ch, 0);
+  for (int i = 0; i < 200 && streamEnds == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(streamEnds, 1);
+  EXPECT_EQ(FSOUND_IsPlaying(ch), 0);
+  FSOUND_Stream_Close(st);
+  FSOUND_Close();
 }
 
 }  // namespace
