@@ -26,13 +26,23 @@ struct sProperty {
   size_t offset;
 };
 
-#define PROP(field, isInt) {#field, isInt, offsetof(sEaxListenerProperties, field)}
+#define PROP(field, isInt) \
+  { #field, isInt, offsetof(sEaxListenerProperties, field) }
 const sProperty PROPERTIES[] = {
-    PROP(Room, true),         PROP(RoomHF, true),          PROP(RoomRolloffFactor, false),
-    PROP(DecayTime, false),   PROP(DecayHFRatio, false),   PROP(Reflections, true),
-    PROP(ReflectionsDelay, false), PROP(Reverb, true),     PROP(ReverbDelay, false),
-    PROP(Environment, true),  PROP(EnvironmentSize, false), PROP(EnvironmentDiffusion, false),
-    PROP(AirAbsorptionHF, false), PROP(Flags, true),
+    PROP(Room, true),
+    PROP(RoomHF, true),
+    PROP(RoomRolloffFactor, false),
+    PROP(DecayTime, false),
+    PROP(DecayHFRatio, false),
+    PROP(Reflections, true),
+    PROP(ReflectionsDelay, false),
+    PROP(Reverb, true),
+    PROP(ReverbDelay, false),
+    PROP(Environment, true),
+    PROP(EnvironmentSize, false),
+    PROP(EnvironmentDiffusion, false),
+    PROP(AirAbsorptionHF, false),
+    PROP(Flags, true),
 };
 #undef PROP
 

@@ -6,10 +6,9 @@
 bool EaxPropsFromPreset(int preset, sEaxListenerProperties* props) {
   FSOUND_REVERB_PROPERTIES r;
   if (!props || !FSOUND_Reverb_GetPreset(preset, &r)) return false;
-  *props = sEaxListenerProperties{r.Room,         r.RoomHF,      r.RoomRolloffFactor, r.DecayTime,
-                                  r.DecayHFRatio, r.Reflections, r.ReflectionsDelay,  r.Reverb,
-                                  r.ReverbDelay,  r.Environment, r.EnvSize,           r.EnvDiffusion,
-                                  r.AirAbsorptionHF, r.Flags & 0xFF};
+  *props = sEaxListenerProperties{
+      r.Room,   r.RoomHF,      r.RoomRolloffFactor, r.DecayTime, r.DecayHFRatio, r.Reflections,     r.ReflectionsDelay,
+      r.Reverb, r.ReverbDelay, r.Environment,       r.EnvSize,   r.EnvDiffusion, r.AirAbsorptionHF, r.Flags & 0xFF};
   return true;
 }
 

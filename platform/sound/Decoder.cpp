@@ -25,7 +25,9 @@ size_t MemRead(void* out, size_t size, size_t count, void* source) {
 
 int MemSeek(void* source, ogg_int64_t offset, int whence) {
   auto* f = static_cast<sMemoryFile*>(source);
-  const ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? ogg_int64_t(f->position) : ogg_int64_t(f->size);
+  const ogg_int64_t base = whence == SEEK_SET   ? 0
+                           : whence == SEEK_CUR ? ogg_int64_t(f->position)
+                                                : ogg_int64_t(f->size);
   if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
   const ogg_int64_t target = base + offset;
   if (target < 0 || target > ogg_int64_t(f->size)) return -1;

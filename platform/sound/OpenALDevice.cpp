@@ -21,7 +21,7 @@ constexpr float SPEED_OF_SOUND = 343.3f;
 struct sVoice {
   ALuint source = 0;
   ALuint directFilter = 0, sendFilter = 0;
-  std::vector<ALuint> spareBuffers;  // stream buffers finished and ready for refill
+  std::vector<ALuint> spareBuffers;   // stream buffers finished and ready for refill
   std::vector<ALuint> streamBuffers;  // every stream buffer this voice made
   sVoiceParams params;
 };
@@ -53,9 +53,18 @@ class cOpenALDevice : public cSoundDevice {
     }
     if (!device) return false;
     efx = alcIsExtensionPresent(device, "ALC_EXT_EFX") == ALC_TRUE;
-    const ALCint attrs[] = {ALC_FREQUENCY,          mixRate,           ALC_MONO_SOURCES,      voiceCount,
-                            ALC_MAX_AUXILIARY_SENDS, 1,                 ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-                            ALC_FORMAT_TYPE_SOFT,   ALC_SHORT_SOFT,    ALC_HRTF_SOFT,         ALC_FALSE,
+    const ALCint attrs[] = {ALC_FREQUENCY,
+                            mixRate,
+                            ALC_MONO_SOURCES,
+                            voiceCount,
+                            ALC_MAX_AUXILIARY_SENDS,
+                            1,
+                            ALC_FORMAT_CHANNELS_SOFT,
+                            ALC_STEREO_SOFT,
+                            ALC_FORMAT_TYPE_SOFT,
+                            ALC_SHORT_SOFT,
+                            ALC_HRTF_SOFT,
+                            ALC_FALSE,
                             0};
     // The format keys belong to loopback devices only; a real device takes the first six.
     ALCint plain[7];

@@ -75,8 +75,8 @@ void cRecordingSoundDevice::Play(int voice, int buffer, const sVoiceParams& p) {
   sVoice* v = Voice(voice);
   if (!v) return;
   *v = sVoice{buffer, true, 0, 0, p};
-  Record("Play %d buffer=%d gain=%.3f pitch=%.3f 3d=%d loop=%d paused=%d", voice, buffer, p.gain, p.pitch,
-         p.is3D, p.loop, p.paused);
+  Record("Play %d buffer=%d gain=%.3f pitch=%.3f 3d=%d loop=%d paused=%d", voice, buffer, p.gain, p.pitch, p.is3D,
+         p.loop, p.paused);
 }
 
 void cRecordingSoundDevice::Update(int voice, const sVoiceParams& p) {

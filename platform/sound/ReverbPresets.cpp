@@ -40,10 +40,35 @@ const sPresetSource PRESETS[FSOUND_PRESET_COUNT - 1] = {
     {"UNDERWATER", EFX_REVERB_PRESET_UNDERWATER, 1.8f},
 };
 
-const FSOUND_REVERB_PROPERTIES OFF = {0,      7.5f,      1.0f,  -10000, -10000, 0,     1.0f,    1.0f,
-                                      1.0f,   -2602,     0.007f, {0, 0, 0}, 200,    0.011f, {0, 0, 0},
-                                      0.25f,  0.0f,      0.25f, 0.0f,   -5.0f,  5000.0f, 250.0f, 0.0f,
-                                      0.0f,   0.0f,      0x33F};
+// Reverb switched off: the room and its high frequencies at silence.
+const FSOUND_REVERB_PROPERTIES OFF = {
+    .Environment = 0,
+    .EnvSize = 7.5f,
+    .EnvDiffusion = 1.0f,
+    .Room = -10000,
+    .RoomHF = -10000,
+    .RoomLF = 0,
+    .DecayTime = 1.0f,
+    .DecayHFRatio = 1.0f,
+    .DecayLFRatio = 1.0f,
+    .Reflections = -2602,
+    .ReflectionsDelay = 0.007f,
+    .ReflectionsPan = {0, 0, 0},
+    .Reverb = 200,
+    .ReverbDelay = 0.011f,
+    .ReverbPan = {0, 0, 0},
+    .EchoTime = 0.25f,
+    .EchoDepth = 0.0f,
+    .ModulationTime = 0.25f,
+    .ModulationDepth = 0.0f,
+    .AirAbsorptionHF = -5.0f,
+    .HFReference = 5000.0f,
+    .LFReference = 250.0f,
+    .RoomRolloffFactor = 0.0f,
+    .Diffusion = 0.0f,
+    .Density = 0.0f,
+    .Flags = 0x33F,
+};
 
 int Millibels(float gain) {
   if (gain <= 0.0001f) return -10000;  // a gain of 0.0000 in the list is silence

@@ -5,11 +5,11 @@
 #include "platform/sound/SoundKit.h"
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
-#include <cmath>
-#include <memory>
 #include <unordered_map>
 
 #include "platform/sound/SoundDevice.h"
@@ -350,9 +350,12 @@ const char* const ERROR_TEXTS[] = {
 
 std::unique_ptr<cSoundDevice> MakeDevice(eSoundDevice which) {
   switch (which) {
-    case eSoundDevice::Recording: return MakeRecordingDevice();
-    case eSoundDevice::Loopback: return MakeOpenALDevice(true);
-    case eSoundDevice::OpenAL: break;
+    case eSoundDevice::Recording:
+      return MakeRecordingDevice();
+    case eSoundDevice::Loopback:
+      return MakeOpenALDevice(true);
+    case eSoundDevice::OpenAL:
+      break;
   }
   return MakeOpenALDevice(false);
 }
@@ -366,9 +369,7 @@ const std::vector<std::string>& Drivers() {
   return k.drivers;
 }
 
-bool ValidVector(const float* v) {
-  return v && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
-}
+bool ValidVector(const float* v) { return v && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
 }  // namespace
 
@@ -642,8 +643,10 @@ bool FSOUND_Sample_SetMode(FSOUND_SAMPLE* sample, unsigned mode) {
   const auto lock = Lock();
   if (!FindSample(sample)) return Fail(FMOD_ERR_INVALID_PARAM);
   // Only the loop bits change after a load; the first loop bit given wins.
-  const unsigned loop = mode & FSOUND_LOOP_OFF ? FSOUND_LOOP_OFF : mode & FSOUND_LOOP_NORMAL ? FSOUND_LOOP_NORMAL
-                        : mode & FSOUND_LOOP_BIDI ? FSOUND_LOOP_BIDI : 0;
+  const unsigned loop = mode & FSOUND_LOOP_OFF      ? FSOUND_LOOP_OFF
+                        : mode & FSOUND_LOOP_NORMAL ? FSOUND_LOOP_NORMAL
+                        : mode & FSOUND_LOOP_BIDI   ? FSOUND_LOOP_BIDI
+                                                    : 0;
   if (!loop) return Fail(FMOD_ERR_INVALID_PARAM);
   sample->mode = (sample->mode & ~LOOP_BITS) | loop;
   return true;

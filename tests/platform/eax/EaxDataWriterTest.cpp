@@ -33,7 +33,7 @@ TEST(EaxDataWriter, WritesTheDescribedDataSet) {
             0);
   ASSERT_EQ(d.environments.size(), 2u);
   EXPECT_EQ(d.environments[0].name, "Yard");
-  EXPECT_EQ(d.environments[0].box.min[0], -100.0f);  // ten times the game's units
+  EXPECT_EQ(d.environments[0].box.min[0], -100.0f);     // ten times the game's units
   EXPECT_EQ(d.environments[0].props.Environment, 19u);  // PLAIN
   EXPECT_FLOAT_EQ(d.environments[1].props.DecayTime, 0.7f);
   EXPECT_EQ(d.environments[1].props.Room, -200);
@@ -47,11 +47,11 @@ TEST(EaxDataWriter, WritesTheDescribedDataSet) {
 
 TEST(EaxDataWriter, RefusesBadDescriptions) {
   const char* bad[] = {
-      "environment Yard 32 0 0 0 1 1 1 PLAIN\n",        // id past the preset table
-      "environment Yard 1 0 0 0 1 1 1 NOSUCHROOM\n",    // unknown preset
+      "environment Yard 32 0 0 0 1 1 1 PLAIN\n",          // id past the preset table
+      "environment Yard 1 0 0 0 1 1 1 NOSUCHROOM\n",      // unknown preset
       "environment Yard 1 0 0 0 1 1 1 PLAIN Room 500\n",  // out of range
       "environment Yard 1 0 0 0 1 1 1 PLAIN Colour 5\n",  // unknown property
-      "occluder 0 0 0 1 1\n",                            // short line
+      "occluder 0 0 0 1 1\n",                             // short line
       "factors 1 x 1\n",
   };
   for (const char* text : bad) {

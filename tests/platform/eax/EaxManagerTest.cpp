@@ -69,7 +69,7 @@ TEST_F(EaxManager, NamesIdsAndAttributes) {
 
 TEST_F(EaxManager, EnvironmentByPoint) {
   EXPECT_EQ(EnvironmentAt(80, 10, 80), 24);
-  EXPECT_EQ(EnvironmentAt(15, 10, 15), 3);  // the smaller, nested box wins
+  EXPECT_EQ(EnvironmentAt(15, 10, 15), 3);     // the smaller, nested box wins
   EXPECT_EQ(EnvironmentAt(100, 50, 100), 24);  // faces belong to the box
   EXPECT_EQ(EnvironmentAt(-1, 10, 10), EMFLAG_NOENVIRONMENT);
   EXPECT_EQ(EnvironmentAt(50, 51, 50), EMFLAG_NOENVIRONMENT);
@@ -84,8 +84,8 @@ TEST_F(EaxManager, OcclusionThroughAnOccluderBox) {
     const sEaxPoint p{x, y, z};
     float obstructionLF = -1, occlusionLF = -1;
     sEaxPoint hit{};
-    EXPECT_EQ(manager->GetSourceDynamicAttributes(0, &p, &obstruction, &obstructionLF, &occlusion, &occlusionLF,
-                                                  &room, &hit, 0),
+    EXPECT_EQ(manager->GetSourceDynamicAttributes(0, &p, &obstruction, &obstructionLF, &occlusion, &occlusionLF, &room,
+                                                  &hit, 0),
               EM_OK);
   };
   long obstruction = 1, occlusion = 1;
@@ -175,7 +175,8 @@ TEST(EaxDataSet, RefusesHostileImages) {
       {"inverted box", patched(firstEnvironment + 36, 0x4F000000)},
       {"room above 0 mB", patched(firstEnvironment + 60, 100)},
       {"NaN distance factor", patched(8, nan)},
-      {"name without end", [&] {
+      {"name without end",
+       [&] {
          std::vector<u8> image = good;
          std::memset(image.data() + firstEnvironment, 'x', EAX_NAME_SIZE);
          return image;

@@ -232,10 +232,11 @@ TEST(NullDevice, RefillThreadPlaysAStreamToItsEnd) {
   ASSERT_TRUE(FSOUND_Init(22050, 128, 0));
   // 1.3 s: more than the first second queued at the start.
   const std::string music = test::MakeWav(22050, 1, 16, test::Sine(22050, 1, 22050 * 13 / 10, 300.0f));
-  FSOUND_STREAM* st = FSOUND_Stream_Open(music.data(), (0x2A002 & ~FSOUND_LOOP_NORMAL) | FSOUND_LOOP_OFF, 0,
-                                         int(music.size()));
+  FSOUND_STREAM* st =
+      FSOUND_Stream_Open(music.data(), (0x2A002 & ~FSOUND_LOOP_NORMAL) | FSOUND_LOOP_OFF, 0, int(music.size()));
   ASSERT_NE(st, nullptr);
-  FSOUND_Stream_SetEndCallback(st, [](FSOUND_STREAM*, void*, int, int) -> signed char { return ++streamEnds, 1; }, 0);
+  FSOUND_Stream_SetEndCallback(
+      st, [](FSOUND_STREAM*, void*, int, int) -> signed char { return ++streamEnds, 1; }, 0);
   const int ch = FSOUND_Stream_PlayEx(FSOUND_FREE, st, nullptr, false);
   ASSERT_GE(ch, 0);
   for (int i = 0; i < 200 && streamEnds == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -201,16 +201,19 @@ TEST_F(SoundKit, LoopModeIsTheSamplesAndPlaysInherit) {
 
 TEST_F(SoundKit, StreamRefillsAsBuffersPlayAndEnds) {
   const std::string music = test::MakeWav(8000, 1, 16, test::Sine(8000, 1, 8000 * 3 / 2, 200.0f));
-  FSOUND_STREAM* st = FSOUND_Stream_Open(music.data(), (0x2A002 & ~FSOUND_LOOP_NORMAL) | FSOUND_LOOP_OFF, 0,
-                                         int(music.size()));
+  FSOUND_STREAM* st =
+      FSOUND_Stream_Open(music.data(), (0x2A002 & ~FSOUND_LOOP_NORMAL) | FSOUND_LOOP_OFF, 0, int(music.size()));
   ASSERT_NE(st, nullptr);
   int ended = 0;
   static int* endedPtr;
   endedPtr = &ended;
-  FSOUND_Stream_SetEndCallback(st, [](FSOUND_STREAM*, void*, int, int user) -> signed char {
-    *endedPtr += user;
-    return 1;
-  }, 7);
+  FSOUND_Stream_SetEndCallback(
+      st,
+      [](FSOUND_STREAM*, void*, int, int user) -> signed char {
+        *endedPtr += user;
+        return 1;
+      },
+      7);
   const int ch = FSOUND_Stream_PlayEx(FSOUND_FREE, st, nullptr, true);
   ASSERT_GE(ch, 0);
   auto& v = rec->voices[Voice(ch)];
