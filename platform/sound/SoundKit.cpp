@@ -97,6 +97,10 @@ struct sKit {
       const std::lock_guard<std::mutex> guard(pumpMutex);
       stopPump = true;
     }
+    if (pump.get_id() == std::this_thread::get_id()) {
+      pump.detach();  // closed from a stream callback on the refill thread: it ends after the callback
+      return;
+    }
     pumpWake.notify_all();
     pump.join();
   }

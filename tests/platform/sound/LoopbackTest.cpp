@@ -126,6 +126,86 @@ TEST_F(Loopback, TwoDimensionalSamplesIgnorePosition) {
   EXPECT_NEAR(test::Rms(Render(8820), 0) / level, 1.0, 0.02);
 }
 
+// Reverb through EFX: a hangar leaves a tail after a short sound ends, the OFF preset none.
+TEST_F(Loopback, GlobalReverbLeavesATail) {
+  unsigned caps = 0;
+  FSOUND_GetDriverCaps(0, &caps);
+  if (!(caps & FSOUND_CAPS_EAX2)) GTEST_SKIP() << "no EFX";
+  Listener(0, 0, 1);
+  const std::string blip = test::MakeWav(RATE, 1, 16, test::Sine(RATE, 1, RATE / 10, 440.0f));
+  FSOUND_SAMPLE* s = FSOUND_Sample_Load(FSOUND_FREE, blip.data(), 0x9001, 0, int(blip.size()));
+  ASSERT_NE(s, nullptr);
+  auto tail = [&](int preset) {
+    FSOUND_REVERB_PROPERTIES props{};
+    FSOUND_Reverb_GetPreset(preset, &props);
+    EXPECT_TRUE(FSOUND_Reverb_SetProperties(&props));
+    Render(RATE);  // let an earlier tail die away
+    const float pos[3] = {0, 0, 2};
+    const int ch = FSOUND_PlaySoundEx(FSOUND_FREE, s, nullptr, true);
+    FSOUND_3D_SetAttributes(ch, pos, nullptr);
+    FSOUND_SetPaused(ch, false);
+    FSOUND_Update();
+    const std::vector<s16> out = Render(RATE / 2);
+    return test::Rms(out, 0, RATE / 4, RATE / 2);  // well after the 100 ms sound
+  };
+  EXPECT_LT(tail(0), 20.0);
+  EXPECT_GT(tail(11), 200.0);
+}
+
+TEST_F(Loopback, ChannelOcclusionMufflesTheDirectPath) {
+  unsigned caps = 0;
+  FSOUND_GetDriverCaps(0, &caps);
+  if (!(caps & FSOUND_CAPS_EAX2)) GTEST_SKIP() << "no EFX";
+  FSOUND_REVERB_PROPERTIES off{};
+  FSOUND_Reverb_GetPreset(0, &off);
+  FSOUND_Reverb_SetProperties(&off);
+  Listener(0, 0, 1);
+  const float pos[3] = {0, 0, 1};
+  const int ch = PlayTone(pos, nullptr);
+  Render(4410);
+  const double open = test::Rms(Render(8820), 0);
+  FSOUND_REVERB_CHANNELPROPERTIES props{};
+  props.Occlusion = -2000;  // -20 dB at high frequencies, a quarter of that at 440 Hz with LF ratio 0.25
+  props.OcclusionLFRatio = 0.25f;
+  props.OcclusionDirectRatio = 1.0f;
+  ASSERT_TRUE(FSOUND_Reverb_SetChannelProperties(ch, &props));
+  FSOUND_Update();
+  Render(4410);
+  const double muffled = test::Rms(Render(8820), 0);
+  EXPECT_LT(muffled, open * 0.75);
+  EXPECT_GT(muffled, open * 0.2);
+  props.Occlusion = -10000;
+  FSOUND_Reverb_SetChannelProperties(ch, &props);
+  FSOUND_Update();
+  Render(4410);
+  EXPECT_LT(test::Rms(Render(8820), 0), open * 0.01);
+}
+
+TEST_F(Loopback, StealingAndStaleHandlesOnTheMixer) {
+  Listener(0, 0, 1);
+  const float pos[3] = {0, 0, 1};
+  const int first = PlayTone(pos, nullptr);
+  FSOUND_StopSound(first);
+  const int reused = FSOUND_PlaySound(first & 0xFFF, sample);
+  ASSERT_GE(reused, 0);
+  FSOUND_3D_SetAttributes(reused, pos, nullptr);
+  // The old handle names the same channel but controls nothing now.
+  EXPECT_FALSE(FSOUND_SetVolume(first, 0));
+  EXPECT_FALSE(FSOUND_StopSound(first));
+  Render(4410);
+  EXPECT_GT(test::Rms(Render(4410), 0), 1000.0);
+
+  FSOUND_Sample_SetDefaults(sample, -1, -1, -1, 255);
+  std::vector<int> kept;
+  for (int i = 0; i < 128; ++i) kept.push_back(FSOUND_PlaySound(FSOUND_FREE, sample));
+  EXPECT_EQ(FSOUND_PlaySound(FSOUND_FREE, sample), -1);
+  Render(441);
+  int playing = 0;
+  for (int h : kept) playing += FSOUND_IsPlaying(h);
+  EXPECT_EQ(playing, 128);
+  EXPECT_EQ(FSOUND_IsPlaying(reused), 0);  // the one priority-128 sound gave way
+}
+
 class LoopbackStream : public Loopback {
  protected:
   void SetUp() override {
