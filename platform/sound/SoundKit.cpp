@@ -366,7 +366,8 @@ std::unique_ptr<cSoundDevice> MakeDevice(eSoundDevice which) {
 
 const std::vector<std::string>& Drivers() {
   sKit& k = Kit();
-  if (!k.driversRead) {
+  // Real outputs are listed once (enumeration is slow); the recording device's list is a test's to change.
+  if (!k.driversRead || k.selected == eSoundDevice::Recording) {
     k.drivers = MakeDevice(k.selected)->Drivers();
     k.driversRead = true;
   }
