@@ -487,6 +487,7 @@ HRESULT cDeviceBase::DoCopy(cSurface* source, const RECT& rect, cSurface* dest, 
   for (LONG y = rect.top; y < rect.bottom; ++y)
     std::memcpy(dest->Bits() + size_t(at.y + (y - rect.top)) * dest->Pitch() + size_t(at.x) * bytes,
                 source->Bits() + size_t(y) * source->Pitch() + size_t(rect.left) * bytes, rowBytes);
+  dest->lockRect = RECT{at.x, at.y, at.x + (rect.right - rect.left), at.y + (rect.bottom - rect.top)};
   OnSurfaceUnlock(dest);
   return D3D_OK;
 }
@@ -529,6 +530,7 @@ HRESULT cDeviceBase::UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDirect
       cSurface* to = dest->Surface(face, level);
       if (from->desc.Width != to->desc.Width || from->desc.Height != to->desc.Height) return D3DERR_INVALIDCALL;
       std::memcpy(to->Bits(), from->Bits(), to->desc.Size);
+      to->lockRect = RECT{0, 0, LONG(to->desc.Width), LONG(to->desc.Height)};
       OnSurfaceUnlock(to);
     }
   return D3D_OK;
