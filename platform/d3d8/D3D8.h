@@ -184,4 +184,7 @@ namespace platform {
 enum class eD3D8Backend { OpenGL, Recording };
 void SetD3D8Backend(eD3D8Backend backend);
 eD3D8Backend GetD3D8Backend();
+// Test hook for the lost-device paths: TestCooperativeLevel (and Present) answer `result` until a Reset. The GL
+// device never loses itself.
+void InjectCooperativeLevel(IDirect3DDevice8* device, HRESULT result);
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include "platform/d3d8/D3D8.h"
+#include "platform/d3d8/DeviceBase.h"
 #include "platform/d3d8/GlDevice.h"
 #include "platform/d3d8/RecordingDevice.h"
 
@@ -9,6 +10,10 @@ eD3D8Backend backend = eD3D8Backend::OpenGL;
 
 void SetD3D8Backend(eD3D8Backend chosen) { backend = chosen; }
 eD3D8Backend GetD3D8Backend() { return backend; }
+
+void InjectCooperativeLevel(IDirect3DDevice8* device, HRESULT result) {
+  if (auto* base = dynamic_cast<d3d8::cDeviceBase*>(device)) base->InjectCooperativeLevel(result);
+}
 
 }  // namespace platform
 
