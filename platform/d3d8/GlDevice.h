@@ -4,4 +4,7 @@
 
 namespace platform {
 IDirect3D8* CreateGlDirect3D();
+// The context the device asks for (OpenGL 3.3 core, double-buffered). Window systems that fix the pixel format
+// when the window is made need these set before SDL_CreateWindow(... SDL_WINDOW_OPENGL ...).
+void SetGlContextAttributes();
 }

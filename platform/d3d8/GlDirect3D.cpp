@@ -189,10 +189,7 @@ class cGlDirect3D final : public tComObject<IDirect3D8> {
       return D3DERR_INVALIDCALL;
     if (params->BackBufferCount == 0) params->BackBufferCount = 1;
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SetGlContextAttributes();
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
       glLog("CreateDevice: no OpenGL 3.3 core context: %s", SDL_GetError());
@@ -237,5 +234,12 @@ class cGlDirect3D final : public tComObject<IDirect3D8> {
 }  // namespace
 
 IDirect3D8* CreateGlDirect3D() { return new cGlDirect3D(); }
+
+void SetGlContextAttributes() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
 
 }  // namespace platform

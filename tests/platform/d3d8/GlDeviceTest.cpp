@@ -334,6 +334,104 @@ TEST_F(GlDevice, AlphaBlendMixesWithTheTarget) {
   EXPECT_NEAR(int(p & 0xFF), 127, 2);
 }
 
+TEST_F(GlDevice, DepthTextureIsSampledAfterDrawingIntoIt) {
+  IDirect3DTexture8* colour = nullptr;
+  IDirect3DTexture8* depth = nullptr;
+  ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &colour), D3D_OK);
+  ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24X8, D3DPOOL_DEFAULT, &depth), D3D_OK);
+  IDirect3DSurface8* colourLevel = nullptr;
+  IDirect3DSurface8* depthLevel = nullptr;
+  IDirect3DSurface8* back = nullptr;
+  IDirect3DSurface8* backDepth = nullptr;
+  colour->GetSurfaceLevel(0, &colourLevel);
+  depth->GetSurfaceLevel(0, &depthLevel);
+  device->GetRenderTarget(&back);
+  device->GetDepthStencilSurface(&backDepth);
+  ASSERT_EQ(device->SetRenderTarget(colourLevel, depthLevel), D3D_OK);
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  device->BeginScene();
+  DrawQuad(0, 0, 8, 16, 0.25f, 0xFFFFFFFF);  // left half at depth 0.25, right half stays 1
+  device->EndScene();
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  ASSERT_EQ(device->SetRenderTarget(back, backDepth), D3D_OK);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  UseTexture(depth, D3DTOP_SELECTARG1);
+  device->BeginScene();
+  DrawQuad(-0.5f, -0.5f, 15.5f, 15.5f, 0.5f, 0xFFFFFFFF);
+  device->EndScene();
+  const std::vector<uint32_t> p = ReadBack();
+  EXPECT_NEAR(int(p[4 * W + 2] & 0xFF), 64, 2);
+  EXPECT_EQ(p[4 * W + 12] & 0xFF, 255u);
+  device->SetTexture(0, nullptr);
+  for (IUnknown* object : {static_cast<IUnknown*>(colourLevel), static_cast<IUnknown*>(depthLevel),
+                           static_cast<IUnknown*>(back), static_cast<IUnknown*>(backDepth),
+                           static_cast<IUnknown*>(colour), static_cast<IUnknown*>(depth)})
+    object->Release();
+}
+
+TEST_F(GlDevice, CubeFacesAreTargetsOfTheirOwn) {
+  IDirect3DCubeTexture8* cube = nullptr;
+  ASSERT_EQ(device->CreateCubeTexture(8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &cube), D3D_OK);
+  IDirect3DSurface8* back = nullptr;
+  device->GetRenderTarget(&back);
+  for (DWORD face = 0; face < 6; ++face) {
+    IDirect3DSurface8* surface = nullptr;
+    ASSERT_EQ(cube->GetCubeMapSurface(D3DCUBEMAP_FACES(face), 0, &surface), D3D_OK);
+    ASSERT_EQ(device->SetRenderTarget(surface, nullptr), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00100000u * (face + 1), 1.0f, 0);
+    surface->Release();
+  }
+  device->SetRenderTarget(back, nullptr);
+  back->Release();
+  for (DWORD face = 0; face < 6; ++face) {
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(cube->LockRect(D3DCUBEMAP_FACES(face), 0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    uint32_t pixel;
+    std::memcpy(&pixel, static_cast<uint8_t*>(locked.pBits) + 3 * locked.Pitch + 12, 4);
+    EXPECT_EQ(Rgb(pixel), 0x00100000u * (face + 1)) << face;
+    cube->UnlockRect(D3DCUBEMAP_FACES(face), 0);
+  }
+  cube->Release();
+}
+
+TEST_F(GlDevice, ResetGivesANewBackBufferAndInjectedLossIsReported) {
+  platform::InjectCooperativeLevel(device, D3DERR_DEVICENOTRESET);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  D3DPRESENT_PARAMETERS params = test::WindowedParams(W / 2, H / 2);
+  ASSERT_EQ(device->Reset(&params), D3D_OK);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  IDirect3DSurface8* back = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  D3DSURFACE_DESC desc{};
+  back->GetDesc(&desc);
+  EXPECT_EQ(desc.Width, W / 2);
+  DWORD lighting = 0;
+  device->GetRenderState(D3DRS_LIGHTING, &lighting);
+  EXPECT_EQ(lighting, DWORD(TRUE));  // states start over
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00ABCDEF, 1.0f, 0);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  uint32_t pixel;
+  std::memcpy(&pixel, static_cast<uint8_t*>(locked.pBits) + 15 * locked.Pitch + 60, 4);
+  EXPECT_EQ(Rgb(pixel), 0xABCDEFu);
+  back->UnlockRect();
+  back->Release();
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+TEST_F(GlDevice, CursorTakesAnImageSurface) {
+  IDirect3DSurface8* image = nullptr;
+  ASSERT_EQ(device->CreateImageSurface(32, 32, D3DFMT_A8R8G8B8, &image), D3D_OK);
+  EXPECT_EQ(device->SetCursorProperties(0, 0, image), D3D_OK);
+  EXPECT_EQ(device->SetCursorProperties(40, 0, image), D3DERR_INVALIDCALL);  // hot spot outside the image
+  EXPECT_EQ(device->ShowCursor(TRUE), FALSE);
+  EXPECT_EQ(device->ShowCursor(FALSE), TRUE);
+  device->SetCursorPosition(5, 5, 0);
+  image->Release();
+}
+
 // Indexed draws from buffers: 16- and 32-bit indices, the base vertex of SetIndices, and the lock rules.
 class GlBuffers : public GlDevice {
  protected:
