@@ -138,6 +138,7 @@ HRESULT cGlDevice::OnResourceCreated(cResource* resource) {
   if (auto* texture = dynamic_cast<cTextureCore*>(resource)) {
     const sGlFormat* f = GlFormatOf(texture->format);
     if (!f) return D3DERR_INVALIDCALL;
+    if (texture->pool == D3DPOOL_SYSTEMMEM) return D3D_OK;  // only ever a copy source: memory is enough
     if ((texture->usage & D3DUSAGE_RENDERTARGET) && !f->renderable) return D3DERR_INVALIDCALL;
     const GLenum target = TargetOf(texture);
     glGenTextures(1, &texture->handle.name);
