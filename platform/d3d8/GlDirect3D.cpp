@@ -235,11 +235,4 @@ class cGlDirect3D final : public tComObject<IDirect3D8> {
 
 IDirect3D8* CreateGlDirect3D() { return new cGlDirect3D(); }
 
-void SetGlContextAttributes() {
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-}
-
 }  // namespace platform

@@ -9,23 +9,38 @@
 
 #include "platform/d3d8/D3D8.h"
 #include "platform/win/SdlWindow.h"
+#include "platform/win/Window.h"
 
 namespace test {
 
+// Made through the window layer like the game's own window; a window with other SDL flags (e.g. without OpenGL)
+// is made directly, for the tests that need a window the layer would not make.
 class cGlTestWindow {
  public:
-  cGlTestWindow(int width, int height, Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN) {
+  static constexpr Uint32 GlFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+  cGlTestWindow(int width, int height, Uint32 flags = GlFlags) {
+    if (flags == GlFlags) {
+      WNDCLASS wc{};
+      wc.lpfnWndProc = DefWindowProc;
+      wc.lpszClassName = "D3D8TEST";
+      RegisterClass(&wc);
+      layered = CreateWindowEx(0, "D3D8TEST", "d3d8 test", WS_POPUP, 0, 0, width, height, nullptr, nullptr, nullptr,
+                               nullptr);
+      return;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
     videoReady = true;
     window.sdl = SDL_CreateWindow("d3d8 test", 0, 0, width, height, flags);
   }
   ~cGlTestWindow() {
+    if (layered) DestroyWindow(layered);
     if (window.sdl) SDL_DestroyWindow(window.sdl);
     if (videoReady) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
-  HWND Handle() { return window.sdl ? &window : nullptr; }
+  HWND Handle() { return layered ? layered : window.sdl ? &window : nullptr; }
 
  private:
+  HWND layered = nullptr;
   bool videoReady = false;
   sWin32Window window;
 };
