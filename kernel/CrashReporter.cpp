@@ -1,4 +1,5 @@
 #include "kernel/CrashReporter.h"
+#include "kernel/Variables.h"
 
 #include <minizip/zip.h>
 
@@ -76,7 +77,22 @@ char ReportPath[CRASH_PATH_SIZE];
 char ArchivePath[CRASH_PATH_SIZE];
 int ReportFile = -1;
 char ExceptionText[512];
-CrashVariableLister VariableLister = nullptr;
+// Lists the program's configuration variables; a crash in the middle of a change may leave the list half-built, so
+// the walk is bounded.
+void ListConfigVariables(CrashVariableVisitor visit, void* context) {
+  int guard = 100000;
+  for (const cVar* v = cVariables::First; v && guard > 0; v = v->next, --guard) {
+    if (!v->name) continue;
+    char value[64];
+    const char* text = v->text;
+    if (!text) {
+      snprintf(value, sizeof value, "%d (%g)", int(v->ivalue), double(v->fvalue));
+      text = value;
+    }
+    visit(v->name, text, v->GetPtr() != nullptr, context);
+  }
+}
+CrashVariableLister VariableLister = ListConfigVariables;
 
 // The report is formatted into fixed buffers and written straight to the file: it runs in the signal handler.
 char ReportLine[LOG_LINE_SIZE];
@@ -217,7 +233,7 @@ void InstallExceptionFilter() {
 
 void RemoveExceptionFilter() { platform::RemoveCrashHandler(); }
 
-void SetCrashVariableLister(CrashVariableLister list) { VariableLister = list; }
+void SetCrashVariableLister(CrashVariableLister list) { VariableLister = list ? list : ListConfigVariables; }
 
 bool CrashVariableIsSafe(const char* name, bool pointer) {
   if (!name || pointer) return false;

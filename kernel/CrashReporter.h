@@ -39,6 +39,7 @@ bool AddFileToZip(const char* path, const char* nameInZip, void* zip);
 // its value as text and whether it holds a pointer. The report leaves out pointers, keys and secrets.
 using CrashVariableVisitor = void (*)(const char* name, const char* value, bool pointer, void* context);
 using CrashVariableLister = void (*)(CrashVariableVisitor visit, void* context);
+// A null lister restores the default, which walks the program's configuration variables.
 void SetCrashVariableLister(CrashVariableLister list);
 bool CrashVariableIsSafe(const char* name, bool pointer);
 

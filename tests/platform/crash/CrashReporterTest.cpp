@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kernel/CrashReporter.h"
+#include "kernel/Variables.h"
 #include "kernel/Log.h"
 #include "platform/crash/CrashFile.h"
 #include "platform/crash/Process.h"
@@ -371,6 +372,19 @@ TEST_F(CrashReporterMail, ConfigurationGivesTheAddressAndTheSafeVariables) {
   EXPECT_EQ(report.substr(from, to - from),
             "Configuration Variables\r\n\tGame.MaxPlayers = 16\r\n\tPlayer.Name = two?lines\r\n"
             "\tDebug.ReportMail = config@example.org\r\n========================\r\n");
+}
+
+TEST_F(CrashReporterMail, DefaultListerShowsTheProgramVariablesButNoPointers) {
+  test::cScopedEnv env("PATH", dir.File("bin").c_str());
+  cVariables::CreateAVar("Graphics.Gamma", 1.5f);
+  cVariables::CreateAVar("System.Render", 0);
+  cVariables::SetPtr("System.Render", &exception);
+  test::cBoxRecorder boxes(IDNO);
+  ExceptionFilter(&exception);
+  const std::string report = test::ReadFile(dir.File("Ravx.RPT"));
+  EXPECT_TRUE(Contains(report, "\tGraphics.Gamma = 1 (1.5)\r\n"));
+  EXPECT_FALSE(Contains(report, "System.Render"));
+  cVariables::Clear();
 }
 
 TEST_F(CrashReporterMail, AnArchiveThatCannotBeMadeIsNotMailed) {
