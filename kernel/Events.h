@@ -64,5 +64,8 @@ constexpr u32 EV_GAME_TICK = 0x10000001;
 constexpr u32 EV_SFX_UPDATE = 0x40000002;
 constexpr u32 EV_MENU_TIMER = 0x08000006;
 
+// Session phases.
+constexpr u32 EV_SESSION_RESTART = 0x01000002;
+
 // Shutdown.
 constexpr u32 EV_MENU_LEAVE = 0x08000005;

@@ -6,6 +6,9 @@ struct SDL_Window;
 union SDL_Event;
 
 namespace platform {
+// The context the graphics device asks for (OpenGL 3.3 core, double-buffered). Window systems that fix the pixel
+// format when the window is made need these set before it, so the window layer sets them for every window.
+void SetGlContextAttributes();
 struct sWindowClass;
 }
 

@@ -527,6 +527,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
   const int px = defaultPlace ? int(SDL_WINDOWPOS_UNDEFINED) : x;
   const int py = defaultPlace ? int(SDL_WINDOWPOS_UNDEFINED) : y;
   const std::string utfTitle = platform::Latin1ToUtf8(title ? title : "");
+  if (flags & SDL_WINDOW_OPENGL) platform::SetGlContextAttributes();
   SDL_Window* sdl = SDL_CreateWindow(utfTitle.c_str(), px, py, w, h, flags);
   if (!sdl) {
     std::fprintf(stderr, "SDL window with OpenGL: %s; trying without\n", SDL_GetError());
@@ -1018,5 +1019,14 @@ void ShutdownWindows() {
   if (s.videoReady) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   s.videoReady = false;
   s.videoFailed = false;
+}
+}  // namespace platform
+
+namespace platform {
+void SetGlContextAttributes() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 }  // namespace platform
