@@ -402,7 +402,9 @@ bool cSoundManager::SetSampleDefaults(int slot, int frequency, int volume, int p
   return s && FSOUND_Sample_SetDefaults(s->handle, frequency, volume, pan, priority);
 }
 
-bool cSoundManager::SetSampleFrequency(int slot, int frequency) { return SetSampleDefaults(slot, frequency, -1, -1, -1); }
+bool cSoundManager::SetSampleFrequency(int slot, int frequency) {
+  return SetSampleDefaults(slot, frequency, -1, -1, -1);
+}
 
 bool cSoundManager::SetSampleVolume(int slot, int volume) {
   sSample* s = Loaded(slot);

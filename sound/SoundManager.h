@@ -121,8 +121,8 @@ class cSoundManager {
   static bool IsPlaying(int channel);
   static bool IsSamplePlaying(int slot, int channel);
   static bool SetFx(int channel, int fxType);
-  static bool SetFxChorus(int fx, float wetDry, float depth, float feedback, float frequency, int waveform,
-                          float delay, int phase);
+  static bool SetFxChorus(int fx, float wetDry, float depth, float feedback, float frequency, int waveform, float delay,
+                          int phase);
   static bool SetFxEcho(int fx, float wetDry, float feedback, float leftDelay, float rightDelay, int panDelay);
 
   // 3D. A position of length exactly 0 is not sent (the channel stays where it was), nor a listener whose up

@@ -96,8 +96,7 @@ bool SetEaxChannelOcclusion(cEaxManager* eax, int channel, const cVector& positi
   const FSOUND_REVERB_CHANNELPROPERTIES props =
       ChannelReverbFromQuery(obstruction, obstructionLF, occlusion, occlusionLF, occlusionRoom);
   cSoundManager::SetChannelReverbProperties(channel, &props);
-  if (log)
-    logWrite("%d, %f, %d, %f, %f", int(obstruction), obstructionLF, int(occlusion), occlusionLF, occlusionRoom);
+  if (log) logWrite("%d, %f, %d, %f, %f", int(obstruction), obstructionLF, int(occlusion), occlusionLF, occlusionRoom);
   return true;
 }
 
@@ -112,8 +111,8 @@ float EaxOcclusion(cEaxManager* eax, const cVector& listener, const cVector& sou
   MoveListener(eax, listener);
   const sEaxPoint at = EaxPoint(source);
   long obstruction = 0, occlusion = 0;
-  const long result = eax->GetSourceDynamicAttributes(0, &at, &obstruction, nullptr, &occlusion, nullptr, nullptr,
-                                                      nullptr, 0);
+  const long result =
+      eax->GetSourceDynamicAttributes(0, &at, &obstruction, nullptr, &occlusion, nullptr, nullptr, nullptr, 0);
   MoveListener(eax, soundListener);
   return result == EM_OK ? OcclusionFactor(obstruction, occlusion) : 0.0f;
 }

@@ -94,7 +94,7 @@ TEST_F(SoundManager, SameNameAndOptionsLoadOnce) {
   EXPECT_EQ(cSoundManager::Samples[loop].slot, -1);
   EXPECT_EQ(cSoundManager::Samples[loop].name[0], 0);
   EXPECT_EQ(cSoundManager::GetUsedMemory(), 4 * fileSize);
-  EXPECT_EQ(cSoundManager::SampleNum, 5);  // counts loads, not what is loaded
+  EXPECT_EQ(cSoundManager::SampleNum, 5);                           // counts loads, not what is loaded
   EXPECT_EQ(Load("Sound44/Sound/shot.wav", false, 2, true), loop);  // the first free slot
 }
 
@@ -401,13 +401,7 @@ TEST_F(SoundManager, HostileSoundFilesAreRefused) {
   noChannels[22] = 0;
   noChannels[23] = 0;
   const std::string cases[] = {
-      "",
-      "RIFF",
-      std::string(300, '\xFF'),
-      huge,
-      noChannels,
-      Wav(22050).substr(0, 40),
-      "OggS" + std::string(100, '\0'),
+      "", "RIFF", std::string(300, '\xFF'), huge, noChannels, Wav(22050).substr(0, 40), "OggS" + std::string(100, '\0'),
   };
   int n = 0;
   for (const std::string& image : cases) {

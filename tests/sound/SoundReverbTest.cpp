@@ -108,8 +108,8 @@ TEST_F(SoundReverb, OcclusionFactorUsesObstructionFirst) {
   const struct {
     long obstruction, occlusion;
     float factor;
-  } cases[] = {{-2500, -9000, 0.75f}, {0, -10000, 0.0f}, {0, 0, 1.0f}, {0, -4000, 0.6f}, {-20000, 0, 0.0f},
-               {500, 0, 1.0f}};
+  } cases[] = {{-2500, -9000, 0.75f}, {0, -10000, 0.0f}, {0, 0, 1.0f},
+               {0, -4000, 0.6f},      {-20000, 0, 0.0f}, {500, 0, 1.0f}};
   for (const auto& c : cases)
     EXPECT_FLOAT_EQ(OcclusionFactor(c.obstruction, c.occlusion), c.factor) << c.obstruction << " " << c.occlusion;
 }
