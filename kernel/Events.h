@@ -58,6 +58,12 @@ constexpr u32 EV_NET_SERVER_STARTED = 0x00020017;
 constexpr u32 EV_NET_DEDICATED_ACCEPTED = 0x00020019;
 constexpr u32 EV_NET_SERVER_SILENT = 0x0002001A;
 
+// Sound-manager group: ids the sound-manager task subscribes to and nothing posts (kept for later requests).
+constexpr u32 EV_SNDMGR_SPARE_1 = 0x00080001;
+constexpr u32 EV_SNDMGR_SPARE_2 = 0x00080002;
+constexpr u32 EV_SNDMGR_SPARE_3 = 0x00080003;
+constexpr u32 EV_SNDMGR_SPARE_4 = 0x00080004;
+
 // Timer events of the engine's tasks.
 constexpr u32 EV_OBJ_PHYSICS_TICK = 0x00100001;
 constexpr u32 EV_INPUT_POLL = 0x04000003;
