@@ -1,0 +1,11 @@
+#include "physics/PhysicsEvents.h"
+
+namespace {
+PhysicsEventSink eventSink = nullptr;
+}
+
+void SetPhysicsEventSink(PhysicsEventSink sink) { eventSink = sink; }
+
+void PostPhysicsEvent(u32 id, void* data) {
+  if (eventSink) eventSink(id, data);
+}
