@@ -44,6 +44,11 @@ bool cPhObject::SetFaces(const u16* list, int count) {
   faceRecords.assign(count, cPPoly());
   for (auto& r : faceRecords) r.owner = this;
   faceCount = static_cast<u16>(count);
+  // The world points are not placed before the first step; place them now so that the face normals, and with
+  // them the coplanar-edge rule below, see the real shape.
+  for (int i = 0; i < pointCount; ++i) {
+    worldPoints[i] = previousWorldPoints[i] = position + LocalToWorldDir(localPoints[i] - weightPoint);
+  }
   facesUpToDate = false;
   UpdateFaces();
 
