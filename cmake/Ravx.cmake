@@ -45,11 +45,14 @@ function(ravx_test)
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set(workdir ${CMAKE_BINARY_DIR}/testrun/${A_NAME})
   file(MAKE_DIRECTORY ${workdir})
+  # The headless environment goes in front of the command: a list-valued ENVIRONMENT property does not survive
+  # test discovery in this CMake version.
+  set_target_properties(${A_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "env;${RAVX_TEST_ENV}")
   gtest_discover_tests(${A_NAME}
     WORKING_DIRECTORY ${workdir}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${A_LABEL} ENVIRONMENT "${RAVX_TEST_ENV}" TIMEOUT 300)
+    PROPERTIES LABELS ${A_LABEL} TIMEOUT 300)
 endfunction()
 
 # ravx_fuzz(NAME n SOURCES ... LIBS ... [SECONDS s])

@@ -27,6 +27,8 @@ typedef void* HINSTANCE;
 typedef void* HMODULE;
 typedef void* HANDLE;
 typedef void (*FARPROC)();
+typedef const char* LPCSTR;
+typedef char* LPSTR;
 
 #ifndef TRUE
 #define TRUE 1

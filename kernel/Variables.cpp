@@ -1,0 +1,368 @@
+#include "kernel/Variables.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "kernel/Crc32.h"
+#include "kernel/FileParser.h"
+#include "kernel/Log.h"
+#include "kernel/TextField.h"
+#include "platform/win/Path.h"
+
+cVar* cVariables::First = nullptr;
+sCfgFiles* cVariables::CfgFiles = nullptr;
+
+namespace {
+char* CopyOf(const char* text) {
+  if (!text) text = "";
+  const size_t n = std::strlen(text);
+  char* copy = new char[n + 1];
+  std::memcpy(copy, text, n + 1);
+  return copy;
+}
+
+s32 TruncateToInt(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return INT_MAX;
+  if (v <= -2147483648.0) return INT_MIN;
+  return static_cast<s32>(v);
+}
+
+s32 LeadingInt(const char* text) {
+  const long v = std::strtol(text, nullptr, 10);
+  return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<s32>(v));
+}
+
+constexpr int CFG_TOKEN_SIZE = 2048;
+}  // namespace
+
+// ---- cVar ----
+
+cVar::cVar(const char* varName, int value, int extraValue) : name(CopyOf(varName)), extra(extraValue) {
+  SetInt(value);
+  GenerateHash();
+}
+
+cVar::cVar(const char* varName, float value, int extraValue) : name(CopyOf(varName)), extra(extraValue) {
+  SetFloat(value);
+  GenerateHash();
+}
+
+cVar::cVar(const char* varName, const char* value, int extraValue) : name(CopyOf(varName)), extra(extraValue) {
+  SetString(value);
+  GenerateHash();
+}
+
+cVar::~cVar() {
+  delete[] name;
+  delete[] text;
+  while (bindings) {
+    sBinding* b = bindings;
+    bindings = b->next;
+    delete b;
+  }
+  while (oldTexts) {
+    sOldText* t = oldTexts;
+    oldTexts = t->next;
+    delete[] t->text;
+    delete t;
+  }
+}
+
+void cVar::GenerateHash() { hash = NameHash(name ? name : ""); }
+
+void cVar::AddPointer(void* address, bool isText) {
+  for (sBinding* b = bindings; b; b = b->next)
+    if (b->address == address) {
+      b->text = b->text || isText;
+      return;
+    }
+  bindings = new sBinding{address, isText, bindings};
+}
+
+void cVar::SetVName(const char* varName) {
+  delete[] name;
+  name = CopyOf(varName);
+  GenerateHash();
+}
+
+void cVar::FreeText() {
+  if (!text) return;
+  bool handedOut = false;
+  for (sBinding* b = bindings; b; b = b->next) handedOut = handedOut || b->text;
+  if (handedOut)
+    oldTexts = new sOldText{text, oldTexts};
+  else
+    delete[] text;
+  text = nullptr;
+}
+
+void cVar::SetInt(int value) {
+  FreeText();
+  ivalue = value;
+  fvalue = static_cast<float>(value);
+}
+
+void cVar::SetFloat(float value) {
+  FreeText();
+  fvalue = value;
+  ivalue = TruncateToInt(value);
+}
+
+void cVar::SetString(const char* value) {
+  if (!value) value = "";
+  // An unchanged text keeps its block, so live text pointers stay current across reloads.
+  if (!text || std::strcmp(text, value) != 0) {
+    char* copy = CopyOf(value);
+    FreeText();
+    text = copy;
+  }
+  ivalue = LeadingInt(text);
+  fvalue = static_cast<float>(std::strtod(text, nullptr));
+}
+
+// ---- cVariables ----
+
+cVar* cVariables::FindByHash(u32 hash) {
+  for (cVar* v = First; v; v = v->next)
+    if (v->hash == hash) return v;
+  return nullptr;
+}
+
+cVar* cVariables::FindAVar(const char* name) {
+  if (!name) return nullptr;
+  const u32 hash = NameHash(name);
+  for (cVar* v = First; v; v = v->next)
+    if (v->hash == hash && platform::EqualNoCase(v->name, name)) return v;
+  return nullptr;
+}
+
+int cVariables::RegisterAVar(cVar* var) {
+  if (!var) return 0;
+  var->next = nullptr;
+  if (!First) {
+    First = var;
+    return 1;
+  }
+  cVar* last = First;
+  for (cVar* v = First; v; v = v->next) {
+    if (v->hash == var->hash) return 0;
+    last = v;
+  }
+  last->next = var;
+  return 1;
+}
+
+namespace {
+template <typename T>
+cVar* CreateNew(const char* name, T value, int extra) {
+  cVar* var = new cVar(name, value, extra);
+  if (!cVariables::RegisterAVar(var)) {
+    delete var;  // another name holds this hash
+    return nullptr;
+  }
+  var->owned = 1;
+  return var;
+}
+}  // namespace
+
+cVar* cVariables::CreateAVar(const char* name, int value, int extra) {
+  if (!name) return nullptr;
+  if (cVar* v = FindAVar(name)) {
+    v->ivalue = value;
+    v->fvalue = static_cast<float>(value);
+    return v;
+  }
+  return CreateNew(name, value, extra);
+}
+
+cVar* cVariables::CreateAVar(const char* name, float value, int extra) {
+  if (!name) return nullptr;
+  if (cVar* v = FindAVar(name)) {
+    if (v->fvalue != value) {
+      v->ivalue = TruncateToInt(value);
+      v->fvalue = value;
+    }
+    return v;
+  }
+  return CreateNew(name, value, extra);
+}
+
+cVar* cVariables::CreateAVar(const char* name, const char* text, int extra) {
+  if (!name || !text) return nullptr;
+  if (cVar* v = FindAVar(name)) {
+    v->SetString(text);
+    return v;
+  }
+  return CreateNew(name, text, extra);
+}
+
+int cVariables::ChangeAVar(cVar* var) {
+  if (!var) return 0;
+  cVar* registered = FindByHash(var->hash);
+  if (!registered) return 0;
+  if (registered == var) return 1;
+  if (var->text) {
+    registered->SetString(var->text);
+  } else {
+    registered->FreeText();
+    registered->fvalue = var->fvalue;
+    registered->ivalue = var->ivalue;
+  }
+  return 1;
+}
+
+void cVariables::UnregisterAVar(cVar* var) {
+  if (!var) return;
+  cVar** link = &First;
+  while (*link && *link != var) link = &(*link)->next;
+  if (!*link) return;  // not registered: not ours to free
+  *link = var->next;
+  var->next = nullptr;
+  if (var->owned) delete var;  // a caller's own variable is only dropped from the list
+}
+
+void cVariables::UnregisterAVar(const char* name) {
+  if (name) UnregisterAVar(FindByHash(NameHash(name)));
+}
+
+void cVariables::UnregisterAll() {
+  while (First) {
+    cVar* v = First;
+    First = v->next;
+    v->next = nullptr;
+    if (v->owned) delete v;
+  }
+}
+
+s32 cVariables::GetInt(const char* name) {
+  const cVar* v = name ? FindByHash(NameHash(name)) : nullptr;
+  return v ? v->ivalue : 0;
+}
+
+float cVariables::GetFloat(const char* name) {
+  const cVar* v = name ? FindByHash(NameHash(name)) : nullptr;
+  return v ? v->fvalue : 0.0f;
+}
+
+const char* cVariables::GetString(const char* name) {
+  const cVar* v = name ? FindByHash(NameHash(name)) : nullptr;
+  return v && v->text ? v->text : "";
+}
+
+namespace {
+template <typename T>
+cVar* FindOrCreate(const char* name, T initial) {
+  if (!name) return nullptr;
+  const u32 hash = NameHash(name);
+  for (cVar* v = cVariables::First; v; v = v->next)
+    if (v->hash == hash) return v;
+  cVariables::CreateAVar(name, initial, 0);
+  for (cVar* v = cVariables::First; v; v = v->next)
+    if (v->hash == hash) return v;
+  return nullptr;
+}
+}  // namespace
+
+void cVariables::GetIntPointer(const char* name, s32** out) {
+  cVar* v = FindOrCreate(name, 0);
+  if (!v || !out) return;
+  *out = &v->ivalue;
+  v->AddPointer(out);
+}
+
+void cVariables::GetFloatPointer(const char* name, float** out) {
+  cVar* v = FindOrCreate(name, 0.0f);
+  if (!v || !out) return;
+  *out = &v->fvalue;
+  v->AddPointer(out);
+}
+
+void cVariables::GetStringPointer(const char* name, const char** out) {
+  cVar* v = FindOrCreate(name, "unknown");
+  if (!v || !out) return;
+  *out = v->text ? v->text : "";
+  v->AddPointer(out, true);
+}
+
+void* cVariables::GetPtr(const char* name) {
+  const cVar* v = FindAVar(name);
+  return v ? v->GetPtr() : nullptr;
+}
+
+void cVariables::SetPtr(const char* name, void* address) {
+  cVar* v = FindAVar(name);
+  if (!v) v = CreateAVar(name, 0, 0);
+  if (!v) {
+    logWrite("***\tVariables: can't publish %s", name ? name : "");
+    return;
+  }
+  v->SetPtr(address);
+}
+
+void cVariables::LoadCfgFile(const char* path) {
+  cFileParser parser;
+  parser.Init(CFG_TOKEN_SIZE);
+  if (!parser.ParseFile(path)) return;
+  char name[VAR_TEXT_SIZE];
+  char value[VAR_TEXT_SIZE];
+  while (parser.GetToken(true)) {
+    const bool nameFits = CopyTextField(name, parser.Token());
+    parser.GetToken(true);  // at the end the name stays the token, so an odd last name takes itself as value
+    const bool valueFits = CopyTextField(value, parser.Token());
+    if (!nameFits || !valueFits) {
+      logWrite("***\tCfg: too long name or value in %s (%d. line)", path, parser.ActLine());
+      continue;
+    }
+    CreateAVar(name, static_cast<const char*>(value), 0);
+  }
+}
+
+void cVariables::AddCfgFile(const char* path) {
+  if (!path) return;
+  for (sCfgFiles* f = CfgFiles; f; f = f->next) {
+    if (platform::EqualNoCase(platform::NormalizePath(f->path), platform::NormalizePath(path))) {
+      LoadCfgFile(f->path);
+      return;
+    }
+  }
+  CfgFiles = new sCfgFiles{CopyOf(path), CfgFiles};
+  LoadCfgFile(path);
+}
+
+void cVariables::ReloadCfgFiles() {
+  for (sCfgFiles* f = CfgFiles; f; f = f->next) LoadCfgFile(f->path);
+}
+
+void cVariables::DeleteCfgFiles() {
+  while (CfgFiles) {
+    sCfgFiles* f = CfgFiles;
+    CfgFiles = f->next;
+    delete[] f->path;
+    delete f;
+  }
+}
+
+void cVariables::Dump() {
+  if (!First) return;
+  logWrite("\n---------------------------------");
+  logWrite("---\tVariable system dump  ---");
+  logWrite("---------------------------------");
+  for (const cVar* v = First; v; v = v->next) {
+    if (v->text)
+      logWrite("\t%s\t= %s", v->name, v->text);
+    else
+      logWrite("\t%s\t= %d (%g)", v->name, v->ivalue, static_cast<double>(v->fvalue));
+  }
+  logWrite("---------------------------------");
+}
+
+void cVariables::Clear() {
+  DeleteCfgFiles();
+  UnregisterAll();
+  First = nullptr;
+  CfgFiles = nullptr;
+}

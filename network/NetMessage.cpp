@@ -1,0 +1,133 @@
+#include "network/NetMessage.h"
+
+#include <cstring>
+
+#include "kernel/Events.h"
+#include "kernel/Log.h"
+#include "network/NetHooks.h"
+
+cNetDatas_MemoryPool& sNetDatas::mem_pool() {
+  static cNetDatas_MemoryPool pool;
+  return pool;
+}
+void* sNetDatas::operator new(size_t size) { return mem_pool().newObject(size); }
+void sNetDatas::operator delete(void* pointer, size_t size) { mem_pool().deleteObject(pointer, size); }
+
+cNetMessageBoxes::cNetMessageBoxes(const char* ownerName, bool logNew)
+    : owner(ownerName),
+      logNewCount(logNew),
+      boxes(new sNetMessage[INITIAL_BOXES]()),
+      count(INITIAL_BOXES),
+      batchStart(0),
+      cursor(0),
+      batchesThisPump(0),
+      floodLogged(false),
+      retired(nullptr) {
+  std::memset(perSender, 0, sizeof(perSender));
+  std::memset(senderLogged, 0, sizeof(senderLogged));
+}
+
+cNetMessageBoxes::~cNetMessageBoxes() {
+  delete[] boxes;
+  while (retired) {
+    sRetired* next = retired->next;
+    delete[] retired->boxes;
+    delete retired;
+    retired = next;
+  }
+}
+
+int cNetMessageBoxes::SenderIndex(s32 sender) {
+  if (sender >= 0 && sender < 64) return sender;
+  if (sender == NET_TARGET_SERVER) return 64;
+  if (sender == NET_TARGET_DEDICATED_OWN) return 65;
+  return 66;
+}
+
+int cNetMessageBoxes::RetiredArrays() const {
+  int n = 0;
+  for (const sRetired* r = retired; r; r = r->next) ++n;
+  return n;
+}
+
+// An array replaced by a larger one stays while batches handed to the game still point into it.
+void cNetMessageBoxes::FreeIdleRetired() {
+  sRetired** link = &retired;
+  while (sRetired* r = *link) {
+    bool busy = false;
+    for (int i = 0; i < r->count && !busy; ++i) busy = r->boxes[i].inUse != 0;
+    if (busy) {
+      link = &r->next;
+      continue;
+    }
+    *link = r->next;
+    delete[] r->boxes;
+    delete r;
+  }
+}
+
+void cNetMessageBoxes::FindFreeGroup() {
+  for (int g = 0; g < count / GROUP; ++g)
+    if (!boxes[g * GROUP].inUse) {
+      batchStart = cursor = g * GROUP;
+      return;
+    }
+  const int before = count;
+  sRetired* r = new sRetired{boxes, count, retired};
+  retired = r;
+  count += GROWTH;
+  boxes = new sNetMessage[count]();
+  logWrite("---\t%s: %d new messagebox created (%d messagebox)", owner, GROWTH, logNewCount ? count : before);
+  batchStart = cursor = 0;
+}
+
+void cNetMessageBoxes::BeginPump() {
+  batchesThisPump = 0;
+  floodLogged = false;
+  std::memset(perSender, 0, sizeof(perSender));
+  std::memset(senderLogged, 0, sizeof(senderLogged));
+  FreeIdleRetired();
+  FindFreeGroup();
+}
+
+void cNetMessageBoxes::Flush(bool post) {
+  if (cursor == batchStart) return;
+  if (post) {
+    sNetDatas* datas = new sNetDatas;
+    datas->count = u32(cursor - batchStart);
+    datas->first = &boxes[batchStart];
+    ++batchesThisPump;
+    NetPostEvent(EV_NET_DATA, datas);
+  } else {
+    for (int i = batchStart; i < cursor; ++i) boxes[i].inUse = 0;
+  }
+  batchStart = cursor;
+}
+
+sNetMessage* cNetMessageBoxes::NextBox(s32 sender) {
+  const int who = SenderIndex(sender);
+  if (perSender[who] >= MAX_MESSAGES_PER_SENDER) {
+    if (!senderLogged[who]) logWrite("----\t%s: too many messages from %d in one pump, dropped", owner, sender);
+    senderLogged[who] = true;
+    return nullptr;
+  }
+  if (cursor - batchStart >= PER_BATCH) {
+    if (batchesThisPump + 1 >= MAX_BATCHES_PER_PUMP) {
+      if (!floodLogged) logWrite("----\t%s: too many messages in one pump, dropped", owner);
+      floodLogged = true;
+      return nullptr;
+    }
+    Flush(true);
+    FindFreeGroup();
+  }
+  ++perSender[who];
+  sNetMessage& box = boxes[cursor++];
+  box.target = sender;
+  box.kind = 0;
+  box.inUse = 1;
+  box.buffer.Clean();
+  box.buffer.SetMaxSizeBits(cNetBuffer::DEFAULT_MAX_BITS);
+  return &box;
+}
+
+void cNetMessageBoxes::EndPump(bool post) { Flush(post); }

@@ -1,0 +1,275 @@
+#include "network/Network.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kernel/Events.h"
+#include "kernel/Log.h"
+#include "kernel/Random.h"
+#include "kernel/TextField.h"
+#include "network/NetHooks.h"
+#include "platform/win/Clock.h"
+
+using namespace winsock;
+
+namespace {
+// Datagrams that are skipped inside one read (empty or too long) before the read gives up for this pump, so a
+// flood of them cannot hold the game's only thread.
+constexpr int MAX_SKIPPED_DATAGRAMS = 64;
+
+struct sErrorName {
+  int code;
+  const char* name;
+};
+constexpr sErrorName ErrorNames[] = {
+    {10004, "WSAEINTR"},           {10009, "WSAEBADF"},           {10013, "WSAEACCES"},
+    {10014, "WSAEFAULT"},          {10022, "WSAEINVAL"},          {10024, "WSAEMFILE"},
+    {10035, "WSAEWOULDBLOCK"},     {10036, "WSAEINPROGRESS"},     {10037, "WSAEALREADY"},
+    {10038, "WSAENOTSOCK"},        {10039, "WSAEDESTADDRREQ"},    {10040, "WSAEMSGSIZE"},
+    {10041, "WSAEPROTOTYPE"},      {10042, "WSAENOPROTOOPT"},     {10043, "WSAEPROTONOSUPPORT"},
+    {10044, "WSAESOCKTNOSUPPORT"}, {10045, "WSAEOPNOTSUPP"},      {10046, "WSAEPFNOSUPPORT"},
+    {10047, "WSAEAFNOSUPPORT"},    {10048, "WSAEADDRINUSE"},      {10049, "WSAEADDRNOTAVAIL"},
+    {10050, "WSAENETDOWN"},        {10051, "WSAENETUNREACH"},     {10052, "WSAENETRESET"},
+    {10053, "WSAECONNABORTED"},    {10054, "WSAECONNRESET"},      {10055, "WSAENOBUFS"},
+    {10056, "WSAEISCONN"},         {10057, "WSAENOTCONN"},        {10058, "WSAESHUTDOWN"},
+    {10059, "WSAETOOMANYREFS"},    {10060, "WSAETIMEDOUT"},       {10061, "WSAECONNREFUSED"},
+    {10062, "WSAELOOP"},           {10063, "WSAENAMETOOLONG"},    {10064, "WSAEHOSTDOWN"},
+    {10065, "WSAEHOSTUNREACH"},    {10091, "WSASYSNOTREADY"},     {10092, "WSAVERNOTSUPPORTED"},
+    {10093, "WSANOTINITIALISED"},  {10101, "WSAEDISCON"},         {11001, "WSAHOST_NOT_FOUND"},
+    {11002, "WSATRY_AGAIN"},       {11003, "WSANO_RECOVERY"},     {11004, "WSANO_DATA"},
+};
+
+struct sSocketOption {
+  int name;
+  u32 value;
+  const char* failure;
+};
+constexpr sSocketOption BufferOptions[] = {
+    {SO_RCVBUF, 262144, "---\tOpenSocket: recive buffer size error: %s"},
+    {SO_SNDBUF, 262144, "---\tOpenSocket: send buffer size error: %s"},
+    {SO_RCVTIMEO, 1500, "---\tOpenSocket: timeout error: %s"},
+    {SO_SNDTIMEO, 1500, "---\tOpenSocket: timeout error: %s"},
+};
+}  // namespace
+
+cNetwork::cNetwork()
+    : receiveAddressLength(16), inited(0), ownPort(0), ownAddress(0), loopback(nullptr), debugChannel(nullptr) {
+  std::memset(&wsaData, 0, sizeof(wsaData));
+  addressText[0] = 0;
+}
+
+cNetwork::~cNetwork() { delete[] loopback; }
+
+void cNetwork::Init() {
+  shared.SetMaxSizeBits(NET_SEND_BUFFER_BYTES * 8);
+  inited = 0;
+  ownAddress = 0;
+  receiveAddressLength = 16;
+  delete[] loopback;
+  loopback = new sLoopbackQueue[2]();
+  debugChannel = nullptr;
+
+  if (WSAStartup(MAKEWORD(1, 1), &wsaData) != 0) {
+    logWrite("---\tcNetwork init error: %s", Error());
+    NetPostEvent(EV_NET_INIT_FAILED, nullptr);
+    return;
+  }
+  if (wsaData.wVersion != MAKEWORD(1, 1)) {
+    logWrite("---\tcNetwork init error: WS version incorrect!");
+    WSACleanup();
+    NetPostEvent(EV_NET_INIT_FAILED, nullptr);
+    return;
+  }
+
+  // The own address is a setting; without it the machine's first address outside 127.0.0.0/8 is taken (the
+  // host name's last address is 127.0.1.1 on Debian, which other machines cannot reach), and the host name's
+  // last address only when the machine has no other.
+  const char* setting = NetOwnAddressSetting();
+  if (setting && *setting) {
+    const u32 address = inet_addr(setting);
+    if (address != INADDR_NONE && address != 0) {
+      ownAddress = address;
+    } else {
+      logWrite("***\tcNetwork: own address setting \"%.64s\" is not an IPv4 address", setting);
+    }
+  }
+  if (!ownAddress) {
+    char host[1024];
+    if (!GetMyHostName(host) || !host[0]) return;
+    ownAddress = platform::FirstNonLoopbackIPv4();
+    if (!ownAddress) {
+      const HOSTENT* entry = gethostbyname(host);
+      if (!entry || !entry->h_addr_list || !entry->h_addr_list[0]) return;
+      int last = 0;
+      while (entry->h_addr_list[last + 1]) ++last;
+      std::memcpy(&ownAddress, entry->h_addr_list[last], 4);
+    }
+  }
+  logWrite("---\tcNetwork inited, (ip:%s).", AddressToString(ownAddress, 0));
+  inited = 1;
+}
+
+void cNetwork::Done() {
+  delete[] loopback;
+  loopback = nullptr;
+  if (!inited) return;
+  WSACleanup();
+  logWrite("---\tcNetwork closed.");
+  inited = 0;
+}
+
+sSocketAddr cNetwork::OpenSocket(int port) {
+  sSocketAddr result;
+  std::memset(&result, 0, sizeof(result));
+  result.socket = INVALID_SOCKET;
+  if (!inited) return result;
+
+  const SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  if (s == INVALID_SOCKET) {
+    logWrite("---\tOpenSocket: socket error: %s", Error());
+    return result;
+  }
+  u32 on = 1;
+  if (ioctlsocket(s, FIONBIO, &on) != 0) {
+    logWrite("---\tOpenSocket: ioctlsocket FIONBIO error: %s", Error());
+    closesocket(s);
+    return result;
+  }
+  if (setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on)) != 0) {
+    logWrite("---\tOpenSocket: socketopt couldn't set BROADCAST: %s", Error());
+    closesocket(s);
+    return result;
+  }
+  for (const sSocketOption& o : BufferOptions)
+    if (setsockopt(s, SOL_SOCKET, o.name, &o.value, sizeof(o.value)) != 0) logWrite(o.failure, Error());
+
+  SOCKADDR_IN local;
+  std::memset(&local, 0, sizeof(local));
+  local.sin_family = AF_INET;
+  local.sin_port = htons(u16(port < 0 || port > 65535 ? 0 : port));
+  local.sin_addr = INADDR_ANY;
+  if (bind(s, &local, sizeof(local)) != 0) {
+    logWrite("---\tOpenSocket: bind error: %s", Error());
+    closesocket(s);
+    return result;
+  }
+
+  cNetBuffer drain;
+  drain.SetMaxSize(NET_RECEIVE_BYTES);
+  sNetAddress from{1, 0, 0};
+  while (ReadData(s, &drain, &from, 0)) {
+  }
+  while (ReadData(s, &drain, &from, 1)) {
+  }
+  result.local = local;
+  result.socket = s;
+  return result;
+}
+
+void cNetwork::CloseSocket(const sSocketAddr& s) {
+  if (inited && s.socket != INVALID_SOCKET) closesocket(s.socket);
+}
+
+u32 cNetwork::StringToAddress(const char* text) { return inet_addr(text); }
+
+// The port is shown in host order (the number a player types).
+const char* cNetwork::AddressToString(u32 address, u16 port) {
+  const char* dotted = inet_ntoa(address);
+  if (port)
+    std::snprintf(addressText, sizeof(addressText), "%s:%d", dotted, int(ntohs(port)));
+  else
+    std::snprintf(addressText, sizeof(addressText), "%s", dotted);
+  return addressText;
+}
+
+bool cNetwork::GetMyHostName(char* buffer) { return gethostname(buffer, 1024) == 0; }
+
+u32 cNetwork::GetHostByName(const char* name) {
+  if (!name) return 0;
+  if (std::strcmp(name, "localhost") == 0) return ownAddress;
+  const HOSTENT* entry = gethostbyname(name);
+  if (!entry || !entry->h_addr_list || !entry->h_addr_list[0]) return 0;
+  int last = 0;
+  while (entry->h_addr_list[last + 1]) ++last;
+  u32 address;
+  std::memcpy(&address, entry->h_addr_list[last], 4);
+  return address;
+}
+
+bool cNetwork::ReadLoopback(cNetBuffer* buffer, sNetAddress* sender, int queue) {
+  if (!loopback || queue < 0 || queue > 1) return false;
+  sLoopbackQueue& q = loopback[queue];
+  if (q.writeCount - q.readCount > u32(NET_LOOPBACK_SLOTS)) q.readCount = q.writeCount - NET_LOOPBACK_SLOTS;
+  if (q.readCount == q.writeCount) return false;
+  const sLoopbackSlot& slot = q.slots[q.readCount % NET_LOOPBACK_SLOTS];
+  const u32 length = slot.length < u32(cNetBuffer::AREA_BYTES) ? slot.length : u32(cNetBuffer::AREA_BYTES);
+  std::memcpy(buffer->GetBuffer(), slot.data, length);
+  buffer->SetSizeBits(int(length) * 8);
+  sender->address = ownAddress;
+  sender->port = ownPort;
+  ++q.readCount;
+  return true;
+}
+
+bool cNetwork::ReadData(SOCKET s, cNetBuffer* buffer, sNetAddress* sender, int queue) {
+  buffer->Clean();
+  if (ReadLoopback(buffer, sender, queue)) return true;
+  if (s == INVALID_SOCKET) return false;
+  for (int skipped = 0; skipped < MAX_SKIPPED_DATAGRAMS; ++skipped) {
+    SOCKADDR_IN from;
+    int fromLength = receiveAddressLength;
+    const int got = recvfrom(s, buffer->GetBuffer(), buffer->GetMaxSize(), 0, &from, &fromLength);
+    if (got < 0) {
+      if (WSAGetLastError() != WSAEMSGSIZE) return false;
+      logWrite("----\tDropped datagram: longer than %d bytes", buffer->GetMaxSize());
+      continue;
+    }
+    if (from.sin_addr == ownAddress) return false;
+    if (got == 0) continue;
+    sender->address = from.sin_addr;
+    sender->port = from.sin_port;
+    buffer->SetSizeBits(got * 8);
+    return true;
+  }
+  return false;
+}
+
+void cNetwork::Send(sNetChannel* channel, const sNetAddress& address) {
+  if (channel->lossSimulation && float(RandomDraw()) / float(RANDOM_MAX) < channel->lossProbability) return;
+  const int length = shared.GetSize();
+  if (address.address == ownAddress) {
+    if (!loopback) return;
+    sLoopbackQueue& q = loopback[channel->queue & 1];
+    sLoopbackSlot& slot = q.slots[q.writeCount % NET_LOOPBACK_SLOTS];
+    std::memcpy(slot.data, shared.GetBuffer(), size_t(length));
+    slot.length = u32(length);
+    ++q.writeCount;
+    shared.Clean();
+    return;
+  }
+  SOCKADDR_IN to;
+  std::memset(&to, 0, sizeof(to));
+  to.sin_family = AF_INET;
+  to.sin_addr = address.address;
+  to.sin_port = address.port;
+  const int sent = sendto(channel->socket.socket, shared.GetBuffer(), length, 0, &to, sizeof(to));
+  if (sent < length) {
+    const int code = WSAGetLastError();
+    if (code == WSAEWOULDBLOCK || code == WSAEINTR) return;
+    logWrite("---\tcNetwork send error: %s %s  %d", Error(), AddressToString(address.address, address.port), code);
+    return;
+  }
+  shared.Clean();
+}
+
+void cNetwork::ClearLoopback() {
+  if (!loopback) return;
+  for (int i = 0; i < 2; ++i) loopback[i].readCount = loopback[i].writeCount = 0;
+}
+
+const char* cNetwork::Error() {
+  const int code = WSAGetLastError();
+  for (const sErrorName& e : ErrorNames)
+    if (e.code == code) return e.name;
+  return "NO ERROR";
+}

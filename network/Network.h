@@ -1,0 +1,169 @@
+// The transport: Winsock start-up, the own IPv4 address, non-blocking UDP sockets, the two loopback queues through
+// which a client and a server in one program talk without the network, and the channels (sequenced, acknowledged
+// packets carrying reliable and unreliable elements and replicated objects by priority).
+#pragma once
+#include "kernel/MemoryPool.h"
+#include "kernel/Types.h"
+#include "network/NetBuffer.h"
+#include "platform/net/Winsock.h"
+
+class cNetInteligentObject;
+
+constexpr int NET_SERVER_PORT = 60005;
+constexpr int NET_CLIENT_PORT = 60006;
+constexpr int NET_SEND_BUFFER_BYTES = 520;
+constexpr int NET_MAX_PACKET_BYTES = 1520;
+constexpr int NET_RECEIVE_BYTES = 1550;
+constexpr u32 NET_MAX_UNACKED = 30;
+// Data packets in flight are held below this so every one of them stays inside the 32-bit acknowledgement mask.
+constexpr u32 NET_MAX_IN_FLIGHT = 31;
+constexpr u32 NET_RELIABLE_WINDOW = 127;
+constexpr int NET_LOOPBACK_SLOTS = 64;
+constexpr int NET_LOOPBACK_BYTES = 1552;
+
+enum eNetPacketType { NET_PACKET_DATA = 0, NET_PACKET_ACK = 1, NET_PACKET_PING = 2 };
+enum eNetCommand { NETCMD_DATA = 1, NETCMD_NOP = 2, NETCMD_REMOTE_BANDWIDTH = 8, NETCMD_END = 15 };
+
+struct sNetAddress {
+  u32 type;     // always 1
+  u32 address;  // network byte order
+  u16 port;     // network byte order
+};
+
+struct sSocketAddr {
+  winsock::SOCKADDR_IN local;
+  winsock::SOCKET socket;
+};
+
+struct sIOListNode {
+  cNetInteligentObject* object;
+  sIOListNode* next;
+  static void* operator new(size_t size);
+  static void operator delete(void* pointer, size_t size);
+};
+DECLARE_MEMORY_POOL(cIOList_MemoryPool, sIOListNode)
+
+// One data packet in flight.
+struct sNetNotify {
+  u32 sequence;
+  u32 sendTime;
+  cNetBuffer* firstReliable;
+  cNetBuffer* lastReliable;
+  sIOListNode* firstObject;
+  sIOListNode* lastObject;
+  sNetNotify* next;
+  static void* operator new(size_t size);
+  static void operator delete(void* pointer, size_t size);
+};
+DECLARE_MEMORY_POOL(cNotify_MemoryPool, sNetNotify)
+
+// One connection to one peer; the caller owns the record, OpenChannel and CloseChannel manage its contents.
+struct sNetChannel {
+  u32 queue;
+  sNetAddress address;
+  sSocketAddr socket;
+  u32 lastReceiveTime;
+  u32 unansweredPings;
+  u32 lastSendTime;
+  u8 lossSimulation;
+  float lossProbability;
+  float roundTrip;
+  u32 sendInterval;
+  u32 ownInterval;
+  u32 peerInterval;
+  u32 ackTable[32];
+  u32 incomingSequence;
+  u32 maskBase;
+  u32 acknowledgedSequence;
+  u32 outgoingSequence;
+  u32 receivedMask;
+  u32 acknowledgedReliable;
+  u32 nextReliable;
+  u32 nextReliableToDeliver;
+  cNetBuffer* firstPendingReliable;
+  cNetBuffer* lastPendingReliable;
+  cNetBuffer* firstPendingDatagram;
+  cNetBuffer* lastPendingDatagram;
+  cNetBuffer* delivery;
+  cNetBuffer* receivedReliables;
+  cNetBuffer* acknowledgedOutOfOrder;
+  sNetNotify* firstInFlight;
+  sNetNotify* lastInFlight;
+  cNetInteligentObject* objects;
+  u32 maxPacketBits;
+};
+
+class cNetwork {
+ public:
+  cNetwork();
+  ~cNetwork();
+  cNetwork(const cNetwork&) = delete;
+  cNetwork& operator=(const cNetwork&) = delete;
+
+  // Lower half: sockets and loopback queues.
+  void Init();
+  void Done();
+  sSocketAddr OpenSocket(int port);
+  void CloseSocket(const sSocketAddr& socket);
+  u32 StringToAddress(const char* text);
+  const char* AddressToString(u32 address, u16 port);
+  u32 GetMyAddress() const { return ownAddress; }
+  bool GetMyHostName(char* buffer);
+  u32 GetHostByName(const char* name);
+  bool ReadData(winsock::SOCKET socket, cNetBuffer* buffer, sNetAddress* sender, int queue);
+  void Send(sNetChannel* channel, const sNetAddress& address);
+  void ClearLoopback();
+  void SetDebugChannel(sNetChannel* channel) { debugChannel = channel; }
+  const char* Error();
+  bool IsInited() const { return inited != 0; }
+  cNetBuffer& SharedBuffer() { return shared; }
+
+  // Upper half: channels.
+  void OpenChannel(sNetChannel* channel, const sNetAddress& address, const sSocketAddr& socket, int queue,
+                   float loss);
+  void CloseChannel(sNetChannel* channel);
+  bool CanSend(const sNetChannel* channel) const;
+  void SetSendBufferSize(sNetChannel* channel, int bytes);
+  cNetBuffer* AttachReliable(sNetChannel* channel);
+  cNetBuffer* AttachDatagram(sNetChannel* channel);
+  void AddInteligentObjectToChannel(sNetChannel* channel, cNetInteligentObject* object);
+  void RemoveInteligentObjectToChannel(sNetChannel* channel, cNetInteligentObject* object);
+  int SendData(sNetChannel* channel);
+  void SendAck(sNetChannel* channel);
+  void SendPing(sNetChannel* channel);
+  bool ProcessMessage(sNetChannel* channel, cNetBuffer* packet);
+  bool GetNextPacket(sNetChannel* channel, cNetBuffer* packet, cNetBuffer** element);
+  void Notify(sNetChannel* channel, bool delivered);
+  void SendOOBData(sNetChannel* channel, const sNetAddress& address, const void* data, int length);
+  void SendOOBPrintf(sNetChannel* channel, const sNetAddress& address, const char* format, ...)
+      __attribute__((format(printf, 4, 5)));
+
+ private:
+  struct sLoopbackSlot {
+    u8 data[NET_LOOPBACK_BYTES];
+    u32 length;
+  };
+  struct sLoopbackQueue {
+    u32 readCount;
+    u32 writeCount;
+    sLoopbackSlot slots[NET_LOOPBACK_SLOTS];
+  };
+
+  void CreateHeader(sNetChannel* channel, int type, cNetBuffer* buffer);
+  cNetBuffer* AttachReadedReliable(sNetChannel* channel, u32 number);
+  bool GetNextReadablePacket(sNetChannel* channel, cNetBuffer** element);
+  bool ElementsWellFormed(const cNetBuffer* packet) const;
+  void DrainAcknowledged(sNetChannel* channel);
+  bool ReadLoopback(cNetBuffer* buffer, sNetAddress* sender, int queue);
+  bool SendHeaderOnly(sNetChannel* channel, int type);
+
+  cNetBuffer shared;
+  winsock::WSADATA wsaData;
+  int receiveAddressLength;
+  u8 inited;
+  u16 ownPort;
+  u32 ownAddress;
+  char addressText[64];
+  sLoopbackQueue* loopback;
+  sNetChannel* debugChannel;
+};

@@ -1,0 +1,26 @@
+// File access the crash report needs while the process is dying: plain descriptors and fixed buffers, no
+// allocation, so it can run inside the signal handler.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// The program's own file (absolute); false when it does not fit.
+bool ProgramPath(char* path, size_t size);
+
+// Creates the file anew for writing; -1 on failure.
+int CrashFileCreate(const char* path);
+bool CrashFileWrite(int file, const char* text, size_t length);
+bool CrashFileWrite(int file, const char* text);
+// Flushes to the disk (the report must survive what comes next) and closes.
+void CrashFileClose(int file);
+
+// The last size-1 bytes of a file, terminated; returns the length read (0 when the file cannot be read).
+size_t CrashFileReadTail(const char* path, char* text, size_t size);
+
+// The file's last-write time in local time as a DOS date (high word) and time (low word); false when the file
+// cannot be read. Times before 1980 give 1980-01-01 00:00.
+bool FileDosDateTime(const char* path, uint32_t* dosDateTime);
+
+}  // namespace platform

@@ -1,0 +1,145 @@
+#include "platform/crash/Symbols.h"
+
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <link.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/crash/CrashFile.h"
+#include "platform/crash/Process.h"
+
+namespace {
+
+constexpr int Addr2LineTimeoutMs = 20000;
+
+void CopyText(char* dst, size_t size, const char* src) { std::snprintf(dst, size, "%s", src ? src : ""); }
+
+struct sSegmentQuery {
+  uint64_t address;
+  sAddressInfo* info;
+  bool found;
+};
+
+int FindSegment(dl_phdr_info* module, size_t, void* data) {
+  auto* q = static_cast<sSegmentQuery*>(data);
+  int number = 0;
+  for (int i = 0; i < module->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& ph = module->dlpi_phdr[i];
+    if (ph.p_type != PT_LOAD) continue;
+    ++number;
+    const uint64_t start = module->dlpi_addr + ph.p_vaddr;
+    if (q->address < start || q->address - start >= ph.p_memsz) continue;
+    q->info->section = number;
+    q->info->sectionOffset = q->address - start;
+    q->info->moduleBias = module->dlpi_addr;
+    // The program itself has no name in the loader's list.
+    if (module->dlpi_name && module->dlpi_name[0])
+      CopyText(q->info->module, sizeof q->info->module, module->dlpi_name);
+    else
+      platform::ProgramPath(q->info->module, sizeof q->info->module);
+    q->found = true;
+    return 1;
+  }
+  return 0;
+}
+
+// "file:line" or "file:line (discriminator n)"; "??:0" and "??:?" when unknown.
+void ParseSourceLine(const char* text, sAddressInfo* info) {
+  const char* colon = std::strrchr(text, ':');
+  if (!colon || colon == text) return;
+  const unsigned long line = std::strtoul(colon + 1, nullptr, 10);
+  const size_t fileLength = static_cast<size_t>(colon - text);
+  if (line == 0 || (fileLength == 2 && text[0] == '?' && text[1] == '?')) return;
+  std::snprintf(info->sourceFile, sizeof info->sourceFile, "%.*s", static_cast<int>(fileLength), text);
+  info->line = static_cast<unsigned>(line);
+}
+
+}  // namespace
+
+namespace platform {
+
+int CaptureCallStack(const sExceptionPointers* exception, uint64_t* frames, int maxFrames) {
+  if (!exception || !frames || maxFrames <= 0) return 0;
+  void* raw[CRASH_MAX_FRAMES + 16];
+  const int n = backtrace(raw, static_cast<int>(sizeof raw / sizeof raw[0]));
+  // Drop the frames of the handler itself: the walk goes through the signal frame to the faulting instruction.
+  int first = -1;
+  for (int i = 0; i < n && first < 0; ++i)
+    if (reinterpret_cast<uint64_t>(raw[i]) == exception->address) first = i;
+  int count = 0;
+  if (first < 0) {
+    // The unwinder could not pass the fault (a jump to a bad address): the instruction, then everything it saw.
+    frames[count++] = exception->address;
+    first = 0;
+  }
+  for (int i = first; i < n && count < maxFrames; ++i) frames[count++] = reinterpret_cast<uint64_t>(raw[i]);
+  return count;
+}
+
+bool DescribeAddress(uint64_t address, bool returnAddress, sAddressInfo* info) {
+  if (!info) return false;
+  *info = sAddressInfo{};
+  info->address = address;
+  const uint64_t lookup = returnAddress && address > 0 ? address - 1 : address;
+  sSegmentQuery q{lookup, info, false};
+  dl_iterate_phdr(FindSegment, &q);
+  if (q.found) info->sectionOffset += lookup != address ? 1 : 0;
+  Dl_info di{};
+  if (dladdr(reinterpret_cast<void*>(lookup), &di) && di.dli_sname && di.dli_saddr) {
+    CopyText(info->symbol, sizeof info->symbol, di.dli_sname);
+    info->symbolOffset = address - reinterpret_cast<uint64_t>(di.dli_saddr);
+  }
+  return q.found;
+}
+
+bool LookupSourceLines(sAddressInfo* infos, const bool* returnAddress, int count) {
+  static char tool[CRASH_TEXT_SIZE];
+  if (!infos || count <= 0 || !FindProgram("addr2line", tool, sizeof tool)) return false;
+  if (count > CRASH_MAX_FRAMES) count = CRASH_MAX_FRAMES;
+  static char addressText[CRASH_MAX_FRAMES][24];
+  static const char* argv[CRASH_MAX_FRAMES + 6];
+  static int slot[CRASH_MAX_FRAMES];
+  static char output[CRASH_MAX_FRAMES * (CRASH_TEXT_SIZE + 32)];
+  bool done[CRASH_MAX_FRAMES] = {};
+  for (int i = 0; i < count; ++i) {
+    if (done[i] || !infos[i].module[0]) continue;
+    // One run for every address of this module.
+    int n = 0;
+    argv[n++] = "addr2line";
+    argv[n++] = "-f";
+    argv[n++] = "-C";
+    argv[n++] = "-e";
+    argv[n++] = infos[i].module;
+    int found = 0;
+    for (int j = i; j < count; ++j) {
+      if (done[j] || std::strcmp(infos[j].module, infos[i].module) != 0) continue;
+      done[j] = true;
+      const uint64_t back = returnAddress && returnAddress[j] ? 1 : 0;
+      std::snprintf(addressText[found], sizeof addressText[found], "0x%llx",
+                    static_cast<unsigned long long>(infos[j].address - back - infos[j].moduleBias));
+      argv[n++] = addressText[found];
+      slot[found++] = j;
+    }
+    argv[n] = nullptr;
+    size_t length = 0;
+    if (RunProgram(tool, argv, output, sizeof output, &length, Addr2LineTimeoutMs) != 0) continue;
+    // Two lines an address: the function, then "file:line".
+    char* line = output;
+    for (int k = 0; k < 2 * found && line && *line; ++k) {
+      char* end = std::strchr(line, '\n');
+      if (end) *end = 0;
+      sAddressInfo& info = infos[slot[k / 2]];
+      if (k % 2)
+        ParseSourceLine(line, &info);
+      else if (std::strcmp(line, "??") != 0)
+        CopyText(info.function, sizeof info.function, line);
+      line = end ? end + 1 : nullptr;
+    }
+  }
+  return true;
+}
+
+}  // namespace platform

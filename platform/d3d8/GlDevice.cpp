@@ -1,0 +1,417 @@
+// The OpenGL device: resources as GL objects mirrored from their memory, targets, clears, present, read-back.
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/d3d8/Formats.h"
+#include "platform/d3d8/GlInternal.h"
+
+namespace platform::d3d8 {
+namespace {
+
+const char* const presentVertex =
+    "#version 330 core\n"
+    "out vec2 vUv;\n"
+    "void main() {\n"
+    "  vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));\n"
+    "  vUv = vec2(corner.x, 1.0 - corner.y);  // the image's row 0 is its top\n"
+    "  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);\n"
+    "}\n";
+// The gamma ramp applies here only: read-back and screenshots see the image before it.
+const char* const presentFragment =
+    "#version 330 core\n"
+    "in vec2 vUv;\n"
+    "uniform sampler2D uImage;\n"
+    "uniform sampler2D uRamp;\n"
+    "out vec4 fragColour;\n"
+    "void main() {\n"
+    "  vec4 c = texture(uImage, vUv);\n"
+    "  ivec3 i = ivec3(clamp(c.rgb, 0.0, 1.0) * 255.0 + 0.5);\n"
+    "  fragColour = vec4(texelFetch(uRamp, ivec2(i.r, 0), 0).r, texelFetch(uRamp, ivec2(i.g, 0), 0).g,\n"
+    "                    texelFetch(uRamp, ivec2(i.b, 0), 0).b, 1.0);\n"
+    "}\n";
+
+GLenum TargetOf(const cTextureCore* texture) {
+  return texture->type == D3DRTYPE_CUBETEXTURE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+}
+
+GLenum LevelTarget(const cTextureCore* texture, UINT face) {
+  return texture->type == D3DRTYPE_CUBETEXTURE ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+}
+
+void DefineLevel(GLenum target, const sGlFormat& f, const cSurface* s, const void* data) {
+  if (f.compressed)
+    glCompressedTexImage2D(target, GLint(s->level), f.internal, GLsizei(s->desc.Width), GLsizei(s->desc.Height), 0,
+                           GLsizei(s->desc.Size), data);
+  else
+    glTexImage2D(target, GLint(s->level), GLint(f.internal), GLsizei(s->desc.Width), GLsizei(s->desc.Height), 0,
+                 f.layout, f.type, data);
+}
+
+// A standalone colour or depth surface, or the back buffer: one GL texture of one level.
+GLuint MakeSurfaceTexture(const sGlFormat& f, UINT width, UINT height) {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GLint(f.internal), GLsizei(width), GLsizei(height), 0, f.layout, f.type, nullptr);
+  return name;
+}
+
+}  // namespace
+
+cGlDevice::cGlDevice(IDirect3D8* d3d, const D3DDEVICE_CREATION_PARAMETERS& creation,
+                     const D3DPRESENT_PARAMETERS& params, const D3DCAPS8& caps, SDL_Window* window,
+                     SDL_GLContext context)
+    : cDeviceBase(d3d, creation, params, caps), window(window), context(context) {}
+
+cGlDevice::~cGlDevice() {
+  SDL_GL_MakeCurrent(window, context);
+  // Bound objects go while the context lives; what the program still holds is orphaned by the base.
+  ReleaseState();
+  if (backBuffer) backBuffer->Release();
+  if (autoDepth) autoDepth->Release();
+  backBuffer = autoDepth = nullptr;
+  programs.Clear();
+  if (cursor) SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor));
+  SDL_GL_DeleteContext(context);
+}
+
+bool cGlDevice::Init() {
+  clipControl = SDL_GL_ExtensionSupported("GL_ARB_clip_control") == SDL_TRUE;
+  if (clipControl) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glGenFramebuffers(1, &drawFbo);
+  glGenFramebuffers(1, &readFbo);
+  glGenBuffers(1, &streamVertices);
+  glGenBuffers(1, &streamIndices);
+  glGenSamplers(D3D8_MAX_STAGES, samplers);
+  glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex's colour
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  presentProgram = LinkProgram(presentVertex, presentFragment);
+  if (!presentProgram) return false;
+  presentImage = glGetUniformLocation(presentProgram, "uImage");
+  presentRamp = glGetUniformLocation(presentProgram, "uRamp");
+  glGenTextures(1, &rampTexture);
+  glBindTexture(GL_TEXTURE_2D, rampTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  ApplyWindowMode();
+  MakeImplicitSurfaces();
+  SetDefaultState();
+  if (!backBuffer || !backBuffer->handle.name) return false;
+  return glGetError() == GL_NO_ERROR;
+}
+
+void cGlDevice::ApplyWindowMode() {
+  SDL_GL_SetSwapInterval(params.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ||
+                                 params.Windowed || params.FullScreen_PresentationInterval == 0
+                             ? 0
+                             : 1);
+  if (params.Windowed) {
+    SDL_SetWindowFullscreen(window, 0);
+  } else {
+    SDL_SetWindowSize(window, int(params.BackBufferWidth), int(params.BackBufferHeight));
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+  }
+}
+
+// ---- resources
+HRESULT cGlDevice::OnResourceCreated(cResource* resource) {
+  if (auto* buffer = dynamic_cast<cBufferCore*>(resource)) {
+    glGenBuffers(1, &buffer->handle.name);
+    const GLenum target = buffer->type == D3DRTYPE_INDEXBUFFER ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
+    if (target == GL_ELEMENT_ARRAY_BUFFER) glBindVertexArray(0);  // keep the VAO's index binding untouched
+    glBindBuffer(target, buffer->handle.name);
+    glBufferData(target, buffer->length, buffer->Data(),
+                 (buffer->usage & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    glBindVertexArray(vao);
+    return glGetError() == GL_OUT_OF_MEMORY ? D3DERR_OUTOFVIDEOMEMORY : D3D_OK;
+  }
+  if (auto* texture = dynamic_cast<cTextureCore*>(resource)) {
+    const sGlFormat* f = GlFormatOf(texture->format);
+    if (!f) return D3DERR_INVALIDCALL;
+    if (texture->pool == D3DPOOL_SYSTEMMEM) return D3D_OK;  // only ever a copy source: memory is enough
+    if ((texture->usage & D3DUSAGE_RENDERTARGET) && !f->renderable) return D3DERR_INVALIDCALL;
+    const GLenum target = TargetOf(texture);
+    glGenTextures(1, &texture->handle.name);
+    glBindTexture(target, texture->handle.name);
+    glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, GLint(texture->levels - 1));
+    glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, f->swizzle);
+    for (UINT face = 0; face < texture->Faces(); ++face)
+      for (UINT level = 0; level < texture->levels; ++level) {
+        cSurface* s = texture->Surface(face, level);
+        // Compressed levels need their bytes to be defined; the others start empty.
+        DefineLevel(LevelTarget(texture, face), *f, s, f->compressed ? s->Bits() : nullptr);
+      }
+    return glGetError() == GL_OUT_OF_MEMORY ? D3DERR_OUTOFVIDEOMEMORY : D3D_OK;
+  }
+  if (auto* surface = dynamic_cast<cSurface*>(resource)) {
+    if (!(surface->desc.Usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))) return D3D_OK;
+    const sGlFormat* f = GlFormatOf(surface->desc.Format);
+    if (!f || !f->renderable) return D3DERR_INVALIDCALL;
+    surface->handle.name = MakeSurfaceTexture(*f, surface->desc.Width, surface->desc.Height);
+    if (surface == backBuffer) {
+      if (frontTexture) glDeleteTextures(1, &frontTexture);
+      frontTexture = MakeSurfaceTexture(*f, surface->desc.Width, surface->desc.Height);
+    }
+    return glGetError() == GL_OUT_OF_MEMORY ? D3DERR_OUTOFVIDEOMEMORY : D3D_OK;
+  }
+  return D3D_OK;
+}
+
+void cGlDevice::OnResourceDestroyed(cResource* resource) {
+  if (!resource->handle.name) return;
+  if (resource->type == D3DRTYPE_VERTEXBUFFER || resource->type == D3DRTYPE_INDEXBUFFER) {
+    glDeleteBuffers(1, &resource->handle.name);
+  } else {
+    if (boundColour.texture == resource->handle.name) boundColour = sAttachment{};
+    if (boundDepth.texture == resource->handle.name) boundDepth = sAttachment{};
+    glDeleteTextures(1, &resource->handle.name);
+  }
+  resource->handle.name = 0;
+}
+
+cGlDevice::sAttachment cGlDevice::AttachmentOf(const cSurface* surface) {
+  sAttachment a;
+  if (!surface) return a;
+  if (surface->owner) {
+    a.texture = surface->owner->handle.name;
+    a.target = LevelTarget(surface->owner, surface->face);
+    a.level = GLint(surface->level);
+  } else {
+    a.texture = surface->handle.name;
+  }
+  return a;
+}
+
+void cGlDevice::ReadSurface(const cSurface* surface, void* out, GLenum layout, GLenum type) {
+  const sAttachment a = AttachmentOf(surface);
+  const bool depth = IsDepthFormat(surface->desc.Format);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, depth ? GL_DEPTH_ATTACHMENT : GL_COLOR_ATTACHMENT0, a.target,
+                         a.texture, a.level);
+  glReadPixels(0, 0, GLsizei(surface->desc.Width), GLsizei(surface->desc.Height), layout, type, out);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, depth ? GL_DEPTH_ATTACHMENT : GL_COLOR_ATTACHMENT0, a.target, 0, 0);
+}
+
+HRESULT cGlDevice::OnSurfaceLock(cSurface* surface, DWORD) {
+  // Images the GPU draws into are read back; every other surface's memory is already the truth.
+  const bool drawn = (surface->desc.Usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0;
+  if (!drawn || !AttachmentOf(surface).texture) return D3D_OK;
+  const sGlFormat* f = GlFormatOf(surface->desc.Format);
+  if (!f || f->compressed) return D3DERR_INVALIDCALL;
+  ReadSurface(surface, surface->Bits(), f->layout, f->type);
+  return D3D_OK;
+}
+
+void cGlDevice::UploadLevel(cTextureCore* texture, cSurface* s) {
+  const sGlFormat* f = GlFormatOf(texture->format);
+  if (!f || !texture->handle.name) return;
+  const GLenum target = TargetOf(texture);
+  glBindTexture(target, texture->handle.name);
+  const GLenum level = LevelTarget(texture, s->face);
+  if (f->compressed) {
+    glCompressedTexSubImage2D(level, GLint(s->level), 0, 0, GLsizei(s->desc.Width), GLsizei(s->desc.Height),
+                              f->internal, GLsizei(s->desc.Size), s->Bits());
+    return;
+  }
+  // Only the locked rows and columns travel.
+  const RECT r = s->lockRect;
+  const UINT bytes = FormatPitch(s->desc.Format, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(s->desc.Width));
+  glTexSubImage2D(level, GLint(s->level), r.left, r.top, r.right - r.left, r.bottom - r.top, f->layout, f->type,
+                  s->Bits() + size_t(r.top) * s->Pitch() + size_t(r.left) * bytes);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+void cGlDevice::OnSurfaceUnlock(cSurface* surface) {
+  if (surface->owner) {
+    UploadLevel(surface->owner, surface);
+    return;
+  }
+  if (!surface->handle.name || IsDepthFormat(surface->desc.Format)) return;
+  const sGlFormat* f = GlFormatOf(surface->desc.Format);
+  if (!f) return;
+  glBindTexture(GL_TEXTURE_2D, surface->handle.name);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(surface->desc.Width), GLsizei(surface->desc.Height), f->layout,
+                  f->type, surface->Bits());
+}
+
+void cGlDevice::OnBufferLock(cBufferCore* buffer, DWORD flags) {
+  if (!(flags & D3DLOCK_DISCARD) || !buffer->handle.name) return;
+  // Orphan the storage: draws in flight keep the old one, the new contents start on unlock.
+  const GLenum target = buffer->type == D3DRTYPE_INDEXBUFFER ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
+  if (target == GL_ELEMENT_ARRAY_BUFFER) glBindVertexArray(0);
+  glBindBuffer(target, buffer->handle.name);
+  glBufferData(target, buffer->length, nullptr, GL_STREAM_DRAW);
+  glBindVertexArray(vao);
+}
+
+void cGlDevice::OnBufferUnlock(cBufferCore* buffer) {
+  if (!buffer->handle.name) return;
+  const GLenum target = buffer->type == D3DRTYPE_INDEXBUFFER ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
+  if (target == GL_ELEMENT_ARRAY_BUFFER) glBindVertexArray(0);
+  glBindBuffer(target, buffer->handle.name);
+  glBufferSubData(target, buffer->lockOffset, buffer->lockSize, buffer->Data() + buffer->lockOffset);
+  glBindVertexArray(vao);
+}
+
+// ---- targets, clear, present
+bool cGlDevice::BindTarget() {
+  const cSurface* colourSurface = AsSurface(state.renderTarget);
+  const cSurface* depthSurface = AsSurface(state.depthStencil);
+  const sAttachment colour = AttachmentOf(colourSurface);
+  const sAttachment depth = AttachmentOf(depthSurface);
+  glBindFramebuffer(GL_FRAMEBUFFER, drawFbo);
+  if (colour.texture != boundColour.texture || colour.target != boundColour.target ||
+      colour.level != boundColour.level) {
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, colour.target, colour.texture, colour.level);
+    boundColour = colour;
+  }
+  if (depth.texture != boundDepth.texture || depth.target != boundDepth.target || depth.level != boundDepth.level) {
+    const sFormatInfo* info = depthSurface ? FormatInfo(depthSurface->desc.Format) : nullptr;
+    const bool stencil = info && info->stencilBits > 0;
+    if (boundDepth.texture)
+      glFramebufferTexture2D(GL_FRAMEBUFFER, boundStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                             boundDepth.target, 0, 0);
+    if (depth.texture)
+      glFramebufferTexture2D(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                             depth.target, depth.texture, depth.level);
+    boundDepth = depth;
+    boundStencil = stencil;
+  }
+  return colour.texture && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+HRESULT cGlDevice::DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                           DWORD stencil) {
+  if (!BindTarget()) return D3DERR_INVALIDCALL;
+  GLbitfield mask = 0;
+  if (flags & D3DCLEAR_TARGET) {
+    mask |= GL_COLOR_BUFFER_BIT;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
+                 float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
+  }
+  if (flags & D3DCLEAR_ZBUFFER) {
+    mask |= GL_DEPTH_BUFFER_BIT;
+    glDepthMask(GL_TRUE);
+    glClearDepth(std::clamp(z, 0.0f, 1.0f));
+  }
+  if ((flags & D3DCLEAR_STENCIL) && boundStencil) {
+    mask |= GL_STENCIL_BUFFER_BIT;
+    glStencilMask(0xFF);
+    glClearStencil(GLint(stencil & 0xFF));
+  }
+  // The clear covers the viewport, or the given rectangles inside it.
+  const D3DVIEWPORT8& v = state.viewport;
+  glEnable(GL_SCISSOR_TEST);
+  if (count == 0) {
+    glScissor(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
+    glClear(mask);
+  }
+  for (DWORD i = 0; i < count; ++i) {
+    const LONG left = std::max<LONG>(rects[i].x1, LONG(v.X)), top = std::max<LONG>(rects[i].y1, LONG(v.Y));
+    const LONG right = std::min<LONG>(rects[i].x2, LONG(v.X + v.Width));
+    const LONG bottom = std::min<LONG>(rects[i].y2, LONG(v.Y + v.Height));
+    if (left >= right || top >= bottom) continue;
+    glScissor(left, top, right - left, bottom - top);
+    glClear(mask);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  return D3D_OK;
+}
+
+HRESULT cGlDevice::DoPresent() {
+  if (!backBuffer || !backBuffer->handle.name) return D3DERR_INVALIDCALL;
+  const UINT w = params.BackBufferWidth, h = params.BackBufferHeight;
+  // The front image keeps the frame as drawn, before the ramp, for GetFrontBuffer.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer->handle.name, 0);
+  glBindTexture(GL_TEXTURE_2D, frontTexture);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, GLsizei(w), GLsizei(h));
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+
+  WORD ramp[256 * 4];
+  for (int i = 0; i < 256; ++i) {
+    ramp[4 * i] = gamma.red[i];
+    ramp[4 * i + 1] = gamma.green[i];
+    ramp[4 * i + 2] = gamma.blue[i];
+    ramp[4 * i + 3] = 0xFFFF;
+  }
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, rampTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16, 256, 1, 0, GL_RGBA, GL_UNSIGNED_SHORT, ramp);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, frontTexture);
+  glBindSampler(0, 0);
+  glBindSampler(1, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  int drawableW = 0, drawableH = 0;
+  SDL_GL_GetDrawableSize(window, &drawableW, &drawableH);
+  glViewport(0, 0, drawableW, drawableH);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_STENCIL_TEST);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glUseProgram(presentProgram);
+  glUniform1i(presentImage, 0);
+  glUniform1i(presentRamp, 1);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  SDL_GL_SwapWindow(window);
+  return D3D_OK;
+}
+
+HRESULT cGlDevice::DoReset(const D3DPRESENT_PARAMETERS& newParams) {
+  const D3DPRESENT_PARAMETERS old = params;
+  params = newParams;
+  ApplyWindowMode();
+  params = old;
+  boundColour = boundDepth = sAttachment{};
+  return D3D_OK;
+}
+
+HRESULT cGlDevice::DoReadFront(cSurface* dest) {
+  const UINT w = params.BackBufferWidth, h = params.BackBufferHeight;
+  std::vector<uint8_t> pixels(size_t(w) * h * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frontTexture, 0);
+  glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  for (UINT y = 0; y < h; ++y) {
+    uint8_t* row = dest->Bits() + size_t(y) * dest->Pitch();
+    std::memcpy(row, pixels.data() + size_t(y) * w * 4, size_t(w) * 4);
+    for (UINT x = 0; x < w; ++x) row[4 * x + 3] = 0xFF;
+  }
+  return D3D_OK;
+}
+
+void cGlDevice::DoCursor() {
+  if (cursorImage && cursorImage->HasBits()) {
+    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(
+        cursorImage->Bits(), int(cursorImage->desc.Width), int(cursorImage->desc.Height), 32,
+        int(cursorImage->Pitch()), SDL_PIXELFORMAT_ARGB8888);
+    if (image) {
+      SDL_Cursor* made = SDL_CreateColorCursor(image, int(cursorHotX), int(cursorHotY));
+      SDL_FreeSurface(image);
+      if (made) {
+        SDL_SetCursor(made);
+        if (cursor) SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor));
+        cursor = made;
+      }
+    }
+  }
+  SDL_ShowCursor(cursorShown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+}  // namespace platform::d3d8

@@ -1,0 +1,221 @@
+// Draws on the OpenGL device: the state block turned into GL state and a fixed-function program, then the draw.
+#include <algorithm>
+
+#include "platform/d3d8/Fvf.h"
+#include "platform/d3d8/GlInternal.h"
+
+namespace platform::d3d8 {
+namespace {
+
+// Tables indexed by the interface's numbers (entry 0 unused).
+constexpr GLenum blendFactors[] = {GL_ONE,       GL_ZERO,           GL_ONE,
+                                   GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA,
+                                   GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA,
+                                   GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE};
+constexpr GLenum blendOps[] = {GL_FUNC_ADD, GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
+constexpr GLenum stencilOps[] = {GL_KEEP,   GL_KEEP,   GL_ZERO,      GL_REPLACE, GL_INCR,
+                                 GL_DECR,   GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+constexpr GLenum addressModes[] = {GL_REPEAT,          GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE,
+                                   GL_CLAMP_TO_BORDER, GL_MIRROR_CLAMP_TO_EDGE};
+constexpr GLenum primitiveModes[] = {GL_POINTS,    GL_POINTS,    GL_LINES,         GL_LINE_STRIP,
+                                     GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
+
+template <size_t N>
+GLenum Lookup(const GLenum (&table)[N], DWORD value) {
+  return table[value < N ? value : 0];
+}
+
+GLenum CompareFunc(DWORD f) { return f >= D3DCMP_NEVER && f <= D3DCMP_ALWAYS ? GL_NEVER + (f - 1) : GL_ALWAYS; }
+
+// (BOTH)SRCALPHA set both factors from the source factor alone.
+void BlendFactors(DWORD src, DWORD dst, GLenum* glSrc, GLenum* glDst) {
+  if (src == D3DBLEND_BOTHSRCALPHA) {
+    *glSrc = GL_SRC_ALPHA;
+    *glDst = GL_ONE_MINUS_SRC_ALPHA;
+    return;
+  }
+  if (src == D3DBLEND_BOTHINVSRCALPHA) {
+    *glSrc = GL_ONE_MINUS_SRC_ALPHA;
+    *glDst = GL_SRC_ALPHA;
+    return;
+  }
+  *glSrc = Lookup(blendFactors, src);
+  *glDst = Lookup(blendFactors, dst);
+}
+
+void SetCap(GLenum cap, bool on) { on ? glEnable(cap) : glDisable(cap); }
+
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+  D3DMATRIX r{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+  return r;
+}
+
+GLint MinFilter(DWORD min, DWORD mip) {
+  const bool linear = min >= D3DTEXF_LINEAR;
+  if (mip == D3DTEXF_NONE) return linear ? GL_LINEAR : GL_NEAREST;
+  if (mip == D3DTEXF_POINT) return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+  return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+}
+
+}  // namespace
+
+void cGlDevice::ApplyState(const sDrawCall& draw, sFixedKey& key) {
+  const DWORD* rs = state.renderState;
+  sFvfLayout layout;
+  FvfLayout(draw.fvf, &layout);
+  key.rhw = layout.positionCount == 4;
+  key.diffuse = layout.diffuseOffset >= 0;
+  key.specular = layout.specularOffset >= 0;
+  key.texCount = uint8_t(layout.texCount);
+  for (int i = 0; i < layout.texCount; ++i) key.texSize[i] = uint8_t(layout.texSize[i]);
+  key.alphaFunc = rs[D3DRS_ALPHATESTENABLE] ? uint8_t(std::min<DWORD>(rs[D3DRS_ALPHAFUNC], 8)) : 0;
+  key.specularAdd = rs[D3DRS_SPECULARENABLE] && key.specular;
+  key.flat = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+  key.clipControl = clipControl;
+
+  // Stages run until the first disabled colour operation.
+  for (unsigned i = 0; i < D3D8_MAX_STAGES; ++i) {
+    const DWORD* ts = state.stageState[i];
+    if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE || ts[D3DTSS_COLOROP] > D3DTOP_LERP) break;
+    sFixedStageKey& st = key.stage[i];
+    st.colorOp = uint8_t(ts[D3DTSS_COLOROP]);
+    st.colorArg[0] = uint8_t(ts[D3DTSS_COLORARG0]);
+    st.colorArg[1] = uint8_t(ts[D3DTSS_COLORARG1]);
+    st.colorArg[2] = uint8_t(ts[D3DTSS_COLORARG2]);
+    st.alphaOp = uint8_t(std::min<DWORD>(ts[D3DTSS_ALPHAOP], 0xFF));
+    st.alphaArg[0] = uint8_t(ts[D3DTSS_ALPHAARG0]);
+    st.alphaArg[1] = uint8_t(ts[D3DTSS_ALPHAARG1]);
+    st.alphaArg[2] = uint8_t(ts[D3DTSS_ALPHAARG2]);
+    st.result = uint8_t(ts[D3DTSS_RESULTARG] & D3DTA_SELECTMASK);
+    st.coordIndex = uint8_t(std::min<DWORD>(ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF, 8));
+    const cTextureCore* texture = AsTexture(state.texture[i]);
+    st.sampler = !texture || !texture->handle.name ? 0 : texture->type == D3DRTYPE_CUBETEXTURE ? 2 : 1;
+    key.stages = uint8_t(i + 1);
+    if (!texture || !texture->handle.name) continue;
+    const GLenum target = texture->type == D3DRTYPE_CUBETEXTURE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    glActiveTexture(GL_TEXTURE0 + i);
+    glBindTexture(target, texture->handle.name);
+    const GLuint sampler = samplers[i];
+    glBindSampler(i, sampler);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(Lookup(addressModes, ts[D3DTSS_ADDRESSU])));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(Lookup(addressModes, ts[D3DTSS_ADDRESSV])));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, GLint(Lookup(addressModes, ts[D3DTSS_ADDRESSW])));
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, ts[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, MinFilter(ts[D3DTSS_MINFILTER], ts[D3DTSS_MIPFILTER]));
+    const DWORD border = ts[D3DTSS_BORDERCOLOR];
+    const float borderColour[4] = {float((border >> 16) & 0xFF) / 255.0f, float((border >> 8) & 0xFF) / 255.0f,
+                                   float(border & 0xFF) / 255.0f, float(border >> 24) / 255.0f};
+    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, borderColour);
+  }
+  glActiveTexture(GL_TEXTURE0);
+
+  // Raster state.
+  const D3DVIEWPORT8& v = state.viewport;
+  glViewport(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
+  glDepthRange(v.MinZ, v.MaxZ);
+  const bool depth = boundDepth.texture != 0;
+  SetCap(GL_DEPTH_TEST, depth && rs[D3DRS_ZENABLE] != D3DZB_FALSE);
+  glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
+  glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+  // Our vertices reach the window with the interface's y; its clockwise is GL's counter-clockwise.
+  glFrontFace(GL_CCW);
+  if (rs[D3DRS_CULLMODE] == D3DCULL_NONE) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glCullFace(rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_FRONT : GL_BACK);
+  }
+  glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
+                                   : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
+                                                                             : GL_FILL);
+  SetCap(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0);
+  GLenum src, dst;
+  BlendFactors(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], &src, &dst);
+  glBlendFunc(src, dst);
+  glBlendEquation(Lookup(blendOps, rs[D3DRS_BLENDOP]));
+  const DWORD write = rs[D3DRS_COLORWRITEENABLE];
+  glColorMask(write & 1, (write >> 1) & 1, (write >> 2) & 1, (write >> 3) & 1);
+  // Without stencil bits in the depth buffer every stencil state is a harmless no-op.
+  SetCap(GL_STENCIL_TEST, boundStencil && rs[D3DRS_STENCILENABLE]);
+  if (boundStencil && rs[D3DRS_STENCILENABLE]) {
+    glStencilFunc(CompareFunc(rs[D3DRS_STENCILFUNC]), GLint(rs[D3DRS_STENCILREF] & 0xFF), rs[D3DRS_STENCILMASK]);
+    glStencilOp(Lookup(stencilOps, rs[D3DRS_STENCILFAIL]), Lookup(stencilOps, rs[D3DRS_STENCILZFAIL]),
+                Lookup(stencilOps, rs[D3DRS_STENCILPASS]));
+    glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+  }
+}
+
+void cGlDevice::BindVertices(const sDrawCall& draw) {
+  GLuint buffer;
+  if (draw.vertexBuffer) {
+    buffer = draw.vertexBuffer->handle.name;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  } else {
+    buffer = streamVertices;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, draw.userVertexBytes, draw.userVertices, GL_STREAM_DRAW);
+  }
+  sFvfLayout layout;
+  FvfLayout(draw.fvf, &layout);
+  const GLsizei stride = GLsizei(draw.stride);
+  auto attribute = [&](GLuint location, int offset, GLint size, GLenum type, GLboolean normalised) {
+    if (offset < 0) {
+      glDisableVertexAttribArray(location);
+      return;
+    }
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, size, type, normalised, stride, reinterpret_cast<const void*>(intptr_t(offset)));
+  };
+  attribute(0, 0, layout.positionCount, GL_FLOAT, GL_FALSE);
+  attribute(3, layout.normalOffset, 3, GL_FLOAT, GL_FALSE);
+  // D3DCOLOR is a BGRA byte quadruple in memory.
+  attribute(5, layout.diffuseOffset, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
+  attribute(6, layout.specularOffset, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
+  for (int i = 0; i < 8; ++i)
+    attribute(GLuint(7 + i), i < layout.texCount ? layout.texOffset[i] : -1, layout.texSize[i], GL_FLOAT, GL_FALSE);
+  if (!draw.indexed) return;
+  if (draw.indexBuffer) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.indexBuffer->handle.name);
+  } else {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIndices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(draw.elementCount) * (draw.index32 ? 4 : 2), draw.userIndices,
+                 GL_STREAM_DRAW);
+  }
+}
+
+HRESULT cGlDevice::DoDraw(const sDrawCall& draw) {
+  if (!BindTarget()) return D3DERR_INVALIDCALL;
+  sFixedKey key;
+  ApplyState(draw, key);
+  const sGlProgram* program = programs.Get(key);
+  if (!program) return D3DERR_INVALIDCALL;
+  glUseProgram(program->program);
+  const D3DMATRIX wvp = Multiply(Multiply(state.transform[TransformSlot(D3DTS_WORLD)],
+                                          state.transform[TransformSlot(D3DTS_VIEW)]),
+                                 state.transform[TransformSlot(D3DTS_PROJECTION)]);
+  glUniformMatrix4fv(program->wvp, 1, GL_FALSE, &wvp.m[0][0]);
+  const D3DVIEWPORT8& v = state.viewport;
+  glUniform4f(program->screen, float(v.X), float(v.Y), 2.0f / float(v.Width), 2.0f / float(v.Height));
+  glUniform2f(program->pixel, 1.0f / float(v.Width), 1.0f / float(v.Height));
+  const DWORD factor = state.renderState[D3DRS_TEXTUREFACTOR];
+  glUniform4f(program->textureFactor, float((factor >> 16) & 0xFF) / 255.0f, float((factor >> 8) & 0xFF) / 255.0f,
+              float(factor & 0xFF) / 255.0f, float(factor >> 24) / 255.0f);
+  glUniform1f(program->alphaRef, float(state.renderState[D3DRS_ALPHAREF] & 0xFF));
+
+  BindVertices(draw);
+  const GLenum mode = Lookup(primitiveModes, draw.type);
+  if (!draw.indexed) {
+    glDrawArrays(mode, draw.vertexBuffer ? GLint(draw.startVertex) : 0, GLsizei(draw.elementCount));
+  } else {
+    const size_t indexSize = draw.index32 ? 4 : 2;
+    const size_t first = draw.indexBuffer ? draw.startIndex * indexSize : 0;
+    glDrawElementsBaseVertex(mode, GLsizei(draw.elementCount), draw.index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(first), draw.indexBuffer ? GLint(draw.baseVertex) : 0);
+  }
+  return D3D_OK;
+}
+
+}  // namespace platform::d3d8

@@ -1,0 +1,121 @@
+// Inside the OpenGL device: GL headers, the format table, the fixed-function program cache and the device class.
+// Conventions, settled here once:
+// - every colour target (the back buffer too) is a GL texture whose row 0 is the image's top row, so textures
+//   rendered to are sampled exactly like uploaded ones; the window sees the image flipped in the present pass;
+// - clip z runs 0..1 (glClipControl where present); row-vector matrices are uploaded as they are, which GLSL
+//   reads as the transpose, so `m * v` computes the row-vector product;
+// - geometry moves half a pixel so that integer coordinates land on pixel centres as on the original interface.
+#pragma once
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <string>
+#include <unordered_map>
+
+#include "platform/d3d8/DeviceBase.h"
+
+struct SDL_Window;
+typedef void* SDL_GLContext;
+
+namespace platform::d3d8 {
+
+void glLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- formats
+struct sGlFormat {
+  D3DFORMAT format;
+  GLenum internal, layout, type;  // layout/type: the client bytes as the surface memory holds them
+  GLint swizzle[4];
+  bool compressed;
+  bool renderable;
+};
+const sGlFormat* GlFormatOf(D3DFORMAT format);
+
+// ---- fixed-function programs
+// Everything that changes the generated GLSL. Compared as bytes: keep it free of padding surprises by using
+// bytes only.
+struct sFixedStageKey {
+  uint8_t colorOp, colorArg[3], alphaOp, alphaArg[3], result, coordIndex, sampler;  // sampler 0 none, 1 2D, 2 cube
+};
+struct sFixedKey {
+  uint8_t rhw = 0, diffuse = 0, specular = 0, texCount = 0;
+  uint8_t texSize[8] = {};
+  uint8_t alphaFunc = 0;  // 0: no alpha test
+  uint8_t specularAdd = 0, flat = 0, clipControl = 0;
+  uint8_t stages = 0;  // stages before the first disabled one
+  sFixedStageKey stage[D3D8_MAX_STAGES] = {};
+};
+
+struct sGlProgram {
+  GLuint program = 0;
+  GLint wvp = -1, screen = -1, pixel = -1, textureFactor = -1, alphaRef = -1;
+};
+
+class cGlPrograms {
+ public:
+  ~cGlPrograms();
+  const sGlProgram* Get(const sFixedKey& key);  // null when the program cannot be built (logged once)
+  void Clear();
+  size_t Count() const { return programs.size(); }
+
+ private:
+  std::unordered_map<std::string, sGlProgram> programs;
+};
+std::string FixedVertexSource(const sFixedKey& key);
+std::string FixedFragmentSource(const sFixedKey& key);
+GLuint LinkProgram(const char* vertex, const char* fragment);  // 0 on failure (logged)
+
+// ---- the device
+class cGlDevice final : public cDeviceBase {
+ public:
+  cGlDevice(IDirect3D8* d3d, const D3DDEVICE_CREATION_PARAMETERS& creation, const D3DPRESENT_PARAMETERS& params,
+            const D3DCAPS8& caps, SDL_Window* window, SDL_GLContext context);
+  ~cGlDevice() override;
+  bool Init();
+
+  HRESULT OnResourceCreated(cResource* resource) override;
+  void OnResourceDestroyed(cResource* resource) override;
+  HRESULT OnSurfaceLock(cSurface* surface, DWORD flags) override;
+  void OnSurfaceUnlock(cSurface* surface) override;
+  void OnBufferLock(cBufferCore* buffer, DWORD flags) override;
+  void OnBufferUnlock(cBufferCore* buffer) override;
+
+ protected:
+  HRESULT DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+  HRESULT DoDraw(const sDrawCall& draw) override;
+  HRESULT DoPresent() override;
+  HRESULT DoReset(const D3DPRESENT_PARAMETERS& params) override;
+  HRESULT DoReadFront(cSurface* dest) override;
+  void DoCursor() override;
+
+ private:
+  struct sAttachment {
+    GLuint texture = 0;
+    GLenum target = GL_TEXTURE_2D;
+    GLint level = 0;
+  };
+  static sAttachment AttachmentOf(const cSurface* surface);
+  bool BindTarget();
+  void ReadSurface(const cSurface* surface, void* out, GLenum layout, GLenum type);
+  void UploadLevel(cTextureCore* texture, cSurface* surface);
+  void ApplyState(const sDrawCall& draw, sFixedKey& key);
+  void BindVertices(const sDrawCall& draw);
+  void ApplyWindowMode();
+
+  SDL_Window* window;
+  SDL_GLContext context;
+  bool clipControl = false;
+  GLuint vao = 0, drawFbo = 0, readFbo = 0;
+  GLuint streamVertices = 0, streamIndices = 0;
+  GLuint samplers[D3D8_MAX_STAGES] = {};
+  GLuint frontTexture = 0;
+  GLuint presentProgram = 0, rampTexture = 0;
+  GLint presentRamp = -1, presentImage = -1;
+  sAttachment boundColour, boundDepth;
+  bool boundStencil = false;
+  cGlPrograms programs;
+  void* cursor = nullptr;  // SDL_Cursor
+};
+
+}  // namespace platform::d3d8

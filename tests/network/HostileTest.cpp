@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "kernel/Random.h"
+#include "tests/network/ChannelHarness.h"
+#include "tests/network/PacketBuilder.h"
+
+namespace {
+using test::cChannelPair;
+using test::WriteEnd;
+using test::WriteHeader;
+
+bool Feed(cChannelPair& p, sNetChannel* c, const cNetBuffer& packet, test::sReceived* into) {
+  return p.Receive(c, packet.GetBuffer(), packet.GetSize(), into);
+}
+
+// Packets a hostile peer can send; none may change the channel, and none may read or write out of bounds.
+TEST(HostilePackets, RefusedWithoutChangingTheChannel) {
+  struct sCase {
+    const char* name;
+    void (*build)(cNetBuffer&);
+  };
+  const sCase cases[] = {
+      {"element length past the end",
+       [](cNetBuffer& b) {
+         WriteHeader(b, 1, 0, NET_PACKET_DATA, 0, 0);
+         b.WriteBit(false);
+         b.WriteUnsignedINT(60000, 16);
+         b.WriteUnsignedINT(NETCMD_DATA, 4);
+       }},
+      {"huge reliable length",
+       [](cNetBuffer& b) {
+         WriteHeader(b, 1, 0, NET_PACKET_DATA, 0, 0);
+         b.WriteBit(true);
+         b.WriteUnsignedINT(0, 8);
+         b.WriteUnsignedINT(65535, 16);
+         for (int i = 0; i < 40; ++i) b.WriteDword(0xFFFFFFFF);
+       }},
+      {"mask length 4 on a short packet",
+       [](cNetBuffer& b) {
+         b.WriteBit(false);
+         b.WriteBit(true);
+         b.WriteUnsignedINT(1, 9);
+         b.WriteUnsignedINT(3, 9);  // acknowledges all three packets in flight
+         b.WriteUnsignedINT(NET_PACKET_ACK, 2);
+         b.WriteUnsignedINT(4, 3);
+         b.WriteUnsignedINT(0x01, 8);  // only one mask byte of four: must not read as all ones
+       }},
+      {"mask length 5", [](cNetBuffer& b) { WriteHeader(b, 1, 0, NET_PACKET_DATA, 5, 0); WriteEnd(b); }},
+      {"packet type 3", [](cNetBuffer& b) { WriteHeader(b, 1, 0, 3, 0, 0); WriteEnd(b); }},
+      {"header cut short", [](cNetBuffer& b) { b.WriteBit(false); b.WriteBit(true); b.WriteUnsignedINT(1, 9); }},
+      {"no end element",
+       [](cNetBuffer& b) {
+         WriteHeader(b, 1, 0, NET_PACKET_DATA, 0, 0);
+         for (int i = 0; i < 100; ++i) {
+           b.WriteBit(false);
+           b.WriteUnsignedINT(4, 16);
+           b.WriteUnsignedINT(NETCMD_DATA, 4);
+         }
+       }},
+      {"acknowledges a packet never sent", [](cNetBuffer& b) { WriteHeader(b, 1, 9, NET_PACKET_DATA, 0, 0); WriteEnd(b); }},
+      {"sequence 40 ahead", [](cNetBuffer& b) { WriteHeader(b, 40, 0, NET_PACKET_DATA, 0, 0); WriteEnd(b); }},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    cChannelPair p;
+    // A has three data packets in flight that a forged acknowledgement must not resolve.
+    for (u32 i = 0; i < 3; ++i) {
+      p.Reliable(&p.a, i);
+      p.net.SendData(&p.a);
+    }
+    p.TakeSent(0);
+    cNetBuffer packet;
+    packet.SetMaxSize(NET_RECEIVE_BYTES);
+    c.build(packet);
+    EXPECT_FALSE(Feed(p, &p.b, packet, &p.atB));
+    EXPECT_FALSE(Feed(p, &p.a, packet, &p.atA));
+    EXPECT_EQ(p.b.incomingSequence, 0u);
+    EXPECT_EQ(p.b.receivedMask, 0u);
+    EXPECT_EQ(p.b.receivedReliables, nullptr);
+    EXPECT_EQ(p.a.acknowledgedSequence, 0u);
+    EXPECT_EQ(p.a.acknowledgedReliable, 0xFFFFFFFFu);
+    EXPECT_EQ(p.a.firstPendingReliable, nullptr);
+  }
+}
+
+TEST(HostilePackets, ElementReaderClampsLengthsToThePacket) {
+  cChannelPair p;
+  for (const bool reliable : {false, true}) {
+    cNetBuffer packet;
+    packet.SetMaxSize(NET_RECEIVE_BYTES);
+    packet.WriteBit(reliable);
+    if (reliable) packet.WriteUnsignedINT(0, 8);
+    packet.WriteUnsignedINT(65535, 16);
+    packet.WriteDword(0x12345678);
+    cNetBuffer* element = nullptr;
+    ASSERT_TRUE(p.net.GetNextPacket(&p.b, &packet, &element));
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->ReadUnsignedINT(4), u32(NETCMD_END));  // a short element reads as the end
+    EXPECT_LE(element->GetSizeBits(), cNetBuffer::AREA_BITS);
+    EXPECT_TRUE(packet.Owerflowed());
+    EXPECT_FALSE(p.net.GetNextPacket(&p.b, &packet, &element));
+    EXPECT_EQ(p.b.receivedReliables, nullptr);  // a cut reliable is never held
+    EXPECT_EQ(p.b.nextReliableToDeliver, 0u);
+  }
+}
+
+TEST(HostilePackets, ReliableNumbersOutsideTheWindowAreNotHeld) {
+  cChannelPair p;
+  p.b.nextReliableToDeliver = 300;
+  cNetBuffer packet;
+  packet.SetMaxSize(NET_RECEIVE_BYTES);
+  for (u32 back : {1u, 5u, 128u}) {  // copies of reliables already handed out
+    packet.WriteBit(true);
+    packet.WriteUnsignedINT((300 - back) & 255, 8);
+    packet.WriteUnsignedINT(36, 16);
+    packet.WriteUnsignedINT(test::cChannelPair::CMD_RELIABLE, 4);
+    packet.WriteDword(back);
+  }
+  cNetBuffer* element = nullptr;
+  int elements = 0;
+  while (p.net.GetNextPacket(&p.b, &packet, &element)) {
+    EXPECT_EQ(element, nullptr);
+    ++elements;
+  }
+  EXPECT_EQ(elements, 3);
+  EXPECT_EQ(p.b.receivedReliables, nullptr);
+  EXPECT_EQ(p.b.nextReliableToDeliver, 300u);
+}
+
+TEST(HostilePackets, AFloodOfEmptyDataElementsIsReadToItsEndOnly) {
+  cChannelPair p;
+  cNetBuffer packet;
+  packet.SetMaxSize(NET_RECEIVE_BYTES);
+  WriteHeader(packet, 1, 0, NET_PACKET_DATA, 0, 0);
+  int flood = 0;
+  while (packet.GetAvailableBits() >= 21 + 21) {
+    packet.WriteBit(false);
+    packet.WriteUnsignedINT(4, 16);
+    packet.WriteUnsignedINT(NETCMD_DATA, 4);
+    ++flood;
+  }
+  WriteEnd(packet);
+  EXPECT_GT(flood, 580);
+  EXPECT_TRUE(Feed(p, &p.b, packet, &p.atB));
+  EXPECT_EQ(p.atB.objectUpdates, flood);
+}
+
+// Random and mutated packets against both ends; ASan and UBSan watch the reads.
+TEST(HostilePackets, RandomPacketsNeverBreakAChannel) {
+  cChannelPair p;
+  u32 state = 12345;
+  for (int round = 0; round < 4000; ++round) {
+    cNetBuffer packet;
+    packet.SetMaxSize(NET_RECEIVE_BYTES);
+    const int bytes = 1 + RandomStep(state) % 200;
+    if (round % 2) {
+      WriteHeader(packet, u32(RandomStep(state)) & 511, 0, u32(RandomStep(state)) & 3, u32(RandomStep(state)) % 5,
+                  u32(RandomStep(state)));
+      packet.SetSizeBits(packet.GetSizeBits() + bytes * 8);
+    } else {
+      packet.SetSizeBits(bytes * 8);
+    }
+    for (int i = packet.GetSizeBits() / 8 - bytes; i < packet.GetSize(); ++i)
+      if (i >= 0) packet.GetBuffer()[i] = u8(RandomStep(state));
+    Feed(p, &p.b, packet, &p.atB);
+    cNetBuffer* element = nullptr;
+    packet.SetReadPosBits(0);
+    for (int n = 0; n < 1000 && p.net.GetNextPacket(&p.a, &packet, &element); ++n) {
+    }
+  }
+  // A peer can forge sequences, but never push the channel past its bounds.
+  int held = 0;
+  for (const cNetBuffer* r = p.b.receivedReliables; r; r = r->GetNext()) ++held;
+  EXPECT_LE(held, int(NET_RELIABLE_WINDOW) + 1);
+  EXPECT_LE(p.a.outgoingSequence - p.a.acknowledgedSequence, NET_MAX_IN_FLIGHT);
+  EXPECT_LE(p.a.incomingSequence - p.a.maskBase, 32u);
+}
+
+}  // namespace

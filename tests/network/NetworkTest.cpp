@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "kernel/Events.h"
+#include "network/NetHooks.h"
+#include "network/NetMessage.h"
+#include "network/Network.h"
+
+namespace {
+
+TEST(Network, ErrorNames) {
+  struct sCase {
+    int code;
+    const char* name;
+  };
+  const sCase cases[] = {{10035, "WSAEWOULDBLOCK"}, {10004, "WSAEINTR"},       {10040, "WSAEMSGSIZE"},
+                         {10065, "WSAEHOSTUNREACH"}, {10066, "NO ERROR"},      {10101, "WSAEDISCON"},
+                         {11004, "WSANO_DATA"},      {0, "NO ERROR"},          {10093, "WSANOTINITIALISED"}};
+  cNetwork net;
+  for (const sCase& c : cases) {
+    winsock::WSASetLastError(c.code);
+    EXPECT_STREQ(net.Error(), c.name) << c.code;
+  }
+}
+
+class cOwnAddress {
+ public:
+  explicit cOwnAddress(const char* text) {
+    value = text;
+    previous = SetNetOwnAddressHook([] { return value; });
+  }
+  ~cOwnAddress() { SetNetOwnAddressHook(previous); }
+
+ private:
+  static inline const char* value = nullptr;
+  NetOwnAddressHook previous;
+};
+
+TEST(Network, OwnAddressSettingAndNames) {
+  cOwnAddress own("127.0.1.1");
+  cNetwork net;
+  net.Init();
+  EXPECT_TRUE(net.IsInited());
+  EXPECT_EQ(net.GetMyAddress(), net.StringToAddress("127.0.1.1"));
+  EXPECT_EQ(net.GetHostByName("localhost"), net.GetMyAddress());
+  EXPECT_EQ(net.GetHostByName("127.0.0.1"), net.StringToAddress("127.0.0.1"));
+  EXPECT_STREQ(net.AddressToString(net.GetMyAddress(), 0), "127.0.1.1");
+  EXPECT_STREQ(net.AddressToString(net.StringToAddress("127.0.0.1"), winsock::htons(60005)), "127.0.0.1:60005");
+  net.Done();
+  EXPECT_FALSE(net.IsInited());
+}
+
+TEST(Network, LoopbackQueueKeepsTheLast64OldestFirst) {
+  cOwnAddress own("127.0.1.1");
+  cNetwork net;
+  net.Init();
+  sNetChannel channel;
+  sSocketAddr none{};
+  none.socket = winsock::INVALID_SOCKET;
+  const sNetAddress self{1, net.GetMyAddress(), winsock::htons(1234)};
+  net.OpenChannel(&channel, self, none, 0, 0.0f);
+  for (u32 i = 0; i < 70; ++i) {
+    net.SharedBuffer().WriteDword(i);
+    net.Send(&channel, self);
+    EXPECT_EQ(net.SharedBuffer().GetSizeBits(), 0);
+  }
+  cNetBuffer in;
+  sNetAddress from{1, 0, 77};
+  EXPECT_FALSE(net.ReadData(winsock::INVALID_SOCKET, &in, &from, 1));  // the other queue is empty
+  for (u32 i = 6; i < 70; ++i) {
+    ASSERT_TRUE(net.ReadData(winsock::INVALID_SOCKET, &in, &from, 0));
+    u32 v;
+    in.ReadDword(v);
+    EXPECT_EQ(v, i);
+    EXPECT_EQ(from.address, net.GetMyAddress());
+    EXPECT_EQ(from.port, 0);
+  }
+  EXPECT_FALSE(net.ReadData(winsock::INVALID_SOCKET, &in, &from, 0));
+  net.SharedBuffer().WriteDword(1);
+  net.Send(&channel, self);
+  net.ClearLoopback();
+  EXPECT_FALSE(net.ReadData(winsock::INVALID_SOCKET, &in, &from, 0));
+  net.CloseChannel(&channel);
+  net.Done();
+}
+
+struct sPosted {
+  u32 id;
+  void* data;
+};
+std::vector<sPosted> Posted;
+void Record(u32 id, void* data) { Posted.push_back({id, data}); }
+
+class MessageBoxes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Posted.clear();
+    previous = SetNetPostEventHook(Record);
+  }
+  void TearDown() override {
+    SetNetPostEventHook(previous);
+    for (const sPosted& p : Posted) delete static_cast<sNetDatas*>(p.data);
+  }
+  sNetDatas* Batch(size_t i) { return static_cast<sNetDatas*>(Posted.at(i).data); }
+  NetPostEventHook previous = nullptr;
+};
+
+TEST_F(MessageBoxes, BatchesHoldFifteenAndTheSixteenthOpensANewGroup) {
+  cNetMessageBoxes boxes("cNetServer", true);
+  boxes.BeginPump();
+  for (int i = 0; i < 16; ++i) {
+    sNetMessage* m = boxes.NextBox(3);
+    ASSERT_NE(m, nullptr);
+    m->buffer.WriteByte(u8(i));
+  }
+  ASSERT_EQ(Posted.size(), 1u);
+  EXPECT_EQ(Posted[0].id, EV_NET_DATA);
+  EXPECT_EQ(Batch(0)->count, 15u);
+  boxes.EndPump(true);
+  ASSERT_EQ(Posted.size(), 2u);
+  EXPECT_EQ(Batch(1)->count, 1u);
+  EXPECT_EQ(Batch(1)->first - Batch(0)->first, 16);
+  EXPECT_EQ(Batch(1)->first->target, 3);
+  EXPECT_EQ(Batch(1)->first->inUse, 1);
+
+  // A layer that may not post releases its boxes.
+  boxes.BeginPump();
+  sNetMessage* m = boxes.NextBox(1);
+  boxes.EndPump(false);
+  EXPECT_EQ(m->inUse, 0);
+  EXPECT_EQ(Posted.size(), 2u);
+}
+
+TEST_F(MessageBoxes, FullArrayGrowsAndTheOldOneIsFreedWhenIdle) {
+  cNetMessageBoxes boxes("cNetClient", false);
+  std::vector<sNetMessage*> held;
+  for (int g = 0; g < 2560 / 16; ++g) {
+    boxes.BeginPump();
+    held.push_back(boxes.NextBox(-1));
+    boxes.EndPump(true);
+  }
+  EXPECT_EQ(boxes.Count(), 2560);
+  boxes.BeginPump();
+  EXPECT_EQ(boxes.Count(), 2688);
+  sNetMessage* first = boxes.NextBox(-1);
+  boxes.EndPump(true);
+  EXPECT_EQ(Batch(Posted.size() - 1)->first, first);
+  EXPECT_EQ(boxes.RetiredArrays(), 1);
+  for (sNetMessage* m : held) m->inUse = 0;  // the game has handled every old batch
+  boxes.BeginPump();
+  EXPECT_EQ(boxes.RetiredArrays(), 0);
+  boxes.EndPump(true);
+}
+
+TEST_F(MessageBoxes, AFloodIsLimitedPerSenderAndPerPump) {
+  cNetMessageBoxes boxes("cNetServer", true);
+  boxes.BeginPump();
+  int accepted = 0;
+  for (int i = 0; i < 1000; ++i) accepted += boxes.NextBox(5) != nullptr;
+  EXPECT_EQ(accepted, cNetMessageBoxes::MAX_MESSAGES_PER_SENDER);
+  EXPECT_NE(boxes.NextBox(6), nullptr);  // another sender still gets through
+  for (int s = 7; s < 20; ++s)
+    for (int i = 0; i < 200; ++i) boxes.NextBox(s);
+  boxes.EndPump(true);
+  EXPECT_LE(Posted.size(), size_t(cNetMessageBoxes::MAX_BATCHES_PER_PUMP));
+  boxes.BeginPump();  // limits are per pump
+  EXPECT_NE(boxes.NextBox(5), nullptr);
+  boxes.EndPump(true);
+}
+
+}  // namespace

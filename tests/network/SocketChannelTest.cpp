@@ -1,0 +1,145 @@
+// Two transports on real UDP sockets talking over 127.0.0.1 (own addresses 127.0.1.x, so nothing is taken for
+// loopback traffic and nothing leaves the machine).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "network/NetHooks.h"
+#include "network/Network.h"
+#include "platform/win/Clock.h"
+
+using namespace winsock;
+
+namespace {
+
+struct sEnd {
+  explicit sEnd(const char* own) {
+    ownText = own;
+    SetNetOwnAddressHook([] { return ownText; });
+    net.Init();
+    SetNetOwnAddressHook(nullptr);
+    socket = net.OpenSocket(0);
+    SOCKADDR_IN local{};
+    int length = sizeof(local);
+    getsockname(socket.socket, &local, &length);
+    port = local.sin_port;
+  }
+  ~sEnd() {
+    if (open) net.CloseChannel(&channel);
+    net.CloseSocket(socket);
+    net.Done();
+  }
+  void Open(const sEnd& peer, int queue) {
+    net.OpenChannel(&channel, sNetAddress{1, inet_addr("127.0.0.1"), peer.port}, socket, queue, 0.0f);
+    open = true;
+  }
+  // Reads every waiting datagram; numbered reliables go to `reliables`, out-of-band texts to `texts`.
+  void Pump(int queue) {
+    cNetBuffer packet;
+    packet.SetMaxSize(NET_RECEIVE_BYTES);
+    sNetAddress from{1, 0, 0};
+    while (net.ReadData(socket.socket, &packet, &from, queue)) {
+      if (packet.ReadBit()) continue;
+      if (!packet.ReadBit()) {
+        char text[1024];
+        packet.ReadString(text);
+        texts.emplace_back(text);
+        continue;
+      }
+      if (!net.ProcessMessage(&channel, &packet)) continue;
+      cNetBuffer* e = nullptr;
+      while (net.GetNextPacket(&channel, &packet, &e)) {
+        if (!e) continue;
+        if (e->ReadUnsignedINT(4) == NETCMD_END) break;
+        u32 v;
+        e->ReadDword(v);
+        reliables.push_back(v);
+      }
+    }
+  }
+  static inline const char* ownText = nullptr;
+  cNetwork net;
+  sSocketAddr socket;
+  u16 port = 0;
+  sNetChannel channel;
+  bool open = false;
+  std::vector<u32> reliables;
+  std::vector<std::string> texts;
+};
+
+TEST(SocketChannel, TwoSocketsExchangeChannelPacketsOver127001) {
+  sEnd server("127.0.1.1"), client("127.0.1.2");
+  ASSERT_NE(server.socket.socket, INVALID_SOCKET);
+  ASSERT_NE(client.socket.socket, INVALID_SOCKET);
+  server.Open(client, 1);
+  client.Open(server, 0);
+
+  client.net.SendOOBPrintf(&client.channel, client.channel.address, "connect %d %d %s", 850, 7, "\\name\\tester");
+  for (u32 i = 0; i < 300; ++i) {
+    cNetBuffer* e = client.net.AttachReliable(&client.channel);
+    e->WriteUnsignedINT(3, 4);
+    e->WriteDword(i);
+  }
+  for (u32 i = 0; i < 50; ++i) {
+    cNetBuffer* e = server.net.AttachReliable(&server.channel);
+    e->WriteUnsignedINT(3, 4);
+    e->WriteDword(1000 + i);
+  }
+  const DWORD deadline = timeGetTime() + 5000;
+  while ((server.reliables.size() < 300 || client.reliables.size() < 50) && timeGetTime() < deadline) {
+    client.net.SendData(&client.channel);
+    server.Pump(0);
+    server.net.SendData(&server.channel);
+    client.Pump(1);
+    Sleep(1);
+  }
+  ASSERT_EQ(server.texts.size(), 1u);
+  EXPECT_EQ(server.texts[0], "connect 850 7 \\name\\tester");
+  ASSERT_EQ(server.reliables.size(), 300u);
+  for (u32 i = 0; i < 300; ++i) EXPECT_EQ(server.reliables[i], i);
+  ASSERT_EQ(client.reliables.size(), 50u);
+  EXPECT_EQ(client.reliables[49], 1049u);
+  EXPECT_GT(client.channel.outgoingSequence, 2u);
+}
+
+TEST(SocketChannel, LongDatagramsAreDroppedAndTheReadGoesOn) {
+  sEnd server("127.0.1.1");
+  const SOCKET w = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  SOCKADDR_IN to{};
+  to.sin_family = AF_INET;
+  to.sin_addr = inet_addr("127.0.0.1");
+  to.sin_port = server.port;
+  std::vector<u8> big(NET_RECEIVE_BYTES + 1, 0xAB);
+  ASSERT_EQ(sendto(w, big.data(), int(big.size()), 0, &to, sizeof(to)), int(big.size()));
+  ASSERT_EQ(sendto(w, "\x08hi", 4, 0, &to, sizeof(to)), 4);
+  cNetBuffer in;
+  in.SetMaxSize(NET_RECEIVE_BYTES);
+  sNetAddress from{1, 0, 0};
+  bool got = false;
+  for (int i = 0; i < 100 && !got; ++i) got = server.net.ReadData(server.socket.socket, &in, &from, 0);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(in.GetSize(), 4);
+  EXPECT_EQ(from.address, inet_addr("127.0.0.1"));
+  closesocket(w);
+}
+
+TEST(SocketChannel, DatagramsFromTheOwnAddressAreNeverDelivered) {
+  sEnd self("127.0.0.1");
+  const SOCKET w = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  SOCKADDR_IN to{};
+  to.sin_family = AF_INET;
+  to.sin_addr = inet_addr("127.0.0.1");
+  to.sin_port = self.port;
+  ASSERT_EQ(sendto(w, "\x08one", 5, 0, &to, sizeof(to)), 5);
+  ASSERT_EQ(sendto(w, "\x08two", 5, 0, &to, sizeof(to)), 5);
+  cNetBuffer in;
+  in.SetMaxSize(NET_RECEIVE_BYTES);
+  sNetAddress from{1, 0, 0};
+  EXPECT_FALSE(self.net.ReadData(self.socket.socket, &in, &from, 0));
+  EXPECT_FALSE(self.net.ReadData(self.socket.socket, &in, &from, 0));
+  EXPECT_FALSE(self.net.ReadData(self.socket.socket, &in, &from, 0));
+  closesocket(w);
+}
+
+}  // namespace

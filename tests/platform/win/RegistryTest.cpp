@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/win/Module.h"
+#include "platform/win/Registry.h"
+#include "tests/common/TestCommon.h"
+
+namespace {
+constexpr const char* DisplayKey = "SOFTWARE\\Morvane\\ravxgame";
+
+class RegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file = dir.File("config/ravx/registry.txt");  // the folders do not exist yet
+    platform::SetRegistryFile(file);
+  }
+  void TearDown() override { platform::SetRegistryFile(""); }
+
+  static HKEY Create(HKEY hive, const char* path, DWORD* disposition = nullptr) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(hive, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                             disposition),
+              ERROR_SUCCESS);
+    return key;
+  }
+  static void SetDword(HKEY key, const char* name, DWORD value) {
+    EXPECT_EQ(RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
+              ERROR_SUCCESS)
+        << name;
+  }
+  // The display settings reader's way: learn the size first, then read.
+  static LSTATUS GetDword(HKEY key, const char* name, DWORD& value) {
+    DWORD size = 0, type = 0;
+    const LSTATUS rc = RegQueryValueEx(key, name, nullptr, &type, nullptr, &size);
+    if (rc != ERROR_SUCCESS) return rc;
+    EXPECT_EQ(type, REG_DWORD);
+    EXPECT_EQ(size, 4u);
+    return RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  }
+
+  test::cTempDir dir;
+  std::string file;
+};
+
+struct sSetting {
+  const char* name;
+  DWORD value;
+};
+constexpr sSetting Display[] = {{"D3D_Adapter", 1},  {"D3D_Width", 1024},  {"D3D_Height", 768},    {"D3D_BitDepth", 32},
+                                {"D3D_VSync", 1},    {"D3D_Trilinear", 1}, {"D3D_CircleDVA", 0xFFFFFFFFu}};
+}  // namespace
+
+TEST_F(RegistryTest, DisplayKeyRoundTripsAcrossHivesAndCase) {
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, DisplayKey, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(key, nullptr);
+
+  DWORD disposition = 0;
+  key = Create(HKEY_LOCAL_MACHINE, DisplayKey, &disposition);
+  EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+  for (const sSetting& s : Display) SetDword(key, s.name, s.value);
+  EXPECT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+
+  // Another hive, other case: the same values.
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "software\\MORVANE\\RavxGame", 0, KEY_READ, &key), ERROR_SUCCESS);
+  for (const sSetting& s : Display) {
+    DWORD value = 0;
+    EXPECT_EQ(GetDword(key, s.name, value), ERROR_SUCCESS) << s.name;
+    EXPECT_EQ(value, s.value) << s.name;
+  }
+  DWORD value = 0;
+  EXPECT_EQ(GetDword(key, "d3d_width", value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 1024u);
+  EXPECT_EQ(GetDword(key, "D3D_Missing", value), ERROR_FILE_NOT_FOUND);
+  // Opened for reading only.
+  EXPECT_EQ(RegSetValueEx(key, "D3D_Width", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4),
+            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+
+  const std::string text = test::ReadFile(file);
+  EXPECT_NE(text.find("SOFTWARE\\Morvane\\ravxgame\\D3D_Width=dword:1024\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("D3D_CircleDVA=dword:4294967295\n"), std::string::npos) << text;
+
+  key = Create(HKEY_CURRENT_USER, "Software\\Morvane\\RAVXGAME", &disposition);
+  EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+  RegCloseKey(key);
+  // A parent of a stored key exists too.
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Morvane", 0, KEY_READ, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, QuerySizesTextsAndDeletion) {
+  HKEY key = Create(HKEY_LOCAL_MACHINE, DisplayKey);
+  const char text[] = "two\nlines \\ and = sign";
+  ASSERT_EQ(RegSetValueEx(key, "Note", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text), ERROR_SUCCESS);
+  SetDword(key, "Number", 5);
+
+  DWORD type = 0, size = 0;
+  EXPECT_EQ(RegQueryValueEx(key, "NOTE", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_SZ);
+  EXPECT_EQ(size, sizeof text);
+  char small[4];
+  size = sizeof small;
+  EXPECT_EQ(RegQueryValueEx(key, "Note", nullptr, &type, reinterpret_cast<BYTE*>(small), &size), ERROR_MORE_DATA);
+  EXPECT_EQ(size, sizeof text);
+  char buffer[64];
+  size = sizeof buffer;
+  ASSERT_EQ(RegQueryValueEx(key, "Note", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size), ERROR_SUCCESS);
+  EXPECT_STREQ(buffer, text);
+  EXPECT_NE(test::ReadFile(file).find("\\Note=sz:two\\nlines \\\\ and = sign\n"), std::string::npos);
+
+  // Values of the wrong size or type are refused, nothing is written.
+  const BYTE two[2] = {1, 2};
+  EXPECT_EQ(RegSetValueEx(key, "Short", 0, REG_DWORD, two, 2), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegSetValueEx(key, "Binary", 0, 3, two, 2), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegSetValueEx(key, "Bad=Name", 0, REG_DWORD, two, 4), ERROR_INVALID_PARAMETER);
+  const std::string huge(REG_MAX_TEXT + 1, 'x');
+  EXPECT_EQ(RegSetValueEx(key, "Huge", 0, REG_SZ, reinterpret_cast<const BYTE*>(huge.c_str()), DWORD(huge.size())),
+            ERROR_INVALID_PARAMETER);
+
+  EXPECT_EQ(RegDeleteValue(key, "note"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValue(key, "Note"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteValue(key, "Number"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  // The key outlives its last value.
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, DisplayKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueEx(key, "Number", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, BrokenLinesAreSkippedAndDroppedOnTheNextWrite) {
+  const std::string longLine = "K\\Long=sz:" + std::string(REG_MAX_TEXT + 10, 'y');
+  test::WriteFile(file,
+                  "# comment\n"
+                  "K\\Good=dword:7\r\n"
+                  "no separator at all\n"
+                  "K\\Letters=dword:12ab\n"
+                  "K\\Big=dword:4294967296\n"
+                  "K\\Neg=dword:-1\n"
+                  "K\\Escape=sz:bad\\q\n"
+                  "K\\Type=qword:1\n"
+                  "=dword:1\n"
+                  "\\Name=dword:1\n"
+                  "K\\Text=sz:a\\nb\n" +
+                      longLine + "\n" + "K\\Last=dword:9");  // no final newline
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "k", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  DWORD value = 0;
+  EXPECT_EQ(GetDword(key, "Good", value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 7u);
+  EXPECT_EQ(GetDword(key, "Neg", value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 0xFFFFFFFFu);
+  EXPECT_EQ(GetDword(key, "Last", value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 9u);
+  for (const char* bad : {"Letters", "Big", "Escape", "Type", "Long", "Name"})
+    EXPECT_EQ(GetDword(key, bad, value), ERROR_FILE_NOT_FOUND) << bad;
+  char text[8];
+  DWORD size = sizeof text, type = 0;
+  ASSERT_EQ(RegQueryValueEx(key, "Text", nullptr, &type, reinterpret_cast<BYTE*>(text), &size), ERROR_SUCCESS);
+  EXPECT_STREQ(text, "a\nb");
+
+  SetDword(key, "New", 1);
+  RegCloseKey(key);
+  EXPECT_EQ(test::ReadFile(file),
+            "K\\Good=dword:7\nK\\Neg=dword:4294967295\nK\\Text=sz:a\\nb\nK\\Last=dword:9\nk\\New=dword:1\n");
+}
+
+TEST_F(RegistryTest, AnotherProgramSeesWhatThisOneWrote) {
+  const std::string helper = platform::ProgramFolder() + "/WinHelper";
+  HKEY key = Create(HKEY_LOCAL_MACHINE, DisplayKey);
+  SetDword(key, "D3D_BitDepth", 32);
+  DWORD code = 0;
+  long pid = platform::StartProcess(helper, {"get", file, "software\\morvane\\ravxgame", "D3D_BITDEPTH"});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(platform::WaitProcess(pid, &code));
+  EXPECT_EQ(code, 32u);
+
+  // And the other way round, through an open key of this program.
+  pid = platform::StartProcess(helper, {"set", file, DisplayKey, "D3D_VSync", "1"});
+  ASSERT_TRUE(platform::WaitProcess(pid, &code));
+  EXPECT_EQ(code, 0u);
+  DWORD value = 0;
+  EXPECT_EQ(GetDword(key, "D3D_VSync", value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 1u);
+  EXPECT_EQ(GetDword(key, "D3D_BitDepth", value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 32u);
+  RegCloseKey(key);
+}
+
+TEST(RegistryFile, PlaceFollowsTheEnvironment) {
+  struct sCase {
+    const char *ravx, *xdg, *home, *expected;
+  };
+  const sCase cases[] = {
+      {"/a/reg.txt", "/x", "/h", "/a/reg.txt"},
+      {nullptr, "/x", "/h", "/x/ravx/registry.txt"},
+      {nullptr, nullptr, "/h", "/h/.config/ravx/registry.txt"},
+      {"", "relative", "/h", "/h/.config/ravx/registry.txt"},  // XDG wants an absolute path
+  };
+  auto keep = [](const char* name) {
+    const char* v = std::getenv(name);
+    return std::pair<bool, std::string>(v != nullptr, v ? v : "");
+  };
+  const auto ravx = keep("RAVX_REGISTRY"), xdg = keep("XDG_CONFIG_HOME"), home = keep("HOME");
+  auto put = [](const char* name, const char* value) {
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  };
+  for (const sCase& c : cases) {
+    put("RAVX_REGISTRY", c.ravx);
+    put("XDG_CONFIG_HOME", c.xdg);
+    put("HOME", c.home);
+    EXPECT_EQ(platform::RegistryFile(), c.expected);
+  }
+  platform::SetRegistryFile("/elsewhere/r.txt");
+  EXPECT_EQ(platform::RegistryFile(), "/elsewhere/r.txt");
+  platform::SetRegistryFile("");
+  put("RAVX_REGISTRY", ravx.first ? ravx.second.c_str() : nullptr);
+  put("XDG_CONFIG_HOME", xdg.first ? xdg.second.c_str() : nullptr);
+  put("HOME", home.first ? home.second.c_str() : nullptr);
+}
+
+TEST(RegistryCpu, ProcessorKeyComesFromTheSystemAndIsReadOnly) {
+  const std::string cpuinfo = test::ReadFile("/proc/cpuinfo");
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Hardware\\Description\\System\\CentralProcessor\\0", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  char text[256];
+  DWORD size = sizeof text, type = 0;
+  if (cpuinfo.find("vendor_id") != std::string::npos) {
+    ASSERT_EQ(RegQueryValueEx(key, "VendorIdentifier", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_NE(cpuinfo.find(text), std::string::npos);
+  }
+  EXPECT_EQ(RegQueryValueEx(key, "Nothing", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
+  const DWORD one = 1;
+  EXPECT_EQ(RegSetValueEx(key, "~MHz", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_ACCESS_DENIED);
+  RegCloseKey(key);
+  EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Hardware\\Description\\System\\CentralProcessor\\0", 0, nullptr, 0,
+                           KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_ACCESS_DENIED);
+}
+
+TEST_F(RegistryTest, OversizedFileIsRefusedWhole) {
+  test::WriteFile(file, "K\\Good=dword:7\n" + std::string(2 << 20, '#') + "\n");
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "K", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}
