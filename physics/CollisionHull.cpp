@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "kernel/Log.h"
-#include "physics/BlockStream.h"
+#include "physics/BlockWriter.h"
 #include "physics/Collision.h"
 #include "physics/PhEngine.h"
 #include "physics/PhObject.h"
@@ -17,7 +17,7 @@ constexpr float HULL_COLLIDE_PUSH = 0.01f;
 bool Sane(float v) { return std::isfinite(v) && std::fabs(v) <= HULL_MAX_COORD; }
 bool Sane(const cVector& v) { return Sane(v.x) && Sane(v.y) && Sane(v.z); }
 
-bool ReadVector(cBlockStream* r, cVector& v) { return Transfer(r, v.x) && Transfer(r, v.y) && Transfer(r, v.z); }
+bool ReadVector(cFileInfo* r, cVector& v) { return SerializeValue(r, v.x) && SerializeValue(r, v.y) && SerializeValue(r, v.z); }
 }  // namespace
 
 cCollisionHull::cCollisionHull() {
@@ -32,7 +32,7 @@ void cCollisionHull::TransformPoint(cVector& out, const cVector& in) const {
   out.Rotate(matrixCopy);
 }
 
-bool cCollisionHull::Read(cBlockStream* r, void* unused, float scale) {
+bool cCollisionHull::Read(cFileInfo* r, void* unused, float scale) {
   box.Invalidate();
   corners.clear();
   flags.clear();
@@ -46,13 +46,13 @@ bool cCollisionHull::Read(cBlockStream* r, void* unused, float scale) {
     return false;
   };
   if (!Sane(scale)) return refuse("bad scale");
-  bool ok = Transfer(r, header.word1) && Transfer(r, header.word2) && Transfer(r, header.word3) &&
+  bool ok = SerializeValue(r, header.word1) && SerializeValue(r, header.word2) && SerializeValue(r, header.word3) &&
             ReadVector(r, header.v4) && ReadVector(r, header.v5) && ReadVector(r, header.v6);
   if (!ok) return refuse("header cut short");
   if (!Sane(header.v6.x)) return refuse("bad response factor");
 
   u16 n = 0;
-  if (!Transfer(r, n)) return refuse("point count cut short");
+  if (!SerializeValue(r, n)) return refuse("point count cut short");
   std::vector<cVector> points(n);
   for (auto& p : points) {
     cVector raw;
@@ -65,13 +65,13 @@ bool cCollisionHull::Read(cBlockStream* r, void* unused, float scale) {
   if (n == 0) box.Add(position);
 
   u16 t = 0;
-  if (!Transfer(r, t)) return refuse("triangle count cut short");
+  if (!SerializeValue(r, t)) return refuse("triangle count cut short");
   corners.reserve(size_t(t) * 9);
   flags.reserve(t);
   for (int i = 0; i < t; ++i) {
     u16 w[4];
     for (auto& word : w) {
-      if (!Transfer(r, word)) return refuse("triangles cut short");
+      if (!SerializeValue(r, word)) return refuse("triangles cut short");
     }
     if (w[0] >= n || w[1] >= n || w[2] >= n) {
       logWrite("Ervenytelen pont-index");

@@ -7,7 +7,7 @@
 #include "kernel/Matrix.h"
 #include "physics/BSPPrimitive.h"
 
-class cBlockStream;
+class cFileInfo;
 class cCollision;
 class cPhObject;
 
@@ -34,7 +34,7 @@ class cCollisionHull : public cBSPPrimitive {
   virtual void Restart() {}
 
   // Reads the hull block into world space; false (logged) when the block is refused, leaving no triangles.
-  bool Read(cBlockStream* reader, void* unused, float scale);
+  bool Read(cFileInfo* reader, void* unused, float scale);
   void TransformPoint(cVector& out, const cVector& in) const;
   // One polygon per triangle, added to the world; frees the corner and flag arrays.
   void BuildPolygons(cPhBase* owner, bool ofBody);

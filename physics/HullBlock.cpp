@@ -1,11 +1,11 @@
 #include "physics/HullBlock.h"
 
-#include "physics/BlockStream.h"
+#include "physics/BlockWriter.h"
 
 std::vector<u8> WriteHullBlock(const sHullMesh& mesh) {
   if (mesh.points.size() > 0xFFFF || mesh.triangles.size() > 0xFFFF) return {};
   cBlockWriter w;
-  const auto put = [&](auto value) { Transfer(&w, value); };
+  const auto put = [&](auto value) { SerializeValue(&w, value); };
   const auto putVector = [&](const cVector& v) {
     put(v.x);
     put(v.y);

@@ -2,7 +2,8 @@
 
 #include "kernel/Log.h"
 #include "physics/BSPTree.h"
-#include "physics/BlockStream.h"
+#include "kernel/MemoryReader.h"
+#include "physics/BlockWriter.h"
 #include "physics/CollisionHull.h"
 #include "physics/PhObject.h"
 #include "physics/PhysicsEvents.h"
@@ -136,7 +137,7 @@ cPhBase* cPhEngine::CreateStaticObject(const sObjectData* request, bool hasBody)
   hull->gameId = request->gameId;
   hull->id = number | (hasBody ? PH_TYPE_STATIC_BODY : PH_TYPE_CAR);
 
-  cBlockReader reader(request->block, request->blockSize);
+  cMemoryReader reader(request->block, request->blockSize);
   if (!hull->Read(&reader, request->argument, request->scale)) {
     delete hull;
     return nullptr;

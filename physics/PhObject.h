@@ -10,7 +10,7 @@
 #include "physics/PPoly.h"
 #include "physics/PhBase.h"
 
-class cBlockStream;
+class cFileInfo;
 class cCollision;
 class cObjectControl;
 class cPhObject;
@@ -48,7 +48,7 @@ class cPhObject : public cPhBase {
   // Virtual operations, in slot order after Dummy.
   virtual void UpdateMass();
   virtual void ResetMotion();
-  virtual bool Serialize(cBlockStream* stream);
+  virtual bool Serialize(cFileInfo* stream);
   virtual int GetPointCount() { return pointCount; }
   virtual int GetFaceCount() { return faceCount; }
   virtual int GetEdgeCount() { return edgeCount; }

@@ -3,8 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernel/FileManager.h"
 #include "kernel/Log.h"
-#include "physics/BlockStream.h"
+#include "physics/BlockWriter.h"
 #include "physics/PhObject.h"
 #include "physics/SegmentTests.h"
 
@@ -100,7 +101,7 @@ void cPhObject::UpdateFaces() {
   facesUpToDate = true;
 }
 
-bool cPhObject::Serialize(cBlockStream* stream) {
+bool cPhObject::Serialize(cFileInfo* stream) {
   const bool reading = !stream->IsWriting();
   if (reading) {
     if (pointCount) FatalError("Dupla tolt\xe9" "s (points)!!!");
@@ -109,17 +110,17 @@ bool cPhObject::Serialize(cBlockStream* stream) {
     if (!volumeGrid.empty()) FatalError("Dupla tolt\xe9" "s (volume)!!!");
   }
   u8 junk[GEOMETRY_JUNK_BYTES] = {};
-  bool ok = TransferBytes(stream, junk, sizeof junk);
+  bool ok = SerializeBytes(stream, junk, sizeof junk);
 
   u16 points = pointCount;
-  ok = ok && Transfer(stream, points);
+  ok = ok && SerializeValue(stream, points);
   std::vector<cVector> pointData = reading ? std::vector<cVector>(points, cVector(0, 0, 0)) : localPoints;
-  for (auto& p : pointData) ok = ok && Transfer(stream, p.x) && Transfer(stream, p.y) && Transfer(stream, p.z);
+  for (auto& p : pointData) ok = ok && SerializeValue(stream, p.x) && SerializeValue(stream, p.y) && SerializeValue(stream, p.z);
 
   u16 faceTotal = faceCount;
-  ok = ok && Transfer(stream, faceTotal);
+  ok = ok && SerializeValue(stream, faceTotal);
   std::vector<u16> faceData = reading ? std::vector<u16>(faceTotal * 4u, 0) : faces;
-  for (auto& w : faceData) ok = ok && Transfer(stream, w);
+  for (auto& w : faceData) ok = ok && SerializeValue(stream, w);
   if (!reading) return ok;
 
   if (!ok) {
@@ -140,6 +141,28 @@ bool cPhObject::Serialize(cBlockStream* stream) {
   }
   SetPoints(pointData.data(), points);
   return SetFaces(faceData.data(), faceTotal);
+}
+
+bool cPhObject::SaveGeometry(const char* name) {
+  cFile* file = cFileManager::Open(name, FILE_MODE_WRITE);
+  if (!file) {
+    logWrite("***\tPHYSICS: cannot write geometry %s", name ? name : "");
+    return false;
+  }
+  const bool ok = Serialize(file);
+  cFileManager::Close(file);
+  return ok;
+}
+
+bool cPhObject::LoadGeometry(const char* name) {
+  cFile* file = cFileManager::Open(name, FILE_MODE_READ);
+  if (!file) {
+    logWrite("***\tPHYSICS: cannot read geometry %s", name ? name : "");
+    return false;
+  }
+  const bool ok = Serialize(file);
+  cFileManager::Close(file);
+  return ok;
 }
 
 void cPhObject::SetBox(const cVector& lo, const cVector& hi) {

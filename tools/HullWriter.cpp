@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "physics/BlockStream.h"
+#include "physics/BlockWriter.h"
 #include "physics/HullBlock.h"
 #include "physics/PhObject.h"
 

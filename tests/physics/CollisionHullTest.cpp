@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "physics/BSPTree.h"
-#include "physics/BlockStream.h"
+#include "kernel/MemoryReader.h"
+#include "physics/BlockWriter.h"
 #include "physics/HullBlock.h"
 #include "physics/PhEngine.h"
 #include "physics/PhObject.h"
@@ -43,7 +44,7 @@ std::vector<u8> OneTriangle(float x0, float y0, float z0, float x1, float y1, fl
 }
 
 bool ReadHull(cCollisionHull& hull, const std::vector<u8>& block, float scale) {
-  cBlockReader reader(block.data(), int(block.size()));
+  cMemoryReader reader(block.data(), int(block.size()));
   return hull.Read(&reader, nullptr, scale);
 }
 
@@ -179,7 +180,7 @@ TEST_F(CollisionHull, EveryCutBlockIsRefusedWithoutReadingPastIt) {
     // A copy of exactly `size` bytes, so that a read past it shows under the address sanitizer.
     std::vector<u8> cut(block.begin(), block.begin() + size);
     cCollisionHull hull;
-    cBlockReader reader(cut.data(), int(cut.size()));
+    cMemoryReader reader(cut.data(), int(cut.size()));
     EXPECT_FALSE(hull.Read(&reader, nullptr, 1.0f));
     EXPECT_EQ(hull.triangleCount, 0);
   }

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <filesystem>
 
+#include "kernel/FileManager.h"
 #include "kernel/Log.h"
-#include "physics/BlockStream.h"
+#include "kernel/MemoryReader.h"
+#include "physics/BlockWriter.h"
 #include "physics/Collision.h"
 #include "physics/PhEngine.h"
 #include "physics/PhysicsEvents.h"
@@ -236,7 +238,7 @@ TEST(PhGeometry, GeometryBlockRoundTripAndRefusals) {
   ASSERT_EQ(block.size(), 44u + 2 + 8 * 12 + 2 + 12 * 8);
 
   cPhObject copy;
-  cBlockReader reader(block.data(), int(block.size()));
+  cMemoryReader reader(block.data(), int(block.size()));
   ASSERT_TRUE(copy.Serialize(&reader));
   EXPECT_EQ(copy.GetPointCount(), 8);
   EXPECT_EQ(copy.GetFaceCount(), 12);
@@ -246,13 +248,13 @@ TEST(PhGeometry, GeometryBlockRoundTripAndRefusals) {
   for (size_t size = 0; size < block.size(); ++size) {
     std::vector<u8> cut(block.begin(), block.begin() + size);
     cPhObject body;
-    cBlockReader r(cut.data(), int(cut.size()));
+    cMemoryReader r(cut.data(), int(cut.size()));
     EXPECT_FALSE(body.Serialize(&r)) << size;
   }
   std::vector<u8> bad = block;
   bad[44 + 2 + 8 * 12 + 2] = 8;  // first face names point 8 of 8
   cPhObject body;
-  cBlockReader r(bad.data(), int(bad.size()));
+  cMemoryReader r(bad.data(), int(bad.size()));
   EXPECT_FALSE(body.Serialize(&r));
   EXPECT_EQ(body.GetFaceCount(), 0);
 }
@@ -270,8 +272,26 @@ TEST(PhGeometryDeathTest, ReadingGeometryTwiceIsFatal) {
       std::fprintf(stderr, "[fatal %s]", text.c_str());
       return IDOK;
     });
-    cBlockReader reader(writer.Bytes().data(), int(writer.Bytes().size()));
+    cMemoryReader reader(writer.Bytes().data(), int(writer.Bytes().size()));
     cube->Serialize(&reader);
   };
   EXPECT_EXIT(twice(), testing::ExitedWithCode(255), "\\[fatal Dupla tolt.s \\(points\\)!!!\\]");
+}
+
+TEST(PhGeometry, SaveAndLoadGeometryFiles) {
+  test::cTempDir dir;
+  cFileManager::Init(false);
+  std::unique_ptr<cPhObject> cube(test::MakeBoxBody(cVector(0.5f, 1, 1.5f), 1));
+  EXPECT_TRUE(cube->SaveGeometry("cube.geo"));
+  cPhObject copy;
+  EXPECT_TRUE(copy.LoadGeometry("cube.geo"));
+  EXPECT_EQ(copy.localPoints, cube->localPoints);
+  EXPECT_EQ(copy.faces, cube->faces);
+  cPhObject other;
+  EXPECT_FALSE(other.LoadGeometry("missing.geo"));
+  EXPECT_EQ(other.GetPointCount(), 0);
+  EXPECT_FALSE(cube->SaveGeometry("no/such/folder/cube.geo"));
+  test::WriteFile("cut.geo", test::ReadFile("cube.geo").substr(0, 60));
+  EXPECT_FALSE(other.LoadGeometry("cut.geo"));
+  cFileManager::Done();
 }
