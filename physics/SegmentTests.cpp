@@ -124,3 +124,102 @@ void ClosestLinePoints(const cVector& p1, const cVector& d1, const cVector& p2, 
   s = (d1w - c * d2w) / D;
   t = (c * d1w - d2w) / D;
 }
+
+namespace {
+// Half of a box's extent along a unit direction.
+float Reach(const cVector axes[3], const cVector& half, const cVector& d) {
+  return half.x * std::fabs(axes[0].Dotproduct(d)) + half.y * std::fabs(axes[1].Dotproduct(d)) +
+         half.z * std::fabs(axes[2].Dotproduct(d));
+}
+
+// The corner of a box farthest along d.
+cVector FarCorner(const cVector& centre, const cVector axes[3], const cVector& half, const cVector& d) {
+  cVector c = centre;
+  for (int k = 0; k < 3; ++k) c += axes[k] * (axes[k].Dotproduct(d) >= 0.0f ? half[k] : -half[k]);
+  return c;
+}
+
+// The middle of the box edge parallel to axis `along` that lies farthest along d.
+cVector FarEdge(const cVector& centre, const cVector axes[3], const cVector& half, int along, const cVector& d) {
+  cVector c = centre;
+  for (int k = 0; k < 3; ++k) {
+    if (k != along) c += axes[k] * (axes[k].Dotproduct(d) >= 0.0f ? half[k] : -half[k]);
+  }
+  return c;
+}
+}  // namespace
+
+int BoxBoxOverlap(const cVector& centreA, const cVector axesA[3], const cVector& sizeA, const cVector& centreB,
+                  const cVector axesB[3], const cVector& sizeB, cVector& normal, float& depth, int& code,
+                  cVector& point) {
+  const cVector T = centreB - centreA;
+  const cVector hA = sizeA * 0.5f;
+  const cVector hB = sizeB * 0.5f;
+  float best = -1e20f;
+  cVector bestAxis(0, 0, 0);
+  int bestCode = 0;
+  for (int c = 1; c <= 15; ++c) {
+    cVector axis;
+    if (c <= 3) {
+      axis = axesA[c - 1];
+    } else if (c <= 6) {
+      axis = axesB[c - 4];
+    } else {
+      const int i = (c - 7) / 3, j = (c - 7) % 3;
+      axis = axesA[i] % axesB[j];
+      const float len = axis.Len();
+      if (len == 0.0f) continue;
+      axis *= 1.0f / len;
+    }
+    const float separation = std::fabs(T.Dotproduct(axis)) - (Reach(axesA, hA, axis) + Reach(axesB, hB, axis));
+    if (separation > 0.0f) return 0;
+    if (separation > best) {
+      best = separation;
+      bestAxis = axis;
+      bestCode = c;
+    }
+  }
+  normal = bestAxis.Dotproduct(T) < 0.0f ? -bestAxis : bestAxis;
+  depth = -best;
+  code = bestCode;
+  if (bestCode >= 4 && bestCode <= 6) {
+    point = FarCorner(centreA, axesA, hA, normal);
+  } else if (bestCode <= 3) {
+    point = FarCorner(centreB, axesB, hB, -normal);
+  } else {
+    const int i = (bestCode - 7) / 3, j = (bestCode - 7) % 3;
+    const cVector pA = FarEdge(centreA, axesA, hA, i, normal);
+    const cVector pB = FarEdge(centreB, axesB, hB, j, -normal);
+    float s, t;
+    ClosestLinePoints(pA, axesA[i], pB, axesB[j], s, t);
+    point = ((pA + axesA[i] * s) + (pB + axesB[j] * t)) * 0.5f;
+  }
+  return 1;
+}
+
+int ClipSegmentToBox(const cVector& centre, const cVector axes[3], const cVector& size, cVector& a, cVector& b,
+                     cVector& normal) {
+  const cVector corner = centre - (axes[0] * size.x + axes[1] * size.y + axes[2] * size.z) * 0.5f;
+  float deepest = 0.0f;
+  normal.Set(0, 0, 0);
+  for (int i = 0; i < 3; ++i) {
+    const float U = (a - corner).Dotproduct(axes[i]);
+    const float V = (b - corner).Dotproduct(axes[i]);
+    if ((U < 0.0f && V < 0.0f) || (U > size[i] && V > size[i])) return 0;
+    // Each end outside the slab moves onto the face it lies beyond; how far outside it was is its parameter.
+    const auto clip = [&](cVector& end, const cVector& other, float e, float o) {
+      const bool below = e < 0.0f;
+      if (!below && e <= size[i]) return;
+      const float face = below ? 0.0f : size[i];
+      const float parameter = below ? e : size[i] - e;
+      end = end + (other - end) * ((face - e) / (o - e));
+      if (parameter < deepest) {
+        deepest = parameter;
+        normal = below ? -axes[i] : axes[i];
+      }
+    };
+    clip(a, b, U, V);
+    clip(b, a, V, (a - corner).Dotproduct(axes[i]));
+  }
+  return 2;
+}

@@ -31,4 +31,16 @@ bool TriangleIntersectsBox(const cVector& p0, const cVector& p1, const cVector& 
 void ClosestLinePoints(const cVector& p1, const cVector& d1, const cVector& p2, const cVector& d2, float& s,
                        float& t);
 
+// Separating-axis test of two oriented boxes given by centre, unit axes and full sizes. On overlap: the normal
+// from A towards B along the axis of least penetration, the depth, the axis code (1-3 A's faces, 4-6 B's faces,
+// 7 + 3i + j the cross product of A's axis i and B's axis j) and a contact point; returns 1, else 0.
+int BoxBoxOverlap(const cVector& centreA, const cVector axesA[3], const cVector& sizeA, const cVector& centreB,
+                  const cVector axesB[3], const cVector& sizeB, cVector& normal, float& depth, int& code,
+                  cVector& point);
+
+// Clips the segment a-b in place to the oriented box (centre, unit axes, full sizes); returns 2 when something
+// of it lies in the box, else 0. The normal is that of the face where an end was moved the farthest.
+int ClipSegmentToBox(const cVector& centre, const cVector axes[3], const cVector& size, cVector& a, cVector& b,
+                     cVector& normal);
+
 inline bool NeverTouches() { return false; }

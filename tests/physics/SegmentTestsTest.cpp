@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "kernel/Poly.h"
 #include "tests/physics/PhysicsExpect.h"
 
@@ -122,4 +124,69 @@ TEST(SegmentTests, ClosestLinePoints) {
   EXPECT_FLOAT_EQ(s, 2.0f);
   EXPECT_FLOAT_EQ(t, -5.0f);
   EXPECT_FALSE(NeverTouches());
+}
+
+TEST(SegmentTests, BoxBoxOverlap) {
+  const cVector I[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const float c45 = std::sqrt(0.5f);
+  const cVector turnedY[3] = {{c45, 0, -c45}, {0, 1, 0}, {c45, 0, c45}};  // 45 degrees about y
+  const cVector turnedZ[3] = {{c45, c45, 0}, {-c45, c45, 0}, {0, 0, 1}};  // 45 degrees about z
+  const struct {
+    const char* name;
+    cVector centreB;
+    const cVector* axesB;
+    int result, code;
+    cVector normal;
+    float depth;
+  } cases[] = {
+      {"apart along x", {2.5f, 0, 0}, I, 0, 0, {0, 0, 0}, 0},
+      {"overlap 0.2 along x: A's face", {1.8f, 0.5f, 0.3f}, I, 1, 1, {1, 0, 0}, 0.2f},
+      {"overlap along -y: normal from A to B", {0.2f, -1.9f, 0}, I, 1, 2, {0, -1, 0}, 0.1f},
+      {"turned B, its corner into A's x face", {1.6f, 0, 0}, turnedY, 1, 1, {1, 0, 0}, 1 + 2 * c45 - 1.6f},
+      {"apart only along B's own axis", {2.3f, 2.3f, 0}, turnedZ, 0, 0, {0, 0, 0}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cVector normal, point;
+    float depth = 0;
+    int code = 0;
+    ASSERT_EQ(BoxBoxOverlap(cVector(0, 0, 0), I, cVector(2, 2, 2), c.centreB, c.axesB, cVector(2, 2, 2), normal, depth,
+                            code, point),
+              c.result);
+    if (!c.result) continue;
+    EXPECT_EQ(code, c.code);
+    EXPECT_VEC_NEAR(normal, c.normal, 1e-5f);
+    EXPECT_NEAR(depth, c.depth, 1e-5f);
+  }
+  // B's corner reaches into A: with A's face as the axis, the contact is B's corner deepest in A.
+  cVector normal, point;
+  float depth;
+  int code;
+  ASSERT_EQ(BoxBoxOverlap(cVector(0, 0, 0), I, cVector(2, 2, 2), cVector(1.6f, 0, 0), turnedY, cVector(2, 2, 2),
+                          normal, depth, code, point),
+            1);
+  EXPECT_VEC_NEAR(point, cVector(1.6f - 2 * c45, 1, 0), 1e-5f);
+}
+
+TEST(SegmentTests, ClipSegmentToBox) {
+  const cVector I[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const struct {
+    const char* name;
+    cVector a, b;
+    int result;
+    cVector ca, cb, normal;
+  } cases[] = {
+      {"through along x", {-3, 0, 0}, {3, 0, 0}, 2, {-1, 0, 0}, {1, 0, 0}, {-1, 0, 0}},
+      {"inside", {0, 0, 0}, {0.5f, 0.5f, 0}, 2, {0, 0, 0}, {0.5f, 0.5f, 0}, {0, 0, 0}},
+      {"deeper beyond the far face", {0, 0, 0.5f}, {0, 0, 5}, 2, {0, 0, 0.5f}, {0, 0, 1}, {0, 0, 1}},
+      {"both ends below in y", {0, -2, 0}, {1, -3, 0}, 0, {0, -2, 0}, {1, -3, 0}, {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cVector a = c.a, b = c.b, normal;
+    EXPECT_EQ(ClipSegmentToBox(cVector(0, 0, 0), I, cVector(2, 2, 2), a, b, normal), c.result);
+    EXPECT_VEC_NEAR(a, c.ca, 1e-6f);
+    EXPECT_VEC_NEAR(b, c.cb, 1e-6f);
+    if (c.result) EXPECT_VEC_NEAR(normal, c.normal, 1e-6f);
+  }
 }
