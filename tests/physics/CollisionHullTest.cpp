@@ -253,3 +253,39 @@ TEST_F(CollisionHull, SwitchingAStaticBodyOffReportsItEachTime) {
   EXPECT_EQ(posts.size(), 2u);
   EXPECT_EQ(probe.QueryLevelSphere(cVector(0.2f, 0.2f, 0), 1, found, 4), 1);
 }
+
+TEST_F(CollisionHull, CollideAnswersARangeOfRecordsAndPostsTheStrongest) {
+  cPhEngine world;
+  sObjectData request;
+  request.id = 3;
+  const auto block = OneTriangle(0, 0, 0, -1, 0, 0, 0, 1, 0, 0xF0);
+  request.block = block.data();
+  request.blockSize = int(block.size());
+  auto* hull = static_cast<cCollisionHull*>(world.CreateStaticObject(&request, false));
+  ASSERT_NE(hull, nullptr);
+  hull->header.v6.x = 0.5f;
+
+  cPhObject body;
+  body.engine = &world;
+  body.id = PH_TYPE_CAR | 4;
+  body.inverseInertia.Set(0, 0, 0);
+  body.velocity.Set(0, -2, 0);
+  cCollision* before = world.GetCollision();
+  const float depths[3] = {-0.1f, -0.3f, -0.2f};
+  for (float d : depths) {
+    cCollision* rec = world.GetNextCollision();
+    rec->direction.Set(0, 1, 0);
+    rec->position.Set(0, 0, 0);
+    rec->depth = d;
+  }
+  hull->Collide(&body, before, world.GetCollision());
+  // The first record stops the body; the others find it no longer approaching and keep a zero impulse.
+  EXPECT_VEC_NEAR(body.velocity, cVector(0, 0, 0), 1e-6f);
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].id, EV_COLL_COLLISION);
+  EXPECT_EQ(posts[0].record.id, body.id);
+  EXPECT_EQ(posts[0].record.otherId, hull->id);
+  EXPECT_NEAR(posts[0].record.depth, -0.1f, 1e-6f);
+  // The body is moved out by a hundredth of the kept record's depth.
+  EXPECT_VEC_NEAR(body.position, cVector(0, 0.001f, 0), 1e-7f);
+}
