@@ -31,6 +31,15 @@ cPhEngine::~cPhEngine() {
   if (tree) {
     logWrite("---\tPHYSICS: BSP Nodes: %6d * %2d bytes = %d Kbytes", tree->nodesUsed, 28, tree->nodesUsed * 28 / 1024);
     logWrite("---\tPHYSICS: BSP Leafs: %6d * %2d bytes = %d Kbytes", tree->leafsUsed, 8, tree->leafsUsed * 8 / 1024);
+    logWrite("---\tPHYSICS: BSP MAX Leafs/Node: %6d", int(tree->maxLeafsPerNode));
+    // An empty tree has no nodes to average over.
+    logWrite("---\tPHYSICS: BSP AVG Leafs/Node: %3.3f",
+             tree->nodesUsed ? double(tree->leafsUsed) / tree->nodesUsed : 0.0);
+    logWrite("---\tPHYSICS: BSP Triangles: %6d", triangleCount);
+    if (levelBox.valid) {
+      logWrite("---\tPHYSICS: BSP size: %3.0f,%3.0f,%3.0f - %3.0f,%3.0f,%3.0f,", levelBox.min.x, levelBox.min.y,
+               levelBox.min.z, levelBox.max.x, levelBox.max.y, levelBox.max.z);
+    }
     tree->Done();
     delete tree;
   }

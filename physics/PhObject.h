@@ -92,6 +92,10 @@ class cPhObject : public cPhBase {
   void ApplyImpulseAtPoint(float x, float y, float z, const cVector& j);
   void ImpulseAgainstObject(cVector& j, const cVector& n, float x, float y, float z, cPhObject* other);
   void ImpulseAgainstStatic(cVector& j, const cVector& n, float x, float y, float z);
+  // Offered, not used by the step: a frictionless pair impulse along the relative contact velocity, and a sphere
+  // tested against the three edges of one face, one ring record for each edge it touches (returns their number).
+  void ImpulseAlongRelativeVelocity(cVector& j, float x, float y, float z, cPhObject* other);
+  int SphereAgainstFaceEdges(int face, const cVector& centre, float radius);
   cVector ApplyInverseInertia(cVector x) const;
   float AngularPart(const cVector& r, const cVector& d) const;
   cVector PointVelocity(const cVector& r) const { return velocity + r % angularVelocity; }

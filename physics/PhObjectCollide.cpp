@@ -203,6 +203,40 @@ void cPhObject::ImpulseAgainstStatic(cVector& j, const cVector& n, float x, floa
   j = k > 0.0f ? n * (-STATIC_RESTITUTION * vn / k) : cVector(0, 0, 0);
 }
 
+void cPhObject::ImpulseAlongRelativeVelocity(cVector& j, float x, float y, float z, cPhObject* other) {
+  const cVector p(x, y, z);
+  const cVector rA = p - position;
+  const cVector rB = p - other->position;
+  const cVector rel = PointVelocity(rA) - other->PointVelocity(rB);
+  j.Set(0, 0, 0);
+  if (rel.Len() < TANGENT_EPSILON) return;
+  const cVector d = ~rel;
+  const float k = inverseMass + other->inverseMass + AngularPart(rA, d) + other->AngularPart(rB, d);
+  if (k > 0.0f) j = d * (-1.0f / k);
+}
+
+int cPhObject::SphereAgainstFaceEdges(int face, const cVector& centre, float r) {
+  if (!engine || face < 0 || face >= faceCount) return 0;
+  UpdateFaces();
+  const cPPoly& f = faceRecords[face];
+  const cVector* corners[3] = {&f.p0, &f.p1, &f.p2};
+  int found = 0;
+  for (int i = 0; i < 3; ++i) {
+    sContact sphere;
+    sphere.position = centre;
+    sphere.radius = r;
+    if (!(ContactSegmentSphere(*corners[i], *corners[(i + 1) % 3], sphere) > 0.0f)) continue;
+    cCollision* rec = engine->ring.Next();
+    rec->position = sphere.point;
+    rec->direction = sphere.normal;
+    rec->depth = sphere.depth;
+    rec->pointIndex = i;
+    rec->polygon = &faceRecords[face];
+    ++found;
+  }
+  return found;
+}
+
 int cPhObject::PointsInBox(cPhObject& boxOwner, const cPhObject& pointOwner, float normalSign, cCollision** batch,
                            int n, int maximum) {
   const cVector half = boxOwner.boxSize * 0.5f;

@@ -188,3 +188,27 @@ TEST_F(PhCollide, SpherePretestSkipsDistantPairs) {
   EXPECT_EQ(a->CollideWithObject(b.get()), 0);
   EXPECT_TRUE(posted.empty());
 }
+
+TEST_F(PhCollide, OfferedPairImpulseAndFaceEdgeTest) {
+  std::unique_ptr<cPhObject> a(test::MakeBoxBody(cVector(0.5f, 0.5f, 0.5f), 1));
+  std::unique_ptr<cPhObject> b(test::MakeBoxBody(cVector(0.5f, 0.5f, 0.5f), 1));
+  a->engine = b->engine = &world;
+  a->inverseInertia.Set(0, 0, 0);
+  b->inverseInertia.Set(0, 0, 0);
+  a->velocity.Set(2, 0, 0);
+  cVector J;
+  a->ImpulseAlongRelativeVelocity(J, 0, 0, 0, b.get());
+  EXPECT_VEC_NEAR(J, cVector(-0.5f, 0, 0), 1e-6f);
+  a->velocity.Set(0, 0, 0);
+  a->ImpulseAlongRelativeVelocity(J, 0, 0, 0, b.get());
+  EXPECT_EQ(J, cVector(0, 0, 0));
+
+  a->UpdateWorldPoints();
+  a->UpdateFaces();
+  // Face 0 lies in z = -0.5 with corners 0, 2, 3: a small sphere at its corner 0 touches the edges 0-2 and 3-0.
+  const cVector corner = a->worldPoints[0];
+  cCollision* before = world.GetCollision();
+  EXPECT_EQ(a->SphereAgainstFaceEdges(0, corner + cVector(-0.05f, -0.05f, 0), 0.1f), 2);
+  EXPECT_EQ(world.GetCollision(), before->next->next);
+  EXPECT_EQ(a->SphereAgainstFaceEdges(0, corner + cVector(0, 0, -1), 0.1f), 0);
+}
