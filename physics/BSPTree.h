@@ -33,7 +33,10 @@ constexpr int BSP_SPLIT_INHERITED = 100000;
 
 class cBSPTree {
  public:
+  cBSPTree() = default;
   ~cBSPTree() { Done(); }
+  cBSPTree(const cBSPTree&) = delete;
+  cBSPTree& operator=(const cBSPTree&) = delete;
 
   cBSPTree* Init(int nodeCapacity, int leafCapacity, const cBox3d& bounds);
   void Done();

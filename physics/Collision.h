@@ -28,7 +28,10 @@ class cCollision {
 
 class cCollisionRing {
  public:
+  cCollisionRing() = default;
   ~cCollisionRing() { Done(); }
+  cCollisionRing(const cCollisionRing&) = delete;
+  cCollisionRing& operator=(const cCollisionRing&) = delete;
 
   cCollisionRing* Init(int count);
   void Done();
@@ -51,7 +54,10 @@ class cCollisionRing {
 // have come round many times; the copies stay untouched until the world's next run releases them.
 class cPostedCollisions {
  public:
+  cPostedCollisions() = default;
   ~cPostedCollisions() { Done(); }
+  cPostedCollisions(const cPostedCollisions&) = delete;
+  cPostedCollisions& operator=(const cPostedCollisions&) = delete;
   void Init(int capacity);
   void Done();
   // A copy of the record, or null (logged) when every copy of this run is in use.

@@ -25,6 +25,8 @@ class cCollisionHull : public cBSPPrimitive {
  public:
   cCollisionHull();
   ~cCollisionHull() override;
+  cCollisionHull(const cCollisionHull&) = delete;
+  cCollisionHull& operator=(const cCollisionHull&) = delete;
 
   void Draw() override {}
   bool IntersectsBox(const cBox3d& b) override { return box.HasCommonArea(b); }

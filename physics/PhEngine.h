@@ -37,6 +37,8 @@ class cPhEngine {
  public:
   cPhEngine();
   ~cPhEngine();
+  cPhEngine(const cPhEngine&) = delete;
+  cPhEngine& operator=(const cPhEngine&) = delete;
 
   // Builds the level tree once; true when the world has one.
   bool Init(const cBox3d& box, int nodeCapacity, int leafCapacity);

@@ -44,6 +44,9 @@ class cPhObject : public cPhBase {
  public:
   cPhObject();
   ~cPhObject() override;
+  // A body owns its control and points into its own buffers: it is never copied.
+  cPhObject(const cPhObject&) = delete;
+  cPhObject& operator=(const cPhObject&) = delete;
 
   // Virtual operations, in slot order after Dummy.
   virtual void UpdateMass();
