@@ -71,6 +71,12 @@ constexpr u32 EV_GAME_TICK = 0x10000001;
 constexpr u32 EV_SFX_UPDATE = 0x40000002;
 constexpr u32 EV_MENU_TIMER = 0x08000006;
 
+// Objects: physics game events (data: a cCollision record).
+constexpr u32 EV_OBJ_HIT = 0x0010000F;
+
+// Collisions (data: a cCollision record).
+constexpr u32 EV_COLL_COLLISION = 0x00200000;
+
 // Session phases.
 constexpr u32 EV_SESSION_RESTART = 0x01000002;
 
