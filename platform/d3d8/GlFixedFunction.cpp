@@ -168,7 +168,6 @@ void FixedKeyOf(const sDeviceState& state, const sFvfLayout& layout, bool points
   if (key.lighting) {
     key.localViewer = rs[D3DRS_LOCALVIEWER] != 0;
     key.normalize = rs[D3DRS_NORMALIZENORMALS] != 0;
-    key.specularLight = rs[D3DRS_SPECULARENABLE] != 0;
     // A vertex colour stands in for a material colour only when the vertex has it.
     auto source = [&](D3DRENDERSTATETYPE which) -> uint8_t {
       if (!rs[D3DRS_COLORVERTEX]) return D3DMCS_MATERIAL;
@@ -229,7 +228,7 @@ void FixedKeyOf(const sDeviceState& state, const sFvfLayout& layout, bool points
     st.coordIndex = uint8_t(Clamped(index & 0xFFFF, 8));
     st.coordSource = key.rhw ? 0 : uint8_t(Clamped(index >> 16, 3));
     const DWORD flags = ts[D3DTSS_TEXTURETRANSFORMFLAGS];
-    st.transform = key.rhw ? 0 : uint8_t(Clamped(flags & 0xFF, 4));
+    st.transform = uint8_t(Clamped(flags & 0xFF, 4));
     st.projected = (flags & D3DTTFF_PROJECTED) != 0;
     const cTextureCore* texture = AsTexture(state.texture[i]);
     st.sampler = !texture || !texture->handle.name ? 0 : texture->type == D3DRTYPE_CUBETEXTURE ? 2 : 1;
@@ -313,8 +312,9 @@ std::string FixedVertexSource(const sFixedKey& key) {
       s += "    float NdotL = max(dot(N, L), 0.0);\n"
            "    lightAmbient += atten * uLightAmbient" + n + ".rgb;\n"
            "    lightDiffuse += atten * NdotL * uLightDiffuse" + n + ".rgb;\n";
-      if (key.specularLight)
-        s += "    if (NdotL > 0.0) {\n"
+      // The specular colour is lit even with SPECULARENABLE off: stages read it as an argument, and the state
+      // only decides whether it is added at the end.
+      s += "    if (NdotL > 0.0) {\n"
              "      vec3 H = normalize(L + V);\n"
              "      lightSpecular += atten * pow(max(dot(N, H), 1e-6), max(uMaterialPower, 0.0)) * uLightSpecular" +
              n + ".rgb;\n    }\n";

@@ -30,7 +30,7 @@ struct sFixedStageKey {
 struct sFixedKey {
   uint8_t rhw = 0, normal = 0, diffuse = 0, specular = 0, pointSize = 0, texCount = 0;
   uint8_t texSize[8] = {};
-  uint8_t lighting = 0, localViewer = 0, normalize = 0, specularLight = 0;
+  uint8_t lighting = 0, localViewer = 0, normalize = 0;
   uint8_t diffuseSource = 0, ambientSource = 0, specularSource = 0, emissiveSource = 0;  // 0 material, 1/2 colour
   uint8_t light[FixedMaxLights] = {};  // D3DLIGHTTYPE of the enabled lights in index order, 0 past the last
   uint8_t fog = 0;                     // eFixedFog
