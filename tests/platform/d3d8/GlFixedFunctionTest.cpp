@@ -11,7 +11,9 @@
 
 #include "platform/d3d8/D3D8.h"
 #include "platform/d3d8/D3DX8.h"
+#include "platform/d3d8/D3DX8Image.h"
 #include "platform/d3d8/GlFixedFunction.h"
+#include "tests/common/TestCommon.h"
 #include "tests/platform/d3d8/GlTestWindow.h"
 
 namespace {
@@ -754,6 +756,102 @@ TEST_F(GlFixed, PointSpritesSpanTheTextureAndScaleWithDistance) {
   EXPECT_EQ(scaled[size_t(15) * W + 15], texels[0] & 0xFFFFFF);
   EXPECT_EQ(scaled[size_t(16) * W + 16], texels[3] & 0xFFFFFF);
   EXPECT_EQ(scaled[size_t(13) * W + 13], 0u) << "a 4-pixel sprite";
+}
+
+// ---- the reference scene
+// A 4x4 DXT1 file of one 5:6:5 colour per 4x4 block, blocks laid out `blocks` across and down.
+std::vector<uint8_t> Dxt1File(UINT blocks, const std::vector<uint16_t>& colours) {
+  std::vector<uint8_t> out = {'D', 'D', 'S', ' '};
+  auto put = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+  };
+  const uint32_t header[31] = {124, 0x1007, 4 * blocks, 4 * blocks, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                               32,  0x4,    DWORD(D3DFMT_DXT1), 0, 0, 0, 0, 0, 0x1000, 0, 0, 0, 0};
+  for (uint32_t v : header) put(v);
+  for (uint16_t c : colours) put(uint32_t(c) | (uint32_t(c) << 16)), put(0);
+  return out;
+}
+
+// Lit, fogged, two textures from files (a compressed base and a TGA detail map): the layer's reference picture,
+// saved as "fixed_function_scene.bmp". The saved file reads back as the frame.
+TEST_F(GlFixed, ReferenceSceneIsDrawnAndSavedAsBmp) {
+  const std::vector<uint8_t> base = Dxt1File(2, {0xF800, 0x07E0, 0x001F, 0xFFFF});
+  IDirect3DTexture8* baseTexture = nullptr;
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, base.data(), UINT(base.size()), 0, 0, 0, 0, D3DFMT_UNKNOWN,
+                                                D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
+                                                &baseTexture),
+            D3D_OK);
+  textures.push_back(baseTexture);
+  D3DSURFACE_DESC desc{};
+  baseTexture->GetLevelDesc(0, &desc);
+  EXPECT_EQ(desc.Format, D3DFMT_DXT1) << "uploaded compressed";
+  std::vector<uint8_t> detail = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 0x28};
+  for (uint32_t texel : {0xFFFFFFFFu, 0xFF808080u, 0xFF808080u, 0xFFFFFFFFu})
+    for (int i = 0; i < 4; ++i) detail.push_back(uint8_t(texel >> (8 * i)));
+  IDirect3DTexture8* detailTexture = nullptr;
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, detail.data(), UINT(detail.size()), 0, 0, 1, 0,
+                                                D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                                nullptr, nullptr, &detailTexture),
+            D3D_OK);
+  textures.push_back(detailTexture);
+
+  D3DLIGHT8 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Direction = {0.3f, -0.5f, 1};
+  light.Diffuse = {1, 1, 1, 1};
+  light.Specular = {1, 1, 1, 1};
+  device->SetLight(0, &light);
+  device->LightEnable(0, TRUE);
+  SetWhiteMaterial(device, 16);
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+  device->SetRenderState(D3DRS_AMBIENT, 0x00303030);
+  device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  device->SetRenderState(D3DRS_FOGCOLOR, 0x00607080);
+  device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+  device->SetRenderState(D3DRS_FOGSTART, platform::d3d8::AsBits(1.0f));
+  device->SetRenderState(D3DRS_FOGEND, platform::d3d8::AsBits(4.0f));
+  device->SetTexture(0, baseTexture);
+  device->SetTexture(1, detailTexture);
+  Stage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+  Stage(1, D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_CURRENT);
+  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  D3DXMATRIX projection;
+  D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 3, 1, 0.5f, 10);
+  device->SetTransform(D3DTS_PROJECTION, &projection);
+  // A floor running away from the viewer, each cell tilted a little its own way.
+  struct sVertex {
+    float x, y, z, nx, ny, nz, u, v;
+  };
+  const std::vector<sVertex> floor = CellTriangles<sVertex>([](float x, float y, int col, int row) {
+    const sVec n = Normalised({0.2f * float(col - 4), 1, 0.2f * float(row - 4)});
+    return sVertex{x * 2, -1, 1.5f + (y + 1) * 2, n.x, n.y, n.z, (x + 1) * 2, (1 - y) * 2};
+  });
+  Draw(D3DPT_TRIANGLELIST, floor, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
+  const std::vector<uint32_t> frame = ReadBack();
+  const uint32_t far = frame[size_t(23) * W + W / 2], near = frame[size_t(H - 1) * W + W / 2];
+  EXPECT_NE(far, 0u) << "the floor reaches the horizon";
+  EXPECT_NE(far, near) << "near and far differ (fog, lighting)";
+
+  IDirect3DSurface8* back = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  ASSERT_EQ(D3DXSaveSurfaceToFile("fixed_function_scene.bmp", D3DXIFF_BMP, back, nullptr, nullptr), D3D_OK);
+  back->Release();
+  const std::string saved = test::ReadFile("fixed_function_scene.bmp");
+  IDirect3DTexture8* reread = nullptr;
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, saved.data(), UINT(saved.size()), 0, 0, 1, 0,
+                                                D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                                nullptr, nullptr, &reread),
+            D3D_OK);
+  textures.push_back(reread);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(reread->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  std::vector<uint32_t> fromFile(W * H);
+  for (UINT y = 0; y < H; ++y)
+    for (UINT x = 0; x < W; ++x)
+      fromFile[y * W + x] = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] & 0xFFFFFF;
+  reread->UnlockRect(0);
+  EXPECT_EQ(test::CompareImages("scene_bmp", fromFile, frame, W, H, 0), 0);
 }
 
 // ---- program cache
