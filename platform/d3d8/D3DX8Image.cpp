@@ -120,6 +120,18 @@ bool IsBlockFormat(D3DFORMAT format) {
   return info && info->block;
 }
 
+// A device may still refuse blocks it claimed to take (GL without S3TC): decoded pixels serve instead.
+template <class tCreate>
+HRESULT CreateWithFallback(D3DFORMAT* format, const tCreate& create) {
+  HRESULT hr = create(*format);
+  if (FAILED(hr) && IsBlockFormat(*format)) {
+    d3dxLog("texture: the device refused compressed blocks; they are decoded");
+    *format = D3DFMT_A8R8G8B8;
+    hr = create(*format);
+  }
+  return hr;
+}
+
 }  // namespace
 }  // namespace platform::d3d8
 
@@ -143,9 +155,10 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, const void
   const UINT w = IsDefault(width) ? image.info.Width : width;
   const UINT h = IsDefault(height) ? image.info.Height : height;
   const UINT levels = MipCount(mipLevels, w, h);
-  const D3DFORMAT target = TargetFormat(device, format, image, D3DRTYPE_TEXTURE);
+  D3DFORMAT target = TargetFormat(device, format, image, D3DRTYPE_TEXTURE);
   IDirect3DTexture8* made = nullptr;
-  HRESULT hr = device->CreateTexture(w, h, levels, usage, target, pool, &made);
+  HRESULT hr = CreateWithFallback(
+      &target, [&](D3DFORMAT f) { return device->CreateTexture(w, h, levels, usage, f, pool, &made); });
   if (FAILED(hr)) return hr;
   // A cube file read as a flat texture gives its first face.
   hr = FillLevels(
@@ -174,9 +187,10 @@ HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(IDirect3DDevice8* device, const 
   }
   const UINT e = IsDefault(edge) ? image.info.Width : edge;
   const UINT levels = MipCount(mipLevels, e, e);
-  const D3DFORMAT target = TargetFormat(device, format, image, D3DRTYPE_CUBETEXTURE);
+  D3DFORMAT target = TargetFormat(device, format, image, D3DRTYPE_CUBETEXTURE);
   IDirect3DCubeTexture8* made = nullptr;
-  HRESULT hr = device->CreateCubeTexture(e, levels, usage, target, pool, &made);
+  HRESULT hr = CreateWithFallback(
+      &target, [&](D3DFORMAT f) { return device->CreateCubeTexture(e, levels, usage, f, pool, &made); });
   if (FAILED(hr)) return hr;
   hr = FillLevels(
       image, target, e, e, levels, 6,

@@ -72,6 +72,7 @@ class cGlDevice final : public cDeviceBase {
   SDL_Window* window;
   SDL_GLContext context;
   bool clipControl = false;
+  bool s3tc = false;  // compressed DXT textures can be sampled
   GLuint vao = 0, drawFbo = 0, readFbo = 0;
   GLuint streamVertices = 0, streamIndices = 0;
   GLuint samplers[D3D8_MAX_STAGES] = {};

@@ -241,7 +241,18 @@ TEST_F(D3DXImage, DxtBlocksAreKeptOrDecoded) {
     }
     texture->Release();
   }
-  // A device without the compressed formats gets decoded pixels.
+  // A device that refuses the blocks when the texture is made gets decoded pixels...
+  tBytes dxt1 = DdsHeader(4, 4, 1, false, Dxt(D3DFMT_DXT1));
+  dxt1.insert(dxt1.end(), block.begin(), block.end());
+  platform::RecordingSetup().failCreationAfter = 0;
+  IDirect3DTexture8* decoded = Load(dxt1);
+  ASSERT_NE(decoded, nullptr);
+  D3DSURFACE_DESC decodedDesc{};
+  decoded->GetLevelDesc(0, &decodedDesc);
+  EXPECT_EQ(decodedDesc.Format, D3DFMT_A8R8G8B8);
+  EXPECT_EQ(Pixels(decoded, 0)[3], row[3]);
+  decoded->Release();
+  // ... and so does a device without the compressed formats.
   device->Release();
   d3d->Release();
   platform::ResetRecordingSetup();
@@ -254,9 +265,7 @@ TEST_F(D3DXImage, DxtBlocksAreKeptOrDecoded) {
   params.Windowed = TRUE;
   ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
             D3D_OK);
-  tBytes file = DdsHeader(4, 4, 1, false, Dxt(D3DFMT_DXT1));
-  file.insert(file.end(), block.begin(), block.end());
-  IDirect3DTexture8* texture = Load(file);
+  IDirect3DTexture8* texture = Load(dxt1);
   ASSERT_NE(texture, nullptr);
   D3DSURFACE_DESC desc{};
   texture->GetLevelDesc(0, &desc);
