@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "platform/d3d8/BmpWriter.h"
 #include "platform/d3d8/Formats.h"
 #include "platform/d3d8/ImageReader.h"
 #include "platform/d3d8/PixelCodec.h"
+#include "platform/win/Path.h"
 
 namespace platform::d3d8 {
 namespace {
@@ -279,7 +281,9 @@ HRESULT D3DXSaveSurfaceToFile(const char* path, D3DXIMAGE_FILEFORMAT format, IDi
   for (UINT y = 0; y < h; ++y)
     std::memcpy(&pixels[size_t(y) * w], &whole[size_t(r.top + LONG(y)) * desc.Width + size_t(r.left)], 4 * w);
   const std::vector<uint8_t> bytes = EncodeBmp(pixels.data(), w, h);
-  FILE* file = std::fopen(path, "wb");
+  // The game's names use backslashes and any case: the one path rule applies here too.
+  const std::string resolved = platform::ResolvePath(path);
+  FILE* file = std::fopen(resolved.c_str(), "wb");
   if (!file) {
     d3dxLog("save %s: cannot open the file", path);
     return E_FAIL;

@@ -3,6 +3,8 @@
 // damaged files refused.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -411,10 +413,12 @@ TEST_F(D3DXImage, SavedBmpReadsBackAsTheSurface) {
   EXPECT_EQ(Pixels(texture, 0), std::vector<uint32_t>(pixels, pixels + 6));
   texture->Release();
 
-  // A rectangle of the surface only.
+  // A rectangle of the surface only, under a name in the game's own spelling (backslash, other case).
+  ASSERT_EQ(mkdir(dir.File("Shots").c_str(), 0700), 0);
   const RECT right{1, 0, 3, 2};
-  ASSERT_EQ(D3DXSaveSurfaceToFile(path.c_str(), D3DXIFF_BMP, surface, nullptr, &right), D3D_OK);
-  const std::string part = test::ReadFile(path);
+  ASSERT_EQ(D3DXSaveSurfaceToFile((dir.Path() + "/shots\\part.bmp").c_str(), D3DXIFF_BMP, surface, nullptr, &right),
+            D3D_OK);
+  const std::string part = test::ReadFile(dir.File("Shots/part.bmp"));
   EXPECT_EQ(part.size(), 54u + 2 * 8u);
   surface->Release();
 }

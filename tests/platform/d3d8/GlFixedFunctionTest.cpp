@@ -220,6 +220,7 @@ struct sLight {
   sVec position, direction;
   sColour diffuse, specular, ambient;
   float range, a0, a1, a2;
+  float theta = 0, phi = 0, falloff = 0;  // spot cone
 };
 
 D3DLIGHT8 ToLight(const sLight& l) {
@@ -234,6 +235,9 @@ D3DLIGHT8 ToLight(const sLight& l) {
   out.Attenuation0 = l.a0;
   out.Attenuation1 = l.a1;
   out.Attenuation2 = l.a2;
+  out.Theta = l.theta;
+  out.Phi = l.phi;
+  out.Falloff = l.falloff;
   return out;
 }
 
@@ -257,6 +261,11 @@ sLit LightVertex(sVec p, sVec n, const std::vector<sLight>& lights, sColour ambi
       const float dist = std::sqrt(Dot(d, d));
       toLight = Normalised(d);
       atten = dist > l.range ? 0 : 1 / (l.a0 + l.a1 * dist + l.a2 * dist * dist);
+      if (l.type == D3DLIGHT_SPOT) {
+        const sVec axis = Normalised(l.direction);
+        const float rho = -Dot(toLight, axis), inner = std::cos(l.theta / 2), outer = std::cos(l.phi / 2);
+        atten *= rho > inner ? 1 : rho <= outer ? 0 : std::pow((rho - outer) / (inner - outer), l.falloff);
+      }
     }
     const float nl = std::max(Dot(n, toLight), 0.0f);
     diffuse = Zip3(diffuse, l.ambient, l.diffuse, [&](float c, float a, float d) { return c + atten * (a + nl * d); });
@@ -309,33 +318,46 @@ TEST_F(GlFixed, TwoDirectionalLightsWithSpecularLightAFacetedSphere) {
   EXPECT_LE(test::CompareImages("lit_sphere", CellCentres(), expected, Cells, Cells, 3), 3);
 }
 
-TEST_F(GlFixed, PointLightFadesWithDistanceAndStopsAtItsRange) {
-  const std::vector<sLight> lights = {
-      {D3DLIGHT_POINT, {-0.5f, 0.5f, 0.5f}, {}, {1, 0.8f, 0.6f, 1}, {0.4f, 0.4f, 0.4f, 1}, {}, 1.2f, 0.2f, 1, 0}};
-  const D3DLIGHT8 l = ToLight(lights[0]);
-  device->SetLight(3, &l);
-  device->LightEnable(3, TRUE);
+TEST_F(GlFixed, PositionalLightsFadeWithDistanceRangeAndCone) {
+  struct sCase {
+    const char* name;
+    sLight light;
+    uint32_t lastCell;  // the bottom-right cell: out of reach, only the global ambient
+  };
+  const sCase cases[] = {
+      {"point", {D3DLIGHT_POINT, {-0.5f, 0.5f, 0.5f}, {}, {1, 0.8f, 0.6f, 1}, {0.4f, 0.4f, 0.4f, 1}, {}, 1.2f, 0.2f, 1, 0},
+       0x101010},
+      {"spot",
+       {D3DLIGHT_SPOT, {0, 0, 0}, {0, 0, 1}, {0.9f, 0.9f, 0.5f, 1}, {}, {}, 10, 1, 0, 0, 0.6f, 1.4f, 2},
+       0x101010},
+  };
   SetWhiteMaterial(device, 4);
   device->SetRenderState(D3DRS_LIGHTING, TRUE);
   device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
   device->SetRenderState(D3DRS_LOCALVIEWER, TRUE);
   device->SetRenderState(D3DRS_AMBIENT, 0x00101010);
-  Draw(D3DPT_TRIANGLELIST,
-       CellTriangles<sLitVertex>([](float x, float y, int, int) { return sLitVertex{x, y, 1, 0, 0, -1}; }), LitFvf);
-  // Lighting is per vertex: a cell's centre lies on the diagonal shared by its triangles, halfway between the
-  // top-right and bottom-left corners.
-  std::vector<uint32_t> expected;
-  for (int row = 0; row < Cells; ++row)
-    for (int col = 0; col < Cells; ++col) {
-      const sCell c = CellOf(col, row);
-      const sLit a = LightVertex({c.right, c.top, 1}, {0, 0, -1}, lights, Of(0x00101010), 4, true);
-      const sLit b = LightVertex({c.left, c.bottom, 1}, {0, 0, -1}, lights, Of(0x00101010), 4, true);
-      auto half = [](float x, float y) { return (x + y) / 2; };
-      expected.push_back(Pixel(sLit{Zip(a.diffuse, b.diffuse, half), Zip(a.specular, b.specular, half)}.Sum()));
-    }
-  const std::vector<uint32_t> actual = CellCentres();
-  EXPECT_LE(test::CompareImages("point_light", actual, expected, Cells, Cells, 2), 2);
-  EXPECT_EQ(actual.back(), 0x101010u) << "beyond the range only the global ambient is left";
+  device->LightEnable(3, TRUE);
+  for (const sCase& c : cases) {
+    const D3DLIGHT8 l = ToLight(c.light);
+    device->SetLight(3, &l);
+    Draw(D3DPT_TRIANGLELIST,
+         CellTriangles<sLitVertex>([](float x, float y, int, int) { return sLitVertex{x, y, 1, 0, 0, -1}; }), LitFvf);
+    // Lighting is per vertex: a cell's centre lies on the diagonal shared by its triangles, halfway between the
+    // top-right and bottom-left corners.
+    std::vector<uint32_t> expected;
+    for (int row = 0; row < Cells; ++row)
+      for (int col = 0; col < Cells; ++col) {
+        const sCell cell = CellOf(col, row);
+        const sLit a = LightVertex({cell.right, cell.top, 1}, {0, 0, -1}, {c.light}, Of(0x00101010), 4, true);
+        const sLit b = LightVertex({cell.left, cell.bottom, 1}, {0, 0, -1}, {c.light}, Of(0x00101010), 4, true);
+        auto half = [](float x, float y) { return (x + y) / 2; };
+        expected.push_back(Pixel(sLit{Zip(a.diffuse, b.diffuse, half), Zip(a.specular, b.specular, half)}.Sum()));
+      }
+    const std::vector<uint32_t> actual = CellCentres();
+    EXPECT_LE(test::CompareImages(std::string("light_") + c.name, actual, expected, Cells, Cells, 2), 2) << c.name;
+    EXPECT_EQ(actual.back(), c.lastCell) << c.name;
+    EXPECT_GT(actual[size_t(Cells / 2) * Cells + Cells / 2], c.lastCell) << c.name << " lights the middle";
+  }
 }
 
 TEST_F(GlFixed, MaterialTakesTheVertexColourWhereTheSourceSaysSo) {
