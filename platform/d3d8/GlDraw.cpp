@@ -107,6 +107,7 @@ void cGlDevice::ApplyState(const sDrawCall& draw, sFixedKey& key) {
   SetCap(GL_POLYGON_OFFSET_FILL, bias != 0.0f);
   SetCap(GL_POLYGON_OFFSET_LINE, bias != 0.0f);
   glPolygonOffset(0.0f, -bias);
+  for (unsigned i = 0; i < MaxClipPlanes; ++i) SetCap(GL_CLIP_DISTANCE0 + i, (key.clipPlanes >> i) & 1);
   // Point sizes come from the program; the sprite's v runs down the image, whose top is GL's bottom row.
   glEnable(GL_PROGRAM_POINT_SIZE);
   glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);

@@ -204,6 +204,8 @@ void FixedKeyOf(const sDeviceState& state, const sFvfLayout& layout, bool points
     }
   }
 
+  // User planes clip transformed vertices only; they are given in world space.
+  key.clipPlanes = key.rhw ? 0 : uint8_t(rs[D3DRS_CLIPPLANEENABLE] & ((1u << MaxClipPlanes) - 1));
   key.points = points;
   if (points) {
     key.pointSprite = rs[D3DRS_POINTSPRITEENABLE] != 0;
@@ -266,6 +268,8 @@ std::string FixedVertexSource(const sFixedKey& key) {
        "uniform vec4 uPoint;                // size, minimum, maximum, viewport height\n"
        "uniform vec4 uPointScale;\n"
        "uniform mat4 uTexMatrix[8];\n"
+       "uniform mat4 uWorld;\n"
+       "uniform vec4 uClipPlane[6];\n"
        "void main() {\n";
   if (key.rhw) {
     s += "  float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;\n"
@@ -280,6 +284,12 @@ std::string FixedVertexSource(const sFixedKey& key) {
     // Row-vector matrices: the normal goes through the inverse transpose of the world-view matrix.
     s += key.normal ? "  vec3 N = inverse(transpose(mat3(uWorldView))) * aNormal;\n" : "  vec3 N = vec3(0.0);\n";
     if (key.normalize) s += "  if (dot(N, N) > 0.0) N = normalize(N);\n";
+  }
+  if (key.clipPlanes) {
+    s += "  vec4 worldPosition = uWorld * vec4(aPosition.xyz, 1.0);\n";
+    for (unsigned i = 0; i < MaxClipPlanes; ++i)
+      if (key.clipPlanes & (1u << i))
+        s += "  gl_ClipDistance[" + Number(int(i)) + "] = dot(uClipPlane[" + Number(int(i)) + "], worldPosition);\n";
   }
   if (!key.clipControl) s += "  gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n";
   s += key.diffuse ? "  vec4 diffuse = aDiffuse;\n" : "  vec4 diffuse = vec4(1.0);\n";
@@ -509,6 +519,10 @@ void SetFixedUniforms(const sGlProgram& program, const sFixedKey& key, const sDe
     glUniform4f(program.pointScale, AsFloat(rs[D3DRS_POINTSCALE_A]), AsFloat(rs[D3DRS_POINTSCALE_B]),
                 AsFloat(rs[D3DRS_POINTSCALE_C]), 0.0f);
   }
+  if (key.clipPlanes) {
+    glUniformMatrix4fv(program.world, 1, GL_FALSE, &world.m[0][0]);
+    glUniform4fv(program.clipPlane, MaxClipPlanes, &state.clipPlane[0][0]);
+  }
   float matrices[16 * D3D8_MAX_STAGES];
   for (unsigned i = 0; i < D3D8_MAX_STAGES; ++i)
     std::memcpy(matrices + 16 * i, &state.transform[TransformSlot(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + i))].m[0][0],
@@ -559,6 +573,8 @@ const sGlProgram* cGlPrograms::Get(const sFixedKey& key) {
         {&sGlProgram::point, "uPoint"},
         {&sGlProgram::pointScale, "uPointScale"},
         {&sGlProgram::texMatrix, "uTexMatrix"},
+        {&sGlProgram::world, "uWorld"},
+        {&sGlProgram::clipPlane, "uClipPlane"},
     };
     for (const sName& n : names) program.*n.field = glGetUniformLocation(p, n.name);
     glUseProgram(p);

@@ -37,6 +37,7 @@ struct sFixedKey {
   uint8_t fogMode = 0;                 // D3DFOGMODE of vertex or table fog
   uint8_t rangeFog = 0;
   uint8_t points = 0, pointSprite = 0, pointScale = 0;
+  uint8_t clipPlanes = 0;  // CLIPPLANEENABLE bits of the world-space user planes
   uint8_t alphaFunc = 0;  // 0: no alpha test
   uint8_t specularAdd = 0, flat = 0, clipControl = 0;
   uint8_t stages = 0;  // stages before the first disabled one
@@ -55,7 +56,7 @@ struct sGlProgram {
   GLint ambient = -1, material = -1, materialPower = -1;
   GLint lightPosition = -1, lightDirection = -1, lightDiffuse = -1, lightSpecular = -1, lightAmbient = -1;
   GLint lightAttenuation = -1, lightSpot = -1;
-  GLint fogColour = -1, fog = -1, point = -1, pointScale = -1, texMatrix = -1;
+  GLint fogColour = -1, fog = -1, point = -1, pointScale = -1, texMatrix = -1, world = -1, clipPlane = -1;
 };
 
 // Uploads what the key's program reads from the state block.

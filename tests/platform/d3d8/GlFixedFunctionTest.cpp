@@ -747,6 +747,26 @@ TEST_F(GlFixed, ColourWriteMaskAndDepthBias) {
   }
 }
 
+TEST_F(GlFixed, UserClipPlanesCutInWorldSpace) {
+  // The plane keeps world x >= 0; the world moves the quad half a unit right, so its left quarter goes.
+  const float plane[4] = {1, 0, 0, 0};
+  device->SetClipPlane(0, plane);
+  device->SetRenderState(D3DRS_CLIPPLANEENABLE, 1);
+  D3DXMATRIX world;
+  D3DXMatrixTranslation(&world, 0.5f, 0, 0);
+  device->SetTransform(D3DTS_WORLD, &world);
+  const std::vector<sColourVertex> quad = {{-1, 1, 1, 0xFFFFFFFF}, {0.5f, 1, 1, 0xFFFFFFFF},
+                                           {-1, -1, 1, 0xFFFFFFFF}, {0.5f, -1, 1, 0xFFFFFFFF}};
+  Draw(D3DPT_TRIANGLESTRIP, quad, ColourFvf);
+  std::vector<uint32_t> expected(W * H, 0);
+  for (UINT y = 0; y < H; ++y)
+    for (UINT x = W / 2; x < W; ++x) expected[y * W + x] = 0xFFFFFF;
+  EXPECT_LE(test::CompareImages("clip_plane", ReadBack(), expected, W, H, 0), 0);
+  device->SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
+  Draw(D3DPT_TRIANGLESTRIP, quad, ColourFvf);
+  EXPECT_EQ(At(10, 16), 0xFFFFFFu) << "without the plane the quad reaches from x = -0.5";
+}
+
 // ---- points
 TEST_F(GlFixed, PointSpritesSpanTheTextureAndScaleWithDistance) {
   const uint32_t texels[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
