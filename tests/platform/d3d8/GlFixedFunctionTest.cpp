@@ -800,6 +800,66 @@ TEST_F(GlFixed, PointSpritesSpanTheTextureAndScaleWithDistance) {
   EXPECT_EQ(scaled[size_t(13) * W + 13], 0u) << "a 4-pixel sprite";
 }
 
+// Every feature at once still makes one program that links: eight lights of each kind, eight textured stages with
+// every coordinate source and transform, table fog, all user planes, sprites and the alpha test.
+TEST_F(GlFixed, TheLargestStateStillBuildsAProgram) {
+  const D3DLIGHTTYPE types[3] = {D3DLIGHT_DIRECTIONAL, D3DLIGHT_POINT, D3DLIGHT_SPOT};
+  for (DWORD i = 0; i < 8; ++i) {
+    D3DLIGHT8 l{};
+    l.Type = types[i % 3];
+    l.Direction = {0, 0, 1};
+    l.Diffuse = {0.1f, 0.1f, 0.1f, 1};
+    l.Range = 10;
+    l.Attenuation0 = 1;
+    l.Theta = 0.5f;
+    l.Phi = 1;
+    l.Falloff = 1;
+    device->SetLight(i, &l);
+    device->LightEnable(i, TRUE);
+  }
+  const uint32_t faces[6] = {0xFFFF0000, 0xFF00FFFF, 0xFF00FF00, 0xFFFF00FF, 0xFF0000FF, 0xFFFFFF00};
+  IDirect3DTexture8* flat = Texture(1, 1, {0xFF808080});
+  IDirect3DCubeTexture8* cube = Cube(faces);
+  const DWORD sources[4] = {0, D3DTSS_TCI_CAMERASPACENORMAL, D3DTSS_TCI_CAMERASPACEPOSITION,
+                            D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR};
+  for (DWORD stage = 0; stage < 8; ++stage) {
+    device->SetTexture(stage, stage % 2 ? static_cast<IDirect3DBaseTexture8*>(cube) : flat);
+    Stage(stage, DWORD(D3DTOP_SELECTARG1 + stage * 3), D3DTA_TEXTURE, D3DTA_CURRENT | D3DTA_COMPLEMENT,
+          D3DTA_SPECULAR);
+    AlphaStage(stage, DWORD(D3DTOP_MODULATE + stage * 2), D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTA_DIFFUSE);
+    device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, sources[stage % 4] | (stage % 2));
+    device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, (stage % 5) | (stage % 3 ? DWORD(D3DTTFF_PROJECTED) : 0u));
+    device->SetTextureStageState(stage, D3DTSS_RESULTARG, stage % 2 ? D3DTA_TEMP : D3DTA_CURRENT);
+  }
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+  device->SetRenderState(D3DRS_LOCALVIEWER, TRUE);
+  device->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+  device->SetRenderState(D3DRS_COLORVERTEX, TRUE);
+  device->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_COLOR1);
+  device->SetRenderState(D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_COLOR2);
+  device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_EXP2);
+  device->SetRenderState(D3DRS_CLIPPLANEENABLE, 0x3F);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_NOTEQUAL);
+  device->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+  device->SetRenderState(D3DRS_POINTSCALEENABLE, TRUE);
+  struct sVertex {
+    float x, y, z, size, nx, ny, nz;
+    D3DCOLOR diffuse, specular;
+    float u0, v0, u1, v1, w1;
+  };
+  const DWORD fvf = D3DFVF_XYZ | D3DFVF_PSIZE | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2 |
+                    D3DFVF_TEXCOORDSIZE3(1);
+  const std::vector<sVertex> v = {{0, 0, 1, 4, 0, 0, -1, 0xFF808080, 0xFF202020, 0, 0, 0, 0, 1},
+                                  {0.5f, 0, 1, 4, 0, 1, 0, 0xFF808080, 0xFF202020, 1, 0, 0, 1, 0},
+                                  {0, 0.5f, 1, 4, 1, 0, 0, 0xFF808080, 0xFF202020, 0, 1, 1, 0, 0}};
+  const size_t before = platform::d3d8::FixedProgramBuilds();
+  for (D3DPRIMITIVETYPE type : {D3DPT_TRIANGLELIST, D3DPT_POINTLIST}) Draw(type, v, fvf);
+  EXPECT_EQ(platform::d3d8::FixedProgramBuilds(), before + 2);
+}
+
 // ---- the reference scene
 // A 4x4 DXT1 file of one 5:6:5 colour per 4x4 block, blocks laid out `blocks` across and down.
 std::vector<uint8_t> Dxt1File(UINT blocks, const std::vector<uint16_t>& colours) {
