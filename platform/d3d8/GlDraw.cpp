@@ -1,5 +1,6 @@
 // Draws on the OpenGL device: the state block turned into GL state and a fixed-function program, then the draw.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/d3d8/Fvf.h"
 #include "platform/d3d8/GlInternal.h"
@@ -74,7 +75,8 @@ void cGlDevice::ApplyState(const sDrawCall& draw, sFixedKey& key) {
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, GLint(Lookup(addressModes, ts[D3DTSS_ADDRESSW])));
     glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, ts[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
     glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, MinFilter(ts[D3DTSS_MINFILTER], ts[D3DTSS_MIPFILTER]));
-    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, std::clamp(AsFloat(ts[D3DTSS_MIPMAPLODBIAS]), -16.0f, 16.0f));
+    const float lodBias = AsFloat(ts[D3DTSS_MIPMAPLODBIAS]);  // effect files may carry any bits
+    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, std::isfinite(lodBias) ? std::clamp(lodBias, -16.0f, 16.0f) : 0.0f);
     glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(std::min<DWORD>(ts[D3DTSS_MAXMIPLEVEL], 16)));
     const DWORD border = ts[D3DTSS_BORDERCOLOR];
     const float borderColour[4] = {float((border >> 16) & 0xFF) / 255.0f, float((border >> 8) & 0xFF) / 255.0f,

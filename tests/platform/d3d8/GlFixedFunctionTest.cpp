@@ -860,6 +860,34 @@ TEST_F(GlFixed, TheLargestStateStillBuildsAProgram) {
   EXPECT_EQ(platform::d3d8::FixedProgramBuilds(), before + 2);
 }
 
+// Effect files set states from data: any value of any render or stage state is stored, read back, and drawn with
+// (ignored where it means nothing here) without failing.
+TEST_F(GlFixed, AnyStateValueIsStoredAndDrawsWithoutHarm) {
+  IDirect3DTexture8* texture = Texture(1, 1, {0xFF808080});
+  for (DWORD value : {0u, 1u, 2u, 0x7Fu, 0x80000000u, 0xFFFFFFFFu, 0x7FC00000u /* NaN */}) {
+    for (DWORD rs = 0; rs < D3DRS_COUNT; ++rs) {
+      ASSERT_EQ(device->SetRenderState(D3DRENDERSTATETYPE(rs), value), D3D_OK);
+      DWORD stored = 0;
+      device->GetRenderState(D3DRENDERSTATETYPE(rs), &stored);
+      ASSERT_EQ(stored, value) << "render state " << rs;
+    }
+    for (DWORD stage = 0; stage < 8; ++stage) {
+      device->SetTexture(stage, texture);
+      for (DWORD ts = 0; ts < D3DTSS_COUNT; ++ts) {
+        ASSERT_EQ(device->SetTextureStageState(stage, D3DTEXTURESTAGESTATETYPE(ts), value), D3D_OK);
+        DWORD stored = 0;
+        device->GetTextureStageState(stage, D3DTEXTURESTAGESTATETYPE(ts), &stored);
+        ASSERT_EQ(stored, value) << "stage " << stage << " state " << ts;
+      }
+    }
+    DrawScreen(0xFF808080, 0xFF404040);
+    DrawTextured();
+    Draw(D3DPT_POINTLIST, std::vector<sTexVertex>{{0, 0, 1, 0, 0}}, TexFvf);
+  }
+  EXPECT_EQ(device->SetRenderState(D3DRENDERSTATETYPE(D3DRS_COUNT), 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->SetTextureStageState(8, D3DTSS_COLOROP, 0), D3DERR_INVALIDCALL);
+}
+
 // ---- the reference scene
 // A 4x4 DXT1 file of one 5:6:5 colour per 4x4 block, blocks laid out `blocks` across and down.
 std::vector<uint8_t> Dxt1File(UINT blocks, const std::vector<uint16_t>& colours) {
