@@ -19,14 +19,14 @@ std::vector<uint8_t> EncodeBmp(const uint32_t* pixels, unsigned width, unsigned 
   out.push_back('B');
   out.push_back('M');
   Put(out, 54 + imageBytes, 4);
-  Put(out, 0, 4);  // reserved
+  Put(out, 0, 4);   // reserved
   Put(out, 54, 4);  // offset of the pixels
   Put(out, 40, 4);
   Put(out, width, 4);
   Put(out, height, 4);  // positive: bottom-up
-  Put(out, 1, 2);      // planes
-  Put(out, 24, 2);     // bits per pixel
-  Put(out, 0, 4);      // no compression
+  Put(out, 1, 2);       // planes
+  Put(out, 24, 2);      // bits per pixel
+  Put(out, 0, 4);       // no compression
   Put(out, imageBytes, 4);
   Put(out, 2835, 4);  // 72 dots per inch
   Put(out, 2835, 4);

@@ -148,9 +148,9 @@ HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_
 }
 
 HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, const void* data, UINT size, UINT width,
-                                            UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format,
-                                            D3DPOOL pool, DWORD, DWORD, D3DCOLOR, D3DXIMAGE_INFO* info,
-                                            PALETTEENTRY*, IDirect3DTexture8** texture) {
+                                            UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                            DWORD, DWORD, D3DCOLOR, D3DXIMAGE_INFO* info, PALETTEENTRY*,
+                                            IDirect3DTexture8** texture) {
   if (!device || !data || !texture) return D3DERR_INVALIDCALL;
   sImageData image;
   if (!ReadImage(data, size, false, &image)) return D3DXERR_INVALIDDATA;

@@ -50,8 +50,11 @@ bool ReadDds(const uint8_t* data, size_t size, bool headerOnly, sImageData* out)
     if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return Refuse("unknown pixel size");
     const bool luminance = (pixelFlags & PixelLuminance) != 0;
     if (!(pixelFlags & (PixelRgb | PixelLuminance | PixelAlpha))) return Refuse("unknown pixel format");
-    masks = sPixelMasks{bits / 8, (pixelFlags & (PixelAlphaPixels | PixelAlpha)) ? Dword(data, 104) : 0,
-                        Dword(data, 92), luminance ? 0 : Dword(data, 96), luminance ? 0 : Dword(data, 100),
+    masks = sPixelMasks{bits / 8,
+                        (pixelFlags & (PixelAlphaPixels | PixelAlpha)) ? Dword(data, 104) : 0,
+                        Dword(data, 92),
+                        luminance ? 0 : Dword(data, 96),
+                        luminance ? 0 : Dword(data, 100),
                         luminance};
     fileFormat = FormatOfMasks(masks);
     if (fileFormat == D3DFMT_UNKNOWN) fileFormat = masks.a ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
@@ -61,8 +64,8 @@ bool ReadDds(const uint8_t* data, size_t size, bool headerOnly, sImageData* out)
   const UINT mips = (flags & FlagMipCount) ? std::clamp<UINT>(Dword(data, 28), 1, FullMipCount(width, height)) : 1;
   image.faces = cube ? 6 : 1;
   image.levels = mips;
-  image.info = D3DXIMAGE_INFO{width, height, 1, mips, fileFormat, cube ? D3DRTYPE_CUBETEXTURE : D3DRTYPE_TEXTURE,
-                              D3DXIFF_DDS};
+  image.info =
+      D3DXIMAGE_INFO{width, height, 1, mips, fileFormat, cube ? D3DRTYPE_CUBETEXTURE : D3DRTYPE_TEXTURE, D3DXIFF_DDS};
   if (headerOnly) {
     *out = std::move(image);
     return true;
@@ -73,8 +76,8 @@ bool ReadDds(const uint8_t* data, size_t size, bool headerOnly, sImageData* out)
     for (UINT level = 0; level < mips; ++level) {
       const UINT w = LevelExtent(width, level), h = LevelExtent(height, level);
       // Sizes stay far below 2^40 with sides of at most 8192 pixels: no overflow in size_t.
-      const size_t bytes = image.format == D3DFMT_A8R8G8B8 ? size_t(w) * h * masks.bytes
-                                                           : size_t(FormatLevelSize(image.format, w, h));
+      const size_t bytes =
+          image.format == D3DFMT_A8R8G8B8 ? size_t(w) * h * masks.bytes : size_t(FormatLevelSize(image.format, w, h));
       if (bytes > size - at) return Refuse("file ends inside its image data");
       if (image.format == D3DFMT_A8R8G8B8) {
         std::vector<uint8_t> pixels(size_t(w) * h * 4);

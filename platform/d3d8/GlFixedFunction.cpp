@@ -90,10 +90,14 @@ constexpr const char* compareOps[] = {"", "false", "<", "==", "<=", ">", "!=", "
 std::string FogFactor(uint8_t mode, const char* d) {
   const std::string x = d;
   switch (mode) {
-    case D3DFOG_LINEAR: return "(uFog.y - " + x + ") / (uFog.y - uFog.x)";
-    case D3DFOG_EXP: return "exp(-uFog.z * " + x + ")";
-    case D3DFOG_EXP2: return "exp(-(uFog.z * " + x + ") * (uFog.z * " + x + "))";
-    default: return "1.0";
+    case D3DFOG_LINEAR:
+      return "(uFog.y - " + x + ") / (uFog.y - uFog.x)";
+    case D3DFOG_EXP:
+      return "exp(-uFog.z * " + x + ")";
+    case D3DFOG_EXP2:
+      return "exp(-(uFog.z * " + x + ") * (uFog.z * " + x + "))";
+    default:
+      return "1.0";
   }
 }
 
@@ -102,10 +106,14 @@ std::string FogFactor(uint8_t mode, const char* d) {
 std::string ExtendedCoordinates(int set, int size) {
   const std::string a = "aTex" + Number(set);
   switch (size) {
-    case 1: return "vec4(" + a + ".x, 1.0, 0.0, 0.0)";
-    case 2: return "vec4(" + a + ".xy, 1.0, 0.0)";
-    case 3: return "vec4(" + a + ".xyz, 1.0)";
-    default: return a;
+    case 1:
+      return "vec4(" + a + ".x, 1.0, 0.0, 0.0)";
+    case 2:
+      return "vec4(" + a + ".xy, 1.0, 0.0)";
+    case 3:
+      return "vec4(" + a + ".xyz, 1.0)";
+    default:
+      return a;
   }
 }
 
@@ -248,7 +256,8 @@ std::string FixedVertexSource(const sFixedKey& key) {
        "layout(location = 4) in float aPointSize;\n"
        "layout(location = 5) in vec4 aDiffuse;\n"
        "layout(location = 6) in vec4 aSpecular;\n";
-  for (int i = 0; i < key.texCount; ++i) s += "layout(location = " + Number(7 + i) + ") in vec4 aTex" + Number(i) + ";\n";
+  for (int i = 0; i < key.texCount; ++i)
+    s += "layout(location = " + Number(7 + i) + ") in vec4 aTex" + Number(i) + ";\n";
   const std::string shading = key.flat ? "flat " : "";
   s += shading + "out vec4 vDiffuse;\n" + shading + "out vec4 vSpecular;\n";
   s += "out float vFog;\n";
@@ -309,25 +318,35 @@ std::string FixedVertexSource(const sFixedKey& key) {
       if (key.light[i] == D3DLIGHT_DIRECTIONAL) {
         s += "    vec3 L = -uLightDirection" + n + ".xyz;\n    float atten = 1.0;\n";
       } else {
-        s += "    vec3 toLight = uLightPosition" + n + ".xyz - P;\n"
+        s += "    vec3 toLight = uLightPosition" + n +
+             ".xyz - P;\n"
              "    float d = length(toLight);\n"
              "    vec3 L = d > 0.0 ? toLight / d : vec3(0.0, 0.0, -1.0);\n"
-             "    vec4 k = uLightAttenuation" + n + ";\n"
+             "    vec4 k = uLightAttenuation" +
+             n +
+             ";\n"
              "    float atten = d > k.x ? 0.0 : 1.0 / max(k.y + k.z * d + k.w * d * d, 1e-6);\n";
         if (key.light[i] == D3DLIGHT_SPOT)
-          s += "    float rho = dot(-L, uLightDirection" + n + ".xyz);\n"
-               "    vec4 c = uLightSpot" + n + ";\n"
-               "    atten *= rho > c.x ? 1.0 : rho <= c.y ? 0.0 : pow(clamp((rho - c.y) / max(c.x - c.y, 1e-6), 0.0, 1.0), c.z);\n";
+          s += "    float rho = dot(-L, uLightDirection" + n +
+               ".xyz);\n"
+               "    vec4 c = uLightSpot" +
+               n +
+               ";\n"
+               "    atten *= rho > c.x ? 1.0 : rho <= c.y ? 0.0 : pow(clamp((rho - c.y) / max(c.x - c.y, 1e-6), 0.0, "
+               "1.0), c.z);\n";
       }
       s += "    float NdotL = max(dot(N, L), 0.0);\n"
-           "    lightAmbient += atten * uLightAmbient" + n + ".rgb;\n"
-           "    lightDiffuse += atten * NdotL * uLightDiffuse" + n + ".rgb;\n";
+           "    lightAmbient += atten * uLightAmbient" +
+           n +
+           ".rgb;\n"
+           "    lightDiffuse += atten * NdotL * uLightDiffuse" +
+           n + ".rgb;\n";
       // The specular colour is lit even with SPECULARENABLE off: stages read it as an argument, and the state
       // only decides whether it is added at the end.
       s += "    if (NdotL > 0.0) {\n"
-             "      vec3 H = normalize(L + V);\n"
-             "      lightSpecular += atten * pow(max(dot(N, H), 1e-6), max(uMaterialPower, 0.0)) * uLightSpecular" +
-             n + ".rgb;\n    }\n";
+           "      vec3 H = normalize(L + V);\n"
+           "      lightSpecular += atten * pow(max(dot(N, H), 1e-6), max(uMaterialPower, 0.0)) * uLightSpecular" +
+           n + ".rgb;\n    }\n";
       s += "  }\n";
     }
     s += "  diffuse = vec4(mEmissive.rgb + mAmbient.rgb * (uAmbient.rgb + lightAmbient) + mDiffuse.rgb * "
@@ -342,9 +361,14 @@ std::string FixedVertexSource(const sFixedKey& key) {
       s += std::string("  float fogDistance = ") + (key.rangeFog ? "length(P)" : "abs(P.z)") + ";\n";
       s += "  vFog = clamp(" + FogFactor(key.fogMode, "fogDistance") + ", 0.0, 1.0);\n";
       break;
-    case FixedFogTable: s += "  vFog = abs(P.z);  // the eye depth, turned into a factor per pixel\n"; break;
-    case FixedFogSpecularAlpha: s += "  vFog = vSpecular.a;\n"; break;
-    default: s += "  vFog = 1.0;\n";
+    case FixedFogTable:
+      s += "  vFog = abs(P.z);  // the eye depth, turned into a factor per pixel\n";
+      break;
+    case FixedFogSpecularAlpha:
+      s += "  vFog = vSpecular.a;\n";
+      break;
+    default:
+      s += "  vFog = 1.0;\n";
   }
 
   if (key.points) {
@@ -368,9 +392,15 @@ std::string FixedVertexSource(const sFixedKey& key) {
     if (!st.sampler) continue;
     std::string coords;
     switch (st.coordSource) {
-      case 1: coords = "vec4(N, 1.0)"; break;
-      case 2: coords = "vec4(P, 1.0)"; break;
-      case 3: coords = "vec4(R, 1.0)"; break;
+      case 1:
+        coords = "vec4(N, 1.0)";
+        break;
+      case 2:
+        coords = "vec4(P, 1.0)";
+        break;
+      case 3:
+        coords = "vec4(R, 1.0)";
+        break;
       default:
         coords = st.coordIndex < key.texCount ? ExtendedCoordinates(st.coordIndex, key.texSize[st.coordIndex])
                                               : "vec4(0.0, 0.0, 0.0, 1.0)";

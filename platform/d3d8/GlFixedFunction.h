@@ -38,7 +38,7 @@ struct sFixedKey {
   uint8_t rangeFog = 0;
   uint8_t points = 0, pointSprite = 0, pointScale = 0;
   uint8_t clipPlanes = 0;  // CLIPPLANEENABLE bits of the world-space user planes
-  uint8_t alphaFunc = 0;  // 0: no alpha test
+  uint8_t alphaFunc = 0;   // 0: no alpha test
   uint8_t specularAdd = 0, flat = 0, clipControl = 0;
   uint8_t stages = 0;  // stages before the first disabled one
   sFixedStageKey stage[D3D8_MAX_STAGES] = {};

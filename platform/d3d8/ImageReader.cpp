@@ -2,9 +2,9 @@
 #include "platform/d3d8/ImageReader.h"
 
 #include <climits>
-#include <cstdlib>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #define STBI_ONLY_PNG
@@ -100,7 +100,7 @@ bool ReadImage(const void* data, size_t size, bool headerOnly, sImageData* out) 
     return false;
   }
   const bool alpha = components == 2 || components == 4;
-  image.info = D3DXIMAGE_INFO{UINT(width), UINT(height), 1, 1, alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
+  image.info = D3DXIMAGE_INFO{UINT(width),      UINT(height), 1, 1, alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
                               D3DRTYPE_TEXTURE, fileFormat};
   if (!headerOnly) {
     int w = 0, h = 0, n = 0;

@@ -10,7 +10,7 @@
 namespace platform::d3d8 {
 
 struct sImageData {
-  D3DXIMAGE_INFO info{};                // as the file describes itself
+  D3DXIMAGE_INFO info{};               // as the file describes itself
   D3DFORMAT format = D3DFMT_A8R8G8B8;  // of the bytes kept: the file's DXT format, else decoded A8R8G8B8
   UINT faces = 1, levels = 1;
   std::vector<std::vector<uint8_t>> level;  // face * levels + level, rows packed (block rows for DXT)

@@ -71,7 +71,8 @@ uint32_t Pack(uint32_t byte, uint32_t mask) {
 
 // DXT colour block: two 5:6:5 end points and sixteen 2-bit indices. `fourColour`: DXT2-5 always use four colours.
 void DecodeColourBlock(const uint8_t* block, bool fourColour, uint32_t out[16]) {
-  const uint32_t c0 = uint32_t(block[0]) | (uint32_t(block[1]) << 8), c1 = uint32_t(block[2]) | (uint32_t(block[3]) << 8);
+  const uint32_t c0 = uint32_t(block[0]) | (uint32_t(block[1]) << 8),
+                 c1 = uint32_t(block[2]) | (uint32_t(block[3]) << 8);
   auto expand = [](uint32_t c, int rgb[3]) {
     rgb[0] = int(((c >> 11) & 31) * 255 / 31);
     rgb[1] = int(((c >> 5) & 63) * 255 / 63);
@@ -91,8 +92,8 @@ void DecodeColourBlock(const uint8_t* block, bool fourColour, uint32_t out[16]) 
     }
   }
   if (!fourColour && c0 <= c1) p[3][3] = 0;
-  const uint32_t indices = uint32_t(block[4]) | (uint32_t(block[5]) << 8) | (uint32_t(block[6]) << 16) |
-                           (uint32_t(block[7]) << 24);
+  const uint32_t indices =
+      uint32_t(block[4]) | (uint32_t(block[5]) << 8) | (uint32_t(block[6]) << 16) | (uint32_t(block[7]) << 24);
   for (int i = 0; i < 16; ++i) {
     const int* c = p[(indices >> (2 * i)) & 3];
     out[i] = (uint32_t(c[3]) << 24) | (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | uint32_t(c[2]);
@@ -110,11 +111,13 @@ void DecodeInterpolatedAlpha(const uint8_t* block, uint32_t pixels[16]) {
   const int a0 = block[0], a1 = block[1];
   int table[8] = {a0, a1};
   for (int k = 2; k < 8; ++k)
-    table[k] = a0 > a1 ? ((8 - k) * a0 + (k - 1) * a1) / 7 : k < 6 ? ((6 - k) * a0 + (k - 1) * a1) / 5 : k == 6 ? 0 : 255;
+    table[k] = a0 > a1  ? ((8 - k) * a0 + (k - 1) * a1) / 7
+               : k < 6  ? ((6 - k) * a0 + (k - 1) * a1) / 5
+               : k == 6 ? 0
+                        : 255;
   uint64_t bits = 0;
   for (int i = 0; i < 6; ++i) bits |= uint64_t(block[2 + i]) << (8 * i);
-  for (int i = 0; i < 16; ++i)
-    pixels[i] = (pixels[i] & 0x00FFFFFF) | (uint32_t(table[(bits >> (3 * i)) & 7]) << 24);
+  for (int i = 0; i < 16; ++i) pixels[i] = (pixels[i] & 0x00FFFFFF) | (uint32_t(table[(bits >> (3 * i)) & 7]) << 24);
 }
 
 size_t BlockBytes(D3DFORMAT format) { return format == D3DFMT_DXT1 ? 8 : 16; }
@@ -139,8 +142,7 @@ void EncodeBlock(D3DFORMAT format, const uint32_t pixels[16], uint8_t* block) {
   if (format == D3DFMT_DXT1) return stb_compress_dxt_block(block, rgba, 0, STB_DXT_NORMAL);
   if (format == D3DFMT_DXT4 || format == D3DFMT_DXT5) return stb_compress_dxt_block(block, rgba, 1, STB_DXT_NORMAL);
   // Explicit 4-bit alpha, then the colour block.
-  for (int i = 0; i < 8; ++i)
-    block[i] = uint8_t(((pixels[2 * i] >> 28) & 0xF) | ((pixels[2 * i + 1] >> 24) & 0xF0));
+  for (int i = 0; i < 8; ++i) block[i] = uint8_t(((pixels[2 * i] >> 28) & 0xF) | ((pixels[2 * i + 1] >> 24) & 0xF0));
   stb_compress_dxt_block(block + 8, rgba, 0, STB_DXT_NORMAL);
 }
 
@@ -171,8 +173,7 @@ D3DFORMAT FormatOfMasks(const sPixelMasks& masks) {
 
 bool CodecKnows(D3DFORMAT format) { return MasksOf(format) || IsDxt(format); }
 
-void DecodeRows(D3DFORMAT format, const uint8_t* source, size_t pitch, unsigned width, unsigned height,
-                uint32_t* out) {
+void DecodeRows(D3DFORMAT format, const uint8_t* source, size_t pitch, unsigned width, unsigned height, uint32_t* out) {
   if (IsDxt(format)) {
     const size_t bytes = BlockBytes(format);
     for (unsigned by = 0; by < (height + 3) / 4; ++by)
@@ -189,11 +190,11 @@ void DecodeRows(D3DFORMAT format, const uint8_t* source, size_t pitch, unsigned 
   if (!masks) return;
   for (unsigned y = 0; y < height; ++y)
     for (unsigned x = 0; x < width; ++x)
-      out[size_t(y) * width + x] = DecodeMasked(*masks, ReadPixelValue(source + y * pitch + x * masks->bytes, masks->bytes));
+      out[size_t(y) * width + x] =
+          DecodeMasked(*masks, ReadPixelValue(source + y * pitch + x * masks->bytes, masks->bytes));
 }
 
-void EncodeRows(D3DFORMAT format, const uint32_t* pixels, unsigned width, unsigned height, uint8_t* out,
-                size_t pitch) {
+void EncodeRows(D3DFORMAT format, const uint32_t* pixels, unsigned width, unsigned height, uint8_t* out, size_t pitch) {
   if (IsDxt(format)) {
     const size_t bytes = BlockBytes(format);
     for (unsigned by = 0; by < (height + 3) / 4; ++by)
@@ -202,7 +203,8 @@ void EncodeRows(D3DFORMAT format, const uint32_t* pixels, unsigned width, unsign
         uint32_t block[16];
         for (unsigned y = 0; y < 4; ++y)
           for (unsigned x = 0; x < 4; ++x)
-            block[y * 4 + x] = pixels[size_t(std::min(by * 4 + y, height - 1)) * width + std::min(bx * 4 + x, width - 1)];
+            block[y * 4 + x] =
+                pixels[size_t(std::min(by * 4 + y, height - 1)) * width + std::min(bx * 4 + x, width - 1)];
         EncodeBlock(format, block, out + by * pitch + bx * bytes);
       }
     return;
@@ -215,8 +217,9 @@ void EncodeRows(D3DFORMAT format, const uint32_t* pixels, unsigned width, unsign
       const uint32_t a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
       // Luminance from the colour's weighted sum.
       const uint32_t l = (r * 77 + g * 150 + b * 29 + 128) >> 8;
-      const uint32_t v = Pack(a, masks->a) | (masks->luminance ? Pack(l, masks->r)
-                                                              : Pack(r, masks->r) | Pack(g, masks->g) | Pack(b, masks->b));
+      const uint32_t v =
+          Pack(a, masks->a) |
+          (masks->luminance ? Pack(l, masks->r) : Pack(r, masks->r) | Pack(g, masks->g) | Pack(b, masks->b));
       uint8_t* at = out + y * pitch + x * masks->bytes;
       for (unsigned i = 0; i < masks->bytes; ++i) at[i] = uint8_t(v >> (8 * i));
     }

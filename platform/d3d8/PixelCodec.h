@@ -24,10 +24,8 @@ bool CodecKnows(D3DFORMAT format);
 
 // Rows of `width` pixels: `source` holds `height` rows `pitch` bytes apart (block rows for DXT). A DXT image is
 // decoded whole; its width and height need not be multiples of 4.
-void DecodeRows(D3DFORMAT format, const uint8_t* source, size_t pitch, unsigned width, unsigned height,
-                uint32_t* out);
-void EncodeRows(D3DFORMAT format, const uint32_t* pixels, unsigned width, unsigned height, uint8_t* out,
-                size_t pitch);
+void DecodeRows(D3DFORMAT format, const uint8_t* source, size_t pitch, unsigned width, unsigned height, uint32_t* out);
+void EncodeRows(D3DFORMAT format, const uint32_t* pixels, unsigned width, unsigned height, uint8_t* out, size_t pitch);
 
 // An A8R8G8B8 image scaled to a new size (box-filtered down, interpolated up).
 std::vector<uint32_t> ResizePixels(const std::vector<uint32_t>& pixels, unsigned width, unsigned height,

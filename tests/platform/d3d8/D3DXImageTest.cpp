@@ -2,7 +2,6 @@
 // uncompressed and DXT, cube and mips, TGA, BMP, PNG, JPG), resizing and mip chains, surface copies, BMP saving, and
 // damaged files refused.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstring>
@@ -78,7 +77,7 @@ tBytes Tga32(UINT width, UINT height, const std::vector<uint32_t>& argb) {
   Put(out, width, 2);
   Put(out, height, 2);
   out.push_back(32);
-  out.push_back(0x28);  // top-left origin, 8 alpha bits
+  out.push_back(0x28);                     // top-left origin, 8 alpha bits
   for (uint32_t p : argb) Put(out, p, 4);  // B, G, R, A
   return out;
 }
@@ -130,10 +129,10 @@ class D3DXImage : public ::testing::Test {
   IDirect3DTexture8* Load(const tBytes& file, D3DFORMAT format = D3DFMT_UNKNOWN, UINT width = D3DX_DEFAULT,
                           UINT height = D3DX_DEFAULT, UINT mips = 1, D3DXIMAGE_INFO* info = nullptr) {
     IDirect3DTexture8* texture = nullptr;
-    EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, file.data(), UINT(file.size()), width, height, mips, 0,
-                                                  format, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, info,
-                                                  nullptr, &texture),
-              D3D_OK);
+    EXPECT_EQ(
+        D3DXCreateTextureFromFileInMemoryEx(device, file.data(), UINT(file.size()), width, height, mips, 0, format,
+                                            D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, info, nullptr, &texture),
+        D3D_OK);
     return texture;
   }
   // A level's pixels as stored (rows packed), and as A8R8G8B8 through a copy to an image surface.
@@ -158,8 +157,7 @@ class D3DXImage : public ::testing::Test {
     image->LockRect(&locked, nullptr, D3DLOCK_READONLY);
     std::vector<uint32_t> out(size_t(desc.Width) * desc.Height);
     for (UINT y = 0; y < desc.Height; ++y)
-      std::memcpy(&out[size_t(y) * desc.Width], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch,
-                  4 * desc.Width);
+      std::memcpy(&out[size_t(y) * desc.Width], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, 4 * desc.Width);
     image->UnlockRect();
     image->Release();
     return out;
@@ -434,8 +432,7 @@ TEST_F(D3DXImage, SurfaceCopiesConvertAndPointSample) {
   source->UnlockRect();
   // Into the bottom-right quarter, pixel for pixel.
   const RECT quarter{2, 2, 4, 4};
-  ASSERT_EQ(D3DXLoadSurfaceFromSurface(dest, nullptr, &quarter, source, nullptr, nullptr, D3DX_FILTER_NONE, 0),
-            D3D_OK);
+  ASSERT_EQ(D3DXLoadSurfaceFromSurface(dest, nullptr, &quarter, source, nullptr, nullptr, D3DX_FILTER_NONE, 0), D3D_OK);
   std::vector<uint32_t> pixels = Pixels(dest);
   EXPECT_EQ(pixels[0], 0xFF000000u);
   EXPECT_EQ(pixels[2 * 4 + 2], colours[0]);
@@ -505,15 +502,14 @@ TEST_F(D3DXImage, DamagedFilesAreRefused) {
   for (const sCase& c : cases) {
     IDirect3DTexture8* texture = nullptr;
     EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, c.file.data(), UINT(c.file.size()), 0, 0, 0, 0,
-                                                  D3DFMT_UNKNOWN, D3DPOOL_MANAGED, 0, 0, 0, nullptr, nullptr,
-                                                  &texture),
+                                                  D3DFMT_UNKNOWN, D3DPOOL_MANAGED, 0, 0, 0, nullptr, nullptr, &texture),
               D3DXERR_INVALIDDATA)
         << c.name;
     EXPECT_EQ(texture, nullptr) << c.name;
   }
   IDirect3DTexture8* texture = nullptr;
-  EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, good.data(), 0, 0, 0, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                                0, 0, 0, nullptr, nullptr, &texture),
+  EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, good.data(), 0, 0, 0, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, 0,
+                                                0, 0, nullptr, nullptr, &texture),
             D3DXERR_INVALIDDATA)
       << "no bytes";
   texture = Load(good, D3DFMT_UNKNOWN, 0, 0, 0);

@@ -104,9 +104,9 @@ class GlFixed : public ::testing::Test {
     d3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
     D3DPRESENT_PARAMETERS params = test::WindowedParams(W, H);
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.Handle(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
-                                &device),
-              D3D_OK);
+    ASSERT_EQ(
+        d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.Handle(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
+        D3D_OK);
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
@@ -164,9 +164,9 @@ class GlFixed : public ::testing::Test {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0);
     device->SetVertexShader(fvf);
     device->BeginScene();
-    const UINT count = type == D3DPT_TRIANGLELIST ? UINT(v.size() / 3) : type == D3DPT_TRIANGLESTRIP
-                                                                             ? UINT(v.size() - 2)
-                                                                             : UINT(v.size());
+    const UINT count = type == D3DPT_TRIANGLELIST    ? UINT(v.size() / 3)
+                       : type == D3DPT_TRIANGLESTRIP ? UINT(v.size() - 2)
+                                                     : UINT(v.size());
     EXPECT_EQ(device->DrawPrimitiveUP(type, count, v.data(), sizeof(V)), D3D_OK);
     device->EndScene();
   }
@@ -185,9 +185,10 @@ class GlFixed : public ::testing::Test {
   // A textured quad over the whole target through the orthographic camera, coordinates half a pixel in.
   void DrawTextured() {
     const float o = 0.5f / W;
-    Draw(D3DPT_TRIANGLESTRIP,
-         std::vector<sTexVertex>{{-1, 1, 1, o, o}, {1, 1, 1, 1 + o, o}, {-1, -1, 1, o, 1 + o}, {1, -1, 1, 1 + o, 1 + o}},
-         TexFvf);
+    Draw(
+        D3DPT_TRIANGLESTRIP,
+        std::vector<sTexVertex>{{-1, 1, 1, o, o}, {1, 1, 1, 1 + o, o}, {-1, -1, 1, o, 1 + o}, {1, -1, 1, 1 + o, 1 + o}},
+        TexFvf);
   }
   std::vector<uint32_t> ReadBack() { return test::ReadBackBuffer(device, W, H); }
   uint32_t At(int x, int y) { return ReadBack()[size_t(y) * W + size_t(x)]; }
@@ -243,7 +244,9 @@ D3DLIGHT8 ToLight(const sLight& l) {
 
 struct sLit {
   sColour diffuse, specular;  // saturated each, as the vertex passes them on
-  sColour Sum() const { return Zip(diffuse, specular, [](float d, float s) { return Saturate(d + s); }); }
+  sColour Sum() const {
+    return Zip(diffuse, specular, [](float d, float s) { return Saturate(d + s); });
+  }
 };
 
 // Lighting of one vertex in camera space (the view is the identity here), white material of the given power,
@@ -325,7 +328,8 @@ TEST_F(GlFixed, PositionalLightsFadeWithDistanceRangeAndCone) {
     uint32_t lastCell;  // the bottom-right cell: out of reach, only the global ambient
   };
   const sCase cases[] = {
-      {"point", {D3DLIGHT_POINT, {-0.5f, 0.5f, 0.5f}, {}, {1, 0.8f, 0.6f, 1}, {0.4f, 0.4f, 0.4f, 1}, {}, 1.2f, 0.2f, 1, 0},
+      {"point",
+       {D3DLIGHT_POINT, {-0.5f, 0.5f, 0.5f}, {}, {1, 0.8f, 0.6f, 1}, {0.4f, 0.4f, 0.4f, 1}, {}, 1.2f, 0.2f, 1, 0},
        0x101010},
       {"spot",
        {D3DLIGHT_SPOT, {0, 0, 0}, {0, 0, 1}, {0.9f, 0.9f, 0.5f, 1}, {}, {}, 10, 1, 0, 0, 0.6f, 1.4f, 2},
@@ -375,9 +379,10 @@ TEST_F(GlFixed, MaterialTakesTheVertexColourWhereTheSourceSaysSo) {
     float x, y, z, nx, ny, nz;
     D3DCOLOR colour;
   };
-  const std::vector<sVertex> quad = {
-      {-1, 1, 1, 0, 0, -1, 0xFFFF0000}, {1, 1, 1, 0, 0, -1, 0xFFFF0000}, {-1, -1, 1, 0, 0, -1, 0xFFFF0000},
-      {1, -1, 1, 0, 0, -1, 0xFFFF0000}};
+  const std::vector<sVertex> quad = {{-1, 1, 1, 0, 0, -1, 0xFFFF0000},
+                                     {1, 1, 1, 0, 0, -1, 0xFFFF0000},
+                                     {-1, -1, 1, 0, 0, -1, 0xFFFF0000},
+                                     {1, -1, 1, 0, 0, -1, 0xFFFF0000}};
   for (const auto& [source, expected] : {std::pair{D3DMCS_COLOR1, 0xFF0000u}, std::pair{D3DMCS_MATERIAL, 0x0000FFu}}) {
     device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, source);
     Draw(D3DPT_TRIANGLESTRIP, quad, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
@@ -425,9 +430,10 @@ TEST_F(GlFixed, FogModesPerVertexAndPerPixel) {
         const sCell cell = CellOf(col, row);
         const float z = depth(col, row);
         // A cell's centre is halfway between its top-right and bottom-left vertices.
-        const float f = c.table ? factor(0, 0, z)
-                                : (factor(cell.right, cell.top, z) + factor(cell.left, cell.bottom, z)) / 2;
-        expected.push_back(Pixel(Zip(Of(fogColour), Of(0xFFFFFFFF), [&](float fog, float w) { return fog + f * (w - fog); })));
+        const float f =
+            c.table ? factor(0, 0, z) : (factor(cell.right, cell.top, z) + factor(cell.left, cell.bottom, z)) / 2;
+        expected.push_back(
+            Pixel(Zip(Of(fogColour), Of(0xFFFFFFFF), [&](float fog, float w) { return fog + f * (w - fog); })));
       }
     EXPECT_LE(test::CompareImages(std::string("fog_") + c.name, CellCentres(), expected, Cells, Cells, 2), 2) << c.name;
   }
@@ -474,12 +480,13 @@ TEST_F(GlFixed, EveryStageOperationMatchesItsFormula) {
        true},
       {"blendtexturealpha", D3DTOP_BLENDTEXTUREALPHA, F, D, S, blend([](const sInputs& i) { return i.texture.a; }),
        true},
-      {"blendfactoralpha", D3DTOP_BLENDFACTORALPHA, T, D, S, blend([](const sInputs& i) { return i.factor.a; }),
-       true},
+      {"blendfactoralpha", D3DTOP_BLENDFACTORALPHA, T, D, S, blend([](const sInputs& i) { return i.factor.a; }), true},
       {"blendcurrentalpha", D3DTOP_BLENDCURRENTALPHA, T, F, S, blend([](const sInputs& i) { return i.diffuse.a; }),
        true},
       {"blendtexturealphapm", D3DTOP_BLENDTEXTUREALPHAPM, F, D, S,
-       [](C, C a1, C a2, const sInputs& i) { return Zip(a1, a2, [&](float x, float y) { return x + y * (1 - i.texture.a); }); },
+       [](C, C a1, C a2, const sInputs& i) {
+         return Zip(a1, a2, [&](float x, float y) { return x + y * (1 - i.texture.a); });
+       },
        true},
       {"modulatealpha_addcolor", D3DTOP_MODULATEALPHA_ADDCOLOR, T, D, S,
        [](C, C a1, C a2, const sInputs&) { return Zip(a1, a2, [&](float x, float y) { return x + a1.a * y; }); },
@@ -495,8 +502,8 @@ TEST_F(GlFixed, EveryStageOperationMatchesItsFormula) {
        false},
       {"dotproduct3", D3DTOP_DOTPRODUCT3, T, D, S,
        [](C, C a1, C a2, const sInputs&) {
-         const float d = Saturate(4 * ((a1.r - 0.5f) * (a2.r - 0.5f) + (a1.g - 0.5f) * (a2.g - 0.5f) +
-                                       (a1.b - 0.5f) * (a2.b - 0.5f)));
+         const float d = Saturate(
+             4 * ((a1.r - 0.5f) * (a2.r - 0.5f) + (a1.g - 0.5f) * (a2.g - 0.5f) + (a1.b - 0.5f) * (a2.b - 0.5f)));
          return sColour{d, d, d, d};
        },
        false},
@@ -512,15 +519,16 @@ TEST_F(GlFixed, EveryStageOperationMatchesItsFormula) {
   device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x4020E080);
   auto argument = [&](DWORD arg) {
     const DWORD which = arg & D3DTA_SELECTMASK;
-    sColour c = which == D3DTA_TEXTURE ? in.texture : which == D3DTA_DIFFUSE ? in.diffuse
-                : which == D3DTA_SPECULAR ? in.specular : in.factor;
+    sColour c = which == D3DTA_TEXTURE    ? in.texture
+                : which == D3DTA_DIFFUSE  ? in.diffuse
+                : which == D3DTA_SPECULAR ? in.specular
+                                          : in.factor;
     if (arg & R) c = {c.a, c.a, c.a, c.a};
     if (arg & N) c = Map(c, [](float v) { return 1 - v; });
     return c;
   };
   for (const sOpCase& c : cases) {
-    const sColour expected =
-        Map(c.expected(argument(c.arg0), argument(c.arg1), argument(c.arg2), in), Saturate);
+    const sColour expected = Map(c.expected(argument(c.arg0), argument(c.arg1), argument(c.arg2), in), Saturate);
     Stage(0, c.op, c.arg1, c.arg2, c.arg0);
     AlphaStage(0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_CURRENT);
     DrawScreen(0x804080C0, 0x20603010);
@@ -568,7 +576,8 @@ TEST_F(GlFixed, RecipesOfTheMaterials) {
   DrawScreen(0xFF8080FF, 0);
   for (size_t i = 0; i < expected.size(); ++i) {
     const sColour n = Of(Quadrants(normals)[i]), l = Of(0xFF8080FF);
-    const float d = Saturate(4 * ((n.r - 0.5f) * (l.r - 0.5f) + (n.g - 0.5f) * (l.g - 0.5f) + (n.b - 0.5f) * (l.b - 0.5f)));
+    const float d =
+        Saturate(4 * ((n.r - 0.5f) * (l.r - 0.5f) + (n.g - 0.5f) * (l.g - 0.5f) + (n.b - 0.5f) * (l.b - 0.5f)));
     expected[i] = Pixel({d, d, d, 1});
   }
   EXPECT_LE(test::CompareImages("dotproduct3", ReadBack(), expected, W, H, 3), 3);
@@ -629,8 +638,8 @@ TEST_F(GlFixed, CameraSpacePositionDrivesCoordinatesThroughTheMatrix) {
   const D3DXMATRIX m(0.5f, 0, 0, 0, 0, -0.5f, 0, 0, 0, 0, 0, 0, 0.5f + o, 0.5f + o, 0, 1);
   device->SetTransform(D3DTS_TEXTURE0, &m);
   Draw(D3DPT_TRIANGLESTRIP,
-       std::vector<sColourVertex>{{-1, 1, 1, 0xFFFFFFFF}, {1, 1, 1, 0xFFFFFFFF}, {-1, -1, 1, 0xFFFFFFFF},
-                                  {1, -1, 1, 0xFFFFFFFF}},
+       std::vector<sColourVertex>{
+           {-1, 1, 1, 0xFFFFFFFF}, {1, 1, 1, 0xFFFFFFFF}, {-1, -1, 1, 0xFFFFFFFF}, {1, -1, 1, 0xFFFFFFFF}},
        ColourFvf);
   EXPECT_LE(test::CompareImages("texgen_position", ReadBack(), Quadrants(texels), W, H, 0), 0);
 }
@@ -655,10 +664,11 @@ TEST_F(GlFixed, NormalAndReflectionVectorsPickCubeFaces) {
   for (const sCase& c : cases) {
     device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, c.source);
     const sVec n = c.normal;
-    Draw(D3DPT_TRIANGLESTRIP,
-         std::vector<sLitVertex>{{-1, 1, 1, n.x, n.y, n.z}, {1, 1, 1, n.x, n.y, n.z}, {-1, -1, 1, n.x, n.y, n.z},
-                                 {1, -1, 1, n.x, n.y, n.z}},
-         LitFvf);
+    Draw(
+        D3DPT_TRIANGLESTRIP,
+        std::vector<sLitVertex>{
+            {-1, 1, 1, n.x, n.y, n.z}, {1, 1, 1, n.x, n.y, n.z}, {-1, -1, 1, n.x, n.y, n.z}, {1, -1, 1, n.x, n.y, n.z}},
+        LitFvf);
     EXPECT_EQ(At(16, 16), faces[c.face] & 0xFFFFFF) << "source " << std::hex << c.source << " face " << c.face;
   }
 }
@@ -682,16 +692,26 @@ TEST_F(GlFixed, EveryBlendFactorAsSourceAndDestination) {
   const sColour s = Of(source), d = Of(dest);
   auto factor = [&](DWORD f) -> sColour {
     switch (f) {
-      case D3DBLEND_ZERO: return {0, 0, 0, 0};
-      case D3DBLEND_ONE: return {1, 1, 1, 1};
-      case D3DBLEND_SRCCOLOR: return s;
-      case D3DBLEND_INVSRCCOLOR: return Map(s, [](float v) { return 1 - v; });
-      case D3DBLEND_SRCALPHA: return {s.a, s.a, s.a, s.a};
-      case D3DBLEND_INVSRCALPHA: return {1 - s.a, 1 - s.a, 1 - s.a, 1 - s.a};
-      case D3DBLEND_DESTALPHA: return {d.a, d.a, d.a, d.a};
-      case D3DBLEND_INVDESTALPHA: return {1 - d.a, 1 - d.a, 1 - d.a, 1 - d.a};
-      case D3DBLEND_DESTCOLOR: return d;
-      case D3DBLEND_INVDESTCOLOR: return Map(d, [](float v) { return 1 - v; });
+      case D3DBLEND_ZERO:
+        return {0, 0, 0, 0};
+      case D3DBLEND_ONE:
+        return {1, 1, 1, 1};
+      case D3DBLEND_SRCCOLOR:
+        return s;
+      case D3DBLEND_INVSRCCOLOR:
+        return Map(s, [](float v) { return 1 - v; });
+      case D3DBLEND_SRCALPHA:
+        return {s.a, s.a, s.a, s.a};
+      case D3DBLEND_INVSRCALPHA:
+        return {1 - s.a, 1 - s.a, 1 - s.a, 1 - s.a};
+      case D3DBLEND_DESTALPHA:
+        return {d.a, d.a, d.a, d.a};
+      case D3DBLEND_INVDESTALPHA:
+        return {1 - d.a, 1 - d.a, 1 - d.a, 1 - d.a};
+      case D3DBLEND_DESTCOLOR:
+        return d;
+      case D3DBLEND_INVDESTCOLOR:
+        return Map(d, [](float v) { return 1 - v; });
       default: {
         const float f2 = std::min(s.a, 1 - d.a);  // SRCALPHASAT
         return {f2, f2, f2, 1};
@@ -703,8 +723,8 @@ TEST_F(GlFixed, EveryBlendFactorAsSourceAndDestination) {
     device->SetRenderState(D3DRS_SRCBLEND, src);
     device->SetRenderState(D3DRS_DESTBLEND, dst);
     DrawScreen(source, 0, dest);
-    const uint32_t expected = Pixel(Zip(Zip(s, fs, std::multiplies<float>()), Zip(d, fd, std::multiplies<float>()),
-                                        std::plus<float>()));
+    const uint32_t expected =
+        Pixel(Zip(Zip(s, fs, std::multiplies<float>()), Zip(d, fd, std::multiplies<float>()), std::plus<float>()));
     const uint32_t actual = At(16, 16);
     for (int shift = 0; shift <= 16; shift += 8)
       EXPECT_NEAR(int((actual >> shift) & 0xFF), int((expected >> shift) & 0xFF), 2) << src << " " << dst;
@@ -730,8 +750,8 @@ TEST_F(GlFixed, ColourWriteMaskAndDepthBias) {
   // A coplanar second quad fails a LESS test unless biased toward the viewer.
   device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
   device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
-  const std::vector<sColourVertex> red = {{-1, 1, 2, 0xFFFF0000}, {1, 1, 2, 0xFFFF0000}, {-1, -1, 2, 0xFFFF0000},
-                                          {1, -1, 2, 0xFFFF0000}};
+  const std::vector<sColourVertex> red = {
+      {-1, 1, 2, 0xFFFF0000}, {1, 1, 2, 0xFFFF0000}, {-1, -1, 2, 0xFFFF0000}, {1, -1, 2, 0xFFFF0000}};
   std::vector<sColourVertex> green = red;
   for (sColourVertex& v : green) v.colour = 0xFF00FF00;
   for (DWORD bias : {0u, 2u}) {
@@ -755,8 +775,8 @@ TEST_F(GlFixed, UserClipPlanesCutInWorldSpace) {
   D3DXMATRIX world;
   D3DXMatrixTranslation(&world, 0.5f, 0, 0);
   device->SetTransform(D3DTS_WORLD, &world);
-  const std::vector<sColourVertex> quad = {{-1, 1, 1, 0xFFFFFFFF}, {0.5f, 1, 1, 0xFFFFFFFF},
-                                           {-1, -1, 1, 0xFFFFFFFF}, {0.5f, -1, 1, 0xFFFFFFFF}};
+  const std::vector<sColourVertex> quad = {
+      {-1, 1, 1, 0xFFFFFFFF}, {0.5f, 1, 1, 0xFFFFFFFF}, {-1, -1, 1, 0xFFFFFFFF}, {0.5f, -1, 1, 0xFFFFFFFF}};
   Draw(D3DPT_TRIANGLESTRIP, quad, ColourFvf);
   std::vector<uint32_t> expected(W * H, 0);
   for (UINT y = 0; y < H; ++y)
@@ -824,11 +844,11 @@ TEST_F(GlFixed, TheLargestStateStillBuildsAProgram) {
                             D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR};
   for (DWORD stage = 0; stage < 8; ++stage) {
     device->SetTexture(stage, stage % 2 ? static_cast<IDirect3DBaseTexture8*>(cube) : flat);
-    Stage(stage, DWORD(D3DTOP_SELECTARG1 + stage * 3), D3DTA_TEXTURE, D3DTA_CURRENT | D3DTA_COMPLEMENT,
-          D3DTA_SPECULAR);
+    Stage(stage, DWORD(D3DTOP_SELECTARG1 + stage * 3), D3DTA_TEXTURE, D3DTA_CURRENT | D3DTA_COMPLEMENT, D3DTA_SPECULAR);
     AlphaStage(stage, DWORD(D3DTOP_MODULATE + stage * 2), D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTA_DIFFUSE);
     device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, sources[stage % 4] | (stage % 2));
-    device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, (stage % 5) | (stage % 3 ? DWORD(D3DTTFF_PROJECTED) : 0u));
+    device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS,
+                                 (stage % 5) | (stage % 3 ? DWORD(D3DTTFF_PROJECTED) : 0u));
     device->SetTextureStageState(stage, D3DTSS_RESULTARG, stage % 2 ? D3DTA_TEMP : D3DTA_CURRENT);
   }
   device->SetRenderState(D3DRS_LIGHTING, TRUE);
@@ -895,8 +915,8 @@ std::vector<uint8_t> Dxt1File(UINT blocks, const std::vector<uint16_t>& colours)
   auto put = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
   };
-  const uint32_t header[31] = {124, 0x1007, 4 * blocks, 4 * blocks, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                               32,  0x4,    DWORD(D3DFMT_DXT1), 0, 0, 0, 0, 0, 0x1000, 0, 0, 0, 0};
+  const uint32_t header[31] = {124, 0x1007, 4 * blocks, 4 * blocks,         0, 0, 1, 0, 0, 0,      0, 0, 0, 0, 0, 0, 0,
+                               0,   32,     0x4,        DWORD(D3DFMT_DXT1), 0, 0, 0, 0, 0, 0x1000, 0, 0, 0, 0};
   for (uint32_t v : header) put(v);
   for (uint16_t c : colours) put(uint32_t(c) | (uint32_t(c) << 16)), put(0);
   return out;
@@ -919,9 +939,9 @@ TEST_F(GlFixed, ReferenceSceneIsDrawnAndSavedAsBmp) {
   for (uint32_t texel : {0xFFFFFFFFu, 0xFF808080u, 0xFF808080u, 0xFFFFFFFFu})
     for (int i = 0; i < 4; ++i) detail.push_back(uint8_t(texel >> (8 * i)));
   IDirect3DTexture8* detailTexture = nullptr;
-  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, detail.data(), UINT(detail.size()), 0, 0, 1, 0,
-                                                D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                                nullptr, nullptr, &detailTexture),
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, detail.data(), UINT(detail.size()), 0, 0, 1, 0, D3DFMT_UNKNOWN,
+                                                D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
+                                                &detailTexture),
             D3D_OK);
   textures.push_back(detailTexture);
 
@@ -969,17 +989,18 @@ TEST_F(GlFixed, ReferenceSceneIsDrawnAndSavedAsBmp) {
   back->Release();
   const std::string saved = test::ReadFile("fixed_function_scene.bmp");
   IDirect3DTexture8* reread = nullptr;
-  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, saved.data(), UINT(saved.size()), 0, 0, 1, 0,
-                                                D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                                nullptr, nullptr, &reread),
-            D3D_OK);
+  ASSERT_EQ(
+      D3DXCreateTextureFromFileInMemoryEx(device, saved.data(), UINT(saved.size()), 0, 0, 1, 0, D3DFMT_A8R8G8B8,
+                                          D3DPOOL_SYSTEMMEM, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &reread),
+      D3D_OK);
   textures.push_back(reread);
   D3DLOCKED_RECT locked{};
   ASSERT_EQ(reread->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
   std::vector<uint32_t> fromFile(W * H);
   for (UINT y = 0; y < H; ++y)
     for (UINT x = 0; x < W; ++x)
-      fromFile[y * W + x] = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] & 0xFFFFFF;
+      fromFile[y * W + x] =
+          reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] & 0xFFFFFF;
   reread->UnlockRect(0);
   EXPECT_EQ(test::CompareImages("scene_bmp", fromFile, frame, W, H, 0), 0);
 }

@@ -61,9 +61,12 @@ std::vector<uint8_t> Tga(uint32_t width, uint32_t height) {
 
 void WriteSeeds(const std::string& folder) {
   const std::vector<uint32_t> pixels(12, 0xFF408020);
-  const std::vector<uint8_t> seeds[] = {Dds(8, 4, 3, false, 0),         Dds(8, 8, 4, true, D3DFMT_DXT1),
-                                        Dds(4, 4, 1, false, D3DFMT_DXT3), Dds(16, 8, 2, false, D3DFMT_DXT5),
-                                        Tga(3, 2),                      EncodeBmp(pixels.data(), 4, 3)};
+  const std::vector<uint8_t> seeds[] = {Dds(8, 4, 3, false, 0),
+                                        Dds(8, 8, 4, true, D3DFMT_DXT1),
+                                        Dds(4, 4, 1, false, D3DFMT_DXT3),
+                                        Dds(16, 8, 2, false, D3DFMT_DXT5),
+                                        Tga(3, 2),
+                                        EncodeBmp(pixels.data(), 4, 3)};
   int n = 0;
   for (const std::vector<uint8_t>& seed : seeds) {
     const std::string path = folder + "/seed" + std::to_string(n++) + ".img";
