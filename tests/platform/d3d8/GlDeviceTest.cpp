@@ -56,22 +56,7 @@ class GlDevice : public ::testing::Test {
   }
 
   // The back buffer as 0x00RRGGBB, row 0 at the top.
-  std::vector<uint32_t> ReadBack() {
-    std::vector<uint32_t> pixels(W * H);
-    IDirect3DSurface8* back = nullptr;
-    EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    for (UINT y = 0; y < H; ++y)
-      for (UINT x = 0; x < W; ++x) {
-        uint32_t p;
-        std::memcpy(&p, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + 4 * x, 4);
-        pixels[y * W + x] = Rgb(p);
-      }
-    back->UnlockRect();
-    back->Release();
-    return pixels;
-  }
+  std::vector<uint32_t> ReadBack() { return test::ReadBackBuffer(device, W, H); }
 
   static void Quad(sScreenVertex* out, float left, float top, float right, float bottom, float z, D3DCOLOR colour) {
     const sScreenVertex corners[4] = {{left, top, z, 1, colour, 0, 0},
@@ -89,13 +74,8 @@ class GlDevice : public ::testing::Test {
   }
 
   IDirect3DTexture8* MakeTexture(UINT w, UINT h, const std::vector<uint32_t>& texels) {
-    IDirect3DTexture8* texture = nullptr;
-    EXPECT_EQ(device->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    for (UINT y = 0; y < h; ++y)
-      std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &texels[y * w], 4 * w);
-    texture->UnlockRect(0);
+    IDirect3DTexture8* texture = test::MakeArgbTexture(device, w, h, texels);
+    EXPECT_NE(texture, nullptr);
     return texture;
   }
   void UseTexture(IDirect3DBaseTexture8* texture, DWORD op) {
@@ -208,7 +188,6 @@ TEST_F(GlDevice, TexturedVertexColouredQuadMatchesItsReference) {
 
   // Pixel centres sit at integer coordinates: pixel i is i/W of the way across.
   std::vector<uint32_t> expected(W * H);
-  int worst = 0;
   for (UINT y = 0; y < H; ++y)
     for (UINT x = 0; x < W; ++x) {
       const float s = float(x) / W, t = float(y) / H;
@@ -229,14 +208,8 @@ TEST_F(GlDevice, TexturedVertexColouredQuadMatchesItsReference) {
         out |= uint32_t(std::lround(std::clamp(value, 0.0f, 255.0f))) << shift;
       }
       expected[y * W + x] = out;
-      for (int shift = 0; shift <= 16; shift += 8)
-        worst = std::max(worst, std::abs(int((actual[y * W + x] >> shift) & 0xFF) - int((out >> shift) & 0xFF)));
     }
-  EXPECT_LE(worst, 4);
-  if (worst > 4) {
-    test::WritePpm("textured_quad.expected.ppm", expected, W, H);
-    test::WritePpm("textured_quad.actual.ppm", actual, W, H);
-  }
+  EXPECT_LE(test::CompareImages("textured_quad", actual, expected, W, H, 4), 4);
   device->SetTexture(0, nullptr);
   texture->Release();
 }

@@ -2,8 +2,11 @@
 #pragma once
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,55 @@ inline void WritePpm(const std::string& path, const std::vector<uint32_t>& pixel
     std::fwrite(rgb, 1, 3, file);
   }
   std::fclose(file);
+}
+
+// The back buffer as 0x00RRGGBB, row 0 at the top.
+inline std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice8* device, UINT width, UINT height) {
+  std::vector<uint32_t> pixels(size_t(width) * height);
+  IDirect3DSurface8* back = nullptr;
+  if (device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back) != D3D_OK) return pixels;
+  D3DLOCKED_RECT locked{};
+  if (back->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+    for (UINT y = 0; y < height; ++y)
+      for (UINT x = 0; x < width; ++x) {
+        uint32_t p;
+        std::memcpy(&p, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + 4 * x, 4);
+        pixels[y * width + x] = p & 0xFFFFFF;
+      }
+    back->UnlockRect();
+  }
+  back->Release();
+  return pixels;
+}
+
+// A managed A8R8G8B8 texture of one level holding `texels` (rows top down).
+inline IDirect3DTexture8* MakeArgbTexture(IDirect3DDevice8* device, UINT width, UINT height,
+                                          const std::vector<uint32_t>& texels) {
+  IDirect3DTexture8* texture = nullptr;
+  if (device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture) != D3D_OK)
+    return nullptr;
+  D3DLOCKED_RECT locked{};
+  if (texture->LockRect(0, &locked, nullptr, 0) == D3D_OK) {
+    for (UINT y = 0; y < height; ++y)
+      std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &texels[y * width], 4 * width);
+    texture->UnlockRect(0);
+  }
+  return texture;
+}
+
+// The largest channel difference of two 0x00RRGGBB images; above `tolerance` both are written as "<name>.expected.ppm"
+// and "<name>.actual.ppm" in the working folder, to look at.
+inline int CompareImages(const std::string& name, const std::vector<uint32_t>& actual,
+                         const std::vector<uint32_t>& expected, int width, int height, int tolerance) {
+  int worst = 0;
+  for (size_t i = 0; i < actual.size() && i < expected.size(); ++i)
+    for (int shift = 0; shift <= 16; shift += 8)
+      worst = std::max(worst, std::abs(int((actual[i] >> shift) & 0xFF) - int((expected[i] >> shift) & 0xFF)));
+  if (worst > tolerance || actual.size() != expected.size()) {
+    WritePpm(name + ".expected.ppm", expected, width, height);
+    WritePpm(name + ".actual.ppm", actual, width, height);
+  }
+  return actual.size() == expected.size() ? worst : 256;
 }
 
 }  // namespace test
