@@ -30,11 +30,18 @@ class RavxTest : public testing::Test {
     fs::create_directories(dir.File("Autoexec"));
     // The program ends itself after some main-loop passes.
     test::WriteFile(dir.File("Autoexec/Autoexec.cfg"), "Debug.QuitAfterTicks 300\n");
+    // The display the options dialog would have stored.
+    std::string registry;
+    for (const char* value : {"Adapter=dword:0", "Width=dword:640", "Height=dword:480", "BitDepth=dword:32",
+                              "VSync=dword:0", "Trilinear=dword:1"})
+      registry += std::string("SOFTWARE\\Morvane\\ravxgame\\D3D_") + value + "\n";
+    test::WriteFile(dir.File("registry.txt"), registry);
   }
   sRun Run(const std::string& args = "") { return RunIn(dir.Path(), args); }
   static sRun RunIn(const std::string& folder, const std::string& args = "") {
     const std::string command = "cd '" + folder +
-                                "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ./Ravx " + args +
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen RAVX_REGISTRY='" + folder +
+                                "/registry.txt' ./Ravx " + args +
                                 " >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
     sRun run{WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status, "", ""};
@@ -65,12 +72,19 @@ TEST_F(RavxTest, StartsRunsAndShutsDownInItsPhases) {
                              "----------------< Initializing >-----------------\n",
                              "---\tFileManager: 'Language.cod' registrated.\n",
                              "---\tFileManager: 'Game.Cod' registrated.\n",
+                             "---\tInit render engine.\n",
+                             "---\tInit D3D.\n",
+                             "---\tInit 3d enviroment.\n",
+                             "---\tDevice: ",
+                             "---\tFormat: 640x480x32, 24+0 FullScreen\n",
                              "----------------< Start Main >-------------------\n",
                              "-----------------< Loading >---------------------\n",
                              "---\tAutoexec.cfg loaded.\n",
                              "---------------< Start the game >----------------\n",
                              "---------------< Shuting down >------------------\n",
                              "---\tSend END message.\n",
+                             "---\tDestroy render engine.\n",
+                             "---\tD3D done.\n",
                              "-------------------< End >------------------------\n",
                          });
   EXPECT_EQ(run.log.find("< Shuting down >"), run.log.rfind("< Shuting down >"));
