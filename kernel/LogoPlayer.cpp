@@ -11,9 +11,6 @@
 
 cLogoPlayer LogoPlayer;
 
-// No logo video is shipped yet, so its length is not checked.
-const u32 LogoFileSize = 0;
-
 namespace {
 constexpr const char* INTRO_CLASS = "INTROCLASS";
 constexpr u64 POLL_MS = 100;

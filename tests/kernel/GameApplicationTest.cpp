@@ -6,13 +6,15 @@
 #include "kernel/FileManager.h"
 #include "kernel/GameCodIntegrity.h"
 #include "kernel/Log.h"
+#include "kernel/LogoPlayer.h"
 #include "kernel/Variables.h"
 #include "kernel/WinProcList.h"
 #include "platform/d3d8/D3D8.h"
 #include "tests/common/TestCommon.h"
 
-// The program compiles the value of its shipped pack in; these tests add no pack.
+// The program compiles the values of its shipped pack and logo in; these tests add no pack and play no logo.
 const u32 GameCodIntegrity = 0;
+const u32 LogoFileSize = 0;
 
 namespace {
 

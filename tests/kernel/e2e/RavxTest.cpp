@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "kernel/PackWriter.h"
+#include "kernel/Types.h"
+#include "platform/video/Avi.h"
 #include "tests/common/TestCommon.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +28,7 @@ struct sRun {
 class RavxTest : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"Ravx", "Ai.so", "Language.cod", "Game.Cod"})
+    for (const char* name : {"Ravx", "Ai.so", "Language.cod", "Game.Cod", "logo.avi"})
       fs::copy_file(fs::path(RAVX_RUN_FOLDER) / name, dir.File(name));
     fs::create_directories(dir.File("Autoexec"));
     // The program ends itself after some main-loop passes.
@@ -63,8 +66,16 @@ void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines
 }
 
 TEST_F(RavxTest, StartsRunsAndShutsDownInItsPhases) {
+  platform::cAviReader logo;
+  ASSERT_TRUE(logo.Open(dir.File("logo.avi"))) << logo.Error();
+  const auto logoLength = std::chrono::microseconds(u64(logo.Info().frames) * logo.Info().microSecPerFrame);
+  const auto start = std::chrono::steady_clock::now();
   const sRun run = Run();
+  // The shipped logo passes its size check and is played to its end, not skipped.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, logoLength);
+  EXPECT_EQ(run.log.find("Logo skipped"), std::string::npos) << run.log;
   EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(run.err.empty()) << run.err;
   ExpectInOrder(run.log, {
                              "-------------< Ravonix 3 v1.0 PC >-------------\n",
                              "-------------< System information >--------------\n",
@@ -96,6 +107,15 @@ TEST_F(RavxTest, StartUpFailuresShowTheirBoxAndExitWith255) {
   const std::string damaged = "THE COD FILE IS DAMAGED.\nPLEASE REINSTALL THE GAME!";
   const std::string missing = "AI.DLL NOT FOUND.\nPLEASE REINSTALL THE GAME!";
   const std::string broken = "AI.DLL DAMAGED.\nPLEASE REINSTALL THE GAME!";
+  const std::string logo = "LOGO FILE IS DAMAGED.\nPLEASE REINSTALL THE GAME!";
+  // The shipped logo with its length changed by `delta` bytes.
+  const auto resizeLogo = [](int delta) {
+    return [delta](const test::cTempDir& d) {
+      std::string bytes = test::ReadFile(d.File("logo.avi"));
+      bytes.resize(bytes.size() + delta, '\0');
+      test::WriteFile(d.File("logo.avi"), bytes);
+    };
+  };
   const struct {
     const char* name;
     std::function<void(const test::cTempDir&)> spoil;
@@ -117,6 +137,9 @@ TEST_F(RavxTest, StartUpFailuresShowTheirBoxAndExitWith255) {
          fs::copy_file(RAVX_NO_ENTRY_PLUGIN, d.File("Ai.so"));
        },
        broken},
+      {"logo one byte longer", resizeLogo(1), logo},
+      {"logo one byte shorter", resizeLogo(-1), logo},
+      {"no logo", [](const test::cTempDir& d) { fs::remove(d.File("logo.avi")); }, logo},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,6 +156,16 @@ TEST_F(RavxTest, StartUpFailuresShowTheirBoxAndExitWith255) {
     EXPECT_NE(run.log.find("-------------------< End >------------------------"), std::string::npos);
     EXPECT_EQ(run.log.find("< Start Main >"), std::string::npos);
   }
+}
+
+TEST_F(RavxTest, ALogoOfTheRightSizeThatIsNoVideoIsSkipped) {
+  const size_t size = test::ReadFile(dir.File("logo.avi")).size();
+  test::WriteFile(dir.File("logo.avi"), std::string(size, 'x'));
+  const sRun run = Run();
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.log.find("---\tLogo skipped: logo.avi: "), std::string::npos) << run.log;
+  EXPECT_TRUE(run.err.empty()) << run.err;
+  ExpectInOrder(run.log, {"< Start Main >", "< End >"});
 }
 
 TEST_F(RavxTest, BadCommandLineEndsAfterTheBanner) {
