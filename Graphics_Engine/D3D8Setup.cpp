@@ -272,6 +272,8 @@ CRESULT cRender::InitDisplay(HWND window, int w, int h, int bpp, int, int stenci
     lightmapShader = LoadPixelShader("Shaders/lightmap.pso");
   }
   cVariables::GetIntPointer("Graphics.DetailTexture", &detailTexture);
+  cVariables::GetIntPointer("Debug.ScreenShotAtFrame", &screenShotAtFrame);
+  emptyFrames = 0;
   deviceLost = 0;
   return CR_OK;
 }

@@ -139,7 +139,8 @@ class cRender {
   CRESULT EndFrame();
   CRESULT ShowFrame();
   CRESULT TestFrame();
-  // A cleared frame shown when nothing else drew one in a main-loop pass, so the window stays live.
+  // A cleared frame shown when nothing else drew one in a main-loop pass, so the window stays live. The variable
+  // "Debug.ScreenShotAtFrame" (n > 0) has the n-th of these frames saved as the next free "ScreenShot_%d.bmp".
   void ShowEmptyFrame();
   u32 GetFramesBegun() const { return framesBegun; }
   int GetBatches();
@@ -350,6 +351,8 @@ class cRender {
   int savedShaderCount = 0;
   DWORD detailLightmapShader = 0, lightmapShader = 0;
   s32* detailTexture = nullptr;
+  s32* screenShotAtFrame = nullptr;
+  u32 emptyFrames = 0;
 
   // Render targets.
   IDirect3DSurface8* savedBackBuffer = nullptr;

@@ -175,6 +175,11 @@ void cRender::ShowEmptyFrame() {
   if (BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, EMPTY_FRAME_COLOR, 1.0f, 0) != CR_OK) return;
   EndFrame();
   ShowFrame();
+  ++emptyFrames;
+  if (screenShotAtFrame && *screenShotAtFrame > 0 && emptyFrames == u32(*screenShotAtFrame)) {
+    char name[32];
+    if (NextScreenshotName(name, sizeof name) && CreateScreenshot(name)) logWrite("---	Screenshot: %s", name);
+  }
 }
 
 int cRender::GetBatches() {

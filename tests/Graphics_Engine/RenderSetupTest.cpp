@@ -327,6 +327,21 @@ TEST_F(RenderTest, WindowedDisplayPassesCursorAndSystemCommandsOn) {
   EXPECT_EQ(render->WndProc(render->GetHwnd(), WM_SYSCOMMAND, SC_MOVE, 0), 77);
 }
 
+TEST_F(RenderTest, EndingAMoveResetsOnlyWhenTheClientSizeChanged) {
+  StartDisplay(false);
+  HWND w = render->GetHwnd();
+  rec->calls.clear();
+  render->WndProc(w, WM_EXITSIZEMOVE, 0, 0);
+  EXPECT_TRUE(Calls("Reset").empty());
+  SetWindowPos(w, nullptr, 0, 0, 700, 500, SWP_NOZORDER | SWP_NOMOVE);
+  render->WndProc(w, WM_EXITSIZEMOVE, 0, 0);
+  EXPECT_EQ(Calls("Reset"), std::vector<std::string>{"Reset 700x500 fmt 22 windowed 1"});
+  EXPECT_TRUE(render->ready);
+  rec->calls.clear();
+  render->WndProc(w, WM_EXITSIZEMOVE, 0, 0);
+  EXPECT_TRUE(Calls("Reset").empty());
+}
+
 TEST_F(RenderTest, LostDeviceIsResetWithEverythingInvalidatedAndRestored) {
   StartDisplay();
   cVBuffer* dynamic = render->CreateVertexArray(VF_POSITION, 64, true, false);

@@ -103,6 +103,26 @@ TEST_F(RavxTest, StartsRunsAndShutsDownInItsPhases) {
   EXPECT_NE(test::ReadFile(dir.File("gameplaystat.log")).find(__DATE__ ","), std::string::npos);
 }
 
+// Until a scene draws, every pass shows a cleared frame; the debug variable saves one of them.
+TEST_F(RavxTest, ShowsClearedFramesAndSavesAScreenshotOfOne) {
+  test::WriteFile(dir.File("Autoexec/Autoexec.cfg"), "Debug.QuitAfterTicks 300\nDebug.ScreenShotAtFrame 100\n");
+  const sRun run = Run();
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.log.find("---\tScreenshot: ScreenShot_0.bmp\n"), std::string::npos) << run.log;
+  const std::string bmp = test::ReadFile(dir.File("ScreenShot_0.bmp"));
+  ASSERT_GE(bmp.size(), 54u + 640u * 480u * 3u);
+  auto u32At = [&](size_t at) {
+    return uint32_t(uint8_t(bmp[at])) | uint32_t(uint8_t(bmp[at + 1])) << 8 | uint32_t(uint8_t(bmp[at + 2])) << 16 |
+           uint32_t(uint8_t(bmp[at + 3])) << 24;
+  };
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(u32At(18), 640u);
+  EXPECT_EQ(u32At(22), 480u);
+  // Blue, green, red of the first and the last pixel: the cleared colour.
+  for (const size_t at : {size_t(u32At(10)), bmp.size() - 3})
+    EXPECT_EQ(bmp.substr(at, 3), std::string("\x40\x20\x10", 3)) << at;
+}
+
 TEST_F(RavxTest, StartUpFailuresShowTheirBoxAndExitWith255) {
   const std::string damaged = "THE COD FILE IS DAMAGED.\nPLEASE REINSTALL THE GAME!";
   const std::string missing = "AI.DLL NOT FOUND.\nPLEASE REINSTALL THE GAME!";
