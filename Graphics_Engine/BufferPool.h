@@ -11,9 +11,9 @@ class cBufferRange {
  public:
   u32 stride = 0;
   int count = 0;
-  int size = 0;   // bytes
-  int start = 0;  // first element in the pool buffer
-  cBufferPool* pool = nullptr;  // null once the manager has shut down
+  int size = 0;                  // bytes
+  int start = 0;                 // first element in the pool buffer
+  cBufferPool* pool = nullptr;   // null once the manager has shut down
   cBufferRange* next = nullptr;  // sorted by start
   cBufferRange* prev = nullptr;
 };

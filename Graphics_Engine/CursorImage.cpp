@@ -3,10 +3,9 @@
 namespace {
 // The arrow, top row first: 'X' black, '.' white, anything else transparent.
 constexpr const char* Arrow[] = {
-    "X",           "XX",          "X.X",         "X..X",        "X...X",       "X....X",
-    "X.....X",     "X......X",    "X.......X",   "X........X",  "X.........X", "X......XXXXX",
-    "X...X..X",    "X..XX..X",    "X.X  X..X",   "XX   X..X",   "X     X..X",  "      X..X",
-    "       X..X", "       X..X", "        XX",
+    "X",         "XX",        "X.X",        "X..X",        "X...X",        "X....X",      "X.....X",
+    "X......X",  "X.......X", "X........X", "X.........X", "X......XXXXX", "X...X..X",    "X..XX..X",
+    "X.X  X..X", "XX   X..X", "X     X..X", "      X..X",  "       X..X",  "       X..X", "        XX",
 };
 constexpr int ARROW_ROWS = sizeof Arrow / sizeof Arrow[0];
 constexpr u32 WHITE = 0x00FFFFFF;

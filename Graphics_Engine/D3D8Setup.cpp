@@ -23,8 +23,8 @@ constexpr const char* RENDER_CLASS = "Morvane_Core_Render_Class";
 constexpr const char* REGISTRY_KEY = "SOFTWARE\\Morvane\\ravxgame";
 constexpr const char* SOURCE_NAME = "Graphics_Engine/cD3D8_Setup";
 constexpr int SOURCE_LINE = 951;
-constexpr DWORD WINDOWED_STYLE = 0x10CE0000;    // visible, caption, system menu, sizing frame, minimise box
-constexpr DWORD FULLSCREEN_STYLE = 0x90000000;  // pop-up, visible
+constexpr DWORD WINDOWED_STYLE = 0x10CE0000;             // visible, caption, system menu, sizing frame, minimise box
+constexpr DWORD FULLSCREEN_STYLE = 0x90000000;           // pop-up, visible
 constexpr DWORD FULLSCREEN_ADJUSTED_STYLE = 0x90080000;  // pop-up, visible, system menu
 constexpr DWORD HARDWARE_VP = D3DCREATE_HARDWARE_VERTEXPROCESSING;
 constexpr DWORD MIXED_VP = D3DCREATE_MIXED_VERTEXPROCESSING;
@@ -91,7 +91,7 @@ struct sDepthCandidate {
   bool exactStencil;  // formats without stencil only serve a request for none
 };
 constexpr sDepthCandidate DepthCandidates[] = {
-    {D3DFMT_D16, 16, 0, true},   {D3DFMT_D15S1, 15, 1, false}, {D3DFMT_D24X8, 24, 0, true},
+    {D3DFMT_D16, 16, 0, true},    {D3DFMT_D15S1, 15, 1, false},   {D3DFMT_D24X8, 24, 0, true},
     {D3DFMT_D24S8, 24, 8, false}, {D3DFMT_D24X4S4, 24, 4, false}, {D3DFMT_D32, 32, 0, true},
 };
 
@@ -327,8 +327,8 @@ HRESULT cRender::D3D_Create(const char* title) {
 }
 
 HRESULT cRender::ConfirmDevice(const D3DCAPS8* caps, DWORD behavior, D3DFORMAT) const {
-  const float version =
-      float(D3DSHADER_VERSION_MAJOR(caps->VertexShaderVersion)) + float(D3DSHADER_VERSION_MINOR(caps->VertexShaderVersion)) * 0.1f;
+  const float version = float(D3DSHADER_VERSION_MAJOR(caps->VertexShaderVersion)) +
+                        float(D3DSHADER_VERSION_MINOR(caps->VertexShaderVersion)) * 0.1f;
   if (version >= 1.0f || (behavior & (SOFTWARE_VP | MIXED_VP))) return D3D_OK;
   return RENDERERR_NOTCONFIRMED;
 }
@@ -416,11 +416,13 @@ HRESULT cRender::D3D_BuildDeviceList() {
     for (int m = 0; m < modeCount && device.modeCount < RENDER_MAX_MODES; ++m) {
       const int f = int(std::find(formats, formats + formatCount, modes[m].format) - formats);
       if (f == formatCount || !confirmed[f]) continue;
-      device.modes[device.modeCount++] = sRenderMode{modes[m].width, modes[m].height, modes[m].format, behavior[f], depth[f]};
+      device.modes[device.modeCount++] =
+          sRenderMode{modes[m].width, modes[m].height, modes[m].format, behavior[f], depth[f]};
     }
     for (int m = 0; m < device.modeCount && !device.foundRequestedMode; ++m) {
       const sRenderMode& mode = device.modes[m];
-      if (int(mode.width) == width && int(mode.height) == height && SUCCEEDED(D3D_FormatCompatible(mode.format, colorDepth))) {
+      if (int(mode.width) == width && int(mode.height) == height &&
+          SUCCEEDED(D3D_FormatCompatible(mode.format, colorDepth))) {
         device.currentMode = m;
         device.foundRequestedMode = TRUE;
       }
@@ -431,7 +433,8 @@ HRESULT cRender::D3D_BuildDeviceList() {
         device.foundRequestedMode = TRUE;
       }
     }
-    if (confirmed[0] && (device.caps.Caps2 & D3DCAPS2_CANRENDERWINDOWED)) device.canRenderWindowed = device.windowed = TRUE;
+    if (confirmed[0] && (device.caps.Caps2 & D3DCAPS2_CANRENDERWINDOWED))
+      device.canRenderWindowed = device.windowed = TRUE;
     if (device.modeCount > 0) adapter.deviceCount = 1;
     ++adapterCount;
   }
@@ -492,8 +495,8 @@ HRESULT cRender::D3D_EnvInit() {
   }
   presentParams.SwapEffect = swapEffect;
   if (!presentParams.Windowed) {
-    static constexpr UINT Intervals[] = {D3DPRESENT_INTERVAL_IMMEDIATE, D3DPRESENT_INTERVAL_ONE, D3DPRESENT_INTERVAL_TWO,
-                                         D3DPRESENT_INTERVAL_THREE};
+    static constexpr UINT Intervals[] = {D3DPRESENT_INTERVAL_IMMEDIATE, D3DPRESENT_INTERVAL_ONE,
+                                         D3DPRESENT_INTERVAL_TWO, D3DPRESENT_INTERVAL_THREE};
     const s32 v = settings.vsync;
     presentParams.FullScreen_PresentationInterval = v >= 0 && v <= 3 ? Intervals[v] : D3DPRESENT_INTERVAL_IMMEDIATE;
   }
@@ -505,8 +508,8 @@ HRESULT cRender::D3D_EnvInit() {
   presentParams.BackBufferHeight = mode.height;
   presentParams.BackBufferFormat = presentParams.Windowed ? adapter.desktop.Format : mode.format;
 
-  const HRESULT hr = d3d->CreateDevice(UINT(currentAdapter), D3DDEVTYPE_HAL, hWndFocus, mode.behavior, &presentParams,
-                                       &d3dDevice);
+  const HRESULT hr =
+      d3d->CreateDevice(UINT(currentAdapter), D3DDEVTYPE_HAL, hWndFocus, mode.behavior, &presentParams, &d3dDevice);
   if (FAILED(hr)) {
     d3dDevice = nullptr;
     logWrite("***\t%s %d", SOURCE_NAME, SOURCE_LINE);

@@ -123,7 +123,9 @@ class cRender {
   DWORD GetDeviceId() const;
   DWORD GetVideoMemory() const;
   bool GetUBYTE4Support() const { return ubyte4Support; }
-  bool InSoftwareVPMode() const { return (behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING)) != 0; }
+  bool InSoftwareVPMode() const {
+    return (behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING)) != 0;
+  }
   int GetMaxVertexShaderConst() const { return InSoftwareVPMode() ? 96 : int(maxVertexShaderConst); }
   IDirect3DDevice8* GetDevice() const { return d3dDevice; }
   static LRESULT StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

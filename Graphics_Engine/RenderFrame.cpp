@@ -246,13 +246,13 @@ void cRender::SetProjectionMatrix(float bias) {
 
 void cRender::SetViewport(const cViewport* v, float scale, const cMatrix* post) {
   if (!v) return;
-  const bool same = viewport.Identical(*v) && (!v->ortho || scale == lastOrthoScale) && !post && tileColumns == 1 &&
-                    tileRows == 1;
+  const bool same =
+      viewport.Identical(*v) && (!v->ortho || scale == lastOrthoScale) && !post && tileColumns == 1 && tileRows == 1;
   if (!same) {
-    if (d3dDevice && (v->x != viewport.x || v->y != viewport.y || v->width != viewport.width ||
-                      v->height != viewport.height)) {
-      const D3DVIEWPORT8 port{DWORD(s32(v->x)), DWORD(s32(v->y)), DWORD(s32(v->width)), DWORD(s32(v->height)), 0.0f,
-                              1.0f};
+    if (d3dDevice &&
+        (v->x != viewport.x || v->y != viewport.y || v->width != viewport.width || v->height != viewport.height)) {
+      const D3DVIEWPORT8 port{
+          DWORD(s32(v->x)), DWORD(s32(v->y)), DWORD(s32(v->width)), DWORD(s32(v->height)), 0.0f, 1.0f};
       d3dDevice->SetViewport(&port);
     }
     if (v->ortho) {
@@ -302,7 +302,9 @@ void cRender::EmulateViewport(const cViewport* v, float scale, const cMatrix* po
   view = v->useMatrix ? v->matrix : LookAt(v->pos, v->target, v->up);
 }
 
-void cRender::SetCamView(const cVector& eye, const cVector& target, const cVector& up) { view = LookAt(eye, target, up); }
+void cRender::SetCamView(const cVector& eye, const cVector& target, const cVector& up) {
+  view = LookAt(eye, target, up);
+}
 
 bool cRender::GetCubeMapViewMatrix(int face, const cVector& position, cMatrix* out) const {
   if (face < 0 || face > 5 || !out) return false;
@@ -350,7 +352,8 @@ void cRender::SetupDirectionalLight(const cVector& direction, float dr, float dg
                                     float sb, float ar, float ag, float ab) {
   if (!d3dDevice || !(d3dCaps.VertexProcessingCaps & D3DVTXPCAPS_DIRECTIONALLIGHTS)) return;
   if (direction.x == 0.0f && direction.y == 0.0f && direction.z == 0.0f) return;
-  const D3DLIGHT8 light = D3D_InitLight(D3DLIGHT_DIRECTIONAL, direction, LIGHT_RANGE, dr, dg, db, sr, sg, sb, ar, ag, ab);
+  const D3DLIGHT8 light =
+      D3D_InitLight(D3DLIGHT_DIRECTIONAL, direction, LIGHT_RANGE, dr, dg, db, sr, sg, sb, ar, ag, ab);
   d3dDevice->SetLight(0, &light);
   d3dDevice->LightEnable(0, TRUE);
   for (DWORD i = 1; i < SWITCHED_LIGHTS; ++i) d3dDevice->LightEnable(i, FALSE);
@@ -482,7 +485,8 @@ bool cRender::RenderToTexture(const sRenderTarget* target, int face) {
   HRESULT hr;
   if (target->texture->GetType() == D3DRTYPE_CUBETEXTURE) {
     if (face < 0 || face > 5) return false;
-    hr = static_cast<IDirect3DCubeTexture8*>(target->texture)->GetCubeMapSurface(D3DCUBEMAP_FACES(face), 0, &targetColor);
+    hr = static_cast<IDirect3DCubeTexture8*>(target->texture)
+             ->GetCubeMapSurface(D3DCUBEMAP_FACES(face), 0, &targetColor);
   } else {
     hr = static_cast<IDirect3DTexture8*>(target->texture)->GetSurfaceLevel(0, &targetColor);
   }

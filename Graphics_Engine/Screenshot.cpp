@@ -118,8 +118,8 @@ void cRender::StartTileScreenshot(int columns, int rows) {
   if (FAILED(d3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back)) || !back) return;
   back->GetDesc(&tileDesc);
   back->Release();
-  if (FAILED(d3dDevice->CreateImageSurface(tileDesc.Width * UINT(columns), tileDesc.Height * UINT(rows), tileDesc.Format,
-                                           &tileSurface)) ||
+  if (FAILED(d3dDevice->CreateImageSurface(tileDesc.Width * UINT(columns), tileDesc.Height * UINT(rows),
+                                           tileDesc.Format, &tileSurface)) ||
       !tileSurface) {
     tileSurface = nullptr;
     logWrite("***\tSCREENSHOOT JUST IN FULLSCREEN MODE ENABLED!");

@@ -20,8 +20,15 @@ constexpr DWORD SHADER_END_TOKEN = 0x0000FFFF;
 constexpr int SHADER_MAX_BYTES = 1 << 20;
 
 // The input registers the vertex shaders expect for each element.
-enum eInputRegister { REG_POSITION = 0, REG_WEIGHTS = 1, REG_INDICES = 2, REG_NORMAL = 3, REG_DIFFUSE = 5,
-                      REG_SPECULAR = 6, REG_TEXTURE0 = 7 };
+enum eInputRegister {
+  REG_POSITION = 0,
+  REG_WEIGHTS = 1,
+  REG_INDICES = 2,
+  REG_NORMAL = 3,
+  REG_DIFFUSE = 5,
+  REG_SPECULAR = 6,
+  REG_TEXTURE0 = 7
+};
 
 constexpr DWORD Register(DWORD reg, DWORD type) { return DECL_REGISTER | (type << 16) | reg; }
 
@@ -48,7 +55,8 @@ int BuildDeclaration(u32 bits, DWORD* tokens) {
   int sets = 0;
   for (int i = 0; i < 7; ++i)
     if (bits & (VF_TEX1 << i)) sets |= i + 1;
-  for (int i = 0; i < sets && n < DECL_MAX_TOKENS - 1; ++i) tokens[n++] = Register(REG_TEXTURE0 + DWORD(i), DECL_FLOAT2);
+  for (int i = 0; i < sets && n < DECL_MAX_TOKENS - 1; ++i)
+    tokens[n++] = Register(REG_TEXTURE0 + DWORD(i), DECL_FLOAT2);
   tokens[n++] = DECL_END;
   return n;
 }
@@ -61,10 +69,18 @@ struct sShaderKind {
   const char* textFailed;
   const char* compiledFailed;
 };
-constexpr sShaderKind VertexKind = {".vsh", ".vso", "***\t%s VSH file not found!", "***\t%s VSO file not found!",
-                                    "***\tVSH error! CreateVertexShader %s", "***\tVSO error! CreateVertexShader %s"};
-constexpr sShaderKind PixelKind = {".psh", ".pso", "***\t%s PSH file not found!", "***\t%s PSH file not found!",
-                                   "***\tPS error! CreatePixelShader %s", "***\tPS error! CreatePixelShader %s"};
+constexpr sShaderKind VertexKind = {".vsh",
+                                    ".vso",
+                                    "***\t%s VSH file not found!",
+                                    "***\t%s VSO file not found!",
+                                    "***\tVSH error! CreateVertexShader %s",
+                                    "***\tVSO error! CreateVertexShader %s"};
+constexpr sShaderKind PixelKind = {".psh",
+                                   ".pso",
+                                   "***\t%s PSH file not found!",
+                                   "***\t%s PSH file not found!",
+                                   "***\tPS error! CreatePixelShader %s",
+                                   "***\tPS error! CreatePixelShader %s"};
 
 // The tokens of a compiled shader file: whole words, a sane size, and the end token last. Empty when not so.
 bool ReadTokens(const char* name, DWORD* tokens, int maxTokens, int* count, bool* found) {

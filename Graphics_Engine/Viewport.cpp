@@ -35,6 +35,5 @@ void cViewport::SetupViewportEx(float nearZ_, float farZ_, float aspect_, float 
 
 int cViewport::Identical(const cViewport& o) const {
   return fovX == o.fovX && fovY == o.fovY && aspect == o.aspect && width == o.width && height == o.height &&
-         nearZ == o.nearZ && farZ == o.farZ && x == o.x && ortho == o.ortho && realOrtho == o.realOrtho &&
-         y == o.y;
+         nearZ == o.nearZ && farZ == o.farZ && x == o.x && ortho == o.ortho && realOrtho == o.realOrtho && y == o.y;
 }

@@ -22,7 +22,8 @@ TEST(VertexFormat, BitsConvertToDeviceFormatsAndStrides) {
       {VF_BLEND4, D3DFVF_XYZB4, 28},
       {VF_TRANSFORMED | VF_DIFFUSE | VF_TEX1, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, 28},
       {VF_POSITION | VF_TRANSFORMED, D3DFVF_XYZRHW, 16},
-      {VF_POSITION | VF_DIFFUSE | VF_SPECULAR | VF_TEX2, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2, 36},
+      {VF_POSITION | VF_DIFFUSE | VF_SPECULAR | VF_TEX2, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2,
+       36},
       {VF_POSITION | VF_TEX7, D3DFVF_XYZ | D3DFVF_TEX7, 68},
       {VF_INDEX16, 101, 0},
       {VF_INDEX32, 102, 0},
@@ -48,7 +49,8 @@ class BufferPools : public testing::Test {
     params.BackBufferFormat = D3DFMT_X8R8G8B8;
     params.SwapEffect = D3DSWAPEFFECT_DISCARD;
     params.Windowed = TRUE;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &params, &device), D3D_OK);
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &params, &device),
+              D3D_OK);
     rec = platform::AsRecordingDevice(device);
     vb.Init(device);
     ib.Init(device);

@@ -22,9 +22,9 @@ class cRenderProbe : public cRender {
   using cRender::adapters;
   using cRender::currentAdapter;
   using cRender::d3d;
-  using cRender::deviceLost;
   using cRender::D3D_BuildDeviceList;
   using cRender::D3D_FindDepthStencilFormat;
+  using cRender::deviceLost;
   using cRender::minDepthBits;
   using cRender::minStencilBits;
   using cRender::ready;

@@ -13,7 +13,7 @@ namespace {
 using Values = std::vector<std::pair<const char*, long long>>;
 
 Values Display(long long adapter, long long w, long long h, long long bpp, long long vsync, long long trilinear) {
-  return {{"D3D_Adapter", adapter}, {"D3D_Width", w},      {"D3D_Height", h},
+  return {{"D3D_Adapter", adapter}, {"D3D_Width", w},     {"D3D_Height", h},
           {"D3D_BitDepth", bpp},    {"D3D_VSync", vsync}, {"D3D_Trilinear", trilinear}};
 }
 
@@ -47,11 +47,12 @@ TEST_F(RenderTest, RegistryValuesMustBeThirtyTwoBitNumbers) {
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Morvane\\ravxgame", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
   const std::string longText(300, '7');
-  RegSetValueEx(key, "D3D_Width", 0, REG_SZ, reinterpret_cast<const BYTE*>(longText.c_str()), DWORD(longText.size() + 1));
+  RegSetValueEx(key, "D3D_Width", 0, REG_SZ, reinterpret_cast<const BYTE*>(longText.c_str()),
+                DWORD(longText.size() + 1));
   RegSetValueEx(key, "D3D_Height", 0, REG_SZ, reinterpret_cast<const BYTE*>("768"), 4);
   RegCloseKey(key);
   DWORD value = 0xAAAAAAAA;
-  EXPECT_FALSE(cRender::ReadRegistryValue("D3D_Width", &value));  // longer than the buffer: refused
+  EXPECT_FALSE(cRender::ReadRegistryValue("D3D_Width", &value));   // longer than the buffer: refused
   EXPECT_FALSE(cRender::ReadRegistryValue("D3D_Height", &value));  // text of four bytes: not a number
   EXPECT_FALSE(cRender::ReadRegistryValue("D3D_Missing", &value));
   EXPECT_EQ(value, 0xAAAAAAAAu);
@@ -136,7 +137,8 @@ TEST_F(RenderTest, VertexProcessingIsHardwareMixedOrSoftware) {
     DWORD behavior;
     const char* line;
   } cases[] = {
-      {D3DDEVCAPS_HWTRANSFORMANDLIGHT, D3DVS_VERSION(1, 1), D3DCREATE_HARDWARE_VERTEXPROCESSING, "---\tT&L: HW VProcess"},
+      {D3DDEVCAPS_HWTRANSFORMANDLIGHT, D3DVS_VERSION(1, 1), D3DCREATE_HARDWARE_VERTEXPROCESSING,
+       "---\tT&L: HW VProcess"},
       {D3DDEVCAPS_HWTRANSFORMANDLIGHT, D3DVS_VERSION(0, 9), D3DCREATE_MIXED_VERTEXPROCESSING,
        "---\tT&L: MIXED HW VProcess"},
       {0, D3DVS_VERSION(1, 1), D3DCREATE_SOFTWARE_VERTEXPROCESSING, "---\tT&L: SOFTWARE VProcess"},
@@ -217,11 +219,11 @@ TEST_F(RenderTest, DefaultRenderStatesComeInTheirOrder) {
   std::vector<std::string> expected;
   for (int stage = 0; stage < 8; ++stage)
     for (const auto& [type, value] : std::vector<std::pair<int, int>>{{D3DTSS_COLOROP, D3DTOP_DISABLE},
-                                                                       {D3DTSS_ALPHAOP, D3DTOP_DISABLE},
-                                                                       {D3DTSS_MAXANISOTROPY, 1},
-                                                                       {D3DTSS_MAGFILTER, D3DTEXF_LINEAR},
-                                                                       {D3DTSS_MINFILTER, D3DTEXF_LINEAR},
-                                                                       {D3DTSS_MIPFILTER, D3DTEXF_LINEAR}})
+                                                                      {D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+                                                                      {D3DTSS_MAXANISOTROPY, 1},
+                                                                      {D3DTSS_MAGFILTER, D3DTEXF_LINEAR},
+                                                                      {D3DTSS_MINFILTER, D3DTEXF_LINEAR},
+                                                                      {D3DTSS_MIPFILTER, D3DTEXF_LINEAR}})
       expected.push_back("SetTextureStageState " + std::to_string(stage) + " " + std::to_string(type) + " " +
                          std::to_string(value));
   EXPECT_EQ(Calls("SetTextureStageState"), expected);
@@ -256,7 +258,8 @@ TEST_F(RenderTest, DefaultRenderStatesComeInTheirOrder) {
                            {D3DRS_STENCILWRITEMASK, 0xFF},
                            {D3DRS_STENCILPASS, D3DSTENCILOP_ZERO}};
   expected.clear();
-  for (const auto& s : states) expected.push_back("SetRenderState " + std::to_string(s[0]) + " " + std::to_string(s[1]));
+  for (const auto& s : states)
+    expected.push_back("SetRenderState " + std::to_string(s[0]) + " " + std::to_string(s[1]));
   EXPECT_EQ(Calls("SetRenderState"), expected);
   // World and projection first, then the clear of target and depth.
   EXPECT_EQ(Calls("SetTransform").size(), 2u);

@@ -20,8 +20,9 @@ class Screenshots : public RenderTest {
     HKEY key = nullptr;
     RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Morvane\\ravxgame", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                    nullptr);
-    const std::pair<const char*, DWORD> values[] = {{"D3D_Adapter", 0}, {"D3D_Width", 320},   {"D3D_Height", 240},
-                                                   {"D3D_BitDepth", DWORD(bits)}, {"D3D_VSync", 0}, {"D3D_Trilinear", 0}};
+    const std::pair<const char*, DWORD> values[] = {{"D3D_Adapter", 0},  {"D3D_Width", 320},
+                                                    {"D3D_Height", 240}, {"D3D_BitDepth", DWORD(bits)},
+                                                    {"D3D_VSync", 0},    {"D3D_Trilinear", 0}};
     for (const auto& [name, v] : values) RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4);
     RegCloseKey(key);
     StartDisplay(fullScreen);
@@ -152,9 +153,9 @@ TEST(CursorImage, MasksBecomeOpaqueColourOrTransparency) {
   static u32 image[CURSOR_SIDE * CURSOR_SIDE];
   ArrowCursorMask(arrow);
   BuildCursorImage(arrow, nullptr, CURSOR_SIDE, CURSOR_SIDE * 2, image);
-  EXPECT_EQ(image[0], 0xFF000000u);                     // the tip: black
-  EXPECT_EQ(image[2 * CURSOR_SIDE + 1], 0xFFFFFFFFu);   // inside: white
-  EXPECT_EQ(image[5], 0u);                              // beside it: transparent
+  EXPECT_EQ(image[0], 0xFF000000u);                    // the tip: black
+  EXPECT_EQ(image[2 * CURSOR_SIDE + 1], 0xFFFFFFFFu);  // inside: white
+  EXPECT_EQ(image[5], 0u);                             // beside it: transparent
   EXPECT_EQ(image[31 * CURSOR_SIDE + 31], 0u);
 }
 

@@ -46,11 +46,16 @@ TEST(Viewport, IdenticalComparesProjectionAndRectangleOnly) {
     const char* what;
     void (*change)(cViewport&);
   } differences[] = {
-      {"fov x", [](cViewport& v) { v.SetFovX(80); }},   {"fov y", [](cViewport& v) { v.SetFovY(80); }},
-      {"aspect", [](cViewport& v) { v.SetAspect(2); }}, {"width", [](cViewport& v) { v.SetWidht(1); }},
-      {"height", [](cViewport& v) { v.SetHeight(1); }}, {"near", [](cViewport& v) { v.SetNearZ(1); }},
-      {"far", [](cViewport& v) { v.SetFarZ(1); }},      {"x", [](cViewport& v) { v.SetXpos(-1); }},
-      {"y", [](cViewport& v) { v.SetYpos(1); }},        {"ortho", [](cViewport& v) { v.SetOrtho(1); }},
+      {"fov x", [](cViewport& v) { v.SetFovX(80); }},
+      {"fov y", [](cViewport& v) { v.SetFovY(80); }},
+      {"aspect", [](cViewport& v) { v.SetAspect(2); }},
+      {"width", [](cViewport& v) { v.SetWidht(1); }},
+      {"height", [](cViewport& v) { v.SetHeight(1); }},
+      {"near", [](cViewport& v) { v.SetNearZ(1); }},
+      {"far", [](cViewport& v) { v.SetFarZ(1); }},
+      {"x", [](cViewport& v) { v.SetXpos(-1); }},
+      {"y", [](cViewport& v) { v.SetYpos(1); }},
+      {"ortho", [](cViewport& v) { v.SetOrtho(1); }},
       {"real ortho", [](cViewport& v) { v.SetRealOrtho(1); }},
   };
   for (const auto& d : differences) {

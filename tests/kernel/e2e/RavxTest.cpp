@@ -43,9 +43,8 @@ class RavxTest : public testing::Test {
   sRun Run(const std::string& args = "") { return RunIn(dir.Path(), args); }
   static sRun RunIn(const std::string& folder, const std::string& args = "") {
     const std::string command = "cd '" + folder +
-                                "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen RAVX_REGISTRY='" + folder +
-                                "/registry.txt' ./Ravx " + args +
-                                " >out.txt 2>err.txt";
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen RAVX_REGISTRY='" +
+                                folder + "/registry.txt' ./Ravx " + args + " >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
     sRun run{WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status, "", ""};
     if (fs::exists(folder + "/debug.log")) run.log = test::ReadFile(folder + "/debug.log");
