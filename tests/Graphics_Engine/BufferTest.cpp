@@ -199,6 +199,24 @@ TEST_F(BufferPools, StaticLocksStayInsideTheirRange) {
   ib.Delete(more);
 }
 
+TEST_F(BufferPools, DynamicIndexRangesLockWholeAtTheRing) {
+  cIBuffer* a = ib.Create(VF_INDEX32, 60, true, false);
+  cIBuffer* b = ib.Create(VF_INDEX32, 20, true, false);
+  EXPECT_EQ(a->pool, b->pool);
+  EXPECT_EQ(a->pool->capacity, 60);
+  void* data = nullptr;
+  EXPECT_EQ(ib.Lock(b, &data), 0);
+  ib.Unlock(b);
+  EXPECT_EQ(ib.Lock(b, &data), 20);
+  ib.Unlock(b);
+  EXPECT_EQ(ib.Lock(b, &data), 0);  // 40 + 20 reaches the end: discard
+  ib.Unlock(b);
+  rec->calls.clear();
+  ib.Set(a, 7);
+  ASSERT_EQ(Count("SetIndices"), 1);
+  EXPECT_NE(rec->calls[0].find(" 7"), std::string::npos);
+}
+
 TEST_F(BufferPools, SetSkipsTheSamePoolAndFormat) {
   cVBuffer* a = vb.Create(Format32, 10, false, false);
   cVBuffer* b = vb.Create(Format32, 10, false, false);
