@@ -111,8 +111,11 @@ void cGameApplication::Run() {
 }
 
 void cGameApplication::TickOnce() {
+  const u32 framesBefore = GetFramesBegun();
   cGameEngine::Tick();
   if (GameTasks) GameTasks->Tick();
+  // Until a task draws the scene, the window still shows a cleared frame each pass.
+  if (GetFramesBegun() == framesBefore) ShowEmptyFrame();
   // Test runs and demos may end themselves after a number of main-loop passes (0: never).
   const s32 quitAfter = cVariables::GetInt("Debug.QuitAfterTicks");
   if (quitAfter > 0 && ++Ticks >= u32(quitAfter)) QuitFlag = 1;

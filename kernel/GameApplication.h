@@ -1,7 +1,7 @@
 // The frame of the game program: entry, start-up, main loop, shutdown and the at-exit teardown.
 #pragma once
 #include "kernel/GameTasks.h"
-#include "kernel/Render.h"
+#include "Graphics_Engine/Render.h"
 
 class cGameApplication : public cRender {
  public:

@@ -9,6 +9,7 @@
 #include "kernel/LogoPlayer.h"
 #include "kernel/Variables.h"
 #include "kernel/WinProcList.h"
+#include "platform/d3d8/D3D8.h"
 #include "tests/common/TestCommon.h"
 
 // The program compiles the values of its shipped pack and logo in; these tests add no pack and play no logo.
@@ -32,6 +33,8 @@ class GameApplicationTest : public testing::Test {
     cWinProcList::Init();
     cWinProcList::AddProcedure(ApplicationWindowProc);
     QuitFlag = 0;
+    // The frame needs a device, not a real one.
+    platform::SetD3D8Backend(platform::eD3D8Backend::Recording);
     app.cRender::Init();
     ASSERT_EQ(app.InitDisplay(nullptr, 320, 240, 32, 24, 0, 1, 0, 0, "test", false), CR_OK);
     ASSERT_NE(app.GetHwnd(), nullptr);
@@ -46,6 +49,7 @@ class GameApplicationTest : public testing::Test {
     cWinProcList::Done();
     cFileManager::Done();
     cVariables::UnregisterAll();
+    platform::SetD3D8Backend(platform::eD3D8Backend::OpenGL);
     platform::ShutdownWindows();
   }
   test::cTempDir dir;

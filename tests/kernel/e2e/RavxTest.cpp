@@ -33,12 +33,18 @@ class RavxTest : public testing::Test {
     fs::create_directories(dir.File("Autoexec"));
     // The program ends itself after some main-loop passes.
     test::WriteFile(dir.File("Autoexec/Autoexec.cfg"), "Debug.QuitAfterTicks 300\n");
+    // The display the options dialog would have stored.
+    std::string registry;
+    for (const char* value : {"Adapter=dword:0", "Width=dword:640", "Height=dword:480", "BitDepth=dword:32",
+                              "VSync=dword:0", "Trilinear=dword:1"})
+      registry += std::string("SOFTWARE\\Morvane\\ravxgame\\D3D_") + value + "\n";
+    test::WriteFile(dir.File("registry.txt"), registry);
   }
   sRun Run(const std::string& args = "") { return RunIn(dir.Path(), args); }
   static sRun RunIn(const std::string& folder, const std::string& args = "") {
     const std::string command = "cd '" + folder +
-                                "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ./Ravx " + args +
-                                " >out.txt 2>err.txt";
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen RAVX_REGISTRY='" +
+                                folder + "/registry.txt' ./Ravx " + args + " >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
     sRun run{WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status, "", ""};
     if (fs::exists(folder + "/debug.log")) run.log = test::ReadFile(folder + "/debug.log");
@@ -76,17 +82,44 @@ TEST_F(RavxTest, StartsRunsAndShutsDownInItsPhases) {
                              "----------------< Initializing >-----------------\n",
                              "---\tFileManager: 'Language.cod' registrated.\n",
                              "---\tFileManager: 'Game.Cod' registrated.\n",
+                             "---\tInit render engine.\n",
+                             "---\tInit D3D.\n",
+                             "---\tInit 3d enviroment.\n",
+                             "---\tDevice: ",
+                             "---\tFormat: 640x480x32, 24+0 FullScreen\n",
                              "----------------< Start Main >-------------------\n",
                              "-----------------< Loading >---------------------\n",
                              "---\tAutoexec.cfg loaded.\n",
                              "---------------< Start the game >----------------\n",
                              "---------------< Shuting down >------------------\n",
                              "---\tSend END message.\n",
+                             "---\tDestroy render engine.\n",
+                             "---\tD3D done.\n",
                              "-------------------< End >------------------------\n",
                          });
   EXPECT_EQ(run.log.find("< Shuting down >"), run.log.rfind("< Shuting down >"));
   EXPECT_EQ(run.log.find("FATAL"), std::string::npos);
   EXPECT_NE(test::ReadFile(dir.File("gameplaystat.log")).find(__DATE__ ","), std::string::npos);
+}
+
+// Until a scene draws, every pass shows a cleared frame; the debug variable saves one of them.
+TEST_F(RavxTest, ShowsClearedFramesAndSavesAScreenshotOfOne) {
+  test::WriteFile(dir.File("Autoexec/Autoexec.cfg"), "Debug.QuitAfterTicks 300\nDebug.ScreenShotAtFrame 100\n");
+  const sRun run = Run();
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.log.find("---\tScreenshot: ScreenShot_0.bmp\n"), std::string::npos) << run.log;
+  const std::string bmp = test::ReadFile(dir.File("ScreenShot_0.bmp"));
+  ASSERT_GE(bmp.size(), 54u + 640u * 480u * 3u);
+  auto u32At = [&](size_t at) {
+    return uint32_t(uint8_t(bmp[at])) | uint32_t(uint8_t(bmp[at + 1])) << 8 | uint32_t(uint8_t(bmp[at + 2])) << 16 |
+           uint32_t(uint8_t(bmp[at + 3])) << 24;
+  };
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(u32At(18), 640u);
+  EXPECT_EQ(u32At(22), 480u);
+  // Blue, green, red of the first and the last pixel: the cleared colour.
+  for (const size_t at : {size_t(u32At(10)), bmp.size() - 3})
+    EXPECT_EQ(bmp.substr(at, 3), std::string("\x40\x20\x10", 3)) << at;
 }
 
 TEST_F(RavxTest, StartUpFailuresShowTheirBoxAndExitWith255) {

@@ -1,0 +1,377 @@
+// The renderer: the one graphics device of the program, its window, frames, transforms, lights, fog, shaders,
+// vertex and index arrays, viewports and screenshots. Exactly one exists (the application object is one); its
+// constructor makes it reachable as cRender::TempRender. It can be constructed before anything else runs: the
+// device and the window come with InitDisplay.
+#pragma once
+#include "Graphics_Engine/IBufferManager.h"
+#include "Graphics_Engine/VBufferManager.h"
+#include "Graphics_Engine/Viewport.h"
+#include "kernel/Matrix.h"
+#include "kernel/Plane.h"
+#include "platform/d3d8/D3D8.h"
+#include "platform/win/Window.h"
+
+typedef int CRESULT;
+constexpr CRESULT CR_OK = 0;
+constexpr CRESULT CR_DEVICELOST = 0x10000003;
+
+// Own error codes of the device choice.
+constexpr HRESULT RENDERERR_NOADAPTER = HRESULT(0x82000001u);
+constexpr HRESULT RENDERERR_NODEVICE = HRESULT(0x82000002u);
+constexpr HRESULT RENDERERR_NOTCONFIRMED = HRESULT(0x82000003u);
+
+// Clear flags of the frame functions.
+constexpr int CLEAR_ZBUFFER = 1;
+constexpr int CLEAR_STENCIL = 2;
+constexpr int CLEAR_TARGET = 4;
+
+// A colour of four 16-bit channels, 0-255 each in use.
+struct sColor {
+  u16 r, g, b, a;
+  D3DCOLOR Packed() const { return D3DCOLOR_ARGB(a, r, g, b); }
+};
+
+struct sGammaRamp {
+  u16 red[256], green[256], blue[256];
+};
+
+// The display settings under the registry key, in the order of the record.
+struct sRenderSettings {
+  s32 adapter, width, height, bitDepth, vsync, trilinear;
+};
+constexpr sRenderSettings RENDER_DEFAULT_SETTINGS = {0, 800, 600, 32, 0, 0};
+
+// The enumerated device list.
+constexpr int RENDER_MAX_ADAPTERS = 10;
+constexpr int RENDER_MAX_DEVICES = 5;
+constexpr int RENDER_MAX_MODES = 150;
+constexpr int RENDER_ENUM_MODES = 100;
+constexpr int RENDER_ENUM_FORMATS = 20;
+
+struct sRenderMode {
+  u32 width, height;
+  D3DFORMAT format;
+  DWORD behavior;
+  D3DFORMAT depthFormat;
+};
+
+struct sRenderDevice {
+  D3DDEVTYPE type;
+  D3DCAPS8 caps;
+  const char* name;
+  BOOL canRenderWindowed;
+  int modeCount;
+  sRenderMode modes[RENDER_MAX_MODES];
+  int currentMode;
+  BOOL foundRequestedMode;
+  BOOL windowed;
+  D3DMULTISAMPLE_TYPE multiSample;
+};
+
+struct sRenderAdapter {
+  D3DADAPTER_IDENTIFIER8 identifier;
+  D3DDISPLAYMODE desktop;
+  int deviceCount;
+  sRenderDevice devices[RENDER_MAX_DEVICES];
+  int currentDevice;
+};
+
+// How a render-target texture finds its depth surface.
+enum eRenderTargetDepth { RT_DEPTH_OWN, RT_DEPTH_SHARED, RT_DEPTH_NONE, RT_DEPTH_TEXTURE };
+
+// What drawing into a texture needs of it; the texture manager's records describe their render targets with it.
+struct sRenderTarget {
+  IDirect3DBaseTexture8* texture = nullptr;  // a texture or a cube texture made as a render target
+  bool renderTarget = false;
+  eRenderTargetDepth depth = RT_DEPTH_OWN;
+  IDirect3DSurface8* depthSurface = nullptr;  // its own, or the linked texture's when shared
+  IDirect3DTexture8* depthTexture = nullptr;
+};
+
+constexpr int RENDER_SHADER_CACHE = 64;
+constexpr int RENDER_SHADER_NAME = 128;
+struct sShaderCacheEntry {
+  char name[RENDER_SHADER_NAME];
+  DWORD handle;
+  u32 vertexFormat;  // 0 for a pixel shader
+};
+
+struct sRenderLight {
+  u8 enabled;
+  D3DLIGHT8 light;
+};
+
+struct sSpecularLight {
+  cVector direction;
+  float r, g, b;
+};
+
+class cRender {
+ public:
+  cRender();
+  virtual ~cRender() = default;
+
+  // ---- set-up (device, window, settings)
+  void Init();
+  void AddIcon(HICON icon) { hIcon = icon; }
+  CRESULT InitDisplay(HWND window, int width, int height, int bpp, int depthBits, int stencilBits, int fullScreen,
+                      int vsync, int multisample, const char* title, bool explicitMode);
+  // Callable twice: at shutdown and again from a fatal error.
+  void Done();
+  HWND GetHwnd() const { return hWnd; }
+  DWORD GetVendorId() const;
+  DWORD GetDeviceId() const;
+  DWORD GetVideoMemory() const;
+  bool GetUBYTE4Support() const { return ubyte4Support; }
+  bool InSoftwareVPMode() const {
+    return (behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING)) != 0;
+  }
+  int GetMaxVertexShaderConst() const { return InSoftwareVPMode() ? 96 : int(maxVertexShaderConst); }
+  IDirect3DDevice8* GetDevice() const { return d3dDevice; }
+  static LRESULT StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static D3DFORMAT D3D_FormatConverter(D3DFORMAT format);
+  // The registry reader of the display settings: false when the key or the value is missing or is not 32 bits.
+  static bool ReadRegistryValue(const char* name, DWORD* buffer);
+  const sRenderSettings& GetSettings() const { return settings; }
+
+  // ---- frames and statistics
+  CRESULT BeginFrame(int flags, sColor color, float z, DWORD stencil);
+  CRESULT FastBeginFrame(int flags, sColor color, float z, DWORD stencil);
+  CRESULT Clear(int flags, sColor color, float z, DWORD stencil);
+  CRESULT EndFrame();
+  CRESULT ShowFrame();
+  CRESULT TestFrame();
+  // A cleared frame shown when nothing else drew one in a main-loop pass, so the window stays live. The variable
+  // "Debug.ScreenShotAtFrame" (n > 0) has the n-th of these frames saved as the next free "ScreenShot_%d.bmp".
+  void ShowEmptyFrame();
+  u32 GetFramesBegun() const { return framesBegun; }
+  int GetBatches();
+  int GetFrames();
+  int GetTPF();
+  int GetMaxTPF() const { return maxPrimitives; }
+  int GetMinTPF() const { return minPrimitives; }
+  void ResetStat();
+  // The drawing members count what they draw.
+  void CountPrimitives(int primitives) {
+    framePrimitives += primitives;
+    ++frameBatches;
+  }
+
+  // ---- transforms, viewports, cameras
+  void SetObjectMatrix(const cMatrix* m);
+  void SetViewMatrix(const cMatrix* m);
+  void SetProjectionMatrix(const cMatrix* m);
+  void SetProjectionMatrix(float bias);
+  void GetWorldMatrix(cMatrix* out) const { *out = world; }
+  void GetViewMatrix(cMatrix* out) const { *out = view; }
+  void GetProjMatrix(cMatrix* out) const { *out = projection; }
+  void GetProjectionMatrix(cMatrix* out) const { *out = projection; }
+  void GetBiasedProjectionMatrix(cMatrix* out) const { *out = biasedProjection; }
+  void GetCameraMatrix(cMatrix* out) const { *out = view; }
+  void GetInvertedCameraMatrix(cMatrix* out) const { *out = view.Invert(); }
+  void GetInvertedViewIndependentCameraMatrix(cMatrix* out) const;
+  const cVector& GetCameraPos() const { return cameraPos; }
+  const cVector& GetCameraAt() const { return cameraAt; }
+  const cVector& GetCameraUp() const { return cameraUp; }
+  cViewport* GetViewport() { return &viewport; }
+  void SetTextureMatrix(const cMatrix& m) { textureMatrix = m; }
+  void SetViewport(const cViewport* v, float scale = 1.0f, const cMatrix* post = nullptr);
+  // The view and projection SetViewport would make, kept in the renderer's matrices without touching the device,
+  // the current viewport or the camera vectors.
+  void EmulateViewport(const cViewport* v, float scale = 1.0f, const cMatrix* post = nullptr);
+  void SetCamView(const cVector& eye, const cVector& target, const cVector& up);
+  // False (and `out` untouched) for a face above 5.
+  bool GetCubeMapViewMatrix(int face, const cVector& position, cMatrix* out) const;
+  cVector Project(const cVector& point, float* invW = nullptr) const;
+  // The six planes of the view frustum, made from the frustum's corners (near plane first, far plane second).
+  void MakeFrustrumPlanes(cPlane planes[6]) const;
+
+  // ---- lights and fog
+  void SetDiffuseLight(int index, const cVector& direction, float r, float g, float b);
+  void SetupDirectionalLight(const cVector& direction, float dr, float dg, float db, float sr, float sg, float sb,
+                             float ar, float ag, float ab);
+  void SetSpecularLight(const cVector& direction, float r, float g, float b);
+  void LightOff();
+  bool GetLightEnable(int i) const { return i >= 0 && i < 8 && lights[i].enabled; }
+  const D3DLIGHT8* GetLight(int i) const { return i >= 0 && i < 8 ? &lights[i].light : nullptr; }
+  const sSpecularLight& GetSpecularLight() const { return specularLight; }
+  const D3DMATERIAL8* GetDefaultMaterial() const { return &defaultMaterial; }
+  void SetFogColor(DWORD color);
+  void SetFogDensity(float density);
+  void SetFogType(int type);
+  void SetFogStart(float start);
+  void SetFogEnd(float end);
+  void SetGamma(const sGammaRamp* ramp);
+
+  // ---- render targets
+  void PushBackBuffer();
+  void PopBackBuffer();
+  bool RenderToTexture(const sRenderTarget* target, int face);
+
+  // ---- shaders
+  void UseVertexShader(bool on);
+  void SetVertexShader(DWORD handle);
+  DWORD GetCurrentVertexShader() const { return currentVertexShader; }
+  void SetVertexShaderConstant(int first, const void* data, int count);
+  void SetPixelShaderConstant(int first, const void* data, int count);
+  void SetPixelShader(DWORD handle);
+  DWORD LoadVertexShader(u32 vertexFormat, const char* name);
+  DWORD LoadPixelShader(const char* name);
+  int SearchShader(const char* name) const;
+  void InvalidateShaders();
+  void RestoreShaders();
+
+  // ---- vertex and index arrays
+  cVBuffer* CreateVertexArray(u32 vertexFormat, int count, bool dynamic, bool software) {
+    return vBufferManager.Create(vertexFormat, count, dynamic, software);
+  }
+  void DeleteVertexArray(cVBuffer* b) { vBufferManager.Delete(b); }
+  int LockVertexArray(cVBuffer* b, void** data, int offset = 0, int count = 0) {
+    return vBufferManager.Lock(b, data, offset, count);
+  }
+  void UnlockVertexArray(cVBuffer* b) { vBufferManager.Unlock(b); }
+  void SetVertexArray(cVBuffer* b) { vBufferManager.Set(b); }
+  cIBuffer* CreateIndexArray(u32 indexFormat, int count, bool dynamic, bool software) {
+    return iBufferManager.Create(indexFormat, count, dynamic, software);
+  }
+  void DeleteIndexArray(cIBuffer* b) { iBufferManager.Delete(b); }
+  int LockIndexArray(cIBuffer* b, void** data) { return iBufferManager.Lock(b, data); }
+  void UnlockIndexArray(cIBuffer* b) { iBufferManager.Unlock(b); }
+  void SetIndexArray(cIBuffer* b, int baseVertex) { iBufferManager.Set(b, baseVertex); }
+  void SetLastFVF() {
+    vBufferManager.SetLastFVF();
+    vBufferManager.NewFrame();
+  }
+  cVBufferManager& GetVBufferManager() { return vBufferManager; }
+  cIBufferManager& GetIBufferManager() { return iBufferManager; }
+
+  // ---- screenshots and the cursor
+  // False when nothing was written.
+  bool CreateScreenshot(const char* fileName);
+  // Copies the screen into `destination` (rows of width x 4 bytes, 4-byte aligned); false when it could not.
+  bool GetBackBuffer(void* destination, bool applyGamma);
+  void StartTileScreenshot(int columns, int rows);
+  void CopyTileScreenshot(int column, int row);
+  bool SaveTileScreenshot(const char* fileName);
+  void SetTileXY(int column, int row);
+  void ShowMouse(bool show);
+  void SetMousePosition(int x, int y);
+
+  static cRender* TempRender;
+
+ protected:
+  LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  HRESULT ConfirmDevice(const D3DCAPS8* caps, DWORD behavior, D3DFORMAT format) const;
+  static HRESULT D3D_FormatCompatible(D3DFORMAT format, int bits);
+  bool D3D_FindDepthStencilFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT target, D3DFORMAT* out) const;
+  HRESULT D3D_BuildDeviceList();
+  HRESULT D3D_Create(const char* title);
+  HRESULT D3D_EnvInit();
+  void D3D_AdjustWindow();
+  HRESULT D3D_Resize();
+  void D3D_Cleanup();
+  void SetDefaultRenderStates();
+  void Invalidate3dThings();
+  void Restore3dThings();
+  int Init3dThings() { return 0; }
+  int Delete3dThings() { return 0; }
+  void Test(int) {}
+  CRESULT LostDeviceTest();
+  void ResetCurrentViewport();
+  void ReleaseTargetSurfaces();
+  DWORD CreateShader(bool vertex, u32 vertexFormat, const char* name);
+  bool AddToShaderCache(const char* name, DWORD handle, u32 vertexFormat);
+  void BuildProjection(const cViewport& v, float bias, bool tiles, cMatrix* out) const;
+  void ApplyGammaRamp(u8* bits, int width, int height, int pitch, const D3DGAMMARAMP& ramp) const;
+
+  // Device and settings.
+  IDirect3D8* d3d = nullptr;
+  IDirect3DDevice8* d3dDevice = nullptr;
+  D3DCAPS8 d3dCaps{};
+  D3DSURFACE_DESC backBufferDesc{};
+  D3DPRESENT_PARAMETERS presentParams{};
+  sRenderSettings settings = RENDER_DEFAULT_SETTINGS;
+  int width = 640, height = 480, colorDepth = 16;
+  int minDepthBits = 16, minStencilBits = 0;
+  int useDepthBuffer = 1;
+  D3DMULTISAMPLE_TYPE multiSample = D3DMULTISAMPLE_NONE;
+  int fullScreenArgument = 0;
+
+  // Window.
+  HWND hWnd = nullptr;
+  HINSTANCE hInstance = nullptr;
+  HICON hIcon = nullptr;
+  HWND hWndFocus = nullptr;
+  DWORD windowStyle = 0;
+  RECT windowRect{}, clientRect{};
+  bool windowed = true;
+  bool classRegistered = false;
+  bool ownWindow = false;
+
+  // State.
+  bool ready = false;
+  bool active = false;
+  u8 deviceLost = 0;
+  u8 pushFailed = 0;
+  u8 mouseShown = 0;
+  D3DSWAPEFFECT swapEffect = D3DSWAPEFFECT_DISCARD;
+  UINT backBufferCount = 1;
+  DWORD behaviorFlags = 0;
+  DWORD maxVertexShaderConst = 0;
+  float maxPixelShaderValue = 0;
+  bool ubyte4Support = false;
+  DWORD maxVertexIndex = 0;
+
+  // Device list.
+  sRenderAdapter adapters[RENDER_MAX_ADAPTERS];
+  int adapterCount = 0;
+  int currentAdapter = 0;
+
+  // Frames and transforms.
+  cMatrix textureMatrix, view, world, projection, biasedProjection;
+  cVector cameraPos, cameraAt, cameraUp;
+  cViewport viewport;
+  float lastOrthoScale = -1.0f;
+  int totalPrimitives = 0, frames = 0, framePrimitives = 0, frameBatches = 0;
+  int maxPrimitives = 0, minPrimitives = 1000000;
+  u32 framesBegun = 0;
+  int lastVertexFormat = -1;
+
+  // Lights, fog, material.
+  sRenderLight lights[8];
+  sSpecularLight specularLight{};
+  int fogType = 3;
+  float fogStart = 0.0f, fogEnd = 1.0f;
+  D3DMATERIAL8 defaultMaterial{};
+
+  // Shaders.
+  DWORD currentVertexShader = 0;
+  sShaderCacheEntry shaderCache[RENDER_SHADER_CACHE];
+  int shaderCount = 0;
+  sShaderCacheEntry savedShaders[RENDER_SHADER_CACHE];
+  int savedShaderCount = 0;
+  DWORD detailLightmapShader = 0, lightmapShader = 0;
+  s32* detailTexture = nullptr;
+  s32* screenShotAtFrame = nullptr;
+  u32 emptyFrames = 0;
+
+  // Render targets.
+  IDirect3DSurface8* savedBackBuffer = nullptr;
+  IDirect3DSurface8* savedDepth = nullptr;
+  IDirect3DSurface8* targetColor = nullptr;
+  IDirect3DSurface8* targetDepth = nullptr;
+
+  // Screenshot tiles.
+  int tileColumns = 1, tileRows = 1, tileX = 0, tileY = 0;
+  D3DSURFACE_DESC tileDesc{};
+  IDirect3DSurface8* tileSurface = nullptr;
+  IDirect3DSurface8* tempSurface = nullptr;
+
+  cVBufferManager vBufferManager;
+  cIBufferManager iBufferManager;
+};
+
+// "ScreenShot_%d.bmp" with the first number from `first` on that no file has yet (at most 10000 tries); false when
+// all are taken.
+bool NextScreenshotName(char* out, int size, int first = 0);
