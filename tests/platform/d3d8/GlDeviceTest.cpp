@@ -533,7 +533,7 @@ TEST(GlDeviceCreation, AWindowWithoutOpenGlIsRefused) {
   EXPECT_GE(d3d->GetAdapterModeCount(0), 1u);
   D3DCAPS8 caps{};
   ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
-  EXPECT_EQ(caps.VertexShaderVersion, 0u);
+  EXPECT_EQ(caps.VertexShaderVersion, D3DVS_VERSION(1, 1));
   EXPECT_TRUE(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT);
   D3DPRESENT_PARAMETERS params = test::WindowedParams(16, 16);
   IDirect3DDevice8* device = nullptr;

@@ -1,0 +1,141 @@
+#include "platform/d3d8/GlShaders.h"
+
+#include <cstring>
+
+#include "platform/d3d8/GlDevice.h"
+
+namespace platform::d3d8 {
+namespace {
+
+std::string KeyBytes(const sShadedKey& key) { return std::string(reinterpret_cast<const char*>(&key), sizeof key); }
+
+sShadedKey KeyOf(const std::string& bytes) {
+  sShadedKey key;
+  std::memcpy(static_cast<void*>(&key), bytes.data(), sizeof key);
+  return key;
+}
+
+// Vertex data of each declared type: components, GL type, normalised.
+struct sGlElement {
+  GLint size;
+  GLenum type;
+  GLboolean normalised;
+};
+constexpr sGlElement glElements[] = {
+    {1, GL_FLOAT, GL_FALSE},          {2, GL_FLOAT, GL_FALSE},         {3, GL_FLOAT, GL_FALSE},
+    {4, GL_FLOAT, GL_FALSE},          {GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE},  // D3DCOLOR: BGRA bytes
+    {4, GL_UNSIGNED_BYTE, GL_FALSE},  {2, GL_SHORT, GL_FALSE},         {4, GL_SHORT, GL_FALSE},
+};
+
+}  // namespace
+
+cGlShaderPrograms::~cGlShaderPrograms() { Clear(); }
+
+void cGlShaderPrograms::Clear() {
+  for (auto& entry : programs)
+    if (entry.second.program) glDeleteProgram(entry.second.program);
+  programs.clear();
+}
+
+void cGlShaderPrograms::Forget(DWORD handle) {
+  for (auto it = programs.begin(); it != programs.end();) {
+    const sShadedKey key = KeyOf(it->first);
+    if (key.vertexShader == handle || key.pixelShader == handle) {
+      if (it->second.program) glDeleteProgram(it->second.program);
+      it = programs.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+const sGlShadedProgram* cGlShaderPrograms::Get(const sShadedKey& key, const sShaderProgram& vertex,
+                                                const sShaderProgram* pixel) {
+  const std::string bytes = KeyBytes(key);
+  auto found = programs.find(bytes);
+  if (found != programs.end()) return found->second.program ? &found->second : nullptr;
+  const std::string vs = VertexShaderGlsl(vertex, key.clipControl, key.flat);
+  const std::string fs = pixel ? PixelShaderGlsl(*pixel, key.pixel, key.flat) : FixedFragmentSource(key.fixed);
+  sGlShadedProgram program;
+  program.program = LinkProgram(vs.c_str(), fs.c_str());
+  if (program.program) {
+    const GLuint p = program.program;
+    program.vertexConstants = glGetUniformLocation(p, "uVc");
+    program.pixelConstants = glGetUniformLocation(p, "uPc");
+    program.pixel = glGetUniformLocation(p, "uPixel");
+    program.fogColour = glGetUniformLocation(p, "uFogColour");
+    program.alphaRef = glGetUniformLocation(p, "uAlphaRef");
+    program.textureFactor = glGetUniformLocation(p, "uTextureFactor");
+    glUseProgram(p);
+    for (unsigned i = 0; i < D3D8_MAX_STAGES; ++i) {
+      const GLint unit = glGetUniformLocation(p, ("uTexture" + std::to_string(i)).c_str());
+      if (unit >= 0) glUniform1i(unit, GLint(i));
+    }
+  }
+  auto& stored = programs[bytes] = program;
+  return stored.program ? &stored : nullptr;
+}
+
+void cGlDevice::OnShaderDeleted(DWORD handle) {
+  if (shaderPrograms) shaderPrograms->Forget(handle);
+}
+
+HRESULT cGlDevice::DrawShaded(const sDrawCall& draw, sFixedKey& fixed) {
+  if (!shaderPrograms) shaderPrograms = std::make_unique<cGlShaderPrograms>();
+  const sVertexShaderObject* vertex = shaders.Vertex(state.vertexShader);
+  const sPixelShaderObject* pixel = state.pixelShader ? shaders.Pixel(state.pixelShader) : nullptr;
+  if (!vertex) {
+    // The fixed vertex stage feeding a pixel shader is not offered; the game always pairs them.
+    static bool logged = false;
+    if (!logged) glLog("pixel shader draws need a vertex shader");
+    logged = true;
+    return D3DERR_INVALIDCALL;
+  }
+  sShadedKey key;
+  std::memset(static_cast<void*>(&key), 0, sizeof key);
+  key.vertexShader = state.vertexShader;
+  key.clipControl = clipControl;
+  key.flat = fixed.flat;
+  if (pixel) {
+    key.pixelShader = state.pixelShader;
+    for (unsigned i = 0; i < PsStageCount; ++i) key.pixel.sampler[i] = BindStageTexture(i);
+    key.pixel.fog = state.renderState[D3DRS_FOGENABLE] ? 1 : 0;
+    key.pixel.alphaFunc = fixed.alphaFunc;
+  } else {
+    // The texture stages read every coordinate set the shader may write.
+    fixed.rhw = 0;
+    fixed.diffuse = fixed.specular = 1;
+    fixed.texCount = VsTexOutCount;
+    for (uint8_t& size : fixed.texSize) size = 4;
+    key.fixed = fixed;
+  }
+  const sGlShadedProgram* program = shaderPrograms->Get(key, vertex->program, pixel ? &pixel->program : nullptr);
+  if (!program) return D3DERR_INVALIDCALL;
+  glUseProgram(program->program);
+  glUniform4fv(program->vertexConstants, GLsizei(VsConstCount), &state.vertexConstant[0][0]);
+  glUniform4fv(program->pixelConstants, GLsizei(PsConstCount), &state.pixelConstant[0][0]);
+  const D3DVIEWPORT8& v = state.viewport;
+  glUniform2f(program->pixel, 1.0f / float(v.Width), 1.0f / float(v.Height));
+  const DWORD fog = state.renderState[D3DRS_FOGCOLOR];
+  glUniform4f(program->fogColour, float((fog >> 16) & 0xFF) / 255.0f, float((fog >> 8) & 0xFF) / 255.0f,
+              float(fog & 0xFF) / 255.0f, 1.0f);
+  const DWORD factor = state.renderState[D3DRS_TEXTUREFACTOR];
+  glUniform4f(program->textureFactor, float((factor >> 16) & 0xFF) / 255.0f, float((factor >> 8) & 0xFF) / 255.0f,
+              float(factor & 0xFF) / 255.0f, float(factor >> 24) / 255.0f);
+  glUniform1f(program->alphaRef, float(state.renderState[D3DRS_ALPHAREF] & 0xFF));
+
+  BindBuffers(draw);
+  for (GLuint i = 0; i < VsInputCount; ++i) glDisableVertexAttribArray(i);
+  for (const sVertexElement& e : vertex->declaration.elements) {
+    const sGlElement& gl = glElements[e.type];
+    glEnableVertexAttribArray(e.reg);
+    glVertexAttribPointer(e.reg, gl.size, gl.type, gl.normalised, GLsizei(draw.stride),
+                          reinterpret_cast<const void*>(intptr_t(e.offset)));
+  }
+  Submit(draw);
+  // The fixed-function path manages its own locations; leave none of ours enabled behind it.
+  for (GLuint i = 0; i < VsInputCount; ++i) glDisableVertexAttribArray(i);
+  return D3D_OK;
+}
+
+}  // namespace platform::d3d8
