@@ -57,16 +57,20 @@ const sRegisterName registerNames[] = {
 class cAssembler {
  public:
   bool Run(const char* text, size_t length, std::vector<DWORD>* out, std::string* error) {
+    if (Assemble(text, length, out)) return true;
+    if (error) *error = message;
+    return false;
+  }
+
+ private:
+  bool Assemble(const char* text, size_t length, std::vector<DWORD>* out) {
     size_t at = 0;
     while (at <= length) {
       size_t end = at;
       while (end < length && text[end] != '\n') ++end;
       ++line;
       std::string content(text + at, end - at);
-      if (!Line(content)) {
-        if (error) *error = message;
-        return false;
-      }
+      if (!Line(content)) return false;
       at = end + 1;
       if (end >= length) break;
     }
@@ -82,15 +86,12 @@ class cAssembler {
         if (start.first <= failed) where = start.second;
       line = where;
       const size_t colon = reason.find(": ");
-      Fail(colon == std::string::npos ? reason.c_str() : reason.c_str() + colon + 2);
-      if (error) *error = message;
-      return false;
+      return Fail("%s", colon == std::string::npos ? reason.c_str() : reason.c_str() + colon + 2);
     }
     *out = std::move(tokens);
     return true;
   }
 
- private:
   bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3))) {
     char text[200];
     va_list args;
