@@ -48,17 +48,8 @@ class GlShaders : public ::testing::Test {
     ASSERT_NE(window.Handle(), nullptr) << SDL_GetError();
     d3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS params = test::WindowedParams(W, H);
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.Handle(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
-                                &device),
-              D3D_OK);
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    device = test::CreateTestDevice(d3d, window.Handle(), W, H);
+    ASSERT_NE(device, nullptr);
   }
   void TearDown() override {
     for (DWORD handle : vertexShaders) device->DeleteVertexShader(handle);
@@ -132,19 +123,9 @@ class GlShaders : public ::testing::Test {
   }
 
   std::vector<uint32_t> ReadBack() {
-    std::vector<uint32_t> pixels(W * H);
-    IDirect3DSurface8* back = nullptr;
-    EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    for (UINT y = 0; y < H; ++y)
-      for (UINT x = 0; x < W; ++x) {
-        uint32_t p;
-        std::memcpy(&p, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + 4 * x, 4);
-        pixels[y * W + x] = p & 0xFFFFFF;
-      }
-    back->UnlockRect();
-    back->Release();
+    std::vector<uint32_t> pixels = test::ReadBackBuffer(device, W, H);
+    EXPECT_EQ(pixels.size(), size_t(W * H));
+    pixels.resize(W * H);
     return pixels;
   }
   static sRgb Colour(uint32_t p) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,44 @@ inline D3DPRESENT_PARAMETERS WindowedParams(UINT width, UINT height, D3DFORMAT d
   params.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
   params.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
   return params;
+}
+
+// A GL device on the window in the state the device tests start from: no lighting, culling or depth test, stage 0
+// passing the diffuse colour and alpha. Null when the device cannot be made.
+inline IDirect3DDevice8* CreateTestDevice(IDirect3D8* d3d, HWND window, UINT width, UINT height) {
+  D3DPRESENT_PARAMETERS params = WindowedParams(width, height);
+  IDirect3DDevice8* device = nullptr;
+  if (d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device) != D3D_OK)
+    return nullptr;
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);  // the depth tests turn it on
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  return device;
+}
+
+// The back buffer as 0x00RRGGBB, row 0 at the top; empty when it cannot be read.
+inline std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice8* device, UINT width, UINT height) {
+  IDirect3DSurface8* back = nullptr;
+  if (device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back) != D3D_OK) return {};
+  D3DLOCKED_RECT locked{};
+  if (back->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK) {
+    back->Release();
+    return {};
+  }
+  std::vector<uint32_t> pixels(size_t(width) * height);
+  for (UINT y = 0; y < height; ++y)
+    for (UINT x = 0; x < width; ++x) {
+      uint32_t p;
+      std::memcpy(&p, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + 4 * x, 4);
+      pixels[size_t(y) * width + x] = p & 0xFFFFFF;
+    }
+  back->UnlockRect();
+  back->Release();
+  return pixels;
 }
 
 // Writes 0x00RRGGBB pixels as a binary PPM, so a failing image comparison leaves something to look at.
