@@ -44,6 +44,14 @@ class cTranslator {
 
   bool Check(std::string* error) {
     for (const sShaderOp& op : program.ops) {
+      // The last row of a texture matrix reads the rows before it from the registers below its own.
+      const DWORD rowsBefore = op.opcode == D3DSIO_TEXM3x2TEX ? 1
+                               : op.opcode == D3DSIO_TEXM3x3TEX || op.opcode == D3DSIO_TEXM3x3 ? 2
+                                                                                                : 0;
+      if (op.dst.index < rowsBefore) {
+        if (error) *error = "texture matrix without room for its earlier rows";
+        return false;
+      }
       if (Supported(op.opcode)) continue;
       if (error) {
         const sShaderOpInfo* info = ShaderOpInfo(op.opcode);

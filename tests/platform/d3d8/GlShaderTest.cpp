@@ -178,6 +178,8 @@ TEST_F(GlShaders, EveryVertexInstructionComputesItsValue) {
       {"m3x4 r0, c1, c4\nmov oD0, r0.wzyx", {0.0f, 0.5f, 0.75f}},
       {"mov r0, c3.z\nm3x2 r0, c1, c4\nmov oD0, r0", {0.25f, 0.75f, 0.0f}},
       {"mov r0, c1.zyxw\nmov r0.y, c3.y\nmov oD0, r0", {0.75f, 0.25f, 0.25f}},
+      {"def c9, 0.5, 0.25, 1, 1\nmov oD0, c9", {0.5f, 0.25f, 1}},
+      {"def c9, 0.5, 0.25, 1, 1\nmov a0.x, c0.x\nmov oD0, c[a0.x + 5]", {0.5f, 0.25f, 1}},
       {"mov a0.x, c0.x\nmov oD0, c[a0.x + 1]", {0, 0, 1}},          // a0 = 4: c5
       {"mov a0.x, c2.x\nmov oD0, c[a0.x]", {0.25f, 0.5f, 0.75f}},   // 1.75 floors to 1
       {"mov a0.x, c2.w\nmov oD0, c[a0.x + 95]", {0, 0, 0}},         // past c95 reads zero

@@ -93,6 +93,11 @@ TEST(ShaderTokens, TheTranslatorRefusesWhatItDoesNotOffer) {
   ASSERT_TRUE(ParseShader(tokens.data(), tokens.size(), &program, &error));
   EXPECT_FALSE(CheckTranslatable(program, &error));
   EXPECT_EQ(error, "texbem is not offered by this device");
+
+  // texm3x2tex on t0 would read a row from below t0.
+  const std::vector<DWORD> lowRow = {0xFFFF0101, D3DSIO_TEXM3x2TEX, 0xB00F0000, 0xB0E40001, End};
+  ASSERT_TRUE(ParseShader(lowRow.data(), lowRow.size(), &program, &error)) << error;
+  EXPECT_FALSE(CheckTranslatable(program, &error));
 }
 
 TEST(VertexDeclaration, FormatsBecomeDeclarations) {
