@@ -495,6 +495,10 @@ TEST_F(GlShaders, TheGameShadersAssembleAndDraw) {
     EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices.data(), 48), D3D_OK) << file;
     device->EndScene();
   }
+  device->SetVertexShader(VertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2, ReadSource("details.vsh")));
+  device->BeginScene();
+  EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices.data(), 40), D3D_OK) << "details.vsh";
+  device->EndScene();
   device->SetVertexShader(VertexShader(D3DFVF_XYZ | D3DFVF_TEX2, ReadSource("lightmap.vsh")));
   for (const char* file : {"lightmap.psh", "DetailLightmap.psh"}) {
     device->SetPixelShader(PixelShader(ReadSource(file)));
