@@ -485,6 +485,36 @@ TEST_F(GlShaders, TwoPhasePixelShaderReadsDependently) {
   ExpectNear(ReadBack()[(H / 2) * W + W / 2], {0.5f, 128 / 255.0f, 0.25f}, "dependent read");
 }
 
+// The detail shader places each copy of a mesh by the instance constants of its slot.
+TEST_F(GlShaders, DetailShaderPlacesEachCopyByItsSlot) {
+  struct sDetailVertex {  // XYZ | NORMAL | TEX2: the second set's u is the copy's constant base
+    float x, y, z, nx, ny, nz, u, v, base, unused;
+  };
+  std::vector<sDetailVertex> vertices;
+  const float corners[6][2] = {{-0.25f, -0.25f}, {0.25f, -0.25f}, {-0.25f, 0.25f},
+                               {0.25f, -0.25f},  {0.25f, 0.25f},  {-0.25f, 0.25f}};
+  for (int copy = 0; copy < 2; ++copy)
+    for (const auto& corner : corners) vertices.push_back({corner[0], corner[1], 0.5f, 0, 1, 0, 0, 0, 4.0f * float(copy), 0});
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  device->SetVertexShaderConstant(0, &identity, 4);
+  const float constants[4][4] = {{1, 10, 0, 255.01f}, {0, 1, 0, 0}, {0.75f, 0, 0, 0}, {0.25f, 0, 0, 0}};
+  device->SetVertexShaderConstant(4, constants, 4);
+  // Slot 0 moves left and keeps full red, slot 1 moves right at half.
+  const float slots[8][4] = {{1, 0, 0, -0.5f}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 1, 1, 0},
+                             {1, 0, 0, 0.5f},  {0, 1, 0, 0}, {0, 0, 1, 0}, {0.5f, 1, 1, 0}};
+  device->SetVertexShaderConstant(8, slots, 8);
+  device->SetVertexShader(VertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2, ReadSource("details.vsh")));
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, Background, 1.0f, 0);
+  device->BeginScene();
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 4, vertices.data(), sizeof(sDetailVertex)), D3D_OK);
+  device->EndScene();
+  const std::vector<uint32_t> pixels = ReadBack();
+  ExpectNear(pixels[(H / 2) * W + W / 4], {1, 0, 0}, "slot 0");
+  ExpectNear(pixels[(H / 2) * W + 3 * W / 4], {0.5f, 0, 0}, "slot 1");
+  EXPECT_EQ(pixels[(H / 2) * W + W / 2], Background & 0xFFFFFF);
+}
+
 // Every shader the game ships assembles, is taken by the device and draws.
 TEST_F(GlShaders, TheGameShadersAssembleAndDraw) {
   const DWORD skinnedFvf = D3DFVF_XYZB4 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL | D3DFVF_TEX1;
