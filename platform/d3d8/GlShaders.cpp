@@ -132,7 +132,10 @@ HRESULT cGlDevice::DrawShaded(const sDrawCall& draw, sFixedKey& fixed) {
     glVertexAttribPointer(e.reg, gl.size, gl.type, gl.normalised, GLsizei(draw.stride),
                           reinterpret_cast<const void*>(intptr_t(e.offset)));
   }
+  const bool pointSize = WritesPointSize(vertex->program);
+  if (pointSize) glEnable(GL_PROGRAM_POINT_SIZE);
   Submit(draw);
+  if (pointSize) glDisable(GL_PROGRAM_POINT_SIZE);
   // The fixed-function path manages its own locations; leave none of ours enabled behind it.
   for (GLuint i = 0; i < VsInputCount; ++i) glDisableVertexAttribArray(i);
   return D3D_OK;

@@ -275,6 +275,12 @@ class cTranslator {
 
 bool CheckTranslatable(const sShaderProgram& program, std::string* error) { return cTranslator(program).Check(error); }
 
+bool WritesPointSize(const sShaderProgram& program) {
+  for (const sShaderOp& op : program.ops)
+    if (!program.pixel && op.hasDst && op.dst.type == D3DSPR_RASTOUT && op.dst.index == D3DSRO_POINT_SIZE) return true;
+  return false;
+}
+
 std::string VertexShaderGlsl(const sShaderProgram& program, bool clipControl, bool flat) {
   cTranslator t(program);
   const char* shading = flat ? "flat " : "";
@@ -300,7 +306,9 @@ std::string VertexShaderGlsl(const sShaderProgram& program, bool clipControl, bo
   if (!clipControl) s += "  gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n";
   s += "  vDiffuse = clamp(oD0, 0.0, 1.0);\n  vSpecular = clamp(oD1, 0.0, 1.0);\n";
   for (unsigned i = 0; i < VsTexOutCount; ++i) s += "  vTex" + Num(i) + " = oT" + Num(i) + ";\n";
-  s += "  vFog = clamp(oFog.x, 0.0, 1.0);\n}\n";
+  s += "  vFog = clamp(oFog.x, 0.0, 1.0);\n";
+  if (WritesPointSize(program)) s += "  gl_PointSize = clamp(oPts.x, 1.0, 64.0);\n";
+  s += "}\n";
   return s;
 }
 

@@ -20,6 +20,9 @@ struct sPixelShaderKey {
 // False with a reason for an instruction the translator does not offer.
 bool CheckTranslatable(const sShaderProgram& program, std::string* error);
 
+// Whether a vertex program sets the point size (oPts); the device then lets the program size its points.
+bool WritesPointSize(const sShaderProgram& program);
+
 // Uniforms: vertex uVc[96], uPixel (half a pixel in clip units); pixel uPc[8], uFogColour,
 // uAlphaRef, samplers uTexture0-5.
 std::string VertexShaderGlsl(const sShaderProgram& program, bool clipControl, bool flat);

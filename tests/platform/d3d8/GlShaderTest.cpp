@@ -268,6 +268,22 @@ TEST_F(GlShaders, VertexFogFactorBlendsTowardTheFogColour) {
   ExpectNear(ReadBack()[(H / 2) * W + W / 2], {0.75f, 0, 0.25f}, "fog factor 0.25");
 }
 
+TEST_F(GlShaders, PointSizeOutputSizesPoints) {
+  struct sPoint {
+    float x, y, z;
+    D3DCOLOR colour;
+  } point = {0, 0, 0.5f, 0xFFFFFFFF};
+  device->SetVertexShader(VertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE, "vs.1.1\nmov oPos, v0\nmov oD0, v5\nmov oPts.x, c0.x\n"));
+  Constants({{8, 0, 0, 0}});
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, Background, 1.0f, 0);
+  device->BeginScene();
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof point), D3D_OK);
+  device->EndScene();
+  const std::vector<uint32_t> pixels = ReadBack();
+  EXPECT_EQ(pixels[(H / 2) * W + W / 2 + 3], 0xFFFFFFu);
+  EXPECT_EQ(pixels[(H / 2) * W + W / 2 + 7], Background & 0xFFFFFF);
+}
+
 // The same mesh through the fixed transform and through m4x4 with the transposed product: the same picture.
 TEST_F(GlShaders, TransformShaderMatchesTheFixedFunctionPicture) {
   struct sVertex {
