@@ -258,6 +258,19 @@ TEST_F(GlShaders, TexkillDropsPixelsWithNegativeCoordinates) {
   }
 }
 
+TEST_F(GlShaders, AlphaTestReadsThePixelShaderAlpha) {
+  device->SetVertexShader(VertexShader(QuadFvf, "vs.1.1\nmov oPos, v0\nmov oD0, v5\n"));
+  device->SetPixelShader(PixelShader("ps.1.1\nmov r0.rgb, v0\n+mov r0.a, c0.a\n"));
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+  device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+  for (float alpha : {0.25f, 0.75f}) {
+    Constants({{0, 0, 0, alpha}}, true);
+    ASSERT_EQ(DrawQuad(0xFFFFFFFF), D3D_OK);
+    EXPECT_EQ(ReadBack()[(H / 2) * W + W / 2], alpha > 0.5f ? 0xFFFFFFu : Background & 0xFFFFFF) << alpha;
+  }
+}
+
 TEST_F(GlShaders, VertexFogFactorBlendsTowardTheFogColour) {
   device->SetVertexShader(VertexShader(QuadFvf, "vs.1.1\nmov oPos, v0\nmov oD0, v5\nmov oFog.x, c0.x\n"));
   device->SetPixelShader(PixelShader("ps.1.1\nmov r0, v0\n"));
