@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/d3d8/D3DX8.h"
 #include "platform/d3d8/GlDevice.h"
 
 namespace platform::d3d8 {
@@ -49,12 +50,13 @@ void cGlShaderPrograms::Forget(DWORD handle) {
   }
 }
 
-const sGlShadedProgram* cGlShaderPrograms::Get(const sShadedKey& key, const sShaderProgram& vertex,
+const sGlShadedProgram* cGlShaderPrograms::Get(const sShadedKey& key, const sShaderProgram* vertex,
                                                 const sShaderProgram* pixel) {
   const std::string bytes = KeyBytes(key);
   auto found = programs.find(bytes);
   if (found != programs.end()) return found->second.program ? &found->second : nullptr;
-  const std::string vs = VertexShaderGlsl(vertex, key.clipControl, key.flat);
+  const std::string vs =
+      vertex ? VertexShaderGlsl(*vertex, key.clipControl, key.flat) : FixedVertexSource(key.fixed);
   const std::string fs = pixel ? PixelShaderGlsl(*pixel, key.pixel, key.flat) : FixedFragmentSource(key.fixed);
   sGlShadedProgram program;
   program.program = LinkProgram(vs.c_str(), fs.c_str());
@@ -63,6 +65,8 @@ const sGlShadedProgram* cGlShaderPrograms::Get(const sShadedKey& key, const sSha
     program.vertexConstants = glGetUniformLocation(p, "uVc");
     program.pixelConstants = glGetUniformLocation(p, "uPc");
     program.pixel = glGetUniformLocation(p, "uPixel");
+    program.screen = glGetUniformLocation(p, "uScreen");
+    program.wvp = glGetUniformLocation(p, "uWvp");
     program.fogColour = glGetUniformLocation(p, "uFogColour");
     program.alphaRef = glGetUniformLocation(p, "uAlphaRef");
     program.textureFactor = glGetUniformLocation(p, "uTextureFactor");
@@ -82,26 +86,28 @@ void cGlDevice::OnShaderDeleted(DWORD handle) {
 
 HRESULT cGlDevice::DrawShaded(const sDrawCall& draw, sFixedKey& fixed) {
   if (!shaderPrograms) shaderPrograms = std::make_unique<cGlShaderPrograms>();
-  const sVertexShaderObject* vertex = shaders.Vertex(state.vertexShader);
+  // Either half may be the fixed pipeline: a vertex shader feeds the texture stages, fixed vertex processing
+  // feeds a pixel shader.
+  const sVertexShaderObject* vertex = (state.vertexShader & 1) ? shaders.Vertex(state.vertexShader) : nullptr;
   const sPixelShaderObject* pixel = state.pixelShader ? shaders.Pixel(state.pixelShader) : nullptr;
-  if (!vertex) {
-    // The fixed vertex stage feeding a pixel shader is not offered; the game always pairs them.
-    static bool logged = false;
-    if (!logged) glLog("pixel shader draws need a vertex shader");
-    logged = true;
-    return D3DERR_INVALIDCALL;
-  }
+  if (!vertex && !pixel) return D3DERR_INVALIDCALL;
   sShadedKey key;
   std::memset(static_cast<void*>(&key), 0, sizeof key);
-  key.vertexShader = state.vertexShader;
+  key.vertexShader = vertex ? state.vertexShader : 0;
   key.clipControl = clipControl;
   key.flat = fixed.flat;
   if (pixel) {
     key.pixelShader = state.pixelShader;
     for (unsigned i = 0; i < PsStageCount; ++i) key.pixel.sampler[i] = BindStageTexture(i);
-    key.pixel.fog = state.renderState[D3DRS_FOGENABLE] ? 1 : 0;
+    // The fog factor comes from a vertex shader's oFog.
+    key.pixel.fog = vertex && state.renderState[D3DRS_FOGENABLE] ? 1 : 0;
     key.pixel.alphaFunc = fixed.alphaFunc;
-  } else {
+  }
+  if (!vertex) {
+    // Every coordinate set the pixel shader may read is passed on (missing sets read 0, 0, 0, 1).
+    fixed.texCount = VsTexOutCount;
+    key.fixed = fixed;
+  } else if (!pixel) {
     // The texture stages read every coordinate set the shader may write.
     fixed.rhw = 0;
     fixed.diffuse = fixed.specular = 1;
@@ -109,13 +115,24 @@ HRESULT cGlDevice::DrawShaded(const sDrawCall& draw, sFixedKey& fixed) {
     for (uint8_t& size : fixed.texSize) size = 4;
     key.fixed = fixed;
   }
-  const sGlShadedProgram* program = shaderPrograms->Get(key, vertex->program, pixel ? &pixel->program : nullptr);
+  const sGlShadedProgram* program =
+      shaderPrograms->Get(key, vertex ? &vertex->program : nullptr, pixel ? &pixel->program : nullptr);
   if (!program) return D3DERR_INVALIDCALL;
   glUseProgram(program->program);
   glUniform4fv(program->vertexConstants, GLsizei(VsConstCount), &state.vertexConstant[0][0]);
   glUniform4fv(program->pixelConstants, GLsizei(PsConstCount), &state.pixelConstant[0][0]);
   const D3DVIEWPORT8& v = state.viewport;
   glUniform2f(program->pixel, 1.0f / float(v.Width), 1.0f / float(v.Height));
+  glUniform4f(program->screen, float(v.X), float(v.Y), 2.0f / float(v.Width), 2.0f / float(v.Height));
+  if (!vertex) {
+    D3DXMATRIX worldView, wvp;
+    const D3DXMATRIX world = state.transform[TransformSlot(D3DTS_WORLD)];
+    const D3DXMATRIX view = state.transform[TransformSlot(D3DTS_VIEW)];
+    const D3DXMATRIX projection = state.transform[TransformSlot(D3DTS_PROJECTION)];
+    D3DXMatrixMultiply(&worldView, &world, &view);
+    D3DXMatrixMultiply(&wvp, &worldView, &projection);
+    glUniformMatrix4fv(program->wvp, 1, GL_FALSE, &wvp.m[0][0]);
+  }
   const DWORD fog = state.renderState[D3DRS_FOGCOLOR];
   glUniform4f(program->fogColour, float((fog >> 16) & 0xFF) / 255.0f, float((fog >> 8) & 0xFF) / 255.0f,
               float(fog & 0xFF) / 255.0f, 1.0f);
@@ -124,6 +141,11 @@ HRESULT cGlDevice::DrawShaded(const sDrawCall& draw, sFixedKey& fixed) {
               float(factor & 0xFF) / 255.0f, float(factor >> 24) / 255.0f);
   glUniform1f(program->alphaRef, float(state.renderState[D3DRS_ALPHAREF] & 0xFF));
 
+  if (!vertex) {
+    BindVertices(draw);
+    Submit(draw);
+    return D3D_OK;
+  }
   BindBuffers(draw);
   for (GLuint i = 0; i < VsInputCount; ++i) glDisableVertexAttribArray(i);
   for (const sVertexElement& e : vertex->declaration.elements) {

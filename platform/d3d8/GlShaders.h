@@ -11,22 +11,23 @@ namespace platform::d3d8 {
 
 // Compared as bytes: made zeroed, handles first, bytes after.
 struct sShadedKey {
-  DWORD vertexShader = 0, pixelShader = 0;
+  DWORD vertexShader = 0, pixelShader = 0;  // 0: that half is the fixed pipeline
   sPixelShaderKey pixel;
   uint8_t clipControl = 0, flat = 0;
-  sFixedKey fixed;  // the fixed fragment stage's key when no pixel shader is set
+  sFixedKey fixed;  // the fixed half's key
 };
 
 struct sGlShadedProgram {
   GLuint program = 0;
   GLint vertexConstants = -1, pixelConstants = -1, pixel = -1, fogColour = -1, alphaRef = -1, textureFactor = -1;
+  GLint screen = -1, wvp = -1;  // the fixed vertex half
 };
 
 class cGlShaderPrograms {
  public:
   ~cGlShaderPrograms();
   // Null when the program cannot be built (logged once).
-  const sGlShadedProgram* Get(const sShadedKey& key, const sShaderProgram& vertex, const sShaderProgram* pixel);
+  const sGlShadedProgram* Get(const sShadedKey& key, const sShaderProgram* vertex, const sShaderProgram* pixel);
   void Forget(DWORD handle);  // drops the programs made from a deleted shader
   void Clear();
   size_t Count() const { return programs.size(); }

@@ -567,10 +567,17 @@ TEST_F(GlShaders, TheGameShadersAssembleAndDraw) {
   }
 }
 
-TEST_F(GlShaders, PixelShadersWithoutAVertexShaderAreRefusedAndFixedFunctionStillDraws) {
-  device->SetPixelShader(PixelShader("ps.1.1\nmov r0, v0\n"));
+// Fixed vertex processing feeds a pixel shader; setting no pixel shader returns to the texture stages.
+TEST_F(GlShaders, PixelShaderBehindFixedVertexProcessing) {
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  device->SetTransform(D3DTS_WORLD, &identity);
+  device->SetTransform(D3DTS_VIEW, &identity);
+  device->SetTransform(D3DTS_PROJECTION, &identity);
+  device->SetPixelShader(PixelShader("ps.1.4\ntexcrd r1.rgb, t1\nmul r0.rgb, v0, r1\n+mov r0.a, v0.a\n"));
   device->SetVertexShader(QuadFvf);
-  EXPECT_EQ(DrawQuad(), D3DERR_INVALIDCALL);
+  ASSERT_EQ(DrawQuad(0xFFFFFFFF, 0, 0, 1, {0.5f, 1, 0.25f}), D3D_OK);
+  ExpectNear(ReadBack()[(H / 2) * W + W / 2], {0.5f, 1, 0.25f}, "fixed vertex, pixel shader");
   device->SetPixelShader(0);
   ASSERT_EQ(DrawQuad(0xFF00FF00), D3D_OK);
   EXPECT_EQ(ReadBack()[(H / 2) * W + W / 2], 0x00FF00u);
