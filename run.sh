@@ -3,7 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/deps.sh"
-"$root/scripts/build.sh" build -DRAVX_TESTS=OFF -DRAVX_BENCH=OFF
+RAVX_TARGET=game "$root/scripts/build.sh" build
 cd "$root/build/run"
 # Without a display the game still runs, drawing offscreen.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

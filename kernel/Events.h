@@ -30,32 +30,39 @@ constexpr u32 EV_SYS_FRAME = 0x00010005;
 constexpr u32 EV_SYS_DEACTIVATED = 0x00010006;
 constexpr u32 EV_SYS_ACTIVATED = 0x00010007;
 
-// Network group: requests to the network task and what the session layers report.
+// Network group: requests to the network task and what the session layers report. The numbers other
+// subsystems name are fixed; the rest fill the gaps.
 constexpr u32 EV_NET_INIT_FAILED = 0x00020001;
 constexpr u32 EV_NET_DATA = 0x00020002;
 constexpr u32 EV_NET_SPARE_01 = 0x00020003;
 constexpr u32 EV_NET_START_SESSION = 0x00020004;
 constexpr u32 EV_NET_CLOSE_SESSION = 0x00020005;
-constexpr u32 EV_NET_STOP = 0x00020006;
-constexpr u32 EV_NET_SEARCH_LAN = 0x00020007;
-constexpr u32 EV_NET_SEARCH_INTERNET = 0x00020008;
-constexpr u32 EV_NET_LOGIN = 0x00020009;
-constexpr u32 EV_NET_DEDICATED_LOGIN = 0x0002000A;
-constexpr u32 EV_NET_LOGOUT = 0x0002000B;
-constexpr u32 EV_NET_SET_USER_INFO = 0x0002000C;
+constexpr u32 EV_NET_SEARCH_LAN = 0x00020006;
+constexpr u32 EV_NET_SEARCH_INTERNET = 0x00020007;
+constexpr u32 EV_NET_LOGIN = 0x00020008;
+constexpr u32 EV_NET_DEDICATED_LOGIN = 0x00020009;
+constexpr u32 EV_NET_LOGOUT = 0x0002000A;
+constexpr u32 EV_NET_SET_USER_INFO = 0x0002000B;
+constexpr u32 EV_NET_STOP = 0x0002000C;
 constexpr u32 EV_NET_CLIENT_LOST = 0x0002000D;
-constexpr u32 EV_NET_PAUSE_REPORTING = 0x0002000E;
-constexpr u32 EV_NET_SEND = 0x0002000F;
-constexpr u32 EV_NET_RESTART = 0x00020010;
-constexpr u32 EV_NET_LOGIN_ACCEPTED = 0x00020011;
-constexpr u32 EV_NET_DEDICATED_ACCEPTED = 0x00020012;
-constexpr u32 EV_NET_PLAYER_INFO = 0x00020013;
-constexpr u32 EV_NET_PRINT = 0x00020014;
-constexpr u32 EV_NET_SERVER_FOUND = 0x00020015;
-constexpr u32 EV_NET_SERVER_SILENT = 0x00020016;
-constexpr u32 EV_NET_DISCONNECTED = 0x00020017;
-constexpr u32 EV_NET_SERVER_SHUTDOWN = 0x00020018;
-constexpr u32 EV_NET_SERVER_STARTED = 0x00020019;
+constexpr u32 EV_NET_SERVER_FOUND = 0x0002000E;
+constexpr u32 EV_NET_LOGIN_ACCEPTED = 0x0002000F;
+constexpr u32 EV_NET_PAUSE_REPORTING = 0x00020010;
+constexpr u32 EV_NET_RESTART = 0x00020011;
+constexpr u32 EV_NET_DISCONNECTED = 0x00020012;
+constexpr u32 EV_NET_SEND = 0x00020013;
+constexpr u32 EV_NET_SERVER_SHUTDOWN = 0x00020014;
+constexpr u32 EV_NET_PLAYER_INFO = 0x00020015;
+constexpr u32 EV_NET_PRINT = 0x00020016;
+constexpr u32 EV_NET_SERVER_STARTED = 0x00020017;
+constexpr u32 EV_NET_DEDICATED_ACCEPTED = 0x00020019;
+constexpr u32 EV_NET_SERVER_SILENT = 0x0002001A;
+
+// Sound-manager group: ids the sound-manager task subscribes to and nothing posts (kept for later requests).
+constexpr u32 EV_SNDMGR_SPARE_1 = 0x00080001;
+constexpr u32 EV_SNDMGR_SPARE_2 = 0x00080002;
+constexpr u32 EV_SNDMGR_SPARE_3 = 0x00080003;
+constexpr u32 EV_SNDMGR_SPARE_4 = 0x00080004;
 
 // Timer events of the engine's tasks.
 constexpr u32 EV_OBJ_PHYSICS_TICK = 0x00100001;
@@ -63,6 +70,9 @@ constexpr u32 EV_INPUT_POLL = 0x04000003;
 constexpr u32 EV_GAME_TICK = 0x10000001;
 constexpr u32 EV_SFX_UPDATE = 0x40000002;
 constexpr u32 EV_MENU_TIMER = 0x08000006;
+
+// Session phases.
+constexpr u32 EV_SESSION_RESTART = 0x01000002;
 
 // Shutdown.
 constexpr u32 EV_MENU_LEAVE = 0x08000005;

@@ -1,13 +1,12 @@
-// Program entry of Ravx. The full start-up (application object, task engine, main loop) builds on this frame.
-#include "kernel/Log.h"
-#include "kernel/WindowsMemoryManager.h"
+// Program entry of Ravx: the game's entry point takes one command-line text, rebuilt here from the arguments.
+#include <string>
+
+#include "kernel/CommandLine.h"
+#include "kernel/GameApplication.h"
+#include "platform/win/Module.h"
+#include "platform/win/Window.h"
 
 int main(int argc, char** argv) {
-  logOpen();
-  cWindowsMemoryManager::Init();
-  logWrite("-------------------< Initializing >------------------------");
-  logOpenStat();
-  logWrite("-------------------< End >------------------------");
-  logClose();
-  return 0;
+  const std::string commandLine = JoinArguments(argc, argv);
+  return WinMain(GetModuleHandle(nullptr), nullptr, commandLine.c_str(), SW_SHOWNORMAL);
 }

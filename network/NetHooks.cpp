@@ -1,26 +1,33 @@
 #include "network/NetHooks.h"
 
+#include "kernel/GameEngine.h"
+#include "kernel/Variables.h"
+
 namespace {
-NetPostEventHook PostHook = nullptr;
-NetOwnAddressHook OwnAddressHook = nullptr;
+void PostToEngine(u32 id, void* data) { cGameEngine::AddEvent(id, data); }
+
+// The own address is a setting; empty means the machine's first non-loopback address.
+const char* OwnAddressVariable() {
+  const char* text = cVariables::GetString("Network.OwnAddress");
+  return (text && text[0]) ? text : nullptr;
+}
+
+NetPostEventHook PostHook = PostToEngine;
+NetOwnAddressHook OwnAddressHook = OwnAddressVariable;
 }  // namespace
 
-// Wired to cGameEngine::AddEvent by the network task.
-void NetPostEvent(u32 id, void* data) {
-  if (PostHook) PostHook(id, data);
-}
+void NetPostEvent(u32 id, void* data) { PostHook(id, data); }
 
 NetPostEventHook SetNetPostEventHook(NetPostEventHook hook) {
   const NetPostEventHook previous = PostHook;
-  PostHook = hook;
+  PostHook = hook ? hook : PostToEngine;
   return previous;
 }
 
-// Wired to the "Network.OwnAddress" variable by the network task.
-const char* NetOwnAddressSetting() { return OwnAddressHook ? OwnAddressHook() : nullptr; }
+const char* NetOwnAddressSetting() { return OwnAddressHook(); }
 
 NetOwnAddressHook SetNetOwnAddressHook(NetOwnAddressHook hook) {
   const NetOwnAddressHook previous = OwnAddressHook;
-  OwnAddressHook = hook;
+  OwnAddressHook = hook ? hook : OwnAddressVariable;
   return previous;
 }

@@ -1,9 +1,10 @@
 // The few places where the network layer reaches the task engine and the configuration variables. Each is one
-// function behind a replaceable hook: the engine side installs its own when it starts, tests install recorders.
+// function behind a replaceable hook: by default they post through cGameEngine::AddEvent and read the variable
+// "Network.OwnAddress"; tests install recorders (a null hook restores the default).
 #pragma once
 #include "kernel/Types.h"
 
-// Posts an engine event (id from kernel/Events.h) with its data word. Without a hook the event is dropped.
+// Posts an engine event (id from kernel/Events.h) with its data word.
 typedef void (*NetPostEventHook)(u32 id, void* data);
 void NetPostEvent(u32 id, void* data);
 NetPostEventHook SetNetPostEventHook(NetPostEventHook hook);

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "kernel/Events.h"
+#include "kernel/GameEngine.h"
+#include "kernel/Variables.h"
+#include "platform/win/Clock.h"
 #include "network/NetHooks.h"
 #include "network/NetMessage.h"
 #include "network/Network.h"
@@ -171,3 +174,32 @@ TEST_F(MessageBoxes, AFloodIsLimitedPerSenderAndPerPump) {
 }
 
 }  // namespace
+
+namespace {
+u32 DefaultPostSeen = 0;
+void DefaultPostTask(sEvent* event) {
+  if (event->id == EV_SYS_INIT) cGameEngine::SubscribeToEvent(EV_NET_INIT_FAILED);
+  if (event->id == EV_NET_INIT_FAILED) ++DefaultPostSeen;
+}
+}  // namespace
+
+TEST(NetHooks, DefaultsPostThroughTheEngineAndReadTheOwnAddressVariable) {
+  SetNetPostEventHook(nullptr);
+  SetNetOwnAddressHook(nullptr);
+  platform::UseManualClock(1000);
+  cGameEngine::Init();
+  cGameEngine::InitTime();
+  cGameEngine::GenerateNewMailbox(DefaultPostTask, 10);
+  NetPostEvent(EV_NET_INIT_FAILED, nullptr);
+  platform::AdvanceManualClock(5);
+  cGameEngine::Tick();
+  EXPECT_EQ(DefaultPostSeen, 1u);
+  cGameEngine::Done();
+  platform::UseSystemClock();
+
+  EXPECT_EQ(NetOwnAddressSetting(), nullptr);
+  cVariables::CreateAVar("Network.OwnAddress", "127.0.1.1");
+  ASSERT_NE(NetOwnAddressSetting(), nullptr);
+  EXPECT_STREQ(NetOwnAddressSetting(), "127.0.1.1");
+  cVariables::Clear();
+}

@@ -1,0 +1,40 @@
+#include "kernel/AiPlugin.h"
+
+#include <cstdlib>
+
+#include "platform/win/MessageBox.h"
+#include "platform/win/Module.h"
+
+cAIPlugin* AiPlugin = nullptr;
+HMODULE AiPluginModule = nullptr;
+
+namespace {
+[[noreturn]] void PluginMissing(const char* text) {
+  MessageBox(nullptr, text, "Ravonix 3", MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+  std::exit(-1);
+}
+}  // namespace
+
+void LoadAiPlugin() {
+  if (AiPlugin) {
+    AiPlugin->Release();
+    FreeLibrary(AiPluginModule);
+    AiPluginModule = nullptr;
+  }
+  AiPlugin = nullptr;
+  // A library that stayed loaded without an interface is taken again, not loaded twice.
+  if (AiPluginModule) FreeLibrary(AiPluginModule);
+  AiPluginModule = LoadLibrary("Ai.Dll");
+  if (!AiPluginModule) PluginMissing("AI.DLL NOT FOUND.\nPLEASE REINSTALL THE GAME!");
+  const auto getPlugin = reinterpret_cast<tGetPlugin>(GetProcAddress(AiPluginModule, "GetPlugin"));
+  if (!getPlugin) PluginMissing("AI.DLL DAMAGED.\nPLEASE REINSTALL THE GAME!");
+  getPlugin(&AiPlugin);
+}
+
+void UnloadAiPlugin() {
+  if (!AiPlugin) return;
+  AiPlugin->Release();
+  FreeLibrary(AiPluginModule);
+  AiPluginModule = nullptr;
+  AiPlugin = nullptr;
+}

@@ -1,0 +1,35 @@
+// The game program's command line: a session to host or join straight away, read by the front end.
+#pragma once
+#include <string>
+
+#include "kernel/Types.h"
+
+struct sCommandLineOptions {
+  char ProfileName[16];
+  char ServerName[16];
+  char JoinAddress[64];
+  char MapList[64];
+  s32 GameMode;
+  s32 MaxPlayers;
+  s32 MinPlayers;
+  s32 RespawnTime;
+  s32 BotSkill;
+  s32 TeamBalancing;
+  s32 TimeLimit;
+  s32 FragLimit;
+  u8 ServerFlag;
+  u8 DedicatedFlag;
+  u8 BotsFlag;
+};
+
+constexpr s32 COMMAND_LINE_MAX_PLAYERS = 32;  // the player slots
+
+extern sCommandLineOptions CommandLineOptions;
+extern u8 CommandLineSession;
+
+// Fills CommandLineOptions; false when the line is not acceptable. An empty line is accepted and touches nothing.
+bool ParseCommandLine(const char* text);
+
+// One command-line text from the program's arguments; an argument with blanks (or an empty one) is quoted so that
+// the tokenizer reads it as one token.
+std::string JoinArguments(int argc, const char* const* argv);

@@ -1,0 +1,187 @@
+#include "kernel/GameApplication.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "kernel/AiPlugin.h"
+#include "kernel/CommandLine.h"
+#include "kernel/FileManager.h"
+#include "kernel/GameCodIntegrity.h"
+#include "kernel/GameEngine.h"
+#include "kernel/Input.h"
+#include "kernel/Log.h"
+#include "kernel/LogoPlayer.h"
+#include "kernel/SystemInfo.h"
+#include "kernel/Timer.h"
+#include "kernel/Variables.h"
+#include "kernel/WinProcList.h"
+#include "kernel/WindowsMemoryManager.h"
+#include "platform/win/Clock.h"
+#include "platform/win/MessageBox.h"
+
+cGameApplication Application;
+u8 QuitFlag = 0;
+
+namespace {
+constexpr const char* GAME_NAME = "Ravonix 3";
+constexpr const char* GAME_VERSION = "v1.0";
+constexpr const char* DASHES = "-------------------------------------------------";
+constexpr UINT BOX_STYLE = MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST;
+constexpr int ICON_RESOURCE = 150;
+constexpr const char* CacheNames[] = {".bon", ".shd", ".lng", "flash.fv", ".dat", ".human", ".option", "\\Config\\",
+                                      ".lib"};
+
+// The engine tasks live for the whole run; they become tasks 0, 1 and 2.
+struct sEngineTaskSpec {
+  eEngineTask task;
+  int capacity;
+};
+constexpr sEngineTaskSpec EngineTaskSpecs[] = {
+    {ENGINE_TASK_NETWORK, 200}, {ENGINE_TASK_SOUND_MANAGER, 100}, {ENGINE_TASK_PHYSICS, 500}};
+}  // namespace
+
+void InitEngineTasks() {
+  cGameEngine::Init();
+  for (const auto& spec : EngineTaskSpecs) cGameEngine::GenerateNewMailbox(EngineTaskHandler(spec.task), spec.capacity);
+}
+
+LRESULT ApplicationWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) {
+    PostQuitMessage(0);
+    return 1;
+  }
+  return cWinProcList::WinProc(ApplicationWindowProc, window, message, wParam, lParam);
+}
+
+void cGameApplication::Init() {
+  QuitFlag = 0;
+  // The desktop's colour depth and the sticky keys are left as the user has them.
+  HINSTANCE instance = static_cast<HINSTANCE>(cVariables::GetPtr("Global_WIN32_hInstance"));
+  ShowCursor(FALSE);
+  HICON icon = LoadIcon(instance, MAKEINTRESOURCE(ICON_RESOURCE));
+  HWND intro = CreateIntroWindow(instance, icon);
+  logWrite("----------------< Initializing >-----------------");
+  logWrite("%s", "");
+  if (!cFileManager::AddPack("Language.cod", 0)) std::exit(-1);
+  if (!cFileManager::AddPack("Game.Cod", GameCodIntegrity)) {
+    MessageBox(intro, "THE COD FILE IS DAMAGED.\nPLEASE REINSTALL THE GAME!", GAME_NAME, BOX_STYLE);
+    std::exit(-1);
+  }
+  cWinProcList::AddProcedure(ApplicationWindowProc);
+  // The plug-in must load; an interface it hands out is given back at once.
+  LoadAiPlugin();
+  UnloadAiPlugin();
+  for (const char* name : CacheNames) cFileManager::AddCacheName(name);
+  cRender::Init();
+  AddIcon(icon);
+  char title[128];
+  std::snprintf(title, sizeof title, "%s ( %s %s - %s )", GAME_NAME, GAME_VERSION, __DATE__, __TIME__);
+  SetCursor(nullptr);
+  LogoPlayer.Open("logo.avi", intro, LogoFileSize);
+  LogoPlayer.Play();
+  InitDisplay(nullptr, 800, 600, 32, 24, 0, 1, 0, 0, title, false);
+  DestroyIntroWindow(intro, instance);
+  LogoPlayer.Close();
+  cInput::Init();
+  InitEngineTasks();
+  cGameEngine::InitTime();
+  logWrite(" ");
+  logWrite("----------------< Start Main >-------------------");
+  logWrite(" ");
+  GameTasks = new cGameTasks;
+  GameTasks->Start();
+}
+
+void cGameApplication::Run() {
+  MSG msg{};
+  PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  while (msg.message != WM_QUIT) {
+    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    } else if (!QuitFlag) {
+      TickOnce();
+    } else {
+      Shutdown();
+    }
+  }
+  // A quit from the window's destruction still shuts down, once.
+  if (!QuitFlag) Shutdown();
+}
+
+void cGameApplication::TickOnce() {
+  cGameEngine::Tick();
+  if (GameTasks) GameTasks->Tick();
+  // Test runs and demos may end themselves after a number of main-loop passes (0: never).
+  const s32 quitAfter = cVariables::GetInt("Debug.QuitAfterTicks");
+  if (quitAfter > 0 && ++Ticks >= u32(quitAfter)) QuitFlag = 1;
+}
+
+void cGameApplication::Shutdown() { ShutdownSequence(true); }
+void cGameApplication::ShutdownWithoutMenuLeave() { ShutdownSequence(false); }
+
+void cGameApplication::ShutdownSequence(bool menuLeave) {
+  // A loop that sees QuitFlag again before the quit message arrives must not tear down twice.
+  if (ShutDown) return;
+  ShutDown = true;
+  if (menuLeave) cGameEngine::AddEvent(EV_MENU_LEAVE, nullptr);
+  logWrite(" ");
+  logWrite("---------------< Shuting down >------------------");
+  logWrite(" ");
+  if (GameTasks) {
+    GameTasks->End();
+    delete GameTasks;
+    GameTasks = nullptr;
+  }
+  Sleep(150);
+  cGameEngine::AddSystemEvent(EV_SYS_SHUTDOWN, nullptr);
+  cGameEngine::TickUntilDelivered(EV_SYS_SHUTDOWN);
+  cGameEngine::Done();
+  cInput::Done();
+  cRender::Done();
+  UnloadAiPlugin();
+  PostQuitMessage(0);
+}
+
+void FinalTeardown() {
+  cFileManager::Debug();
+  cFileManager::Done();
+  cWinProcList::Done();
+  cTimer::Done();
+  cVariables::DeleteCfgFiles();
+  cVariables::UnregisterAll();
+  cWindowsMemoryManager::Integrity_Check();
+  cWindowsMemoryManager::Done();
+  logWrite("%s", "");
+  logWrite("-------------------< End >------------------------");
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int) {
+  std::atexit(FinalTeardown);
+  logOpen();
+  cWindowsMemoryManager::Init();
+  cVariables::SetPtr("Global_WIN32_hInstance", instance);
+  cWinProcList::Init();
+  cTimer::Init();
+  logWrite("-------------< %s %s PC >-------------", GAME_NAME, GAME_VERSION);
+  logWrite("---\tBuild date/time: %s - %s", __DATE__, __TIME__);
+  logWrite("%s", DASHES);
+  logWrite("%s", "");
+  logWrite("-------------< System information >--------------");
+  cSystemInfo::Init();
+  logWrite("---\tCmd line  : %s", commandLine ? commandLine : "");
+  logWrite("%s", DASHES);
+  const std::time_t now = std::time(nullptr);
+  const std::tm* local = std::localtime(&now);
+  logOpenStat();
+  logWriteStat("%s,%s,%d.%d.%d,%d:%d\n", __DATE__, __TIME__, local ? local->tm_year + 1900 : 0,
+               local ? local->tm_mon + 1 : 0, local ? local->tm_mday : 0, local ? local->tm_hour : 0,
+               local ? local->tm_min : 0);
+  cFileManager::Init(true);
+  if (!ParseCommandLine(commandLine)) return -1;
+  logWrite("%s", "");
+  Application.Init();
+  Application.Run();
+  return 0;
+}

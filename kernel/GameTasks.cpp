@@ -1,0 +1,81 @@
+#include "kernel/GameTasks.h"
+
+#include "kernel/Log.h"
+#include "kernel/Variables.h"
+#include "platform/win/Clock.h"
+
+u8 cGameTasks::Started = 0;
+u8 cGameTasks::RestartRequested = 0;
+
+namespace {
+constexpr int Capacity[GAME_TASK_COUNT] = {100, 500, 500, 500, 500};
+// The scene task owns what the others lean on, so it goes last.
+constexpr eGameTask FreeOrder[GAME_TASK_COUNT] = {GAME_TASK_DEBUG_LINES, GAME_TASK_PLAYER_CONTROL,
+                                                  GAME_TASK_SOUND_EFFECTS, GAME_TASK_GAME, GAME_TASK_SCENE};
+constexpr u32 TICK_LOG_MS = 3000;
+}  // namespace
+
+cGameTasks::cGameTasks() : Tasks{}, Render(cVariables::GetPtr("System.Render")), LastTickLog(0) {
+  Started = 0;
+  RestartRequested = 0;
+}
+
+void cGameTasks::Start() {
+  if (Started || RestartRequested) return;
+  logWrite(" ");
+  logWrite("-----------------< Loading >---------------------");
+  logWrite(" ");
+  cVariables::AddCfgFile("Autoexec\\Autoexec.cfg");
+  logWrite("---\tAutoexec.cfg loaded.");
+  for (int i = 0; i < GAME_TASK_COUNT; ++i) {
+    const sGameTaskType& type = GameTaskType(eGameTask(i));
+    Tasks[i] = nullptr;
+    Tasks[i] = type.Create();
+    cGameEngine::GenerateNewMailbox(type.handler, Capacity[i]);
+  }
+  Started = 1;
+  LastTickLog = timeGetTime();
+  logWrite(" ");
+  logWrite("---------------< Start the game >----------------");
+  logWrite(" ");
+}
+
+void cGameTasks::Tick() {
+  if (!Started) return;
+  if (RestartRequested) {
+    Restart();
+    return;
+  }
+  const u32 now = timeGetTime();
+  if (now - LastTickLog > TICK_LOG_MS) {
+    logWrite("---\tTick");
+    LastTickLog = now;
+  }
+}
+
+void cGameTasks::TearDown(bool restart) {
+  logWrite("---\tSend END message.");
+  cGameEngine::AddSystemEvent(EV_SYS_DONE, nullptr);
+  if (restart) cGameEngine::AddEvent(EV_SESSION_RESTART, nullptr);
+  // Every task must have handled the done event before its object goes away.
+  cGameEngine::TickUntilDelivered(EV_SYS_DONE);
+  for (const eGameTask task : FreeOrder) {
+    if (Tasks[task]) GameTaskType(task).Free(Tasks[task]);
+    Tasks[task] = nullptr;
+  }
+}
+
+void cGameTasks::Restart() {
+  TearDown(true);
+  // The renderer's textures are dropped here once the renderer has a texture manager.
+  RestartRequested = 0;
+  Started = 0;
+  cVariables::DeleteCfgFiles();
+  Start();
+}
+
+void cGameTasks::End() {
+  TearDown(false);
+  Started = 0;
+  QuitFlag = 1;
+}

@@ -1,0 +1,39 @@
+// The keyboard and mouse reader. It keeps the current and the previous key table and mouse state, so callers can
+// tell a key just pressed from one held or just released; it posts no events itself.
+#pragma once
+#include "kernel/Types.h"
+#include "platform/input/DirectInput.h"
+
+class cInput {
+ public:
+  static void Init();
+  static void Done();
+  static void GetAll();
+  static bool GetKeysTable();
+  static const u8* GetKeys() { return Keys; }
+  static const u8* GetPreKeys() { return PreKeys; }
+  // Bit 0: down now, bit 1: down at the previous read (0 up, 1 pressed, 3 held, 2 released).
+  static int GetKeyState(int key);
+  static int GetMBState(int button);
+  static bool GetMouseDXYZ(float* dx, float* dy, float* dz);
+  static bool GetMouseXYZ(float* x, float* y, float* z);
+  static bool GetMouseLimXYZ(float* x, float* y, float* z, float scale, float speed);
+  static void SetCursor(HICON icon);
+  static void SetCursorPos(float fx, float fy);
+
+  static IDirectInput8* g_pDI;
+  static IDirectInputDevice8* g_pKeyboard;
+  static IDirectInputDevice8* g_pMouse;
+  static bool isKeyboard, isMouse, isKeyData, isMouseData, NewMouseInfo;
+  static u8 Keys[256];
+  static u8 PreKeys[256];
+  static DIMOUSESTATE2 dims2;
+  static u8 mousebuttons[8];
+  static HWND myHwnd;
+
+ private:
+  static HWND GetHwnd();
+  static bool GetMouseTable();
+  static void SetUpKeyboard();
+  static void SetUpMouse();
+};

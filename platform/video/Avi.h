@@ -1,0 +1,46 @@
+// RIFF AVI files with one video stream of uncompressed 24-bit frames: the reader behind the logo video and the
+// video textures, and the writer the build and the tests make such files with. A file is outside input: every
+// chunk is bounded by its parent and the file, and a file the reader does not take is refused as a whole.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+constexpr int AVI_MAX_SIDE = 4096;
+constexpr uint32_t AVI_MAX_FILE = 512u * 1024u * 1024u;
+
+struct sAviInfo {
+  int width = 0;
+  int height = 0;
+  uint32_t frames = 0;
+  uint32_t microSecPerFrame = 0;
+};
+
+class cAviReader {
+ public:
+  // False (with the reason in Error) for a missing file or one that is not such an AVI.
+  bool Open(const std::string& path);
+  bool OpenMemory(std::string bytes);
+  void Close();
+  const sAviInfo& Info() const { return info; }
+  const std::string& Error() const { return error; }
+  // Frame `index` as rows from the top, 3 bytes a pixel in blue, green, red order, no row padding.
+  bool ReadFrame(uint32_t index, std::vector<uint8_t>& pixels) const;
+
+ private:
+  bool Fail(const char* reason);
+  bool Parse();
+
+  std::string data;
+  sAviInfo info;
+  bool bottomUp = true;
+  std::vector<uint32_t> frameOffsets;  // where each frame's pixels start in `data`
+  std::string error;
+};
+
+// An AVI of `frames` (each width * height * 3 bytes, rows from the top, blue-green-red).
+std::string WriteAvi(int width, int height, uint32_t microSecPerFrame, const std::vector<std::vector<uint8_t>>& frames);
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#include "platform/video/VideoWindow.h"
+
+#include <SDL.h>
+
+#include "platform/win/SdlWindow.h"
+
+namespace platform {
+
+bool cVideoWindow::Attach(HWND window, int w, int h) {
+  Detach();
+  SDL_Window* sdl = SdlWindowOf(window);
+  if (!sdl || w <= 0 || h <= 0) return false;
+  renderer = SDL_CreateRenderer(sdl, -1, 0);
+  if (!renderer) renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) return false;
+  texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, w, h);
+  if (!texture) {
+    Detach();
+    return false;
+  }
+  width = w;
+  height = h;
+  shown = 0;
+  return true;
+}
+
+void cVideoWindow::Show(const uint8_t* pixels) {
+  if (!texture || !pixels) return;
+  SDL_UpdateTexture(texture, nullptr, pixels, width * 3);
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  SDL_RenderPresent(renderer);
+  ++shown;
+}
+
+void cVideoWindow::Detach() {
+  if (texture) SDL_DestroyTexture(texture);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  texture = nullptr;
+  renderer = nullptr;
+}
+
+}  // namespace platform

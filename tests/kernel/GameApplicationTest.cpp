@@ -1,0 +1,76 @@
+#include "kernel/GameApplication.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "kernel/FileManager.h"
+#include "kernel/GameCodIntegrity.h"
+#include "kernel/Log.h"
+#include "kernel/LogoPlayer.h"
+#include "kernel/Variables.h"
+#include "kernel/WinProcList.h"
+#include "tests/common/TestCommon.h"
+
+// The program compiles the values of its shipped pack and logo in; these tests add no pack and play no logo.
+const u32 GameCodIntegrity = 0;
+const u32 LogoFileSize = 0;
+
+namespace {
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The frame from a shown game window to the end of Run, without packs, plug-in or logo.
+class GameApplicationTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    logOpen();
+    cFileManager::Init(true);
+    cWinProcList::Init();
+    cWinProcList::AddProcedure(ApplicationWindowProc);
+    QuitFlag = 0;
+    app.cRender::Init();
+    ASSERT_EQ(app.InitDisplay(nullptr, 320, 240, 32, 24, 0, 1, 0, 0, "test", false), CR_OK);
+    ASSERT_NE(app.GetHwnd(), nullptr);
+    EXPECT_EQ(cVariables::GetPtr("System.HWND"), app.GetHwnd());
+    InitEngineTasks();
+    cGameEngine::InitTime();
+    app.GameTasks = new cGameTasks;
+    app.GameTasks->Start();
+  }
+  void TearDown() override {
+    cRender::TempRender = &Application;
+    cWinProcList::Done();
+    cFileManager::Done();
+    cVariables::UnregisterAll();
+    platform::ShutdownWindows();
+  }
+  test::cTempDir dir;
+  cGameApplication app;
+};
+
+TEST_F(GameApplicationTest, ClosingTheWindowShutsDownOnce) {
+  PostMessage(app.GetHwnd(), WM_CLOSE, 0, 0);
+  app.Run();
+  const std::string log = test::ReadFile("debug.log");
+  EXPECT_EQ(Count(log, "< Shuting down >"), 1) << log;
+  EXPECT_EQ(Count(log, "---\tSend END message."), 1);
+  EXPECT_EQ(app.GameTasks, nullptr);
+  EXPECT_EQ(app.GetHwnd(), nullptr);
+  EXPECT_EQ(cGameEngine::MailboxNum, 0);
+  EXPECT_EQ(QuitFlag, 1);
+}
+
+TEST_F(GameApplicationTest, QuitFlagShutsDownOnce) {
+  cVariables::CreateAVar("Debug.QuitAfterTicks", 20);
+  app.Run();
+  const std::string log = test::ReadFile("debug.log");
+  EXPECT_EQ(Count(log, "< Shuting down >"), 1) << log;
+  EXPECT_EQ(app.GameTasks, nullptr);
+  EXPECT_EQ(cVariables::GetPtr("System.Render"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include "kernel/Input.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/win/SdlWindow.h"
+
+namespace {
+
+void Push(Uint32 type, int code) {
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_KEYDOWN || type == SDL_KEYUP) e.key.keysym.scancode = SDL_Scancode(code);
+  if (type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP) e.button.button = Uint8(code);
+  SDL_PushEvent(&e);
+}
+
+void PushMotion(int x, int y, int wheel) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.xrel = x;
+  e.motion.yrel = y;
+  SDL_PushEvent(&e);
+  SDL_Event w{};
+  w.type = SDL_MOUSEWHEEL;
+  w.wheel.y = wheel;
+  SDL_PushEvent(&w);
+}
+
+class InputTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    cInput::Init();
+  }
+  void TearDown() override {
+    cInput::Done();
+    SDL_Quit();
+  }
+};
+
+TEST_F(InputTest, KeyAndButtonStatesGoPressedHeldReleasedUp) {
+  ASSERT_TRUE(cInput::isKeyboard);
+  ASSERT_TRUE(cInput::isMouse);
+  const struct {
+    Uint32 event;  // 0: none before the read
+    int key, button;
+  } reads[] = {
+      {SDL_KEYDOWN, 1, 1},  // just pressed
+      {0, 3, 3},            // held
+      {SDL_KEYUP, 2, 2},    // just released
+      {0, 0, 0},
+  };
+  for (const auto& r : reads) {
+    if (r.event) {
+      Push(r.event, SDL_SCANCODE_LEFT);
+      Push(r.event == SDL_KEYDOWN ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
+    }
+    cInput::GetAll();
+    EXPECT_TRUE(cInput::isKeyData);
+    EXPECT_TRUE(cInput::isMouseData);
+    EXPECT_EQ(cInput::GetKeyState(DIK_LEFT), r.key);
+    EXPECT_EQ(cInput::GetMBState(1), r.button);
+    EXPECT_EQ(cInput::GetKeyState(DIK_RIGHT), 0);
+  }
+  EXPECT_EQ(cInput::GetKeyState(256), 0);
+  EXPECT_EQ(cInput::GetKeyState(-1), 0);
+  EXPECT_EQ(cInput::GetMBState(8), 0);
+}
+
+TEST_F(InputTest, MouseDeltasAreCountsTimesAThousandth) {
+  PushMotion(40, -20, 1);
+  float dx = 9, dy = 9, dz = 9;
+  EXPECT_TRUE(cInput::GetMouseDXYZ(&dx, &dy, &dz));
+  EXPECT_FLOAT_EQ(dx, 0.04f);
+  EXPECT_FLOAT_EQ(dy, -0.02f);
+  EXPECT_FLOAT_EQ(dz, 0.12f);
+  EXPECT_TRUE(cInput::GetMouseDXYZ(&dx, &dy, &dz));  // every call reads the device
+  EXPECT_FLOAT_EQ(dx, 0.0f);
+}
+
+TEST_F(InputTest, WithoutAMouseTheDeltasStayUntouched) {
+  cInput::Done();
+  cInput::isMouseData = false;
+  float dx = 5, dy = 6, dz = 7;
+  EXPECT_FALSE(cInput::GetMouseDXYZ(&dx, &dy, &dz));
+  EXPECT_EQ(dx, 5);
+  EXPECT_EQ(dy, 6);
+  EXPECT_EQ(dz, 7);
+  EXPECT_FALSE(cInput::GetKeysTable());
+  cInput::Init();
+}
+
+TEST_F(InputTest, StickAndLimitedReadingsStayInRange) {
+  const int moves[][3] = {{5000, 5000, 3}, {-9000, -9000, -7}, {300, 100, 0}, {0, -400, 0}, {20000, 0, 50}};
+  for (const auto& m : moves) {
+    PushMotion(m[0], m[1], m[2]);
+    cInput::GetAll();
+    float x, y, z;
+    ASSERT_TRUE(cInput::GetMouseXYZ(&x, &y, &z));
+    EXPECT_TRUE(x >= -1 && x <= 1) << x;
+    EXPECT_TRUE(y >= 0 && y <= 1) << y;
+    EXPECT_TRUE(z >= 0 && z <= 1) << z;
+    EXPECT_TRUE(y == 0 || z == 0);
+    ASSERT_TRUE(cInput::GetMouseLimXYZ(&x, &y, &z, 640, 2));
+    for (float v : {x, y, z}) EXPECT_TRUE(v >= 0 && v <= 640) << v;
+  }
+  // The stick decays towards the centre and points against the movement.
+  PushMotion(100, 0, 0);
+  cInput::GetAll();
+  float x, y, z;
+  cInput::GetMouseXYZ(&x, &y, &z);
+  EXPECT_LT(x, 0);
+}
+
+TEST_F(InputTest, FailedKeyboardReadClearsBothTables) {
+  SDL_Window* sdl = SDL_CreateWindow("t", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(sdl, nullptr);
+  sWin32Window window{sdl};
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.windowID = SDL_GetWindowID(sdl);
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  SDL_PushEvent(&focus);
+  // Bind the keyboard to the window as the game does when the window is published.
+  cInput::g_pKeyboard->Unacquire();
+  ASSERT_EQ(cInput::g_pKeyboard->SetCooperativeLevel(&window, DISCL_EXCLUSIVE | DISCL_FOREGROUND), DI_OK);
+  ASSERT_EQ(cInput::g_pKeyboard->Acquire(), DI_OK);
+  Push(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+  cInput::GetAll();
+  cInput::GetAll();
+  EXPECT_EQ(cInput::GetKeyState(DIK_SPACE), 3);
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&focus);
+  EXPECT_FALSE(cInput::GetKeysTable());  // lost, and cannot be acquired again without the focus
+  EXPECT_EQ(cInput::GetKeyState(DIK_SPACE), 0);
+  EXPECT_EQ(cInput::GetPreKeys()[DIK_SPACE], 0);
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  SDL_PushEvent(&focus);
+  cInput::GetKeysTable();
+  EXPECT_TRUE(cInput::GetKeysTable());
+  EXPECT_EQ(cInput::GetKeyState(DIK_SPACE), 3);
+  cInput::g_pKeyboard->Unacquire();
+  cInput::g_pKeyboard->SetCooperativeLevel(nullptr, DISCL_EXCLUSIVE | DISCL_FOREGROUND);
+  SDL_DestroyWindow(sdl);
+}
+
+}  // namespace

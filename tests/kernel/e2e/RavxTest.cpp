@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kernel/PackWriter.h"
+#include "kernel/Types.h"
+#include "platform/video/Avi.h"
+#include "tests/common/TestCommon.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct sRun {
+  int code;
+  std::string log;
+  std::string err;
+};
+
+// A folder with the program, its plug-in and the build's packs, ready to run; a case then removes or replaces
+// what it is about.
+class RavxTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"Ravx", "Ai.so", "Language.cod", "Game.Cod", "logo.avi"})
+      fs::copy_file(fs::path(RAVX_RUN_FOLDER) / name, dir.File(name));
+    fs::create_directories(dir.File("Autoexec"));
+    // The program ends itself after some main-loop passes.
+    test::WriteFile(dir.File("Autoexec/Autoexec.cfg"), "Debug.QuitAfterTicks 300\n");
+  }
+  sRun Run(const std::string& args = "") { return RunIn(dir.Path(), args); }
+  static sRun RunIn(const std::string& folder, const std::string& args = "") {
+    const std::string command = "cd '" + folder +
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ./Ravx " + args +
+                                " >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    sRun run{WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status, "", ""};
+    if (fs::exists(folder + "/debug.log")) run.log = test::ReadFile(folder + "/debug.log");
+    run.err = test::ReadFile(folder + "/err.txt");
+    return run;
+  }
+  test::cTempDir dir;
+};
+
+// Each line must come after the one before.
+void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines) {
+  size_t at = 0;
+  for (const auto& line : lines) {
+    const size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing in order: " << line << "\n--- log:\n" << log;
+    at = found + line.size();
+  }
+}
+
+TEST_F(RavxTest, StartsRunsAndShutsDownInItsPhases) {
+  platform::cAviReader logo;
+  ASSERT_TRUE(logo.Open(dir.File("logo.avi"))) << logo.Error();
+  const auto logoLength = std::chrono::microseconds(u64(logo.Info().frames) * logo.Info().microSecPerFrame);
+  const auto start = std::chrono::steady_clock::now();
+  const sRun run = Run();
+  // The shipped logo passes its size check and is played to its end, not skipped.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, logoLength);
+  EXPECT_EQ(run.log.find("Logo skipped"), std::string::npos) << run.log;
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(run.err.empty()) << run.err;
+  ExpectInOrder(run.log, {
+                             "-------------< Ravonix 3 v1.0 PC >-------------\n",
+                             "-------------< System information >--------------\n",
+                             "---\tCmd line  : \n",
+                             "----------------< Initializing >-----------------\n",
+                             "---\tFileManager: 'Language.cod' registrated.\n",
+                             "---\tFileManager: 'Game.Cod' registrated.\n",
+                             "----------------< Start Main >-------------------\n",
+                             "-----------------< Loading >---------------------\n",
+                             "---\tAutoexec.cfg loaded.\n",
+                             "---------------< Start the game >----------------\n",
+                             "---------------< Shuting down >------------------\n",
+                             "---\tSend END message.\n",
+                             "-------------------< End >------------------------\n",
+                         });
+  EXPECT_EQ(run.log.find("< Shuting down >"), run.log.rfind("< Shuting down >"));
+  EXPECT_EQ(run.log.find("FATAL"), std::string::npos);
+  EXPECT_NE(test::ReadFile(dir.File("gameplaystat.log")).find(__DATE__ ","), std::string::npos);
+}
+
+TEST_F(RavxTest, StartUpFailuresShowTheirBoxAndExitWith255) {
+  const std::string damaged = "THE COD FILE IS DAMAGED.\nPLEASE REINSTALL THE GAME!";
+  const std::string missing = "AI.DLL NOT FOUND.\nPLEASE REINSTALL THE GAME!";
+  const std::string broken = "AI.DLL DAMAGED.\nPLEASE REINSTALL THE GAME!";
+  const std::string logo = "LOGO FILE IS DAMAGED.\nPLEASE REINSTALL THE GAME!";
+  // The shipped logo with its length changed by `delta` bytes.
+  const auto resizeLogo = [](int delta) {
+    return [delta](const test::cTempDir& d) {
+      std::string bytes = test::ReadFile(d.File("logo.avi"));
+      bytes.resize(bytes.size() + delta, '\0');
+      test::WriteFile(d.File("logo.avi"), bytes);
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void(const test::cTempDir&)> spoil;
+    std::string box;  // empty: no box at all
+  } cases[] = {
+      {"no Language.cod", [](const test::cTempDir& d) { fs::remove(d.File("Language.cod")); }, ""},
+      {"Game.Cod with another sum",
+       [](const test::cTempDir& d) {
+         cPackWriter pack;
+         pack.Add("Autoexec/Other.cfg", "Something 1\n", false);
+         fs::remove(d.File("Game.Cod"));
+         pack.Save(d.File("Game.Cod").c_str());
+       },
+       damaged},
+      {"no plug-in", [](const test::cTempDir& d) { fs::remove(d.File("Ai.so")); }, missing},
+      {"plug-in without GetPlugin",
+       [](const test::cTempDir& d) {
+         fs::remove(d.File("Ai.so"));
+         fs::copy_file(RAVX_NO_ENTRY_PLUGIN, d.File("Ai.so"));
+       },
+       broken},
+      {"logo one byte longer", resizeLogo(1), logo},
+      {"logo one byte shorter", resizeLogo(-1), logo},
+      {"no logo", [](const test::cTempDir& d) { fs::remove(d.File("logo.avi")); }, logo},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::cTempDir caseDir;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+      fs::copy(entry.path(), caseDir.File(entry.path().filename().string()), fs::copy_options::recursive);
+    c.spoil(caseDir);
+    const sRun run = RunIn(caseDir.Path());
+    EXPECT_EQ(run.code, 255);
+    if (c.box.empty())
+      EXPECT_EQ(run.err.find("Ravonix 3"), std::string::npos) << run.err;
+    else
+      EXPECT_NE(run.err.find("Ravonix 3\n" + c.box), std::string::npos) << run.err;
+    EXPECT_NE(run.log.find("-------------------< End >------------------------"), std::string::npos);
+    EXPECT_EQ(run.log.find("< Start Main >"), std::string::npos);
+  }
+}
+
+TEST_F(RavxTest, ALogoOfTheRightSizeThatIsNoVideoIsSkipped) {
+  const size_t size = test::ReadFile(dir.File("logo.avi")).size();
+  test::WriteFile(dir.File("logo.avi"), std::string(size, 'x'));
+  const sRun run = Run();
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.log.find("---\tLogo skipped: logo.avi: "), std::string::npos) << run.log;
+  EXPECT_TRUE(run.err.empty()) << run.err;
+  ExpectInOrder(run.log, {"< Start Main >", "< End >"});
+}
+
+TEST_F(RavxTest, BadCommandLineEndsAfterTheBanner) {
+  const sRun run = Run("-profile Joe -server Srv");
+  EXPECT_EQ(run.code, 255);
+  EXPECT_NE(run.log.find("---\tCmd line  : -profile Joe -server Srv\n"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("< Initializing >"), std::string::npos);
+  EXPECT_TRUE(run.err.empty()) << run.err;
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include "platform/input/DirectInput.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "platform/win/SdlWindow.h"
+
+namespace {
+
+void PushKey(SDL_Scancode scancode, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.keysym.scancode = scancode;
+  SDL_PushEvent(&e);
+}
+
+void PushFocus(SDL_Window* window, bool gained) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+  e.window.windowID = SDL_GetWindowID(window);
+  SDL_PushEvent(&e);
+}
+
+TEST(DikTable, NamedKeysAndRows) {
+  const struct {
+    SDL_Scancode sdl;
+    BYTE dik;
+  } cases[] = {
+      {SDL_SCANCODE_ESCAPE, DIK_ESCAPE}, {SDL_SCANCODE_RETURN, 28},      {SDL_SCANCODE_KP_ENTER, 156},
+      {SDL_SCANCODE_UP, 200},            {SDL_SCANCODE_DOWN, 208},       {SDL_SCANCODE_LEFT, 203},
+      {SDL_SCANCODE_RIGHT, 205},         {SDL_SCANCODE_F1, 59},          {SDL_SCANCODE_F12, 0x58},
+      {SDL_SCANCODE_SPACE, DIK_SPACE},   {SDL_SCANCODE_LCTRL, 0x1D},     {SDL_SCANCODE_RCTRL, 0x9D},
+      {SDL_SCANCODE_LALT, 0x38},         {SDL_SCANCODE_RALT, 0xB8},      {SDL_SCANCODE_KP_DIVIDE, 0xB5},
+      {SDL_SCANCODE_GRAVE, DIK_GRAVE},   {SDL_SCANCODE_DELETE, 0xD3},    {SDL_SCANCODE_KP_0, 0x52},
+      {SDL_SCANCODE_UNKNOWN, 0},         {SDL_SCANCODE_F24, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::DikFromScancode(c.sdl), c.dik) << SDL_GetScancodeName(c.sdl);
+  // The letter rows of the keyboard, in their scan-code order.
+  const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  const BYTE starts[] = {0x10, 0x1E, 0x2C};
+  for (int r = 0; r < 3; ++r)
+    for (int i = 0; rows[r][i]; ++i)
+      EXPECT_EQ(platform::DikFromScancode(SDL_SCANCODE_A + (rows[r][i] - 'A')), starts[r] + i) << rows[r][i];
+  for (int d = 1; d <= 9; ++d) EXPECT_EQ(platform::DikFromScancode(SDL_SCANCODE_1 + d - 1), 1 + d);
+  EXPECT_EQ(platform::DikFromScancode(-1), 0);
+  EXPECT_EQ(platform::DikFromScancode(SDL_NUM_SCANCODES), 0);
+}
+
+class DirectInputTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ASSERT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, &di), DI_OK);
+  }
+  void TearDown() override {
+    if (di) di->Release();
+    SDL_Quit();
+  }
+  IDirectInputDevice8* Device(const sDIGuid& guid, const DIDATAFORMAT& format, HWND window, DWORD level) {
+    IDirectInputDevice8* device = nullptr;
+    EXPECT_EQ(di->CreateDevice(guid, &device), DI_OK);
+    EXPECT_EQ(device->SetDataFormat(&format), DI_OK);
+    EXPECT_EQ(device->SetCooperativeLevel(window, level), DI_OK);
+    EXPECT_EQ(device->SetProperty(DIPROP_BUFFERSIZE, 32), DI_OK);
+    return device;
+  }
+  IDirectInput8* di = nullptr;
+};
+
+TEST_F(DirectInputTest, KeyboardTableFollowsKeyEvents) {
+  IDirectInputDevice8* keyboard = Device(GUID_SysKeyboard, c_dfDIKeyboard, nullptr, DISCL_EXCLUSIVE | DISCL_FOREGROUND);
+  BYTE keys[256];
+  EXPECT_EQ(keyboard->GetDeviceState(256, keys), DIERR_NOTACQUIRED);
+  ASSERT_EQ(keyboard->Acquire(), DI_OK);
+  PushKey(SDL_SCANCODE_W, true);
+  PushKey(SDL_SCANCODE_KP_ENTER, true);
+  ASSERT_EQ(keyboard->GetDeviceState(256, keys), DI_OK);
+  EXPECT_EQ(keys[DIK_W], 0x80);
+  EXPECT_EQ(keys[DIK_NUMPADENTER], 0x80);
+  EXPECT_EQ(keys[DIK_S], 0);
+  PushKey(SDL_SCANCODE_W, false);
+  ASSERT_EQ(keyboard->GetDeviceState(256, keys), DI_OK);
+  EXPECT_EQ(keys[DIK_W], 0);
+  EXPECT_EQ(keyboard->GetDeviceState(100, keys), DIERR_INVALIDPARAM);
+  keyboard->Release();
+}
+
+TEST_F(DirectInputTest, MouseGivesMovementSinceTheLastReadWheelAndEightButtons) {
+  IDirectInputDevice8* mouse = Device(GUID_SysMouse, c_dfDIMouse2, nullptr, DISCL_EXCLUSIVE | DISCL_FOREGROUND);
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.xrel = 7;
+  SDL_PushEvent(&e);  // before the acquisition: not ours
+  ASSERT_EQ(mouse->Acquire(), DI_OK);
+  e.motion.xrel = 5;
+  e.motion.yrel = -3;
+  SDL_PushEvent(&e);
+  SDL_PushEvent(&e);
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = 2;
+  SDL_PushEvent(&wheel);
+  wheel.wheel.y = 1;
+  wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+  SDL_PushEvent(&wheel);
+  for (Uint8 button : {Uint8(SDL_BUTTON_RIGHT), Uint8(SDL_BUTTON_MIDDLE), Uint8(8)}) {
+    SDL_Event b{};
+    b.type = SDL_MOUSEBUTTONDOWN;
+    b.button.button = button;
+    SDL_PushEvent(&b);
+  }
+  DIMOUSESTATE2 state{};
+  ASSERT_EQ(mouse->GetDeviceState(sizeof state, &state), DI_OK);
+  EXPECT_EQ(state.lX, 10);
+  EXPECT_EQ(state.lY, -6);
+  EXPECT_EQ(state.lZ, 2 * 120 - 120);
+  const BYTE expected[8] = {0, 0x80, 0x80, 0, 0, 0, 0, 0x80};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(state.rgbButtons[i], expected[i]) << i;
+  ASSERT_EQ(mouse->GetDeviceState(sizeof state, &state), DI_OK);
+  EXPECT_EQ(state.lX, 0);
+  EXPECT_EQ(state.lZ, 0);
+  EXPECT_EQ(state.rgbButtons[1], 0x80);  // still held
+  mouse->Release();
+}
+
+TEST_F(DirectInputTest, ForegroundDeviceIsLostWithTheFocusAndComesBackWithIt) {
+  SDL_Window* sdl = SDL_CreateWindow("t", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(sdl, nullptr) << SDL_GetError();
+  sWin32Window window{sdl};
+  PushFocus(sdl, true);
+  IDirectInputDevice8* keyboard = Device(GUID_SysKeyboard, c_dfDIKeyboard, &window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
+  IDirectInputDevice8* background = Device(GUID_SysKeyboard, c_dfDIKeyboard, &window, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND);
+  ASSERT_EQ(keyboard->Acquire(), DI_OK);
+  ASSERT_EQ(background->Acquire(), DI_OK);
+  PushFocus(sdl, false);
+  BYTE keys[256];
+  EXPECT_EQ(keyboard->GetDeviceState(256, keys), DIERR_INPUTLOST);
+  EXPECT_EQ(keyboard->Acquire(), DIERR_OTHERAPPHASPRIO);
+  EXPECT_EQ(background->GetDeviceState(256, keys), DI_OK);
+  PushFocus(sdl, true);
+  EXPECT_EQ(keyboard->Acquire(), DI_OK);
+  EXPECT_EQ(keyboard->GetDeviceState(256, keys), DI_OK);
+  EXPECT_EQ(keyboard->SetCooperativeLevel(&window, DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE), DIERR_INVALIDPARAM);
+  keyboard->Release();
+  background->Release();
+  SDL_DestroyWindow(sdl);
+}
+
+}  // namespace
