@@ -111,6 +111,7 @@ HRESULT cGlDevice::DrawShaded(const sDrawCall& draw, sFixedKey& fixed) {
     // The texture stages read every coordinate set the shader may write.
     fixed.rhw = 0;
     fixed.diffuse = fixed.specular = 1;
+    fixed.specularAdd = state.renderState[D3DRS_SPECULARENABLE] ? 1 : 0;
     fixed.texCount = VsTexOutCount;
     for (uint8_t& size : fixed.texSize) size = 4;
     key.fixed = fixed;

@@ -281,6 +281,22 @@ TEST_F(GlShaders, VertexFogFactorBlendsTowardTheFogColour) {
   ExpectNear(ReadBack()[(H / 2) * W + W / 2], {0.75f, 0, 0.25f}, "fog factor 0.25");
 }
 
+// Without a pixel shader the texture stages take the shader's colours and coordinates; specular adds when enabled.
+TEST_F(GlShaders, VertexShaderFeedsTheTextureStages) {
+  Texture(1, 1, {0xFF808080}, 0);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device->SetVertexShader(VertexShader(QuadFvf, "vs.1.1\nmov oPos, v0\nmov oD0, c0\nmov oD1, c1\nmov oT0, v7\n"));
+  Constants({{1, 0.5f, 0, 1}, {0, 0.25f, 0.5f, 0}});
+  ASSERT_EQ(DrawQuad(), D3D_OK);
+  const float grey = 128 / 255.0f;
+  ExpectNear(ReadBack()[(H / 2) * W + W / 2], {grey, 0.5f * grey, 0}, "texture x diffuse");
+  device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+  ASSERT_EQ(DrawQuad(), D3D_OK);
+  ExpectNear(ReadBack()[(H / 2) * W + W / 2], {grey, 0.5f * grey + 0.25f, 0.5f}, "plus specular");
+}
+
 TEST_F(GlShaders, PointSizeOutputSizesPoints) {
   struct sPoint {
     float x, y, z;
