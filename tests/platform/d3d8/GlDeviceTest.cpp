@@ -70,13 +70,8 @@ class GlDevice : public ::testing::Test {
   }
 
   IDirect3DTexture8* MakeTexture(UINT w, UINT h, const std::vector<uint32_t>& texels) {
-    IDirect3DTexture8* texture = nullptr;
-    EXPECT_EQ(device->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    for (UINT y = 0; y < h; ++y)
-      std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &texels[y * w], 4 * w);
-    texture->UnlockRect(0);
+    IDirect3DTexture8* texture = test::CreateFilledTexture(device, w, h, texels);
+    EXPECT_NE(texture, nullptr);
     return texture;
   }
   void UseTexture(IDirect3DBaseTexture8* texture, DWORD op) {

@@ -88,13 +88,9 @@ class GlShaders : public ::testing::Test {
     return handle;
   }
   IDirect3DTexture8* Texture(UINT w, UINT h, const std::vector<uint32_t>& texels, DWORD stage) {
-    IDirect3DTexture8* texture = nullptr;
-    EXPECT_EQ(device->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    for (UINT y = 0; y < h; ++y)
-      std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &texels[y * w], 4 * w);
-    texture->UnlockRect(0);
+    IDirect3DTexture8* texture = test::CreateFilledTexture(device, w, h, texels);
+    EXPECT_NE(texture, nullptr);
+    if (!texture) return nullptr;
     textures.push_back(texture);
     device->SetTexture(stage, texture);
     device->SetTextureStageState(stage, D3DTSS_MINFILTER, D3DTEXF_POINT);

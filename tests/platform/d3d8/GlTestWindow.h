@@ -99,6 +99,24 @@ inline std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice8* device, UINT width
   return pixels;
 }
 
+// A managed A8R8G8B8 texture of one level filled with `texels` (row by row); null when it cannot be made.
+inline IDirect3DTexture8* CreateFilledTexture(IDirect3DDevice8* device, UINT w, UINT h,
+                                              const std::vector<uint32_t>& texels) {
+  IDirect3DTexture8* texture = nullptr;
+  if (texels.size() < size_t(w) * h ||
+      device->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture) != D3D_OK)
+    return nullptr;
+  D3DLOCKED_RECT locked{};
+  if (texture->LockRect(0, &locked, nullptr, 0) != D3D_OK) {
+    texture->Release();
+    return nullptr;
+  }
+  for (UINT y = 0; y < h; ++y)
+    std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &texels[size_t(y) * w], 4 * w);
+  texture->UnlockRect(0);
+  return texture;
+}
+
 // Writes 0x00RRGGBB pixels as a binary PPM, so a failing image comparison leaves something to look at.
 inline void WritePpm(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height) {
   FILE* file = std::fopen(path.c_str(), "wb");
