@@ -556,6 +556,23 @@ TEST_F(GlShaders, DetailShaderPlacesEachCopyByItsSlot) {
   EXPECT_EQ(pixels[(H / 2) * W + W / 2], Background & 0xFFFFFF);
 }
 
+// The image shader takes its colour in red, blue, green order.
+TEST_F(GlShaders, GameImageShaderColoursInItsOrder) {
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  device->SetVertexShaderConstant(0, &identity, 4);
+  const float colour[4] = {1, 0.5f, 0.25f, 1};
+  device->SetVertexShaderConstant(4, colour, 1);
+  device->SetVertexShader(VertexShader(D3DFVF_XYZ | D3DFVF_TEX1, ReadSource("GameImage.vsh")));
+  struct sImageVertex {
+    float x, y, z, u, v;
+  } quad[4] = {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {-1, -1, 0.5f, 0, 1}, {1, -1, 0.5f, 1, 1}};
+  device->BeginScene();
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(sImageVertex)), D3D_OK);
+  device->EndScene();
+  ExpectNear(ReadBack()[(H / 2) * W + W / 2], {1, 0.25f, 0.5f}, "red, green from z, blue from y");
+}
+
 // Every shader the game ships assembles, is taken by the device and draws.
 TEST_F(GlShaders, TheGameShadersAssembleAndDraw) {
   const DWORD skinnedFvf = D3DFVF_XYZB4 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL | D3DFVF_TEX1;
