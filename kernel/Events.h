@@ -71,8 +71,91 @@ constexpr u32 EV_GAME_TICK = 0x10000001;
 constexpr u32 EV_SFX_UPDATE = 0x40000002;
 constexpr u32 EV_MENU_TIMER = 0x08000006;
 
+// Objects: physics game events (data: a cCollision record).
+constexpr u32 EV_OBJ_HIT = 0x0010000F;
+
+// Collisions (data: a cCollision record).
+constexpr u32 EV_COLL_COLLISION = 0x00200000;
+
 // Session phases.
 constexpr u32 EV_SESSION_RESTART = 0x01000002;
 
 // Shutdown.
 constexpr u32 EV_MENU_LEAVE = 0x08000005;
+
+// Ids of the game's other tasks, fixed here so that every subsystem that lands uses the same numbers.
+// Objects: creation and deletion requests and reports, shots.
+constexpr u32 EV_OBJ_CREATED = 0x00100002;
+constexpr u32 EV_OBJ_DELETED = 0x00100003;
+constexpr u32 EV_OBJ_CREATE_CAR = 0x00100007;
+constexpr u32 EV_OBJ_DELETE_CAR = 0x00100008;
+constexpr u32 EV_OBJ_CREATE_HUMAN = 0x00100009;
+constexpr u32 EV_OBJ_DELETE_HUMAN = 0x0010000A;
+constexpr u32 EV_OBJ_CREATE_HK = 0x0010000B;
+constexpr u32 EV_OBJ_DELETE_HK = 0x0010000C;
+constexpr u32 EV_OBJ_CREATE_STATIC = 0x0010000D;
+constexpr u32 EV_OBJ_PROJECTILE_LAUNCHED = 0x0010000E;
+constexpr u32 EV_OBJ_SHOT = 0x00100010;
+// Wheels.
+constexpr u32 EV_WHEEL_STATE = 0x00400000;
+// Session phases.
+constexpr u32 EV_SESSION_SPARE_01 = 0x01000001;
+constexpr u32 EV_SESSION_SCENE_LOADED = 0x01000008;
+constexpr u32 EV_SESSION_WORLD_READY = 0x01000009;
+constexpr u32 EV_SESSION_PHYSICS_RESTART = 0x0100000A;
+constexpr u32 EV_SESSION_SPARE_0C = 0x0100000C;
+// Menu requests.
+constexpr u32 EV_MENU_CLICK = 0x08000001;
+constexpr u32 EV_MENU_FOCUS = 0x08000003;
+constexpr u32 EV_MENU_ENTER = 0x08000004;
+constexpr u32 EV_MENU_START_GAME = 0x0800000B;
+constexpr u32 EV_MENU_RETURN = 0x0800000C;
+constexpr u32 EV_MENU_SOUND_APPLIED = 0x0800000F;
+// Game rules.
+constexpr u32 EV_GAME_LEVEL_NAME = 0x10000002;
+constexpr u32 EV_GAME_SOLDIER_CREATED = 0x10000006;
+constexpr u32 EV_GAME_DELETE_SOLDIER = 0x10000007;
+constexpr u32 EV_GAME_SOLDIER_DELETED = 0x10000008;
+constexpr u32 EV_GAME_HK_CREATED = 0x1000000A;
+constexpr u32 EV_GAME_DELETE_HK = 0x1000000B;
+constexpr u32 EV_GAME_HK_DELETED = 0x1000000C;
+constexpr u32 EV_GAME_VEHICLE_CREATED = 0x1000000E;
+constexpr u32 EV_GAME_DELETE_VEHICLE = 0x1000000F;
+constexpr u32 EV_GAME_VEHICLE_DELETED = 0x10000010;
+constexpr u32 EV_GAME_MISSION_OBJECT_CREATED = 0x10000017;
+constexpr u32 EV_GAME_MISSION_OBJECT_DELETED = 0x10000018;
+constexpr u32 EV_GAME_BASE_CREATED = 0x1000001A;
+constexpr u32 EV_GAME_BASE_DELETED = 0x1000001C;
+constexpr u32 EV_GAME_RELOAD_WEAPON = 0x1000001D;
+constexpr u32 EV_GAME_CHANGE_WEAPON = 0x1000001E;
+constexpr u32 EV_GAME_SPARE_24 = 0x10000022;
+constexpr u32 EV_GAME_LOAD_GAMEPLAY = 0x10000025;
+// Sound effects.
+constexpr u32 EV_SFX_SCENE_STARTED = 0x40000001;
+constexpr u32 EV_SFX_MASTER_VOLUME = 0x40000003;
+constexpr u32 EV_SFX_MUSIC_VOLUME = 0x40000004;
+constexpr u32 EV_SFX_EFFECT_VOLUME = 0x40000005;
+constexpr u32 EV_SFX_ANIM_NOTIFY = 0x40000008;
+constexpr u32 EV_SFX_ANIM_NOTIFY_EX = 0x40000009;
+constexpr u32 EV_SFX_PLAYER_ACTION = 0x4000000A;
+constexpr u32 EV_SFX_USE = 0x4000000B;
+constexpr u32 EV_SFX_RELEASE = 0x4000000C;
+constexpr u32 EV_SFX_ZOOM = 0x4000000D;
+constexpr u32 EV_SFX_ZOOM_STEP = 0x4000000E;
+constexpr u32 EV_SFX_NIGHTVISION = 0x4000000F;  // not 0x40000008: that is EV_SFX_ANIM_NOTIFY
+constexpr u32 EV_SFX_CALL_HK = 0x40000010;
+constexpr u32 EV_SFX_CALL_HK_CLICK = 0x40000011;
+constexpr u32 EV_SFX_CALL_HK_OK = 0x40000012;
+constexpr u32 EV_SFX_FAST_MESSAGE = 0x40000015;
+constexpr u32 EV_SFX_GAME_MESSAGE = 0x40000016;
+constexpr u32 EV_SFX_DAMAGE = 0x40000017;
+constexpr u32 EV_SFX_TARGET_LOCK = 0x40000018;
+constexpr u32 EV_SFX_TARGET_UNLOCK = 0x40000019;
+constexpr u32 EV_SFX_AMMO_STATION = 0x4000001A;
+constexpr u32 EV_SFX_HEALTH_STATION = 0x4000001B;
+constexpr u32 EV_SFX_ADD_AMMO = 0x4000001C;
+constexpr u32 EV_SFX_ADD_HEALTH = 0x4000001D;
+constexpr u32 EV_SFX_EAX = 0x4000001E;
+constexpr u32 EV_SFX_EMPTY_WEAPON = 0x4000001F;
+constexpr u32 EV_SFX_OPERATION_MODE = 0x40000020;
+constexpr u32 EV_SFX_MUSIC = 0x40000021;

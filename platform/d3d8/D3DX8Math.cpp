@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/d3d8/D3DX8.h"
+#include "platform/d3d8/D3DX8Image.h"
 
 D3DXMATRIX::D3DXMATRIX(float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24,
                        float m31, float m32, float m33, float m34, float m41, float m42, float m43, float m44)
@@ -201,6 +202,7 @@ constexpr sResultName resultNames[] = {
     {D3DERR_INVALIDDEVICE, "D3DERR_INVALIDDEVICE"},
     {D3DERR_INVALIDCALL, "D3DERR_INVALIDCALL"},
     {D3DERR_DRIVERINVALIDCALL, "D3DERR_DRIVERINVALIDCALL"},
+    {D3DXERR_INVALIDDATA, "D3DXERR_INVALIDDATA"},
     {E_OUTOFMEMORY, "E_OUTOFMEMORY"},
     {E_FAIL, "E_FAIL"},
     {E_NOTIMPL, "E_NOTIMPL"},

@@ -86,6 +86,7 @@ cGlDevice::~cGlDevice() {
 bool cGlDevice::Init() {
   clipControl = SDL_GL_ExtensionSupported("GL_ARB_clip_control") == SDL_TRUE;
   if (clipControl) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+  s3tc = SDL_GL_ExtensionSupported("GL_EXT_texture_compression_s3tc") == SDL_TRUE;
   glGenVertexArrays(1, &vao);
   glBindVertexArray(vao);
   glGenFramebuffers(1, &drawFbo);
@@ -142,6 +143,8 @@ HRESULT cGlDevice::OnResourceCreated(cResource* resource) {
     if (!f) return D3DERR_INVALIDCALL;
     if (texture->pool == D3DPOOL_SYSTEMMEM) return D3D_OK;  // only ever a copy source: memory is enough
     if ((texture->usage & D3DUSAGE_RENDERTARGET) && !f->renderable) return D3DERR_INVALIDCALL;
+    // Without S3TC the caller decodes the blocks itself (the image loaders fall back to A8R8G8B8).
+    if (f->compressed && !s3tc) return D3DERR_NOTAVAILABLE;
     const GLenum target = TargetOf(texture);
     glGenTextures(1, &texture->handle.name);
     glBindTexture(target, texture->handle.name);

@@ -1,5 +1,6 @@
 // Draws on the OpenGL device: the state block turned into GL state and a fixed-function program, then the draw.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/d3d8/Fvf.h"
 #include "platform/d3d8/GlInternal.h"
@@ -45,14 +46,6 @@ void BlendFactors(DWORD src, DWORD dst, GLenum* glSrc, GLenum* glDst) {
 
 void SetCap(GLenum cap, bool on) { on ? glEnable(cap) : glDisable(cap); }
 
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
-  D3DMATRIX r{};
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
-  return r;
-}
-
 GLint MinFilter(DWORD min, DWORD mip) {
   const bool linear = min >= D3DTEXF_LINEAR;
   if (mip == D3DTEXF_NONE) return linear ? GL_LINEAR : GL_NEAREST;
@@ -66,35 +59,9 @@ void cGlDevice::ApplyState(const sDrawCall& draw, sFixedKey& key) {
   const DWORD* rs = state.renderState;
   sFvfLayout layout;
   FvfLayout(draw.fvf, &layout);
-  key.rhw = layout.positionCount == 4;
-  key.diffuse = layout.diffuseOffset >= 0;
-  key.specular = layout.specularOffset >= 0;
-  key.texCount = uint8_t(layout.texCount);
-  for (int i = 0; i < layout.texCount; ++i) key.texSize[i] = uint8_t(layout.texSize[i]);
-  key.alphaFunc = rs[D3DRS_ALPHATESTENABLE] ? uint8_t(std::min<DWORD>(rs[D3DRS_ALPHAFUNC], 8)) : 0;
-  key.specularAdd = rs[D3DRS_SPECULARENABLE] && key.specular;
-  key.flat = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
-  key.clipControl = clipControl;
+  FixedKeyOf(state, layout, draw.type == D3DPT_POINTLIST, clipControl, &key);
 
-  // Stages run until the first disabled colour operation.
-  for (unsigned i = 0; i < D3D8_MAX_STAGES; ++i) {
-    const DWORD* ts = state.stageState[i];
-    if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE || ts[D3DTSS_COLOROP] > D3DTOP_LERP) break;
-    sFixedStageKey& st = key.stage[i];
-    st.colorOp = uint8_t(ts[D3DTSS_COLOROP]);
-    st.colorArg[0] = uint8_t(ts[D3DTSS_COLORARG0]);
-    st.colorArg[1] = uint8_t(ts[D3DTSS_COLORARG1]);
-    st.colorArg[2] = uint8_t(ts[D3DTSS_COLORARG2]);
-    st.alphaOp = uint8_t(std::min<DWORD>(ts[D3DTSS_ALPHAOP], 0xFF));
-    st.alphaArg[0] = uint8_t(ts[D3DTSS_ALPHAARG0]);
-    st.alphaArg[1] = uint8_t(ts[D3DTSS_ALPHAARG1]);
-    st.alphaArg[2] = uint8_t(ts[D3DTSS_ALPHAARG2]);
-    st.result = uint8_t(ts[D3DTSS_RESULTARG] & D3DTA_SELECTMASK);
-    st.coordIndex = uint8_t(std::min<DWORD>(ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF, 8));
-    st.sampler = BindStageTexture(i);
-    key.stages = uint8_t(i + 1);
-  }
-  glActiveTexture(GL_TEXTURE0);
+  for (unsigned i = 0; i < key.stages; ++i) BindStageTexture(i);
 
   // Raster state.
   const D3DVIEWPORT8& v = state.viewport;
@@ -115,6 +82,15 @@ void cGlDevice::ApplyState(const sDrawCall& draw, sFixedKey& key) {
   glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
                                    : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
                                                                              : GL_FILL);
+  // A larger bias draws nearer: decals win over the surface they lie on.
+  const float bias = float(std::min<DWORD>(rs[D3DRS_ZBIAS], 16));
+  SetCap(GL_POLYGON_OFFSET_FILL, bias != 0.0f);
+  SetCap(GL_POLYGON_OFFSET_LINE, bias != 0.0f);
+  glPolygonOffset(0.0f, -bias);
+  for (unsigned i = 0; i < MaxClipPlanes; ++i) SetCap(GL_CLIP_DISTANCE0 + i, (key.clipPlanes >> i) & 1);
+  // Point sizes come from the program; the sprite's v runs down the image, whose top is GL's bottom row.
+  glEnable(GL_PROGRAM_POINT_SIZE);
+  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
   SetCap(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0);
   GLenum src, dst;
   BlendFactors(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], &src, &dst);
@@ -146,6 +122,9 @@ uint8_t cGlDevice::BindStageTexture(unsigned i) {
   glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, GLint(Lookup(addressModes, ts[D3DTSS_ADDRESSW])));
   glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, ts[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
   glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, MinFilter(ts[D3DTSS_MINFILTER], ts[D3DTSS_MIPFILTER]));
+  const float lodBias = AsFloat(ts[D3DTSS_MIPMAPLODBIAS]);  // effect files may carry any bits
+  glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, std::isfinite(lodBias) ? std::clamp(lodBias, -16.0f, 16.0f) : 0.0f);
+  glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(std::min<DWORD>(ts[D3DTSS_MAXMIPLEVEL], 16)));
   const DWORD border = ts[D3DTSS_BORDERCOLOR];
   const float borderColour[4] = {float((border >> 16) & 0xFF) / 255.0f, float((border >> 8) & 0xFF) / 255.0f,
                                  float(border & 0xFF) / 255.0f, float(border >> 24) / 255.0f};
@@ -186,6 +165,7 @@ void cGlDevice::BindVertices(const sDrawCall& draw) {
   };
   attribute(0, 0, layout.positionCount, GL_FLOAT, GL_FALSE);
   attribute(3, layout.normalOffset, 3, GL_FLOAT, GL_FALSE);
+  attribute(4, layout.pointSizeOffset, 1, GL_FLOAT, GL_FALSE);
   // D3DCOLOR is a BGRA byte quadruple in memory.
   attribute(5, layout.diffuseOffset, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
   attribute(6, layout.specularOffset, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
@@ -197,21 +177,13 @@ HRESULT cGlDevice::DoDraw(const sDrawCall& draw) {
   if (!BindTarget()) return D3DERR_INVALIDCALL;
   sFixedKey key;
   ApplyState(draw, key);
+  // Program selection: a vertex or pixel shader set by the program picks its translated program; every other draw
+  // takes the fixed-function program of its state.
   if ((state.vertexShader & 1) || state.pixelShader) return DrawShaded(draw, key);
   const sGlProgram* program = programs.Get(key);
   if (!program) return D3DERR_INVALIDCALL;
   glUseProgram(program->program);
-  const D3DMATRIX wvp = Multiply(Multiply(state.transform[TransformSlot(D3DTS_WORLD)],
-                                          state.transform[TransformSlot(D3DTS_VIEW)]),
-                                 state.transform[TransformSlot(D3DTS_PROJECTION)]);
-  glUniformMatrix4fv(program->wvp, 1, GL_FALSE, &wvp.m[0][0]);
-  const D3DVIEWPORT8& v = state.viewport;
-  glUniform4f(program->screen, float(v.X), float(v.Y), 2.0f / float(v.Width), 2.0f / float(v.Height));
-  glUniform2f(program->pixel, 1.0f / float(v.Width), 1.0f / float(v.Height));
-  const DWORD factor = state.renderState[D3DRS_TEXTUREFACTOR];
-  glUniform4f(program->textureFactor, float((factor >> 16) & 0xFF) / 255.0f, float((factor >> 8) & 0xFF) / 255.0f,
-              float(factor & 0xFF) / 255.0f, float(factor >> 24) / 255.0f);
-  glUniform1f(program->alphaRef, float(state.renderState[D3DRS_ALPHAREF] & 0xFF));
+  SetFixedUniforms(*program, key, state);
 
   BindVertices(draw);
   Submit(draw);

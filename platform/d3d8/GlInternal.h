@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "platform/d3d8/DeviceBase.h"
+#include "platform/d3d8/GlFixedFunction.h"
 
 struct SDL_Window;
 typedef void* SDL_GLContext;
@@ -34,39 +35,7 @@ struct sGlFormat {
 };
 const sGlFormat* GlFormatOf(D3DFORMAT format);
 
-// ---- fixed-function programs
-// Everything that changes the generated GLSL. Compared as bytes: keep it free of padding surprises by using
-// bytes only.
-struct sFixedStageKey {
-  uint8_t colorOp, colorArg[3], alphaOp, alphaArg[3], result, coordIndex, sampler;  // sampler 0 none, 1 2D, 2 cube
-};
-struct sFixedKey {
-  uint8_t rhw = 0, diffuse = 0, specular = 0, texCount = 0;
-  uint8_t texSize[8] = {};
-  uint8_t alphaFunc = 0;  // 0: no alpha test
-  uint8_t specularAdd = 0, flat = 0, clipControl = 0;
-  uint8_t stages = 0;  // stages before the first disabled one
-  sFixedStageKey stage[D3D8_MAX_STAGES] = {};
-};
-
-struct sGlProgram {
-  GLuint program = 0;
-  GLint wvp = -1, screen = -1, pixel = -1, textureFactor = -1, alphaRef = -1;
-};
-
-class cGlPrograms {
- public:
-  ~cGlPrograms();
-  const sGlProgram* Get(const sFixedKey& key);  // null when the program cannot be built (logged once)
-  void Clear();
-  size_t Count() const { return programs.size(); }
-
- private:
-  std::unordered_map<std::string, sGlProgram> programs;
-};
-std::string FixedVertexSource(const sFixedKey& key);
-std::string FixedFragmentSource(const sFixedKey& key);
-GLuint LinkProgram(const char* vertex, const char* fragment);  // 0 on failure (logged)
+// ---- programs: the fixed-function pipeline and the shared linker live in GlFixedFunction.h
 
 // ---- the device
 class cGlDevice final : public cDeviceBase {
@@ -113,6 +82,7 @@ class cGlDevice final : public cDeviceBase {
   SDL_Window* window;
   SDL_GLContext context;
   bool clipControl = false;
+  bool s3tc = false;  // compressed DXT textures can be sampled
   GLuint vao = 0, drawFbo = 0, readFbo = 0;
   GLuint streamVertices = 0, streamIndices = 0;
   GLuint samplers[D3D8_MAX_STAGES] = {};

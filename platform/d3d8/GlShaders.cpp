@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/d3d8/D3DX8.h"
 #include "platform/d3d8/GlDevice.h"
 
 namespace platform::d3d8 {
@@ -59,17 +58,12 @@ const sGlShadedProgram* cGlShaderPrograms::Get(const sShadedKey& key, const sSha
       vertex ? VertexShaderGlsl(*vertex, key.clipControl, key.flat) : FixedVertexSource(key.fixed);
   const std::string fs = pixel ? PixelShaderGlsl(*pixel, key.pixel, key.flat) : FixedFragmentSource(key.fixed);
   sGlShadedProgram program;
-  program.program = LinkProgram(vs.c_str(), fs.c_str());
+  program.program = program.fixed.program = LinkProgram(vs.c_str(), fs.c_str());
   if (program.program) {
     const GLuint p = program.program;
     program.vertexConstants = glGetUniformLocation(p, "uVc");
     program.pixelConstants = glGetUniformLocation(p, "uPc");
-    program.pixel = glGetUniformLocation(p, "uPixel");
-    program.screen = glGetUniformLocation(p, "uScreen");
-    program.wvp = glGetUniformLocation(p, "uWvp");
-    program.fogColour = glGetUniformLocation(p, "uFogColour");
-    program.alphaRef = glGetUniformLocation(p, "uAlphaRef");
-    program.textureFactor = glGetUniformLocation(p, "uTextureFactor");
+    FixedUniformLocations(&program.fixed);
     glUseProgram(p);
     for (unsigned i = 0; i < D3D8_MAX_STAGES; ++i) {
       const GLint unit = glGetUniformLocation(p, ("uTexture" + std::to_string(i)).c_str());
@@ -104,14 +98,20 @@ HRESULT cGlDevice::DrawShaded(const sDrawCall& draw, sFixedKey& fixed) {
     key.pixel.alphaFunc = fixed.alphaFunc;
   }
   if (!vertex) {
-    // Every coordinate set the pixel shader may read is passed on (missing sets read 0, 0, 0, 1).
-    fixed.texCount = VsTexOutCount;
+    // The pixel shader may read the coordinates of any stage, textured or not and whatever its colour operation
+    // (sets the vertex lacks read 0, 0, 0, 1).
+    for (unsigned i = 0; i < VsTexOutCount; ++i) {
+      if (i >= fixed.stages) FixedStageCoordinates(state, i, fixed.rhw, &fixed.stage[i]);
+      fixed.stage[i].sampler = 1;
+    }
+    fixed.stages = VsTexOutCount;
     key.fixed = fixed;
   } else if (!pixel) {
-    // The texture stages read every coordinate set the shader may write.
+    // The texture stages read the coordinates, colours and fog factor the shader writes.
     fixed.rhw = 0;
     fixed.diffuse = fixed.specular = 1;
     fixed.specularAdd = state.renderState[D3DRS_SPECULARENABLE] ? 1 : 0;
+    fixed.fog = state.renderState[D3DRS_FOGENABLE] ? FixedFogVertex : FixedFogNone;
     fixed.texCount = VsTexOutCount;
     for (uint8_t& size : fixed.texSize) size = 4;
     key.fixed = fixed;
@@ -122,25 +122,10 @@ HRESULT cGlDevice::DrawShaded(const sDrawCall& draw, sFixedKey& fixed) {
   glUseProgram(program->program);
   glUniform4fv(program->vertexConstants, GLsizei(VsConstCount), &state.vertexConstant[0][0]);
   glUniform4fv(program->pixelConstants, GLsizei(PsConstCount), &state.pixelConstant[0][0]);
-  const D3DVIEWPORT8& v = state.viewport;
-  glUniform2f(program->pixel, 1.0f / float(v.Width), 1.0f / float(v.Height));
-  glUniform4f(program->screen, float(v.X), float(v.Y), 2.0f / float(v.Width), 2.0f / float(v.Height));
-  if (!vertex) {
-    D3DXMATRIX worldView, wvp;
-    const D3DXMATRIX world = state.transform[TransformSlot(D3DTS_WORLD)];
-    const D3DXMATRIX view = state.transform[TransformSlot(D3DTS_VIEW)];
-    const D3DXMATRIX projection = state.transform[TransformSlot(D3DTS_PROJECTION)];
-    D3DXMatrixMultiply(&worldView, &world, &view);
-    D3DXMatrixMultiply(&wvp, &worldView, &projection);
-    glUniformMatrix4fv(program->wvp, 1, GL_FALSE, &wvp.m[0][0]);
-  }
-  const DWORD fog = state.renderState[D3DRS_FOGCOLOR];
-  glUniform4f(program->fogColour, float((fog >> 16) & 0xFF) / 255.0f, float((fog >> 8) & 0xFF) / 255.0f,
-              float(fog & 0xFF) / 255.0f, 1.0f);
-  const DWORD factor = state.renderState[D3DRS_TEXTUREFACTOR];
-  glUniform4f(program->textureFactor, float((factor >> 16) & 0xFF) / 255.0f, float((factor >> 8) & 0xFF) / 255.0f,
-              float(factor & 0xFF) / 255.0f, float(factor >> 24) / 255.0f);
-  glUniform1f(program->alphaRef, float(state.renderState[D3DRS_ALPHAREF] & 0xFF));
+  // The fixed half's uniforms; with a vertex shader only the viewport, fog colour, factor and reference matter.
+  sFixedKey uniforms = key.fixed;
+  if (vertex) uniforms = sFixedKey{.fog = FixedFogVertex};
+  SetFixedUniforms(program->fixed, uniforms, state);
 
   if (!vertex) {
     BindVertices(draw);
@@ -155,10 +140,11 @@ HRESULT cGlDevice::DrawShaded(const sDrawCall& draw, sFixedKey& fixed) {
     glVertexAttribPointer(e.reg, gl.size, gl.type, gl.normalised, GLsizei(draw.stride),
                           reinterpret_cast<const void*>(intptr_t(e.offset)));
   }
-  const bool pointSize = WritesPointSize(vertex->program);
-  if (pointSize) glEnable(GL_PROGRAM_POINT_SIZE);
+  // The draw state enables program point size and the clip distances for the fixed pipeline; a shader that writes
+  // neither must not see them.
+  if (!WritesPointSize(vertex->program)) glDisable(GL_PROGRAM_POINT_SIZE);
+  for (unsigned i = 0; i < MaxClipPlanes; ++i) glDisable(GL_CLIP_DISTANCE0 + i);
   Submit(draw);
-  if (pointSize) glDisable(GL_PROGRAM_POINT_SIZE);
   // The fixed-function path manages its own locations; leave none of ours enabled behind it.
   for (GLuint i = 0; i < VsInputCount; ++i) glDisableVertexAttribArray(i);
   return D3D_OK;

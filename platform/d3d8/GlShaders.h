@@ -19,8 +19,8 @@ struct sShadedKey {
 
 struct sGlShadedProgram {
   GLuint program = 0;
-  GLint vertexConstants = -1, pixelConstants = -1, pixel = -1, fogColour = -1, alphaRef = -1, textureFactor = -1;
-  GLint screen = -1, wvp = -1;  // the fixed vertex half
+  GLint vertexConstants = -1, pixelConstants = -1;
+  sGlProgram fixed;  // the uniforms of a fixed half and those both kinds share (same name)
 };
 
 class cGlShaderPrograms {

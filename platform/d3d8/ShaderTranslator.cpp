@@ -148,7 +148,7 @@ class cTranslator {
 
   // The texture coordinates an instruction reads: ps.1.4 names them, the earlier models use the stage's set.
   std::string Coordinates(const sShaderSrc& src) const {
-    const std::string base = "vTex" + Num(src.index);
+    const std::string base = "vStage" + Num(src.index);
     if (src.modifier == D3DSPSM_DZ) return "vec4(" + base + ".xy / " + base + ".z, " + base + ".zw)";
     if (src.modifier == D3DSPSM_DW) return "vec4(" + base + ".xy / " + base + ".w, " + base + ".zw)";
     return base;
@@ -212,25 +212,25 @@ class cTranslator {
         return "mix(" + src(2) + ", " + src(1) + ", greaterThan(" + src(0) + ", vec4(0.5)))";
       case D3DSIO_CMP: return "mix(" + src(2) + ", " + src(1) + ", greaterThanEqual(" + src(0) + ", vec4(0.0)))";
       case D3DSIO_TEX:
-        if (program.minor < 4) return Sample(op.dst.index, "vTex" + Num(op.dst.index));
+        if (program.minor < 4) return Sample(op.dst.index, "vStage" + Num(op.dst.index));
         return Sample(op.dst.index, s[0].type == D3DSPR_TEXTURE ? Coordinates(s[0]) : Source(s[0]));
       case D3DSIO_TEXCOORD:
-        if (program.minor < 4) return "vec4(clamp(vTex" + Num(op.dst.index) + ".xyz, 0.0, 1.0), 1.0)";
+        if (program.minor < 4) return "vec4(clamp(vStage" + Num(op.dst.index) + ".xyz, 0.0, 1.0), 1.0)";
         return Coordinates(s[0]);
       case D3DSIO_TEXKILL: {
-        const std::string value = op.dst.type == D3DSPR_TEXTURE ? "vTex" + Num(op.dst.index) : "r" + Num(op.dst.index);
+        const std::string value = op.dst.type == D3DSPR_TEXTURE ? "vStage" + Num(op.dst.index) : "r" + Num(op.dst.index);
         return "kill(" + value + ")";
       }
       case D3DSIO_TEXM3x2PAD: case D3DSIO_TEXM3x3PAD: {
         // The padding rows leave their dot product in the destination for the final row to read.
-        return "vec4(dot(vTex" + Num(op.dst.index) + ".xyz, " + src(0) + ".xyz))";
+        return "vec4(dot(vStage" + Num(op.dst.index) + ".xyz, " + src(0) + ".xyz))";
       }
       case D3DSIO_TEXM3x2TEX: {
         const std::string u = "t" + Num(op.dst.index - 1) + ".x";
-        return Sample(op.dst.index, "vec2(" + u + ", dot(vTex" + Num(op.dst.index) + ".xyz, " + src(0) + ".xyz))");
+        return Sample(op.dst.index, "vec2(" + u + ", dot(vStage" + Num(op.dst.index) + ".xyz, " + src(0) + ".xyz))");
       }
       case D3DSIO_TEXM3x3TEX: case D3DSIO_TEXM3x3: {
-        const std::string v = "vec3(t" + Num(op.dst.index - 2) + ".x, t" + Num(op.dst.index - 1) + ".x, dot(vTex" +
+        const std::string v = "vec3(t" + Num(op.dst.index - 2) + ".x, t" + Num(op.dst.index - 1) + ".x, dot(vStage" +
                               Num(op.dst.index) + ".xyz, " + src(0) + ".xyz))";
         if (op.opcode == D3DSIO_TEXM3x3) return "vec4(" + v + ", 1.0)";
         return Sample(op.dst.index, v);
@@ -238,9 +238,9 @@ class cTranslator {
       case D3DSIO_TEXREG2AR: return Sample(op.dst.index, "vec2(" + src(0) + ".w, " + src(0) + ".x)");
       case D3DSIO_TEXREG2GB: return Sample(op.dst.index, "vec2(" + src(0) + ".y, " + src(0) + ".z)");
       case D3DSIO_TEXREG2RGB: return Sample(op.dst.index, src(0) + ".xyz");
-      case D3DSIO_TEXDP3: return "vec4(dot(vTex" + Num(op.dst.index) + ".xyz, " + src(0) + ".xyz))";
+      case D3DSIO_TEXDP3: return "vec4(dot(vStage" + Num(op.dst.index) + ".xyz, " + src(0) + ".xyz))";
       case D3DSIO_TEXDP3TEX:
-        return Sample(op.dst.index, "vec2(dot(vTex" + Num(op.dst.index) + ".xyz, " + src(0) + ".xyz), 0.0)");
+        return Sample(op.dst.index, "vec2(dot(vStage" + Num(op.dst.index) + ".xyz, " + src(0) + ".xyz), 0.0)");
       default: return "vec4(0.0)";  // nop, def
     }
   }
@@ -289,7 +289,7 @@ std::string VertexShaderGlsl(const sShaderProgram& program, bool clipControl, bo
   s += t.Constants("uVc", VsConstCount);
   s += "uniform vec2 uPixel;\n";
   s += std::string(shading) + "out vec4 vDiffuse;\n" + shading + "out vec4 vSpecular;\n";
-  for (unsigned i = 0; i < VsTexOutCount; ++i) s += "out vec4 vTex" + Num(i) + ";\n";
+  for (unsigned i = 0; i < VsTexOutCount; ++i) s += "out vec4 vStage" + Num(i) + ";\n";
   s += "out float vFog;\n";
   s += vertexHelpers;
   s += "void main() {\n";
@@ -305,7 +305,7 @@ std::string VertexShaderGlsl(const sShaderProgram& program, bool clipControl, bo
   s += "  gl_Position = vec4(oPos.x + oPos.w * uPixel.x, -oPos.y + oPos.w * uPixel.y, oPos.z, oPos.w);\n";
   if (!clipControl) s += "  gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n";
   s += "  vDiffuse = clamp(oD0, 0.0, 1.0);\n  vSpecular = clamp(oD1, 0.0, 1.0);\n";
-  for (unsigned i = 0; i < VsTexOutCount; ++i) s += "  vTex" + Num(i) + " = oT" + Num(i) + ";\n";
+  for (unsigned i = 0; i < VsTexOutCount; ++i) s += "  vStage" + Num(i) + " = oT" + Num(i) + ";\n";
   s += "  vFog = clamp(oFog.x, 0.0, 1.0);\n";
   if (WritesPointSize(program)) s += "  gl_PointSize = clamp(oPts.x, 1.0, 64.0);\n";
   s += "}\n";
@@ -318,7 +318,7 @@ std::string PixelShaderGlsl(const sShaderProgram& program, const sPixelShaderKey
   const char* shading = flat ? "flat " : "";
   std::string s = "#version 330 core\n";
   s += std::string(shading) + "in vec4 vDiffuse;\n" + shading + "in vec4 vSpecular;\n";
-  for (unsigned i = 0; i < VsTexOutCount; ++i) s += "in vec4 vTex" + Num(i) + ";\n";
+  for (unsigned i = 0; i < VsTexOutCount; ++i) s += "in vec4 vStage" + Num(i) + ";\n";
   if (key.fog) s += "in float vFog;\nuniform vec4 uFogColour;\n";
   for (unsigned i = 0; i < PsStageCount; ++i)
     if (key.sampler[i])
@@ -333,16 +333,18 @@ std::string PixelShaderGlsl(const sShaderProgram& program, const sPixelShaderKey
   s += t.Body();
   s += "  vec4 colour = clamp(r0, 0.0, 1.0);\n";
   if (key.fog) s += "  colour.rgb = mix(uFogColour.rgb, colour.rgb, vFog);\n";
-  static constexpr const char* compareOps[] = {"", "false", "<", "==", "<=", ">", "!=", ">=", "true"};
-  if (key.alphaFunc && key.alphaFunc < 9) {
-    const std::string op = compareOps[key.alphaFunc];
-    if (op == "false")
-      s += "  discard;\n";
-    else if (op != "true")
-      s += "  if (!(floor(colour.a * 255.0 + 0.5) " + op + " uAlphaRef)) discard;\n";
-  }
+  s += AlphaTestGlsl(key.alphaFunc, "colour");
   s += "  fragColour = colour;\n}\n";
   return s;
+}
+
+std::string AlphaTestGlsl(uint8_t alphaFunc, const std::string& colour) {
+  static constexpr const char* compareOps[] = {"", "false", "<", "==", "<=", ">", "!=", ">=", "true"};
+  if (!alphaFunc || alphaFunc >= 9) return {};
+  const std::string op = compareOps[alphaFunc];
+  if (op == "false") return "  discard;\n";
+  if (op == "true") return {};
+  return "  if (!(floor(" + colour + ".a * 255.0 + 0.5) " + op + " uAlphaRef)) discard;\n";
 }
 
 }  // namespace platform::d3d8

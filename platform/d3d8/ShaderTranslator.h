@@ -1,5 +1,5 @@
 // Validated 1.x shader programs as GLSL 3.30 sources. The vertex side writes the varyings the fixed-function
-// fragment stage reads (vDiffuse, vSpecular, vTex0-7) plus vFog, so a vertex shader pairs with either a translated
+// fragment stage reads (vDiffuse, vSpecular, vStage0-7) plus vFog, so a vertex shader pairs with either a translated
 // pixel shader or the texture-stage program.
 #pragma once
 #include <string>
@@ -27,5 +27,8 @@ bool WritesPointSize(const sShaderProgram& program);
 // uAlphaRef, samplers uTexture0-5.
 std::string VertexShaderGlsl(const sShaderProgram& program, bool clipControl, bool flat);
 std::string PixelShaderGlsl(const sShaderProgram& program, const sPixelShaderKey& key, bool flat);
+// The alpha test of a fragment program (D3DCMPFUNC against uAlphaRef on the 0-255 scale) on the vec4 `colour`;
+// empty for none or ALWAYS.
+std::string AlphaTestGlsl(uint8_t alphaFunc, const std::string& colour);
 
 }  // namespace platform::d3d8

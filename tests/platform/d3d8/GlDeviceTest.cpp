@@ -70,7 +70,7 @@ class GlDevice : public ::testing::Test {
   }
 
   IDirect3DTexture8* MakeTexture(UINT w, UINT h, const std::vector<uint32_t>& texels) {
-    IDirect3DTexture8* texture = test::CreateFilledTexture(device, w, h, texels);
+    IDirect3DTexture8* texture = test::MakeArgbTexture(device, w, h, texels);
     EXPECT_NE(texture, nullptr);
     return texture;
   }
@@ -184,7 +184,6 @@ TEST_F(GlDevice, TexturedVertexColouredQuadMatchesItsReference) {
 
   // Pixel centres sit at integer coordinates: pixel i is i/W of the way across.
   std::vector<uint32_t> expected(W * H);
-  int worst = 0;
   for (UINT y = 0; y < H; ++y)
     for (UINT x = 0; x < W; ++x) {
       const float s = float(x) / W, t = float(y) / H;
@@ -205,14 +204,8 @@ TEST_F(GlDevice, TexturedVertexColouredQuadMatchesItsReference) {
         out |= uint32_t(std::lround(std::clamp(value, 0.0f, 255.0f))) << shift;
       }
       expected[y * W + x] = out;
-      for (int shift = 0; shift <= 16; shift += 8)
-        worst = std::max(worst, std::abs(int((actual[y * W + x] >> shift) & 0xFF) - int((out >> shift) & 0xFF)));
     }
-  EXPECT_LE(worst, 4);
-  if (worst > 4) {
-    test::WritePpm("textured_quad.expected.ppm", expected, W, H);
-    test::WritePpm("textured_quad.actual.ppm", actual, W, H);
-  }
+  EXPECT_LE(test::CompareImages("textured_quad", actual, expected, W, H, 4), 4);
   device->SetTexture(0, nullptr);
   texture->Release();
 }

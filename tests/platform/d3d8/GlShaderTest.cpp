@@ -88,7 +88,7 @@ class GlShaders : public ::testing::Test {
     return handle;
   }
   IDirect3DTexture8* Texture(UINT w, UINT h, const std::vector<uint32_t>& texels, DWORD stage) {
-    IDirect3DTexture8* texture = test::CreateFilledTexture(device, w, h, texels);
+    IDirect3DTexture8* texture = test::MakeArgbTexture(device, w, h, texels);
     EXPECT_NE(texture, nullptr);
     if (!texture) return nullptr;
     textures.push_back(texture);
@@ -267,14 +267,21 @@ TEST_F(GlShaders, AlphaTestReadsThePixelShaderAlpha) {
   }
 }
 
+// The shader's fog factor applies behind a pixel shader and behind the texture stages alike, whatever fog mode
+// the fixed pipeline would have used.
 TEST_F(GlShaders, VertexFogFactorBlendsTowardTheFogColour) {
   device->SetVertexShader(VertexShader(QuadFvf, "vs.1.1\nmov oPos, v0\nmov oD0, v5\nmov oFog.x, c0.x\n"));
-  device->SetPixelShader(PixelShader("ps.1.1\nmov r0, v0\n"));
   Constants({{0.25f, 0, 0, 0}});
   device->SetRenderState(D3DRS_FOGENABLE, TRUE);
   device->SetRenderState(D3DRS_FOGCOLOR, 0xFFFF0000);
-  ASSERT_EQ(DrawQuad(0xFF0000FF), D3D_OK);
-  ExpectNear(ReadBack()[(H / 2) * W + W / 2], {0.75f, 0, 0.25f}, "fog factor 0.25");
+  for (DWORD table : {DWORD(D3DFOG_NONE), DWORD(D3DFOG_LINEAR)})
+    for (DWORD pixel : {PixelShader("ps.1.1\nmov r0, v0\n"), DWORD(0)}) {
+      device->SetRenderState(D3DRS_FOGTABLEMODE, table);
+      device->SetPixelShader(pixel);
+      ASSERT_EQ(DrawQuad(0xFF0000FF), D3D_OK);
+      ExpectNear(ReadBack()[(H / 2) * W + W / 2], {0.75f, 0, 0.25f},
+                 std::string(pixel ? "pixel shader" : "texture stages") + ", table mode " + std::to_string(table));
+    }
 }
 
 // Without a pixel shader the texture stages take the shader's colours and coordinates; specular adds when enabled.

@@ -2,8 +2,10 @@
 #pragma once
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -100,8 +102,8 @@ inline std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice8* device, UINT width
 }
 
 // A managed A8R8G8B8 texture of one level filled with `texels` (row by row); null when it cannot be made.
-inline IDirect3DTexture8* CreateFilledTexture(IDirect3DDevice8* device, UINT w, UINT h,
-                                              const std::vector<uint32_t>& texels) {
+inline IDirect3DTexture8* MakeArgbTexture(IDirect3DDevice8* device, UINT w, UINT h,
+                                          const std::vector<uint32_t>& texels) {
   IDirect3DTexture8* texture = nullptr;
   if (texels.size() < size_t(w) * h ||
       device->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture) != D3D_OK)
@@ -128,6 +130,21 @@ inline void WritePpm(const std::string& path, const std::vector<uint32_t>& pixel
     std::fwrite(rgb, 1, 3, file);
   }
   std::fclose(file);
+}
+
+// The largest channel difference of two 0x00RRGGBB images; above `tolerance` both are written as "<name>.expected.ppm"
+// and "<name>.actual.ppm" in the working folder, to look at.
+inline int CompareImages(const std::string& name, const std::vector<uint32_t>& actual,
+                         const std::vector<uint32_t>& expected, int width, int height, int tolerance) {
+  int worst = 0;
+  for (size_t i = 0; i < actual.size() && i < expected.size(); ++i)
+    for (int shift = 0; shift <= 16; shift += 8)
+      worst = std::max(worst, std::abs(int((actual[i] >> shift) & 0xFF) - int((expected[i] >> shift) & 0xFF)));
+  if (worst > tolerance || actual.size() != expected.size()) {
+    WritePpm(name + ".expected.ppm", expected, width, height);
+    WritePpm(name + ".actual.ppm", actual, width, height);
+  }
+  return actual.size() == expected.size() ? worst : 256;
 }
 
 }  // namespace test

@@ -1,0 +1,212 @@
+#include "physics/BSPTree.h"
+
+#include "kernel/Log.h"
+#include "physics/BSPPrimitive.h"
+#include "physics/SegmentTests.h"
+
+void cBSPNode::AddLeaf(cBSPPrimitive* primitive, cBSPTree& tree, sBSPLeaf* entry) {
+  if (!entry) entry = tree.TakeLeaf();
+  entry->primitive = primitive;
+  entry->next = list;
+  list = entry;
+  ++count;
+  if (static_cast<u32>(count) > tree.maxLeafsPerNode) tree.maxLeafsPerNode = count;
+}
+
+cBSPTree* cBSPTree::Init(int nodeCapacity_, int leafCapacity_, const cBox3d& bounds_) {
+  Done();
+  nodeCapacity = nodeCapacity_ > 0 ? nodeCapacity_ : 0;
+  leafCapacity = leafCapacity_ > 0 ? leafCapacity_ : 0;
+  bounds = bounds_;
+  nodes = new cBSPNode[nodeCapacity]();
+  leafs = new sBSPLeaf[leafCapacity]();
+  if (!nodes) FatalError("BSP Tree out of Nodes");
+  if (!leafs) FatalError("BSP Tree out of Leafs");
+  nodesUsed = 0;
+  leafsUsed = 0;
+  maxLeafsPerNode = 0;
+  root = nullptr;
+  return this;
+}
+
+void cBSPTree::Done() {
+  delete[] nodes;
+  delete[] leafs;
+  nodes = nullptr;
+  leafs = nullptr;
+  root = nullptr;
+  nodesUsed = leafsUsed = 0;
+}
+
+// The pools are fixed; running out of either is a level too big for the capacities the world chose.
+cBSPNode* cBSPTree::TakeNode() {
+  if (nodesUsed >= nodeCapacity) FatalError("BSP Tree out of Nodes");
+  return &nodes[nodesUsed++];
+}
+
+sBSPLeaf* cBSPTree::TakeLeaf() {
+  if (leafsUsed >= leafCapacity) FatalError("BSP Tree out of Leafs");
+  return &leafs[leafsUsed++];
+}
+
+void cBSPTree::SplitBox(const cBox3d& box, cBox3d& lower, cBox3d& upper, cBSPNode* node) {
+  lower = box;
+  upper = box;
+  const cVector e = box.max - box.min;
+  int axis = 2;
+  if (e.x > e.y && e.x > e.z) {
+    axis = 0;
+  } else if (e.y > e.z) {
+    axis = 1;
+  }
+  const float split = (box.min[axis] + box.max[axis]) * 0.5f;
+  lower.max[axis] = split;
+  upper.min[axis] = split;
+  if (node) {
+    node->split = split;
+    node->axis = axis;
+  }
+}
+
+bool cBSPTree::Insert(cBSPPrimitive* primitive) {
+  InsertInto(&root, 0, 0, primitive, bounds, nullptr);
+  return true;
+}
+
+void cBSPTree::InsertInto(cBSPNode** slot, int depth, int inherited, cBSPPrimitive* primitive, const cBox3d& box,
+                          sBSPLeaf* entry) {
+  if (!*slot) *slot = TakeNode();
+  cBSPNode* node = *slot;
+  cBox3d lower, upper;
+  SplitBox(box, lower, upper, node);
+  const int passed = inherited + node->count;
+  if (depth < BSP_MAX_DEPTH && (node->below || node->above)) {
+    const bool inLower = primitive->IntersectsBox(lower);
+    if (inLower) {
+      InsertInto(&node->below, depth + 1, passed, primitive, lower, entry);
+      entry = nullptr;
+    }
+    if (primitive->IntersectsBox(upper)) {
+      InsertInto(&node->above, depth + 1, passed, primitive, upper, entry);
+      return;
+    }
+    if (inLower) return;
+  }
+  node->AddLeaf(primitive, *this, entry);
+  if (depth >= BSP_MAX_DEPTH) return;
+  if (node->count <= BSP_SPLIT_COUNT && inherited <= BSP_SPLIT_INHERITED) return;
+
+  const int passedOn = inherited + node->count;
+  sBSPLeaf* e = node->list;
+  node->list = nullptr;
+  node->count = 0;
+  sBSPLeaf* kept = nullptr;
+  int keptCount = 0;
+  while (e) {
+    sBSPLeaf* following = e->next;
+    cBSPPrimitive* p = e->primitive;
+    sBSPLeaf* reuse = e;
+    bool met = false;
+    if (p->IntersectsBox(lower)) {
+      InsertInto(&node->below, depth + 1, passedOn, p, lower, reuse);
+      reuse = nullptr;
+      met = true;
+    }
+    if (p->IntersectsBox(upper)) {
+      InsertInto(&node->above, depth + 1, passedOn, p, upper, reuse);
+      reuse = nullptr;
+      met = true;
+    }
+    if (!met) {
+      e->next = kept;
+      kept = e;
+      ++keptCount;
+    }
+    e = following;
+  }
+  node->list = kept;
+  node->count = keptCount;
+}
+
+void cBSPTree::Chain(cBSPNode* node, cBSPNode*& chain) {
+  if (!node->list) return;
+  node->next = chain;
+  chain = node;
+}
+
+cBSPNode* cBSPTree::GetNodesInBox(const cBox3d& box) {
+  cBSPNode* chain = nullptr;
+  if (root) VisitBox(root, box, chain);
+  return chain;
+}
+
+void cBSPTree::VisitBox(cBSPNode* node, const cBox3d& box, cBSPNode*& chain) {
+  while (node) {
+    Chain(node, chain);
+    const int k = node->axis;
+    if (node->below && box.min[k] <= node->split) VisitBox(node->below, box, chain);
+    node = (node->above && box.max[k] >= node->split) ? node->above : nullptr;
+  }
+}
+
+cBSPNode* cBSPTree::GetNodesInSphere(const cVector& centre, float radius) {
+  cBSPNode* chain = nullptr;
+  if (root) VisitSphere(root, centre, radius, chain);
+  return chain;
+}
+
+void cBSPTree::VisitSphere(cBSPNode* node, const cVector& centre, float radius, cBSPNode*& chain) {
+  while (node) {
+    Chain(node, chain);
+    const float d = centre[node->axis] - node->split;
+    if (node->below && d <= radius) VisitSphere(node->below, centre, radius, chain);
+    node = (node->above && d >= -radius) ? node->above : nullptr;
+  }
+}
+
+cBSPNode* cBSPTree::GetNodesOnSegment(const cVector& start, const cVector& end) {
+  cBSPNode* chain = nullptr;
+  if (!root) return nullptr;
+  cVector a = start, b = end;
+  if (!bounds.LineInBox(a, b)) return nullptr;
+  VisitSegment(root, start, end, chain);
+  return chain;
+}
+
+void cBSPTree::VisitSegment(cBSPNode* node, const cVector& a, const cVector& b, cBSPNode*& chain) {
+  Chain(node, chain);
+  if (!node->below && !node->above) return;
+  const float da = a[node->axis] - node->split;
+  const float db = b[node->axis] - node->split;
+  const bool crosses = da * db < 0.0f;
+  cVector m = a;
+  if (crosses) m = a + (b - a) * (da / (da - db));
+  if (node->below && (da <= 0.0f || db <= 0.0f)) {
+    if (!crosses) {
+      VisitSegment(node->below, a, b, chain);
+    } else if (da < 0.0f) {
+      VisitSegment(node->below, a, m, chain);
+    } else {
+      VisitSegment(node->below, m, b, chain);
+    }
+  }
+  if (node->above && !(da < 0.0f && db < 0.0f)) {
+    if (!crosses) {
+      VisitSegment(node->above, a, b, chain);
+    } else if (da > 0.0f) {
+      VisitSegment(node->above, a, m, chain);
+    } else {
+      VisitSegment(node->above, m, b, chain);
+    }
+  }
+}
+
+bool cBSPTree::CoversBox(const cBox3d& box, int depth, cBSPPrimitive* primitive) {
+  if (!primitive->IntersectsBox(box)) return false;
+  if (depth >= BSP_MAX_DEPTH) return true;
+  cBox3d lower, upper;
+  SplitBox(box, lower, upper, nullptr);
+  return CoversBox(lower, depth + 1, primitive) && CoversBox(upper, depth + 1, primitive);
+}
+
+bool cBSPPoly::IntersectsBox(const cBox3d& box) { return TriangleIntersectsBox(p0, p1, p2, normal, box); }

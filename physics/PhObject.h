@@ -1,0 +1,216 @@
+// The rigid body every simulated object is made of: state, mass properties, collision geometry (points, faces,
+// edges, box), force accumulators, damage, attachments, watchers, joint and its control. The world steps it with
+// Integrate, then the contact operations, then ApplyForces.
+#pragma once
+#include <vector>
+
+#include "kernel/Box.h"
+#include "kernel/Matrix.h"
+#include "kernel/Vector.h"
+#include "physics/PPoly.h"
+#include "physics/PhBase.h"
+
+class cFileInfo;
+class cCollision;
+class cObjectControl;
+class cPhObject;
+
+constexpr int PH_LOCATORS = 16;
+constexpr int PH_ATTACHMENTS = 8;
+constexpr int PH_WATCHERS = 8;
+
+constexpr float PH_MAX_SPEED = 2000.0f;
+constexpr float PH_MAX_SPIN = 300.0f;
+
+struct sPhEdge {
+  s32 p0, p1;  // points, p0 < p1
+  s32 f0, f1;  // faces; -1 while missing
+};
+
+struct sPhFrame {
+  cVector position;
+  cVector axis[3];
+  cVector velocity;
+  cVector angularVelocity;
+};
+
+struct sPhAttachment {
+  cVector localPosition;
+  cPhObject* body;
+  cVector axis[3];
+};
+
+class cPhObject : public cPhBase {
+ public:
+  cPhObject();
+  ~cPhObject() override;
+  // A body owns its control and points into its own buffers: it is never copied.
+  cPhObject(const cPhObject&) = delete;
+  cPhObject& operator=(const cPhObject&) = delete;
+
+  // Virtual operations, in slot order after Dummy.
+  virtual void UpdateMass();
+  virtual void ResetMotion();
+  virtual bool Serialize(cFileInfo* stream);
+  virtual int GetPointCount() { return pointCount; }
+  virtual int GetFaceCount() { return faceCount; }
+  virtual int GetEdgeCount() { return edgeCount; }
+  virtual cPPoly* GetFace(int i) { return &faceRecords[i]; }
+  virtual cVector* GetPoint(int i) { return &localPoints[i]; }
+  virtual void Place(const cVector* position_, const cVector* direction) {}
+  virtual void SetPosition(const cVector* p) { position = *p; }
+  virtual void Move(const cVector* d) { position += *d; }
+  virtual void ScalePoints(const cVector* s);
+  virtual void SetWeightPoint(const cVector* w) { weightPoint = *w; }
+  virtual void Integrate(float dt);
+  virtual void ApplyForces(float dt);
+  virtual void UpdateFaces();
+  virtual void AddForceAtPoint(float x, float y, float z, const cVector* force);
+  virtual int SolveLevelContact(cCollision* record, float friction);
+  virtual int CollideWithLevel(cPPoly** out, int maximum);
+  virtual int CollideWithObject(cPhObject* other);
+  virtual int ResolveCollisions(cPPoly** polygons, int count);
+  virtual void UpdateBox();
+  virtual void UpdateRadius();
+  virtual void UpdateGraphics();
+  virtual void Draw(int arg) {}
+  virtual cMatrix* GetMatrix();
+  virtual float GetSpeedLength() { return velocity.Len(); }
+  virtual void Damage(float amount, float factor, u32 attacker, bool absolute, const cVector* point,
+                      const cVector* direction);
+  virtual u32 GetParentFlags() { return parent ? parent->id : 0; }
+
+  // Frames.
+  cVector LocalToWorld(const cVector& p) const { return position + LocalToWorldDir(p); }
+  cVector LocalToWorldDir(const cVector& d) const { return axis[0] * d.x + axis[1] * d.y + axis[2] * d.z; }
+  cVector WorldToLocal(const cVector& p) const { return WorldToLocalDir(p - position); }
+  cVector WorldToLocalDir(const cVector& d) const {
+    return cVector(d.Dotproduct(axis[0]), d.Dotproduct(axis[1]), d.Dotproduct(axis[2]));
+  }
+
+  // Forces and impulses. Torques are accumulated as F x r; Integrate turns by -dt|w| to match.
+  void AddForceAtOffset(const cVector& r, const cVector& f);
+  void AddContactForce(float x, float y, float z, const cVector& f);
+  void AddLocalTorque(const cVector& t) { torque += LocalToWorldDir(t); }
+  void ApplyImpulseAtPoint(float x, float y, float z, const cVector& j);
+  void ImpulseAgainstObject(cVector& j, const cVector& n, float x, float y, float z, cPhObject* other);
+  void ImpulseAgainstStatic(cVector& j, const cVector& n, float x, float y, float z);
+  // Offered, not used by the step: a frictionless pair impulse along the relative contact velocity, and a sphere
+  // tested against the three edges of one face, one ring record for each edge it touches (returns their number).
+  void ImpulseAlongRelativeVelocity(cVector& j, float x, float y, float z, cPhObject* other);
+  int SphereAgainstFaceEdges(int face, const cVector& centre, float radius);
+  cVector ApplyInverseInertia(cVector x) const;
+  float AngularPart(const cVector& r, const cVector& d) const;
+  cVector PointVelocity(const cVector& r) const { return velocity + r % angularVelocity; }
+  void SetPositionCorrection(const cVector& n, float value) {
+    positionCorrection += n * (value - positionCorrection.Dotproduct(n));
+  }
+  void SetCollisionFlags(u32 flags) { collisionFlags = flags & 0xFFFF; }
+  void UpdateWorldPoints();
+
+  // Level queries (the world's tree); each fills out with the polygons the body may touch.
+  int QueryLevelSphere(const cVector& centre, float radius, cPPoly** out, int maximum);
+  int QueryLevelSegment(const cVector& start, const cVector& end, cPPoly** out, int maximum);
+
+  // Geometry.
+  void SetPoints(const cVector* points, int count);
+  bool SetFaces(const u16* faces, int count);  // false (logged) when a face names a missing point
+  void UpdateFace(int index);
+  void SetBox(const cVector& min, const cVector& max);
+  void SetRadius(float r) { radius = r; }
+  void GetWorldBox(cBox3d& box) const;
+  void UpdateBoxFromWorldPoints(int count);
+  float RayCast(cVector& origin, const cVector& direction, float length);
+  bool IsSegmentFree(const cVector& start, const cVector& end);
+  bool SaveGeometry(const char* name);
+  bool LoadGeometry(const char* name);
+  float ComputeInertia(bool keepGrid);
+  void CreateFrameBuffer(int n);
+  void PushFrame();
+  void RestoreFrame();
+  void PreviousFrame();
+
+  // Attachments, watchers, joint, control.
+  void Attach(cPhObject* body);
+  void DetachAll(cPhObject* body);
+  void ClearParent() { parent = nullptr; }
+  bool AddWatcher(cPhObject** address);
+  void RemoveWatcher(cPhObject** address);
+  void SetJoint(cPhObject* partner, const cVector& anchor) { SetJoint(partner, anchor, anchor); }
+  void SetJoint(cPhObject* partner, const cVector& ownAnchor, const cVector& partnerAnchor);
+  cObjectControl* GetControl() const { return control; }
+  void SetControl(cObjectControl* c);
+
+  cPhObject* next = nullptr;
+  cPhObject* previous = nullptr;
+  cPhObject* parent = nullptr;
+  cVector position{0, 0, 0};
+  cVector positionCorrection{0, 0, 0};
+  cVector velocity{0, 0, 0};
+  cVector axis[3];
+  cMatrix* graphicsTarget = nullptr;
+  cVector graphicsScale{1, 1, 1};
+  cVector angularVelocity{0, 0, 0};
+  cVector previousPosition{0, 0, 0};
+  cVector previousAxis[3];
+  cVector force{0, 0, 0}, contactForce{0, 0, 0}, torque{0, 0, 0}, contactTorque{0, 0, 0};
+  float mass = 1.0f;
+  float inverseMass = 1.0f;
+  cVector weightPoint{0, 0, 0};
+  cVector weightPointInput{0, 0, 0};
+  cVector boxCentre{0, 0, 0};
+  cVector inertia{10, 10, 10};
+  cVector inverseInertia{0.1f, 0.1f, 0.1f};
+  float rotationalDrag = 0.6f;
+  float axisDrag[3] = {1, 1, 1};
+  cVector gravity{0, -9.8f, 0};
+  float friction = 1.0f;
+  float contactCount = 0;
+  std::vector<cVector> localPoints;
+  std::vector<cVector> worldPointBuffers[2];
+  cVector* worldPoints = nullptr;          // current
+  cVector* previousWorldPoints = nullptr;  // the step before
+  std::vector<u16> faces;                  // four words a face
+  bool facesUpToDate = false;
+  std::vector<sPhEdge> edges;
+  cMatrix worldMatrix;
+  u32 collisionFlags = 0;
+  u32 collideMask = 0;
+  cBox3d localBox;
+  cVector boxSize{0, 0, 0};
+  cVector boxCentreOffset{0, 0, 0};
+  cVector localBoxCentre{0, 0, 0};
+  float radius = 0;
+  std::vector<u8> volumeGrid;
+  int gridCells[3] = {0, 0, 0};
+  bool deleteWhenDead = true;
+  bool active = true;
+  u16 frameCount = 0;
+  u16 frameIndex = 0;
+  std::vector<sPhFrame> frames;
+  float damage = 0, maxDamage = 0, damageThreshold = 0, collisionDamageFactor = 0;
+  u32 lastAttacker = 0;
+  cVector locatorPoint[PH_LOCATORS];
+  cVector locatorDirection[PH_LOCATORS];
+  float time = 0;
+  cPhObject* jointPartner = nullptr;
+  cVector jointAnchor{0, 0, 0}, jointPartnerAnchor{0, 0, 0}, jointSeparation{0, 0, 0}, jointVelocity{0, 0, 0};
+  u8 lastHitFlag = 0;
+  cVector lastHitPoint{0, 0, 0}, lastHitDirection{0, 0, 0};
+  float lastHitAmount = 0;
+  u32 lastHitAttacker = 0;
+  u16 pointCount = 0, faceCount = 0, edgeCount = 0;
+  std::vector<cPPoly> faceRecords;
+  sPhAttachment attachments[PH_ATTACHMENTS] = {};
+  cPhObject** watchers[PH_WATCHERS] = {};
+  cObjectControl* control = nullptr;
+  cBox3d worldBox;
+  u8 boxFits = 0;
+
+ private:
+  // The point-against-polygon test of the level contacts: the depth (in (-0.4, 0)) or 0 for no contact.
+  static float PointBehindPolygon(const cVector& point, const cPPoly& poly);
+  // Tests the other body's current world points against this body's box; each contact takes a ring record.
+  int PointsInBox(cPhObject& boxOwner, const cPhObject& pointOwner, float normalSign, cCollision** batch, int n,
+                  int maximum);
+};

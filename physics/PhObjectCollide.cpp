@@ -1,0 +1,309 @@
+// Contact handling of the rigid body: level polygons near the body, its points sunk into them, body pairs through
+// each other's boxes, and the impulses, corrections, collision damage and events that answer them.
+#include <cmath>
+
+#include "kernel/Events.h"
+#include "physics/BSPPrimitive.h"
+#include "physics/BSPTree.h"
+#include "physics/Collision.h"
+#include "physics/ContactTests.h"
+#include "physics/PhEngine.h"
+#include "physics/PhObject.h"
+#include "physics/SegmentTests.h"
+
+namespace {
+constexpr float LEVEL_CONTACT_DEPTH = 0.4f;
+constexpr float SEPARATING_SPEED = 0.0001f;
+constexpr float TANGENT_EPSILON = 1e-10f;
+constexpr float COLLISION_DAMAGE_IMPULSE = 1000.0f;
+constexpr float LEVEL_DAMAGE_SCALE = 0.02f;
+constexpr float OBJECT_DAMAGE_SCALE = 0.1f;
+constexpr float OBJECT_FRICTION = 0.6f;
+constexpr float OBJECT_PUSH_APART = 0.1f;
+constexpr float STATIC_RESTITUTION = 1.01f;
+constexpr float QUERY_SPHERE_MARGIN = 1.01f;
+constexpr u32 LEVEL_FACE_BITS = 0x4F0000;
+
+bool OwnerActive(const cBSPPrimitive& entry, const cPPoly& poly) {
+  // Only polygons of static bodies carry PH_TYPE_STATIC_BODY, and their owner is the body.
+  return static_cast<const cPhObject*>(poly.owner)->active;
+}
+
+// Gathers the polygons of a query's chain: each at most once (the query stamp), filtered by the body's mask.
+int GatherPolygons(cBSPNode* chain, int stamp, u32 mask, cPPoly** out, int maximum) {
+  int n = 0;
+  for (cBSPNode* node = chain; node; node = node->next) {
+    for (sBSPLeaf* leaf = node->list; leaf; leaf = leaf->next) {
+      cBSPPrimitive* entry = leaf->primitive;
+      if (entry->stamp == stamp) continue;
+      entry->stamp = stamp;
+      if (n >= maximum) continue;
+      // The tree holds only level polygons: the world inserts primitives with face categories alone.
+      cBSPPoly* poly = static_cast<cBSPPoly*>(entry);
+      const u32 b = entry->id & mask & LEVEL_FACE_BITS;
+      if (!b) continue;
+      if ((b & PH_TYPE_STATIC_BODY) && !OwnerActive(*entry, *poly)) continue;
+      out[n++] = poly;
+    }
+  }
+  return n;
+}
+
+float Length(const cVector& v) { return v.Len(); }
+}  // namespace
+
+cVector cPhObject::ApplyInverseInertia(cVector x) const {
+  for (int k = 0; k < 3; ++k) x += axis[k] * ((inverseInertia[k] - 1.0f) * x.Dotproduct(axis[k]));
+  return x;
+}
+
+float cPhObject::AngularPart(const cVector& r, const cVector& d) const {
+  return d.Dotproduct(ApplyInverseInertia(r % d) % r);
+}
+
+void cPhObject::ApplyImpulseAtPoint(float x, float y, float z, const cVector& j) {
+  velocity += j * inverseMass;
+  const cVector r = cVector(x, y, z) - position;
+  angularVelocity += ApplyInverseInertia(j % r);
+}
+
+int cPhObject::QueryLevelSphere(const cVector& centre, float r, cPPoly** out, int maximum) {
+  if (!engine || !engine->tree) return 0;
+  cBSPNode* chain = engine->tree->GetNodesInSphere(centre, r);
+  return GatherPolygons(chain, engine->NextQueryStamp(), collideMask, out, maximum);
+}
+
+int cPhObject::QueryLevelSegment(const cVector& start, const cVector& end, cPPoly** out, int maximum) {
+  if (!engine || !engine->tree) return 0;
+  cBSPNode* chain = engine->tree->GetNodesOnSegment(start, end);
+  return GatherPolygons(chain, engine->NextQueryStamp(), collideMask, out, maximum);
+}
+
+int cPhObject::CollideWithLevel(cPPoly** out, int maximum) {
+  return QueryLevelSphere(position + boxCentreOffset, radius * QUERY_SPHERE_MARGIN, out, maximum);
+}
+
+float cPhObject::PointBehindPolygon(const cVector& point, const cPPoly& poly) {
+  const float d = (point - poly.p0).Dotproduct(poly.normal);
+  if (d >= 0.0f || d <= -LEVEL_CONTACT_DEPTH) return 0.0f;
+  float c[3];
+  ProjectedCrosses(poly.p0, poly.p1, poly.p2, poly.normal, point, c);
+  const bool inside = (c[0] > 0 && c[1] > 0 && c[2] > 0) || (c[0] < 0 && c[1] < 0 && c[2] < 0);
+  return inside ? d : 0.0f;
+}
+
+int cPhObject::ResolveCollisions(cPPoly** polygons, int count) {
+  if (!engine) return 0;
+  cCollisionRing& ring = engine->ring;
+  cCollision* const remembered = ring.GetCurrent();
+  if (!(collisionFlags & PH_COLLIDE_LEVEL)) return 0;
+  // A batch longer than the ring would overwrite its own first records.
+  const int room = ring.GetCount() - 1;
+  int taken = 0;
+  cPhBase* owner = nullptr;
+  for (int p = 0; p < count && taken < room; ++p) {
+    cPPoly* poly = polygons[p];
+    if ((poly->p0 - boxCentre).Dotproduct(poly->normal) >= 0.0f) continue;
+    for (int j = 0; j < pointCount && taken < room; ++j) {
+      const float d = PointBehindPolygon(worldPoints[j], *poly);
+      if (d == 0.0f) continue;
+      cCollision* rec = ring.Next();
+      rec->direction = poly->normal;
+      rec->position = worldPoints[j];
+      rec->depth = d;
+      rec->pointIndex = j;
+      rec->polygon = poly;
+      owner = poly->owner;
+      ++taken;
+    }
+  }
+  if (!taken) return 0;
+
+  float S = 0;
+  cCollision* E = remembered->next;
+  for (cCollision* rec = remembered->next;; rec = rec->next) {
+    S += rec->depth;
+    if (rec->depth > E->depth) E = rec;
+    if (rec == ring.GetCurrent()) break;
+  }
+  const float w = S != 0.0f ? 1.0f / S : 0.0f;
+  for (cCollision* rec = remembered->next;; rec = rec->next) {
+    if (SolveLevelContact(rec, friction) == 1) {
+      const cVector& p = rec->position;
+      ApplyImpulseAtPoint(p.x, p.y, p.z, rec->impulse * (w * rec->depth));
+      SetPositionCorrection(rec->direction, -rec->depth);
+      const float excess = Length(rec->impulse) - COLLISION_DAMAGE_IMPULSE;
+      if (excess > 0.0f && (id & PH_ID_NETMAIN)) {
+        Damage(excess * LEVEL_DAMAGE_SCALE / mass * collisionDamageFactor + damageThreshold, 1.0f, 0, false, &p,
+               &rec->impulse);
+      }
+    }
+    if (rec == ring.GetCurrent()) break;
+  }
+  if (id != 0) {
+    E->id = id;
+    E->gameId = gameId;
+    E->otherId = owner ? owner->id : 0;
+    engine->PostCollision(EV_COLL_COLLISION, E);
+  }
+  return 0;
+}
+
+int cPhObject::SolveLevelContact(cCollision* rec, float mu) {
+  const cVector& n = rec->direction;
+  const cVector r = rec->position - position;
+  const cVector u = PointVelocity(r);
+  const float vn = u.Dotproduct(n);
+  if (vn > SEPARATING_SPEED) return 0;
+  const float kn = AngularPart(r, n) + inverseMass;
+  // Guard: an immovable body (no inverse mass or inertia) takes no impulse.
+  if (!(kn > 0.0f)) return 0;
+  const float Kn = -1.0f / kn;
+  rec->impulse = n * (Kn * vn);
+  const cVector t = u - n * vn;
+  const float tl = t.Len();
+  if (tl < TANGENT_EPSILON) return 1;
+  const cVector th = t * (1.0f / tl);
+  const float kt = AngularPart(r, th) + inverseMass;
+  float jt = kt > 0.0f ? -tl / kt : 0.0f;
+  if (jt < Kn * mu) jt = Kn * mu;
+  rec->impulse += th * jt;
+  return 1;
+}
+
+void cPhObject::ImpulseAgainstObject(cVector& j, const cVector& n, float x, float y, float z, cPhObject* other) {
+  const cVector p(x, y, z);
+  const cVector rA = p - position;
+  const cVector rB = p - other->position;
+  const cVector rel = PointVelocity(rA) - other->PointVelocity(rB);
+  const float vn = rel.Dotproduct(n);
+  j.Set(0, 0, 0);
+  if (vn >= 0.0f) return;
+  const float K = AngularPart(rA, n) + other->AngularPart(rB, n) + inverseMass + other->inverseMass;
+  // Guard: two immovable bodies exchange nothing.
+  if (!(K > 0.0f)) return;
+  const float Kn = -1.0f / K;
+  const cVector t = rel - n * vn;
+  float jt = 0.0f;
+  if (t.Len() >= TANGENT_EPSILON) {
+    const cVector th = ~t;
+    const float Kt = AngularPart(rA, th) + other->AngularPart(rB, th) + inverseMass + other->inverseMass;
+    jt = Kt > 0.0f ? -1.0f / Kt : 0.0f;
+    if (jt < OBJECT_FRICTION * Kn) jt = OBJECT_FRICTION * Kn;
+    j = n * Kn - th * jt;
+    return;
+  }
+  j = n * Kn;
+}
+
+void cPhObject::ImpulseAgainstStatic(cVector& j, const cVector& n, float x, float y, float z) {
+  const cVector r = cVector(x, y, z) - position;
+  const float vn = PointVelocity(r).Dotproduct(n);
+  const float k = inverseMass + AngularPart(r, n);
+  j = k > 0.0f ? n * (-STATIC_RESTITUTION * vn / k) : cVector(0, 0, 0);
+}
+
+void cPhObject::ImpulseAlongRelativeVelocity(cVector& j, float x, float y, float z, cPhObject* other) {
+  const cVector p(x, y, z);
+  const cVector rA = p - position;
+  const cVector rB = p - other->position;
+  const cVector rel = PointVelocity(rA) - other->PointVelocity(rB);
+  j.Set(0, 0, 0);
+  if (rel.Len() < TANGENT_EPSILON) return;
+  const cVector d = ~rel;
+  const float k = inverseMass + other->inverseMass + AngularPart(rA, d) + other->AngularPart(rB, d);
+  if (k > 0.0f) j = d * (-1.0f / k);
+}
+
+int cPhObject::SphereAgainstFaceEdges(int face, const cVector& centre, float r) {
+  if (!engine || face < 0 || face >= faceCount) return 0;
+  UpdateFaces();
+  const cPPoly& f = faceRecords[face];
+  const cVector* corners[3] = {&f.p0, &f.p1, &f.p2};
+  int found = 0;
+  for (int i = 0; i < 3; ++i) {
+    sContact sphere;
+    sphere.position = centre;
+    sphere.radius = r;
+    if (!(ContactSegmentSphere(*corners[i], *corners[(i + 1) % 3], sphere) > 0.0f)) continue;
+    cCollision* rec = engine->ring.Next();
+    rec->position = sphere.point;
+    rec->direction = sphere.normal;
+    rec->depth = sphere.depth;
+    rec->pointIndex = i;
+    rec->polygon = &faceRecords[face];
+    ++found;
+  }
+  return found;
+}
+
+int cPhObject::PointsInBox(cPhObject& boxOwner, const cPhObject& pointOwner, float normalSign, cCollision** batch,
+                           int n, int maximum) {
+  const cVector half = boxOwner.boxSize * 0.5f;
+  for (int i = 0; i < pointOwner.pointCount && n < maximum; ++i) {
+    sContact probe;
+    probe.position = pointOwner.worldPoints[i];
+    probe.radius = 0.0f;
+    const float d = ContactBoxSphere(probe, boxOwner.boxCentre, boxOwner.axis, half);
+    if (!(d > 0.0f)) continue;
+    cCollision* rec = engine->ring.Next();
+    rec->position = probe.position;
+    rec->direction = probe.normal * normalSign;
+    rec->depth = -d;
+    rec->pointIndex = i;
+    rec->polygon = nullptr;
+    batch[n++] = rec;
+  }
+  return n;
+}
+
+int cPhObject::CollideWithObject(cPhObject* other) {
+  if (!engine) return 0;
+  // A projectile handles its own hits; two projectiles would hand the pair back and forth.
+  if ((other->id & PH_TYPE_PROJECTILE) && !(id & PH_TYPE_PROJECTILE)) other->CollideWithObject(this);
+  if ((collisionFlags & PH_COLLIDE_SPHERE_PRETEST) && (other->collisionFlags & PH_COLLIDE_SPHERE_PRETEST)) {
+    const float reach = radius + other->radius;
+    if (reach * reach < (boxCentre - other->boxCentre).SqrLen()) return 0;
+  }
+  cCollision** batch = engine->batch;
+  const int room = engine->ring.GetCount() - 1;
+  int n = PointsInBox(*this, *other, 1.0f, batch, 0, room);
+  n = PointsInBox(*other, *this, -1.0f, batch, n, room);
+  if (!n) return 0;
+
+  cCollision* strongest = nullptr;
+  float strongestSq = -1.0f;
+  for (int i = 0; i < n; ++i) {
+    cCollision* rec = batch[i];
+    const cVector& p = rec->position;
+    cVector J;
+    other->ImpulseAgainstObject(J, rec->direction, p.x, p.y, p.z, this);
+    ApplyImpulseAtPoint(p.x, p.y, p.z, J);
+    other->ApplyImpulseAtPoint(p.x, p.y, p.z, -J);
+    rec->impulse = J;
+    if (J.SqrLen() > strongestSq) {
+      strongestSq = J.SqrLen();
+      strongest = rec;
+    }
+    const float excess = J.Len() - COLLISION_DAMAGE_IMPULSE;
+    if (excess > 0.0f) {
+      const float S = excess * OBJECT_DAMAGE_SCALE;
+      const cVector minusJ = -J;
+      if (id & PH_ID_NETMAIN) {
+        Damage(S / mass * collisionDamageFactor + damageThreshold, 1.0f, other->gameId, false, &p, &J);
+      }
+      if (other->id & PH_ID_NETMAIN) {
+        other->Damage(S / other->mass * other->collisionDamageFactor + other->damageThreshold, 1.0f, gameId, false,
+                      &p, &minusJ);
+      }
+    }
+    SetPositionCorrection(rec->direction, OBJECT_PUSH_APART * rec->depth);
+    other->SetPositionCorrection(rec->direction, -OBJECT_PUSH_APART * rec->depth);
+  }
+  strongest->id = id;
+  strongest->gameId = gameId;
+  strongest->otherId = other->id;
+  strongest->otherGameId = other->gameId;
+  engine->PostCollision(EV_COLL_COLLISION, strongest);
+  return 2;
+}
