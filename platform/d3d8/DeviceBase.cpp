@@ -749,10 +749,19 @@ HRESULT cDeviceBase::ValidateDraw(sDrawCall& draw) {
   if (!inScene) return D3DERR_INVALIDCALL;
   draw.elementCount = PrimitiveVertexCount(draw.type, draw.primitiveCount);
   if (draw.elementCount == 0 || draw.primitiveCount > (1u << 24)) return D3DERR_INVALIDCALL;
-  if (state.vertexShader & 1) return D3DERR_INVALIDCALL;  // programmable vertex processing is not offered yet
-  draw.fvf = state.vertexShader;
-  sFvfLayout layout;
-  if (!FvfLayout(draw.fvf, &layout) || draw.stride < layout.size || draw.stride == 0) return D3DERR_INVALIDCALL;
+  UINT vertexSize;
+  if (state.vertexShader & 1) {
+    const sVertexShaderObject* shader = shaders.Vertex(state.vertexShader);
+    if (!shader) return D3DERR_INVALIDCALL;
+    draw.fvf = 0;
+    vertexSize = shader->declaration.size;
+  } else {
+    draw.fvf = state.vertexShader;
+    sFvfLayout layout;
+    if (!FvfLayout(draw.fvf, &layout)) return D3DERR_INVALIDCALL;
+    vertexSize = layout.size;
+  }
+  if (draw.stride < vertexSize || draw.stride == 0) return D3DERR_INVALIDCALL;
 
   // The highest vertex read decides whether the vertex data covers the draw.
   uint64_t lastVertex = 0;
@@ -784,7 +793,7 @@ HRESULT cDeviceBase::ValidateDraw(sDrawCall& draw) {
   } else {
     lastVertex = uint64_t(draw.startVertex) + draw.elementCount - 1;
   }
-  const uint64_t needed = lastVertex * draw.stride + layout.size;
+  const uint64_t needed = lastVertex * draw.stride + vertexSize;
   if (draw.vertexBuffer) {
     if (needed > draw.vertexBuffer->length) return D3DERR_INVALIDCALL;
   } else {
@@ -873,15 +882,27 @@ HRESULT cDeviceBase::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex
 }
 
 // ---- shaders and streams
-HRESULT cDeviceBase::CreateVertexShader(const DWORD* declaration, const DWORD*, DWORD* handle, DWORD usage) {
+HRESULT cDeviceBase::CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle,
+                                        DWORD usage) {
   Note("CreateVertexShader 0x%X", usage);
   if (!declaration || !handle || !caps.VertexShaderVersion) return D3DERR_INVALIDCALL;
-  *handle = (nextShaderHandle++ << 1) | 1;
+  const DWORD made = (nextShaderHandle << 1) | 1;
+  const HRESULT hr = shaders.AddVertex(made, declaration, function, usage);
+  if (FAILED(hr)) return hr;
+  ++nextShaderHandle;
+  *handle = made;
   return D3D_OK;
 }
 
 HRESULT cDeviceBase::SetVertexShader(DWORD handle) {
   Note("SetVertexShader 0x%X", handle);
+  if (handle & 1) {
+    const sVertexShaderObject* shader = shaders.Vertex(handle);
+    if (!shader) return D3DERR_INVALIDCALL;
+    // Constants of the declaration load when the shader is set.
+    for (const sDeclaredConstant& constant : shader->declaration.constants)
+      std::memcpy(state.vertexConstant[constant.reg], constant.value, sizeof constant.value);
+  }
   state.vertexShader = handle;
   return D3D_OK;
 }
@@ -894,8 +915,9 @@ HRESULT cDeviceBase::GetVertexShader(DWORD* handle) {
 
 HRESULT cDeviceBase::DeleteVertexShader(DWORD handle) {
   Note("DeleteVertexShader 0x%X", handle);
-  if (!(handle & 1)) return D3DERR_INVALIDCALL;
+  if (!(handle & 1) || !shaders.RemoveVertex(handle)) return D3DERR_INVALIDCALL;
   if (state.vertexShader == handle) state.vertexShader = 0;
+  OnShaderDeleted(handle);
   return D3D_OK;
 }
 
@@ -954,12 +976,17 @@ HRESULT cDeviceBase::GetIndices(IDirect3DIndexBuffer8** buffer, UINT* baseVertex
 HRESULT cDeviceBase::CreatePixelShader(const DWORD* function, DWORD* handle) {
   Note("CreatePixelShader");
   if (!function || !handle || !caps.PixelShaderVersion) return D3DERR_INVALIDCALL;
-  *handle = (nextShaderHandle++ << 1) | 1;
+  const DWORD made = (nextShaderHandle << 1) | 1;
+  const HRESULT hr = shaders.AddPixel(made, function);
+  if (FAILED(hr)) return hr;
+  ++nextShaderHandle;
+  *handle = made;
   return D3D_OK;
 }
 
 HRESULT cDeviceBase::SetPixelShader(DWORD handle) {
   Note("SetPixelShader 0x%X", handle);
+  if (handle && !shaders.Pixel(handle)) return D3DERR_INVALIDCALL;
   state.pixelShader = handle;
   return D3D_OK;
 }
@@ -972,7 +999,9 @@ HRESULT cDeviceBase::GetPixelShader(DWORD* handle) {
 
 HRESULT cDeviceBase::DeletePixelShader(DWORD handle) {
   Note("DeletePixelShader 0x%X", handle);
+  if (!shaders.RemovePixel(handle)) return D3DERR_INVALIDCALL;
   if (state.pixelShader == handle) state.pixelShader = 0;
+  OnShaderDeleted(handle);
   return D3D_OK;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/d3d8/Resources.h"
+#include "platform/d3d8/ShaderTable.h"
 
 namespace platform::d3d8 {
 
@@ -79,6 +80,7 @@ class cDeviceBase : public tComObject<IDirect3DDevice8> {
   virtual void OnSurfaceUnlock(cSurface* surface) {}
   virtual void OnBufferLock(cBufferCore* buffer, DWORD flags) {}
   virtual void OnBufferUnlock(cBufferCore* buffer) {}
+  virtual void OnShaderDeleted(DWORD handle) {}
   // Test hook: TestCooperativeLevel answers `result` until changed (never lost by itself).
   void InjectCooperativeLevel(HRESULT result) { cooperativeLevel = result; }
   const sDeviceState& State() const { return state; }
@@ -208,6 +210,7 @@ class cDeviceBase : public tComObject<IDirect3DDevice8> {
   int cursorX = 0, cursorY = 0;
   HRESULT cooperativeLevel = D3D_OK;
   DWORD nextShaderHandle = 1;
+  cShaderTable shaders;
 
  private:
   std::vector<cResource*> living;

@@ -7,6 +7,7 @@
 
 #include "platform/d3d8/Formats.h"
 #include "platform/d3d8/GlInternal.h"
+#include "platform/d3d8/GlShaders.h"
 
 namespace platform::d3d8 {
 namespace {
@@ -77,6 +78,7 @@ cGlDevice::~cGlDevice() {
   if (autoDepth) autoDepth->Release();
   backBuffer = autoDepth = nullptr;
   programs.Clear();
+  shaderPrograms.reset();
   if (cursor) SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor));
   SDL_GL_DeleteContext(context);
 }

@@ -10,6 +10,7 @@
 #include "platform/d3d8/Formats.h"
 #include "platform/d3d8/GlDevice.h"
 #include "platform/d3d8/GlInternal.h"
+#include "platform/d3d8/ShaderTokens.h"
 #include "platform/win/SdlWindow.h"
 
 namespace platform {
@@ -41,7 +42,7 @@ D3DFORMAT FormatOfSdl(Uint32 format) {
   return D3DFMT_UNKNOWN;
 }
 
-// What the GL device offers: fixed function with transform and lighting, no shader models yet.
+// What the GL device offers: fixed function with transform and lighting, vertex shaders 1.1, pixel shaders 1.4.
 D3DCAPS8 GlCaps(UINT adapter) {
   D3DCAPS8 caps{};
   caps.DeviceType = D3DDEVTYPE_HAL;
@@ -78,8 +79,10 @@ D3DCAPS8 GlCaps(UINT adapter) {
   caps.MaxVertexIndex = 0xFFFFFF;
   caps.MaxStreams = 1;
   caps.MaxStreamStride = 255;
-  caps.VertexShaderVersion = 0;
-  caps.PixelShaderVersion = 0;
+  caps.VertexShaderVersion = D3DVS_VERSION(1, 1);
+  caps.MaxVertexShaderConst = VsConstCount;
+  caps.PixelShaderVersion = D3DPS_VERSION(1, 4);
+  caps.MaxPixelShaderValue = MaxPixelShaderValue;
   return caps;
 }
 

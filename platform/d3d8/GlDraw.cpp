@@ -61,29 +61,7 @@ void cGlDevice::ApplyState(const sDrawCall& draw, sFixedKey& key) {
   FvfLayout(draw.fvf, &layout);
   FixedKeyOf(state, layout, draw.type == D3DPT_POINTLIST, clipControl, &key);
 
-  for (unsigned i = 0; i < key.stages; ++i) {
-    const DWORD* ts = state.stageState[i];
-    const cTextureCore* texture = AsTexture(state.texture[i]);
-    if (!texture || !texture->handle.name) continue;
-    const GLenum target = texture->type == D3DRTYPE_CUBETEXTURE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-    glActiveTexture(GL_TEXTURE0 + i);
-    glBindTexture(target, texture->handle.name);
-    const GLuint sampler = samplers[i];
-    glBindSampler(i, sampler);
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(Lookup(addressModes, ts[D3DTSS_ADDRESSU])));
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(Lookup(addressModes, ts[D3DTSS_ADDRESSV])));
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, GLint(Lookup(addressModes, ts[D3DTSS_ADDRESSW])));
-    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, ts[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, MinFilter(ts[D3DTSS_MINFILTER], ts[D3DTSS_MIPFILTER]));
-    const float lodBias = AsFloat(ts[D3DTSS_MIPMAPLODBIAS]);  // effect files may carry any bits
-    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, std::isfinite(lodBias) ? std::clamp(lodBias, -16.0f, 16.0f) : 0.0f);
-    glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(std::min<DWORD>(ts[D3DTSS_MAXMIPLEVEL], 16)));
-    const DWORD border = ts[D3DTSS_BORDERCOLOR];
-    const float borderColour[4] = {float((border >> 16) & 0xFF) / 255.0f, float((border >> 8) & 0xFF) / 255.0f,
-                                   float(border & 0xFF) / 255.0f, float(border >> 24) / 255.0f};
-    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, borderColour);
-  }
-  glActiveTexture(GL_TEXTURE0);
+  for (unsigned i = 0; i < key.stages; ++i) BindStageTexture(i);
 
   // Raster state.
   const D3DVIEWPORT8& v = state.viewport;
@@ -130,16 +108,50 @@ void cGlDevice::ApplyState(const sDrawCall& draw, sFixedKey& key) {
   }
 }
 
-void cGlDevice::BindVertices(const sDrawCall& draw) {
-  GLuint buffer;
+uint8_t cGlDevice::BindStageTexture(unsigned i) {
+  const cTextureCore* texture = AsTexture(state.texture[i]);
+  if (!texture || !texture->handle.name) return 0;
+  const DWORD* ts = state.stageState[i];
+  const GLenum target = texture->type == D3DRTYPE_CUBETEXTURE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+  glActiveTexture(GL_TEXTURE0 + i);
+  glBindTexture(target, texture->handle.name);
+  const GLuint sampler = samplers[i];
+  glBindSampler(i, sampler);
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(Lookup(addressModes, ts[D3DTSS_ADDRESSU])));
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(Lookup(addressModes, ts[D3DTSS_ADDRESSV])));
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, GLint(Lookup(addressModes, ts[D3DTSS_ADDRESSW])));
+  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, ts[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, MinFilter(ts[D3DTSS_MINFILTER], ts[D3DTSS_MIPFILTER]));
+  const float lodBias = AsFloat(ts[D3DTSS_MIPMAPLODBIAS]);  // effect files may carry any bits
+  glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, std::isfinite(lodBias) ? std::clamp(lodBias, -16.0f, 16.0f) : 0.0f);
+  glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(std::min<DWORD>(ts[D3DTSS_MAXMIPLEVEL], 16)));
+  const DWORD border = ts[D3DTSS_BORDERCOLOR];
+  const float borderColour[4] = {float((border >> 16) & 0xFF) / 255.0f, float((border >> 8) & 0xFF) / 255.0f,
+                                 float(border & 0xFF) / 255.0f, float(border >> 24) / 255.0f};
+  glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, borderColour);
+  glActiveTexture(GL_TEXTURE0);
+  return texture->type == D3DRTYPE_CUBETEXTURE ? 2 : 1;
+}
+
+void cGlDevice::BindBuffers(const sDrawCall& draw) {
   if (draw.vertexBuffer) {
-    buffer = draw.vertexBuffer->handle.name;
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, draw.vertexBuffer->handle.name);
   } else {
-    buffer = streamVertices;
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, streamVertices);
     glBufferData(GL_ARRAY_BUFFER, draw.userVertexBytes, draw.userVertices, GL_STREAM_DRAW);
   }
+  if (!draw.indexed) return;
+  if (draw.indexBuffer) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.indexBuffer->handle.name);
+  } else {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIndices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(draw.elementCount) * (draw.index32 ? 4 : 2), draw.userIndices,
+                 GL_STREAM_DRAW);
+  }
+}
+
+void cGlDevice::BindVertices(const sDrawCall& draw) {
+  BindBuffers(draw);
   sFvfLayout layout;
   FvfLayout(draw.fvf, &layout);
   const GLsizei stride = GLsizei(draw.stride);
@@ -159,28 +171,26 @@ void cGlDevice::BindVertices(const sDrawCall& draw) {
   attribute(6, layout.specularOffset, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
   for (int i = 0; i < 8; ++i)
     attribute(GLuint(7 + i), i < layout.texCount ? layout.texOffset[i] : -1, layout.texSize[i], GL_FLOAT, GL_FALSE);
-  if (!draw.indexed) return;
-  if (draw.indexBuffer) {
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.indexBuffer->handle.name);
-  } else {
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIndices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(draw.elementCount) * (draw.index32 ? 4 : 2), draw.userIndices,
-                 GL_STREAM_DRAW);
-  }
 }
 
 HRESULT cGlDevice::DoDraw(const sDrawCall& draw) {
   if (!BindTarget()) return D3DERR_INVALIDCALL;
   sFixedKey key;
   ApplyState(draw, key);
-  // Program selection: a vertex shader set by the program would pick its translated program here; every other draw
+  // Program selection: a vertex or pixel shader set by the program picks its translated program; every other draw
   // takes the fixed-function program of its state.
+  if ((state.vertexShader & 1) || state.pixelShader) return DrawShaded(draw, key);
   const sGlProgram* program = programs.Get(key);
   if (!program) return D3DERR_INVALIDCALL;
   glUseProgram(program->program);
   SetFixedUniforms(*program, key, state);
 
   BindVertices(draw);
+  Submit(draw);
+  return D3D_OK;
+}
+
+void cGlDevice::Submit(const sDrawCall& draw) {
   const GLenum mode = Lookup(primitiveModes, draw.type);
   if (!draw.indexed) {
     glDrawArrays(mode, draw.vertexBuffer ? GLint(draw.startVertex) : 0, GLsizei(draw.elementCount));
@@ -190,7 +200,6 @@ HRESULT cGlDevice::DoDraw(const sDrawCall& draw) {
     glDrawElementsBaseVertex(mode, GLsizei(draw.elementCount), draw.index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(first), draw.indexBuffer ? GLint(draw.baseVertex) : 0);
   }
-  return D3D_OK;
 }
 
 }  // namespace platform::d3d8

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/d3d8/GlInternal.h"
+#include "platform/d3d8/ShaderTranslator.h"
 
 namespace platform::d3d8 {
 namespace {
@@ -83,8 +84,6 @@ std::string Expression(DWORD op, const uint8_t args[3], int stage) {
   ReplaceAll(out, "TEX", "t" + Number(stage));
   return out;
 }
-
-constexpr const char* compareOps[] = {"", "false", "<", "==", "<=", ">", "!=", ">=", "true"};
 
 // The fog factor of distance `d` (GLSL), 1 meaning no fog.
 std::string FogFactor(uint8_t mode, const char* d) {
@@ -234,17 +233,22 @@ void FixedKeyOf(const sDeviceState& state, const sFvfLayout& layout, bool points
     st.alphaArg[1] = uint8_t(ts[D3DTSS_ALPHAARG1]);
     st.alphaArg[2] = uint8_t(ts[D3DTSS_ALPHAARG2]);
     st.result = uint8_t(ts[D3DTSS_RESULTARG] & D3DTA_SELECTMASK);
-    const DWORD index = ts[D3DTSS_TEXCOORDINDEX];
-    st.coordIndex = uint8_t(Clamped(index & 0xFFFF, 8));
-    st.coordSource = key.rhw ? 0 : uint8_t(Clamped(index >> 16, 3));
-    const DWORD flags = ts[D3DTSS_TEXTURETRANSFORMFLAGS];
-    st.transform = uint8_t(Clamped(flags & 0xFF, 4));
-    st.projected = (flags & D3DTTFF_PROJECTED) != 0;
+    FixedStageCoordinates(state, i, key.rhw, &st);
     const cTextureCore* texture = AsTexture(state.texture[i]);
     st.sampler = !texture || !texture->handle.name ? 0 : texture->type == D3DRTYPE_CUBETEXTURE ? 2 : 1;
     key.stages = uint8_t(i + 1);
   }
   *out = key;
+}
+
+void FixedStageCoordinates(const sDeviceState& state, unsigned stage, bool rhw, sFixedStageKey* st) {
+  const DWORD* ts = state.stageState[stage];
+  const DWORD index = ts[D3DTSS_TEXCOORDINDEX];
+  st->coordIndex = uint8_t(Clamped(index & 0xFFFF, 8));
+  st->coordSource = rhw ? 0 : uint8_t(Clamped(index >> 16, 3));
+  const DWORD flags = ts[D3DTSS_TEXTURETRANSFORMFLAGS];
+  st->transform = uint8_t(Clamped(flags & 0xFF, 4));
+  st->projected = (flags & D3DTTFF_PROJECTED) != 0;
 }
 
 // Attribute locations follow the fixed registers of the vertex-shader model: 0 position, 3 normal, 4 point size,
@@ -465,13 +469,7 @@ std::string FixedFragmentSource(const sFixedKey& key) {
   else if (key.fog != FixedFogNone)
     s += "  float fog = clamp(vFog, 0.0, 1.0);\n";
   if (key.fog != FixedFogNone) s += "  current.rgb = mix(uFogColour.rgb, current.rgb, fog);\n";
-  if (key.alphaFunc && key.alphaFunc < 9) {
-    const std::string op = compareOps[key.alphaFunc];
-    if (op == "false")
-      s += "  discard;\n";
-    else if (op != "true")
-      s += "  if (!(floor(current.a * 255.0 + 0.5) " + op + " uAlphaRef)) discard;\n";
-  }
+  s += AlphaTestGlsl(key.alphaFunc, "current");
   s += "  fragColour = current;\n}\n";
   return s;
 }
@@ -576,46 +574,49 @@ const sGlProgram* cGlPrograms::Get(const sFixedKey& key) {
   program.program = LinkProgram(FixedVertexSource(key).c_str(), FixedFragmentSource(key).c_str());
   ++builds;
   if (program.program) {
-    const GLuint p = program.program;
-    struct sName {
-      GLint sGlProgram::*field;
-      const char* name;
-    };
-    static const sName names[] = {
-        {&sGlProgram::wvp, "uWvp"},
-        {&sGlProgram::worldView, "uWorldView"},
-        {&sGlProgram::screen, "uScreen"},
-        {&sGlProgram::pixel, "uPixel"},
-        {&sGlProgram::textureFactor, "uTextureFactor"},
-        {&sGlProgram::alphaRef, "uAlphaRef"},
-        {&sGlProgram::ambient, "uAmbient"},
-        {&sGlProgram::material, "uMaterial"},
-        {&sGlProgram::materialPower, "uMaterialPower"},
-        {&sGlProgram::lightPosition, "uLightPosition"},
-        {&sGlProgram::lightDirection, "uLightDirection"},
-        {&sGlProgram::lightDiffuse, "uLightDiffuse"},
-        {&sGlProgram::lightSpecular, "uLightSpecular"},
-        {&sGlProgram::lightAmbient, "uLightAmbient"},
-        {&sGlProgram::lightAttenuation, "uLightAttenuation"},
-        {&sGlProgram::lightSpot, "uLightSpot"},
-        {&sGlProgram::fogColour, "uFogColour"},
-        {&sGlProgram::fog, "uFog"},
-        {&sGlProgram::point, "uPoint"},
-        {&sGlProgram::pointScale, "uPointScale"},
-        {&sGlProgram::texMatrix, "uTexMatrix"},
-        {&sGlProgram::world, "uWorld"},
-        {&sGlProgram::clipPlane, "uClipPlane"},
-    };
-    for (const sName& n : names) program.*n.field = glGetUniformLocation(p, n.name);
-    glUseProgram(p);
+    FixedUniformLocations(&program);
+    glUseProgram(program.program);
     for (int i = 0; i < key.stages; ++i) {
-      const GLint unit = glGetUniformLocation(p, ("uTexture" + Number(i)).c_str());
+      const GLint unit = glGetUniformLocation(program.program, ("uTexture" + Number(i)).c_str());
       if (unit >= 0) glUniform1i(unit, i);
     }
   }
   // A failed build is remembered too, so it is logged once rather than every frame.
   auto& stored = programs[bytes] = program;
   return stored.program ? &stored : nullptr;
+}
+
+void FixedUniformLocations(sGlProgram* program) {
+  struct sName {
+    GLint sGlProgram::*field;
+    const char* name;
+  };
+  static const sName names[] = {
+      {&sGlProgram::wvp, "uWvp"},
+      {&sGlProgram::worldView, "uWorldView"},
+      {&sGlProgram::screen, "uScreen"},
+      {&sGlProgram::pixel, "uPixel"},
+      {&sGlProgram::textureFactor, "uTextureFactor"},
+      {&sGlProgram::alphaRef, "uAlphaRef"},
+      {&sGlProgram::ambient, "uAmbient"},
+      {&sGlProgram::material, "uMaterial"},
+      {&sGlProgram::materialPower, "uMaterialPower"},
+      {&sGlProgram::lightPosition, "uLightPosition"},
+      {&sGlProgram::lightDirection, "uLightDirection"},
+      {&sGlProgram::lightDiffuse, "uLightDiffuse"},
+      {&sGlProgram::lightSpecular, "uLightSpecular"},
+      {&sGlProgram::lightAmbient, "uLightAmbient"},
+      {&sGlProgram::lightAttenuation, "uLightAttenuation"},
+      {&sGlProgram::lightSpot, "uLightSpot"},
+      {&sGlProgram::fogColour, "uFogColour"},
+      {&sGlProgram::fog, "uFog"},
+      {&sGlProgram::point, "uPoint"},
+      {&sGlProgram::pointScale, "uPointScale"},
+      {&sGlProgram::texMatrix, "uTexMatrix"},
+      {&sGlProgram::world, "uWorld"},
+      {&sGlProgram::clipPlane, "uClipPlane"},
+  };
+  for (const sName& n : names) program->*n.field = glGetUniformLocation(program->program, n.name);
 }
 
 size_t FixedProgramBuilds() { return builds; }

@@ -47,6 +47,8 @@ enum eFixedFog : uint8_t { FixedFogNone = 0, FixedFogVertex = 1, FixedFogTable =
 
 // The state block and the draw's vertex layout as a key. `points`: the draw is a point list.
 void FixedKeyOf(const sDeviceState& state, const sFvfLayout& layout, bool points, bool clipControl, sFixedKey* key);
+// The coordinate fields of one stage: the set it reads, its generation and its texture transform.
+void FixedStageCoordinates(const sDeviceState& state, unsigned stage, bool rhw, sFixedStageKey* st);
 std::string FixedVertexSource(const sFixedKey& key);
 std::string FixedFragmentSource(const sFixedKey& key);
 
@@ -59,6 +61,8 @@ struct sGlProgram {
   GLint fogColour = -1, fog = -1, point = -1, pointScale = -1, texMatrix = -1, world = -1, clipPlane = -1;
 };
 
+// Looks up the uniforms a fixed-function half of `program->program` may read (-1 for those it lacks).
+void FixedUniformLocations(sGlProgram* program);
 // Uploads what the key's program reads from the state block.
 void SetFixedUniforms(const sGlProgram& program, const sFixedKey& key, const sDeviceState& state);
 

@@ -10,6 +10,10 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <memory>
+#include <string>
+#include <unordered_map>
+
 #include "platform/d3d8/DeviceBase.h"
 #include "platform/d3d8/GlFixedFunction.h"
 
@@ -18,6 +22,7 @@ typedef void* SDL_GLContext;
 
 namespace platform::d3d8 {
 
+class cGlShaderPrograms;
 void glLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- formats
@@ -46,6 +51,7 @@ class cGlDevice final : public cDeviceBase {
   void OnSurfaceUnlock(cSurface* surface) override;
   void OnBufferLock(cBufferCore* buffer, DWORD flags) override;
   void OnBufferUnlock(cBufferCore* buffer) override;
+  void OnShaderDeleted(DWORD handle) override;
 
  protected:
   HRESULT DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
@@ -67,6 +73,10 @@ class cGlDevice final : public cDeviceBase {
   void UploadLevel(cTextureCore* texture, cSurface* surface);
   void ApplyState(const sDrawCall& draw, sFixedKey& key);
   void BindVertices(const sDrawCall& draw);
+  uint8_t BindStageTexture(unsigned stage);  // the sampler kind: 0 none, 1 2D, 2 cube
+  void BindBuffers(const sDrawCall& draw);
+  void Submit(const sDrawCall& draw);
+  HRESULT DrawShaded(const sDrawCall& draw, sFixedKey& fixed);  // GlShaders.cpp
   void ApplyWindowMode();
 
   SDL_Window* window;
@@ -82,6 +92,7 @@ class cGlDevice final : public cDeviceBase {
   sAttachment boundColour, boundDepth;
   bool boundStencil = false;
   cGlPrograms programs;
+  std::unique_ptr<cGlShaderPrograms> shaderPrograms;
   void* cursor = nullptr;  // SDL_Cursor
 };
 

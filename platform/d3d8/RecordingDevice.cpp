@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/d3d8/Formats.h"
+#include "platform/d3d8/ShaderTokens.h"
 
 namespace platform {
 namespace {
@@ -38,6 +39,10 @@ D3DCAPS8 FullCaps() {
   caps.MaxVertexW = 1e10f;
   caps.StencilCaps = D3DSTENCILCAPS_KEEP | D3DSTENCILCAPS_ZERO | D3DSTENCILCAPS_REPLACE;
   caps.FVFCaps = 8;  // texture coordinate sets
+  caps.VertexShaderVersion = D3DVS_VERSION(1, 1);
+  caps.MaxVertexShaderConst = d3d8::VsConstCount;
+  caps.PixelShaderVersion = D3DPS_VERSION(1, 4);
+  caps.MaxPixelShaderValue = d3d8::MaxPixelShaderValue;
   caps.TextureOpCaps = 0x03FFFFFF;
   caps.MaxTextureBlendStages = 8;
   caps.MaxSimultaneousTextures = 8;

@@ -32,7 +32,7 @@ struct sRecordingSetup {
   HRESULT creationFailure = D3DERR_OUTOFVIDEOMEMORY;
 };
 
-sRecordingAdapter DefaultRecordingAdapter();  // 800x600 desktop, a handful of modes, full caps without shaders
+sRecordingAdapter DefaultRecordingAdapter();  // 800x600 desktop, a handful of modes, full caps with vs.1.1 and ps.1.4
 sRecordingSetup& RecordingSetup();            // read when Direct3DCreate8 and CreateDevice run
 void ResetRecordingSetup();                   // one default adapter, nothing injected
 

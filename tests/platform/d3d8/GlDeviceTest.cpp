@@ -37,17 +37,8 @@ class GlDevice : public ::testing::Test {
     ASSERT_NE(window.Handle(), nullptr) << SDL_GetError();
     d3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS params = test::WindowedParams(W, H);
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.Handle(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
-                                &device),
-              D3D_OK);
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);  // the depth test turns it on
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    device = test::CreateTestDevice(d3d, window.Handle(), W, H);
+    ASSERT_NE(device, nullptr);
     device->SetVertexShader(ScreenFvf);
   }
   void TearDown() override {
@@ -56,7 +47,12 @@ class GlDevice : public ::testing::Test {
   }
 
   // The back buffer as 0x00RRGGBB, row 0 at the top.
-  std::vector<uint32_t> ReadBack() { return test::ReadBackBuffer(device, W, H); }
+  std::vector<uint32_t> ReadBack() {
+    std::vector<uint32_t> pixels = test::ReadBackBuffer(device, W, H);
+    EXPECT_EQ(pixels.size(), size_t(W * H));
+    pixels.resize(W * H);
+    return pixels;
+  }
 
   static void Quad(sScreenVertex* out, float left, float top, float right, float bottom, float z, D3DCOLOR colour) {
     const sScreenVertex corners[4] = {{left, top, z, 1, colour, 0, 0},
@@ -506,7 +502,7 @@ TEST(GlDeviceCreation, AWindowWithoutOpenGlIsRefused) {
   EXPECT_GE(d3d->GetAdapterModeCount(0), 1u);
   D3DCAPS8 caps{};
   ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
-  EXPECT_EQ(caps.VertexShaderVersion, 0u);
+  EXPECT_EQ(caps.VertexShaderVersion, D3DVS_VERSION(1, 1));
   EXPECT_TRUE(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT);
   D3DPRESENT_PARAMETERS params = test::WindowedParams(16, 16);
   IDirect3DDevice8* device = nullptr;

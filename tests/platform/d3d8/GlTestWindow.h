@@ -63,6 +63,62 @@ inline D3DPRESENT_PARAMETERS WindowedParams(UINT width, UINT height, D3DFORMAT d
   return params;
 }
 
+// A GL device on the window in the state the device tests start from: no lighting, culling or depth test, stage 0
+// passing the diffuse colour and alpha. Null when the device cannot be made.
+inline IDirect3DDevice8* CreateTestDevice(IDirect3D8* d3d, HWND window, UINT width, UINT height) {
+  D3DPRESENT_PARAMETERS params = WindowedParams(width, height);
+  IDirect3DDevice8* device = nullptr;
+  if (d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device) != D3D_OK)
+    return nullptr;
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);  // the depth tests turn it on
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  return device;
+}
+
+// The back buffer as 0x00RRGGBB, row 0 at the top; empty when it cannot be read.
+inline std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice8* device, UINT width, UINT height) {
+  IDirect3DSurface8* back = nullptr;
+  if (device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back) != D3D_OK) return {};
+  D3DLOCKED_RECT locked{};
+  if (back->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK) {
+    back->Release();
+    return {};
+  }
+  std::vector<uint32_t> pixels(size_t(width) * height);
+  for (UINT y = 0; y < height; ++y)
+    for (UINT x = 0; x < width; ++x) {
+      uint32_t p;
+      std::memcpy(&p, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + 4 * x, 4);
+      pixels[size_t(y) * width + x] = p & 0xFFFFFF;
+    }
+  back->UnlockRect();
+  back->Release();
+  return pixels;
+}
+
+// A managed A8R8G8B8 texture of one level filled with `texels` (row by row); null when it cannot be made.
+inline IDirect3DTexture8* MakeArgbTexture(IDirect3DDevice8* device, UINT w, UINT h,
+                                          const std::vector<uint32_t>& texels) {
+  IDirect3DTexture8* texture = nullptr;
+  if (texels.size() < size_t(w) * h ||
+      device->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture) != D3D_OK)
+    return nullptr;
+  D3DLOCKED_RECT locked{};
+  if (texture->LockRect(0, &locked, nullptr, 0) != D3D_OK) {
+    texture->Release();
+    return nullptr;
+  }
+  for (UINT y = 0; y < h; ++y)
+    std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &texels[size_t(y) * w], 4 * w);
+  texture->UnlockRect(0);
+  return texture;
+}
+
 // Writes 0x00RRGGBB pixels as a binary PPM, so a failing image comparison leaves something to look at.
 inline void WritePpm(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height) {
   FILE* file = std::fopen(path.c_str(), "wb");
@@ -74,40 +130,6 @@ inline void WritePpm(const std::string& path, const std::vector<uint32_t>& pixel
     std::fwrite(rgb, 1, 3, file);
   }
   std::fclose(file);
-}
-
-// The back buffer as 0x00RRGGBB, row 0 at the top.
-inline std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice8* device, UINT width, UINT height) {
-  std::vector<uint32_t> pixels(size_t(width) * height);
-  IDirect3DSurface8* back = nullptr;
-  if (device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back) != D3D_OK) return pixels;
-  D3DLOCKED_RECT locked{};
-  if (back->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-    for (UINT y = 0; y < height; ++y)
-      for (UINT x = 0; x < width; ++x) {
-        uint32_t p;
-        std::memcpy(&p, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + 4 * x, 4);
-        pixels[y * width + x] = p & 0xFFFFFF;
-      }
-    back->UnlockRect();
-  }
-  back->Release();
-  return pixels;
-}
-
-// A managed A8R8G8B8 texture of one level holding `texels` (rows top down).
-inline IDirect3DTexture8* MakeArgbTexture(IDirect3DDevice8* device, UINT width, UINT height,
-                                          const std::vector<uint32_t>& texels) {
-  IDirect3DTexture8* texture = nullptr;
-  if (device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture) != D3D_OK)
-    return nullptr;
-  D3DLOCKED_RECT locked{};
-  if (texture->LockRect(0, &locked, nullptr, 0) == D3D_OK) {
-    for (UINT y = 0; y < height; ++y)
-      std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &texels[y * width], 4 * width);
-    texture->UnlockRect(0);
-  }
-  return texture;
 }
 
 // The largest channel difference of two 0x00RRGGBB images; above `tolerance` both are written as "<name>.expected.ppm"
