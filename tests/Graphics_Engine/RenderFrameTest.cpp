@@ -170,6 +170,8 @@ TEST_F(RenderTest, LightsNeedADirectionAndAValidSlot) {
 }
 
 TEST_F(RenderTest, VertexShadersTakeTheFogOver) {
+  // Without vertex shaders in hardware the device is a mixed one, which switches to software vertex processing.
+  platform::RecordingSetup().adapters[0].caps.VertexShaderVersion = 0;
   StartDisplay();
   const std::string fogEnable = "SetRenderState " + std::to_string(D3DRS_FOGENABLE);
   render->SetFogType(3);
