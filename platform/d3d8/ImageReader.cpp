@@ -36,11 +36,13 @@ uint64_t Little(const uint8_t* p, int bytes) {
   return v;
 }
 
-// stb_image stops at the end of its data but fills what is missing with zeros; uncompressed BMP and TGA files that
-// end before their pixels do are refused here instead.
+// stb_image stops at the end of its data but fills what is missing with zeros; BMP and TGA files that end before
+// their header or their pixels do are refused here instead. A run-length TGA packet gives at most 128 pixels, so a
+// tiny file cannot claim a huge image either.
 bool PixelDataComplete(D3DXIMAGE_FILEFORMAT format, const uint8_t* data, size_t size) {
   uint64_t needed = 0;
-  if (format == D3DXIFF_BMP && size >= 30) {
+  if ((format == D3DXIFF_BMP && size < 30) || (format == D3DXIFF_TGA && size < 18)) return false;
+  if (format == D3DXIFF_BMP) {
     const uint64_t offset = Little(data + 10, 4), header = Little(data + 14, 4);
     uint64_t width, height, bits, compression = 0;
     if (header == 12) {
@@ -55,12 +57,12 @@ bool PixelDataComplete(D3DXIMAGE_FILEFORMAT format, const uint8_t* data, size_t 
       compression = Little(data + 30, 4);
     }
     if (compression == 0 || compression == 3) needed = offset + (width * bits + 31) / 32 * 4 * height;
-  } else if (format == D3DXIFF_TGA && size >= 18) {
+  } else if (format == D3DXIFF_TGA) {
     const uint64_t type = data[2];
-    if (type >= 1 && type <= 3) {
-      const uint64_t palette = data[1] ? Little(data + 5, 2) * ((data[7] + 7u) / 8u) : 0;
-      needed = 18 + data[0] + palette + Little(data + 12, 2) * Little(data + 14, 2) * ((data[16] + 7u) / 8u);
-    }
+    const uint64_t palette = data[1] ? Little(data + 5, 2) * ((data[7] + 7u) / 8u) : 0;
+    const uint64_t pixels = Little(data + 12, 2) * Little(data + 14, 2), bytes = (data[16] + 7u) / 8u;
+    if (type >= 1 && type <= 3) needed = 18 + data[0] + palette + pixels * bytes;
+    if (type >= 9 && type <= 11) needed = 18 + data[0] + palette + (pixels + 127) / 128 * (1 + bytes);
   }
   return needed <= size;
 }

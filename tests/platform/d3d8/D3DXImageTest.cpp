@@ -493,6 +493,13 @@ TEST_F(D3DXImage, DamagedFilesAreRefused) {
       {"dds cube not square", with(with(good, 112, 0xFE00), 12, 4)},
       {"tga cut", tBytes(tga.begin(), tga.end() - 1)},
       {"tga huge", with(tga, 12, 0xFFFFFFFF)},
+      {"tga header cut", {0x08, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0xBD, 0xFF, 0x09, 0x19, 0x42, 0x00, 0x18, 0x18,
+                          0x18, 0x10}},
+      {"tga run-length huge", [&] {
+         tBytes file(tga.begin(), tga.begin() + 18 + 64);
+         file[2] = 10;
+         return with(file, 12, 0x20002000);
+       }()},
       {"bmp cut", tBytes(bmp.begin(), bmp.end() - 4)},
       {"bmp huge", with(bmp, 18, 0x7FFFFFFF)},
       {"bmp negative huge", with(bmp, 22, 0x80000000)},
