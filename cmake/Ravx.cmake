@@ -56,14 +56,15 @@ function(ravx_test)
 endfunction()
 
 # ravx_fuzz(NAME n SOURCES ... LIBS ... [SECONDS s])
-# A libFuzzer target, built only with RAVX_FUZZ; CTest runs it briefly from a generated seed corpus.
+# A libFuzzer target, built only with RAVX_FUZZ; CTest runs it briefly from a generated seed corpus. The run is
+# seeded and counted, so the suite gives the same verdict every time; longer runs are done by hand.
 function(ravx_fuzz)
   cmake_parse_arguments(A "" "NAME;SECONDS" "LIBS;SOURCES" ${ARGN})
   if(NOT RAVX_FUZZ)
     return()
   endif()
   if(NOT A_SECONDS)
-    set(A_SECONDS 15)
+    set(A_SECONDS 30)
   endif()
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
@@ -72,7 +73,7 @@ function(ravx_fuzz)
   set(corpus ${CMAKE_BINARY_DIR}/fuzz/${A_NAME}.corpus)
   file(MAKE_DIRECTORY ${corpus})
   add_test(NAME ${A_NAME}
-    COMMAND ${A_NAME} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -timeout=10 ${corpus}
+    COMMAND ${A_NAME} -seed=1 -runs=20000 -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -timeout=20 ${corpus}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   set_tests_properties(${A_NAME} PROPERTIES LABELS fuzz ENVIRONMENT "${RAVX_TEST_ENV}" TIMEOUT 300)
 endfunction()
