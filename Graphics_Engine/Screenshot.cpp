@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Graphics_Engine/BmpWriter.h"
 #include "Graphics_Engine/CursorImage.h"
 #include "Graphics_Engine/Render.h"
 #include "kernel/Log.h"
+#include "platform/d3d8/D3DX8Image.h"
 
 namespace {
 
@@ -71,8 +71,8 @@ bool cRender::CreateScreenshot(const char* fileName) {
   if (SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_NOSYSLOCK)) && locked.pBits) {
     const int pitch = locked.Pitch ? locked.Pitch : int(w) * 4;
     ApplyGammaRamp(static_cast<u8*>(locked.pBits), int(w), int(h), pitch, ramp);
-    saved = WriteBmp(fileName, static_cast<const u8*>(locked.pBits), int(w), int(h), pitch, D3DFMT_A8R8G8B8);
     surface->UnlockRect();
+    saved = SUCCEEDED(D3DXSaveSurfaceToFile(fileName, D3DXIFF_BMP, surface, nullptr, nullptr));
   }
   if (!saved) logWrite("***\tScreenshot %s not written.", fileName);
   surface->Release();
@@ -158,8 +158,8 @@ bool cRender::SaveTileScreenshot(const char* fileName) {
   if (SUCCEEDED(tileSurface->LockRect(&locked, nullptr, 0)) && locked.pBits) {
     const int pitch = locked.Pitch ? locked.Pitch : w * 4;
     if (Is32Bit(tileDesc.Format)) ApplyGammaRamp(static_cast<u8*>(locked.pBits), w, h, pitch, ramp);
-    saved = fileName && WriteBmp(fileName, static_cast<const u8*>(locked.pBits), w, h, pitch, tileDesc.Format);
     tileSurface->UnlockRect();
+    saved = fileName && SUCCEEDED(D3DXSaveSurfaceToFile(fileName, D3DXIFF_BMP, tileSurface, nullptr, nullptr));
   }
   Release(tileSurface);
   return saved;

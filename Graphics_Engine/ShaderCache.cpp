@@ -1,65 +1,19 @@
-// The renderer's cache of vertex and pixel shaders by file name: compiled token files are read through the file
-// manager, vertex shaders get the declaration of their vertex format, and the whole cache is made again after a
-// device reset.
+// The renderer's cache of vertex and pixel shaders by file name: shader text is assembled and compiled token files
+// are checked before the device sees them, vertex shaders get the declaration of their vertex format, and the whole
+// cache is made again after a device reset.
 #include <cstring>
 
 #include "Graphics_Engine/Render.h"
 #include "kernel/FileManager.h"
 #include "kernel/Log.h"
 #include "kernel/TextField.h"
+#include "platform/d3d8/D3DX8Shader.h"
+#include "platform/d3d8/ShaderTokens.h"
+#include "platform/d3d8/VertexDeclaration.h"
 
 namespace {
 
-// Declaration tokens of the device interface: stream selection, one register per element, and the end.
-constexpr DWORD DECL_STREAM = 0x20000000;
-constexpr DWORD DECL_REGISTER = 0x40000000;
-constexpr DWORD DECL_END = 0xFFFFFFFF;
-constexpr DWORD DECL_FLOAT2 = 1, DECL_FLOAT3 = 2, DECL_FLOAT4 = 3, DECL_D3DCOLOR = 4;
-constexpr int DECL_MAX_TOKENS = 20;
-constexpr DWORD SHADER_END_TOKEN = 0x0000FFFF;
 constexpr int SHADER_MAX_BYTES = 1 << 20;
-
-// The input registers the vertex shaders expect for each element.
-enum eInputRegister {
-  REG_POSITION = 0,
-  REG_WEIGHTS = 1,
-  REG_INDICES = 2,
-  REG_NORMAL = 3,
-  REG_DIFFUSE = 5,
-  REG_SPECULAR = 6,
-  REG_TEXTURE0 = 7
-};
-
-constexpr DWORD Register(DWORD reg, DWORD type) { return DECL_REGISTER | (type << 16) | reg; }
-
-// The declaration of a vertex format; the packed blend indices are read as a colour, which every device takes.
-int BuildDeclaration(u32 bits, DWORD* tokens) {
-  int n = 0;
-  tokens[n++] = DECL_STREAM | 0;
-  if (bits & VF_BLEND4) {
-    tokens[n++] = Register(REG_POSITION, DECL_FLOAT3);
-    if (bits & VF_LASTBETA_UBYTE4) {
-      tokens[n++] = Register(REG_WEIGHTS, DECL_FLOAT3);
-      tokens[n++] = Register(REG_INDICES, DECL_D3DCOLOR);
-    } else {
-      tokens[n++] = Register(REG_WEIGHTS, DECL_FLOAT4);
-    }
-  } else if (bits & VF_TRANSFORMED) {
-    tokens[n++] = Register(REG_POSITION, DECL_FLOAT4);
-  } else if (bits & VF_POSITION) {
-    tokens[n++] = Register(REG_POSITION, DECL_FLOAT3);
-  }
-  if (bits & VF_NORMAL) tokens[n++] = Register(REG_NORMAL, DECL_FLOAT3);
-  if (bits & VF_DIFFUSE) tokens[n++] = Register(REG_DIFFUSE, DECL_D3DCOLOR);
-  if (bits & VF_SPECULAR) tokens[n++] = Register(REG_SPECULAR, DECL_D3DCOLOR);
-  int sets = 0;
-  for (int i = 0; i < 7; ++i)
-    if (bits & (VF_TEX1 << i)) sets |= i + 1;
-  for (int i = 0; i < sets && n < DECL_MAX_TOKENS - 1; ++i)
-    tokens[n++] = Register(REG_TEXTURE0 + DWORD(i), DECL_FLOAT2);
-  tokens[n++] = DECL_END;
-  return n;
-}
 
 struct sShaderKind {
   const char* textExtension;
@@ -82,25 +36,27 @@ constexpr sShaderKind PixelKind = {".psh",
                                    "***\tPS error! CreatePixelShader %s",
                                    "***\tPS error! CreatePixelShader %s"};
 
-// The tokens of a compiled shader file: whole words, a sane size, and the end token last. Empty when not so.
-bool ReadTokens(const char* name, DWORD* tokens, int maxTokens, int* count, bool* found) {
-  *found = false;
+// The whole of a shader file, at most `capacity` bytes; -1 when it is not there, -2 when it cannot be read whole.
+int ReadShaderFile(const char* name, void* into, int capacity) {
   cFile* file = cFileManager::Open(name, FILE_MODE_READ, "", 0);
-  if (!file) return false;
+  if (!file) return -1;
   if (!file->open) {
     cFileManager::Close(file);
-    return false;
+    return -1;
   }
-  *found = true;
   const int size = file->GetSize();
-  bool ok = size >= 8 && size % 4 == 0 && size / 4 <= maxTokens;
-  if (ok) {
+  int read = -2;
+  if (size > 0 && size <= capacity) {
     file->Seek(0);
-    ok = file->Read(tokens, size) == size && tokens[size / 4 - 1] == SHADER_END_TOKEN;
+    if (file->Read(into, size) == size) read = size;
   }
-  *count = ok ? size / 4 : 0;
   cFileManager::Close(file);
-  return ok;
+  return read;
+}
+
+void Release(LPD3DXBUFFER& buffer) {
+  if (buffer) buffer->Release();
+  buffer = nullptr;
 }
 
 }  // namespace
@@ -140,34 +96,58 @@ DWORD cRender::CreateShader(bool vertex, u32 vertexFormat, const char* name) {
   const bool text = std::strstr(name, kind.textExtension) != nullptr;
   const bool compiled = std::strstr(name, kind.compiledExtension) != nullptr;
   if (!text && !compiled) return 0;
+  const char* failed = compiled ? kind.compiledFailed : kind.textFailed;
   // The cache has a fixed size and exact names; a shader it could not hold again would be lost at a reset.
   if (shaderCount >= RENDER_SHADER_CACHE || std::strlen(name) >= RENDER_SHADER_NAME) {
     logWrite("***\tShader cache full or name too long: %s", name);
     return 0;
   }
-  static DWORD tokens[SHADER_MAX_BYTES / 4];
-  int count = 0;
-  bool found = false;
-  const bool read = ReadTokens(name, tokens, SHADER_MAX_BYTES / 4, &count, &found);
-  if (!found) {
+  static DWORD file[SHADER_MAX_BYTES / 4];
+  const int size = ReadShaderFile(name, file, SHADER_MAX_BYTES);
+  if (size == -1) {
     logWrite(compiled ? kind.compiledMissing : kind.textMissing, name);
     return 0;
   }
-  // Shader text needs an assembler, which the device layer does not offer: such a shader fails like a bad one.
+  const DWORD* tokens = nullptr;
+  size_t available = 0;
+  LPD3DXBUFFER assembled = nullptr;
+  if (size > 0 && compiled) {
+    tokens = file;
+    available = size_t(size) / 4;
+  } else if (size > 0) {
+    LPD3DXBUFFER errors = nullptr;
+    if (SUCCEEDED(D3DXAssembleShader(file, UINT(size), 0, nullptr, &assembled, &errors)) && assembled) {
+      tokens = static_cast<const DWORD*>(assembled->GetBufferPointer());
+      available = assembled->GetBufferSize() / 4;
+    } else if (errors) {
+      logWrite("***\t%s: %.200s", name, static_cast<const char*>(errors->GetBufferPointer()));
+    }
+    Release(errors);
+  }
+  // The device reads a token stream up to its end token: one that does not end within the file is refused here.
   DWORD handle = 0;
   HRESULT hr = E_FAIL;
-  if (read && compiled) {
+  if (tokens && platform::d3d8::ShaderTokenCount(tokens, available) != 0) {
     if (vertex) {
-      DWORD declaration[DECL_MAX_TOKENS];
-      BuildDeclaration(vertexFormat, declaration);
-      const DWORD usage = behaviorFlags == D3DCREATE_HARDWARE_VERTEXPROCESSING ? 0 : D3DUSAGE_SOFTWAREPROCESSING;
-      hr = d3dDevice->CreateVertexShader(declaration, tokens, &handle, usage);
+      DWORD declaration[MAX_FVF_DECL_SIZE];
+      const DWORD fvf = ConvertVertexFormat(vertexFormat & ~(VF_INDEX16 | VF_INDEX32));
+      hr = D3DXDeclaratorFromFVF(fvf, declaration);
+      if (SUCCEEDED(hr)) {
+        // Packed blend indices are read as a colour, which every device takes.
+        platform::d3d8::DeclareBlendIndicesAsColour(declaration, MAX_FVF_DECL_SIZE);
+        const DWORD usage =
+            behaviorFlags == D3DCREATE_HARDWARE_VERTEXPROCESSING ? 0 : D3DUSAGE_SOFTWAREPROCESSING;
+        hr = d3dDevice->CreateVertexShader(declaration, tokens, &handle, usage);
+      }
     } else {
       hr = d3dDevice->CreatePixelShader(tokens, &handle);
     }
+  } else if (tokens) {
+    logWrite("***\t%s: damaged shader tokens", name);
   }
+  Release(assembled);
   if (FAILED(hr) || !handle) {
-    logWrite(compiled ? kind.compiledFailed : kind.textFailed, name);
+    logWrite(failed, name);
     return 0;
   }
   AddToShaderCache(name, handle, vertex ? vertexFormat : 0);

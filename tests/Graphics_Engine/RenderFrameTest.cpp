@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/d3d8/ShaderTokens.h"
 #include "tests/Graphics_Engine/RenderFixture.h"
 
 namespace {
@@ -202,7 +203,6 @@ TEST_F(RenderTest, ShaderCacheLoadsOnceAndSurvivesAReset) {
   WriteShader("Shaders/lightmap.pso", {D3DPS_VERSION(1, 1), 0x0000FFFF});
   WriteShader("skin.vso", {D3DVS_VERSION(1, 1), 0x0000FFFF});
   WriteShader("broken.vso", {D3DVS_VERSION(1, 1), 0x12345678});
-  test::WriteFile("text.vsh", "vs.1.1\nmov oPos, v0\n");
   StartDisplay();
   EXPECT_TRUE(Logged("***\tShaders/DetailLightmap.pso PSH file not found!"));
   EXPECT_EQ(render->shaderCount, 1);  // the lightmap shader
@@ -213,11 +213,9 @@ TEST_F(RenderTest, ShaderCacheLoadsOnceAndSurvivesAReset) {
   EXPECT_TRUE(Logged("***\tmissing.vso VSO file not found!"));
   EXPECT_EQ(render->LoadVertexShader(VF_POSITION, "broken.vso"), 0u);
   EXPECT_TRUE(Logged("***\tVSO error! CreateVertexShader broken.vso"));
-  EXPECT_EQ(render->LoadVertexShader(VF_POSITION, "text.vsh"), 0u);
-  EXPECT_TRUE(Logged("***\tVSH error! CreateVertexShader text.vsh"));
+  EXPECT_EQ(render->SearchShader("broken.vso"), -1);
   EXPECT_EQ(render->LoadVertexShader(VF_POSITION, "skin.txt"), 0u);
   EXPECT_EQ(render->SearchShader("skin.vso"), 1);
-  EXPECT_EQ(render->SearchShader("text.vsh"), -1);
 
   rec->calls.clear();
   render->InvalidateShaders();
@@ -235,6 +233,39 @@ TEST_F(RenderTest, ShaderCacheLoadsOnceAndSurvivesAReset) {
     EXPECT_EQ(h != 0, i < 62) << name;
   }
   EXPECT_EQ(render->shaderCount, 64);
+}
+
+TEST_F(RenderTest, ShaderTextIsAssembledAndDamagedTokensAreRefused) {
+  test::WriteFile("skin.vsh", "vs.1.1\n; packed indices arrive as a colour\nmul r0, v2.zyxw, c4.w\n"
+                              "mov a0.x, r0.x\ndp4 oPos.x, v0, c[a0.x + 22]\nmov oPos.yzw, v0\nmov oD0, v5\n");
+  test::WriteFile("tint.psh", "ps.1.4\ntexld r0, t0\nmul r0, r0, v0\n");
+  test::WriteFile("typo.vsh", "vs.1.1\nmov oPos, v0\nmvo oD0, v5\n");
+  // A whole stream, then its first half: the end token left in memory by the first must not complete the second.
+  const std::vector<DWORD> whole = {D3DVS_VERSION(1, 1), D3DSIO_MOV, 0x800F0000 | (D3DSPR_RASTOUT << 28),
+                                    0x80E40000 | (D3DSPR_INPUT << 28), D3DVS_END()};
+  WriteShader("whole.vso", whole);
+  WriteShader("cut.vso", {whole.begin(), whole.begin() + 3});
+  StartDisplay();
+  rec->calls.clear();
+
+  const u32 skinned = VF_BLEND4 | VF_LASTBETA_UBYTE4 | VF_NORMAL | VF_DIFFUSE | VF_TEX1;
+  EXPECT_NE(render->LoadVertexShader(skinned, "skin.vsh"), 0u);
+  EXPECT_NE(render->LoadPixelShader("tint.psh"), 0u);
+  EXPECT_EQ(Calls("CreateVertexShader").size(), 1u);
+  EXPECT_EQ(Calls("CreatePixelShader").size(), 1u);
+
+  EXPECT_EQ(render->LoadVertexShader(VF_POSITION | VF_DIFFUSE, "typo.vsh"), 0u);
+  EXPECT_NE(Log().find("***\ttypo.vsh: line 3"), std::string::npos) << Log();
+  EXPECT_TRUE(Logged("***\tVSH error! CreateVertexShader typo.vsh"));
+
+  EXPECT_NE(render->LoadVertexShader(VF_POSITION, "whole.vso"), 0u);
+  rec->calls.clear();
+  EXPECT_EQ(render->LoadVertexShader(VF_POSITION, "cut.vso"), 0u);
+  EXPECT_TRUE(Logged("***\tcut.vso: damaged shader tokens"));
+  EXPECT_TRUE(Logged("***\tVSO error! CreateVertexShader cut.vso"));
+  EXPECT_TRUE(Calls("CreateVertexShader").empty());
+  EXPECT_EQ(render->SearchShader("cut.vso"), -1);
+  EXPECT_EQ(render->SearchShader("typo.vsh"), -1);
 }
 
 TEST_F(RenderTest, RenderToTextureReportsFailureAsFailure) {

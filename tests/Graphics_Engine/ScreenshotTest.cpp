@@ -1,7 +1,6 @@
 // Screenshot names, screenshots with the gamma ramp, tiled screenshots, copies into memory and the cursor image.
 #include <cstdio>
 
-#include "Graphics_Engine/BmpWriter.h"
 #include "Graphics_Engine/CursorImage.h"
 #include "tests/Graphics_Engine/BmpRead.h"
 #include "tests/Graphics_Engine/RenderFixture.h"
@@ -117,25 +116,41 @@ TEST_F(Screenshots, TiledScreenshotsPutTileRowZeroAtTheBottom) {
 TEST_F(Screenshots, SixteenBitTilesAreSavedWithoutGamma) {
   Start(16, true);
   InvertRed();  // would turn black red
-  render->StartTileScreenshot(1, 1);
+  render->StartTileScreenshot(2, 1);
+  render->SetTileXY(0, 0);
   Frame(sColor{0, 0, 0, 0xFF});
   render->CopyTileScreenshot(0, 0);
+  render->SetTileXY(1, 0);
+  Frame(sColor{0, 0, 0, 0xFF});
+  // This device clears only 32-bit targets: the second tile is painted by hand, full green in 5-6-5.
+  IDirect3DSurface8* back = nullptr;
+  ASSERT_EQ(render->GetDevice()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(back->LockRect(&locked, nullptr, 0), D3D_OK);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x)
+      reinterpret_cast<u16*>(static_cast<u8*>(locked.pBits) + y * locked.Pitch)[x] = 0x07E0;
+  back->UnlockRect();
+  back->Release();
+  render->CopyTileScreenshot(1, 0);
   ASSERT_TRUE(render->SaveTileScreenshot("big.bmp"));
   const sBmp bmp = ReadBmp(test::ReadFile("big.bmp"));
-  ASSERT_EQ(bmp.width, 320);
+  ASSERT_EQ(bmp.width, 640);
+  EXPECT_EQ(bmp.bits, 24);
   EXPECT_EQ(bmp.Pixel(5, 5), 0u);
+  EXPECT_EQ(bmp.Pixel(635, 5), 0x00FF00u);
 }
 
-TEST(BmpWriter, RefusesWhatItCannotWrite) {
-  test::cTempDir dir;
-  const u32 pixel = 0x00ABCDEF;
-  EXPECT_FALSE(WriteBmp("a.bmp", reinterpret_cast<const u8*>(&pixel), 1, 1, 4, D3DFMT_DXT1));
-  EXPECT_FALSE(WriteBmp("a.bmp", reinterpret_cast<const u8*>(&pixel), 2, 1, 4, D3DFMT_A8R8G8B8));  // pitch too small
-  EXPECT_FALSE(WriteBmp("a.bmp", reinterpret_cast<const u8*>(&pixel), 0, 1, 4, D3DFMT_A8R8G8B8));
-  EXPECT_FALSE(WriteBmp("missing/a.bmp", reinterpret_cast<const u8*>(&pixel), 1, 1, 4, D3DFMT_A8R8G8B8));
-  const u16 green565 = 0x07E0;
-  ASSERT_TRUE(WriteBmp("g.bmp", reinterpret_cast<const u8*>(&green565), 1, 1, 2, D3DFMT_R5G6B5));
-  EXPECT_EQ(ReadBmp(test::ReadFile("g.bmp")).Pixel(0, 0), 0x00FF00u);
+TEST_F(Screenshots, AFileThatCannotBeWrittenIsReported) {
+  Start(32, false);
+  Frame(sColor{0x10, 0x20, 0x30, 0xFF});
+  render->ShowFrame();
+  EXPECT_FALSE(render->CreateScreenshot("missing/ScreenShot_0.bmp"));
+  EXPECT_TRUE(Logged("***\tScreenshot missing/ScreenShot_0.bmp not written."));
+  render->StartTileScreenshot(1, 1);
+  render->CopyTileScreenshot(0, 0);
+  EXPECT_FALSE(render->SaveTileScreenshot("missing/big.bmp"));
+  EXPECT_FALSE(render->SaveTileScreenshot("big.bmp"));  // the tile image went with the failed save
 }
 
 TEST(CursorImage, MasksBecomeOpaqueColourOrTransparency) {
