@@ -1,7 +1,9 @@
 // The renderer on the OpenGL device: its own window in the registry's mode, cleared frames read back, and a
-// screenshot written and read back.
+// screenshot written and read back, and the renderer's shaders made by this device.
+#include <filesystem>
 #include <vector>
 
+#include "platform/d3d8/D3DX8Shader.h"
 #include "tests/Graphics_Engine/BmpRead.h"
 #include "tests/Graphics_Engine/RenderFixture.h"
 
@@ -63,6 +65,27 @@ TEST_F(GlRender, AScreenshotHoldsTheClearedColour) {
   ASSERT_EQ(bmp.height, 480);
   for (const auto& [x, y] : {std::pair{0, 0}, {639, 0}, {0, 479}, {320, 240}, {639, 479}})
     EXPECT_EQ(bmp.Pixel(x, y), 0xC04010u) << x << "," << y;
+}
+
+// Shader text assembled here as the build does for the packs.
+void WriteAssembled(const char* name, const std::string& text) {
+  LPD3DXBUFFER tokens = nullptr;
+  ASSERT_EQ(D3DXAssembleShader(text.data(), UINT(text.size()), 0, nullptr, &tokens, nullptr), D3D_OK);
+  test::WriteFile(name, std::string(static_cast<const char*>(tokens->GetBufferPointer()), tokens->GetBufferSize()));
+  tokens->Release();
+}
+
+TEST_F(GlRender, LightmapShadersAndShaderTextAreMadeByTheDevice) {
+  std::filesystem::create_directories("Shaders");
+  WriteAssembled("Shaders/lightmap.pso", "ps.1.1\ntex t0\ntex t1\nmul_x2 r0.rgb, t0, t1\n+mov r0.a, t0.a\n");
+  WriteAssembled("Shaders/DetailLightmap.pso", "ps.1.1\ntex t0\ntex t1\ntex t2\nmul r0, t0, t1\nmul_x2 r0, r0, t2\n");
+  test::WriteFile("Shaders/skin.vsh", "vs.1.1\nmul r0, v2.zyxw, c4.w\nmov a0.x, r0.x\n"
+                                      "m4x4 oPos, v0, c[a0.x + 22]\nmov oD0, v5\nmov oT0, v7\n");
+  StartGl();
+  EXPECT_GE(render->SearchShader("Shaders/lightmap.pso"), 0);
+  EXPECT_GE(render->SearchShader("Shaders/DetailLightmap.pso"), 0);
+  EXPECT_NE(render->LoadVertexShader(VF_BLEND4 | VF_LASTBETA_UBYTE4 | VF_DIFFUSE | VF_TEX1, "Shaders/skin.vsh"), 0u);
+  EXPECT_EQ(Log().find("***"), std::string::npos) << Log();
 }
 
 }  // namespace
