@@ -7,6 +7,7 @@
 #include "Graphics_Engine/Render.h"
 #include "kernel/Log.h"
 #include "platform/d3d8/D3DX8Image.h"
+#include "platform/win/Path.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ bool NextScreenshotName(char* out, int size, int first) {
   if (!out || size < 1) return false;
   for (int n = first; n >= 0 && n < first + SCREENSHOT_NAME_TRIES; ++n) {
     if (std::snprintf(out, size_t(size), "ScreenShot_%d.bmp", n) >= size) return false;
-    std::FILE* f = std::fopen(out, "rb");
+    // The saver matches names case-insensitively: a file in other case is taken, not overwritten.
+    std::FILE* f = std::fopen(platform::ResolvePath(out).c_str(), "rb");
     if (!f) return true;
     std::fclose(f);
   }

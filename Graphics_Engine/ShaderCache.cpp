@@ -135,8 +135,7 @@ DWORD cRender::CreateShader(bool vertex, u32 vertexFormat, const char* name) {
       if (SUCCEEDED(hr)) {
         // Packed blend indices are read as a colour, which every device takes.
         platform::d3d8::DeclareBlendIndicesAsColour(declaration, MAX_FVF_DECL_SIZE);
-        const DWORD usage =
-            behaviorFlags == D3DCREATE_HARDWARE_VERTEXPROCESSING ? 0 : D3DUSAGE_SOFTWAREPROCESSING;
+        const DWORD usage = behaviorFlags == D3DCREATE_HARDWARE_VERTEXPROCESSING ? 0 : D3DUSAGE_SOFTWAREPROCESSING;
         hr = d3dDevice->CreateVertexShader(declaration, tokens, &handle, usage);
       }
     } else {

@@ -47,7 +47,7 @@ TEST_F(Screenshots, NamesTakeTheFirstFreeNumber) {
   EXPECT_STREQ(name, "ScreenShot_0.bmp");
   test::WriteFile("ScreenShot_0.bmp", "x");
   test::WriteFile("ScreenShot_1.bmp", "x");
-  test::WriteFile("ScreenShot_3.bmp", "x");
+  test::WriteFile("screenshot_3.BMP", "x");  // the same file to the saver
   ASSERT_TRUE(NextScreenshotName(name, sizeof name));
   EXPECT_STREQ(name, "ScreenShot_2.bmp");
   ASSERT_TRUE(NextScreenshotName(name, sizeof name, 3));
