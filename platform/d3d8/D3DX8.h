@@ -5,6 +5,9 @@
 
 #include "platform/d3d8/D3D8Types.h"
 
+// The library's result for damaged input (image files, shader text).
+constexpr HRESULT D3DXERR_INVALIDDATA = MakeD3DResult(2905);
+
 constexpr float D3DX_PI = 3.141592654f;
 constexpr UINT D3DX_DEFAULT = 0xFFFFFFFFu;
 

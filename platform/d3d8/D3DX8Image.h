@@ -6,7 +6,6 @@
 #include "platform/d3d8/D3D8.h"
 #include "platform/d3d8/D3DX8.h"
 
-constexpr HRESULT D3DXERR_INVALIDDATA = MakeD3DResult(2905);
 
 enum D3DXIMAGE_FILEFORMAT : DWORD {
   D3DXIFF_BMP = 0,

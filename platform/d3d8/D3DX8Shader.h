@@ -2,9 +2,9 @@
 // formats, with the library's names and argument order.
 #pragma once
 #include "platform/d3d8/D3D8.h"
+#include "platform/d3d8/D3DX8.h"
 
 constexpr UINT MAX_FVF_DECL_SIZE = 20;
-constexpr HRESULT D3DXERR_INVALIDDATA = MakeD3DResult(2905);
 
 // A block of bytes handed back by the library (tokens, error text).
 struct ID3DXBuffer : IUnknown {
