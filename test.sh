@@ -7,17 +7,22 @@ root=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc)
 export CCACHE_DIR=${CCACHE_DIR:-$root/.ccache}
 
+start=$SECONDS
+stamp() { echo "== $1 ($((SECONDS - start)) s)"; }
 echo "== build"
 "$root/scripts/build.sh" build -DRAVX_TESTS=ON
-echo "== tests"
+stamp tests
 (cd "$root/build" && ctest -j "$jobs" --output-on-failure --timeout 600)
 
 if [ "${RAVX_SKIP_SANITIZE:-0}" != 1 ]; then
-  echo "== sanitizer build"
-  CC=clang CXX=clang++ "$root/scripts/build.sh" build-asan -DRAVX_TESTS=ON -DRAVX_BENCH=OFF \
-    -DRAVX_SANITIZE=ON -DRAVX_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug
-  echo "== sanitizer tests"
+  stamp "sanitizer build"
+  # The drawing tests run in the first build only: the GL driver itself is not built for the sanitizers.
+  CC=clang CXX=clang++ "$root/scripts/build.sh" build-asan -DRAVX_TESTS=ON -DRAVX_BENCH=OFF -DRAVX_GL_TESTS=OFF \
+    -DRAVX_SANITIZE=ON -DRAVX_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
+    -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
+  stamp "sanitizer tests"
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-  (cd "$root/build-asan" && ctest -j "$jobs" --output-on-failure --timeout 900 -LE gl)
+  (cd "$root/build-asan" && ctest -j "$jobs" --output-on-failure --timeout 900)
 fi
+stamp done

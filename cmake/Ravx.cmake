@@ -34,6 +34,9 @@ set(RAVX_TEST_ENV
 # CTest test with the label, run in the headless environment.
 function(ravx_test)
   cmake_parse_arguments(A "NO_MAIN" "NAME;LABEL" "LIBS;SOURCES" ${ARGN})
+  if(A_LABEL STREQUAL "gl" AND NOT RAVX_GL_TESTS)
+    return()
+  endif()
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
