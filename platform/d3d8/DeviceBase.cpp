@@ -343,13 +343,7 @@ HRESULT cDeviceBase::CreateTexture(UINT width, UINT height, UINT levels, DWORD u
   const UINT full = FullMipCount(width, height);
   cTexture* texture = new cTexture(this, width, height, levels == 0 || levels > full ? full : levels, usage, format,
                                    pool);
-  const HRESULT hr = OnResourceCreated(texture);
-  if (FAILED(hr)) {
-    texture->Release();
-    return hr;
-  }
-  *out = texture;
-  return D3D_OK;
+  return Adopt(texture, out);
 }
 
 HRESULT cDeviceBase::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -364,13 +358,7 @@ HRESULT cDeviceBase::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DF
   const UINT full = FullMipCount(edge, edge);
   cCubeTexture* texture = new cCubeTexture(this, edge, levels == 0 || levels > full ? full : levels, usage, format,
                                            pool);
-  const HRESULT hr = OnResourceCreated(texture);
-  if (FAILED(hr)) {
-    texture->Release();
-    return hr;
-  }
-  *out = texture;
-  return D3D_OK;
+  return Adopt(texture, out);
 }
 
 HRESULT cDeviceBase::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
@@ -382,13 +370,7 @@ HRESULT cDeviceBase::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3D
   const HRESULT injected = CreationResult("CreateVertexBuffer");
   if (FAILED(injected)) return injected;
   cVertexBuffer* buffer = new cVertexBuffer(this, length, usage, fvf, pool);
-  const HRESULT hr = OnResourceCreated(buffer);
-  if (FAILED(hr)) {
-    buffer->Release();
-    return hr;
-  }
-  *out = buffer;
-  return D3D_OK;
+  return Adopt(buffer, out);
 }
 
 HRESULT cDeviceBase::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -401,13 +383,7 @@ HRESULT cDeviceBase::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT forma
   const HRESULT injected = CreationResult("CreateIndexBuffer");
   if (FAILED(injected)) return injected;
   cIndexBuffer* buffer = new cIndexBuffer(this, length, usage, format, pool);
-  const HRESULT hr = OnResourceCreated(buffer);
-  if (FAILED(hr)) {
-    buffer->Release();
-    return hr;
-  }
-  *out = buffer;
-  return D3D_OK;
+  return Adopt(buffer, out);
 }
 
 namespace {
@@ -436,13 +412,7 @@ HRESULT cDeviceBase::CreateRenderTarget(UINT width, UINT height, D3DFORMAT forma
   if (FAILED(injected)) return injected;
   cSurface* surface =
       new cSurface(this, nullptr, SurfaceDesc(width, height, format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT), 0, 0);
-  const HRESULT hr = OnResourceCreated(surface);
-  if (FAILED(hr)) {
-    surface->Release();
-    return hr;
-  }
-  *out = surface;
-  return D3D_OK;
+  return Adopt(surface, out);
 }
 
 HRESULT cDeviceBase::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE,
@@ -456,13 +426,7 @@ HRESULT cDeviceBase::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMA
   if (FAILED(injected)) return injected;
   cSurface* surface =
       new cSurface(this, nullptr, SurfaceDesc(width, height, format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT), 0, 0);
-  const HRESULT hr = OnResourceCreated(surface);
-  if (FAILED(hr)) {
-    surface->Release();
-    return hr;
-  }
-  *out = surface;
-  return D3D_OK;
+  return Adopt(surface, out);
 }
 
 HRESULT cDeviceBase::CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** out) {

@@ -75,6 +75,17 @@ class cDeviceBase : public tComObject<IDirect3DDevice8> {
   void Register(cResource* resource);
   void Unregister(cResource* resource);
   virtual HRESULT OnResourceCreated(cResource* resource) { return D3D_OK; }
+  // Hands a new resource to the caller once the device has taken it on; a refused one is released.
+  template <class T, class I>
+  HRESULT Adopt(T* resource, I** out) {
+    const HRESULT hr = OnResourceCreated(resource);
+    if (FAILED(hr)) {
+      resource->Release();
+      return hr;
+    }
+    *out = resource;
+    return D3D_OK;
+  }
   virtual void OnResourceDestroyed(cResource* resource) {}
   virtual HRESULT OnSurfaceLock(cSurface* surface, DWORD flags) { return D3D_OK; }
   virtual void OnSurfaceUnlock(cSurface* surface) {}
