@@ -175,7 +175,9 @@ TEST(ContactTests, SegmentCylinder) {
     EXPECT_NEAR(ContactSegmentCylinder(c.a, c.b, s), c.result, 1e-4f);
     EXPECT_VEC_NEAR(s.point, c.point, 1e-4f);
     EXPECT_VEC_NEAR(s.secondPoint, c.second, 1e-4f);
-    if (c.result >= 0) EXPECT_VEC_NEAR(s.normal, c.normal, 1e-4f);
+    if (c.result >= 0) {
+      EXPECT_VEC_NEAR(s.normal, c.normal, 1e-4f);
+    }
   }
   const struct {
     const char* name;
@@ -214,7 +216,9 @@ TEST(ContactTests, PointSphereAndPointCylinder) {
     sContact s = c.cylinder ? Cylinder(kZero, cVector(0, 1, 0), 1, 4) : Sphere(cVector(0, 0.5f, 0), 1);
     const float d = c.cylinder ? ContactPointCylinder(c.x, s) : ContactPointSphere(c.x, s);
     EXPECT_NEAR(d, c.depth, kTol);
-    if (d >= 0) EXPECT_VEC_NEAR(s.normal, c.normal, kTol);
+    if (d >= 0) {
+      EXPECT_VEC_NEAR(s.normal, c.normal, kTol);
+    }
   }
 }
 
@@ -262,7 +266,9 @@ TEST(ContactTests, TriangleDisc) {
     SCOPED_TRACE(c.name);
     sContact disc = Cylinder(c.centre, cVector(1, 0, 0), c.radius, 0);
     EXPECT_NEAR(ContactTriangleDisc(ground, disc, c.edges), c.result, kTol);
-    if (c.result > 0) EXPECT_VEC_NEAR(disc.normal, cVector(0, 1, 0), kTol);
+    if (c.result > 0) {
+      EXPECT_VEC_NEAR(disc.normal, cVector(0, 1, 0), kTol);
+    }
   }
 }
 

@@ -117,7 +117,9 @@ TEST(PhObject, Damage) {
     body.Damage(c.amount, 2.0f, 77, c.absolute, &zero, &zero);
     EXPECT_FLOAT_EQ(body.damage, c.after);
     EXPECT_EQ(body.lastHitFlag != 0, c.recorded);
-    if (c.recorded) EXPECT_EQ(body.lastAttacker, 77u);
+    if (c.recorded) {
+      EXPECT_EQ(body.lastAttacker, 77u);
+    }
   }
 }
 

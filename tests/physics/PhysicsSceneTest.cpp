@@ -81,7 +81,7 @@ TEST(PhysicsScene, BoxesDroppedOnFloorAndRampSettleOnTheSurface) {
   EXPECT_NEAR(Clearance(*scene.onFloor), 0.0f, 0.01f);
   EXPECT_NEAR(Clearance(*scene.onRamp), 0.0f, 0.01f);
   EXPECT_GT(std::fabs(scene.onFloor->axis[1].y), 0.99f);
-  for (const auto [body, at3s] : {std::pair{scene.onFloor, floorAt3s}, std::pair{scene.onRamp, rampAt3s}}) {
+  for (const auto& [body, at3s] : {std::pair{scene.onFloor, floorAt3s}, std::pair{scene.onRamp, rampAt3s}}) {
     // A resting body keeps the speed of a few steps of gravity along the normal, which each step's contacts take
     // back and the depth correction undoes; it no longer tumbles or slides off.
     const cVector n = body == scene.onFloor ? cVector(0, 1, 0) : ~cVector(-kRampHeight / 20, 1, 0);

@@ -187,6 +187,8 @@ TEST(SegmentTests, ClipSegmentToBox) {
     EXPECT_EQ(ClipSegmentToBox(cVector(0, 0, 0), I, cVector(2, 2, 2), a, b, normal), c.result);
     EXPECT_VEC_NEAR(a, c.ca, 1e-6f);
     EXPECT_VEC_NEAR(b, c.cb, 1e-6f);
-    if (c.result) EXPECT_VEC_NEAR(normal, c.normal, 1e-6f);
+    if (c.result) {
+      EXPECT_VEC_NEAR(normal, c.normal, 1e-6f);
+    }
   }
 }
