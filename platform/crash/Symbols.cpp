@@ -15,7 +15,13 @@ namespace {
 
 constexpr int Addr2LineTimeoutMs = 20000;
 
-void CopyText(char* dst, size_t size, const char* src) { std::snprintf(dst, size, "%s", src ? src : ""); }
+// Cuts to the field; no formatting, so it is safe inside the crash handler.
+void CopyText(char* dst, size_t size, const char* src) {
+  if (size == 0) return;
+  size_t i = 0;
+  for (; src && i + 1 < size && src[i]; ++i) dst[i] = src[i];
+  dst[i] = 0;
+}
 
 struct sSegmentQuery {
   uint64_t address;
