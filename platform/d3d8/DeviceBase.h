@@ -227,4 +227,7 @@ class cDeviceBase : public tComObject<IDirect3DDevice8> {
   std::vector<cResource*> living;
 };
 
+// The capabilities both devices share; each device adjusts them.
+D3DCAPS8 CommonCaps();
+
 }  // namespace platform::d3d8

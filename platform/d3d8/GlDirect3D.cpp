@@ -42,47 +42,15 @@ D3DFORMAT FormatOfSdl(Uint32 format) {
   return D3DFMT_UNKNOWN;
 }
 
-// What the GL device offers: fixed function with transform and lighting, vertex shaders 1.1, pixel shaders 1.4.
+// What the GL device offers on top of the common set: large textures, no anisotropy, directional lights.
 D3DCAPS8 GlCaps(UINT adapter) {
-  D3DCAPS8 caps{};
-  caps.DeviceType = D3DDEVTYPE_HAL;
+  D3DCAPS8 caps = CommonCaps();
   caps.AdapterOrdinal = adapter;
-  caps.Caps2 = D3DCAPS2_CANRENDERWINDOWED | D3DCAPS2_FULLSCREENGAMMA | D3DCAPS2_DYNAMICTEXTURES;
-  caps.PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
-  caps.CursorCaps = D3DCURSORCAPS_COLOR;
-  caps.DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_DRAWPRIMTLVERTEX;
-  caps.PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW |
-                           D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_BLENDOP;
-  caps.ZCmpCaps = caps.AlphaCmpCaps = 0xFF;
-  caps.SrcBlendCaps = caps.DestBlendCaps = 0x1FFF;
-  caps.TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_CUBEMAP |
-                     D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_MIPCUBEMAP;
-  caps.TextureFilterCaps = caps.CubeTextureFilterCaps =
-      D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT |
-      D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
-  caps.TextureAddressCaps =
-      D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP | D3DPTADDRESSCAPS_BORDER;
   caps.MaxTextureWidth = caps.MaxTextureHeight = 8192;
-  caps.MaxTextureRepeat = 8192;
   caps.MaxTextureAspectRatio = 8192;
   caps.MaxAnisotropy = 1;
-  caps.MaxVertexW = 1e10f;
-  caps.StencilCaps = D3DSTENCILCAPS_KEEP | D3DSTENCILCAPS_ZERO | D3DSTENCILCAPS_REPLACE;
-  caps.FVFCaps = 8;
-  caps.TextureOpCaps = 0x03FFFFFF;
-  caps.MaxTextureBlendStages = D3D8_MAX_STAGES;
-  caps.MaxSimultaneousTextures = D3D8_MAX_STAGES;
   caps.VertexProcessingCaps = D3DVTXPCAPS_DIRECTIONALLIGHTS;
-  caps.MaxActiveLights = 8;
-  caps.MaxPointSize = 64.0f;
   caps.MaxPrimitiveCount = 0xFFFFFF;
-  caps.MaxVertexIndex = 0xFFFFFF;
-  caps.MaxStreams = 1;
-  caps.MaxStreamStride = 255;
-  caps.VertexShaderVersion = D3DVS_VERSION(1, 1);
-  caps.MaxVertexShaderConst = VsConstCount;
-  caps.PixelShaderVersion = D3DPS_VERSION(1, 4);
-  caps.MaxPixelShaderValue = MaxPixelShaderValue;
   return caps;
 }
 

@@ -14,48 +14,19 @@ using d3d8::cSurface;
 sRecordingSetup setup;
 bool setupMade = false;
 
+// A typical card of the time: the common set with projected textures, anisotropy, every kind of light, clip planes
+// and vertex blending.
 D3DCAPS8 FullCaps() {
-  D3DCAPS8 caps{};
-  caps.DeviceType = D3DDEVTYPE_HAL;
-  caps.Caps2 = D3DCAPS2_CANRENDERWINDOWED | D3DCAPS2_FULLSCREENGAMMA | D3DCAPS2_DYNAMICTEXTURES;
-  caps.PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
-  caps.CursorCaps = D3DCURSORCAPS_COLOR;
-  caps.DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_DRAWPRIMTLVERTEX;
-  caps.PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW |
-                           D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_BLENDOP;
-  caps.ZCmpCaps = caps.AlphaCmpCaps = 0xFF;
-  caps.SrcBlendCaps = caps.DestBlendCaps = 0x1FFF;
-  caps.TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_PROJECTED |
-                     D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_MIPCUBEMAP;
-  caps.TextureFilterCaps = caps.CubeTextureFilterCaps =
-      D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT |
-      D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
-  caps.TextureAddressCaps =
-      D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP | D3DPTADDRESSCAPS_BORDER;
+  D3DCAPS8 caps = d3d8::CommonCaps();
+  caps.TextureCaps |= D3DPTEXTURECAPS_PROJECTED;
   caps.MaxTextureWidth = caps.MaxTextureHeight = 4096;
-  caps.MaxTextureRepeat = 8192;
   caps.MaxTextureAspectRatio = 4096;
   caps.MaxAnisotropy = 16;
-  caps.MaxVertexW = 1e10f;
-  caps.StencilCaps = D3DSTENCILCAPS_KEEP | D3DSTENCILCAPS_ZERO | D3DSTENCILCAPS_REPLACE;
-  caps.FVFCaps = 8;  // texture coordinate sets
-  caps.VertexShaderVersion = D3DVS_VERSION(1, 1);
-  caps.MaxVertexShaderConst = d3d8::VsConstCount;
-  caps.PixelShaderVersion = D3DPS_VERSION(1, 4);
-  caps.MaxPixelShaderValue = d3d8::MaxPixelShaderValue;
-  caps.TextureOpCaps = 0x03FFFFFF;
-  caps.MaxTextureBlendStages = 8;
-  caps.MaxSimultaneousTextures = 8;
   caps.VertexProcessingCaps = D3DVTXPCAPS_TEXGEN | D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
                               D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
-  caps.MaxActiveLights = 8;
   caps.MaxUserClipPlanes = 6;
   caps.MaxVertexBlendMatrices = 4;
-  caps.MaxPointSize = 64.0f;
   caps.MaxPrimitiveCount = 0xFFFFF;
-  caps.MaxVertexIndex = 0xFFFFFF;
-  caps.MaxStreams = 1;
-  caps.MaxStreamStride = 255;
   return caps;
 }
 
