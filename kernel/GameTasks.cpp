@@ -6,6 +6,8 @@
 
 u8 cGameTasks::Started = 0;
 u8 cGameTasks::RestartRequested = 0;
+void (*cGameTasks::RestartWork)() = nullptr;
+u8 QuitFlag = 0;
 
 namespace {
 constexpr int Capacity[GAME_TASK_COUNT] = {100, 500, 500, 500, 500};
@@ -67,7 +69,7 @@ void cGameTasks::TearDown(bool restart) {
 
 void cGameTasks::Restart() {
   TearDown(true);
-  // The renderer's textures are dropped here once the renderer has a texture manager.
+  if (RestartWork) RestartWork();
   RestartRequested = 0;
   Started = 0;
   cVariables::DeleteCfgFiles();

@@ -1,13 +1,3 @@
-// Fixed-width names used throughout the engine.
+// Fixed-width names used throughout the engine; the platform layers define them.
 #pragma once
-#include <cstddef>
-#include <cstdint>
-
-typedef uint8_t u8;
-typedef uint16_t u16;
-typedef uint32_t u32;
-typedef uint64_t u64;
-typedef int8_t s8;
-typedef int16_t s16;
-typedef int32_t s32;
-typedef int64_t s64;
+#include "platform/Types.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/Types.h"
+#include "platform/Types.h"
 
 constexpr int EAX_ENVIRONMENT_IDS = 32;
 constexpr int EAX_MAX_ENVIRONMENTS = 32;

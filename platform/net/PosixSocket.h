@@ -2,7 +2,7 @@
 // Winsock names never meet in one translation unit. Addresses and ports in network byte order; every call returns
 // -1 on failure with the error already mapped to its WSA code.
 #pragma once
-#include "kernel/Types.h"
+#include "platform/Types.h"
 
 namespace platform::posix {
 

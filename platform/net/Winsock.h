@@ -4,7 +4,7 @@
 #pragma once
 #include <bit>
 
-#include "kernel/Types.h"
+#include "platform/Types.h"
 
 namespace winsock {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/Types.h"
+#include "platform/Types.h"
 
 namespace platform {
 

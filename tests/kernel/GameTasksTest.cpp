@@ -119,9 +119,12 @@ TEST_F(GameTasksTest, RestartTearsDownAndStartsAgain) {
   tasks.Start();
   cGameTasks::RestartRequested = 1;
   Story.clear();
+  // The higher layer's restart work runs between the old tasks' end and the new ones' start.
+  cGameTasks::RestartWork = [] { Story += "w "; };
   tasks.Tick();
+  cGameTasks::RestartWork = nullptr;
   EXPECT_EQ(DoneSeen, 5);
-  EXPECT_NE(Story.find("f4 f0 f2 f1 f3 c0 i0 c1 i1 c2 i2 c3 i3 c4 i4 "), std::string::npos) << Story;
+  EXPECT_NE(Story.find("f4 f0 f2 f1 f3 w c0 i0 c1 i1 c2 i2 c3 i3 c4 i4 "), std::string::npos) << Story;
   EXPECT_EQ(cGameTasks::Started, 1);
   EXPECT_EQ(cGameTasks::RestartRequested, 0);
   EXPECT_EQ(QuitFlag, 0);

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "kernel/GameApplication.h"
-
 namespace {
 
 std::string Calls;
@@ -42,18 +40,6 @@ TEST_F(WinProcListTest, MessagesWalkTheChainFromTheProcedureAddedLast) {
   EXPECT_EQ(Calls, "21");
   Calls.clear();
   cWinProcList::WinProc(nullptr, nullptr, WM_USER, 0, 0);  // nobody keeps it: the default ends the chain
-  EXPECT_EQ(Calls, "21");
-}
-
-TEST_F(WinProcListTest, DestroyInTheApplicationsProcedurePostsQuit) {
-  cWinProcList::AddProcedure(ApplicationWindowProc);
-  EXPECT_EQ(cWinProcList::WinProc(nullptr, nullptr, WM_DESTROY, 0, 0), 1);
-  EXPECT_EQ(Calls, "");
-  MSG msg{};
-  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
-  EXPECT_EQ(msg.message, WM_QUIT);
-  EXPECT_EQ(msg.wParam, 0u);
-  cWinProcList::WinProc(nullptr, nullptr, 7, 0, 0);  // everything else passes on
   EXPECT_EQ(Calls, "21");
 }
 

@@ -62,6 +62,11 @@ TEST(CrashHandler, InstallTakesEveryFatalSignalAndRemoveRestoresThePreviousHandl
   bus.sa_handler = KeepBus;
   ASSERT_EQ(sigaction(SIGSEGV, &segv, nullptr), 0);
   ASSERT_EQ(sigaction(SIGBUS, &bus, nullptr), 0);
+  // The rest are set too (to the default), so that each earlier action carries the flags the C library adds when
+  // it sets one, as the restored ones will.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  for (const int signal : {SIGFPE, SIGILL, SIGABRT}) ASSERT_EQ(sigaction(signal, &dfl, nullptr), 0);
   struct sigaction before[5];
   for (int i = 0; i < 5; ++i) sigaction(signals[i], nullptr, &before[i]);
   char ownStack[1 << 16];

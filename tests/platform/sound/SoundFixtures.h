@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/Types.h"
+#include "platform/Types.h"
 
 namespace test {
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "kernel/CommandLine.h"
-#include "kernel/GameApplication.h"
+#include "app/GameApplication.h"
 #include "platform/win/Module.h"
 #include "platform/win/Window.h"
 

@@ -23,7 +23,6 @@ class cGameApplication : public cRender {
 };
 
 extern cGameApplication Application;
-extern u8 QuitFlag;
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int show);
 void FinalTeardown();

@@ -1,4 +1,4 @@
-#include "kernel/GameApplication.h"
+#include "app/GameApplication.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -66,6 +66,20 @@ TEST_F(GameApplicationTest, ClosingTheWindowShutsDownOnce) {
   EXPECT_EQ(app.GetHwnd(), nullptr);
   EXPECT_EQ(cGameEngine::MailboxNum, 0);
   EXPECT_EQ(QuitFlag, 1);
+}
+
+TEST(ApplicationWindowProc, DestroyPostsQuitAndEverythingElsePassesOn) {
+  cWinProcList::Init();
+  cWinProcList::AddProcedure(ApplicationWindowProc);
+  EXPECT_EQ(cWinProcList::WinProc(nullptr, nullptr, WM_DESTROY, 0, 0), 1);
+  MSG msg{};
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_QUIT);
+  EXPECT_EQ(msg.wParam, 0u);
+  EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  cWinProcList::WinProc(nullptr, nullptr, WM_USER, 0, 0);  // passes on to the default
+  EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  cWinProcList::Done();
 }
 
 TEST_F(GameApplicationTest, QuitFlagShutsDownOnce) {

@@ -1,4 +1,4 @@
-#include "kernel/GameApplication.h"
+#include "app/GameApplication.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +21,6 @@
 #include "platform/win/MessageBox.h"
 
 cGameApplication Application;
-u8 QuitFlag = 0;
 
 namespace {
 constexpr const char* GAME_NAME = "Ravonix 3";
