@@ -161,6 +161,12 @@ TEST_F(MenuPageInputTest, MoveFocusWrapsBothWaysAndRefocusesALoneElement) {
   page.MoveFocus(1);  // no focus: nothing to move from
   EXPECT_EQ(page.focus, nullptr);
   EXPECT_EQ(TakeFocusEvents(), 2);
+
+  // The first-focus node removed: forward from the last node starts again at the head.
+  page.Remove(page.FindByName("one"));
+  page.SetFocusByName("three");
+  page.MoveFocus(1);
+  EXPECT_STREQ(FocusName(), "two");
 }
 
 TEST_F(MenuPageInputTest, FocusByNameClearAndReset) {
