@@ -1,0 +1,144 @@
+// One screen of the menu GUI: an ordered list of elements that the page creates, drives every frame by type,
+// finds by name, routes keys and the mouse to, and can slide or zoom as a whole.
+#pragma once
+#include <memory>
+
+#include "gui/MenuObject.h"
+#include "kernel/Types.h"
+#include "kernel/Vector.h"
+
+class cFunction;
+
+struct sMenuNode {
+  cMenuObject* element;  // owned
+  sMenuNode* prev;
+  sMenuNode* next;
+};
+
+constexpr int MENU_PAGE_NAME_SIZE = 32;
+constexpr int MENU_PAGE_KEYS = 255;
+
+class cMenuPage {
+ public:
+  cMenuPage();
+  ~cMenuPage();
+  cMenuPage(const cMenuPage&) = delete;
+  cMenuPage& operator=(const cMenuPage&) = delete;
+
+  // Loads the page slide curve "menu\slide.fv", which is required game data.
+  void Init();
+  void Done();
+  void SetVisible(bool v) { shown = v; }
+  bool IsVisible() const { return shown != 0; }
+  void SetActive(bool a) { active = a; }
+  bool IsActive() const { return active != 0; }
+  void SetInputLocked(bool l) { inputLocked = l; }
+  bool IsInputLocked() const { return inputLocked != 0; }
+  void SetName(const char* text);
+  const char* GetName() const { return name; }
+
+  // The steps every typed factory shares once it has made and initialised its element: type, page offset,
+  // linking, the focus rules of the type, the editor selection and the type's own tail steps.
+  cMenuObject* AddObject(cMenuObject* element, int type);
+  int Remove(sMenuNode* node);
+  void RemoveAll();
+
+  void Process(float timeMs, float x, float y);
+
+  sMenuNode* FindByName(const char* text) const;
+  // Takes the first pending element event in list order; "", 0 and null (and false) when none is pending.
+  bool PollEvent(char (&nameOut)[MENU_NAME_SIZE], int* codeOut, cMenuObject** elementOut);
+  int GetLastEvent() const { return lastEvent; }
+  void SetAllEvents(int code);
+
+  // "" addresses every element without a group.
+  void SetGroupVisible(const char* groupName, bool v);
+  // Only elements whose group name also equals the text exactly.
+  void SetGroupEnabled(const char* groupName, bool e);
+
+  void SetOffset(float x, float y, float z);
+  void SetScale(float x, float y, float z);
+  void StartSlide(float x, float y, float z, float duration, float delay, bool show, bool hideAtEnd);
+  void StartZoom(float x, float y, float z, float duration, float delay, bool show, bool hideAtEnd);
+  void UpdateClock();
+
+  // Stable: equal keys keep their order.
+  void SortByZOrder();
+  void MoveLayersToFront();
+
+  void SelectForEditor(const char* text);
+  sMenuNode* GetSelectedNode() const { return editorSelection; }
+  void ClearEditorSelection();
+  void DumpLayout() const;
+
+  // Deletes "profiles\<name>.pro"; a name that could lead out of that folder deletes nothing. False, with a log
+  // line, when nothing was deleted.
+  static bool DeleteProfileFile(const char* profileName);
+
+  // Input: the key passes read cInput and the millisecond clock; the mouse comes from the controllers.
+  void OnKeyDown();
+  void OnKeyUp();
+  void OnMouse(float x, float y);
+  void OnMouseButton(float x, float y, int buttonState, int forced, int buttonIndex);
+  void OnDoubleClick();
+  // 1 = next focusable element, 0 = previous; wraps around.
+  void MoveFocus(int direction);
+  void SetFocusByName(const char* text);
+  void ClearFocus();
+  void ResetFocus();
+
+  s32 OpenedInGame = 0;  // kept for the controllers; the page never reads it
+  sMenuNode* head = nullptr;
+  char name[MENU_PAGE_NAME_SIZE] = {};
+  float mouseX = 0, mouseY = 0;
+  s32 active = 0;
+  s32 count = 0;
+  cVector offset{0, 0, 0};
+  s32 shown = 0;
+  cVector scale{0, 0, 0};
+  sMenuNode* focus = nullptr;
+  sMenuNode* firstFocus = nullptr;
+  sMenuNode* tail = nullptr;
+  float lastMouseX = 0, lastMouseY = 0;
+  s32 lastButtons = 0;
+  s32 slideMode = 0;  // 0 none, 1 offset slide, 2 zoom
+  cVector slideTo{0, 0, 0}, slideFrom{0, 0, 0};
+  cVector zoomTo{0, 0, 0}, zoomFrom{0, 0, 0};
+  float clockPrev = 0, clockNow = 0, clockDelta = 0;
+  float slideStart = 0, zoomStart = 0;
+  std::unique_ptr<cFunction> slideCurve;
+  float slideDuration = 0, zoomDuration = 0, slideDelay = 0, zoomDelay = 0;
+  s32 lastEvent = 0;
+  char lastEventName[MENU_NAME_SIZE] = {};
+  s32 slideHideAtEnd = 0, zoomHideAtEnd = 0;
+  s32 buttons = 0;
+  s32 labelAlignDefault = 0;
+  sMenuNode* editorSelection = nullptr;
+  char editorSelectionName[MENU_NAME_SIZE] = {};
+  s32 inputLocked = 0;
+  s32 menuLapRows = 0, menuLapFirstRow = 0, menuLapVisibleRows = 0;
+  u8 keyState[MENU_PAGE_KEYS] = {};
+  s32 keyTick[MENU_PAGE_KEYS] = {};
+
+ private:
+  void Unlink(sMenuNode* node);
+  void Destroy(sMenuNode* node);
+  void SwapWithNext(sMenuNode* node);
+  void BubbleSort(bool (*before)(const cMenuObject* next, const cMenuObject* node));
+  void AdvanceClock();
+  void BeginMotion(int mode, bool show, float* start);
+  void SlideStep();
+  void ZoomStep();
+  void DispatchKey(int key, int state, int shift);
+  sMenuNode* NextFocusable(sMenuNode* start, int direction) const;
+
+  // The per-type calls of the page; each element type brings its cases (MenuPageTypes.cpp).
+  void ProcessElement(cMenuObject* element);
+  void ReleaseElement(cMenuObject* element);
+  void KeyToElement(cMenuObject* element, int key, int state, int shift);
+  void KeyUpToElement(cMenuObject* element, int key);
+  bool HoverHit(cMenuObject* element, float x, float y) const;
+  void MouseButtonToElement(cMenuObject* element, int state, int buttonIndex);
+  void ForcedPressToElement(cMenuObject* element);
+  void DoubleClickToElement(cMenuObject* element);
+};

@@ -1,0 +1,144 @@
+// The input side of the menu page: key presses with their repeat timing, releases, the hover focus, mouse
+// buttons, double clicks and focus movement.
+#include "gui/MenuFlags.h"
+#include "gui/MenuPage.h"
+#include "kernel/GameEngine.h"
+#include "kernel/Input.h"
+#include "kernel/TextField.h"
+#include "platform/win/Clock.h"
+
+namespace {
+// A key acts when pressed, then every 125 ms while held; a new press within 100 ms of the last action is ignored.
+constexpr s32 KEY_PRESS_GAP_MS = 100;
+constexpr s32 KEY_REPEAT_MS = 125;
+// The editor moves its selection by this, plus a second step with right Shift held.
+constexpr float EDITOR_STEP = 0.01f;
+constexpr float EDITOR_SHIFT_STEP = 0.099999994f;
+
+bool Down(int key) { return (cInput::GetKeyState(key) & 1) != 0; }
+bool Held(int key) { return cInput::GetKeyState(key) == 3; }
+}  // namespace
+
+void cMenuPage::OnKeyDown() {
+  if (slideMode != 0 || !active || !shown) return;
+  const int shift = Held(DIK_RSHIFT) || Held(DIK_LSHIFT);
+  for (int key = 0; key < MENU_PAGE_KEYS; ++key) {
+    const int state = cInput::GetKeyState(key);
+    if (state == 0 || state == 2) continue;
+    keyState[key] = static_cast<u8>(state);
+    const DWORD now = timeGetTime();
+    const s32 since = static_cast<s32>(now - static_cast<DWORD>(keyTick[key]));
+    const bool act = state == 1 ? (keyTick[key] == -1 || since > KEY_PRESS_GAP_MS) : since > KEY_REPEAT_MS;
+    if (!act) continue;
+    keyTick[key] = static_cast<s32>(now);
+    DispatchKey(key, state, shift);
+  }
+}
+
+void cMenuPage::DispatchKey(int key, int state, int shift) {
+  if (MenuEditorMode == 0) {
+    for (sMenuNode* node = head; node; node = node->next) KeyToElement(node->element, key, state, shift);
+    if (!SwallowNextKeyUp && !Down(DIK_RETURN) && !Down(DIK_NUMPADENTER)) {
+      if (key == DIK_DOWN) MoveFocus(1);
+      if (key == DIK_UP) MoveFocus(0);
+    }
+  }
+  if (MenuEditorMode != 1 || !editorSelection) return;
+  cMenuObject* element = editorSelection->element;
+  CopyTextField(editorSelectionName, element->name);
+  float dx = 0, dy = 0;
+  if (key == DIK_UP) dy = 1;
+  if (key == DIK_DOWN) dy = -1;
+  if (key == DIK_LEFT) dx = -1;
+  if (key == DIK_RIGHT) dx = 1;
+  if (dx == 0 && dy == 0) return;
+  const int steps = Held(DIK_RSHIFT) ? 2 : 1;
+  for (int i = 0; i < steps; ++i) {
+    const float step = i == 0 ? EDITOR_STEP : EDITOR_SHIFT_STEP;
+    const cVector& at = element->GetPosition();
+    element->SetPosition(at.x + dx * step, at.y + dy * step, at.z);
+  }
+}
+
+void cMenuPage::OnKeyUp() {
+  if (slideMode != 0 || !active || !shown) return;
+  for (int key = 0; key < MENU_PAGE_KEYS; ++key) {
+    if (cInput::GetKeyState(key) != 2) continue;
+    keyState[key] = 0;
+    keyTick[key] = -1;
+    if (MenuEditorMode != 0) continue;
+    for (sMenuNode* node = head; node; node = node->next) KeyUpToElement(node->element, key);
+  }
+}
+
+void cMenuPage::OnMouse(float x, float y) {
+  if (inputLocked || !active) return;
+  // The walk goes on after a hit, so the last hit element in list order ends with the focus.
+  for (sMenuNode* node = head; node; node = node->next) {
+    cMenuObject* element = node->element;
+    if (!element->IsShown() || !element->tabStop || !HoverHit(element, x, y) || node == focus) continue;
+    if (focus) focus->element->SetFocus(false);
+    if (!element->HasFocus()) element->SetFocus(true);
+    focus = node;
+    cGameEngine::AddEvent(EV_MENU_FOCUS, nullptr);
+  }
+}
+
+void cMenuPage::OnMouseButton(float x, float y, int buttonState, int forced, int buttonIndex) {
+  if (slideMode != 0 || !active || buttonState == lastButtons) return;
+  // A press reaches the elements once the button has been down for one more read, its release once it is up.
+  const int state = buttonState == 0 ? 2 : (buttonState == 3 ? 1 : 0);
+  if (state != 0)
+    for (sMenuNode* node = head; node; node = node->next) MouseButtonToElement(node->element, state, buttonIndex);
+  if (forced)
+    for (sMenuNode* node = head; node; node = node->next) ForcedPressToElement(node->element);
+  lastButtons = buttons = buttonState;
+}
+
+void cMenuPage::OnDoubleClick() {
+  for (sMenuNode* node = head; node; node = node->next) DoubleClickToElement(node->element);
+}
+
+sMenuNode* cMenuPage::NextFocusable(sMenuNode* start, int direction) const {
+  sMenuNode* node = start;
+  for (int visited = 0; node && visited <= count; ++visited) {
+    if (node->element->IsFocusable()) return node;
+    node = direction ? (node->next ? node->next : head) : (node->prev ? node->prev : tail);
+  }
+  return nullptr;
+}
+
+void cMenuPage::MoveFocus(int direction) {
+  if (inputLocked || !active || !focus || shown != 1 || !NextFocusable(head, 1)) return;
+  focus->element->SetFocus(false);
+  sMenuNode* start;
+  if (direction)
+    start = focus == tail ? (firstFocus ? firstFocus : head) : focus->next;
+  else
+    start = focus == head ? tail : focus->prev;
+  sMenuNode* next = NextFocusable(start, direction);
+  next->element->SetFocus(true);
+  focus = next;
+  cGameEngine::AddEvent(EV_MENU_FOCUS, nullptr);
+}
+
+void cMenuPage::SetFocusByName(const char* text) {
+  sMenuNode* node = FindByName(text);
+  if (!node || !node->element->IsFocusable()) return;
+  for (sMenuNode* other = head; other; other = other->next)
+    if (other->element->HasFocus()) other->element->SetFocus(false);
+  focus = node;
+  node->element->SetFocus(true);
+}
+
+void cMenuPage::ClearFocus() {
+  for (sMenuNode* node = head; node; node = node->next)
+    if (node->element->HasFocus()) node->element->SetFocus(false);
+  focus = nullptr;
+}
+
+void cMenuPage::ResetFocus() {
+  if (focus) focus->element->SetFocus(false);
+  if (firstFocus) firstFocus->element->SetFocus(true);
+  focus = firstFocus;
+}

@@ -1,0 +1,105 @@
+#include "gui/MenuUtils.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "kernel/Random.h"
+#include "platform/win/Path.h"
+
+void GetMenuScreenScale(int screenWidth, int screenHeight, float* unitsPerPixelX, float* unitsPerPixelY) {
+  // The menu plane is the view of a 60 degree camera 37.6 units away, 1.33 times as wide as high.
+  const double t = std::tan(0.5235987901687622) * 37.6;
+  if (unitsPerPixelY) *unitsPerPixelY = static_cast<float>(t) / static_cast<float>(screenHeight);
+  if (unitsPerPixelX) *unitsPerPixelX = static_cast<float>(t * static_cast<double>(1.33f) / screenWidth);
+}
+
+int Random(int n) {
+  if (n == 0) return 0;
+  const s64 r = RandomDraw();
+  return static_cast<int>(static_cast<s64>(n) * r * 32769 / (s64{1} << 30));
+}
+
+int RandomDistinct(int* out, int count, int n) {
+  if (n < count || !out) return 1;
+  for (int i = 0; i < count; ++i) {
+    for (;;) {
+      const int value = Random(n);
+      int j = 0;
+      while (j < i && out[j] != value) ++j;
+      if (j == i) {
+        out[i] = value;
+        break;
+      }
+    }
+  }
+  return 0;
+}
+
+cVector IntersectSegments(const cVector& a, const cVector& b, const cVector& c, const cVector& d) {
+  const cVector none(0, 0, 0);
+  const float dx1 = b.x - a.x;
+  const float dx2 = d.x - c.x;
+  float x, y;
+  bool checkLowX = true;
+  if (dx1 == 0 && dx2 == 0) return none;
+  if (dx1 == 0) {
+    x = a.x;
+    y = c.y + (d.y - c.y) / dx2 * (x - c.x);
+    checkLowX = false;
+  } else if (dx2 == 0) {
+    x = c.x;
+    y = a.y + (b.y - a.y) / dx1 * (x - a.x);
+  } else {
+    const float m1 = (b.y - a.y) / dx1;
+    const float m2 = (d.y - c.y) / dx2;
+    const float k1 = a.y - m1 * a.x;
+    const float k2 = c.y - m2 * c.x;
+    if (m1 == m2 || m1 == 0) return none;
+    y = (k2 * m1 - m2 * k1) / (m1 - m2);
+    x = (y - k1) / m1;
+  }
+  const bool inside = (!checkLowX || a.x <= x) && x <= b.x && a.y <= y && y <= b.y;
+  return inside ? cVector(x, y, 1) : none;
+}
+
+float Hypot2D(float x, float y) { return std::sqrt(std::pow(x, 2.0f) + std::pow(y, 2.0f)); }
+
+float Min4(float a, float b, float c, float d) {
+  float m = a;
+  for (const float v : {b, c, d})
+    if (v < m) m = v;
+  return m;
+}
+
+const char* UIntToHex(u32 value, int minDigits, char (&out)[HEX_TEXT_SIZE]) {
+  constexpr char digits[] = "0123456789ABCDEF";
+  constexpr int last = HEX_TEXT_SIZE - 1;
+  const int wanted = minDigits == -1 ? 2 : (minDigits > last ? last : minDigits);
+  // Built from the end of the buffer towards its start.
+  char* p = out + last;
+  *p = 0;
+  for (; value != 0; value >>= 4) *--p = digits[value & 15];
+  while (out + last - p < wanted) *--p = '0';
+  std::memmove(out, p, static_cast<size_t>(out + last - p) + 1);
+  return out;
+}
+
+u32 HexToInt(const char* text) {
+  constexpr char digits[] = "0123456789ABCDEF";
+  if (!text) return 0;
+  const size_t len = std::strlen(text);
+  u32 value = 0;
+  u32 weight = 1;
+  for (size_t i = len; i > 2; --i) {
+    char ch = text[i - 1];
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    const char* at = ch ? std::strchr(digits, ch) : nullptr;
+    value += static_cast<u32>(at ? at - digits : 16) * weight;
+    weight *= 16;
+  }
+  return value;
+}
+
+int IsTrue(const char* text) { return text && platform::EqualNoCase(text, "TRUE") ? 1 : 0; }
+
+const char* BoolText(int flag) { return flag ? "true" : "false"; }

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "tests/gui/GuiFixture.h"
+#include "gui/MenuFlags.h"
+#include "gui/MenuPage.h"
+#include "kernel/Input.h"
+
+using test::sMade;
+
+namespace {
+class MenuPageInputTest : public test::cPageTest {
+ protected:
+  void SetUp() override {
+    cPageTest::SetUp();
+    std::memset(cInput::Keys, 0, sizeof cInput::Keys);
+    std::memset(cInput::PreKeys, 0, sizeof cInput::PreKeys);
+    MenuEditorMode = 0;
+    SwallowNextKeyUp = 0;
+  }
+  void TearDown() override {
+    std::memset(cInput::Keys, 0, sizeof cInput::Keys);
+    std::memset(cInput::PreKeys, 0, sizeof cInput::PreKeys);
+    MenuEditorMode = 0;
+    SwallowNextKeyUp = 0;
+    cPageTest::TearDown();
+  }
+  // One read of the keyboard: the previous table becomes the old one.
+  void Read(std::initializer_list<int> down) {
+    std::memcpy(cInput::PreKeys, cInput::Keys, sizeof cInput::Keys);
+    std::memset(cInput::Keys, 0, sizeof cInput::Keys);
+    for (int key : down) cInput::Keys[key] = 0x80;
+  }
+  // A key pressed and held for `ms` milliseconds with a key pass every millisecond; the focus at each move.
+  std::vector<int> HoldDown(int key, int ms, std::initializer_list<int> alsoDown = {}) {
+    std::vector<int> moves;
+    sMenuNode* before = page.focus;
+    for (int t = 0; t < ms; ++t) {
+      std::vector<int> down(alsoDown);
+      down.push_back(key);
+      std::memcpy(cInput::PreKeys, cInput::Keys, sizeof cInput::Keys);
+      std::memset(cInput::Keys, 0, sizeof cInput::Keys);
+      for (int k : down) cInput::Keys[k] = 0x80;
+      page.OnKeyDown();
+      if (page.focus != before) moves.push_back(t);
+      before = page.focus;
+      platform::AdvanceManualClock(1);
+    }
+    return moves;
+  }
+  void ThreeButtons() {
+    Add("one");
+    Add("two");
+    Add("three");
+    TakeFocusEvents();
+  }
+};
+}  // namespace
+
+TEST_F(MenuPageInputTest, HeldDownMovesTheFocusOnPressThenEvery125Ms) {
+  Add("title", MENU_TYPE_COUNTER);  // not focusable: the wrap goes to the first-focus node
+  ThreeButtons();
+  std::vector<const char*> seen;
+  sMenuNode* before = page.focus;
+  std::vector<int> at;
+  for (int t = 0; t < 400; ++t) {
+    Read({DIK_DOWN});
+    page.OnKeyDown();
+    if (page.focus != before) {
+      at.push_back(t);
+      seen.push_back(FocusName());
+    }
+    before = page.focus;
+    platform::AdvanceManualClock(1);
+  }
+  EXPECT_EQ(at, (std::vector<int>{0, 126, 252, 378}));
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_STREQ(seen[0], "two");
+  EXPECT_STREQ(seen[1], "three");
+  EXPECT_STREQ(seen[2], "one");
+  EXPECT_STREQ(seen[3], "two");
+  EXPECT_EQ(TakeFocusEvents(), 4);
+  EXPECT_EQ(Element("one")->focused + Element("two")->focused + Element("three")->focused, 1);
+
+  // Released where this page's release pass did not see it, then pressed again 22 ms after the last move: the
+  // press is ignored until 100 ms have passed.
+  Read({});
+  Read({DIK_DOWN});
+  page.OnKeyDown();
+  EXPECT_STREQ(FocusName(), "two");
+  platform::AdvanceManualClock(79);
+  Read({});
+  Read({DIK_DOWN});
+  page.OnKeyDown();
+  EXPECT_STREQ(FocusName(), "three");
+  // A release pass forgets the key: the next press acts at once.
+  Read({});
+  page.OnKeyUp();
+  EXPECT_EQ(page.keyTick[DIK_DOWN], -1);
+  Read({DIK_DOWN});
+  page.OnKeyDown();
+  EXPECT_STREQ(FocusName(), "one");
+}
+
+TEST_F(MenuPageInputTest, DownMovesNothingWithEnterHeldSwallowedOrLocked) {
+  ThreeButtons();
+  EXPECT_TRUE(HoldDown(DIK_DOWN, 5, {DIK_RETURN}).empty());
+  Read({});
+  page.OnKeyUp();
+  EXPECT_TRUE(HoldDown(DIK_DOWN, 5, {DIK_NUMPADENTER}).empty());
+  Read({});
+  page.OnKeyUp();
+  SwallowNextKeyUp = 1;
+  EXPECT_TRUE(HoldDown(DIK_DOWN, 5).empty());
+  SwallowNextKeyUp = 0;
+  Read({});
+  page.OnKeyUp();
+  page.SetInputLocked(true);
+  EXPECT_TRUE(HoldDown(DIK_DOWN, 5).empty());
+  page.SetInputLocked(false);
+  Read({});
+  page.OnKeyUp();
+  // An inactive page, a hidden page and a sliding page read no keys at all.
+  for (int variant = 0; variant < 3; ++variant) {
+    page.SetActive(variant != 0);
+    page.SetVisible(variant != 1);
+    page.slideMode = variant == 2 ? 1 : 0;
+    EXPECT_TRUE(HoldDown(DIK_DOWN, 3).empty());
+    EXPECT_EQ(page.keyTick[DIK_DOWN], -1);
+  }
+  page.SetActive(true);
+  page.SetVisible(true);
+  page.slideMode = 0;
+  EXPECT_EQ(TakeFocusEvents(), 0);
+  EXPECT_EQ(HoldDown(DIK_DOWN, 1), (std::vector<int>{0}));
+}
+
+TEST_F(MenuPageInputTest, MoveFocusWrapsBothWaysAndRefocusesALoneElement) {
+  Add("solo");
+  Add("off", MENU_TYPE_BUTTON, sMade{true, false, true});
+  TakeFocusEvents();
+  auto* solo = static_cast<test::cRecordingElement*>(Element("solo"));
+  solo->calls.clear();
+  page.MoveFocus(1);
+  EXPECT_STREQ(FocusName(), "solo");
+  EXPECT_EQ(TakeFocusEvents(), 1);
+  EXPECT_EQ(solo->calls, (std::vector<int>{test::SLOT_FOCUS_CHANGING, test::SLOT_FOCUS_LOST,
+                                           test::SLOT_FOCUS_CHANGING, test::SLOT_FOCUS_GAINED}));
+  page.MoveFocus(0);
+  EXPECT_STREQ(FocusName(), "solo");
+
+  page.RemoveAll();
+  ThreeButtons();
+  page.MoveFocus(0);  // from the first node backwards to the last
+  EXPECT_STREQ(FocusName(), "three");
+  page.MoveFocus(0);
+  EXPECT_STREQ(FocusName(), "two");
+  page.ClearFocus();
+  page.MoveFocus(1);  // no focus: nothing to move from
+  EXPECT_EQ(page.focus, nullptr);
+  EXPECT_EQ(TakeFocusEvents(), 2);
+
+  // The first-focus node removed: forward from the last node starts again at the head.
+  page.Remove(page.FindByName("one"));
+  page.SetFocusByName("three");
+  page.MoveFocus(1);
+  EXPECT_STREQ(FocusName(), "two");
+}
+
+TEST_F(MenuPageInputTest, FocusByNameClearAndReset) {
+  ThreeButtons();
+  Add("off", MENU_TYPE_BUTTON, sMade{true, false, true});
+  page.SetFocusByName("OFF");  // disabled: nothing changes
+  EXPECT_STREQ(FocusName(), "one");
+  page.SetFocusByName("missing");
+  EXPECT_STREQ(FocusName(), "one");
+  page.SetFocusByName("three");
+  EXPECT_STREQ(FocusName(), "three");
+  EXPECT_EQ(Element("one")->focused, 0);
+  EXPECT_EQ(Element("three")->focused, 1);
+  EXPECT_EQ(TakeFocusEvents(), 0);  // never posts
+
+  page.ClearFocus();
+  EXPECT_EQ(page.focus, nullptr);
+  EXPECT_EQ(Element("three")->focused, 0);
+  EXPECT_EQ(Element("three")->event, MENU_EVENT_BLUR);
+  page.SetFocusByName("two");
+  page.ResetFocus();
+  EXPECT_STREQ(FocusName(), "one");
+  EXPECT_EQ(Element("two")->focused, 0);
+  EXPECT_EQ(Element("one")->focused, 1);
+  EXPECT_EQ(TakeFocusEvents(), 0);
+}
+
+TEST_F(MenuPageInputTest, MouseButtonsActOnAChangeOfStateOnly) {
+  ThreeButtons();
+  page.OnMouseButton(0, 0, 3, 0, 0);
+  EXPECT_EQ(page.lastButtons, 3);
+  EXPECT_EQ(page.buttons, 3);
+  page.slideMode = 1;  // while the page slides nothing is taken
+  page.OnMouseButton(0, 0, 0, 0, 0);
+  EXPECT_EQ(page.lastButtons, 3);
+  page.slideMode = 0;
+  page.SetActive(false);
+  page.OnMouseButton(0, 0, 2, 0, 0);
+  EXPECT_EQ(page.lastButtons, 3);
+  page.SetActive(true);
+  page.OnMouseButton(0, 0, 2, 0, 0);  // states without dispatch are still remembered
+  EXPECT_EQ(page.lastButtons, 2);
+}
+
+TEST_F(MenuPageInputTest, EditorModeNudgesTheSelectionAndKeepsKeysFromElements) {
+  ThreeButtons();
+  auto* one = static_cast<test::cRecordingElement*>(Element("one"));
+  page.SelectForEditor("one");
+  MenuEditorMode = 1;
+  Read({DIK_RSHIFT});
+  Read({DIK_RSHIFT, DIK_RIGHT});
+  page.OnKeyDown();
+  EXPECT_FLOAT_EQ(one->GetPosition().x, 0.109999994f);
+  EXPECT_EQ(one->GetPosition().y, 0);
+  EXPECT_STREQ(page.editorSelectionName, "one");
+  EXPECT_STREQ(FocusName(), "one");
+
+  Read({DIK_UP});  // without Shift: one step, and Up moves no focus in the editor
+  page.OnKeyDown();
+  EXPECT_FLOAT_EQ(one->GetPosition().y, 0.01f);
+  EXPECT_STREQ(FocusName(), "one");
+  EXPECT_EQ(TakeFocusEvents(), 0);
+}
