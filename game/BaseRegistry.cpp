@@ -5,19 +5,13 @@
 #include "game/GameGlobals.h"
 #include "game/GameNames.h"
 #include "game/OwnedText.h"
+#include "game/RecordList.h"
 #include "kernel/AiPlugin.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
 #include "platform/win/Path.h"
 
 namespace {
-template <typename T>
-int CountList(const T* head) {
-  int n = 0;
-  for (; head; head = head->next) ++n;
-  return n;
-}
-
 template <typename F>
 void ForEachBaseAndTdm(F visit) {
   visit(cBase::TdmBase);

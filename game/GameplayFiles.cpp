@@ -9,6 +9,7 @@
 #include "game/GameNames.h"
 #include "game/GameplayReader.h"
 #include "game/OwnedText.h"
+#include "game/RecordList.h"
 #include "kernel/AiPlugin.h"
 #include "kernel/Log.h"
 
@@ -34,13 +35,6 @@ constexpr sSeatWord SeatWords[] = {
     {"CAR_PASSANGER2", CAR_PASSANGER2}, {"CAR_PASSANGER3", CAR_PASSANGER3}, {"CAR_PASSANGER4", CAR_PASSANGER4},
     {"CAR_PASSANGER5", CAR_PASSANGER5}, {"CAR_PASSANGER6", CAR_PASSANGER6},
 };
-
-template <typename T>
-int CountList(const T* head) {
-  int n = 0;
-  for (; head; head = head->next) ++n;
-  return n;
-}
 
 // The state of one cast file while it is read.
 struct sCastFile {
@@ -116,8 +110,14 @@ bool ReadCastBlock(cFileParser& p, sCastFile& cast, const char* path) {
   return false;
 }
 
-std::string GameplayPath(const char* prefix, const char* name, const char* suffix) {
-  return std::string(prefix) + name + suffix;
+// Opens "<prefix><name><suffix>" for the loader `who`: the name must be plain, and a missing file is logged.
+bool OpenNamedGameplay(cFileParser& parser, std::string& path, const char* who, const char* prefix, const char* name,
+                       const char* suffix) {
+  if (!CheckGameName(name, GAME_NAME_PLAIN, who)) return false;
+  path = std::string(prefix) + name + suffix;
+  if (OpenGameplayFile(parser, path.c_str())) return true;
+  logWrite("***\t%s: %s not found!", who, path.c_str());
+  return false;
 }
 }  // namespace
 
@@ -208,13 +208,9 @@ void ReadCastGameplay(cFileParser& p, const char* castName, int side, const char
 }
 
 void cBase::PrecacheACast(const char* name, int side) {
-  if (!CheckGameName(name, GAME_NAME_PLAIN, "PrecacheACast")) return;
-  const std::string path = GameplayPath("CA\\Casts\\", name, ".dat");
   cFileParser parser;
-  if (!OpenGameplayFile(parser, path.c_str())) {
-    logWrite("***\tPrecacheACast: %s not found!", path.c_str());
-    return;
-  }
+  std::string path;
+  if (!OpenNamedGameplay(parser, path, "PrecacheACast", "CA\\Casts\\", name, ".dat")) return;
   ReadCastGameplay(parser, name, side, path.c_str());
 }
 
@@ -273,13 +269,9 @@ void LoadWeaponGamepaly(int id, const char* name) {
     logWrite("***\tLoadWeaponGamepaly: weapon with %d GUID not found!", id);
     return;
   }
-  if (!CheckGameName(name, GAME_NAME_PLAIN, "LoadWeaponGamepaly")) return;
-  const std::string path = GameplayPath("WEAPONS\\", name, "\\Gameplay.dat");
   cFileParser parser;
-  if (!OpenGameplayFile(parser, path.c_str())) {
-    logWrite("***\tLoadWeaponGamepaly: %s not found!", path.c_str());
-    return;
-  }
+  std::string path;
+  if (!OpenNamedGameplay(parser, path, "LoadWeaponGamepaly", "WEAPONS\\", name, "\\Gameplay.dat")) return;
   w->type = WEAPON_TYPE_AUTOMATE;
   w->maxRotate = 0;
   w->maxRotateY = 30;
@@ -331,13 +323,9 @@ void LoadVehicleGamepaly(int id, const char* name, bool full) {
     logWrite("***\tLoadVehicleGamepaly: vehicle with %d GUID not found!", id);
     return;
   }
-  if (!CheckGameName(name, GAME_NAME_PLAIN, "LoadVehicleGamepaly")) return;
-  const std::string path = GameplayPath("Vehicles\\", name, "\\Gameplay.dat");
   cFileParser parser;
-  if (!OpenGameplayFile(parser, path.c_str())) {
-    logWrite("***\tLoadVehicleGamepaly: %s not found!", path.c_str());
-    return;
-  }
+  std::string path;
+  if (!OpenNamedGameplay(parser, path, "LoadVehicleGamepaly", "Vehicles\\", name, "\\Gameplay.dat")) return;
   v->wheelCount = 4;
   if (full) {
     v->maxDamage = 0;

@@ -1,18 +1,12 @@
 #include <filesystem>
 
 #include "game/GameplayFiles.h"
+#include "game/RecordList.h"
 #include "tests/game/GameFixture.h"
 
 namespace {
 
 using test::GameRulesTest;
-
-template <typename T>
-int Count(const T* head) {
-  int n = 0;
-  for (; head; head = head->next) ++n;
-  return n;
-}
 
 class DemoContentTest : public GameRulesTest {
  protected:
@@ -38,7 +32,7 @@ class DemoContentTest : public GameRulesTest {
 
 TEST_F(DemoContentTest, LoadsWithoutAnErrorLine) {
   LoadCastsAndWeapons();
-  EXPECT_EQ(Count(cBase::Casts), 9);
+  EXPECT_EQ(CountList(cBase::Casts), 9);
   const sCastRecord* brannoc = cBase::FindCastByName("Brannoc");
   ASSERT_NE(brannoc, nullptr);
   EXPECT_STREQ(brannoc->tpsFolder, "CA\\Casts\\Brannoc\\Tps\\");
@@ -50,26 +44,26 @@ TEST_F(DemoContentTest, LoadsWithoutAnErrorLine) {
 
   cBase::CurrentGameMode = GAME_MODE_DOMINATION;
   LoadSceneGameplay("Demo");
-  EXPECT_EQ(Count(cBase::Bases), 3);
+  EXPECT_EQ(CountList(cBase::Bases), 3);
   EXPECT_EQ(cBase::FindBaseByName("RedBase")->capturable, 0);
   EXPECT_EQ(cBase::FindBaseByName("MidBase")->capturable, 1);
-  EXPECT_EQ(Count(cBase::FindBaseByName("GreenBase")->respawnPoints), 2);
+  EXPECT_EQ(CountList(cBase::FindBaseByName("GreenBase")->respawnPoints), 2);
   const sVehicleRecord* car = cBase::FindBaseByName("RedBase")->vehicles;
   ASSERT_NE(car, nullptr);
   EXPECT_STREQ(car->weapon->name, "M2_360");
   EXPECT_EQ(car->respawnTime, 30000);
   EXPECT_STREQ(cBase::FindBaseByName("MidBase")->vehicles->name, "Gunbase");
-  EXPECT_EQ(Count(cBase::Hks), 1);  // cast set 0 with bases
-  EXPECT_EQ(Count(cBase::EnergyUploads), 1);
-  EXPECT_EQ(Count(cBase::WeaponUploads), 1);
+  EXPECT_EQ(CountList(cBase::Hks), 1);  // cast set 0 with bases
+  EXPECT_EQ(CountList(cBase::EnergyUploads), 1);
+  EXPECT_EQ(CountList(cBase::WeaponUploads), 1);
 
   cBase::ReleaseRecords();
   cBase::ResetRecords();
   cBase::CurrentGameMode = GAME_MODE_TDM;
   LoadSceneGameplay("Demo");
   EXPECT_EQ(cBase::Bases, nullptr);
-  EXPECT_EQ(Count(cBase::TdmRespawnPoints), 4);
-  EXPECT_EQ(Count(cBase::TdmBase.vehicles), 1);
+  EXPECT_EQ(CountList(cBase::TdmRespawnPoints), 4);
+  EXPECT_EQ(CountList(cBase::TdmBase.vehicles), 1);
   EXPECT_EQ(cBase::Hks, nullptr);
   EXPECT_EQ(test::ErrorLines(), std::vector<std::string>{});
 }

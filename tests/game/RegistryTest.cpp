@@ -5,6 +5,7 @@
 
 #include "game/GameNames.h"
 #include "game/GameplayFiles.h"
+#include "game/RecordList.h"
 #include "tests/game/GameFixture.h"
 
 namespace {
@@ -14,13 +15,6 @@ using test::GameRulesTest;
 int FreeCount() {
   int n = 0;
   for (sSoldierRecord* s = cBase::FreeSoldiers; s; s = s->next) ++n;
-  return n;
-}
-
-template <typename T>
-int Count(const T* head) {
-  int n = 0;
-  for (; head; head = head->next) ++n;
   return n;
 }
 
@@ -106,25 +100,25 @@ TEST_F(GameRulesTest, DuplicateKeysAreRefusedAndLeaveTheListsAsTheyWere) {
   } cases[] = {
       {"base name", [] { return cBase::AddBase(2, "GreenBase", 0, TEAM_GREEN, 0, 0, 0, 8); },
        [] { return cBase::AddBase(3, "GreenBase", 1, TEAM_RED, 0, 0, 0, 8); }, -1,
-       [] { return Count(cBase::Bases); }},
+       [] { return CountList(cBase::Bases); }},
       {"respawn point id", [] { return cBase::AddRespawnPoint(10, "RedBase", 0, 0, 0, 0, 0, 1, 0); },
        [] { return cBase::AddRespawnPoint(10, "GreenBase", 0, 0, 0, 0, 0, 1, 1); }, -1,
-       [] { return Count(cBase::FindBaseByName("GreenBase")->respawnPoints); }},
+       [] { return CountList(cBase::FindBaseByName("GreenBase")->respawnPoints); }},
       {"team-deathmatch point id", [] { return cBase::AddTdmRespawnPoint(11, 0, 0, 0, 0, 0, 1, 0); },
        [] { return cBase::AddTdmRespawnPoint(11, 1, 0, 0, 0, 0, 1, 1); }, -1,
-       [] { return Count(cBase::TdmRespawnPoints); }},
+       [] { return CountList(cBase::TdmRespawnPoints); }},
       {"energy station id", [] { return cBase::AddEnergyUpload(12, 0, 0, 0, 0, 5); },
-       [] { return cBase::AddEnergyUpload(12, 1, 0, 0, 0, 5); }, -1, [] { return Count(cBase::EnergyUploads); }},
+       [] { return cBase::AddEnergyUpload(12, 1, 0, 0, 0, 5); }, -1, [] { return CountList(cBase::EnergyUploads); }},
       {"weapon station id", [] { return cBase::AddWeaponUpload(13, 0, 0, 0, 0, 5); },
-       [] { return cBase::AddWeaponUpload(13, 1, 0, 0, 0, 5); }, -1, [] { return Count(cBase::WeaponUploads); }},
+       [] { return cBase::AddWeaponUpload(13, 1, 0, 0, 0, 5); }, -1, [] { return CountList(cBase::WeaponUploads); }},
       {"HK id", [] { return cBase::AddHk(14, 0, 0, 0, 1, 0, 0, 1); }, [] { return cBase::AddHk(14, 0, 0, 0, 1, 0, 0, 2); },
-       -1, [] { return Count(cBase::Hks); }},
+       -1, [] { return CountList(cBase::Hks); }},
       {"vehicle id", [] { return AddVehicleAt(15); }, [] { return AddVehicleAt(15, "GreenBase"); }, 0,
-       [] { return Count(cBase::FindBaseByName("GreenBase")->vehicles); }},
+       [] { return CountList(cBase::FindBaseByName("GreenBase")->vehicles); }},
       {"cast name", [] { return AddCastNamed(16, "Brannoc"); }, [] { return AddCastNamed(17, "Brannoc"); }, -1,
-       [] { return Count(cBase::Casts); }},
+       [] { return CountList(cBase::Casts); }},
       {"cast id", [] { return AddCastNamed(18, "Fk"); }, [] { return AddCastNamed(18, "Other"); }, -1,
-       [] { return Count(cBase::Casts); }},
+       [] { return CountList(cBase::Casts); }},
   };
   for (const auto& c : cases) {
     EXPECT_NE(c.add(), c.refused) << c.what;
@@ -136,7 +130,7 @@ TEST_F(GameRulesTest, DuplicateKeysAreRefusedAndLeaveTheListsAsTheyWere) {
   AddWeapon(20, "M4");
   AddWeapon(20, "M5");
   AddWeapon(21, "M4");
-  EXPECT_EQ(Count(cBase::Weapons), 1);
+  EXPECT_EQ(CountList(cBase::Weapons), 1);
   EXPECT_TRUE(test::Logged("***\tAddWeapon: have an other weapon with this name or guid! (M5)"));
 }
 
@@ -304,7 +298,7 @@ TEST_F(GameRulesTest, EveryListHasItsLimit) {
     AddWeapon(8000 + i, name);
   }
   AddWeapon(8200, "OneTooMany");
-  EXPECT_EQ(Count(cBase::Weapons), MAX_WEAPONS);
+  EXPECT_EQ(CountList(cBase::Weapons), MAX_WEAPONS);
   EXPECT_EQ(cBase::FindWeaponByName("OneTooMany"), nullptr);
   EXPECT_TRUE(test::Logged("***\tAddWeapon: list full (128), record refused"));
 }

@@ -2,18 +2,12 @@
 #include <string>
 
 #include "game/GameplayFiles.h"
+#include "game/RecordList.h"
 #include "tests/game/GameFixture.h"
 
 namespace {
 
 using test::GameRulesTest;
-
-template <typename T>
-int Count(const T* head) {
-  int n = 0;
-  for (; head; head = head->next) ++n;
-  return n;
-}
 
 int PendingCount(const std::string& prefix) {
   int n = 0;
@@ -63,10 +57,10 @@ TEST_F(SceneGameplayTest, EdgeCaseTable) {
       {"team deathmatch takes only its own blocks and the stations", GAME_MODE_TDM, EVERY_KIND,
        [] {
          EXPECT_EQ(cBase::Bases, nullptr);
-         EXPECT_EQ(Count(cBase::TdmRespawnPoints), 2);
-         EXPECT_EQ(Count(cBase::TdmBase.vehicles), 1);
-         EXPECT_EQ(Count(cBase::EnergyUploads), 1);
-         EXPECT_EQ(Count(cBase::WeaponUploads), 1);
+         EXPECT_EQ(CountList(cBase::TdmRespawnPoints), 2);
+         EXPECT_EQ(CountList(cBase::TdmBase.vehicles), 1);
+         EXPECT_EQ(CountList(cBase::EnergyUploads), 1);
+         EXPECT_EQ(CountList(cBase::WeaponUploads), 1);
          EXPECT_EQ(PendingCount("AddMissionObject"), 0);
        }},
       {"domination takes the bases' blocks", GAME_MODE_DOMINATION, EVERY_KIND,
@@ -74,8 +68,8 @@ TEST_F(SceneGameplayTest, EdgeCaseTable) {
          ASSERT_NE(cBase::Bases, nullptr);
          EXPECT_EQ(cBase::Bases->position, cVector(1, 2, 3));
          EXPECT_EQ(cBase::Bases->size, 10);
-         EXPECT_EQ(Count(cBase::Bases->respawnPoints), 1);
-         ASSERT_EQ(Count(cBase::Bases->vehicles), 1);
+         EXPECT_EQ(CountList(cBase::Bases->respawnPoints), 1);
+         ASSERT_EQ(CountList(cBase::Bases->vehicles), 1);
          EXPECT_EQ(cBase::Bases->vehicles->seatMask, 3);
          EXPECT_EQ(cBase::Bases->vehicles->team, TEAM_SPECTATOR);  // whatever the block's word
          EXPECT_EQ(cBase::TdmRespawnPoints, nullptr);
@@ -129,7 +123,7 @@ TEST_F(SceneGameplayTest, EdgeCaseTable) {
       {"version and name of the main block", GAME_MODE_DOMINATION,
        "Loose tokens cGameplay { Version 7 Name cBase cBase { Name Real } }",
        [] {
-         EXPECT_EQ(Count(cBase::Bases), 1);
+         EXPECT_EQ(CountList(cBase::Bases), 1);
          EXPECT_NE(cBase::FindBaseByName("Real"), nullptr);
        }},
       {"hostile and incomplete blocks are refused", GAME_MODE_DOMINATION,
@@ -140,7 +134,7 @@ TEST_F(SceneGameplayTest, EdgeCaseTable) {
        " cMissionObject { Name T FileName ..\\..\\x Matrix { 1 } }"
        " cEnergyUpload { Team RED } cWeaponUpload { Radius 3 } }",
        [] {
-         EXPECT_EQ(Count(cBase::Bases), 1);
+         EXPECT_EQ(CountList(cBase::Bases), 1);
          EXPECT_EQ(cBase::Bases->respawnPoints, nullptr);
          EXPECT_EQ(cBase::Bases->vehicles, nullptr);
          EXPECT_EQ(cBase::EnergyUploads, nullptr);
@@ -195,11 +189,11 @@ TEST_F(SceneGameplayTest, VehicleNumbersRunOnAcrossMapsAndTheDefaultHk) {
   const int hkNumber = cBase::HkObjectCounter;
   Load(GAME_MODE_DOMINATION, "cGameplay { cBase { Name A } cVehicle { Base A Type Car } cVehicle { Base A Type Car } }",
        0);
-  ASSERT_EQ(Count(cBase::Bases->vehicles), 2);
+  ASSERT_EQ(CountList(cBase::Bases->vehicles), 2);
   EXPECT_EQ(cBase::Bases->vehicles->next->objectNumber, 253);
   EXPECT_EQ(cBase::Bases->vehicles->objectNumber, 254);
   EXPECT_EQ(cBase::Bases->vehicles->wheelCount, 4);  // its game-play file was read
-  ASSERT_EQ(Count(cBase::Hks), 1);
+  ASSERT_EQ(CountList(cBase::Hks), 1);
   EXPECT_EQ(cBase::Hks->spawnPosition, cVector(300, 50, 300));
   EXPECT_EQ(cBase::Hks->objectNumber, hkNumber);
   EXPECT_EQ(cBase::Hks->patrolBase, cBase::Bases);
