@@ -45,13 +45,19 @@ constexpr int TeamWalk[TEAM_COUNT] = {TEAM_SPECTATOR, TEAM_RED, TEAM_GREEN};
 
 struct sTeamText {
   const char* colour;
-  const char* name;       // the spectators' own name
-  const char* language;   // or the language text of the name
+  const char* name;      // the spectators' own name
+  const char* language;  // or the language text of the name
 };
 constexpr sTeamText TeamTexts[TEAM_COUNT] = {
-    {"\xA7" "0xFFFF0F0F\xA7", nullptr, "a08a"},
-    {"\xA7" "0xFF0FFF0F\xA7", nullptr, "a07a"},
-    {"\xA7" "0xFF7F7F7F\xA7", "SPECTRATOR", nullptr},
+    {"\xA7"
+     "0xFFFF0F0F\xA7",
+     nullptr, "a08a"},
+    {"\xA7"
+     "0xFF0FFF0F\xA7",
+     nullptr, "a07a"},
+    {"\xA7"
+     "0xFF7F7F7F\xA7",
+     "SPECTRATOR", nullptr},
 };
 
 void DropMinimap(sMinimapObject*& object) {
@@ -256,8 +262,7 @@ sVehicleRecord* cBase::FindVehicleById(int id) {
   return FindModeVehicle([&](sVehicleRecord* v) { return v->id == id; });
 }
 sVehicleRecord* cBase::FindVehicleByObjectNumber(int number) {
-  return FindModeVehicle(
-      [&](sVehicleRecord* v) { return v->physObject && int(v->physObject->id & 0xFF) == number; });
+  return FindModeVehicle([&](sVehicleRecord* v) { return v->physObject && int(v->physObject->id & 0xFF) == number; });
 }
 sVehicleRecord* cBase::FindVehicleBySceneObject(const cMatrix* slot) {
   return FindModeVehicle([&](sVehicleRecord* v) { return v->matrix == slot; });

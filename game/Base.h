@@ -87,12 +87,12 @@ class cBase {
   static int AddEnergyUpload(int id, int team, float x, float y, float z, float radius);
   static int AddWeaponUpload(int id, int team, float x, float y, float z, float radius);
   static int AddHk(int id, float x, float y, float z, float dx, float dy, float dz, int objectNumber);
-  static int AddVehicle(int id, const char* base, const char* name, const cVector& position,
-                        const cVector& direction, int seatMask, int team, int objectNumber, float maxDamage,
-                        float armor, int protectedSeats, int respawnTime, const char* weapon, int alive);
-  static int AddTdmVehicle(int id, const char* name, const cVector& position, const cVector& direction,
-                           int seatMask, int team, int objectNumber, float maxDamage, float armor,
-                           int protectedSeats, int respawnTime, const char* weapon, int alive);
+  static int AddVehicle(int id, const char* base, const char* name, const cVector& position, const cVector& direction,
+                        int seatMask, int team, int objectNumber, float maxDamage, float armor, int protectedSeats,
+                        int respawnTime, const char* weapon, int alive);
+  static int AddTdmVehicle(int id, const char* name, const cVector& position, const cVector& direction, int seatMask,
+                           int team, int objectNumber, float maxDamage, float armor, int protectedSeats,
+                           int respawnTime, const char* weapon, int alive);
 
   // Game-play files.
   static void PrecacheACast(const char* name, int side);
@@ -129,8 +129,8 @@ class cBase {
 };
 
 // Registers a soldier (client reader of the server's create message): 0, or -1 when refused.
-int AddSoldier(int id, const char* name, int team, int castId, sSoldierRecord** out, int respawnPointId,
-               bool remote, int objectNumber, const sWeaponIdPair* weapons);
+int AddSoldier(int id, const char* name, int team, int castId, sSoldierRecord** out, int respawnPointId, bool remote,
+               int objectNumber, const sWeaponIdPair* weapons);
 // Reply to a soldier's removal from the world.
 void RecivePlayerDeletingInfo(int id);
 // Advances a vehicle or HK object counter: 1 to 254 and round again.

@@ -92,9 +92,8 @@ struct sCastClass {
   int castClass;
 };
 constexpr sCastClass CastClasses[] = {
-    {"Fk", 8},      {"Gorran", 9},      {"VarkonS", 4},     {"VarkonHeavy", 5},
-    {"Infiltrator", 6}, {"Scout", 3},   {"Supply", 2},      {"HeavyHunter", 1},
-    {"HeavyHunter_Present", 1}, {"Brannoc", 7},
+    {"Fk", 8},    {"Gorran", 9}, {"VarkonS", 4},     {"VarkonHeavy", 5},         {"Infiltrator", 6},
+    {"Scout", 3}, {"Supply", 2}, {"HeavyHunter", 1}, {"HeavyHunter_Present", 1}, {"Brannoc", 7},
 };
 
 int CastClassOf(const char* name) {
@@ -219,9 +218,9 @@ sVehicleRecord* cBase::NewVehicle(int id, const char* name, const cVector& posit
   return v;
 }
 
-int cBase::AddVehicle(int id, const char* base, const char* name, const cVector& position,
-                      const cVector& direction, int seatMask, int team, int objectNumber, float maxDamage,
-                      float armor, int protectedSeats, int respawnTime, const char* weapon, int alive) {
+int cBase::AddVehicle(int id, const char* base, const char* name, const cVector& position, const cVector& direction,
+                      int seatMask, int team, int objectNumber, float maxDamage, float armor, int protectedSeats,
+                      int respawnTime, const char* weapon, int alive) {
   sBaseRecord* b = FindBaseByName(base);
   if (!b) return 0;
   sVehicleRecord* v = NewVehicle(id, name, position, direction, seatMask, team, objectNumber, maxDamage, armor,
@@ -235,9 +234,9 @@ int cBase::AddVehicle(int id, const char* base, const char* name, const cVector&
   return id;
 }
 
-int cBase::AddTdmVehicle(int id, const char* name, const cVector& position, const cVector& direction,
-                         int seatMask, int team, int objectNumber, float maxDamage, float armor,
-                         int protectedSeats, int respawnTime, const char* weapon, int alive) {
+int cBase::AddTdmVehicle(int id, const char* name, const cVector& position, const cVector& direction, int seatMask,
+                         int team, int objectNumber, float maxDamage, float armor, int protectedSeats, int respawnTime,
+                         const char* weapon, int alive) {
   sVehicleRecord* v = NewVehicle(id, name, position, direction, seatMask, team, objectNumber, maxDamage, armor,
                                  protectedSeats, respawnTime, weapon, alive);
   if (!v) return 0;
@@ -256,8 +255,8 @@ int cBase::AddTdmVehicle(int id, const char* name, const cVector& position, cons
   return id;
 }
 
-int AddSoldier(int id, const char* name, int team, int castId, sSoldierRecord** out, int respawnPointId,
-               bool remote, int objectNumber, const sWeaponIdPair* weapons) {
+int AddSoldier(int id, const char* name, int team, int castId, sSoldierRecord** out, int respawnPointId, bool remote,
+               int objectNumber, const sWeaponIdPair* weapons) {
   if (cBase::FindSoldierById(id)) {
     logWrite("***\tAddSoldier: Soldier with identical GUID found.");
     return -1;
@@ -286,8 +285,10 @@ int AddSoldier(int id, const char* name, int team, int castId, sSoldierRecord** 
       LocalPlayerSlot >= 0 && LocalPlayerSlot < MAX_PLAYERS ? &cBase::PlayerSlots[LocalPlayerSlot] : nullptr;
   if (local && local->team == team && cBase::Hud) {
     char line[512];
-    std::snprintf(line, sizeof(line), "%s:\xA7" "0xFF7FFF7F\xA7 %s %s", cBase::Teams[team].name, name ? name : "",
-                  cBase::LanguageText("u103a"));
+    std::snprintf(line, sizeof(line),
+                  "%s:\xA7"
+                  "0xFF7FFF7F\xA7 %s %s",
+                  cBase::Teams[team].name, name ? name : "", cBase::LanguageText("u103a"));
     cBase::Hud->PrintMessage(line);
   }
   s->castClass = CastClassOf(cast->name);

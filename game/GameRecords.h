@@ -67,7 +67,7 @@ struct sWeaponIdPair {
 };
 
 struct sPlayerSlot {
-  int id;  // equals the slot index once the slot is used
+  int id;                       // equals the slot index once the slot is used
   char name[PLAYER_NAME_SIZE];  // empty: the slot is free
   u8 local;
   u8 bot;
@@ -248,10 +248,10 @@ struct sWeaponRecord {
   int id;
   char* name;
   int type;
-  float maxRotate;   // degrees, across
-  float maxRotateY;  // degrees, up and down
+  float maxRotate;    // degrees, across
+  float maxRotateY;   // degrees, up and down
   float convergence;  // radians
-  int index;  // order of registration within one game
+  int index;          // order of registration within one game
   sWeaponRecord* next;
 };
 

@@ -18,16 +18,36 @@ cGameTask* GameTask = nullptr;
 namespace {
 // The subscriptions, in this order.
 constexpr u32 Subscriptions[] = {
-    EV_SESSION_SCENE_LOADED,        EV_SESSION_PHYSICS_RESTART,     EV_GAME_SOLDIER_CREATED,
-    EV_GAME_VEHICLE_CREATED,        EV_GAME_SOLDIER_DELETED,        EV_GAME_VEHICLE_DELETED,
-    EV_GAME_HK_CREATED,             EV_GAME_HK_DELETED,             EV_GAME_MISSION_OBJECT_CREATED,
-    EV_GAME_MISSION_OBJECT_DELETED, EV_INPUT_KEY_UP,                EV_INPUT_KEY_DOWN,
-    EV_GAME_TICK,                   EV_NET_START_SESSION,           EV_NET_CLOSE_SESSION,
-    EV_NET_LOGOUT,                  EV_NET_RESTART,                 EV_NET_LOGIN_ACCEPTED,
-    EV_NET_DEDICATED_ACCEPTED,      EV_NET_SERVER_SHUTDOWN,         EV_NET_PLAYER_INFO,
-    EV_NET_DATA,                    EV_NET_SERVER_STARTED,          EV_OBJ_PHYSICS_ENGINE,
-    EV_OBJ_PROJECTILE_LAUNCHED,     EV_OBJ_HIT,                     EV_SFX_ANIM_NOTIFY,
-    EV_SFX_ANIM_NOTIFY_EX,          EV_SESSION_CLIENT_READY,        EV_GAME_LOAD_GAMEPLAY,
+    EV_SESSION_SCENE_LOADED,
+    EV_SESSION_PHYSICS_RESTART,
+    EV_GAME_SOLDIER_CREATED,
+    EV_GAME_VEHICLE_CREATED,
+    EV_GAME_SOLDIER_DELETED,
+    EV_GAME_VEHICLE_DELETED,
+    EV_GAME_HK_CREATED,
+    EV_GAME_HK_DELETED,
+    EV_GAME_MISSION_OBJECT_CREATED,
+    EV_GAME_MISSION_OBJECT_DELETED,
+    EV_INPUT_KEY_UP,
+    EV_INPUT_KEY_DOWN,
+    EV_GAME_TICK,
+    EV_NET_START_SESSION,
+    EV_NET_CLOSE_SESSION,
+    EV_NET_LOGOUT,
+    EV_NET_RESTART,
+    EV_NET_LOGIN_ACCEPTED,
+    EV_NET_DEDICATED_ACCEPTED,
+    EV_NET_SERVER_SHUTDOWN,
+    EV_NET_PLAYER_INFO,
+    EV_NET_DATA,
+    EV_NET_SERVER_STARTED,
+    EV_OBJ_PHYSICS_ENGINE,
+    EV_OBJ_PROJECTILE_LAUNCHED,
+    EV_OBJ_HIT,
+    EV_SFX_ANIM_NOTIFY,
+    EV_SFX_ANIM_NOTIFY_EX,
+    EV_SESSION_CLIENT_READY,
+    EV_GAME_LOAD_GAMEPLAY,
 };
 
 // Hit kinds the server answers: supply ammo, supply health (on soldiers only) and the EMP blast.
@@ -52,7 +72,8 @@ void FreeGameTask(void* object) {
   delete static_cast<cGameTask*>(object);
 }
 
-[[maybe_unused]] const bool Registered = (RegisterGameTask(GAME_TASK_GAME, {cGameTask::Mailbox, CreateGameTask, FreeGameTask}), true);
+[[maybe_unused]] const bool Registered =
+    (RegisterGameTask(GAME_TASK_GAME, {cGameTask::Mailbox, CreateGameTask, FreeGameTask}), true);
 }  // namespace
 
 void cGameTask::Mailbox(sEvent* event) {
@@ -154,8 +175,12 @@ void cGameTask::Hit(cCollision* hit) {
 
 void cGameTask::HandleEvent(sEvent* e) {
   switch (e->id) {
-    case EV_SYS_INIT: Init(); break;
-    case EV_SYS_DONE: Done(); break;
+    case EV_SYS_INIT:
+      Init();
+      break;
+    case EV_SYS_DONE:
+      Done();
+      break;
     case EV_SYS_FRAME:
       if (NetworkActive()) cBase::Update();
       break;
@@ -177,11 +202,19 @@ void cGameTask::HandleEvent(sEvent* e) {
       IsServer = 1;
       ServerFlag = 1;
       break;
-    case EV_NET_LOGIN_ACCEPTED: Login(static_cast<sLoginInfo*>(e->data), false); break;
-    case EV_NET_DEDICATED_ACCEPTED: Login(static_cast<sLoginInfo*>(e->data), true); break;
-    case EV_NET_PLAYER_INFO: PlayerInfoEvent(static_cast<const sPlayerInfo*>(e->data)); break;
+    case EV_NET_LOGIN_ACCEPTED:
+      Login(static_cast<sLoginInfo*>(e->data), false);
+      break;
+    case EV_NET_DEDICATED_ACCEPTED:
+      Login(static_cast<sLoginInfo*>(e->data), true);
+      break;
+    case EV_NET_PLAYER_INFO:
+      PlayerInfoEvent(static_cast<const sPlayerInfo*>(e->data));
+      break;
     case EV_NET_RESTART:
-    case EV_NET_SERVER_SHUTDOWN: Restart(Value(e)); break;
+    case EV_NET_SERVER_SHUTDOWN:
+      Restart(Value(e));
+      break;
     case EV_GAME_LOAD_GAMEPLAY:
       if (MapChangePending) cBase::LoadGameplay();
       MapChangePending = 0;
@@ -203,21 +236,40 @@ void cGameTask::HandleEvent(sEvent* e) {
     case EV_OBJ_PROJECTILE_LAUNCHED:
       if (AiPlugin && e->data) AiPlugin->OnProjectileLaunched(static_cast<cCollision*>(e->data));
       break;
-    case EV_OBJ_HIT: Hit(static_cast<cCollision*>(e->data)); break;
+    case EV_OBJ_HIT:
+      Hit(static_cast<cCollision*>(e->data));
+      break;
     case EV_INPUT_KEY_DOWN:
       if (!MenuActive && AiPlugin) AiPlugin->OnKeyDown(Value(e));
       break;
     case EV_INPUT_KEY_UP:
       if (!MenuActive && AiPlugin) AiPlugin->OnKeyUp(Value(e));
       break;
-    case EV_GAME_SOLDIER_CREATED: cBase::OnSoldierCreated(); break;
-    case EV_GAME_SOLDIER_DELETED: RecivePlayerDeletingInfo(Value(e)); break;
-    case EV_GAME_HK_CREATED: cBase::OnHkCreated(); break;
-    case EV_GAME_HK_DELETED: cBase::OnHkDeleted(Value(e)); break;
-    case EV_GAME_VEHICLE_CREATED: cBase::OnVehicleCreated(); break;
-    case EV_GAME_VEHICLE_DELETED: cBase::OnVehicleDeleted(Value(e)); break;
-    case EV_GAME_MISSION_OBJECT_CREATED: cBase::OnMissionObjectCreated(); break;
-    case EV_GAME_MISSION_OBJECT_DELETED: cBase::OnMissionObjectDeleted(Value(e)); break;
-    default: break;
+    case EV_GAME_SOLDIER_CREATED:
+      cBase::OnSoldierCreated();
+      break;
+    case EV_GAME_SOLDIER_DELETED:
+      RecivePlayerDeletingInfo(Value(e));
+      break;
+    case EV_GAME_HK_CREATED:
+      cBase::OnHkCreated();
+      break;
+    case EV_GAME_HK_DELETED:
+      cBase::OnHkDeleted(Value(e));
+      break;
+    case EV_GAME_VEHICLE_CREATED:
+      cBase::OnVehicleCreated();
+      break;
+    case EV_GAME_VEHICLE_DELETED:
+      cBase::OnVehicleDeleted(Value(e));
+      break;
+    case EV_GAME_MISSION_OBJECT_CREATED:
+      cBase::OnMissionObjectCreated();
+      break;
+    case EV_GAME_MISSION_OBJECT_DELETED:
+      cBase::OnMissionObjectDeleted(Value(e));
+      break;
+    default:
+      break;
   }
 }

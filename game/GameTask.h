@@ -8,7 +8,7 @@
 class cCollision;
 
 constexpr int GAME_TICK_TIMER = 8;
-constexpr u32 GAME_TICK_PERIOD = 10;  // re-armed with 10: a tick every 11 ms
+constexpr u32 GAME_TICK_PERIOD = 10;   // re-armed with 10: a tick every 11 ms
 constexpr int PLAYER_INFO_COUNT = 48;  // one per network client
 constexpr u16 PLAYER_INFO_FREE = 0xFFFF;
 

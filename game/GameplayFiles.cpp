@@ -203,8 +203,8 @@ void ReadCastGameplay(cFileParser& p, const char* castName, int side, const char
   }
   if (!read) return;
   const int id = int(cBase::IdCounter++);
-  AddCast(id, cast.name.c_str(), cast.fps.c_str(), cast.tps.c_str(), cast.weaponNumber, cast.weapons,
-          cast.maxDamage, cast.armor, side);
+  AddCast(id, cast.name.c_str(), cast.fps.c_str(), cast.tps.c_str(), cast.weaponNumber, cast.weapons, cast.maxDamage,
+          cast.armor, side);
 }
 
 void cBase::PrecacheACast(const char* name, int side) {

@@ -2,8 +2,7 @@
 
 #include "game/PendingRules.h"
 
-int AddMissionObject(int id, const char* name, const char* fileName, const cMatrix& matrix, int active,
-                     float health) {
+int AddMissionObject(int id, const char* name, const char* fileName, const cMatrix& matrix, int active, float health) {
   ReportPendingRule("AddMissionObject", id);
   return -1;
 }

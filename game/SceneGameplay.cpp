@@ -36,8 +36,20 @@ constexpr sBlockWord BlockWords[] = {
 };
 
 // The keys, and the blocks that take each; any other token inside a block is passed over.
-enum eKey { KEY_NAME, KEY_TYPE, KEY_GAME_MODE, KEY_TEAM, KEY_POSITION, KEY_DIRECTION, KEY_SIZE, KEY_BASE,
-            KEY_FILE_NAME, KEY_MATRIX, KEY_SEATS, KEY_RADIUS };
+enum eKey {
+  KEY_NAME,
+  KEY_TYPE,
+  KEY_GAME_MODE,
+  KEY_TEAM,
+  KEY_POSITION,
+  KEY_DIRECTION,
+  KEY_SIZE,
+  KEY_BASE,
+  KEY_FILE_NAME,
+  KEY_MATRIX,
+  KEY_SEATS,
+  KEY_RADIUS
+};
 constexpr unsigned Bit(eBlock b) { return 1u << b; }
 constexpr unsigned VEHICLES = Bit(BLOCK_VEHICLE) | Bit(BLOCK_TDM_VEHICLE);
 constexpr unsigned POINTS = Bit(BLOCK_TDM_RESPAWN_POINT) | Bit(BLOCK_RESPAWN_POINT);
@@ -145,7 +157,9 @@ bool ReadText(cFileParser& p, std::string& text) {
 void ReadKey(cFileParser& p, eKey key, sBlock& b) {
   bool given = false;
   switch (key) {
-    case KEY_NAME: b.hasName = ReadText(p, b.name); break;
+    case KEY_NAME:
+      b.hasName = ReadText(p, b.name);
+      break;
     case KEY_TYPE:
       if (!ReadText(p, b.type)) return;
       b.hasType = true;
@@ -161,16 +175,30 @@ void ReadKey(cFileParser& p, eKey key, sBlock& b) {
       b.team = TeamWord(p);
       b.hasTeam = true;
       break;
-    case KEY_POSITION: ReadVector(p, b.position, b, "Position"); break;
-    case KEY_DIRECTION: ReadVector(p, b.direction, b, "Direction"); break;
-    case KEY_SIZE: ReadFloat(p, b.size, given, b, "Size"); break;
-    case KEY_BASE: b.hasBase = ReadText(p, b.base); break;
-    case KEY_FILE_NAME: b.hasFile = ReadText(p, b.file); break;
-    case KEY_MATRIX: b.hasMatrix = ReadList(p, b.matrix.m, 16, b, "Matrix") || b.hasMatrix; break;
+    case KEY_POSITION:
+      ReadVector(p, b.position, b, "Position");
+      break;
+    case KEY_DIRECTION:
+      ReadVector(p, b.direction, b, "Direction");
+      break;
+    case KEY_SIZE:
+      ReadFloat(p, b.size, given, b, "Size");
+      break;
+    case KEY_BASE:
+      b.hasBase = ReadText(p, b.base);
+      break;
+    case KEY_FILE_NAME:
+      b.hasFile = ReadText(p, b.file);
+      break;
+    case KEY_MATRIX:
+      b.hasMatrix = ReadList(p, b.matrix.m, 16, b, "Matrix") || b.hasMatrix;
+      break;
     case KEY_SEATS:
       if (p.GetToken(true)) b.seatMask = p.GetTokenAsInt() & 0xFF;
       break;
-    case KEY_RADIUS: ReadFloat(p, b.radius, b.hasRadius, b, "Radius"); break;
+    case KEY_RADIUS:
+      ReadFloat(p, b.radius, b.hasRadius, b, "Radius");
+      break;
   }
 }
 
@@ -184,8 +212,10 @@ bool Refuse(const sBlock& b, const char* why) {
 bool Complete(const sBlock& b) {
   if (b.bad) return Refuse(b, "bad value");
   switch (b.kind) {
-    case BLOCK_BASE: return b.hasName || Refuse(b, "no Name");
-    case BLOCK_RESPAWN_POINT: return b.hasBase || Refuse(b, "no Base");
+    case BLOCK_BASE:
+      return b.hasName || Refuse(b, "no Name");
+    case BLOCK_RESPAWN_POINT:
+      return b.hasBase || Refuse(b, "no Base");
     case BLOCK_MISSION_OBJECT:
       if (!b.hasName) return Refuse(b, "no Name");
       if (!b.hasFile) return Refuse(b, "no FileName");
@@ -194,12 +224,14 @@ bool Complete(const sBlock& b) {
     case BLOCK_VEHICLE:
       if (!b.hasBase) return Refuse(b, "no Base");
       return b.hasType || Refuse(b, "no Type");
-    case BLOCK_TDM_VEHICLE: return b.hasType || Refuse(b, "no Type");
+    case BLOCK_TDM_VEHICLE:
+      return b.hasType || Refuse(b, "no Type");
     case BLOCK_ENERGY_UPLOAD:
     case BLOCK_WEAPON_UPLOAD:
       if (!b.hasTeam) return Refuse(b, "no Team");
       return b.hasRadius || Refuse(b, "no Radius");
-    case BLOCK_TDM_RESPAWN_POINT: return true;
+    case BLOCK_TDM_RESPAWN_POINT:
+      return true;
   }
   return true;
 }
@@ -207,12 +239,11 @@ bool Complete(const sBlock& b) {
 void RegisterVehicle(const sBlock& b) {
   if (!Complete(b)) return;
   const int id = int(cBase::IdCounter);
-  const int added =
-      b.kind == BLOCK_VEHICLE
-          ? cBase::AddVehicle(id, b.base.c_str(), b.type.c_str(), b.position, b.direction, b.seatMask, TEAM_SPECTATOR,
-                              cBase::VehicleObjectCounter, 0, 0, 0, 0, nullptr, 0)
-          : cBase::AddTdmVehicle(id, b.type.c_str(), b.position, b.direction, b.seatMask, TEAM_SPECTATOR,
-                                 cBase::VehicleObjectCounter, 0, 0, 0, 0, nullptr, 0);
+  const int added = b.kind == BLOCK_VEHICLE
+                        ? cBase::AddVehicle(id, b.base.c_str(), b.type.c_str(), b.position, b.direction, b.seatMask,
+                                            TEAM_SPECTATOR, cBase::VehicleObjectCounter, 0, 0, 0, 0, nullptr, 0)
+                        : cBase::AddTdmVehicle(id, b.type.c_str(), b.position, b.direction, b.seatMask, TEAM_SPECTATOR,
+                                               cBase::VehicleObjectCounter, 0, 0, 0, 0, nullptr, 0);
   // Vehicles use up an id only when they register.
   if (!added) return;
   LoadVehicleGamepaly(id, b.type.c_str(), true);
@@ -243,7 +274,8 @@ void Register(const sBlock& b) {
       if (tdm) return;
       break;
     case BLOCK_ENERGY_UPLOAD:
-    case BLOCK_WEAPON_UPLOAD: break;
+    case BLOCK_WEAPON_UPLOAD:
+      break;
   }
   // The other objects use up an id whatever their registration answers.
   const int id = int(cBase::IdCounter++);
@@ -252,14 +284,23 @@ void Register(const sBlock& b) {
     case BLOCK_BASE:
       cBase::AddBase(id, b.name.c_str(), b.capturable, b.team, p.x, p.y, p.z, b.size);
       break;
-    case BLOCK_TDM_RESPAWN_POINT: cBase::AddTdmRespawnPoint(id, p.x, p.y, p.z, d.x, d.y, d.z, b.team); break;
+    case BLOCK_TDM_RESPAWN_POINT:
+      cBase::AddTdmRespawnPoint(id, p.x, p.y, p.z, d.x, d.y, d.z, b.team);
+      break;
     case BLOCK_RESPAWN_POINT:
       cBase::AddRespawnPoint(id, b.base.c_str(), p.x, p.y, p.z, d.x, d.y, d.z, b.team);
       break;
-    case BLOCK_MISSION_OBJECT: AddMissionObject(id, b.name.c_str(), b.file.c_str(), b.matrix, 1, 0.0f); break;
-    case BLOCK_ENERGY_UPLOAD: cBase::AddEnergyUpload(id, b.team, p.x, p.y, p.z, b.radius); break;
-    case BLOCK_WEAPON_UPLOAD: cBase::AddWeaponUpload(id, b.team, p.x, p.y, p.z, b.radius); break;
-    default: break;
+    case BLOCK_MISSION_OBJECT:
+      AddMissionObject(id, b.name.c_str(), b.file.c_str(), b.matrix, 1, 0.0f);
+      break;
+    case BLOCK_ENERGY_UPLOAD:
+      cBase::AddEnergyUpload(id, b.team, p.x, p.y, p.z, b.radius);
+      break;
+    case BLOCK_WEAPON_UPLOAD:
+      cBase::AddWeaponUpload(id, b.team, p.x, p.y, p.z, b.radius);
+      break;
+    default:
+      break;
   }
 }
 

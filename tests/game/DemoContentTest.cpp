@@ -16,8 +16,8 @@ class DemoContentTest : public GameRulesTest {
   }
   // What a server registers before the scene: the fixed weapons, then the nine casts of cast set 0.
   void LoadCastsAndWeapons() {
-    for (const char* w : {"DESERTEAGLE", "VORNCANNON", "PROXY", "EMP", "GRENADE", "PLASTIC", "MEDKIT", "AMMOPACK",
-                          "T_AMMO", "T_RSB80"})
+    for (const char* w :
+         {"DESERTEAGLE", "VORNCANNON", "PROXY", "EMP", "GRENADE", "PLASTIC", "MEDKIT", "AMMOPACK", "T_AMMO", "T_RSB80"})
       ASSERT_NE(cBase::GetWeapon(w), nullptr) << w;
     const struct {
       const char* name;

@@ -1,9 +1,9 @@
-#include "game/GameTask.h"
-
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "game/GameTask.h"
 #include "game/Server.h"
 #include "kernel/TaskRegistry.h"
 #include "kernel/Timer.h"
@@ -121,6 +121,48 @@ TEST_F(GameTaskTest, TickRunsTwoStepsAfterALoginThenEvery11Ms) {
   EXPECT_EQ(TickTimes.back(), again + 2);
 }
 
+TEST_F(GameTaskTest, SubscribesToItsThirtyIdsAndBindsItsTimer) {
+  std::vector<u32> ids;
+  for (u32 i = 0; i < cGameEngine::Event2MailboxNum; ++i)
+    if (cGameEngine::Event2Mailbox[i].Task == 0) ids.push_back(cGameEngine::Event2Mailbox[i].Id);
+  std::vector<u32> expected = {EV_SESSION_SCENE_LOADED,
+                               EV_SESSION_PHYSICS_RESTART,
+                               EV_GAME_SOLDIER_CREATED,
+                               EV_GAME_VEHICLE_CREATED,
+                               EV_GAME_SOLDIER_DELETED,
+                               EV_GAME_VEHICLE_DELETED,
+                               EV_GAME_HK_CREATED,
+                               EV_GAME_HK_DELETED,
+                               EV_GAME_MISSION_OBJECT_CREATED,
+                               EV_GAME_MISSION_OBJECT_DELETED,
+                               EV_INPUT_KEY_UP,
+                               EV_INPUT_KEY_DOWN,
+                               EV_GAME_TICK,
+                               EV_NET_START_SESSION,
+                               EV_NET_CLOSE_SESSION,
+                               EV_NET_LOGOUT,
+                               EV_NET_RESTART,
+                               EV_NET_LOGIN_ACCEPTED,
+                               EV_NET_DEDICATED_ACCEPTED,
+                               EV_NET_SERVER_SHUTDOWN,
+                               EV_NET_PLAYER_INFO,
+                               EV_NET_DATA,
+                               EV_NET_SERVER_STARTED,
+                               EV_OBJ_PHYSICS_ENGINE,
+                               EV_OBJ_PROJECTILE_LAUNCHED,
+                               EV_OBJ_HIT,
+                               EV_SFX_ANIM_NOTIFY,
+                               EV_SFX_ANIM_NOTIFY_EX,
+                               EV_SESSION_CLIENT_READY,
+                               EV_GAME_LOAD_GAMEPLAY};
+  std::sort(ids.begin(), ids.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ids, expected);
+  EXPECT_EQ(cGameEngine::Timer.Slots[GAME_TICK_TIMER].Id, EV_GAME_TICK);
+  EXPECT_FALSE(cGameEngine::RunningTimer(GAME_TICK_TIMER));               // idle until a login
+  EXPECT_EQ(cBase::FreeSoldiers, &cBase::SoldierPool[MAX_SOLDIERS - 1]);  // the game state is up
+}
+
 TEST_F(GameTaskTest, EventCases) {
   test::cRecordingPlugin plugin;
   cServer hub;
@@ -153,7 +195,9 @@ TEST_F(GameTaskTest, EventCases) {
          Post(EV_NET_DATA, datas);
          EXPECT_EQ(boxes[0].inUse + boxes[1].inUse, 0);
        },
-       {"DispatchPackets"}, {}, nullptr},
+       {"DispatchPackets"},
+       {},
+       nullptr},
       {"keys reach the plug-in only while no menu is active",
        [&] {
          AiPlugin = &plugin;
@@ -164,7 +208,9 @@ TEST_F(GameTaskTest, EventCases) {
          Post(EV_INPUT_KEY_DOWN, intptr_t(31));
          Post(EV_INPUT_KEY_UP, intptr_t(31));
        },
-       {}, {"OnKeyDown 31", "OnKeyUp 31"}, nullptr},
+       {},
+       {"OnKeyDown 31", "OnKeyUp 31"},
+       nullptr},
       {"a hit on a client reaches only the plug-in",
        [&] {
          AiPlugin = &plugin;
@@ -172,7 +218,9 @@ TEST_F(GameTaskTest, EventCases) {
          Post(EV_OBJ_HIT, &hitHuman);
          Post(EV_OBJ_HIT, &emp);
        },
-       {}, {"OnHit", "OnHit"}, nullptr},
+       {},
+       {"OnHit", "OnHit"},
+       nullptr},
       {"the server's hit kinds",
        [&] {
          Post(EV_NET_SERVER_STARTED);
@@ -184,7 +232,9 @@ TEST_F(GameTaskTest, EventCases) {
          Post(EV_OBJ_HIT, &hitHuman);
          Post(EV_OBJ_HIT, &emp);
        },
-       {"OnSupplyAmmoHit", "OnSupplyHealthHit", "OnEmpBlast"}, {}, [] { EXPECT_EQ(IsServer, 1); }},
+       {"OnSupplyAmmoHit", "OnSupplyHealthHit", "OnEmpBlast"},
+       {},
+       [] { EXPECT_EQ(IsServer, 1); }},
       {"a map-change restart keeps the server flag and defers the game-play load",
        [&] {
          Post(EV_NET_SERVER_STARTED);
@@ -197,7 +247,9 @@ TEST_F(GameTaskTest, EventCases) {
          Post(EV_GAME_LOAD_GAMEPLAY);  // loaded once only
          EXPECT_EQ(MapChangePending, 0);
        },
-       {"Done", "Init", "SetLoginInfo", "LoadGameplay"}, {}, nullptr},
+       {"Done", "Init", "SetLoginInfo", "LoadGameplay"},
+       {},
+       nullptr},
       {"any other restart reason clears the server flag",
        [&] {
          Post(EV_NET_SERVER_STARTED);
@@ -206,7 +258,9 @@ TEST_F(GameTaskTest, EventCases) {
          EXPECT_EQ(MapChangePending, 0);
          Post(EV_GAME_LOAD_GAMEPLAY);
        },
-       {"Done", "Init"}, {}, nullptr},
+       {"Done", "Init"},
+       {},
+       nullptr},
       {"player-info ids outside the player slots are dropped",
        [&] {
          for (const int id : {32, 47, 0xFFFF, -5, 3}) {
@@ -221,7 +275,9 @@ TEST_F(GameTaskTest, EventCases) {
                                   "***\tPlayer info with id -1 dropped.", "***\tPlayer info with id -5 dropped."})
            EXPECT_TRUE(test::Logged(line)) << line;
        },
-       {"SetPlayerInfo 3"}, {}, nullptr},
+       {"SetPlayerInfo 3"},
+       {},
+       nullptr},
       {"a login announces at most 48 records and only player slots",
        [&] {
          sLoginInfo info = Login(2, 60, infos);
@@ -236,7 +292,8 @@ TEST_F(GameTaskTest, EventCases) {
          c.push_back("LoadGameplay");
          return c;
        }(),
-       {}, nullptr},
+       {},
+       nullptr},
       {"a login with a slot beyond the player slots is not acted on",
        [&] {
          sLoginInfo info = Login(40);
@@ -244,7 +301,9 @@ TEST_F(GameTaskTest, EventCases) {
          EXPECT_EQ(LocalPlayerSlot, -1);
          EXPECT_FALSE(cGameEngine::RunningTimer(GAME_TICK_TIMER));
        },
-       {}, {}, nullptr},
+       {},
+       {},
+       nullptr},
       {"a dedicated start on an active server changes the map and has no local slot",
        [&] {
          network.ServerActive = true;
@@ -256,7 +315,9 @@ TEST_F(GameTaskTest, EventCases) {
          EXPECT_EQ(IsDedicatedServer, 1);
          EXPECT_TRUE(test::Logged("---\tDedicated server started. Host"));
        },
-       {"SetLoginInfo", "NetServerChangeMap", "LoadGameplay"}, {}, nullptr},
+       {"SetLoginInfo", "NetServerChangeMap", "LoadGameplay"},
+       {},
+       nullptr},
       {"the physics world goes through the variable's pointer slot",
        [&] {
          static int world;
@@ -265,7 +326,9 @@ TEST_F(GameTaskTest, EventCases) {
          EXPECT_EQ(cVariables::GetPtr("System.Physics"), &world);
          EXPECT_EQ(cVariables::GetInt("System.Physics"), 0);
        },
-       {}, {}, nullptr},
+       {},
+       {},
+       nullptr},
       {"scene loaded, client ready and the world replies",
        [&] {
          AiPlugin = &plugin;
@@ -285,7 +348,8 @@ TEST_F(GameTaskTest, EventCases) {
        {"OnSceneLoaded", "EnableClient 4", "OnSoldierCreated", "RecivePlayerDeletingInfo 11", "OnHkCreated",
         "OnHkDeleted 12", "OnVehicleCreated", "OnVehicleDeleted 13", "OnMissionObjectCreated",
         "OnMissionObjectDeleted 14"},
-       {"SetDebugLines", "OnProjectileLaunched"}, nullptr},
+       {"SetDebugLines", "OnProjectileLaunched"},
+       nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

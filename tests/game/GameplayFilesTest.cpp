@@ -32,8 +32,8 @@ int Filled(const sCastRecord* c) {
 sVehicleRecord* VehicleWithFile(const std::string& text) {
   test::WriteFile("Vehicles/Car/Gameplay.dat", text);
   cBase::AddBase(1, "RedBase", 0, TEAM_RED, 0, 0, 0, 8);
-  cBase::AddVehicle(2, "RedBase", "Car", cVector(0, 0, 0), cVector(1, 0, 0), 0, TEAM_SPECTATOR, 1, 0, 0, 0, 0,
-                    nullptr, 1);
+  cBase::AddVehicle(2, "RedBase", "Car", cVector(0, 0, 0), cVector(1, 0, 0), 0, TEAM_SPECTATOR, 1, 0, 0, 0, 0, nullptr,
+                    1);
   return cBase::FindVehicleById(2);
 }
 
@@ -46,17 +46,28 @@ TEST_F(GameRulesTest, CastFileWeaponCountsSlotsAndUnknownKeys) {
     int weaponCount, filled;
     std::vector<std::string> lines;
   } cases[] = {
-      {"Two", "WeaponNumber 2\n" + Weapons(3), 2, 2,
+      {"Two",
+       "WeaponNumber 2\n" + Weapons(3),
+       2,
+       2,
        {"***\tcBase::PrecacheACast: wrong WeaponNumber: 2 (CA\\Casts\\Two.dat)"}},
       // Nine blocks are taken, with slots -3..5: three of them out of range.
-      {"Twelve", "WeaponNumber 12\n" + Weapons(12, -3), 9, 6,
+      {"Twelve",
+       "WeaponNumber 12\n" + Weapons(12, -3),
+       9,
+       6,
        {"***\tcBase::PrecacheACast: WeaponNumber 12 held to 9 in CA\\Casts\\Twelve.dat file",
         "***\tcBase::PrecacheACast: wrong WeaponNumber: 9 (CA\\Casts\\Twelve.dat)",
         "***\tcBase::PrecacheACast: cWeapon{} Slot -3 out of range in CA\\Casts\\Twelve.dat file"}},
-      {"SlotNine", "WeaponNumber 2\ncWeapon { Slot 9 Name W0 }\ncWeapon { Slot 1 Name W1 }", 2, 1,
+      {"SlotNine",
+       "WeaponNumber 2\ncWeapon { Slot 9 Name W0 }\ncWeapon { Slot 1 Name W1 }",
+       2,
+       1,
        {"***\tcBase::PrecacheACast: cWeapon{} Slot 9 out of range in CA\\Casts\\SlotNine.dat file"}},
-      {"Unknown", "Bar 1\nWeaponNumber 1\ncWeapon { Slot 0 Baz Name W0 }\nZonesNumber 2 cZones { cZone { a } b }",
-       1, 1,
+      {"Unknown",
+       "Bar 1\nWeaponNumber 1\ncWeapon { Slot 0 Baz Name W0 }\nZonesNumber 2 cZones { cZone { a } b }",
+       1,
+       1,
        {"***\tcBase::PrecacheACast: cCast{} unknown command (Bar) in CA\\Casts\\Unknown.dat file",
         "***\tcBase::PrecacheACast: cCast{} unknown command (1) in CA\\Casts\\Unknown.dat file",
         "***\tcBase::PrecacheACast: cWeapon{} unknown command (Baz) in CA\\Casts\\Unknown.dat file",
@@ -64,9 +75,9 @@ TEST_F(GameRulesTest, CastFileWeaponCountsSlotsAndUnknownKeys) {
   };
   for (const auto& c : cases) {
     const std::string prefix = std::string(c.name) == "Unknown" ? "Foo\n" : "";
-    const sCastRecord* cast = Precache(c.name, prefix + "cCast {\nName " + c.name + "\nFpsView Casts\\" + c.name +
-                                                   "\\Fps TpsView Casts\\" + c.name + "\\Tps\nMaxDamage 150 Armor 0.5\n" +
-                                                   c.body + "\n}\n");
+    const sCastRecord* cast =
+        Precache(c.name, prefix + "cCast {\nName " + c.name + "\nFpsView Casts\\" + c.name + "\\Fps TpsView Casts\\" +
+                             c.name + "\\Tps\nMaxDamage 150 Armor 0.5\n" + c.body + "\n}\n");
     ASSERT_NE(cast, nullptr) << c.name;
     EXPECT_EQ(cast->weaponCount, c.weaponCount) << c.name;
     EXPECT_EQ(Filled(cast), c.filled) << c.name;
@@ -117,8 +128,7 @@ TEST_F(GameRulesTest, WeaponFileDefaultsAndKeys) {
        3.14159265f / 2},
       {"B", "cWeapon { Type Grenade MaxRotateY 10 Other 5 }", WEAPON_TYPE_GRENADE, 0, 10, 3.14159265f / 4},
       {"C", "cWeapon { Type Laser }", WEAPON_TYPE_AUTOMATE, 0, 30, 3.14159265f / 4},
-      {"D", "cWeapon { MaxRotate " + INF + " Convergence " + INF + " }", WEAPON_TYPE_AUTOMATE, 0, 30,
-       3.14159265f / 4},
+      {"D", "cWeapon { MaxRotate " + INF + " Convergence " + INF + " }", WEAPON_TYPE_AUTOMATE, 0, 30, 3.14159265f / 4},
   };
   int id = 50;
   for (const auto& c : cases) {

@@ -1,6 +1,6 @@
-#include <cstring>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include "game/GameNames.h"
@@ -43,7 +43,9 @@ TEST(GameNames, RuleTable) {
       {"Red Base", GAME_NAME_OBJECT, true},
       {"", GAME_NAME_OBJECT, false},
       {nullptr, GAME_NAME_PLAIN, false},
-      {"a\x01" "b", GAME_NAME_OBJECT, false},
+      {"a\x01"
+       "b",
+       GAME_NAME_OBJECT, false},
       {"Car", GAME_NAME_PLAIN, true},
       {"..\\x", GAME_NAME_PLAIN, false},
       {"a/b", GAME_NAME_PLAIN, false},
@@ -75,8 +77,12 @@ TEST_F(GameRulesTest, ResetLeavesEveryRecordInTheFreeListAndTheTeamsNamed) {
   EXPECT_EQ(FreeCount(), MAX_SOLDIERS);
   EXPECT_EQ(cBase::FreeSoldiers, &cBase::SoldierPool[MAX_SOLDIERS - 1]);  // the last record ends at the head
   EXPECT_STREQ(cBase::Teams[TEAM_SPECTATOR].name, "SPECTRATOR");
-  EXPECT_STREQ(cBase::Teams[TEAM_RED].colour, "\xA7" "0xFFFF0F0F\xA7");
-  EXPECT_STREQ(cBase::Teams[TEAM_GREEN].colour, "\xA7" "0xFF0FFF0F\xA7");
+  EXPECT_STREQ(cBase::Teams[TEAM_RED].colour,
+               "\xA7"
+               "0xFFFF0F0F\xA7");
+  EXPECT_STREQ(cBase::Teams[TEAM_GREEN].colour,
+               "\xA7"
+               "0xFF0FFF0F\xA7");
   EXPECT_EQ(cBase::PickupMarkers[0].id, -1);
   EXPECT_EQ(hud.live.size(), size_t(PICKUP_MARKERS));  // the attached HUD gave each marker its icon
   cBase::IdCounter = 0x12345;
@@ -111,8 +117,8 @@ TEST_F(GameRulesTest, DuplicateKeysAreRefusedAndLeaveTheListsAsTheyWere) {
        [] { return cBase::AddEnergyUpload(12, 1, 0, 0, 0, 5); }, -1, [] { return CountList(cBase::EnergyUploads); }},
       {"weapon station id", [] { return cBase::AddWeaponUpload(13, 0, 0, 0, 0, 5); },
        [] { return cBase::AddWeaponUpload(13, 1, 0, 0, 0, 5); }, -1, [] { return CountList(cBase::WeaponUploads); }},
-      {"HK id", [] { return cBase::AddHk(14, 0, 0, 0, 1, 0, 0, 1); }, [] { return cBase::AddHk(14, 0, 0, 0, 1, 0, 0, 2); },
-       -1, [] { return CountList(cBase::Hks); }},
+      {"HK id", [] { return cBase::AddHk(14, 0, 0, 0, 1, 0, 0, 1); },
+       [] { return cBase::AddHk(14, 0, 0, 0, 1, 0, 0, 2); }, -1, [] { return CountList(cBase::Hks); }},
       {"vehicle id", [] { return AddVehicleAt(15); }, [] { return AddVehicleAt(15, "GreenBase"); }, 0,
        [] { return CountList(cBase::FindBaseByName("GreenBase")->vehicles); }},
       {"cast name", [] { return AddCastNamed(16, "Brannoc"); }, [] { return AddCastNamed(17, "Brannoc"); }, -1,
@@ -172,7 +178,9 @@ TEST_F(GameRulesTest, SoldierWithUnknownCastIsRefusedWithoutEndingTheProgram) {
   // The same soldier with its cast: the local team hears of it, and the record knows its slot.
   EXPECT_EQ(AddSoldier(500, "Bob", TEAM_RED, 1, &cBase::PlayerSlots[0].soldier, 0, true, 1, NoWeapons), 0);
   ASSERT_EQ(hud.lines.size(), lines + 1);
-  EXPECT_EQ(hud.lines.back(), "a08a:\xA7" "0xFF7FFF7F\xA7 Bob u103a");
+  EXPECT_EQ(hud.lines.back(),
+            "a08a:\xA7"
+            "0xFF7FFF7F\xA7 Bob u103a");
   EXPECT_EQ(cBase::PlayerSlots[0].soldier->playerSlot, &cBase::PlayerSlots[0]);
 }
 
@@ -221,9 +229,12 @@ TEST_F(GameRulesTest, FindersLookInTheListsOfTheMode) {
     int mode;
     bool basePoint, tdmPoint, baseVehicle, tdmVehicle;
   } cases[] = {
-      {GAME_MODE_DOMINATION, true, false, true, false}, {GAME_MODE_MISSION, true, false, true, false},
-      {GAME_MODE_TDM, false, true, false, true},        {GAME_MODE_SINGLEPLAYER, true, false, true, false},
-      {4, false, false, false, false},                  {-1, false, false, false, false},
+      {GAME_MODE_DOMINATION, true, false, true, false},
+      {GAME_MODE_MISSION, true, false, true, false},
+      {GAME_MODE_TDM, false, true, false, true},
+      {GAME_MODE_SINGLEPLAYER, true, false, true, false},
+      {4, false, false, false, false},
+      {-1, false, false, false, false},
   };
   for (const auto& c : cases) {
     cBase::CurrentGameMode = c.mode;

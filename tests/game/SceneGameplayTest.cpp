@@ -128,11 +128,13 @@ TEST_F(SceneGameplayTest, EdgeCaseTable) {
        }},
       {"hostile and incomplete blocks are refused", GAME_MODE_DOMINATION,
        "cGameplay { cBase { Name Far Position { 1000000000000000000000000000000 0 0 } }"
-       " cBase { Name " + std::string(300, 'x') + " } cBase { Type MAINBASE }"
-       " cBase { Name Ok } cRespawnPoint { Team RED } cVehicle { Type Car } cVehicle { Base Ok }"
-       " cVehicle { Base Ok Type ..\\x } cMissionObject { Name T FileName x.sca }"
-       " cMissionObject { Name T FileName ..\\..\\x Matrix { 1 } }"
-       " cEnergyUpload { Team RED } cWeaponUpload { Radius 3 } }",
+       " cBase { Name " +
+           std::string(300, 'x') +
+           " } cBase { Type MAINBASE }"
+           " cBase { Name Ok } cRespawnPoint { Team RED } cVehicle { Type Car } cVehicle { Base Ok }"
+           " cVehicle { Base Ok Type ..\\x } cMissionObject { Name T FileName x.sca }"
+           " cMissionObject { Name T FileName ..\\..\\x Matrix { 1 } }"
+           " cEnergyUpload { Team RED } cWeaponUpload { Radius 3 } }",
        [] {
          EXPECT_EQ(CountList(cBase::Bases), 1);
          EXPECT_EQ(cBase::Bases->respawnPoints, nullptr);
@@ -140,17 +142,17 @@ TEST_F(SceneGameplayTest, EdgeCaseTable) {
          EXPECT_EQ(cBase::EnergyUploads, nullptr);
          EXPECT_EQ(cBase::WeaponUploads, nullptr);
          EXPECT_EQ(PendingCount("AddMissionObject"), 0);
-         for (const char* line : {"***\tLoadSceneGameplay: bad Position value in cBase",
-                                  "***\tLoadSceneGameplay: cBase block refused (bad value)",
-                                  "***\tLoadSceneGameplay: cBase block refused (no Name)",
-                                  "***\tLoadSceneGameplay: cRespawnPoint block refused (no Base)",
-                                  "***\tLoadSceneGameplay: cVehicle block refused (no Base)",
-                                  "***\tLoadSceneGameplay: cVehicle block refused (no Type)",
-                                  "***\tAddVehicle: bad name refused (..\\x)",
-                                  "***\tLoadSceneGameplay: cMissionObject block refused (no Matrix)",
-                                  "***\tLoadSceneGameplay: bad name refused (..\\..\\x)",
-                                  "***\tLoadSceneGameplay: cEnergyUpload block refused (no Radius)",
-                                  "***\tLoadSceneGameplay: cWeaponUpload block refused (no Team)"})
+         for (const char* line :
+              {"***\tLoadSceneGameplay: bad Position value in cBase",
+               "***\tLoadSceneGameplay: cBase block refused (bad value)",
+               "***\tLoadSceneGameplay: cBase block refused (no Name)",
+               "***\tLoadSceneGameplay: cRespawnPoint block refused (no Base)",
+               "***\tLoadSceneGameplay: cVehicle block refused (no Base)",
+               "***\tLoadSceneGameplay: cVehicle block refused (no Type)", "***\tAddVehicle: bad name refused (..\\x)",
+               "***\tLoadSceneGameplay: cMissionObject block refused (no Matrix)",
+               "***\tLoadSceneGameplay: bad name refused (..\\..\\x)",
+               "***\tLoadSceneGameplay: cEnergyUpload block refused (no Radius)",
+               "***\tLoadSceneGameplay: cWeaponUpload block refused (no Team)"})
            EXPECT_TRUE(test::Logged(line)) << line;
        }},
       {"a file cut off inside a block registers nothing of it", GAME_MODE_DOMINATION,
