@@ -1,12 +1,16 @@
 # Build helpers shared by every folder.
 
-# ravx_subsystem([DEPS lib...] [EXCLUDE file...])
-# One static library per subsystem or platform layer, named after its folder ("platform/win" -> platform_win),
-# built from the folder's own .cpp files. The project root is the include root: #include "kernel/Log.h".
+# ravx_subsystem([NAME lib] [DEPS lib...] [EXCLUDE file...])
+# One static library per subsystem or platform layer, named after its folder ("platform/win" -> platform_win)
+# unless NAME is given (where the folder's name is taken by another target), built from the folder's own .cpp
+# files. The project root is the include root: #include "kernel/Log.h".
 function(ravx_subsystem)
-  cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "" "NAME" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" name ${rel})
+  if(A_NAME)
+    set(name ${A_NAME})
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   foreach(ex IN LISTS A_EXCLUDE)
     list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${ex})

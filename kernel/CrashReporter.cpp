@@ -67,9 +67,9 @@ constexpr sRegister GeneralRegisters[] = {
 };
 
 // Variables that hold addresses, and words that mark keys and secrets: never written to a report that is mailed.
-constexpr const char* PointerVariables[] = {"Network.Send",     "Network.KillBot", "System.Render",
-                                            "System.HWND",      "System.d3dDevice", "Debug.Line",
-                                            "Global_WIN32_hWnd", "Global_WIN32_hInstance"};
+constexpr const char* PointerVariables[] = {"Network.Send",      "Network.KillBot",       "System.Render",
+                                            "System.HWND",       "System.d3dDevice",      "Debug.Line",
+                                            "Global_WIN32_hWnd", "Global_WIN32_hInstance", "System.Physics"};
 constexpr const char* SecretWords[] = {"key", "secret", "password", "passwd", "token"};
 
 char ProgramFolder[CRASH_PATH_SIZE];

@@ -96,14 +96,19 @@ constexpr u32 EV_OBJ_DELETE_HK = 0x0010000C;
 constexpr u32 EV_OBJ_CREATE_STATIC = 0x0010000D;
 constexpr u32 EV_OBJ_PROJECTILE_LAUNCHED = 0x0010000E;
 constexpr u32 EV_OBJ_SHOT = 0x00100010;
+constexpr u32 EV_OBJ_PHYSICS_ENGINE = 0x00100011;  // data: the physics world, or null
 // Wheels.
 constexpr u32 EV_WHEEL_STATE = 0x00400000;
 // Session phases.
 constexpr u32 EV_SESSION_SPARE_01 = 0x01000001;
+constexpr u32 EV_SESSION_CLIENT_READY = 0x01000003;  // data: the player slot whose client may be served
 constexpr u32 EV_SESSION_SCENE_LOADED = 0x01000008;
 constexpr u32 EV_SESSION_WORLD_READY = 0x01000009;
 constexpr u32 EV_SESSION_PHYSICS_RESTART = 0x0100000A;
 constexpr u32 EV_SESSION_SPARE_0C = 0x0100000C;
+// Input (data: the key index).
+constexpr u32 EV_INPUT_KEY_DOWN = 0x04000001;
+constexpr u32 EV_INPUT_KEY_UP = 0x04000002;
 // Menu requests.
 constexpr u32 EV_MENU_CLICK = 0x08000001;
 constexpr u32 EV_MENU_FOCUS = 0x08000003;
@@ -124,6 +129,7 @@ constexpr u32 EV_GAME_DELETE_VEHICLE = 0x1000000F;
 constexpr u32 EV_GAME_VEHICLE_DELETED = 0x10000010;
 constexpr u32 EV_GAME_MISSION_OBJECT_CREATED = 0x10000017;
 constexpr u32 EV_GAME_MISSION_OBJECT_DELETED = 0x10000018;
+constexpr u32 EV_GAME_CREATE_BASE = 0x10000019;  // data: the sBaseRecord
 constexpr u32 EV_GAME_BASE_CREATED = 0x1000001A;
 constexpr u32 EV_GAME_BASE_DELETED = 0x1000001C;
 constexpr u32 EV_GAME_RELOAD_WEAPON = 0x1000001D;

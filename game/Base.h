@@ -1,0 +1,137 @@
+// cBase: the game-rules core over the static game state. Every record list is singly linked, newest first; the
+// finders walk from the head and answer null (or -1) when nothing matches. The registrations are how both the
+// server's files and the server's messages create records: each checks names and limits and answers -1 (0 for
+// vehicles) for a duplicate or a record beyond its list's limit.
+#pragma once
+#include "game/GameHud.h"
+#include "game/GameRecords.h"
+
+struct sLoginInfo;
+
+class cBase {
+ public:
+  static sPlayerSlot PlayerSlots[MAX_PLAYERS];
+  static sTeamRecord Teams[TEAM_COUNT];  // indexed by team id
+  static sSoldierRecord SoldierPool[MAX_SOLDIERS];
+  static sSoldierRecord* FreeSoldiers;
+  static sBaseRecord* Bases;
+  static sRespawnPoint* TdmRespawnPoints;
+  // The team-deathmatch vehicles hang below this pseudo-base, so the bot plug-in walks them as a base's list.
+  static sBaseRecord TdmBase;
+  static u8 TdmBaseAnnounced;
+  static sUploadStation* EnergyUploads;
+  static sUploadStation* WeaponUploads;
+  static sHkRecord* Hks;
+  static sMissionObjectRecord* MissionObjects;
+  static sCastRecord* Casts;
+  static sWeaponRecord* Weapons;
+  static sMissionTitle MissionTitles[MISSION_TITLES];
+  static int MissionTitleCount;
+  static sPickupMarker PickupMarkers[PICKUP_MARKERS];
+  static sSoldierRecord* LocalSoldier;
+  static sSoldierRecord* ViewedSoldier;
+
+  // One counter hands out the ids of casts, weapons, soldiers and scene objects. The object counters give the
+  // 8-bit numbers of soldiers, vehicles and HK machines in physics events; the vehicle and HK counters start at 1
+  // with the program and are never reset.
+  static u32 IdCounter;
+  static int SoldierObjectCounter;
+  static int VehicleObjectCounter;
+  static int HkObjectCounter;
+  static int SoldiersWaiting;
+  static int SoldiersToRemove;
+  static int VehiclesWaiting;
+  static int HksWaiting;
+  static int MissionObjectsWaiting;
+  static int WeaponIndex;  // registration index of the next weapon
+  static int CurrentGameMode;
+  static int SceneCastSet;  // the current scene's cast set, set by the front end when a session starts
+  static cGameHud* Hud;
+
+  // The records' share of the session's Init and Done: pool and free list, teams, lists and counts.
+  static void ResetRecords();
+  static void ReleaseRecords();
+
+  static sBaseRecord* FindBaseByName(const char* name);
+  static sBaseRecord* FindBaseById(int id);
+  static sSoldierRecord* FindSoldierByControl(const cObjectControl* control);
+  static sSoldierRecord* FindSoldierById(int id);
+  static sSoldierRecord* FindSoldierByObjectId(int number);
+  static sPlayerSlot* FindPlayerSlotById(int id);
+  static sHkRecord* FindHkById(int id);
+  static sHkRecord* FindHkByObjectNumber(int number);
+  // These four look in the team-deathmatch lists in team deathmatch, in the bases' lists in the other modes.
+  static sVehicleRecord* FindVehicleById(int id);
+  static sVehicleRecord* FindVehicleByObjectNumber(int number);
+  static sVehicleRecord* FindVehicleBySceneObject(const cMatrix* slot);
+  static sRespawnPoint* FindRespawnPointById(int id);
+  static sUploadStation* FindEnergyUpload(int id);
+  static sUploadStation* FindWeaponUpload(int id);
+  static sCastRecord* FindCastById(int id);
+  static sCastRecord* FindCastByName(const char* name);
+  static sWeaponRecord* FindWeaponById(int id);
+  static sWeaponRecord* FindWeaponByName(const char* name);
+
+  static int GetTeamScore(int team);
+  static void AddTeamScore(int team, int points);
+  static void AddPlayerScore(sPlayerSlot* slot, int points);
+  static sSoldierRecord** GetLocalSoldier() { return &ViewedSoldier; }
+  static void NextViewedSoldier();
+  static char GetLocalNameChar(int index);
+  static int NextSoldierObjectNumber();
+
+  static int AddBase(int id, const char* name, int capturable, int team, float x, float y, float z, float size);
+  static int AddRespawnPoint(int id, const char* base, float x, float y, float z, float dx, float dy, float dz,
+                             int team);
+  static int AddTdmRespawnPoint(int id, float x, float y, float z, float dx, float dy, float dz, int team);
+  static int AddEnergyUpload(int id, int team, float x, float y, float z, float radius);
+  static int AddWeaponUpload(int id, int team, float x, float y, float z, float radius);
+  static int AddHk(int id, float x, float y, float z, float dx, float dy, float dz, int objectNumber);
+  static int AddVehicle(int id, const char* base, const char* name, const cVector& position, const cVector& direction,
+                        int seatMask, int team, int objectNumber, float maxDamage, float armor, int protectedSeats,
+                        int respawnTime, const char* weapon, int alive);
+  static int AddTdmVehicle(int id, const char* name, const cVector& position, const cVector& direction, int seatMask,
+                           int team, int objectNumber, float maxDamage, float armor, int protectedSeats,
+                           int respawnTime, const char* weapon, int alive);
+
+  // Game-play files.
+  static void PrecacheACast(const char* name, int side);
+  static sWeaponRecord* GetWeapon(const char* name);
+
+  // Session.
+  static void Init();
+  static void Done();
+  static void SetLoginInfo(sLoginInfo* info);
+  static void SetPlayerInfo(int slot, const char* name, bool bot, int team);
+  static void LoadGameplay();
+  static void OnSceneLoaded();
+  static void AttachHud(cGameHud* hud);
+  static const char* LanguageText(const char* key);
+
+  // World-object requests and the scene task's replies.
+  static void ProcessCreationQueue();
+  static void OnSoldierCreated();
+  static void OnVehicleCreated();
+  static void OnVehicleDeleted(int id);
+  static void OnHkCreated();
+  static void OnHkDeleted(int id);
+  static void OnMissionObjectCreated();
+  static void OnMissionObjectDeleted(int id);
+
+  // Network game tick and frame update.
+  static void NetTick();
+  static void Update();
+
+ private:
+  static sVehicleRecord* NewVehicle(int id, const char* name, const cVector& position, const cVector& direction,
+                                    int seatMask, int team, int objectNumber, float maxDamage, float armor,
+                                    int protectedSeats, int respawnTime, const char* weapon, int alive);
+};
+
+// Registers a soldier (client reader of the server's create message): 0, or -1 when refused.
+int AddSoldier(int id, const char* name, int team, int castId, sSoldierRecord** out, int respawnPointId, bool remote,
+               int objectNumber, const sWeaponIdPair* weapons);
+// Reply to a soldier's removal from the world.
+void RecivePlayerDeletingInfo(int id);
+// Advances a vehicle or HK object counter: 1 to 254 and round again.
+int NextObjectNumber(int number);

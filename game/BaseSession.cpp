@@ -1,0 +1,29 @@
+#include "game/Base.h"
+#include "game/PendingRules.h"
+
+tPendingRulesProbe PendingRulesProbe = nullptr;
+
+void cBase::Init() {
+  ReportPendingRule("Init");
+  ResetRecords();
+}
+
+void cBase::Done() {
+  ReportPendingRule("Done");
+  ReleaseRecords();
+}
+
+void cBase::SetLoginInfo(sLoginInfo* info) { ReportPendingRule("SetLoginInfo", intptr_t(info)); }
+void cBase::SetPlayerInfo(int slot, const char* name, bool bot, int team) { ReportPendingRule("SetPlayerInfo", slot); }
+void cBase::LoadGameplay() { ReportPendingRule("LoadGameplay"); }
+void cBase::OnSceneLoaded() { ReportPendingRule("OnSceneLoaded"); }
+
+// Until the language table is loaded a text is shown by its key.
+const char* cBase::LanguageText(const char* key) { return key ? key : ""; }
+
+void cBase::AttachHud(cGameHud* hud) {
+  Hud = hud;
+  if (!hud) return;
+  for (sPickupMarker& m : PickupMarkers)
+    if (!m.minimap) m.minimap = hud->AddMinimapObject(16, false, TEAM_SPECTATOR, false, cVector(0, 0, 0));
+}

@@ -1,0 +1,270 @@
+// The game rules' own picture of the game: player slots, teams, soldiers, bases with their respawn points and
+// vehicles, HK machines, upload stations, mission objects, casts and weapons. Every machine builds the same
+// records from the server's messages (the server also from its files); a record that stands for something in the
+// world points to its world object once the scene task has built it. The bot plug-in reads these records through
+// its interface, so they stay plain records with owned texts.
+#pragma once
+#include "kernel/Matrix.h"
+#include "kernel/Types.h"
+#include "kernel/Vector.h"
+
+class cObjectControl;
+class cHKControl;
+class cPhObject;
+struct sMinimapObject;
+
+constexpr int MAX_PLAYERS = 32;
+constexpr int MAX_SOLDIERS = 64;
+constexpr int PLAYER_NAME_SIZE = 64;
+constexpr int WEAPON_PAIRS = 9;  // weapon entries of a cast or a soldier
+constexpr int MISSION_TITLES = 10;
+constexpr int PICKUP_MARKERS = 64;
+
+// Record limits. The scene task has 32 vehicle, 2 HK and 10 mission object slots: an object beyond them would
+// never be built and would hold back the world-ready step. The limits also cap what a server can make a client
+// allocate.
+constexpr int MAX_VEHICLES = 32;
+constexpr int MAX_HKS = 2;
+constexpr int MAX_MISSION_OBJECTS = 10;
+constexpr int MAX_BASES = 64;
+constexpr int MAX_RESPAWN_POINTS = 256;  // bases' and team-deathmatch points together
+constexpr int MAX_UPLOAD_STATIONS = 32;  // of each kind
+constexpr int MAX_CASTS = 32;
+constexpr int MAX_WEAPONS = 128;
+
+enum eTeam { TEAM_RED = 0, TEAM_GREEN = 1, TEAM_SPECTATOR = 2, TEAM_COUNT = 3 };
+enum eGameMode { GAME_MODE_DOMINATION = 0, GAME_MODE_MISSION = 1, GAME_MODE_TDM = 2, GAME_MODE_SINGLEPLAYER = 3 };
+enum eWeaponType { WEAPON_TYPE_AUTOMATE = 0, WEAPON_TYPE_HALFAUTOMATE = 1, WEAPON_TYPE_GRENADE = 2 };
+// States of a record that needs a world object.
+enum eRecordState { RECORD_RELEASED = 0, RECORD_TO_REMOVE = 1, RECORD_WAITING = 2, RECORD_BUILT = 3 };
+
+// Seats, as bits of a vehicle's seat masks.
+constexpr int CAR_DRIVER = 1;
+constexpr int CAR_GUNNER = 2;
+constexpr int CAR_PASSANGER1 = 4;
+constexpr int CAR_PASSANGER2 = 8;
+constexpr int CAR_PASSANGER3 = 16;
+constexpr int CAR_PASSANGER4 = 32;
+constexpr int CAR_PASSANGER5 = 64;
+constexpr int CAR_PASSANGER6 = 128;
+
+struct sWeaponRecord;
+struct sSoldierRecord;
+struct sVehicleRecord;
+struct sHkRecord;
+struct sBaseRecord;
+
+// One weapon entry: the number under which the control selects the weapon (-1 empty), and the weapon.
+struct sWeaponPair {
+  int slot;
+  sWeaponRecord* weapon;
+};
+
+// A weapon entry as files and messages give it: the weapon by id.
+struct sWeaponIdPair {
+  int slot;
+  int weaponId;
+};
+
+struct sPlayerSlot {
+  int id;                       // equals the slot index once the slot is used
+  char name[PLAYER_NAME_SIZE];  // empty: the slot is free
+  u8 local;
+  u8 bot;
+  sSoldierRecord* soldier;
+  int team;
+  int score;
+  u8 scoreChanged;
+  int deaths;
+  int ping;
+  u8 respawnRequested;
+  u8 receivesBroadcasts;
+  u8 seenSoldiers[32];
+  int seenVehicleCount;
+  sVehicleRecord* seenVehicles[100];
+  int seenHkCount;
+  sHkRecord* seenHks[10];
+  int seenProjectileCount;
+  int seenProjectiles[100];
+};
+
+struct sSoldierAction {
+  int kind;   // 0 reload, 1 change weapon
+  int value;  // weapon entry index
+  sSoldierAction* next;
+};
+
+struct sCastRecord {
+  int id;
+  char* name;
+  int side;  // 1 human, 0 machine
+  char* fpsFolder;
+  char* tpsFolder;
+  int weaponCount;
+  sWeaponPair weapons[WEAPON_PAIRS];
+  float maxDamage;
+  float armor;
+  sCastRecord* next;
+};
+
+struct sSoldierRecord {
+  int state;
+  int id;
+  int team;
+  int stance;  // 0 walk, 1 run, 2 crouch, 3 prone, 4 driver, 5 passenger, 6 gunner
+  int castClass;
+  sCastRecord* cast;
+  int viewState;
+  u8 inVehicle;
+  sVehicleRecord* vehicle;
+  int seat;
+  sMinimapObject* minimap;
+  cObjectControl* control;
+  int pendingWeapon;  // entry index, -1 none
+  int secondWeapon;
+  int currentWeapon;
+  sWeaponPair weapons[WEAPON_PAIRS];
+  u8 pickupCarried;
+  u8 reloading;
+  sSoldierAction* actions;
+  int primaryFire;
+  int secondaryFire;
+  float factor;  // 1.0 at creation
+  u8 carriesData;
+  sBaseRecord* inBase;
+  u32 baseEntryTime;
+  int respawnPointId;  // 0 none
+  sPlayerSlot* playerSlot;
+  int stationTimers[2];
+  int objectNumber;
+  u8 remote;
+  sSoldierRecord* next;
+};
+
+struct sTeamRecord {
+  int id;
+  char* colour;
+  char* name;
+  int score;
+  int scoreChanged;
+  sSoldierRecord* soldiers;
+};
+
+struct sRespawnPoint {
+  int id;
+  int team;
+  cVector position;
+  cVector direction;
+  u32 createdAt;
+  sRespawnPoint* next;
+};
+
+struct sVehicleRecord {
+  int state;
+  int id;
+  int ownerTeam;
+  int alive;
+  char* name;  // also the folder below "Vehicles\"
+  sMinimapObject* minimap;
+  cPhObject* physObject;
+  cMatrix* matrix;
+  int objectNumber;
+  float armor;
+  float maxDamage;
+  int seatMask;
+  int spare;  // 0 at creation
+  int protectedSeats;
+  sWeaponRecord* weapon;
+  int team;
+  u32 createdAt;
+  int respawnTime;  // ms
+  int respawnTimer;
+  cVector spawnPosition;
+  cVector spawnDirection;
+  float weaponHeading;  // radians
+  float cameraDistance;
+  float cameraUp;
+  int wheelCount;
+  sVehicleRecord* next;
+};
+
+struct sBaseRecord {
+  int id;
+  int team;
+  int capturable;
+  cVector position;
+  float size;
+  char* name;
+  sMinimapObject* minimap;
+  sVehicleRecord* vehicles;
+  int active;
+  sRespawnPoint* respawnPoints;
+  sRespawnPoint* nextRespawnPoint;
+  u32 createdAt;
+  sBaseRecord* next;
+};
+
+struct sHkRecord {
+  int state;
+  int id;
+  int alive;  // 1 at creation
+  sMinimapObject* minimap;
+  int spare;  // 0 at creation
+  int objectNumber;
+  cHKControl* control;
+  cVector spawnPosition;
+  cVector spawnDirection;
+  u32 createdAt;
+  int respawnDelay;
+  sHkRecord* next;
+  sBaseRecord* patrolBase;
+};
+
+// Energy and weapon upload stations.
+struct sUploadStation {
+  int id;
+  int team;
+  cVector position;
+  float radius;
+  sUploadStation* next;
+};
+
+struct sMissionObjectRecord {
+  int id;
+  char* name;
+  char* fileName;  // the model
+  cMatrix matrix;
+  u8 active;
+  u32 downloadStartServer;
+  u32 downloadStartLocal;
+  sMinimapObject* minimap;
+  float health;
+  cObjectControl* control;
+  int state;
+  sMissionObjectRecord* next;
+};
+
+struct sWeaponRecord {
+  int id;
+  char* name;
+  int type;
+  float maxRotate;    // degrees, across
+  float maxRotateY;   // degrees, up and down
+  float convergence;  // radians
+  int index;          // order of registration within one game
+  sWeaponRecord* next;
+};
+
+struct sMissionTitle {
+  int id;  // -1 free
+  char text[255];
+  u8 done;
+  sMinimapObject* minimap;
+};
+
+struct sPickupMarker {
+  int id;  // -1 free; else the soldier that dropped the data
+  cMatrix matrix;
+  u32 droppedAt;
+  sMinimapObject* minimap;
+};

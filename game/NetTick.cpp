@@ -1,0 +1,5 @@
+#include "game/Base.h"
+#include "game/PendingRules.h"
+
+void cBase::NetTick() { ReportPendingRule("NetTick"); }
+void cBase::Update() { ReportPendingRule("Update"); }

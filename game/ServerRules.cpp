@@ -1,0 +1,7 @@
+#include "game/ServerRules.h"
+
+#include "game/PendingRules.h"
+
+void OnSupplyAmmoHit(cCollision* hit) { ReportPendingRule("OnSupplyAmmoHit", intptr_t(hit)); }
+void OnSupplyHealthHit(cCollision* hit) { ReportPendingRule("OnSupplyHealthHit", intptr_t(hit)); }
+void OnEmpBlast(cCollision* hit) { ReportPendingRule("OnEmpBlast", intptr_t(hit)); }

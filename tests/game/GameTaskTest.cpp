@@ -1,0 +1,343 @@
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/GameTask.h"
+#include "game/Server.h"
+#include "kernel/TaskRegistry.h"
+#include "kernel/Timer.h"
+#include "kernel/Variables.h"
+#include "physics/Collision.h"
+#include "physics/PhBase.h"
+#include "platform/win/Clock.h"
+#include "tests/game/GameFixture.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+std::vector<u32> TickTimes;  // simulated times of the network game ticks
+
+class GameTaskTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    logOpen();
+    platform::UseManualClock(100000);
+    cTimer::Restart();
+    cGameEngine::Init();
+    cGameEngine::InitTime();
+    Start();
+  }
+  void TearDown() override {
+    Stop();
+    cVariables::SetPtr("Network.Send", nullptr);
+    cVariables::SetPtr("System.Physics", nullptr);
+    cGameEngine::Done();
+    platform::UseSystemClock();
+  }
+  void Start() {
+    test::PendingCalls().clear();
+    TickTimes.clear();
+    PendingRulesProbe = [](const char* op, intptr_t value) {
+      if (std::string(op) == "NetTick") {
+        TickTimes.push_back(cGameEngine::GetSimulatedTime());
+        return;
+      }
+      if (std::string(op) == "Update") return;  // every frame
+      test::PendingCalls().push_back(std::string(op) + " " + std::to_string(value));
+    };
+    IsServer = IsDedicatedServer = 0;
+    MapChangePending = 0;
+    MenuActive = 0;
+    LocalPlayerSlot = -1;
+    network = {};
+    cVariables::SetPtr("Network.Send", nullptr);
+    const sGameTaskType& type = GameTaskType(GAME_TASK_GAME);
+    object = type.Create();
+    cGameEngine::GenerateNewMailbox(type.handler, 500);
+    test::PendingCalls().clear();
+  }
+  void Stop() {
+    cGameEngine::AddSystemEvent(EV_SYS_DONE, nullptr);
+    cGameEngine::TickUntilDelivered(EV_SYS_DONE);
+    GameTaskType(GAME_TASK_GAME).Free(object);
+    AiPlugin = nullptr;
+    ServerHub = nullptr;
+    PendingRulesProbe = nullptr;
+  }
+  void Step(int count = 1) {
+    for (int i = 0; i < count; ++i) {
+      platform::AdvanceManualClock(1);
+      cGameEngine::Tick();
+    }
+  }
+  // Posts the event and runs engine steps until the task has handled it.
+  void Post(u32 id, const void* data = nullptr) {
+    cGameEngine::AddEvent(id, const_cast<void*>(data));
+    cGameEngine::TickUntilDelivered(id);
+  }
+  void Post(u32 id, intptr_t value) { Post(id, reinterpret_cast<const void*>(value)); }
+  void Activate(bool client) {
+    network.ClientActive = client;
+    cVariables::SetPtr("Network.Send", &network);
+  }
+  sLoginInfo Login(u16 slot, u16 players = 0, sPlayerInfo* infos = nullptr) {
+    sLoginInfo info{};
+    info.slot = slot;
+    std::snprintf(info.hostName, sizeof(info.hostName), "Host");
+    info.maxPlayers = players;
+    info.playerInfos = infos;
+    return info;
+  }
+
+  void* object = nullptr;
+  cNetworkSend network{};
+  test::cTempDir dir;
+};
+
+TEST_F(GameTaskTest, TickRunsTwoStepsAfterALoginThenEvery11Ms) {
+  Activate(true);
+  sLoginInfo info = Login(0);
+  cGameEngine::AddEvent(EV_NET_LOGIN_ACCEPTED, &info);
+  const u32 login = cGameEngine::GetSimulatedTime() + 1;  // handled in the next step
+  Step(40);
+  ASSERT_GE(TickTimes.size(), 3u);
+  EXPECT_EQ(TickTimes[0], login + 2);
+  EXPECT_EQ(TickTimes[1], login + 13);
+  EXPECT_EQ(TickTimes[2], login + 24);
+  // Without a session the tick stops and stays stopped until the next login.
+  network.ClientActive = false;
+  Step(30);
+  const size_t ticks = TickTimes.size();
+  network.ClientActive = true;
+  Step(30);
+  EXPECT_EQ(TickTimes.size(), ticks);
+  EXPECT_FALSE(cGameEngine::RunningTimer(GAME_TICK_TIMER));
+  cGameEngine::AddEvent(EV_NET_LOGIN_ACCEPTED, &info);
+  const u32 again = cGameEngine::GetSimulatedTime() + 1;
+  Step(5);
+  ASSERT_EQ(TickTimes.size(), ticks + 1);
+  EXPECT_EQ(TickTimes.back(), again + 2);
+}
+
+TEST_F(GameTaskTest, SubscribesToItsThirtyIdsAndBindsItsTimer) {
+  std::vector<u32> ids;
+  for (u32 i = 0; i < cGameEngine::Event2MailboxNum; ++i)
+    if (cGameEngine::Event2Mailbox[i].Task == 0) ids.push_back(cGameEngine::Event2Mailbox[i].Id);
+  // Thirty distinct ids; the ones added for the game task among them.
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids.size(), 30u);
+  EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end());
+  for (const u32 id : {EV_INPUT_KEY_DOWN, EV_INPUT_KEY_UP, EV_OBJ_PHYSICS_ENGINE, EV_SESSION_CLIENT_READY})
+    EXPECT_TRUE(std::binary_search(ids.begin(), ids.end(), id)) << std::hex << id;
+  EXPECT_EQ(cGameEngine::Timer.Slots[GAME_TICK_TIMER].Id, EV_GAME_TICK);
+  EXPECT_FALSE(cGameEngine::RunningTimer(GAME_TICK_TIMER));               // idle until a login
+  EXPECT_EQ(cBase::FreeSoldiers, &cBase::SoldierPool[MAX_SOLDIERS - 1]);  // the game state is up
+}
+
+TEST_F(GameTaskTest, EventCases) {
+  test::cRecordingPlugin plugin;
+  cServer hub;
+  sPlayerInfo infos[60] = {};
+  for (int i = 0; i < 60; ++i) {
+    infos[i].slot = u16(i < 40 ? i : 5);
+    std::snprintf(infos[i].userInfo, sizeof(infos[i].userInfo), "P%d", i);
+  }
+  cCollision hitHuman, hitCar, emp;
+  hitHuman.id = PH_TYPE_HUMAN | 3;
+  hitCar.id = PH_TYPE_CAR | 3;
+  emp.id = PH_TYPE_CAR | 3;
+  emp.kind = 7;
+  const struct {
+    const char* what;
+    std::function<void()> run;
+    Calls pending;
+    Calls plugin;
+    std::function<void()> check;
+  } cases[] = {
+      {"a null packet batch does nothing", [&] { Post(EV_NET_DATA, nullptr); }, {}, {}, nullptr},
+      {"a packet batch goes to the hub and its boxes back to the session layer",
+       [&] {
+         ServerHub = &hub;
+         static sNetMessage boxes[2];
+         boxes[0].inUse = boxes[1].inUse = 1;
+         sNetDatas* datas = new sNetDatas;
+         datas->count = 2;
+         datas->first = boxes;
+         Post(EV_NET_DATA, datas);
+         EXPECT_EQ(boxes[0].inUse + boxes[1].inUse, 0);
+       },
+       {"DispatchPackets"},
+       {},
+       nullptr},
+      {"keys reach the plug-in only while no menu is active",
+       [&] {
+         AiPlugin = &plugin;
+         MenuActive = 1;
+         Post(EV_INPUT_KEY_DOWN, intptr_t(30));
+         Post(EV_INPUT_KEY_UP, intptr_t(30));
+         MenuActive = 0;
+         Post(EV_INPUT_KEY_DOWN, intptr_t(31));
+         Post(EV_INPUT_KEY_UP, intptr_t(31));
+       },
+       {},
+       {"OnKeyDown 31", "OnKeyUp 31"},
+       nullptr},
+      {"a hit on a client reaches only the plug-in",
+       [&] {
+         AiPlugin = &plugin;
+         hitHuman.kind = 5;
+         Post(EV_OBJ_HIT, &hitHuman);
+         Post(EV_OBJ_HIT, &emp);
+       },
+       {},
+       {"OnHit", "OnHit"},
+       nullptr},
+      {"the server's hit kinds",
+       [&] {
+         Post(EV_NET_SERVER_STARTED);
+         hitHuman.kind = 5;
+         Post(EV_OBJ_HIT, &hitHuman);
+         hitCar.kind = 6;
+         Post(EV_OBJ_HIT, &hitCar);  // supplies count on soldiers only
+         hitHuman.kind = 6;
+         Post(EV_OBJ_HIT, &hitHuman);
+         Post(EV_OBJ_HIT, &emp);
+       },
+       {"OnSupplyAmmoHit", "OnSupplyHealthHit", "OnEmpBlast"},
+       {},
+       [] { EXPECT_EQ(IsServer, 1); }},
+      {"a map-change restart keeps the server flag and defers the game-play load",
+       [&] {
+         Post(EV_NET_SERVER_STARTED);
+         Post(EV_NET_RESTART, intptr_t(-1));
+         EXPECT_EQ(GameTask->ServerFlag, 1);
+         EXPECT_EQ(MapChangePending, 1);
+         sLoginInfo info = Login(0);
+         Post(EV_NET_LOGIN_ACCEPTED, &info);  // no load while the map change is pending
+         Post(EV_GAME_LOAD_GAMEPLAY);
+         Post(EV_GAME_LOAD_GAMEPLAY);  // loaded once only
+         EXPECT_EQ(MapChangePending, 0);
+       },
+       {"Done", "Init", "SetLoginInfo", "LoadGameplay"},
+       {},
+       nullptr},
+      {"any other restart reason clears the server flag",
+       [&] {
+         Post(EV_NET_SERVER_STARTED);
+         Post(EV_NET_SERVER_SHUTDOWN, intptr_t(0));
+         EXPECT_EQ(GameTask->ServerFlag, 0);
+         EXPECT_EQ(MapChangePending, 0);
+         Post(EV_GAME_LOAD_GAMEPLAY);
+       },
+       {"Done", "Init"},
+       {},
+       nullptr},
+      {"player-info ids outside the player slots are dropped",
+       [&] {
+         for (const int id : {32, 47, 0xFFFF, -5, 3}) {
+           sPlayerInfo info{};
+           info.slot = u16(id);
+           std::snprintf(info.userInfo, sizeof(info.userInfo), "Ann");
+           Post(EV_NET_PLAYER_INFO, &info);
+         }
+         EXPECT_STREQ(GameTask->PlayerInfo[3].userInfo, "Ann");
+         EXPECT_EQ(GameTask->PlayerInfo[32].slot, PLAYER_INFO_FREE);
+         for (const char* line : {"***\tPlayer info with id 32 dropped.", "***\tPlayer info with id 47 dropped.",
+                                  "***\tPlayer info with id -1 dropped.", "***\tPlayer info with id -5 dropped."})
+           EXPECT_TRUE(test::Logged(line)) << line;
+       },
+       {"SetPlayerInfo 3"},
+       {},
+       nullptr},
+      {"a login announces at most 48 records and only player slots",
+       [&] {
+         sLoginInfo info = Login(2, 60, infos);
+         Post(EV_NET_LOGIN_ACCEPTED, &info);
+         EXPECT_EQ(LocalPlayerSlot, 2);
+         EXPECT_TRUE(test::Logged("---\tLogin accepted. Host"));
+       },
+       [] {
+         Calls c = {"SetLoginInfo"};
+         for (int i = 0; i < 32; ++i) c.push_back("SetPlayerInfo " + std::to_string(i));
+         for (int i = 40; i < 48; ++i) c.push_back("SetPlayerInfo 5");
+         c.push_back("LoadGameplay");
+         return c;
+       }(),
+       {},
+       nullptr},
+      {"a login with a slot beyond the player slots is not acted on",
+       [&] {
+         sLoginInfo info = Login(40);
+         Post(EV_NET_LOGIN_ACCEPTED, &info);
+         EXPECT_EQ(LocalPlayerSlot, -1);
+         EXPECT_FALSE(cGameEngine::RunningTimer(GAME_TICK_TIMER));
+       },
+       {},
+       {},
+       nullptr},
+      {"a dedicated start on an active server changes the map and has no local slot",
+       [&] {
+         network.ServerActive = true;
+         cVariables::SetPtr("Network.Send", &network);
+         Post(EV_NET_SERVER_STARTED);
+         sLoginInfo info = Login(0xFFFF);
+         Post(EV_NET_DEDICATED_ACCEPTED, &info);
+         EXPECT_EQ(LocalPlayerSlot, -1);
+         EXPECT_EQ(IsDedicatedServer, 1);
+         EXPECT_TRUE(test::Logged("---\tDedicated server started. Host"));
+       },
+       {"SetLoginInfo", "NetServerChangeMap", "LoadGameplay"},
+       {},
+       nullptr},
+      {"the physics world goes through the variable's pointer slot",
+       [&] {
+         static int world;
+         Post(EV_OBJ_PHYSICS_ENGINE, &world);
+         EXPECT_EQ(static_cast<void*>(PhysicsEngine), &world);
+         EXPECT_EQ(cVariables::GetPtr("System.Physics"), &world);
+         EXPECT_EQ(cVariables::GetInt("System.Physics"), 0);
+       },
+       {},
+       {},
+       nullptr},
+      {"scene loaded, client ready and the world replies",
+       [&] {
+         AiPlugin = &plugin;
+         ServerHub = &hub;
+         Post(EV_SESSION_SCENE_LOADED);
+         Post(EV_SESSION_CLIENT_READY, intptr_t(4));
+         Post(EV_GAME_SOLDIER_CREATED);
+         Post(EV_GAME_SOLDIER_DELETED, intptr_t(11));
+         Post(EV_GAME_HK_CREATED);
+         Post(EV_GAME_HK_DELETED, intptr_t(12));
+         Post(EV_GAME_VEHICLE_CREATED);
+         Post(EV_GAME_VEHICLE_DELETED, intptr_t(13));
+         Post(EV_GAME_MISSION_OBJECT_CREATED);
+         Post(EV_GAME_MISSION_OBJECT_DELETED, intptr_t(14));
+         Post(EV_OBJ_PROJECTILE_LAUNCHED, &hitCar);
+       },
+       {"OnSceneLoaded", "EnableClient 4", "OnSoldierCreated", "RecivePlayerDeletingInfo 11", "OnHkCreated",
+        "OnHkDeleted 12", "OnVehicleCreated", "OnVehicleDeleted 13", "OnMissionObjectCreated",
+        "OnMissionObjectDeleted 14"},
+       {"SetDebugLines", "OnProjectileLaunched"},
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    plugin.calls.clear();
+    c.run();
+    // Pointer values vary: compare the operation names, and the values where the case gives them.
+    Calls seen = test::PendingCalls();
+    for (size_t i = 0; i < seen.size() && i < c.pending.size(); ++i)
+      if (c.pending[i].find(' ') == std::string::npos) seen[i] = seen[i].substr(0, seen[i].find(' '));
+    EXPECT_EQ(seen, c.pending);
+    EXPECT_EQ(plugin.calls, c.plugin);
+    if (c.check) c.check();
+    Stop();
+    Start();
+  }
+}
+
+}  // namespace
