@@ -1,6 +1,7 @@
 #include "kernel/GameTasks.h"
 
 #include "kernel/Log.h"
+#include "kernel/RestartHook.h"
 #include "kernel/Variables.h"
 #include "platform/win/Clock.h"
 
@@ -67,7 +68,7 @@ void cGameTasks::TearDown(bool restart) {
 
 void cGameTasks::Restart() {
   TearDown(true);
-  // The renderer's textures are dropped here once the renderer has a texture manager.
+  if (auto hook = GetRestartHook()) hook();
   RestartRequested = 0;
   Started = 0;
   cVariables::DeleteCfgFiles();
