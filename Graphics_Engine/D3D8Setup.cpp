@@ -5,9 +5,11 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "Graphics_Engine/DepthFormat.h"
 #include "Graphics_Engine/Render.h"
 #include "kernel/Events.h"
 #include "kernel/GameEngine.h"
+#include "kernel/RestartHook.h"
 #include "kernel/Log.h"
 #include "kernel/Variables.h"
 #include "kernel/WinProcList.h"
@@ -124,6 +126,11 @@ void DoneOnFatalError() {
   cRender* render = static_cast<cRender*>(cVariables::GetPtr("System.Render"));
   if (!render) render = cRender::TempRender;
   if (render) render->Done();
+}
+
+// A restarted game loads its textures again.
+void DeleteTexturesOnRestart() {
+  if (cRender::TempRender) cRender::TempRender->DeleteAllTexture();
 }
 
 bool ModeLess(const sRenderMode& a, const sRenderMode& b) {
@@ -258,11 +265,15 @@ CRESULT cRender::InitDisplay(HWND window, int w, int h, int bpp, int, int stenci
   cVariables::SetPtr("System.d3dDevice", d3dDevice);
   cVariables::SetPtr("System.Render", this);
 
+  textureManager.Init(d3d, d3dDevice, UINT(currentAdapter), adapter.devices[adapter.currentDevice].type,
+                      backBufferDesc.Format);
   vBufferManager.Init(d3dDevice);
   iBufferManager.Init(d3dDevice);
-  defaultMaterial = D3DMATERIAL8{};
-  defaultMaterial.Diffuse = defaultMaterial.Ambient = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 0.0f};
-  d3dDevice->SetMaterial(&defaultMaterial);
+  D3DMATERIAL8 material{};
+  material.Diffuse = material.Ambient = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 0.0f};
+  d3dDevice->SetMaterial(&material);
+  textureManager.SetDefaultMaterial(&material);
+  SetRestartHook(DeleteTexturesOnRestart);
 
   shaderCount = 0;
   currentVertexShader = 0;
@@ -340,10 +351,12 @@ HRESULT cRender::D3D_FormatCompatible(D3DFORMAT format, int bits) {
   return RENDERERR_NOTCONFIRMED;
 }
 
-bool cRender::D3D_FindDepthStencilFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT target, D3DFORMAT* out) const {
+bool FindDepthStencilFormat(IDirect3D8* d3d, UINT adapter, D3DDEVTYPE type, D3DFORMAT target, int depthBits,
+                            int stencilBits, D3DFORMAT* out) {
+  if (!d3d) return false;
   for (const auto& c : DepthCandidates) {
-    if (minDepthBits > c.depthBits || minStencilBits > c.stencilBits) continue;
-    if (c.exactStencil && minStencilBits != 0) continue;
+    if (depthBits > c.depthBits || stencilBits > c.stencilBits) continue;
+    if (c.exactStencil && stencilBits != 0) continue;
     if (FAILED(d3d->CheckDeviceFormat(adapter, type, target, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, c.format)))
       continue;
     if (FAILED(d3d->CheckDepthStencilMatch(adapter, type, target, target, c.format))) continue;
@@ -351,6 +364,10 @@ bool cRender::D3D_FindDepthStencilFormat(UINT adapter, D3DDEVTYPE type, D3DFORMA
     return true;
   }
   return false;
+}
+
+bool cRender::D3D_FindDepthStencilFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT target, D3DFORMAT* out) const {
+  return FindDepthStencilFormat(d3d, adapter, type, target, minDepthBits, minStencilBits, out);
 }
 
 HRESULT cRender::D3D_BuildDeviceList() {
@@ -569,6 +586,7 @@ HRESULT cRender::D3D_Resize() {
 void cRender::Invalidate3dThings() {
   logWrite("---\tInvalidate gfx memory.");
   ReleaseTargetSurfaces();
+  textureManager.Invalidate();
   vBufferManager.Invalidate();
   iBufferManager.Invalidate();
   InvalidateShaders();
@@ -576,6 +594,7 @@ void cRender::Invalidate3dThings() {
 
 void cRender::Restore3dThings() {
   logWrite("---\tRestore gfx memory.");
+  textureManager.Restore();
   vBufferManager.Restore();
   iBufferManager.Restore();
   RestoreShaders();
@@ -677,6 +696,8 @@ LRESULT cRender::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 
 void cRender::Done() {
   if (d3dDevice) {
+    if (GetRestartHook() == DeleteTexturesOnRestart) SetRestartHook(nullptr);
+    textureManager.Done();
     vBufferManager.Done();
     iBufferManager.Done();
     logWrite("---\tDestroy render engine.");
@@ -726,15 +747,7 @@ void cRender::D3D_Cleanup() {
 DWORD cRender::GetVendorId() const { return adapterCount ? adapters[currentAdapter].identifier.VendorId : 0; }
 DWORD cRender::GetDeviceId() const { return adapterCount ? adapters[currentAdapter].identifier.DeviceId : 0; }
 
-DWORD cRender::GetVideoMemory() const {
-  IDirectDraw7* draw = nullptr;
-  if (FAILED(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&draw), nullptr, nullptr)) || !draw) return 0;
-  DDSCAPS2 caps{DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM, 0, 0, 0};
-  DWORD total = 0, free = 0;
-  if (FAILED(draw->GetAvailableVidMem(&caps, &total, &free))) total = 0;
-  draw->Release();
-  return total;
-}
+DWORD cRender::GetVideoMemory() const { return textureManager.GetVideoMemory(); }
 
 D3DFORMAT cRender::D3D_FormatConverter(D3DFORMAT format) {
   switch (format) {

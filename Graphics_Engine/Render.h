@@ -4,6 +4,7 @@
 // device and the window come with InitDisplay.
 #pragma once
 #include "Graphics_Engine/IBufferManager.h"
+#include "Graphics_Engine/TextureManager.h"
 #include "Graphics_Engine/VBufferManager.h"
 #include "Graphics_Engine/Viewport.h"
 #include "kernel/Matrix.h"
@@ -74,18 +75,6 @@ struct sRenderAdapter {
   int deviceCount;
   sRenderDevice devices[RENDER_MAX_DEVICES];
   int currentDevice;
-};
-
-// How a render-target texture finds its depth surface.
-enum eRenderTargetDepth { RT_DEPTH_OWN, RT_DEPTH_SHARED, RT_DEPTH_NONE, RT_DEPTH_TEXTURE };
-
-// What drawing into a texture needs of it; the texture manager's records describe their render targets with it.
-struct sRenderTarget {
-  IDirect3DBaseTexture8* texture = nullptr;  // a texture or a cube texture made as a render target
-  bool renderTarget = false;
-  eRenderTargetDepth depth = RT_DEPTH_OWN;
-  IDirect3DSurface8* depthSurface = nullptr;  // its own, or the linked texture's when shared
-  IDirect3DTexture8* depthTexture = nullptr;
 };
 
 constexpr int RENDER_SHADER_CACHE = 64;
@@ -195,7 +184,8 @@ class cRender {
   bool GetLightEnable(int i) const { return i >= 0 && i < 8 && lights[i].enabled; }
   const D3DLIGHT8* GetLight(int i) const { return i >= 0 && i < 8 ? &lights[i].light : nullptr; }
   const sSpecularLight& GetSpecularLight() const { return specularLight; }
-  const D3DMATERIAL8* GetDefaultMaterial() const { return &defaultMaterial; }
+  const D3DMATERIAL8* GetDefaultMaterial() const { return textureManager.GetDefaultMaterial(); }
+  const D3DMATERIAL8* GetMaterial() const { return textureManager.GetMaterial(); }
   void SetFogColor(DWORD color);
   void SetFogDensity(float density);
   void SetFogType(int type);
@@ -206,7 +196,27 @@ class cRender {
   // ---- render targets
   void PushBackBuffer();
   void PopBackBuffer();
-  bool RenderToTexture(const sRenderTarget* target, int face);
+  bool RenderToTexture(const sTexture* target, int face);
+  sTexture* MakeRenderTexture(const char* name, u32 height, u32 width, bool mipmaps, bool depthBuffer,
+                              sTexture* linked = nullptr, bool depthTexture = false) {
+    return textureManager.MakeRenderTexture(name, height, width, mipmaps, depthBuffer, linked, depthTexture);
+  }
+  sTexture* MakeRenderCubeMap(const char* name, u32 edge, bool mipmaps) {
+    return textureManager.MakeRenderCubeMap(name, edge, mipmaps);
+  }
+
+  // ---- textures
+  sTexture* LoadTexture(const char* name, u32 flags) { return textureManager.Load(name, flags); }
+  sTexture* SearchTexture(const char* name) const { return textureManager.Search(name); }
+  void ReleaseTexture(sTexture* texture) { textureManager.Release(texture); }
+  void SetTexture(int stage, const sTexture* texture) { textureManager.SetTexture(stage, texture); }
+  void SaveTexture(const char* name, sTexture* texture, int format) { textureManager.SaveTexture(name, texture, format); }
+  void UpdateProceduralTextures() { textureManager.UpdateProceduralTextures(); }
+  void GetAviFrame(sTexture* texture, u32 milliseconds) { textureManager.GetAviFrame(texture, milliseconds); }
+  void DeleteAllTexture() { textureManager.DeleteAll(); }
+  void SetTextureSize(float factor) { textureManager.SetTextureSize(factor); }
+  void SetMaximumTextureSize(u32 width, u32 height) { textureManager.SetMaximumTextureSize(width, height); }
+  cTextureManager& GetTextureManager() { return textureManager; }
 
   // ---- shaders
   void UseVertexShader(bool on);
@@ -343,7 +353,6 @@ class cRender {
   sSpecularLight specularLight{};
   int fogType = 3;
   float fogStart = 0.0f, fogEnd = 1.0f;
-  D3DMATERIAL8 defaultMaterial{};
 
   // Shaders.
   DWORD currentVertexShader = 0;
@@ -368,6 +377,7 @@ class cRender {
   IDirect3DSurface8* tileSurface = nullptr;
   IDirect3DSurface8* tempSurface = nullptr;
 
+  cTextureManager textureManager;
   cVBufferManager vBufferManager;
   cIBufferManager iBufferManager;
 };

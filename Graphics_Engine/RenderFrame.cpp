@@ -478,10 +478,10 @@ void cRender::PopBackBuffer() {
     }
 }
 
-bool cRender::RenderToTexture(const sRenderTarget* target, int face) {
+bool cRender::RenderToTexture(const sTexture* target, int face) {
   if (!d3dDevice || (deviceLost && LostDeviceTest() != CR_OK)) return false;
   ReleaseTargetSurfaces();
-  if (!target || !target->texture || !target->renderTarget) return false;
+  if (!target || !target->texture || !(target->flags & TEXTURE_RENDERTARGET)) return false;
   HRESULT hr;
   if (target->texture->GetType() == D3DRTYPE_CUBETEXTURE) {
     if (face < 0 || face > 5) return false;
@@ -495,18 +495,15 @@ bool cRender::RenderToTexture(const sRenderTarget* target, int face) {
     logWrite("RenderToTexture ERROR!");
     return false;
   }
-  switch (target->depth) {
-    case RT_DEPTH_NONE:
-      break;
-    case RT_DEPTH_TEXTURE:
-      if (target->depthTexture) target->depthTexture->GetSurfaceLevel(0, &targetDepth);
-      break;
-    case RT_DEPTH_OWN:
-    case RT_DEPTH_SHARED:
-      targetDepth = target->depthSurface;
-      if (targetDepth) targetDepth->AddRef();
-      break;
-  }
+  if (target->flags & TEXTURE_SHAREDDEPTH)
+    targetDepth = target->linked ? target->linked->depthSurface : nullptr;
+  else if (target->flags & TEXTURE_NODEPTH)
+    targetDepth = nullptr;
+  else if ((target->flags & TEXTURE_DEPTHTEXTURE) && target->depthTexture)
+    target->depthTexture->GetSurfaceLevel(0, &targetDepth);
+  else
+    targetDepth = target->depthSurface;
+  if (targetDepth && !(target->flags & TEXTURE_DEPTHTEXTURE)) targetDepth->AddRef();
   if (FAILED(d3dDevice->SetRenderTarget(targetColor, targetDepth))) {
     logWrite("RenderToTexture ERROR!");
     return false;

@@ -1,12 +1,12 @@
 #include "kernel/GameTasks.h"
 
 #include "kernel/Log.h"
+#include "kernel/RestartHook.h"
 #include "kernel/Variables.h"
 #include "platform/win/Clock.h"
 
 u8 cGameTasks::Started = 0;
 u8 cGameTasks::RestartRequested = 0;
-void (*cGameTasks::RestartWork)() = nullptr;
 u8 QuitFlag = 0;
 
 namespace {
@@ -69,7 +69,7 @@ void cGameTasks::TearDown(bool restart) {
 
 void cGameTasks::Restart() {
   TearDown(true);
-  if (RestartWork) RestartWork();
+  if (auto hook = GetRestartHook()) hook();
   RestartRequested = 0;
   Started = 0;
   cVariables::DeleteCfgFiles();

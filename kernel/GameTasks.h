@@ -18,9 +18,6 @@ class cGameTasks {
 
   static u8 Started;
   static u8 RestartRequested;
-  // Work of a higher layer done between the teardown and the new start of a restart (the renderer drops its
-  // textures there); the layer that owns it sets it at start-up.
-  static void (*RestartWork)();
 
  private:
   void TearDown(bool restart);

@@ -1,10 +1,13 @@
 // ravx_logo: draws the start-up logo video and writes it as an uncompressed AVI.
-//   ravx_logo [--header <file.h>] <out.avi>
+//   ravx_logo [--header <file.h>] [--size <width> <height>] [--fps <n>] [--frames <n>] <out.avi>
+// Without options it writes the 160 x 120 logo of 50 frames at 25 a second; the options make other videos of the
+// same drawing (the demo's video texture).
 // The letters of the game's name are built from square blocks and fade in one after the other over a dark
 // background. --header writes LOGO_FILE_SIZE, the file's exact length, for the program to compile in: the
 // start-up refuses a logo of any other length.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,11 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int WIDTH = 160;
-constexpr int HEIGHT = 120;
-constexpr int FPS = 25;
-constexpr int FRAMES = 2 * FPS;
-constexpr int BLOCK = 6;  // pixels per glyph cell
+// Set once from the command line before anything is drawn.
+int WIDTH = 160;
+int HEIGHT = 120;
+int FPS = 25;
+int FRAMES = 2 * FPS;
+int BLOCK = 6;  // pixels per glyph cell
 
 // 5 x 7 glyphs, one row a string, '#' a block.
 constexpr int GLYPH_W = 5;
@@ -98,7 +102,8 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: ravx_logo [--header <file.h>] <out.avi>\n");
+  std::fprintf(stderr, "usage: ravx_logo [--header <file.h>] [--size <width> <height>] [--fps <n>] [--frames <n>] "
+                       "<out.avi>\n");
   return 2;
 }
 
@@ -107,11 +112,31 @@ int Usage() {
 int main(int argc, char** argv) {
   std::string header;
   int i = 1;
-  if (i + 1 < argc && std::strcmp(argv[i], "--header") == 0) {
-    header = argv[i + 1];
-    i += 2;
+  auto number = [&](int at, int low, int high, int& out) {
+    const int v = std::atoi(argv[at]);
+    if (v < low || v > high) return false;
+    out = v;
+    return true;
+  };
+  while (i < argc - 1 && argv[i][0] == '-') {
+    if (std::strcmp(argv[i], "--header") == 0) {
+      header = argv[i + 1];
+      i += 2;
+    } else if (std::strcmp(argv[i], "--size") == 0 && i + 3 < argc) {
+      if (!number(i + 1, 16, 1024, WIDTH) || !number(i + 2, 16, 1024, HEIGHT)) return Usage();
+      i += 3;
+    } else if (std::strcmp(argv[i], "--fps") == 0) {
+      if (!number(i + 1, 1, 1000, FPS)) return Usage();
+      i += 2;
+    } else if (std::strcmp(argv[i], "--frames") == 0) {
+      if (!number(i + 1, 1, 10000, FRAMES)) return Usage();
+      i += 2;
+    } else {
+      return Usage();
+    }
   }
   if (argc - i != 1) return Usage();
+  BLOCK = std::max(1, WIDTH / (LETTERS * (GLYPH_W + 1) + 1));
   const std::string out = argv[i];
 
   std::vector<std::vector<uint8_t>> frames;

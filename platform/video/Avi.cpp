@@ -1,6 +1,7 @@
 #include "platform/video/Avi.h"
 
 #include <cstring>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 
@@ -15,7 +16,7 @@ uint32_t Le32(const std::string& d, size_t at) {
 uint16_t Le16(const std::string& d, size_t at) { return uint16_t(uint8_t(d[at]) | uint8_t(d[at + 1]) << 8); }
 bool Is(const std::string& d, size_t at, const char* fourcc) { return d.compare(at, 4, fourcc, 4) == 0; }
 
-size_t Stride(int width) { return (size_t(width) * 3 + 3) & ~size_t(3); }
+size_t Stride(int width, int bits = 24) { return (size_t(width) * size_t(bits) / 8 + 3) & ~size_t(3); }
 
 // One chunk inside [begin, end): id at `at`, payload after 8 bytes. Refuses a chunk that leaves its parent.
 struct sChunk {
@@ -71,11 +72,11 @@ bool cAviReader::Open(const std::string& path) {
   return OpenMemory(std::move(bytes));
 }
 
-bool cAviReader::OpenMemory(std::string bytes) {
+bool cAviReader::OpenMemory(std::string bytes, bool anyFormat) {
   Close();
   if (bytes.size() > AVI_MAX_FILE) return Fail("file too large");
   data = std::move(bytes);
-  return Parse();
+  return Parse(anyFormat);
 }
 
 void cAviReader::Close() {
@@ -85,7 +86,7 @@ void cAviReader::Close() {
   error.clear();
 }
 
-bool cAviReader::Parse() {
+bool cAviReader::Parse(bool anyFormat) {
   const std::string& d = data;
   sChunk riff;
   if (!NextChunk(d, 0, d.size(), riff) || !Is(d, 0, "RIFF") || riff.size < 4 || !Is(d, 8, "AVI "))
@@ -122,13 +123,23 @@ bool cAviReader::Parse() {
       sChunk sc;
       while (NextChunk(d, s, sEnd, sc)) {
         s = sc.next;
-        if (Is(d, sc.at, "strh") && sc.size >= 4) video = Is(d, sc.payload, "vids");
+        if (Is(d, sc.at, "strh") && sc.size >= 4) {
+          video = Is(d, sc.payload, "vids");
+          if (video && sc.size >= 36) {
+            info.scale = Le32(d, sc.payload + 20);
+            info.rate = Le32(d, sc.payload + 24);
+            info.start = Le32(d, sc.payload + 28);
+            info.length = Le32(d, sc.payload + 32);
+          }
+        }
         if (!video || !Is(d, sc.at, "strf") || sc.size < 40) continue;
         const int32_t width = int32_t(Le32(d, sc.payload + 4));
         const int32_t height = int32_t(Le32(d, sc.payload + 8));
         const uint16_t bits = Le16(d, sc.payload + 14);
         const uint32_t compression = Le32(d, sc.payload + 16);
-        if (bits != 24 || compression != 0) return Fail("frames are not uncompressed 24-bit");
+        info.bitCount = bits;
+        info.compression = compression;
+        if ((bits != 24 || compression != 0) && !anyFormat) return Fail("frames are not uncompressed 24-bit");
         if (width <= 0 || width > AVI_MAX_SIDE || height == 0 || height < -AVI_MAX_SIDE || height > AVI_MAX_SIDE)
           return Fail("bad frame size");
         info.width = width;
@@ -139,6 +150,7 @@ bool cAviReader::Parse() {
     }
   }
   if (!haveHeader || !haveFormat || !haveMovie) return Fail("missing header, format or movie list");
+  if (info.bitCount != 24 || info.compression != 0) return true;  // headers only: no frame can be read
   // The first stream's frames, in file order; "rec " lists are not used by uncompressed video.
   const size_t frameSize = Stride(info.width) * size_t(info.height);
   size_t m = movieBegin;
@@ -167,9 +179,31 @@ bool cAviReader::ReadFrame(uint32_t index, std::vector<uint8_t>& pixels) const {
   return true;
 }
 
+bool cAviReader::ReadFrameDib(uint32_t index, std::vector<uint8_t>& dib) const {
+  if (index >= frameOffsets.size()) return false;
+  const size_t stride = Stride(info.width);
+  const size_t image = stride * size_t(info.height);
+  dib.assign(40 + image, 0);
+  const uint32_t header[] = {40, uint32_t(info.width), uint32_t(info.height), 1u | 24u << 16, 0, uint32_t(image)};
+  for (size_t i = 0; i < std::size(header); ++i)
+    for (int b = 0; b < 4; ++b) dib[i * 4 + size_t(b)] = uint8_t(header[i] >> (8 * b));
+  const char* frame = data.data() + frameOffsets[index];
+  for (int y = 0; y < info.height; ++y) {
+    const int source = bottomUp ? y : info.height - 1 - y;
+    std::memcpy(&dib[40 + stride * size_t(y)], frame + stride * size_t(source), stride);
+  }
+  return true;
+}
+
 std::string WriteAvi(int width, int height, uint32_t microSecPerFrame,
                      const std::vector<std::vector<uint8_t>>& frames) {
-  const size_t stride = Stride(width);
+  return WriteAvi(width, height, microSecPerFrame, sAviStream{}, frames);
+}
+
+std::string WriteAvi(int width, int height, uint32_t microSecPerFrame, const sAviStream& stream,
+                     const std::vector<std::vector<uint8_t>>& frames) {
+  const bool pixels = stream.bitCount == 24;
+  const size_t stride = Stride(width, stream.bitCount);
   const uint32_t frameSize = uint32_t(stride * size_t(height));
   std::string s;
   const size_t riff = Begin(s, "RIFF", "AVI ");
@@ -183,7 +217,9 @@ std::string WriteAvi(int width, int height, uint32_t microSecPerFrame,
   const size_t strh = Begin(s, "strh");
   s.append("vids", 4);
   s.append("DIB ", 4);
-  for (uint32_t v : {0u, 0u, 0u, microSecPerFrame, 1000000u, 0u, uint32_t(frames.size()), frameSize, 0xFFFFFFFFu, 0u})
+  const uint32_t scale = stream.scale ? stream.scale : microSecPerFrame;
+  const uint32_t length = stream.length == UINT32_MAX ? uint32_t(frames.size()) : stream.length;
+  for (uint32_t v : {0u, 0u, 0u, scale, stream.rate, stream.start, length, frameSize, 0xFFFFFFFFu, 0u})
     Put32(s, v);
   Put16(s, 0);
   Put16(s, 0);
@@ -195,7 +231,7 @@ std::string WriteAvi(int width, int height, uint32_t microSecPerFrame,
   Put32(s, uint32_t(width));
   Put32(s, uint32_t(height));  // bottom-up rows
   Put16(s, 1);
-  Put16(s, 24);
+  Put16(s, stream.bitCount);
   Put32(s, 0);
   Put32(s, frameSize);
   for (int i = 0; i < 4; ++i) Put32(s, 0);
@@ -207,7 +243,7 @@ std::string WriteAvi(int width, int height, uint32_t microSecPerFrame,
   for (const auto& frame : frames) {
     offsets.push_back(uint32_t(s.size() - (movi + 8)));
     const size_t chunk = Begin(s, "00db");
-    const size_t row = size_t(width) * 3;
+    const size_t row = pixels ? size_t(width) * 3 : 0;
     for (int y = height - 1; y >= 0; --y) {
       const size_t at = row * size_t(y);
       for (size_t x = 0; x < row; ++x) s += char(at + x < frame.size() ? frame[at + x] : 0);

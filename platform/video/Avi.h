@@ -16,22 +16,40 @@ struct sAviInfo {
   int height = 0;
   uint32_t frames = 0;
   uint32_t microSecPerFrame = 0;
+  // The video stream header's timing: frames per second are rate / scale, frames run from start to start + length.
+  uint32_t scale = 0, rate = 0, start = 0, length = 0;
+  uint16_t bitCount = 0;
+  uint32_t compression = 0;
+};
+
+// What the writer puts into the stream header and the frame format; frames of other than 24 bits are written as
+// zeroed chunks of their size.
+struct sAviStream {
+  uint32_t scale = 0;  // 0: the microseconds per frame, over a rate of 1000000
+  uint32_t rate = 1000000;
+  uint32_t start = 0;
+  uint32_t length = UINT32_MAX;  // the stream header's frame count; UINT32_MAX: the frames written
+  uint16_t bitCount = 24;
 };
 
 class cAviReader {
  public:
   // False (with the reason in Error) for a missing file or one that is not such an AVI.
   bool Open(const std::string& path);
-  bool OpenMemory(std::string bytes);
+  // With `anyFormat` a stream whose frames are not uncompressed 24-bit is opened for its headers only: it has no
+  // frames to read.
+  bool OpenMemory(std::string bytes, bool anyFormat = false);
   void Close();
   const sAviInfo& Info() const { return info; }
   const std::string& Error() const { return error; }
   // Frame `index` as rows from the top, 3 bytes a pixel in blue, green, red order, no row padding.
   bool ReadFrame(uint32_t index, std::vector<uint8_t>& pixels) const;
+  // Frame `index` as a device-independent bitmap: the 40-byte header, then bottom-up rows padded to 4 bytes.
+  bool ReadFrameDib(uint32_t index, std::vector<uint8_t>& dib) const;
 
  private:
   bool Fail(const char* reason);
-  bool Parse();
+  bool Parse(bool anyFormat);
 
   std::string data;
   sAviInfo info;
@@ -42,5 +60,7 @@ class cAviReader {
 
 // An AVI of `frames` (each width * height * 3 bytes, rows from the top, blue-green-red).
 std::string WriteAvi(int width, int height, uint32_t microSecPerFrame, const std::vector<std::vector<uint8_t>>& frames);
+std::string WriteAvi(int width, int height, uint32_t microSecPerFrame, const sAviStream& stream,
+                     const std::vector<std::vector<uint8_t>>& frames);
 
 }  // namespace platform

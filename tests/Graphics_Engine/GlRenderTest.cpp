@@ -4,29 +4,12 @@
 #include <vector>
 
 #include "platform/d3d8/D3DX8Shader.h"
+#include "platform/d3d8/ImageWriter.h"
+#include "platform/video/Avi.h"
 #include "tests/Graphics_Engine/BmpRead.h"
 #include "tests/Graphics_Engine/RenderFixture.h"
 
 namespace {
-
-class GlRender : public RenderTest {
- protected:
-  void SetUp() override {
-    RenderTest::SetUp();
-    platform::SetD3D8Backend(platform::eD3D8Backend::OpenGL);
-  }
-  void StartGl() {
-    WriteDisplayValues({{"D3D_Adapter", 0},
-                        {"D3D_Width", 640},
-                        {"D3D_Height", 480},
-                        {"D3D_BitDepth", 32},
-                        {"D3D_VSync", 0},
-                        {"D3D_Trilinear", 1}});
-    render->Init();
-    ASSERT_EQ(render->InitDisplay(nullptr, 320, 240, 32, 24, 0, 0, 0, 0, "gl test", false), CR_OK);
-    ASSERT_NE(render->GetDevice(), nullptr);
-  }
-};
 
 TEST_F(GlRender, OpensTheWindowInTheRegistryModeAndClearsFrames) {
   StartGl();
@@ -86,6 +69,69 @@ TEST_F(GlRender, LightmapShadersAndShaderTextAreMadeByTheDevice) {
   EXPECT_GE(render->SearchShader("Shaders/DetailLightmap.pso"), 0);
   EXPECT_NE(render->LoadVertexShader(VF_BLEND4 | VF_LASTBETA_UBYTE4 | VF_DIFFUSE | VF_TEX1, "Shaders/skin.vsh"), 0u);
   EXPECT_EQ(Log().find("***"), std::string::npos) << Log();
+}
+
+}  // namespace
+
+namespace {
+
+// Draws `texture` over the whole 640 x 480 screen, texel for texel centred, and reads the frame back.
+std::vector<u32> DrawScreenQuad(cRender& render, const sTexture* texture) {
+  struct sVertex {
+    float x, y, z, rhw, u, v;
+  };
+  const sVertex quad[] = {{-0.5f, -0.5f, 0.5f, 1, 0, 0},
+                          {639.5f, -0.5f, 0.5f, 1, 1, 0},
+                          {-0.5f, 479.5f, 0.5f, 1, 0, 1},
+                          {639.5f, 479.5f, 0.5f, 1, 1, 1}};
+  IDirect3DDevice8* device = render.GetDevice();
+  EXPECT_EQ(render.BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, sColor{0, 0, 0, 0xFF}, 1.0f, 0), CR_OK);
+  render.SetTexture(0, texture);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+  device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_TEX1);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]);
+  render.EndFrame();
+  render.ShowFrame();
+  std::vector<u32> pixels(640 * 480);
+  EXPECT_TRUE(render.GetBackBuffer(pixels.data(), false));  // reads the shown frame
+  return pixels;
+}
+
+bool Near(u32 a, u32 b, int tolerance = 3) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+TEST_F(GlRender, AGeneratedTextureIsDrawnWithItsTexels) {
+  std::vector<uint32_t> texels;
+  for (int i = 0; i < 16; ++i) texels.push_back(0xFF000000u | uint32_t(i * 16) << 16 | uint32_t(255 - i * 16) << 8 | 0x40);
+  const auto tga = platform::image::Tga32(4, 4, texels);
+  test::WriteFile("cells.tga", std::string(tga.begin(), tga.end()));
+  StartGl();
+  sTexture* cells = render->LoadTexture("cells.tga", TEXTURE_KEEPSIZE | TEXTURE_NOMIPMAP);
+  ASSERT_NE(cells, nullptr);
+  const auto pixels = DrawScreenQuad(*render, cells);
+  for (int cy = 0; cy < 4; ++cy)
+    for (int cx = 0; cx < 4; ++cx) {
+      const u32 got = pixels[size_t(cy * 120 + 60) * 640 + size_t(cx * 160 + 80)];
+      EXPECT_TRUE(Near(got, texels[size_t(cy * 4 + cx)])) << cx << "," << cy << ": " << std::hex << got;
+    }
+}
+
+TEST_F(GlRender, AVideoTextureShowsTheFrameOfItsTime) {
+  std::vector<std::vector<uint8_t>> frames;
+  for (int f = 0; f < 20; ++f) frames.emplace_back(size_t(64 * 64 * 3), uint8_t(f * 10));
+  test::WriteFile("screen.avi", platform::WriteAvi(64, 64, 66666, frames));
+  StartGl();
+  sTexture* screen = render->LoadTexture("screen.avi", 0);
+  ASSERT_NE(screen, nullptr);
+  render->GetAviFrame(screen, 1000);  // frame 15
+  const auto pixels = DrawScreenQuad(*render, screen);
+  EXPECT_TRUE(Near(pixels[240 * 640 + 320], 0x969696u)) << std::hex << pixels[240 * 640 + 320];
 }
 
 }  // namespace

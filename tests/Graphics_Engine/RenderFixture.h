@@ -104,3 +104,23 @@ class RenderTest : public testing::Test {
   std::unique_ptr<cRenderProbe> render = std::make_unique<cRenderProbe>();
   platform::cRecordingDevice* rec = nullptr;
 };
+
+// The renderer on the OpenGL device, in a 640 x 480 window from the registry.
+class GlRender : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    platform::SetD3D8Backend(platform::eD3D8Backend::OpenGL);
+  }
+  void StartGl() {
+    WriteDisplayValues({{"D3D_Adapter", 0},
+                        {"D3D_Width", 640},
+                        {"D3D_Height", 480},
+                        {"D3D_BitDepth", 32},
+                        {"D3D_VSync", 0},
+                        {"D3D_Trilinear", 1}});
+    render->Init();
+    ASSERT_EQ(render->InitDisplay(nullptr, 320, 240, 32, 24, 0, 0, 0, 0, "gl test", false), CR_OK);
+    ASSERT_NE(render->GetDevice(), nullptr);
+  }
+};

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/d3d8/ImageWriter.h"
 #include "platform/d3d8/ShaderTokens.h"
 #include "tests/Graphics_Engine/RenderFixture.h"
 
@@ -270,34 +271,54 @@ TEST_F(RenderTest, ShaderTextIsAssembledAndDamagedTokensAreRefused) {
 
 TEST_F(RenderTest, RenderToTextureReportsFailureAsFailure) {
   StartDisplay();
-  IDirect3DDevice8* device = render->GetDevice();
   EXPECT_FALSE(render->RenderToTexture(nullptr, 0));
-  IDirect3DTexture8* plain = nullptr;
-  ASSERT_EQ(device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &plain), D3D_OK);
-  sRenderTarget target;
-  target.texture = plain;
-  EXPECT_FALSE(render->RenderToTexture(&target, 0));  // not made as a render target
-  IDirect3DTexture8* colour = nullptr;
-  ASSERT_EQ(device->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &colour), D3D_OK);
-  IDirect3DSurface8* depth = nullptr;
-  ASSERT_EQ(device->CreateDepthStencilSurface(64, 64, D3DFMT_D16, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
-  target.texture = colour;
-  target.renderTarget = true;
-  target.depthSurface = depth;
+  // A texture from a file is no render target.
+  test::WriteFile(dir.File("plain.tga"), [] {
+    const auto bytes = platform::image::Tga32(4, 4, std::vector<uint32_t>(16, 0xFF00FF00));
+    return std::string(bytes.begin(), bytes.end());
+  }());
+  sTexture* plain = render->LoadTexture("plain.tga", 0);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(render->RenderToTexture(plain, 0));
+
+  sTexture* own = render->MakeRenderTexture("own", 64, 64, false, true);
+  sTexture* none = render->MakeRenderTexture("none", 64, 64, false, false);
+  sTexture* shared = render->MakeRenderTexture("shared", 64, 64, false, false, own);
+  sTexture* depth = render->MakeRenderTexture("depth", 64, 64, false, false, nullptr, true);
+  sTexture* cube = render->MakeRenderCubeMap("cube", 32, false);
+  ASSERT_TRUE(own && none && shared && depth && cube);
+  struct sCase {
+    sTexture* texture;
+    int face;
+    IDirect3DSurface8* depth;
+  };
+  const sCase cases[] = {{own, 0, own->depthSurface},       {none, 0, nullptr},
+                         {shared, 0, own->depthSurface},    {depth, 0, depth->depthSurface},
+                         {cube, 5, cube->depthSurface}};
+  for (const sCase& c : cases) {
+    rec->calls.clear();
+    render->PushBackBuffer();
+    EXPECT_TRUE(render->RenderToTexture(c.texture, c.face)) << c.texture->name;
+    const auto set = Calls("SetRenderTarget");
+    ASSERT_FALSE(set.empty());
+    char expected[64];
+    std::snprintf(expected, sizeof expected, " %p", static_cast<void*>(c.depth));
+    EXPECT_NE(set.front().find(expected), std::string::npos) << c.texture->name << ": " << set.front();
+    render->PopBackBuffer();
+  }
   render->PushBackBuffer();
-  EXPECT_TRUE(render->RenderToTexture(&target, 0));
+  EXPECT_FALSE(render->RenderToTexture(cube, 6));
   render->PopBackBuffer();
-  IDirect3DSurface8* small = nullptr;
-  ASSERT_EQ(device->CreateDepthStencilSurface(16, 16, D3DFMT_D16, D3DMULTISAMPLE_NONE, &small), D3D_OK);
-  target.depthSurface = small;  // smaller than the colour surface: the device refuses it
+
+  // A depth surface smaller than the colour surface: the device refuses it.
+  sTexture* small = render->MakeRenderTexture("small", 16, 16, false, true);
+  ASSERT_NE(small, nullptr);
+  sTexture* mismatched = render->MakeRenderTexture("mismatched", 64, 64, false, false, small);
+  ASSERT_NE(mismatched, nullptr);
   render->PushBackBuffer();
-  EXPECT_FALSE(render->RenderToTexture(&target, 0));
+  EXPECT_FALSE(render->RenderToTexture(mismatched, 0));
   EXPECT_TRUE(Logged("RenderToTexture ERROR!"));
   render->PopBackBuffer();
-  small->Release();
-  depth->Release();
-  colour->Release();
-  plain->Release();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "kernel/GameTasks.h"
+#include "kernel/RestartHook.h"
 
 #include <gtest/gtest.h>
 
@@ -120,9 +121,9 @@ TEST_F(GameTasksTest, RestartTearsDownAndStartsAgain) {
   cGameTasks::RestartRequested = 1;
   Story.clear();
   // The higher layer's restart work runs between the old tasks' end and the new ones' start.
-  cGameTasks::RestartWork = [] { Story += "w "; };
+  SetRestartHook([] { Story += "w "; });
   tasks.Tick();
-  cGameTasks::RestartWork = nullptr;
+  SetRestartHook(nullptr);
   EXPECT_EQ(DoneSeen, 5);
   EXPECT_NE(Story.find("f4 f0 f2 f1 f3 w c0 i0 c1 i1 c2 i2 c3 i3 c4 i4 "), std::string::npos) << Story;
   EXPECT_EQ(cGameTasks::Started, 1);

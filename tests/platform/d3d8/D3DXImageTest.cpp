@@ -10,6 +10,7 @@
 
 #include "platform/d3d8/BmpWriter.h"
 #include "platform/d3d8/D3DX8Image.h"
+#include "platform/d3d8/ImageWriter.h"
 #include "platform/d3d8/RecordingDevice.h"
 #include "tests/common/TestCommon.h"
 
@@ -19,48 +20,8 @@
 
 namespace {
 
-using tBytes = std::vector<uint8_t>;
+using namespace platform::image;
 
-void Put(tBytes& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
-}
-
-// ---- DDS files
-constexpr DWORD DdsFourCC = 0x4, DdsRgb = 0x40, DdsAlphaPixels = 0x1, DdsLuminance = 0x20000;
-struct sDdsFormat {
-  DWORD flags, fourCC, bits, r, g, b, a;
-};
-tBytes DdsHeader(UINT width, UINT height, UINT mips, bool cube, const sDdsFormat& f) {
-  tBytes out = {'D', 'D', 'S', ' '};
-  Put(out, 124, 4);
-  Put(out, 0x1007 | (mips > 1 ? 0x20000 : 0), 4);  // caps, height, width, pixel format (+ mip count)
-  Put(out, height, 4);
-  Put(out, width, 4);
-  Put(out, 0, 4);
-  Put(out, 0, 4);
-  Put(out, mips, 4);
-  for (int i = 0; i < 11; ++i) Put(out, 0, 4);
-  Put(out, 32, 4);
-  Put(out, f.flags, 4);
-  Put(out, f.fourCC, 4);
-  Put(out, f.bits, 4);
-  Put(out, f.r, 4);
-  Put(out, f.g, 4);
-  Put(out, f.b, 4);
-  Put(out, f.a, 4);
-  Put(out, 0x1000 | (mips > 1 ? 0x400008 : 0) | (cube ? 0x8 : 0), 4);
-  Put(out, cube ? 0xFE00 : 0, 4);
-  for (int i = 0; i < 3; ++i) Put(out, 0, 4);
-  return out;
-}
-constexpr sDdsFormat DdsArgb{DdsRgb | DdsAlphaPixels, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000};
-constexpr sDdsFormat DdsXrgb{DdsRgb, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0};
-constexpr sDdsFormat DdsRgb24{DdsRgb, 0, 24, 0xFF0000, 0xFF00, 0xFF, 0};
-constexpr sDdsFormat DdsR5G6B5{DdsRgb, 0, 16, 0xF800, 0x07E0, 0x001F, 0};
-constexpr sDdsFormat DdsA1R5G5B5{DdsRgb | DdsAlphaPixels, 0, 16, 0x7C00, 0x03E0, 0x001F, 0x8000};
-constexpr sDdsFormat DdsA4R4G4B4{DdsRgb | DdsAlphaPixels, 0, 16, 0x0F00, 0x00F0, 0x000F, 0xF000};
-constexpr sDdsFormat DdsL8{DdsLuminance, 0, 8, 0xFF, 0, 0, 0};
-constexpr sDdsFormat Dxt(D3DFORMAT f) { return {DdsFourCC, DWORD(f), 0, 0, 0, 0, 0}; }
 
 // A DXT1 block of one 5:6:5 colour.
 tBytes SolidDxt1(uint16_t colour) {
@@ -72,16 +33,6 @@ tBytes SolidDxt1(uint16_t colour) {
 }
 
 // ---- other files
-tBytes Tga32(UINT width, UINT height, const std::vector<uint32_t>& argb) {
-  tBytes out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  Put(out, width, 2);
-  Put(out, height, 2);
-  out.push_back(32);
-  out.push_back(0x28);                     // top-left origin, 8 alpha bits
-  for (uint32_t p : argb) Put(out, p, 4);  // B, G, R, A
-  return out;
-}
-
 tBytes Encoded(bool png, UINT width, UINT height, const std::vector<uint32_t>& argb) {
   std::vector<uint8_t> rgba;
   for (uint32_t p : argb) {
