@@ -46,7 +46,8 @@ bool SafeLevelName(const char* name) {
 int SoundQualityRate(int quality) { return RATES[ClampQuality(quality)].rate; }
 
 int PercentToVolume(int percent) {
-  const int volume = int(float(percent) * PERCENT_SCALE);
+  // The product is kept wider than single precision, as the rule has always been computed: 100 gives 254.
+  const int volume = int(double(percent) * double(PERCENT_SCALE));
   return volume < 0 ? 0 : volume > 255 ? 255 : volume;
 }
 
@@ -389,7 +390,7 @@ int cSoundEffects::Attenuate(const sSoundDef& def, const cVector& position) cons
     factor = 1;
   else
     factor = 1 - (d - minimum) / (maximum - minimum);
-  return int(factor * float(Volumes.sfx) * float(def.volume) * VOLUME_UNIT);
+  return int(double(factor) * Volumes.sfx * def.volume * double(VOLUME_UNIT));
 }
 
 // --- small operations

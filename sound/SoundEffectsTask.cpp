@@ -43,7 +43,7 @@ const bool Registered = [] {
   return true;
 }();
 
-int Percent(const void* data) { return data ? *static_cast<const int*>(data) : 0; }
+int Percent(const void* data) { return *static_cast<const int*>(data); }
 intptr_t Value(const void* data) { return reinterpret_cast<intptr_t>(data); }
 
 void FreeCue(void* data) { delete static_cast<cSoundNotify*>(data); }
@@ -157,18 +157,21 @@ void cSoundEffectsTask::HandleEvent(sEvent* event) {
         logWrite("***\tSoundEffectsTask: level name cut to %d characters", SFX_TASK_LEVEL_NAME_SIZE - 1);
       return;
     case EV_SFX_MASTER_VOLUME:
+      if (!data) return;
       if (InLevel)
         SoundEffects.SetMasterVolume(Percent(data));
       else
         cMenuSounds::SetMasterVolume(Percent(data));
       return;
     case EV_SFX_MUSIC_VOLUME:
+      if (!data) return;
       if (InLevel)
         SoundEffects.SetMusicVolume(Percent(data));
       else
         cMenuSounds::SetMusicVolume(Percent(data));
       return;
     case EV_SFX_EFFECT_VOLUME:
+      if (!data) return;
       if (InLevel)
         SoundEffects.SetEffectVolume(Percent(data));
       else
