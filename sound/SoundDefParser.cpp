@@ -56,11 +56,13 @@ struct sVolumeIntKey {
   const char* key;
   s32 sSoundVolumes::*field;
 };
-constexpr sVolumeIntKey VOLUME_INT_KEYS[] = {
-    {"master", &sSoundVolumes::master}, {"music", &sSoundVolumes::music},
-    {"car", &sSoundVolumes::car},       {"sfx", &sSoundVolumes::sfx},
-    {"environment", &sSoundVolumes::environment}, {"menu", &sSoundVolumes::menu},
-    {"listenedcars", &sSoundVolumes::listenedcars}};
+constexpr sVolumeIntKey VOLUME_INT_KEYS[] = {{"master", &sSoundVolumes::master},
+                                             {"music", &sSoundVolumes::music},
+                                             {"car", &sSoundVolumes::car},
+                                             {"sfx", &sSoundVolumes::sfx},
+                                             {"environment", &sSoundVolumes::environment},
+                                             {"menu", &sSoundVolumes::menu},
+                                             {"listenedcars", &sSoundVolumes::listenedcars}};
 struct sVolumeFloatKey {
   const char* key;
   float sSoundVolumes::*field;
@@ -190,28 +192,73 @@ bool Pad(cFileInfo* stream, int n) {
 
 // --- vocabulary
 
-const sSoundTypeName SoundTypeTable[] = {
-    {"CAR", 0},           {"HUMAN", 1},          {"FK", 2},             {"FKFPS", 3},
-    {"GORRAN", 4},        {"ENVIRONMENT", 5},    {"FIRE", 6},           {"EXPLODE", 8},
-    {"EXPLODE2", 9},      {"RELOAD", 10},        {"RELOAD1", 11},       {"RELOAD2", 12},
-    {"RELOAD3", 13},      {"RELOAD4", 14},       {"RELOAD5", 15},       {"FOOTSTEP", 16},
-    {"JUMP_OK", 17},      {"JUMP_ERROR", 18},    {"WHEEZE", 19},        {"CHANGEWEAPON", 20},
-    {"EMPTYWEAPON", 21},  {"DAMAGE", 37},        {"HEALTH", 38},        {"DEATH", 39},
-    {"RESPAWN", 40},      {"OPERATIONMODE", 41}, {"CALLHK", 42},        {"CALLHKCLICK", 43},
-    {"CALLHK_OK", 44},    {"HUMANDEATH", 22},    {"HUMANDEATH2", 23},   {"RADIO", 45},
-    {"TARGETLOCK", 46},   {"USE", 24},           {"RELEASE", 25},       {"MOVE", 26},
-    {"ZOOMIN", 27},       {"ZOOMOUT", 28},       {"NIGHTVISION_ON", 29}, {"NIGHTVISION_OFF", 30},
-    {"AMMOSTATION", 31},  {"HEALTHSTATION", 32}, {"ADDAMMO", 33},       {"ADDHEALTH", 34},
-    {"FLASH", 35},        {"COLLISION", 36},     {"VEHICLEDEATH", 47},  {"MUSIC", 224},
-    {"MUSICACTION", 225}, {"MUSICWIN", 226},     {"MUSICLOSE", 227},    {"MUSICDRAW", 228},
-    {"DYNAMICMUSIC", 229}, {"MENUCLICK", 51},    {"MENUFOCUS", 52},     {"FASTMESSAGE", 58},
-    {"GAMEMESSAGE", 59},  {"VEHICLE", 56},       {"HK", 53},            {"HK_EXPLOSION", 54},
-    {"HK_EXPLOSION2", 55}, {"AMBIENT", 57},      {"END", SOUND_TYPE_UNKNOWN}};
+const sSoundTypeName SoundTypeTable[] = {{"CAR", 0},
+                                         {"HUMAN", 1},
+                                         {"FK", 2},
+                                         {"FKFPS", 3},
+                                         {"GORRAN", 4},
+                                         {"ENVIRONMENT", 5},
+                                         {"FIRE", 6},
+                                         {"EXPLODE", 8},
+                                         {"EXPLODE2", 9},
+                                         {"RELOAD", 10},
+                                         {"RELOAD1", 11},
+                                         {"RELOAD2", 12},
+                                         {"RELOAD3", 13},
+                                         {"RELOAD4", 14},
+                                         {"RELOAD5", 15},
+                                         {"FOOTSTEP", 16},
+                                         {"JUMP_OK", 17},
+                                         {"JUMP_ERROR", 18},
+                                         {"WHEEZE", 19},
+                                         {"CHANGEWEAPON", 20},
+                                         {"EMPTYWEAPON", 21},
+                                         {"DAMAGE", 37},
+                                         {"HEALTH", 38},
+                                         {"DEATH", 39},
+                                         {"RESPAWN", 40},
+                                         {"OPERATIONMODE", 41},
+                                         {"CALLHK", 42},
+                                         {"CALLHKCLICK", 43},
+                                         {"CALLHK_OK", 44},
+                                         {"HUMANDEATH", 22},
+                                         {"HUMANDEATH2", 23},
+                                         {"RADIO", 45},
+                                         {"TARGETLOCK", 46},
+                                         {"USE", 24},
+                                         {"RELEASE", 25},
+                                         {"MOVE", 26},
+                                         {"ZOOMIN", 27},
+                                         {"ZOOMOUT", 28},
+                                         {"NIGHTVISION_ON", 29},
+                                         {"NIGHTVISION_OFF", 30},
+                                         {"AMMOSTATION", 31},
+                                         {"HEALTHSTATION", 32},
+                                         {"ADDAMMO", 33},
+                                         {"ADDHEALTH", 34},
+                                         {"FLASH", 35},
+                                         {"COLLISION", 36},
+                                         {"VEHICLEDEATH", 47},
+                                         {"MUSIC", 224},
+                                         {"MUSICACTION", 225},
+                                         {"MUSICWIN", 226},
+                                         {"MUSICLOSE", 227},
+                                         {"MUSICDRAW", 228},
+                                         {"DYNAMICMUSIC", 229},
+                                         {"MENUCLICK", 51},
+                                         {"MENUFOCUS", 52},
+                                         {"FASTMESSAGE", 58},
+                                         {"GAMEMESSAGE", 59},
+                                         {"VEHICLE", 56},
+                                         {"HK", 53},
+                                         {"HK_EXPLOSION", 54},
+                                         {"HK_EXPLOSION2", 55},
+                                         {"AMBIENT", 57},
+                                         {"END", SOUND_TYPE_UNKNOWN}};
 
-const sSoundTypeName CurveSourceTable[] = {{"NONE", 0},   {"RPM", 1},         {"TORQUE", 2},
-                                           {"ROLL", 3},   {"SLIDE", 4},       {"FORCE", 5},
-                                           {"WHEELDAMAGE", 6}, {"HEALTH", 7}, {"ACCELERATION", 8},
-                                           {"END", SOUND_TYPE_UNKNOWN}};
+const sSoundTypeName CurveSourceTable[] = {
+    {"NONE", 0},  {"RPM", 1},         {"TORQUE", 2}, {"ROLL", 3},         {"SLIDE", 4},
+    {"FORCE", 5}, {"WHEELDAMAGE", 6}, {"HEALTH", 7}, {"ACCELERATION", 8}, {"END", SOUND_TYPE_UNKNOWN}};
 
 void UpperCase(char* text) {
   for (; text && *text; ++text)
@@ -402,18 +449,18 @@ bool cSoundDefParser::SoundLoader(sSoundDef* def, const char* prefix, const sSou
       def->volume = v;
     } else if (Is(key, "distance")) {
       float pair[2] = {def->distance[0], def->distance[1]};
-      const bool good = ReadFloat(&pair[0], key) & ReadFloat(&pair[1], key);
-      if (good) def->distance[0] = pair[0], def->distance[1] = pair[1];
+      const bool first = ReadFloat(&pair[0], key);  // both tokens are read, whatever the first gave
+      if (ReadFloat(&pair[1], key) && first) def->distance[0] = pair[0], def->distance[1] = pair[1];
     } else if (Is(key, "position")) {
       Next();
       if (Is(Token(), "GLOBAL")) {
         def->global = 1;
       } else {
         float xyz[3] = {parser.GetTokenAsFloat(), 0, 0};
-        bool good = std::isfinite(xyz[0]);
-        good = ReadFloat(&xyz[1], key) & good;
-        good = ReadFloat(&xyz[2], key) & good;
-        if (good)
+        const bool x = std::isfinite(xyz[0]);
+        const bool y = ReadFloat(&xyz[1], key);
+        const bool z = ReadFloat(&xyz[2], key);
+        if (x && y && z)
           for (int i = 0; i < 3; ++i) def->position[i] = xyz[i];
         else
           logWrite("***\tSound position out of range in %s!", fileName);
@@ -510,8 +557,9 @@ bool cSoundDefParser::LoadVolumes(sSoundVolumes* volumes) {
     }
     if (Is(key, "defaultdistance")) {
       float pair[2] = {};
-      const bool good = ReadFloat(&pair[0], key) & ReadFloat(&pair[1], key);
-      if (good) volumes->defaultdistance[0] = pair[0], volumes->defaultdistance[1] = pair[1];
+      const bool first = ReadFloat(&pair[0], key);
+      if (ReadFloat(&pair[1], key) && first)
+        volumes->defaultdistance[0] = pair[0], volumes->defaultdistance[1] = pair[1];
       continue;
     }
     bool known = false;

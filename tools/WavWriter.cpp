@@ -33,7 +33,8 @@ std::vector<int16_t> Make(const std::string& kind, long rate, long hz, long fram
   std::vector<int16_t> out(size_t(frames), 0);
   if (kind == "loop") {
     const long cycles = std::max(1L, std::lround(double(hz) * double(frames) / double(rate)));
-    for (long i = 0; i < frames; ++i) out[size_t(i)] = Sample(std::sin(2.0 * pi * double(cycles) * double(i) / double(frames)));
+    for (long i = 0; i < frames; ++i)
+      out[size_t(i)] = Sample(std::sin(2.0 * pi * double(cycles) * double(i) / double(frames)));
     return out;
   }
   if (kind == "noise") {
@@ -53,7 +54,8 @@ std::vector<int16_t> Make(const std::string& kind, long rate, long hz, long fram
     const double phase = 2.0 * pi * double(hz) * double(i) / double(rate);
     double gain;
     if (click) {
-      gain = std::exp(-5.0 * double(i) / double(frames)) * std::min(1.0, double(frames - 1 - i) / double(std::max(1L, fade / 5)));
+      gain = std::exp(-5.0 * double(i) / double(frames)) *
+             std::min(1.0, double(frames - 1 - i) / double(std::max(1L, fade / 5)));
     } else {
       const long edge = std::min(i, frames - 1 - i);
       gain = edge < fade ? double(edge) / double(fade) : 1.0;
@@ -84,7 +86,8 @@ int main(int argc, char** argv) {
   }
   const std::string name = argv[1];
   const std::vector<int16_t> frames = Make(kind, rate, hz, rate * length / 1000);
-  const std::string image = EndsWith(name, ".ogg") ? EncodeOgg(int(rate), 1, frames) : EncodeWav16(int(rate), 1, frames);
+  const std::string image =
+      EndsWith(name, ".ogg") ? EncodeOgg(int(rate), 1, frames) : EncodeWav16(int(rate), 1, frames);
   if (image.empty()) {
     std::fprintf(stderr, "ravx_wav: cannot encode %s\n", argv[1]);
     return 1;

@@ -73,8 +73,8 @@ TEST_F(SoundDefParserTest, TypeNamesAreUpperCasedAndUnknownOnesLogged) {
   const struct {
     const char* token;
     u8 id;
-  } cases[] = {{"fire", 6}, {"FIRE", 6}, {"Menuclick", 51}, {"callhk_ok", 44}, {"AMBIENT", 57}, {"END", 255},
-               {"bogus", 255}};
+  } cases[] = {{"fire", 6},     {"FIRE", 6},  {"Menuclick", 51}, {"callhk_ok", 44},
+               {"AMBIENT", 57}, {"END", 255}, {"bogus", 255}};
   for (const auto& c : cases) EXPECT_EQ(One(std::string("type ") + c.token).type, c.id) << c.token;
   EXPECT_TRUE(Logged("***\tSoundLoader: Type not found bogus!"));
   int rows = 0;
@@ -91,10 +91,10 @@ TEST_F(SoundDefParserTest, DefinitionKeysAndDefaults) {
   EXPECT_EQ(bare.hw3d, 1);
   EXPECT_STREQ(bare.filename, "Sound22/Sound/Samples/a.wav");
 
-  const sSoundDef full = One(
-      "type FIRE volume 200 loop ON attachtohuman ON hw3d DISABLE distance 2 30 position 1 2 3 health 4 5 "
-      "rndtime 6 7 wheezetime 8 bulletnumber 9 team 1 musictype FAST defaultfreq 22050 vol_fv RPM freq_fv nope "
-      "fvfile_vol Sound/Curves/v.fv reverbname Hall environment Cave collsubtype Brannoc");
+  const sSoundDef full =
+      One("type FIRE volume 200 loop ON attachtohuman ON hw3d DISABLE distance 2 30 position 1 2 3 health 4 5 "
+          "rndtime 6 7 wheezetime 8 bulletnumber 9 team 1 musictype FAST defaultfreq 22050 vol_fv RPM freq_fv nope "
+          "fvfile_vol Sound/Curves/v.fv reverbname Hall environment Cave collsubtype Brannoc");
   EXPECT_EQ(full.volume, 200);
   EXPECT_EQ(full.loop, 1);
   EXPECT_EQ(full.attachtohuman, 1);
@@ -244,7 +244,9 @@ TEST_F(SoundDefParserTest, HostileDefinitionsAreBoundedAndLogged) {
                                            "{ randomfiles -3 randomfilename a } "
                                            "{ randomfiles 1 randomfilename a randomfilename b randomfilename c } "
                                            "{ randomfiles 3 randomfilename a } "
-                                           "{ filename " + longToken + " environment " + longToken + " } "
+                                           "{ filename " +
+                                           longToken + " environment " + longToken +
+                                           " } "
                                            "{ distance 1000000000000000000000000000000000000000000 7 volume 100000 } "
                                            "{ position 1 100000000000000000000000000000000000000000000 3 volume -9 } "
                                            "{ colltype D35 } { colltype D30 }");
@@ -277,9 +279,10 @@ TEST_F(SoundDefParserTest, HostileDefinitionsAreBoundedAndLogged) {
 
 TEST_F(SoundDefParserTest, NonFiniteVolumesValuesKeepTheirDefaults) {
   sSoundVolumes v{};
-  test::WriteFile("Sound/volumes.dat",
-                  "{ sound ON rollofffactor 1000000000000000000000000000000000000000000 cardistance "
-                  "1000000000000000000000000000000000000000000 defaultdistance 3 1000000000000000000000000000000000000000000 }");
+  test::WriteFile(
+      "Sound/volumes.dat",
+      "{ sound ON rollofffactor 1000000000000000000000000000000000000000000 cardistance "
+      "1000000000000000000000000000000000000000000 defaultdistance 3 1000000000000000000000000000000000000000000 }");
   ASSERT_TRUE(parser.Open("Sound/volumes.dat"));
   parser.LoadVolumes(&v);
   EXPECT_FLOAT_EQ(v.rollofffactor, 1.0f);
@@ -289,8 +292,9 @@ TEST_F(SoundDefParserTest, NonFiniteVolumesValuesKeepTheirDefaults) {
 }
 
 TEST_F(SoundDefParserTest, BinRecordsRoundTripFieldByFieldAndStopAtACutRecord) {
-  sSoundDef def = One("type FASTMESSAGE messageid 3 4 filename f.wav volume 9 distance 1 2 randomfiles 1 "
-                      "randomfilename r.wav reverbname Hall position GLOBAL");
+  sSoundDef def =
+      One("type FASTMESSAGE messageid 3 4 filename f.wav volume 9 distance 1 2 randomfiles 1 "
+          "randomfilename r.wav reverbname Hall position GLOBAL");
   ASSERT_TRUE(AppendSoundDefBin(&def, "Sound/test.bin"));
   def.volume = 10;
   ASSERT_TRUE(AppendSoundDefBin(&def, "Sound/test.bin"));

@@ -69,7 +69,8 @@ class SoundEffectsTaskTest : public test::cSoundEffectsTest {
       platform::AdvanceManualClock(1);
       cGameEngine::Tick();
       const u32 now = cGameEngine::Timer.Slots[SFX_UPDATE_TIMER].Remaining;
-      if (now != TIMER_IDLE && (remaining == TIMER_IDLE || now > remaining)) times.push_back(cGameEngine::GetSimulatedTime());
+      if (now != TIMER_IDLE && (remaining == TIMER_IDLE || now > remaining))
+        times.push_back(cGameEngine::GetSimulatedTime());
       remaining = now;
     }
     return times;
@@ -84,18 +85,66 @@ TEST_F(SoundEffectsTaskTest, SubscribesToItsSixtyEventsInOrder) {
   Start();
   CreateTask();
   EXPECT_TRUE(Logged("---\tSoundEffectsTask Init"));
-  const std::vector<u32> expected = {
-      EV_SYS_DEACTIVATED, EV_SYS_ACTIVATED, EV_SESSION_SCENE_LOADED, EV_GAME_SOLDIER_CREATED, EV_GAME_DELETE_SOLDIER,
-      EV_GAME_VEHICLE_CREATED, EV_GAME_DELETE_VEHICLE, EV_GAME_HK_CREATED, EV_GAME_DELETE_HK, EV_GAME_RELOAD_WEAPON,
-      EV_GAME_CHANGE_WEAPON, EV_GAME_LEVEL_NAME, EV_OBJ_CREATED, EV_OBJ_DELETED, EV_OBJ_GEAR_CHANGED,
-      EV_COLL_COLLISION, EV_INPUT_KEY_DOWN, EV_INPUT_KEY_UP, EV_OBJ_SHOT, EV_OBJ_PROJECTILE_LAUNCHED, EV_OBJ_HIT,
-      EV_SFX_MASTER_VOLUME, EV_SFX_MUSIC_VOLUME, EV_SFX_EFFECT_VOLUME, EV_SFX_SPARE_06, EV_SFX_SPARE_07,
-      EV_MENU_ENTER, EV_MENU_LEAVE, EV_MENU_FOCUS, EV_MENU_CLICK, EV_MENU_START_GAME, EV_MENU_SOUND_APPLIED,
-      EV_SFX_SCENE_STARTED, EV_SESSION_PHYSICS_RESTART, 0x40000008, 0x40000009, 0x4000000A, 0x4000000B, 0x4000000C,
-      0x4000000D, 0x4000000E, 0x4000000F, EV_SFX_FAST_MESSAGE, EV_SFX_GAME_MESSAGE, EV_SFX_DAMAGE, EV_SFX_EAX,
-      EV_SFX_TARGET_LOCK, EV_SFX_TARGET_UNLOCK, EV_SFX_AMMO_STATION, EV_SFX_HEALTH_STATION, EV_SFX_ADD_AMMO,
-      EV_SFX_ADD_HEALTH, EV_SFX_CALL_HK, EV_SFX_CALL_HK_CLICK, EV_SFX_CALL_HK_OK, EV_SFX_EMPTY_WEAPON,
-      EV_SFX_OPERATION_MODE, EV_SFX_MUSIC, EV_NET_RESTART, EV_NET_STOP};
+  const std::vector<u32> expected = {EV_SYS_DEACTIVATED,
+                                     EV_SYS_ACTIVATED,
+                                     EV_SESSION_SCENE_LOADED,
+                                     EV_GAME_SOLDIER_CREATED,
+                                     EV_GAME_DELETE_SOLDIER,
+                                     EV_GAME_VEHICLE_CREATED,
+                                     EV_GAME_DELETE_VEHICLE,
+                                     EV_GAME_HK_CREATED,
+                                     EV_GAME_DELETE_HK,
+                                     EV_GAME_RELOAD_WEAPON,
+                                     EV_GAME_CHANGE_WEAPON,
+                                     EV_GAME_LEVEL_NAME,
+                                     EV_OBJ_CREATED,
+                                     EV_OBJ_DELETED,
+                                     EV_OBJ_GEAR_CHANGED,
+                                     EV_COLL_COLLISION,
+                                     EV_INPUT_KEY_DOWN,
+                                     EV_INPUT_KEY_UP,
+                                     EV_OBJ_SHOT,
+                                     EV_OBJ_PROJECTILE_LAUNCHED,
+                                     EV_OBJ_HIT,
+                                     EV_SFX_MASTER_VOLUME,
+                                     EV_SFX_MUSIC_VOLUME,
+                                     EV_SFX_EFFECT_VOLUME,
+                                     EV_SFX_SPARE_06,
+                                     EV_SFX_SPARE_07,
+                                     EV_MENU_ENTER,
+                                     EV_MENU_LEAVE,
+                                     EV_MENU_FOCUS,
+                                     EV_MENU_CLICK,
+                                     EV_MENU_START_GAME,
+                                     EV_MENU_SOUND_APPLIED,
+                                     EV_SFX_SCENE_STARTED,
+                                     EV_SESSION_PHYSICS_RESTART,
+                                     0x40000008,
+                                     0x40000009,
+                                     0x4000000A,
+                                     0x4000000B,
+                                     0x4000000C,
+                                     0x4000000D,
+                                     0x4000000E,
+                                     0x4000000F,
+                                     EV_SFX_FAST_MESSAGE,
+                                     EV_SFX_GAME_MESSAGE,
+                                     EV_SFX_DAMAGE,
+                                     EV_SFX_EAX,
+                                     EV_SFX_TARGET_LOCK,
+                                     EV_SFX_TARGET_UNLOCK,
+                                     EV_SFX_AMMO_STATION,
+                                     EV_SFX_HEALTH_STATION,
+                                     EV_SFX_ADD_AMMO,
+                                     EV_SFX_ADD_HEALTH,
+                                     EV_SFX_CALL_HK,
+                                     EV_SFX_CALL_HK_CLICK,
+                                     EV_SFX_CALL_HK_OK,
+                                     EV_SFX_EMPTY_WEAPON,
+                                     EV_SFX_OPERATION_MODE,
+                                     EV_SFX_MUSIC,
+                                     EV_NET_RESTART,
+                                     EV_NET_STOP};
   ASSERT_EQ(expected.size(), 60u);
   EXPECT_EQ(std::vector<u32>(SoundEffectsSubscriptions, SoundEffectsSubscriptions + SFX_SUBSCRIPTIONS), expected);
   // The engine keeps them by group; within a group the order of subscription shows.

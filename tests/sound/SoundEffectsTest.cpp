@@ -12,7 +12,10 @@ TEST_F(SoundEffectsLevel, QualityChoosesTheRateAndTheRateFolder) {
   const struct {
     int quality, rate;
     const char* folder;
-  } cases[] = {{0, 11025, "Sound11/"}, {1, 22050, "Sound22/"}, {2, 44100, "Sound44/"}, {7, 44100, "Sound44/"},
+  } cases[] = {{0, 11025, "Sound11/"},
+               {1, 22050, "Sound22/"},
+               {2, 44100, "Sound44/"},
+               {7, 44100, "Sound44/"},
                {-2, 11025, "Sound11/"}};
   PutVolumes();
   Put("Sound/globalsounds.dat", "{ type DEATH filename Sound/Samples/death.wav }");
@@ -70,7 +73,8 @@ TEST_F(SoundEffectsLevel, SoundOffOrNoVolumesFileLeavesTheLevelSilent) {
     if (*volumes)
       PutVolumes(volumes);
     else
-      for (const char* f : {"Sound11", "Sound22", "Sound44"}) std::filesystem::remove(std::string(f) + "/Sound/volumes.dat");
+      for (const char* f : {"Sound11", "Sound22", "Sound44"})
+        std::filesystem::remove(std::string(f) + "/Sound/volumes.dat");
     SoundEffects.LoadLevel("Demo");
     EXPECT_FALSE(SoundEffects.LevelLoaded);
     EXPECT_EQ(cSoundManager::GetMasterVolume(), 0);
@@ -129,7 +133,8 @@ TEST_F(SoundEffectsLevel, ADefinitionWithoutFileBeyondTheCountIsDropped) {
 
 TEST_F(SoundEffectsLevel, ADamagedSampleInTheLevelLeavesTheRestPlaying) {
   PutVolumes();
-  Put("Sound/globalsounds.dat", "{ type DAMAGE filename Sound/Samples/bad.wav } { type DEATH filename Sound/Samples/a.wav }");
+  Put("Sound/globalsounds.dat",
+      "{ type DAMAGE filename Sound/Samples/bad.wav } { type DEATH filename Sound/Samples/a.wav }");
   Put("Sound/Samples/bad.wav", "RIFF....WAVEjunk");
   PutSample("Sound/Samples/a.wav");
   SoundEffects.LoadLevel("Demo");
@@ -140,7 +145,8 @@ TEST_F(SoundEffectsLevel, ADamagedSampleInTheLevelLeavesTheRestPlaying) {
 
 TEST_F(SoundEffectsLevel, MasterVolumeZeroClosesTheKitAndRaisingItReopensAtTheCurrentQuality) {
   PutVolumes();
-  Put("Sound/globalsounds.dat", "{ type DEATH filename Sound/Samples/a.wav } { type DAMAGE filename Sound/Samples/b.wav }");
+  Put("Sound/globalsounds.dat",
+      "{ type DEATH filename Sound/Samples/a.wav } { type DAMAGE filename Sound/Samples/b.wav }");
   PutSample("Sound/Samples/a.wav");
   PutSample("Sound/Samples/b.wav");
   SoundEffects.LoadLevel("Demo");
@@ -207,8 +213,8 @@ TEST_F(SoundEffectsLevel, AttenuationFollowsTheDistanceRange) {
   const struct {
     float x, min, max;
     int volume;
-  } cases[] = {{10, 10, 110, full},      {5, 10, 110, full},  {110, 10, 110, 0}, {200, 10, 110, 0},
-               {60, 10, 110, 127},  {20, 20, 20, full},  {19, 20, 20, full}, {21, 20, 20, 0}};
+  } cases[] = {{10, 10, 110, full}, {5, 10, 110, full}, {110, 10, 110, 0},  {200, 10, 110, 0},
+               {60, 10, 110, 127},  {20, 20, 20, full}, {19, 20, 20, full}, {21, 20, 20, 0}};
   for (const auto& c : cases) {
     def.distance[0] = c.min;
     def.distance[1] = c.max;

@@ -61,7 +61,9 @@ TEST_F(SoundWeapons, FireGetsATwoDimensionalCopyAndEmptyWeaponLoadsIn2D) {
 
 TEST_F(SoundWeapons, AWeaponNamedTwiceTakesTwoSetsSharingTheirSamples) {
   Put("Sound/Weapons/weapons.dat", "{ M4 2 M4 102 }");
-  PutWeapon("M4", "{ type RELOAD filename Sound/Samples/reload.wav } { type CHANGEWEAPON filename Sound/Samples/change.wav }");
+  PutWeapon(
+      "M4",
+      "{ type RELOAD filename Sound/Samples/reload.wav } { type CHANGEWEAPON filename Sound/Samples/change.wav }");
   SoundEffects.LoadLevel("Demo");
   const sWeaponSoundSet* first = Find("M4", 2);
   const sWeaponSoundSet* second = Find("M4", 102);
@@ -94,7 +96,9 @@ TEST_F(SoundWeapons, EntriesWithoutRoomAreLoggedAndDropped) {
 TEST_F(SoundWeapons, RandomFilesMakeOneEntryEachAndLongNamesAreCut) {
   const std::string longName(80, 'W');
   Put("Sound/Weapons/weapons.dat", "{ M4 2 " + longName + " 7 }");
-  PutWeapon("M4", "{ type FIRE randomfiles 2 randomfilename Sound/Samples/fire.wav randomfilename Sound/Samples/reload.wav }");
+  PutWeapon(
+      "M4",
+      "{ type FIRE randomfiles 2 randomfilename Sound/Samples/fire.wav randomfilename Sound/Samples/reload.wav }");
   SoundEffects.LoadLevel("Demo");
   const sWeaponSoundSet* m4 = Find("M4", 2);
   ASSERT_NE(m4, nullptr);
