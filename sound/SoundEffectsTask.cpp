@@ -141,7 +141,9 @@ void cSoundEffectsTask::HandleEvent(sEvent* event) {
       if (!SoundEffects.LevelLoaded) return;
       SoundEffects.StartLevelMusic();
       SoundEffects.ApplySoundSettings();
-      cGameEngine::SubscribeToEvent(EV_SFX_UPDATE);
+      // Once per task: the engine keeps every subscription, so each start would add another delivery.
+      if (!UpdateSubscribed) cGameEngine::SubscribeToEvent(EV_SFX_UPDATE);
+      UpdateSubscribed = 1;
       cGameEngine::InitTimer(SFX_UPDATE_TIMER, EV_SFX_UPDATE);
       cGameEngine::StartTimer(SFX_UPDATE_TIMER, SFX_UPDATE_MS);
       return;

@@ -23,6 +23,7 @@ class cSoundEffectsTask {
   u8 AmmoStation = 0;
   u8 InLevel = 0;  // events go to the level's sounds when set, to the menu sounds when clear
   char LevelName[SFX_TASK_LEVEL_NAME_SIZE] = {};
+  u8 UpdateSubscribed = 0;
 
  private:
   void Init();

@@ -188,6 +188,7 @@ TEST_F(SoundEffectsTaskTest, UpdatesRunEvery51MsOnlyDuringANetworkGame) {
   network.ServerActive = true;
   Post(EV_MENU_START_GAME);
   EXPECT_TRUE(cGameEngine::RunningTimer(SFX_UPDATE_TIMER));
+  EXPECT_EQ(Subscribed(EV_GROUP_SFX).size(), 31u);  // 30 of the list and the update, once
   EXPECT_EQ(ArmTimes(60).size(), 1u);
 
   // Without a record there is no network game.
