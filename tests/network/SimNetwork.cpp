@@ -35,7 +35,9 @@ void cSimLink::Send(int socket, u32 toAddress, u16 toPort, const u8* data, int b
   ++sent;
   const int to = Find(toAddress, toPort);
   if (to < 0) return;
-  sDatagram d{timeGetTime() + delay, to, endpoints[size_t(i)].address, endpoints[size_t(i)].port,
+  seed = seed * 1664525u + 1013904223u;
+  const u32 extra = jitter ? (seed >> 8) % (jitter + 1) : 0;
+  sDatagram d{timeGetTime() + delay + extra, to, endpoints[size_t(i)].address, endpoints[size_t(i)].port,
               std::vector<u8>(data, data + bytes)};
   const int n = copies ? copies(d) : 1;
   for (int k = 0; k < n; ++k) queue.push_back(d);

@@ -22,6 +22,8 @@ class cSimLink : public cNetLink {
     std::vector<u8> bytes;
   };
   u32 delay = 0;
+  u32 jitter = 0;  // extra delay drawn up to this many ms per datagram, so datagrams overtake each other
+  u32 seed = 1;
   std::function<int(const sDatagram&)> copies;
 
   int Open(cNetwork* owner, int port) override;
