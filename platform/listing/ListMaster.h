@@ -19,6 +19,7 @@ class cListMaster {
   // One datagram (for tests and the fuzz target).
   void Handle(const u8* data, int length, u32 fromAddress, u16 fromPort);
   int Listed() const { return listedCount; }
+  int Pending() const { return pendingCount; }
 
   static constexpr int MAX_LISTED = 1024;
   static constexpr int MAX_PENDING = 256;

@@ -89,7 +89,7 @@ class cQueryReport {
   u16 privatePort = 0;
   u32 windowStart = 0;
   int answersInWindow = 0;
-  sSource sources[64] = {};
+  sSource sources[256] = {};
   int sourceCount = 0;
   u32 lastHeartbeat = 0;
   bool heartbeatDue = false;

@@ -92,10 +92,12 @@ class Listing : public ::testing::Test {
       master.Think();
     }
   }
-  std::vector<std::string> Found() const {
+  // The texts of the servers of this test (the address, port and host name it gave them): any other program on
+  // this machine that serves the port answers a broadcast too.
+  std::vector<std::string> Found(const std::string& prefix = "127.0.0.1:60005 \"    Ravonix host\"") const {
     std::vector<std::string> out;
     for (const sSeen& s : Seen)
-      if (s.id == EV_NET_SERVER_FOUND) out.push_back(s.text);
+      if (s.id == EV_NET_SERVER_FOUND && s.text.rfind(prefix, 0) == 0) out.push_back(s.text);
     return out;
   }
   std::vector<intptr_t> Values(u32 id) const {
@@ -150,7 +152,7 @@ TEST_F(Listing, ServersThatAreNotListedAndTheLimitOf49) {
   cComm& host = Host("");  // an empty host name is not listed
   host.client.SearchServer(false);
   Pump(5);
-  EXPECT_TRUE(Found().empty());
+  EXPECT_TRUE(Found("127.0.0.1:60005 ").empty());
 
   // Stand-in responders on other ports answer the search's socket: another version, a quoted name, 60 more.
   const u16 browserPort = host.client.Browser()->LocalPort();
@@ -173,12 +175,12 @@ TEST_F(Listing, ServersThatAreNotListedAndTheLimitOf49) {
   answer("851", "Old one");
   answer("850", "A \"quoted\"\tname that is long");
   Pump(2);
-  const std::vector<std::string> found = Found();
+  const std::vector<std::string> found = Found("127.0.0.1:");
   ASSERT_EQ(found.size(), 1u);
   EXPECT_NE(found[0].find(" \" A  quoted  name\" 3/16 \"Map  x \" "), std::string::npos) << found[0];
   for (int i = 0; i < 60; ++i) answer("850", "Many");
   Pump(2);
-  EXPECT_EQ(Found().size(), 49u);
+  EXPECT_EQ(Found("127.0.0.1:").size(), 49u);
 }
 
 TEST_F(Listing, InternetSearchThroughTheMaster) {
