@@ -2,7 +2,9 @@
 // the internet search through the master service, and the three ways a login to a listed server takes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "platform/listing/ListingSettings.h"
 #include "platform/listing/ListingSocket.h"
 #include "platform/win/Clock.h"
+#include "platform/win/Module.h"
 #include "tests/common/TestCommon.h"
 
 namespace {
@@ -267,6 +270,30 @@ TEST_F(Listing, NoMasterAndASilentMaster) {
   host.client.SearchServer(true);
   Pump(200);
   EXPECT_TRUE(Logged("Query Error: the master server did not answer"));
+}
+
+// The same through the listmaster program of the run folder, in a process of its own.
+TEST_F(Listing, InternetSearchThroughTheListmasterProgram) {
+  Settings("127.0.0.5:27904");
+  const long pid = platform::StartProcess(std::string(RAVX_RUN_FOLDER) + "/listmaster", {"127.0.0.5:27904", "6"},
+                                          dir->Path());
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  cComm& host = Host();
+  auto pumpReal = [&](int steps) {
+    for (int i = 0; i < steps; ++i) {
+      Pump(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+  pumpReal(30);
+  host.client.SearchServer(true);
+  for (int i = 0; i < 100 && Found().empty(); ++i) pumpReal(1);
+  ASSERT_EQ(Found().size(), 1u);
+  EXPECT_EQ(Found()[0].rfind("127.0.0.1:60005 \"    Ravonix host\" 0/8 \"Demo\" ", 0), 0u) << Found()[0];
+  DWORD code = 99;
+  EXPECT_TRUE(platform::WaitProcess(pid, &code, 10000));
+  EXPECT_EQ(code, 0u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // listmaster: the master-list service of the game's internet server list.
-//   listmaster [address:port]   (default 0.0.0.0:27900)
+//   listmaster [address:port [seconds]]   (default 0.0.0.0:27900, running until stopped; with seconds, it ends
+//   after that long)
 // Games point at it with the "Master" line of their listing settings file.
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
       address = winsock::inet_addr(text);
     }
     if (!colon || port <= 0 || port > 65535 || address == winsock::INADDR_NONE) {
-      std::fprintf(stderr, "usage: listmaster [address:port]\n");
+      std::fprintf(stderr, "usage: listmaster [address:port [seconds]]\n");
       return 2;
     }
   }
@@ -32,8 +33,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(stderr, "listmaster: serving \"%s\" on port %d\n", listing::Settings().gameName, port);
-  for (;;) {
+  const long seconds = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 0;
+  const u32 start = timeGetTime();
+  while (seconds <= 0 || timeGetTime() - start < u32(seconds) * 1000u) {
     master.Think();
     Sleep(10);
   }
+  return 0;
 }
