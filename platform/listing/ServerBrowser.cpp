@@ -71,6 +71,13 @@ sListedServer* cServerBrowser::Find(u32 address, u16 port) const {
   return nullptr;
 }
 
+sListedServer* cServerBrowser::FindByPrivateQuery(u32 address, u16 port, u32 token) const {
+  for (sListedServer* s = first; s; s = s->next)
+    if (s->privateQueried && s->privateToken == token && s->privateAddress == address && s->privatePort == port)
+      return s;
+  return nullptr;
+}
+
 sListedServer* cServerBrowser::Add(u32 address, u16 port) {
   if (count >= MAX_SERVERS) return nullptr;
   sListedServer* s = new sListedServer;
@@ -147,16 +154,27 @@ void cServerBrowser::Handle(const u8* data, int length, u32 address, u16 port) {
       s->token = token;
     }
   }
-  if (!s || (!lan && (!s->queried || s->token != token))) return;
+  if (!s && !lan) s = FindByPrivateQuery(address, port, token);
+  if (!s) return;
+  const bool privateAnswer = !lan && s->privateQueried && s->privateToken == token;
+  if (!lan && !privateAnswer && (!s->queried || s->token != token)) return;
   const bool again = s->answered;
   s->answered = true;
-  s->ping = int(timeGetTime() - s->queryTime);
+  s->ping = int(timeGetTime() - (privateAnswer ? s->privateQueryTime : s->queryTime));
   if (s->ping < 0 || s->ping > 9999) s->ping = 9999;
   s->privateAddress = privateAddress;
   s->privatePort = winsock::htons(privatePort);
   std::memcpy(s->hasKey, hasKey, sizeof(hasKey));
   std::memcpy(s->keys, keys, sizeof(keys));
   if (callback) callback(this, again ? REASON_UPDATED : REASON_ADDED, s, user);
+  if (!lan && !s->privateQueried && s->privateAddress && s->publicAddress == ownPublicAddress) {
+    s->privateQueried = true;
+    s->privateToken = nextToken++;
+    s->privateQueryTime = timeGetTime();
+    cPacketWriter w(PACKET_QUERY);
+    w.U32(s->privateToken);
+    SendTo(socket, s->privateAddress, s->privatePort, w.Data(), w.Length());
+  }
 }
 
 void cServerBrowser::Think() {

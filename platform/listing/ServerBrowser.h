@@ -20,6 +20,10 @@ struct sListedServer {
   bool queried;
   u32 queryTime;
   u32 token;
+  // A server on the browser's own network is queried at its private address too.
+  bool privateQueried;
+  u32 privateToken;
+  u32 privateQueryTime;
   int ping;
   bool hasKey[MAX_KEY];
   char keys[MAX_KEY][MAX_TEXT + 1];
@@ -64,6 +68,7 @@ class cServerBrowser {
   cServerBrowser() = default;
   ~cServerBrowser();
   sListedServer* Find(u32 address, u16 port) const;
+  sListedServer* FindByPrivateQuery(u32 address, u16 port, u32 token) const;
   sListedServer* Add(u32 address, u16 port);
   void Query(sListedServer* server, u32 address, u16 port);
   void Error(const char* text);

@@ -204,7 +204,9 @@ TEST_F(Listing, InternetSearchThroughTheMaster) {
 
   host.client.SearchServer(true);
   Pump(10);
-  ASSERT_EQ(Found(), std::vector<std::string>{"127.0.0.1:60005 \"    Ravonix host\" 0/8 \"Demo\" 20 1"});
+  // On the browser's own network the server is queried at its private address too: a second, updated text.
+  ASSERT_EQ(Found().size(), 2u);
+  EXPECT_EQ(Found()[0], "127.0.0.1:60005 \"    Ravonix host\" 0/8 \"Demo\" 20 1");
   EXPECT_EQ(host.client.Browser()->OwnPublicAddress(), winsock::inet_addr("127.0.0.1"));
 
   // Same public address as the browser: the login takes the server's own address.
