@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <fstream>
+
+#include "platform/d3d8/BmpWriter.h"
+#include "platform/dialog/StandaloneDialogs.h"
+#include "tests/platform/dialog/DialogTestCommon.h"
+
+using namespace platform::dialog;
+
+namespace {
+
+char Module;
+constexpr int Push = 15, Ok = 150, Edit = 14, Box = 13, Combo = 10;
+
+class StandaloneDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sDialogTemplate t;
+    t.caption = "Options";
+    t.cx = 162;
+    t.cy = 120;
+    t.style = WS_POPUP | WS_CAPTION;
+    t.controls = {
+        {IDC_STATIC, eControlKind::Static, "Adapter:", {5, 10, 60, 8}},
+        {Combo, eControlKind::ComboBox, "", {5, 20, 148, 39}, CBS_DROPDOWNLIST},
+        {IDC_STATIC, eControlKind::GroupBox, "Flags", {5, 40, 148, 40}},
+        {Box, eControlKind::CheckBox, "Vertical sync", {10, 52, 100, 10}, BS_AUTOCHECKBOX},
+        {Edit, eControlKind::Edit, "Text", {10, 64, 100, 12}, ES_AUTOHSCROLL},
+        {Push, eControlKind::Button, "Settings", {5, 95, 60, 14}},
+        {Ok, eControlKind::Button, "OK", {95, 95, 60, 14}, BS_DEFPUSHBUTTON},
+    };
+    RegisterDialogTemplate(&Module, 104, t);
+    test::Recording = &recorder;
+  }
+  void TearDown() override {
+    test::Recording = nullptr;
+    ClearDialogTemplates();
+  }
+  INT_PTR Run(HWND owner = nullptr) {
+    return DialogBoxParam(&Module, MAKEINTRESOURCE(104), owner, test::RecordingProc, 0);
+  }
+  test::sRecorder recorder;
+};
+
+TEST_F(StandaloneDialogs, ModalRunDrawsItsWindowAndEndsOnAClick) {
+  cStandaloneDialogs backend;
+  backend.keepPictures = true;
+  int frames = 0;
+  std::vector<uint32_t> picture;
+  int w = 0, h = 0;
+  backend.onFrame = [&](sDialog& d) {
+    if (++frames == 1) {
+      SendDlgItemMessage(d.window, Combo, CB_ADDSTRING, 0, LPARAM("Mesa llvmpipe"));
+      SendDlgItemMessage(d.window, Combo, CB_SETCURSEL, 0, 0);
+      CheckDlgButton(d.window, Box, BST_CHECKED);
+    }
+    if (frames < 3) return;
+    ASSERT_NE(backend.WindowOf(d.window), nullptr);
+    int sw = 0, sh = 0;
+    SDL_GetWindowSize(backend.WindowOf(d.window), &sw, &sh);
+    EXPECT_EQ(sw, 243);  // 162 x 6 / 4
+    EXPECT_EQ(sh, 195);  // 120 x 13 / 8
+    ASSERT_TRUE(backend.LastPicture(d.window, &picture, &w, &h));
+    Click(d.window, Ok);
+  };
+  EXPECT_EQ(Run(), Ok);
+  ASSERT_EQ(size_t(w) * size_t(h), picture.size());
+  // Something is drawn where the controls are: the OK button's face differs from the dialog's background.
+  const RECT ok = DialogUnitsToPixels({95, 95, 60, 14}, {6, 13});
+  const uint32_t background = picture[size_t(2) * size_t(w) + 2];
+  int differing = 0;
+  for (int y = ok.top; y < ok.bottom; ++y)
+    for (int x = ok.left; x < ok.right; ++x) differing += (picture[size_t(y) * size_t(w) + size_t(x)] != background);
+  EXPECT_GT(differing, (ok.right - ok.left) * (ok.bottom - ok.top) / 2);
+  const std::vector<uint8_t> bmp = platform::d3d8::EncodeBmp(picture.data(), unsigned(w), unsigned(h));
+  std::ofstream("standalone-dialog.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()),
+                                                                 std::streamsize(bmp.size()));
+}
+
+TEST_F(StandaloneDialogs, NestedModalDialogReturnsToItsOwnerWhichGoesOn) {
+  cStandaloneDialogs backend;
+  HWND outer = nullptr;
+  INT_PTR inner = 0;
+  bool ownerDisabledAndDrawn = false;
+  backend.onFrame = [&](sDialog& d) {
+    if (!outer) {
+      outer = d.window;
+      inner = Run(outer);
+      EXPECT_TRUE(IsWindowEnabled(outer));
+      Click(outer, Ok);
+      return;
+    }
+    if (d.window == outer) return;
+    ownerDisabledAndDrawn = !IsWindowEnabled(outer) && backend.WindowOf(outer) && backend.WindowOf(d.window) &&
+                            backend.WindowOf(outer) != backend.WindowOf(d.window);
+    Click(d.window, Push);  // the inner dialog goes on after a click that does not end it
+    if (recorder.Of(WM_COMMAND).size() >= 1) Click(d.window, Ok);
+  };
+  EXPECT_EQ(Run(), Ok);
+  EXPECT_EQ(inner, Ok);
+  EXPECT_TRUE(ownerDisabledAndDrawn);
+}
+
+TEST_F(StandaloneDialogs, WindowCloseButtonEndsAModalRunThatIgnoresIt) {
+  cStandaloneDialogs backend;
+  backend.onFrame = [&](sDialog& d) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    e.window.windowID = SDL_GetWindowID(backend.WindowOf(d.window));
+    SDL_PushEvent(&e);
+  };
+  EXPECT_EQ(Run(), IDCANCEL);
+  EXPECT_EQ(recorder.Of(WM_CLOSE).size(), 1u);
+}
+
+}  // namespace
