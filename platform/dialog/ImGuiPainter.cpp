@@ -10,6 +10,7 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -108,8 +109,8 @@ bool cImGuiPainter::Open(SDL_Window* window, void* glContext, float fontPixels) 
   style.Colors[ImGuiCol_PopupBg] = ImVec4(1, 1, 1, 1);
   style.Colors[ImGuiCol_MenuBarBg] = ImVec4(0.90f, 0.89f, 0.86f, 1);
   style.Colors[ImGuiCol_Border] = ImVec4(0.4f, 0.4f, 0.4f, 1);
-  style.Colors[ImGuiCol_TitleBgActive] = ImVec4(0.04f, 0.14f, 0.42f, 1);
-  style.Colors[ImGuiCol_TitleBg] = ImVec4(0.5f, 0.5f, 0.5f, 1);
+  style.Colors[ImGuiCol_TitleBgActive] = ImVec4(0.62f, 0.72f, 0.90f, 1);  // light enough for the black text
+  style.Colors[ImGuiCol_TitleBg] = ImVec4(0.75f, 0.75f, 0.75f, 1);
   style.Colors[ImGuiCol_CheckMark] = ImVec4(0, 0, 0, 1);
   style.Colors[ImGuiCol_SliderGrab] = ImVec4(0.3f, 0.3f, 0.5f, 1);
   style.Colors[ImGuiCol_Header] = ImVec4(0.2f, 0.3f, 0.7f, 0.5f);
@@ -134,11 +135,19 @@ void cImGuiPainter::Close() {
   context = nullptr;
 }
 
-void cImGuiPainter::BeginFrame() {
+void cImGuiPainter::BeginFrame(const POINT* pointer) {
   ImGui::SetCurrentContext(context);
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  if (pointer) ImGui::GetIO().MousePos = ImVec2(float(pointer->x), float(pointer->y));
   ImGui::NewFrame();
+}
+
+int cImGuiPainter::BarsHeight(const sDialog& dialog) const {
+  if (!context) return 0;
+  ImGui::SetCurrentContext(context);
+  const float bar = ImGui::GetFontSize() + ImGui::GetStyle().FramePadding.y * 2;
+  return int(bar * (dialog.menu.empty() ? 1 : 2));
 }
 
 void cImGuiPainter::EndFrame() {
@@ -150,7 +159,7 @@ void cImGuiPainter::EndFrame() {
 bool cImGuiPainter::WantsMouse() const {
   if (!context) return false;
   ImGui::SetCurrentContext(context);
-  return ImGui::GetIO().WantCaptureMouse;
+  return (ImGui::IsAnyItemActive() && !ImGui::GetIO().WantTextInput) || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 }
 
 bool cImGuiPainter::WantsKeyboard() const {
@@ -195,7 +204,16 @@ void cImGuiPainter::Draw(sDialog& dialog, bool framed) {
   const float title = framed ? ImGui::GetFrameHeight() : 0.0f;
   const float menu = dialog.menu.empty() ? 0.0f : ImGui::GetFrameHeight();
   if (framed) {
-    ImGui::SetNextWindowPos(ImVec2(float(dialog.rect.left), float(dialog.rect.top) - title - menu), ImGuiCond_Appearing);
+    // Kept where code put it, clamped so that the title bar lies inside the game window; the user drags it.
+    RECT& r = dialog.rect;
+    const int w = r.right - r.left, h = r.bottom - r.top, bars = int(title + menu);
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const int left = std::clamp(int(r.left), 0, std::max(0, int(display.x) - w));
+    const int top = std::clamp(int(r.top), bars, std::max(bars, int(display.y) - int(title)));
+    r = {left, top, left + w, top + h};
+    const auto last = placed.find(window);
+    const bool moved = last == placed.end() || std::memcmp(&last->second, &r, sizeof r) != 0;
+    ImGui::SetNextWindowPos(ImVec2(float(r.left), float(r.top - bars)), moved ? ImGuiCond_Always : ImGuiCond_Once);
   } else {
     flags |= ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBringToFrontOnFocus;
     ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -214,6 +232,7 @@ void cImGuiPainter::Draw(sDialog& dialog, bool framed) {
     dialog.rect.top = LONG(pos.y + title + menu);
     dialog.rect.right = dialog.rect.left + w;
     dialog.rect.bottom = dialog.rect.top + h;
+    placed[window] = dialog.rect;
   }
   if (!open) RequestClose(window);
   ImGui::BeginDisabled(!dialog.enabled);

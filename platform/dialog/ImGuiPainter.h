@@ -22,13 +22,19 @@ class cImGuiPainter {
   bool IsOpen() const { return context != nullptr; }
   ImGuiContext* Context() const { return context; }
 
-  void BeginFrame();
+  // `pointer`: the pointer's place as the window system's events gave it, where SDL's own state does not follow it
+  // (events pushed by tests, relative mouse mode); null keeps the backend's reading.
+  void BeginFrame(const POINT* pointer = nullptr);
   // `framed`: a movable window with a title bar at the dialog's place (overlay); otherwise the dialog fills the
   // viewport (standalone). The dialog's place follows a drag of its title bar.
   void Draw(sDialog& dialog, bool framed);
   void EndFrame();  // renders into the current framebuffer
+  // The height of a dialog's title and menu bars above its client area, as drawn framed.
+  int BarsHeight(const sDialog& dialog) const;
+  void Forget(HWND dialog) { placed.erase(dialog); }
 
-  // Whether the last frame had the pointer over a dialog or a text field holding the keyboard.
+  // Whether a control is being used (a drag, a pressed button) or a list is open: the pointer belongs to the
+  // dialogs wherever it is. And whether a text field holds the keyboard.
   bool WantsMouse() const;
   bool WantsKeyboard() const;
 
@@ -36,6 +42,7 @@ class cImGuiPainter {
   unsigned Texture(HINSTANCE module, int id);
   ImGuiContext* context = nullptr;
   std::map<std::pair<HINSTANCE, int>, unsigned> textures;  // 0: the image could not be read
+  std::map<HWND, RECT> placed;  // where each framed dialog was last drawn: a change since is a move by code
 };
 
 }  // namespace platform::dialog
