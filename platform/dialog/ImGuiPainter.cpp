@@ -10,13 +10,13 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "platform/d3d8/ImageReader.h"
+#include "platform/dialog/ResourceImage.h"
 #include "platform/win/Path.h"
 #include "platform/win/Text.h"
 
@@ -24,7 +24,6 @@ namespace platform::dialog {
 namespace {
 
 constexpr const char* SansFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr size_t MaxImageFile = 64u << 20;
 
 ImVec2 Size(const RECT& r) { return ImVec2(float(r.right - r.left), float(r.bottom - r.top)); }
 std::string Utf8(const std::string& latin1) { return Latin1ToUtf8(latin1); }
@@ -173,14 +172,8 @@ unsigned cImGuiPainter::Texture(HINSTANCE module, int id) {
   const auto found = textures.find(key);
   if (found != textures.end()) return found->second;
   unsigned& name = textures[key];
-  const std::string file = ResourceImageFile(module, id);
-  std::ifstream in(file.empty() ? std::string() : ResolvePath(file), std::ios::binary);
-  std::vector<char> bytes;
-  if (in) bytes.assign(std::istreambuf_iterator<char>(in), {});
   d3d8::sImageData image;
-  if (bytes.empty() || bytes.size() > MaxImageFile || !d3d8::ReadImage(bytes.data(), bytes.size(), false, &image) ||
-      image.format != D3DFMT_A8R8G8B8 || image.level.empty())
-    return name = 0;
+  if (!ReadResourceImage(module, id, &image)) return name = 0;
   GLint previous = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
   glGenTextures(1, &name);
@@ -251,6 +244,12 @@ void cImGuiPainter::Draw(sDialog& dialog, bool framed) {
     const ImVec2 size = Size(c.rect);
     const ImVec2 end(at.x + size.x, at.y + size.y);
     ImGui::SetCursorScreenPos(at);
+    // A font set on the control (WM_SETFONT) changes the text's size; the face stays the layer's sans.
+    const HFONT font = c.font ? c.font : dialog.font;
+    const float fontScale = font && font->height ? std::clamp(float(std::abs(font->height)) / float(dialog.fontPixels),
+                                                              0.5f, 4.0f)
+                                                 : 1.0f;
+    ImGui::SetWindowFontScale(fontScale);
     ImGui::BeginDisabled(!c.enabled);
     ImGui::PushItemWidth(size.x);
     switch (c.kind) {
@@ -340,6 +339,7 @@ void cImGuiPainter::Draw(sDialog& dialog, bool framed) {
     }
     ImGui::PopItemWidth();
     ImGui::EndDisabled();
+    ImGui::SetWindowFontScale(1.0f);
   }
   // The dialog's own vertical scroll bar, at the right edge of the client area; the wheel scrolls by lines.
   sScrollBar& bar = dialog.vscroll;

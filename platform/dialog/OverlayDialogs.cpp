@@ -182,6 +182,9 @@ void cOverlayDialogs::Draw(SDL_Window* window, int width, int height, bool keepP
 
 void cOverlayDialogs::ModalFrame(sDialog& dialog) {
   sState& s = *state;
+  const HWND window = dialog.window;
+  if (onModalFrame) onModalFrame(dialog, onModalFrameUser);
+  if (!DialogOf(window) || dialog.ended) return;
   if (!s.window || !s.gl || SDL_GL_MakeCurrent(s.window, s.gl) != 0) {
     // No game picture has been presented: there is nothing to draw the dialog over.
     std::fprintf(stderr, "dialog overlay: no game window for dialog %d; closed\n", dialog.templateId);

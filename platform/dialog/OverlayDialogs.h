@@ -22,6 +22,9 @@ class cOverlayDialogs final : public cDialogBackend {
   // Whether an event belongs to the overlay (a button or the wheel over a dialog, keys while an edit box has them).
   bool Takes(const union SDL_Event& event) const;
 
+  // Called at each round of a modal run, before drawing (tests act there as a user would).
+  void (*onModalFrame)(sDialog& dialog, void* user) = nullptr;
+  void* onModalFrameUser = nullptr;
   // Called inside the present hook after the dialogs are drawn, with the window's framebuffer bound (tests).
   void (*afterDraw)(int width, int height, void* user) = nullptr;
   void* afterDrawUser = nullptr;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/dialog/ImGuiPainter.h"
+#include "platform/dialog/ResourceImage.h"
 #include "platform/win/SdlWindow.h"
 #include "platform/win/Text.h"
 
@@ -23,6 +24,7 @@ struct cStandaloneDialogs::sView {
   cImGuiPainter painter;
   RECT placed{};  // the rectangle last given to the window
   std::string title;
+  HICON icon = nullptr;
   bool shown = false;
   std::vector<uint32_t> picture;
   int pictureWidth = 0, pictureHeight = 0;
@@ -149,6 +151,18 @@ void cStandaloneDialogs::Draw(sView& v) {
     r = {x, y, x + (r.right - r.left), y + (r.bottom - r.top)};
   }
   v.placed = r;
+  const HICON icon = dialog->bigIcon ? dialog->bigIcon : dialog->smallIcon;
+  if (icon != v.icon) {  // WM_SETICON: the window system's icon from the resource's image file
+    v.icon = icon;
+    d3d8::sImageData image;
+    if (icon && ReadResourceImage(ResourceModuleOf(icon), ResourceIdOf(icon), &image)) {
+      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.level[0].data(), int(image.info.Width),
+                                                                int(image.info.Height), 32, int(image.info.Width) * 4,
+                                                                SDL_PIXELFORMAT_ARGB8888);
+      if (surface) SDL_SetWindowIcon(v.sdl, surface);
+      SDL_FreeSurface(surface);
+    }
+  }
   if (dialog->caption != v.title) {
     v.title = dialog->caption;
     SDL_SetWindowTitle(v.sdl, Latin1ToUtf8(v.title).c_str());

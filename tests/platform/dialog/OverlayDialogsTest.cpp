@@ -163,6 +163,41 @@ TEST_F(OverlayDialogs, DialogCoversOnlyItsRectangleAndTheDeviceStateSurvives) {
   test::WritePpm("overlay.ppm", covered, W, H);
 }
 
+TEST_F(OverlayDialogs, ModalRunDrawsTheLastGamePictureUnderTheDialogs) {
+  ShowWindow(dialog, SW_SHOW);
+  Frame();
+  ShowWindow(dialog, SW_HIDE);
+  Frame();
+  const std::vector<uint32_t> plain = picture;
+  ShowWindow(dialog, SW_SHOW);
+  Frame();
+  struct sRun {
+    int frames = 0;
+    RECT modal{};
+  } run;
+  overlay.onModalFrame = [](sDialog& d, void* user) {
+    auto* r = static_cast<sRun*>(user);
+    r->modal = d.rect;
+    if (++r->frames == 3) EndDialog(d.window, 7);
+  };
+  overlay.onModalFrameUser = &run;
+  EXPECT_EQ(DialogBoxParam(&Module, MAKEINTRESOURCE(127), dialog, test::RecordingProc, 0), 7);
+  overlay.onModalFrame = nullptr;
+  ASSERT_EQ(picture.size(), plain.size());
+  RECT owner;
+  GetWindowRect(dialog, &owner);
+  int outside = 0, inside = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const size_t i = size_t(y) * W + size_t(x);
+      bool in = false;
+      for (const RECT& r : {owner, run.modal}) in = in || (x >= r.left && x < r.right && y >= r.top - 40 && y < r.bottom);
+      (in ? inside : outside) += picture[i] != plain[i];
+    }
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(inside, 0);
+}
+
 TEST_F(OverlayDialogs, ClickReachesTheProcedureThroughTheLoopWhileTheGameSeesTheButtonUp) {
   IDirectInput8* input = nullptr;
   ASSERT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, &input), DI_OK);

@@ -31,7 +31,13 @@ class StandaloneDialogs : public ::testing::Test {
         {Edit, eControlKind::Edit, "Text", {10, 64, 100, 12}, ES_AUTOHSCROLL},
         {Push, eControlKind::Button, "Settings", {5, 95, 60, 14}},
         {Ok, eControlKind::Button, "OK", {95, 95, 60, 14}, BS_DEFPUSHBUTTON},
+        {IDC_STATIC, eControlKind::Picture, "", {120, 5, 30, 12}, SS_BITMAP, 0, 102},
     };
+    const std::vector<uint32_t> red(16, 0xFFFF0000);
+    const std::vector<uint8_t> bmp = platform::d3d8::EncodeBmp(red.data(), 4, 4);
+    std::ofstream("picture.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()),
+                                                         std::streamsize(bmp.size()));
+    RegisterResourceImage(&Module, 102, "picture.bmp");
     RegisterDialogTemplate(&Module, 104, t);
     test::Recording = &recorder;
   }
@@ -75,6 +81,10 @@ TEST_F(StandaloneDialogs, ModalRunDrawsItsWindowAndEndsOnAClick) {
   for (int y = ok.top; y < ok.bottom; ++y)
     for (int x = ok.left; x < ok.right; ++x) differing += (picture[size_t(y) * size_t(w) + size_t(x)] != background);
   EXPECT_GT(differing, (ok.right - ok.left) * (ok.bottom - ok.top) / 2);
+  // The picture control shows its bitmap resource, read from the image file.
+  const RECT pic = DialogUnitsToPixels({120, 5, 30, 12}, {6, 13});
+  EXPECT_EQ(picture[size_t((pic.top + pic.bottom) / 2) * size_t(w) + size_t((pic.left + pic.right) / 2)] & 0xFFFFFF,
+            0xFF0000u);
   const std::vector<uint8_t> bmp = platform::d3d8::EncodeBmp(picture.data(), unsigned(w), unsigned(h));
   std::ofstream("standalone-dialog.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()),
                                                                  std::streamsize(bmp.size()));
