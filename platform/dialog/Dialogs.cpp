@@ -200,6 +200,18 @@ LRESULT DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   dialog = DialogOf(window);  // the procedure may have destroyed it
   if (!dialog) return handled;
   switch (message) {
+    case WM_SETTEXT:
+      dialog->caption = lParam ? reinterpret_cast<const char*>(lParam) : "";
+      return TRUE;
+    case WM_GETTEXT: {
+      if (!wParam || !lParam) return 0;
+      const size_t n = std::min(dialog->caption.size(), size_t(wParam) - 1);
+      std::memcpy(reinterpret_cast<char*>(lParam), dialog->caption.data(), n);
+      reinterpret_cast<char*>(lParam)[n] = 0;
+      return LRESULT(n);
+    }
+    case WM_GETTEXTLENGTH:
+      return LRESULT(dialog->caption.size());
     case WM_SETFONT:
       dialog->font = reinterpret_cast<HFONT>(wParam);
       return handled;

@@ -140,12 +140,23 @@ void cOverlayDialogs::Present(SDL_Window* window, int width, int height, void* u
 void cOverlayDialogs::Draw(SDL_Window* window, int width, int height, bool keepPicture) {
   sState& s = *state;
   const std::vector<sDialog*> shown = Shown();
+  SDL_GLContext current = SDL_GL_GetCurrentContext();
+  if (s.painter.IsOpen() && (window != s.window || current != s.gl)) {
+    // A new game window or device: the old GL objects died with their context. They are let go with no context
+    // current, so that their names cannot delete objects of the new one.
+    SDL_GL_MakeCurrent(window, nullptr);
+    s.painter.Close();
+    SDL_GL_MakeCurrent(window, current);
+    s.picture = s.pictureFbo = 0;
+    s.pictureWidth = s.pictureHeight = 0;
+    s.havePicture = false;
+  }
   if (!shown.empty() || s.painter.IsOpen()) {
     sSavedGl saved;
     saved.Save();
     if (!s.painter.IsOpen()) {
       s.window = window;
-      s.gl = SDL_GL_GetCurrentContext();
+      s.gl = current;
       if (!s.painter.Open(window, s.gl, float(shown.front()->fontPixels)))
         std::fprintf(stderr, "dialog overlay: the ImGui backends did not start\n");
     }

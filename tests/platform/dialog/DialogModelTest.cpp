@@ -376,6 +376,8 @@ TEST_F(DialogModel, WindowOperationsOnDialogsAndChildControls) {
   char caption[32];
   GetWindowText(dialog, caption, sizeof caption);
   EXPECT_STREQ(caption, "Image0 Properties");
+  EXPECT_EQ(SendMessage(dialog, WM_GETTEXT, 7, LPARAM(caption)), 6);
+  EXPECT_STREQ(caption, "Image0");
   HICON icon = LoadIcon(A(), MAKEINTRESOURCE(103));
   EXPECT_EQ(SendMessage(dialog, WM_SETICON, ICON_BIG, LPARAM(icon)), 0);
   EXPECT_EQ(DialogOf(dialog)->bigIcon, icon);
