@@ -212,6 +212,7 @@ void cImGuiPainter::Draw(sDialog& dialog, bool framed) {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
   }
   ImGui::SetNextWindowSize(ImVec2(client.x, client.y + title + menu));
+  if (placed.find(window) == placed.end()) ImGui::SetNextWindowFocus();  // a new dialog takes the keyboard
   char name[64];
   std::snprintf(name, sizeof name, "###dialog%p", static_cast<void*>(window));
   const std::string caption = Utf8(dialog.caption) + name;
@@ -225,8 +226,8 @@ void cImGuiPainter::Draw(sDialog& dialog, bool framed) {
     dialog.rect.top = LONG(pos.y + title + menu);
     dialog.rect.right = dialog.rect.left + w;
     dialog.rect.bottom = dialog.rect.top + h;
-    placed[window] = dialog.rect;
   }
+  placed[window] = dialog.rect;
   if (!open) RequestClose(window);
   ImGui::BeginDisabled(!dialog.enabled);
   if (!dialog.menu.empty() && ImGui::BeginMenuBar()) {
@@ -235,8 +236,7 @@ void cImGuiPainter::Draw(sDialog& dialog, bool framed) {
   }
   const ImVec2 origin(ImGui::GetWindowPos().x, ImGui::GetWindowPos().y + title + menu);
   ImDrawList* draw = ImGui::GetWindowDrawList();
-  // Controls in template order; a copy of the handles, since an action may not change the list but a procedure
-  // running later may.
+  // Controls in template order. User actions only post messages, so the list cannot change while it is drawn.
   for (const auto& owned : dialog.controls) {
     sControl& c = *owned;
     if (!c.window->visible) continue;

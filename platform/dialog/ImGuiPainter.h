@@ -42,7 +42,7 @@ class cImGuiPainter {
   unsigned Texture(HINSTANCE module, int id);
   ImGuiContext* context = nullptr;
   std::map<std::pair<HINSTANCE, int>, unsigned> textures;  // 0: the image could not be read
-  std::map<HWND, RECT> placed;  // where each framed dialog was last drawn: a change since is a move by code
+  std::map<HWND, RECT> placed;  // where each dialog was last drawn: a change since is a move by code
 };
 
 }  // namespace platform::dialog
