@@ -294,12 +294,17 @@ void cImGuiPainter::Draw(sDialog& dialog, bool framed) {
         const bool multiLine = (c.style & ES_MULTILINE) != 0;
         std::string text = Utf8(multiLine ? WithoutCr(c.text) : c.text);
         const ImGuiInputTextFlags readOnly = (c.style & ES_READONLY) ? ImGuiInputTextFlags_ReadOnly : 0;
-        const bool changed = multiLine ? ImGui::InputTextMultiline(Label(c, "").c_str(), &text, size, readOnly)
-                                       : ImGui::InputText(Label(c, "").c_str(), &text, readOnly);
-        if (changed) {
+        const std::string before = text;
+        // Enter in a single-line edit presses the dialog's default button, as in the system's dialogs.
+        const bool enter = multiLine ? false
+                                     : ImGui::InputText(Label(c, "").c_str(), &text,
+                                                        readOnly | ImGuiInputTextFlags_EnterReturnsTrue);
+        if (multiLine) ImGui::InputTextMultiline(Label(c, "").c_str(), &text, size, readOnly);
+        if (text != before) {
           const std::string latin1 = Utf8ToLatin1Dropping(text);
           TypeText(window, c.id, multiLine ? WithCrLf(latin1) : latin1);
         }
+        if (enter) PressEnter(window);  // after the change, which the procedure must see first
         break;
       }
       case eControlKind::ComboBox: {
