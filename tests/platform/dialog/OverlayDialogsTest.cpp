@@ -266,6 +266,19 @@ TEST_F(OverlayDialogs, ClickReachesTheProcedureThroughTheLoopWhileTheGameSeesThe
   EXPECT_STREQ(typed, "a\xE9");
   key.type = SDL_KEYUP;
   Push(key);
+  // Enter in the edit box presses the default button (IDOK in a dialog without one).
+  recorder.messages.clear();
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.scancode = SDL_SCANCODE_RETURN;
+  key.key.keysym.sym = SDLK_RETURN;
+  Push(key);
+  Frame();
+  key.type = SDL_KEYUP;
+  Push(key);
+  Frame();
+  DeliverMessages();
+  ASSERT_EQ(recorder.Of(WM_COMMAND).size(), 1u);
+  EXPECT_EQ(recorder.Of(WM_COMMAND)[0].wParam, MAKEWPARAM(IDOK, BN_CLICKED));
 
   keyboard->Release();
   mouse->Release();
