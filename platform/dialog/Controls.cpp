@@ -1,6 +1,5 @@
 // The control messages on the model's state, the dialog's own scroll bar, fonts and brushes.
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -19,7 +18,12 @@ constexpr size_t MaxItems = 65535;
 // copy stops there rather than running past them.
 constexpr size_t MaxItemCopy = 1023;
 
-unsigned char Lower(char c) { return (unsigned char)std::tolower((unsigned char)c); }
+// Case folding of Latin-1 texts, the accented capitals included, whatever the C library's locale.
+unsigned char Lower(char ch) {
+  const unsigned char c = (unsigned char)ch;
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return (unsigned char)(c + 0x20);
+  return c;
+}
 
 int CompareNoCase(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());

@@ -161,6 +161,9 @@ TEST_F(DialogModel, ComboItemsSearchAndSelection) {
       {5, "End", 5},     // wraps back to the start index itself
       {0, "Imagex", CB_ERR},
   };
+  Send(Combo, CB_ADDSTRING, 0, LPARAM("\xC9t\xE9"));  // Latin-1 capitals fold too
+  EXPECT_EQ(Send(Combo, CB_FINDSTRING, WPARAM(-1), LPARAM("\xE9T")), 6);
+  Send(Combo, CB_DELETESTRING, 6);
   for (const sSearch& s : searches) {
     Send(Combo, CB_SETCURSEL, 4);
     EXPECT_EQ(Send(Combo, CB_SELECTSTRING, WPARAM(s.start), LPARAM(s.prefix)), s.found) << s.start << s.prefix;
