@@ -127,4 +127,52 @@ TEST_F(StandaloneDialogs, WindowCloseButtonEndsAModalRunThatIgnoresIt) {
   EXPECT_EQ(recorder.Of(WM_CLOSE).size(), 1u);
 }
 
+void SaveBmp(const char* name, const std::vector<uint32_t>& picture, int w, int h) {
+  const std::vector<uint8_t> bmp = platform::d3d8::EncodeBmp(picture.data(), unsigned(w), unsigned(h));
+  std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
+}
+
+TEST_F(StandaloneDialogs, TheChoosersAreDrawnInWindowsOfTheirOwn) {
+  cStandaloneDialogs backend;
+  backend.keepPictures = true;
+  struct sSeen {
+    int frames = 0, w = 0, h = 0;
+    std::vector<uint32_t> picture;
+  } seen;
+  backend.onFrame = [&](sDialog& d) {
+    if (++seen.frames < 3) return;
+    backend.LastPicture(d.window, &seen.picture, &seen.w, &seen.h);
+    seen.frames = 0;
+    PressEscape(d.window);
+  };
+  char file[MAX_PATH] = "";
+  OPENFILENAME ofn{};
+  ofn.lpstrFilter = "All\0*.*\0";
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrInitialDir = ".";
+  EXPECT_FALSE(GetOpenFileName(&ofn));
+  ASSERT_FALSE(seen.picture.empty());
+  const uint32_t background = seen.picture[2];
+  int drawn = 0;
+  for (uint32_t p : seen.picture) drawn += p != background;
+  EXPECT_GT(drawn, int(seen.picture.size()) / 4);  // the list, the edit and the buttons
+  SaveBmp("file-dialog.bmp", seen.picture, seen.w, seen.h);
+
+  seen.picture.clear();
+  COLORREF custom[16] = {RGB(255, 0, 0), RGB(0, 255, 0)};
+  CHOOSECOLOR cc{};
+  cc.rgbResult = RGB(0, 0, 255);
+  cc.lpCustColors = custom;
+  cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+  EXPECT_FALSE(ChooseColor(&cc));
+  ASSERT_FALSE(seen.picture.empty());
+  // The preview shows the initial colour, filled through WM_DRAWITEM.
+  const RECT preview = DialogUnitsToPixels({168, 68, 55, 50}, {6, 13});
+  EXPECT_EQ(seen.picture[size_t((preview.top + preview.bottom) / 2) * size_t(seen.w) +
+                         size_t((preview.left + preview.right) / 2)] & 0xFFFFFF,
+            0x0000FFu);
+  SaveBmp("colour-dialog.bmp", seen.picture, seen.w, seen.h);
+}
+
 }  // namespace
