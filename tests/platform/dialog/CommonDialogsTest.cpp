@@ -14,7 +14,8 @@ namespace {
 class CommonDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::current_path() / "choosers";
+    // A folder per test: CTest runs the cases of one program side by side in the same working folder.
+    root = fs::current_path() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(root);
     fs::create_directories(root / "fa");
     std::ofstream(root / "fa" / "Small.fa") << "x";

@@ -35,9 +35,10 @@ class StandaloneDialogs : public ::testing::Test {
     };
     const std::vector<uint32_t> red(16, 0xFFFF0000);
     const std::vector<uint8_t> bmp = platform::d3d8::EncodeBmp(red.data(), 4, 4);
-    std::ofstream("picture.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()),
-                                                         std::streamsize(bmp.size()));
-    RegisterResourceImage(&Module, 102, "picture.bmp");
+    // A file per test: CTest runs the cases side by side in the same working folder.
+    const std::string file = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".bmp";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
+    RegisterResourceImage(&Module, 102, file);
     RegisterDialogTemplate(&Module, 104, t);
     test::Recording = &recorder;
   }
