@@ -8,9 +8,12 @@
 #include "platform/d3d8/Formats.h"
 #include "platform/d3d8/GlInternal.h"
 #include "platform/d3d8/GlShaders.h"
+#include "platform/d3d8/PresentHook.h"
 
 namespace platform::d3d8 {
 namespace {
+PresentHook Hook = nullptr;
+void* HookUser = nullptr;
 
 const char* const presentVertex =
     "#version 330 core\n"
@@ -421,6 +424,7 @@ HRESULT cGlDevice::DoPresent() {
   glUniform1i(presentImage, 0);
   glUniform1i(presentRamp, 1);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  if (Hook) Hook(window, drawableW, drawableH, HookUser);
   SDL_GL_SwapWindow(window);
   return D3D_OK;
 }
@@ -464,6 +468,11 @@ void cGlDevice::DoCursor() {
     }
   }
   SDL_ShowCursor(cursorShown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SetPresentHook(PresentHook hook, void* user) {
+  Hook = hook;
+  HookUser = user;
 }
 
 }  // namespace platform::d3d8

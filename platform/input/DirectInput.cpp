@@ -83,13 +83,19 @@ sInputState State;
 int Users = 0;
 bool OwnEventsSubsystem = false;
 
+platform::InputCaptureQuery Capture = nullptr;
+void* CaptureUser = nullptr;
+
+// A press taken by the overlay reaches the devices as a release, so nothing stays held under a dialog.
+bool Captured(const SDL_Event& e) { return Capture && Capture(e, CaptureUser); }
+
 int Watch(void*, SDL_Event* e) {
   switch (e->type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       const int scancode = e->key.keysym.scancode;
       if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) break;
-      if (const BYTE dik = DikTable[scancode]) State.keys[dik] = e->type == SDL_KEYDOWN ? 0x80 : 0;
+      if (const BYTE dik = DikTable[scancode]) State.keys[dik] = e->type == SDL_KEYDOWN && !Captured(*e) ? 0x80 : 0;
       break;
     }
     case SDL_MOUSEMOTION:
@@ -97,6 +103,7 @@ int Watch(void*, SDL_Event* e) {
       State.dy += e->motion.yrel;
       break;
     case SDL_MOUSEWHEEL: {
+      if (Captured(*e)) break;
       const LONG notches = e->wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e->wheel.y : e->wheel.y;
       State.dz += notches * WHEEL_DELTA;
       break;
@@ -104,7 +111,7 @@ int Watch(void*, SDL_Event* e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e->button.button < 9 && ButtonIndex[e->button.button] >= 0)
-        State.buttons[ButtonIndex[e->button.button]] = e->type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
+        State.buttons[ButtonIndex[e->button.button]] = e->type == SDL_MOUSEBUTTONDOWN && !Captured(*e) ? 0x80 : 0;
       break;
     case SDL_WINDOWEVENT:
       if (e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED) State.focusWindow = e->window.windowID;
@@ -235,6 +242,11 @@ DWORD IDirectInputDevice8::Release() {
 }
 
 namespace platform {
+
+void SetInputCapture(InputCaptureQuery query, void* user) {
+  Capture = query;
+  CaptureUser = user;
+}
 
 BYTE DikFromScancode(int scancode) {
   return scancode >= 0 && scancode < SDL_NUM_SCANCODES ? DikTable[size_t(scancode)] : 0;
