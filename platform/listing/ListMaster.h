@@ -3,7 +3,7 @@
 // and forwards a client's NAT cookie to a listed server. Bounded in servers and pending challenges; entries
 // expire without heartbeats.
 #pragma once
-#include "kernel/Types.h"
+#include "platform/Types.h"
 #include "platform/net/Winsock.h"
 
 namespace listing {

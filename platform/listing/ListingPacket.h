@@ -1,7 +1,7 @@
 // The datagrams of our listing kit: FE FD, the kit's signature and a type byte, then fields read and written in
 // network byte order through bounded cursors (a read past the end marks the reader bad and yields zeros).
 #pragma once
-#include "kernel/Types.h"
+#include "platform/Types.h"
 
 namespace listing {
 

@@ -2,7 +2,7 @@
 // environment variable RAVX_LISTING_SETTINGS names). They stay out of the configuration variables, so no dump,
 // log line or crash report carries the secret key, and the kit never puts the key on the wire.
 #pragma once
-#include "kernel/Types.h"
+#include "platform/Types.h"
 
 namespace listing {
 

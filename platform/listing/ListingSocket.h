@@ -1,6 +1,6 @@
 // Datagram sending and receiving for the listing kit over the Winsock layer, addresses in network byte order.
 #pragma once
-#include "kernel/Types.h"
+#include "platform/Types.h"
 #include "platform/net/Winsock.h"
 
 namespace listing {

@@ -1,7 +1,7 @@
 // NAT negotiation on the game sockets. Our listing service has no negotiation server, so every negotiation
 // completes with result 3 (unknown error) at the next periodic step; the callbacks and results are the kit's.
 #pragma once
-#include "kernel/Types.h"
+#include "platform/Types.h"
 #include "platform/net/Winsock.h"
 
 namespace listing {

@@ -2,7 +2,7 @@
 // values of the server's key callbacks, and, for a public server with a master set, keeps the master informed
 // (heartbeats from the same socket, answering its challenge) and takes the NAT cookies it forwards.
 #pragma once
-#include "kernel/Types.h"
+#include "platform/Types.h"
 #include "platform/net/Winsock.h"
 
 namespace listing {

@@ -2,7 +2,7 @@
 // server port that every server on the segment answers) and the internet search (the master's list, then a query
 // of each listed server). Every server it reports stays valid until the browser is freed.
 #pragma once
-#include "kernel/Types.h"
+#include "platform/Types.h"
 #include "platform/listing/ListingPacket.h"
 #include "platform/listing/QueryReport.h"
 #include "platform/net/Winsock.h"
