@@ -32,6 +32,13 @@ set(RAVX_TEST_ENV
   "ALSOFT_DRIVERS=null"
   "RAVX_REGISTRY=${CMAKE_BINARY_DIR}/testrun/registry.txt"
   "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testrun/config")
+# The sanitizer runs check for leaks: system libraries stay loaded to the end (tests/common/KeepSystemLibraries.c)
+# and the leaks that are theirs are suppressed by library name.
+if(RAVX_SANITIZE)
+  set(RAVX_KEEP_LIBRARIES ${CMAKE_BINARY_DIR}/tests/libravx_keep_system_libraries.so)
+  list(APPEND RAVX_TEST_ENV "LD_PRELOAD=${RAVX_KEEP_LIBRARIES}"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/common/lsan.supp:print_suppressions=0")
+endif()
 
 # ravx_test(NAME n LABEL unit|gl|net|e2e [LIBS ...] [SOURCES ...] [NO_MAIN] [RESOURCE_LOCK name])
 # A GoogleTest program; without SOURCES it takes every .cpp of the calling folder. Each test case becomes one

@@ -343,6 +343,7 @@ HRESULT cGlDevice::DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCO
                            DWORD stencil) {
   MakeCurrent();
   if (!BindTarget()) return D3DERR_INVALIDCALL;
+  ForgetPipeline();
   GLbitfield mask = 0;
   if (flags & D3DCLEAR_TARGET) {
     mask |= GL_COLOR_BUFFER_BIT;
@@ -382,6 +383,7 @@ HRESULT cGlDevice::DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCO
 HRESULT cGlDevice::DoPresent() {
   MakeCurrent();
   if (!backBuffer || !backBuffer->handle.name) return D3DERR_INVALIDCALL;
+  ForgetPipeline();
   const UINT w = params.BackBufferWidth, h = params.BackBufferHeight;
   // The front image keeps the frame as drawn, before the ramp, for GetFrontBuffer.
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
@@ -432,6 +434,7 @@ HRESULT cGlDevice::DoPresent() {
 HRESULT cGlDevice::DoReset(D3DPRESENT_PARAMETERS& newParams) {
   MakeCurrent();
   ApplyWindowMode(newParams);
+  ForgetPipeline();
   boundColour = boundDepth = sAttachment{};
   return D3D_OK;
 }

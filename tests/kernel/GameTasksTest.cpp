@@ -84,6 +84,7 @@ TEST_F(GameTasksTest, StartCreatesTheFiveTasksInOrderOnce) {
   tasks.Start();
   EXPECT_EQ(test::ReadFile("debug.log"), log);
   EXPECT_EQ(cGameEngine::MailboxNum, 5);
+  tasks.End();  // the task objects go with the set
 }
 
 TEST_F(GameTasksTest, TickLogsAtMostOnceEveryThreeSeconds) {
@@ -96,6 +97,7 @@ TEST_F(GameTasksTest, TickLogsAtMostOnceEveryThreeSeconds) {
   }
   // More than 3000 ms must have passed: the lines come at +4000 and +8000.
   EXPECT_EQ(Count(test::ReadFile("debug.log"), "---\tTick\n"), 2);
+  tasks.End();  // the task objects go with the set
 }
 
 TEST_F(GameTasksTest, EndDeliversDoneToEveryTaskThenFreesThemInOrder) {
@@ -113,6 +115,7 @@ TEST_F(GameTasksTest, EndDeliversDoneToEveryTaskThenFreesThemInOrder) {
   tasks.Tick();
   tasks.Start();  // a fresh start after End is allowed again by the flags
   EXPECT_EQ(cGameEngine::MailboxNum, 10);
+  tasks.End();  // the task objects go with the set
 }
 
 TEST_F(GameTasksTest, RestartTearsDownAndStartsAgain) {
@@ -130,6 +133,7 @@ TEST_F(GameTasksTest, RestartTearsDownAndStartsAgain) {
   EXPECT_EQ(cGameTasks::RestartRequested, 0);
   EXPECT_EQ(QuitFlag, 0);
   EXPECT_EQ(Count(test::ReadFile("debug.log"), "< Loading >"), 2);
+  tasks.End();  // the task objects go with the set
 }
 
 }  // namespace

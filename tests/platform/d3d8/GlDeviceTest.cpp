@@ -304,6 +304,40 @@ TEST_F(GlDevice, AlphaBlendMixesWithTheTarget) {
   EXPECT_NEAR(int(p & 0xFF), 127, 2);
 }
 
+// The device hands the driver only what changed between draws; every switch must still reach the picture, in
+// order, across draws, a clear and a present.
+TEST_F(GlDevice, StateSwitchedBetweenDrawsReachesEachDraw) {
+  const float third = float(W) / 3.0f;
+  for (int frame = 0; frame < 2; ++frame) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x000000FF, 1.0f, 0);
+    device->BeginScene();
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    DrawQuad(0, 0, third, H, 0.5f, 0x80FF0000);  // half red over blue
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    DrawQuad(third, 0, 2 * third, H, 0.5f, 0x80FF0000);  // red, alpha ignored
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_GREEN);
+    DrawQuad(2 * third, 0, float(W), H, 0.5f, 0xFF00FF00);  // green added to the blue, red masked
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+    // Blending of one times the source and zero times the target is the same as none.
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    DrawQuad(0, 0, 4, 4, 0.5f, 0x00FFFFFF);
+    device->EndScene();
+    const std::vector<uint32_t> pixels = ReadBack();
+    const uint32_t half = pixels[size_t(H / 2) * W + 5];
+    EXPECT_NEAR(int(half >> 16), 128, 2) << frame;
+    EXPECT_NEAR(int(half & 0xFF), 127, 2) << frame;
+    EXPECT_EQ(pixels[size_t(H / 2) * W + size_t(W / 2)], 0xFF0000u) << frame;
+    EXPECT_EQ(pixels[size_t(H / 2) * W + W - 3], 0x00FFFFu) << frame;
+    EXPECT_EQ(pixels[size_t(1) * W + 1], 0xFFFFFFu) << frame;
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+  }
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+}
+
 TEST_F(GlDevice, DepthTextureIsSampledAfterDrawingIntoIt) {
   IDirect3DTexture8* colour = nullptr;
   IDirect3DTexture8* depth = nullptr;
