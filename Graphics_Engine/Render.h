@@ -4,6 +4,7 @@
 // device and the window come with InitDisplay.
 #pragma once
 #include "Graphics_Engine/IBufferManager.h"
+#include "Graphics_Engine/ShaderManager.h"
 #include "Graphics_Engine/TextureManager.h"
 #include "Graphics_Engine/VBufferManager.h"
 #include "Graphics_Engine/Viewport.h"
@@ -231,6 +232,17 @@ class cRender {
   void InvalidateShaders();
   void RestoreShaders();
 
+  // ---- shader effects
+  int LoadShader(const char* name) { return cShaderManager::Load(name); }
+  int StartShader(int id) { return cShaderManager::StartShader(id); }
+  void BindPass(int pass) { cShaderManager::BindPass(pass); }
+  void EndShader() { cShaderManager::EndShader(); }
+  void BindFloat(int slot, float value) { cShaderManager::BindFloat(slot, value); }
+  void BindDword(int slot, unsigned long value) { cShaderManager::BindDword(slot, value); }
+  void BindMatrix(int slot, const cMatrix& value) { cShaderManager::BindMatrix(slot, value); }
+  void BindVector4(int slot, const float* value) { cShaderManager::BindVector4(slot, value); }
+  void BindTexture(int slot, sTexture* value) { cShaderManager::BindTexture(slot, value); }
+
   // ---- vertex and index arrays
   cVBuffer* CreateVertexArray(u32 vertexFormat, int count, bool dynamic, bool software) {
     return vBufferManager.Create(vertexFormat, count, dynamic, software);
@@ -251,6 +263,7 @@ class cRender {
   void SetLastFVF() {
     vBufferManager.SetLastFVF();
     vBufferManager.NewFrame();
+    cShaderManager::SetDirty();
   }
   cVBufferManager& GetVBufferManager() { return vBufferManager; }
   cIBufferManager& GetIBufferManager() { return iBufferManager; }

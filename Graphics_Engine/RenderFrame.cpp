@@ -136,6 +136,7 @@ CRESULT cRender::BeginFrame(int flags, sColor color, float z, DWORD stencil) {
   std::memset(lights, 0, sizeof lights);
   d3dDevice->Clear(0, nullptr, DeviceClearFlags(flags), color.Packed(), z, stencil);
   vBufferManager.NewFrame();
+  cShaderManager::SetDirty();
   return CR_OK;
 }
 
