@@ -32,11 +32,6 @@ DWORD DeviceClearFlags(int flags) {
 constexpr D3DFOGMODE FogModes[] = {D3DFOG_EXP, D3DFOG_EXP2, D3DFOG_LINEAR};
 bool KnownFog(int type) { return type >= 0 && type <= 2; }
 
-D3DMATRIX AsD3D(const cMatrix& m) {
-  D3DMATRIX out;
-  std::memcpy(out.m, m.m, sizeof out.m);
-  return out;
-}
 cMatrix AsMatrix(const D3DMATRIX& m) {
   cMatrix out;
   std::memcpy(out.m, m.m, sizeof out.m);

@@ -66,12 +66,6 @@ bool ScalarSlot(u32 reference, u32* out) {
   return false;
 }
 
-D3DMATRIX ToD3D(const cMatrix& m) {
-  D3DMATRIX out;
-  std::memcpy(&out, m.m, sizeof out);
-  return out;
-}
-
 }  // namespace
 
 void cShaderManager::Init() {
@@ -304,7 +298,7 @@ void cShaderManager::RunPerBind(const sShaderCommand& c) {
     case SHADER_CMD_TRANSFORM: {
       const int slot = SlotOf(c.y, SHADER_VAR_MATRIX);
       if (slot < 0 || (c.kind == SHADER_CMD_TEXTURETRANSFORM && c.x >= SHADER_STAGES)) break;
-      const D3DMATRIX m = ToD3D(Matrices[slot]);
+      const D3DMATRIX m = AsD3D(Matrices[slot]);
       const u32 target = c.kind == SHADER_CMD_TRANSFORM ? c.x : u32(D3DTS_TEXTURE0) + c.x;
       d3dDevice->SetTransform(D3DTRANSFORMSTATETYPE(target), &m);
       break;

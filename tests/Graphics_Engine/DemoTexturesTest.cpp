@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "Graphics_Engine/ObjectFactory.h"
+#include "Graphics_Engine/Object.h"
 #include "Graphics_Engine/VideoTexture.h"
 #include "kernel/File.h"
 #include "kernel/OneZipFile.h"
@@ -39,6 +41,12 @@ TEST_F(RenderTest, EveryDemoTextureLoads) {
     EXPECT_GT(t->width, 0u);
   }
   EXPECT_NE(render->SearchTexture("Scene/Demo/base.tga")->material, nullptr);
+  // The particle asset and the camera load cleanly too.
+  for (const char* asset : {"Test/Particles.sca", "Autoexec/Camera.dat"}) {
+    cObject* root = cObjectFactory::LoadStructure(asset, nullptr);
+    ASSERT_NE(root, nullptr) << asset;
+    delete root;
+  }
   EXPECT_TRUE(render->SearchTexture("Scene/Demo/screen.avi")->video->IsValid());
   const std::string lines = Log().substr(before);
   EXPECT_EQ(lines.find("@@@"), std::string::npos) << lines;
