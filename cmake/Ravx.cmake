@@ -27,11 +27,16 @@ function(ravx_subsystem)
   endif()
 endfunction()
 
+# Tests search the local network only on the loopback range: without this file a search would broadcast to
+# 255.255.255.255, the shipped default.
+set(RAVX_TEST_LISTING ${CMAKE_BINARY_DIR}/testrun/Listing.txt)
+file(WRITE ${RAVX_TEST_LISTING} "GameName=ravonix3\nSecretKey=tEst42\nMaster=\nBroadcast=127.255.255.255\n")
 set(RAVX_TEST_ENV
   "SDL_VIDEODRIVER=offscreen"
   "ALSOFT_DRIVERS=null"
   "RAVX_REGISTRY=${CMAKE_BINARY_DIR}/testrun/registry.txt"
-  "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testrun/config")
+  "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testrun/config"
+  "RAVX_LISTING_SETTINGS=${RAVX_TEST_LISTING}")
 # The sanitizer runs check for leaks: system libraries stay loaded to the end (tests/common/KeepSystemLibraries.c)
 # and the leaks that are theirs are suppressed by library name.
 if(RAVX_SANITIZE)

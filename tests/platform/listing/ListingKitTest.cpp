@@ -25,7 +25,7 @@ const u16 MASTER_PORT = winsock::htons(27902);
 class ListingKit : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::WriteFile(dir.File("Listing.txt"), "GameName=ravonix3\nSecretKey=abcdef\nMaster=127.0.0.5:27902\n");
+    test::WriteFile(dir.File("Listing.txt"), "GameName=ravonix3\nSecretKey=abcdef\nMaster=127.0.0.5:27902\nBroadcast=127.255.255.255\n");
     setenv("RAVX_LISTING_SETTINGS", dir.File("Listing.txt").c_str(), 1);
     ReloadSettings();
     platform::UseManualClock(5000);
