@@ -58,11 +58,12 @@ function(ravx_test)
     PROPERTIES LABELS ${A_LABEL} TIMEOUT 300)
 endfunction()
 
-# ravx_fuzz(NAME n SOURCES ... LIBS ... [SECONDS s])
-# A libFuzzer target, built only with RAVX_FUZZ; CTest runs it briefly from a generated seed corpus. The run is
-# seeded and counted, so the suite gives the same verdict every time; longer runs are done by hand.
+# ravx_fuzz(NAME n SOURCES ... LIBS ... [SECONDS s] [CORPUS folder] [ARGS ...])
+# A libFuzzer target, built only with RAVX_FUZZ; CTest runs it briefly from a generated seed corpus, plus the
+# checked-in CORPUS folder when there is one (read only: new finds go to the generated one). The run is seeded and
+# counted, so the suite gives the same verdict every time; longer runs are done by hand.
 function(ravx_fuzz)
-  cmake_parse_arguments(A "" "NAME;SECONDS" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;SECONDS;CORPUS" "LIBS;SOURCES;ARGS" ${ARGN})
   if(NOT RAVX_FUZZ)
     return()
   endif()
@@ -75,8 +76,13 @@ function(ravx_fuzz)
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   set(corpus ${CMAKE_BINARY_DIR}/fuzz/${A_NAME}.corpus)
   file(MAKE_DIRECTORY ${corpus})
+  set(seeds)
+  if(A_CORPUS)
+    set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/${A_CORPUS})
+  endif()
   add_test(NAME ${A_NAME}
-    COMMAND ${A_NAME} -seed=1 -runs=20000 -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -timeout=20 ${corpus}
+    COMMAND ${A_NAME} -seed=1 -runs=20000 -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -timeout=20 ${A_ARGS}
+            ${corpus} ${seeds}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   set_tests_properties(${A_NAME} PROPERTIES LABELS fuzz ENVIRONMENT "${RAVX_TEST_ENV}" TIMEOUT 300)
 endfunction()

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/win/MessageBox.h"
+#include "platform/win/Registry.h"
 
 namespace {
 std::string DebugLogPath = "debug.log";
@@ -36,6 +37,7 @@ std::string Absolute(const char* name) {
 void logOpen() {
   DebugLogPath = Absolute("debug.log");
   Truncate(DebugLogPath);
+  platform::SetRegistryLog([](const char* line) { logWrite("%s", line); });
 }
 
 void logOpenStat() {

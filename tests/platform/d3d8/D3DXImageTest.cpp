@@ -102,6 +102,19 @@ tBytes Encoded(bool png, UINT width, UINT height, const std::vector<uint32_t>& a
   return out;
 }
 
+// The JPEG without its huffman table segments: readers fall back on the standard tables the writer used.
+tBytes WithoutHuffmanTables(const tBytes& jpeg) {
+  tBytes out(jpeg.begin(), jpeg.begin() + 2);
+  size_t i = 2;
+  while (i + 4 <= jpeg.size() && jpeg[i] == 0xFF && jpeg[i + 1] != 0xDA) {
+    const size_t length = size_t(jpeg[i + 2]) << 8 | jpeg[i + 3];
+    if (jpeg[i + 1] != 0xC4) out.insert(out.end(), jpeg.begin() + i, jpeg.begin() + i + 2 + length);
+    i += 2 + length;
+  }
+  out.insert(out.end(), jpeg.begin() + i, jpeg.end());
+  return out;
+}
+
 class D3DXImage : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -387,6 +400,21 @@ TEST_F(D3DXImage, TgaBmpPngAndJpgFiles) {
   }
 }
 
+// A JPEG that leaves out its huffman tables decodes with the standard ones, to the same picture every time.
+TEST_F(D3DXImage, JpgWithoutHuffmanTablesUsesTheStandardOnes) {
+  std::vector<uint32_t> picture(64);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = 0xFF000000u | uint32_t(i * 0x040302);
+  const tBytes jpeg = Encoded(false, 8, 8, picture), bare = WithoutHuffmanTables(jpeg);
+  ASSERT_LT(bare.size(), jpeg.size());
+  IDirect3DTexture8* withTables = Load(jpeg);
+  IDirect3DTexture8* without = Load(bare);
+  ASSERT_NE(withTables, nullptr);
+  ASSERT_NE(without, nullptr);
+  EXPECT_EQ(Pixels(without, 0), Pixels(withTables, 0));
+  withTables->Release();
+  without->Release();
+}
+
 TEST_F(D3DXImage, SavedBmpReadsBackAsTheSurface) {
   test::cTempDir dir;
   IDirect3DSurface8* surface = nullptr;
@@ -475,6 +503,13 @@ TEST_F(D3DXImage, DamagedFilesAreRefused) {
   const tBytes tga = Tga32(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF));
   const tBytes bmp = platform::d3d8::EncodeBmp(std::vector<uint32_t>(16, 0xFF808080).data(), 4, 4);
   const tBytes png = Encoded(true, 2, 2, {0, 0, 0, 0});
+  const tBytes jpg = Encoded(false, 16, 16, std::vector<uint32_t>(256, 0xFF8040C0));
+  // 8192 x 8192 16-bit RGBA pixels claimed by 68 bytes: refused before half a gigabyte is set aside for them.
+  const tBytes pngHugeClaim = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+                               0x44, 0x52, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x20, 0x00, 0x10, 0x06, 0x00, 0x00,
+                               0x01, 0x55, 0x3d, 0x26, 0x8c, 0x00, 0x00, 0x00, 0x0b, 0x49, 0x44, 0x41, 0x54, 0x78,
+                               0x9c, 0x63, 0x60, 0x40, 0x05, 0x00, 0x00, 0x10, 0x00, 0x01, 0x39, 0xbd, 0x8f, 0x65,
+                               0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
   struct sCase {
     const char* name;
     tBytes file;
@@ -504,6 +539,11 @@ TEST_F(D3DXImage, DamagedFilesAreRefused) {
       {"bmp huge", with(bmp, 18, 0x7FFFFFFF)},
       {"bmp negative huge", with(bmp, 22, 0x80000000)},
       {"png header only", tBytes(png.begin(), png.begin() + 20)},
+      {"png cut", tBytes(png.begin(), png.end() - 13)},
+      {"png huge claim", pngHugeClaim},
+      {"jpg huffman counts past 256", {0xff, 0xd8, 0xff, 0xc4, 0x3f, 0xff, 0x00, 0xff, 0xd9}},
+      {"jpg cut", tBytes(jpg.begin(), jpg.begin() + jpg.size() / 2)},
+      {"jpg no frame", {0xff, 0xd8, 0xff, 0xd9}},
       {"noise", tBytes{0x13, 0x37, 0x00, 0xFF, 0x42, 0x42, 0x42}},
   };
   for (const sCase& c : cases) {
