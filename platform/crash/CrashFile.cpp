@@ -38,6 +38,14 @@ bool CrashFileWrite(int file, const char* text, size_t length) {
   return true;
 }
 
+bool CrashFileAppend(const char* path, const char* text, size_t length) {
+  const int file = path && path[0] ? open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644) : -1;
+  if (file < 0) return false;
+  const bool written = CrashFileWrite(file, text, length);
+  close(file);
+  return written;
+}
+
 bool CrashFileWrite(int file, const char* text) { return text && CrashFileWrite(file, text, std::strlen(text)); }
 
 void CrashFileClose(int file) {

@@ -13,6 +13,8 @@ bool ProgramPath(char* path, size_t size);
 int CrashFileCreate(const char* path);
 bool CrashFileWrite(int file, const char* text, size_t length);
 bool CrashFileWrite(int file, const char* text);
+// Adds the text at the end of the file (made when missing) and closes it again: a log line that needs no memory.
+bool CrashFileAppend(const char* path, const char* text, size_t length);
 // Flushes to the disk (the report must survive what comes next) and closes.
 void CrashFileClose(int file);
 
