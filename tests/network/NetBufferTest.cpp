@@ -285,3 +285,21 @@ TEST(NetBuffer, PooledAndCopiedWhole) {
 }
 
 }  // namespace
+
+// A start-up object that frees a pooled buffer when the process ends runs after main's teardown; the pool must
+// still be there (the sanitizer build sees a write into a freed pool otherwise).
+TEST(NetBufferPoolDeathTest, AStaticObjectFreesItsBufferAfterMain) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        struct sHolder {
+          cNetBuffer* buffer = nullptr;
+          ~sHolder() { delete buffer; }
+        };
+        static sHolder holder;  // made before the buffer, so it is destroyed after anything made on first use
+        holder.buffer = new cNetBuffer;
+        holder.buffer->WriteUnsignedINT(5, 3);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
