@@ -76,6 +76,7 @@ char ProgramFolder[CRASH_PATH_SIZE];
 char ReportPath[CRASH_PATH_SIZE];
 char ArchivePath[CRASH_PATH_SIZE];
 int ReportFile = -1;
+bool ReportWriteFailed = false;
 char ExceptionText[512];
 // Lists the program's configuration variables; a crash in the middle of a change may leave the list half-built, so
 // the walk is bounded.
@@ -108,7 +109,7 @@ void Report(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(ReportLine, sizeof ReportLine, format, args);
   va_end(args);
-  platform::CrashFileWrite(ReportFile, ReportLine);
+  if (!platform::CrashFileWrite(ReportFile, ReportLine)) ReportWriteFailed = true;
 }
 
 void AppendBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -168,6 +169,53 @@ void ShowSendFailure(int error) {
   char text[128];
   std::snprintf(text, sizeof text, "Can't send the message\n Error Code: %d", error);
   MessageBox(nullptr, text, Caption, MB_OK | BoxStyle);
+}
+
+// The report and the archive in `folder`, under the report's own file name.
+bool PlaceReportIn(const char* folder) {
+  if (!folder || !folder[0] || !ReportPath[0]) return false;
+  const char* slash = std::strrchr(ReportPath, '/');
+  char name[CRASH_PATH_SIZE];
+  CopyTextField(name, slash ? slash + 1 : ReportPath);
+  char report[CRASH_PATH_SIZE], archive[CRASH_PATH_SIZE];
+  const int r = std::snprintf(report, sizeof report, "%s/%s", folder, name);
+  const int a = std::snprintf(archive, sizeof archive, "%s/DebugReport.zip", folder);
+  if (r < 0 || size_t(r) >= sizeof report || a < 0 || size_t(a) >= sizeof archive) return false;
+  CopyTextField(ReportPath, report);
+  CopyTextField(ArchivePath, archive);
+  return true;
+}
+
+// Writes the whole report at ReportPath; a file that could not be made or filled (a full disk) is removed.
+bool WriteReportFile(const sExceptionPointers* exception) {
+  ReportFile = platform::CrashFileCreate(ReportPath);
+  if (ReportFile < 0) return false;
+  ReportWriteFailed = false;
+  WriteCrashReport(exception);
+  const bool closed = platform::CrashFileClose(ReportFile);
+  ReportFile = -1;
+  if (closed && !ReportWriteFailed) return true;
+  platform::CrashFileRemove(ReportPath);
+  return false;
+}
+
+// The program folder first; an installed program's folder is usually read-only, so then the user's data folder
+// and the temporary folder. False when none took the report.
+bool WriteReportWhereItCanBeWritten(const sExceptionPointers* exception) {
+  if (WriteReportFile(exception)) return true;
+  char folder[CRASH_PATH_SIZE];
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  int n = -1;
+  if (data && data[0] == '/')
+    n = std::snprintf(folder, sizeof folder, "%s/ravx", data);
+  else if (home && home[0] == '/')
+    n = std::snprintf(folder, sizeof folder, "%s/.local/share/ravx", home);
+  if (n > 0 && size_t(n) < sizeof folder && platform::CrashFolderCreate(folder) && PlaceReportIn(folder) &&
+      WriteReportFile(exception))
+    return true;
+  const char* temp = std::getenv("TMPDIR");
+  return PlaceReportIn(temp && temp[0] == '/' ? temp : "/tmp") && WriteReportFile(exception);
 }
 
 struct sCrashReporterInstaller {
@@ -260,17 +308,17 @@ int ExceptionFilter(const sExceptionPointers* exception) {
   AppendBox(" Exception code: %08X %s\n", exception->code, ExceptionCodeName(exception->code));
   AppendBox(" Fault address:  %016llX %02X:%08llX %s\n", U64(exception->address), where.section,
             U64(where.sectionOffset), where.module);
+  // The box names the file only once it is really there.
+  if (!WriteReportWhereItCanBeWritten(exception)) {
+    AppendBox("%s\nNo report file could be written on your computer (program folder, user data folder and "
+              "temporary folder tried).",
+              Rule);
+    MessageBox(nullptr, BoxText, Caption, MB_OK | BoxStyle);
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
   AppendBox("%s\nThe report file generated on your computer: '%s'\n\n"
             "Do you want to send (automatic email ~20Kb-100Kb) the report file to Morvane's ?",
             Rule, ReportPath);
-
-  ReportFile = platform::CrashFileCreate(ReportPath);
-  if (ReportFile >= 0) {
-    WriteCrashReport(exception);
-    platform::CrashFileClose(ReportFile);
-    ReportFile = -1;
-  }
-
   if (MessageBox(nullptr, BoxText, Caption, MB_YESNO | BoxStyle) != IDYES) return EXCEPTION_CONTINUE_SEARCH;
   // Mailing an archive left by an earlier crash would send the wrong report.
   if (!PackCrashReport()) {

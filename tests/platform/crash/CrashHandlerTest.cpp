@@ -62,6 +62,10 @@ TEST(CrashHandler, InstallTakesEveryFatalSignalAndRemoveRestoresThePreviousHandl
   bus.sa_handler = KeepBus;
   ASSERT_EQ(sigaction(SIGSEGV, &segv, nullptr), 0);
   ASSERT_EQ(sigaction(SIGBUS, &bus, nullptr), 0);
+  // The others at their defaults, set through sigaction so that their flags read back as they will when restored.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  for (int s : {SIGFPE, SIGILL, SIGABRT}) ASSERT_EQ(sigaction(s, &dfl, nullptr), 0);
   struct sigaction before[5];
   for (int i = 0; i < 5; ++i) sigaction(signals[i], nullptr, &before[i]);
   char ownStack[1 << 16];
