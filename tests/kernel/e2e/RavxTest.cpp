@@ -156,6 +156,9 @@ TEST_F(RavxTest, StartUpFailuresShowTheirBoxAndExitWith255) {
          fs::copy_file(RAVX_NO_ENTRY_PLUGIN, d.File("Ai.so"));
        },
        broken},
+      {"plug-in cut inside its code",
+       [](const test::cTempDir& d) { test::WriteFile(d.File("Ai.so"), test::ReadFile(d.File("Ai.so")).substr(0, 6000)); },
+       broken},
       {"logo one byte longer", resizeLogo(1), logo},
       {"logo one byte shorter", resizeLogo(-1), logo},
       {"no logo", [](const test::cTempDir& d) { fs::remove(d.File("logo.avi")); }, logo},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -45,6 +46,22 @@ TEST(Module, LoadsThePluginBesideTheProgramAndFindsItsExport) {
   EXPECT_TRUE(FreeLibrary(module));
   EXPECT_FALSE(FreeLibrary(module));
   EXPECT_EQ(GetModuleHandle("TestPlugin.dll"), nullptr);
+}
+
+// A cut or foreign file is refused before the loader maps it (a cut library made the loader fault with SIGBUS).
+TEST(Module, ACutLibraryIsRefusedAsBadFormat) {
+  const std::string whole = test::ReadFile(platform::ProgramFolder() + "/TestPlugin.so");
+  ASSERT_GT(whole.size(), 4096u);
+  const std::string cut = platform::ProgramFolder() + "/CutPlugin.so";
+  for (const size_t length : {size_t(40), size_t(64), size_t(1024), whole.size() / 2, whole.size() - 4096}) {
+    test::WriteFile(cut, whole.substr(0, length));
+    EXPECT_EQ(LoadLibrary("CutPlugin.dll"), nullptr) << length;
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_FORMAT)) << length;
+  }
+  test::WriteFile(cut, "#!/bin/sh\necho not a library\n");
+  EXPECT_EQ(LoadLibrary("CutPlugin.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_FORMAT));
+  std::remove(cut.c_str());
 }
 
 TEST(Module, NeverFallsBackToTheLibrarySearchPath) {
