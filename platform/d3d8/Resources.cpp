@@ -76,6 +76,8 @@ uint8_t* cSurface::Bits() {
 
 HRESULT cSurface::LockRect(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) {
   if (!out || locked) return D3DERR_INVALIDCALL;
+  // Only the lockable depth format has a memory layout the caller may rely on; the others are the driver's own.
+  if (IsDepthFormat(desc.Format) && desc.Format != D3DFMT_D16_LOCKABLE) return D3DERR_INVALIDCALL;
   RECT area{0, 0, LONG(desc.Width), LONG(desc.Height)};
   if (rect) {
     if (rect->left < 0 || rect->top < 0 || rect->right > area.right || rect->bottom > area.bottom ||
