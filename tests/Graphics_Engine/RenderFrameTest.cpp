@@ -224,6 +224,11 @@ TEST_F(RenderTest, ShaderCacheLoadsOnceAndSurvivesAReset) {
   EXPECT_EQ(render->shaderCount, 2);
   EXPECT_EQ(Calls("CreateVertexShader").size(), 1u);
   EXPECT_EQ(Calls("CreatePixelShader").size(), 1u);
+  // The shaders made before are deleted, not left on the device with every reset.
+  char deleted[32];
+  std::snprintf(deleted, sizeof deleted, "DeleteVertexShader 0x%X", unsigned(skin));
+  EXPECT_EQ(Calls("DeleteVertexShader"), std::vector<std::string>{deleted});
+  EXPECT_EQ(Calls("DeletePixelShader").size(), 1u);
 
   // The cache is fixed: the 65th shader is refused, not written past the table.
   for (int i = 0; i < 70; ++i) {
