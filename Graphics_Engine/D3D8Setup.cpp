@@ -174,6 +174,7 @@ void cRender::Init() {
   for (const auto& v : SettingValues) {
     DWORD value = 0;
     if (!ReadRegistryValue(v.name, &value)) {
+      if (complete) logWrite("***\tDisplay setting %s missing, using the defaults.", v.name);
       complete = false;
       continue;
     }

@@ -316,10 +316,10 @@ void cVariables::SetPtr(const char* name, void* address) {
   v->SetPtr(address);
 }
 
-void cVariables::LoadCfgFile(const char* path) {
+bool cVariables::LoadCfgFile(const char* path) {
   cFileParser parser;
   parser.Init(CFG_TOKEN_SIZE);
-  if (!parser.ParseFile(path)) return;
+  if (!parser.ParseFile(path)) return false;
   char name[VAR_TEXT_SIZE];
   char value[VAR_TEXT_SIZE];
   while (parser.GetToken(true)) {
@@ -332,18 +332,16 @@ void cVariables::LoadCfgFile(const char* path) {
     }
     CreateAVar(name, static_cast<const char*>(value), 0);
   }
+  return true;
 }
 
-void cVariables::AddCfgFile(const char* path) {
-  if (!path) return;
-  for (sCfgFiles* f = CfgFiles; f; f = f->next) {
-    if (platform::EqualNoCase(platform::NormalizePath(f->path), platform::NormalizePath(path))) {
-      LoadCfgFile(f->path);
-      return;
-    }
-  }
+bool cVariables::AddCfgFile(const char* path) {
+  if (!path) return false;
+  for (sCfgFiles* f = CfgFiles; f; f = f->next)
+    if (platform::EqualNoCase(platform::NormalizePath(f->path), platform::NormalizePath(path)))
+      return LoadCfgFile(f->path);
   CfgFiles = new sCfgFiles{CopyOf(path), CfgFiles};
-  LoadCfgFile(path);
+  return LoadCfgFile(path);
 }
 
 void cVariables::ReloadCfgFiles() {

@@ -40,6 +40,8 @@ TEST_F(RenderTest, DisplaySettingsAreTakenWholeOrNotAtAll) {
     EXPECT_EQ(std::memcmp(&s, &c.expected, sizeof s), 0)
         << s.adapter << " " << s.width << "x" << s.height << "x" << s.bitDepth << " " << s.vsync << " " << s.trilinear;
   }
+  // A missing value is named in the log rather than passed over in silence.
+  EXPECT_NE(Log().find("***\tDisplay setting D3D_Trilinear missing, using the defaults.\n"), std::string::npos) << Log();
 }
 
 TEST_F(RenderTest, RegistryValuesMustBeThirtyTwoBitNumbers) {

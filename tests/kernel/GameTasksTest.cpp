@@ -69,6 +69,7 @@ class GameTasksTest : public testing::Test {
 };
 
 TEST_F(GameTasksTest, StartCreatesTheFiveTasksInOrderOnce) {
+  test::WriteFile("Autoexec/Autoexec.cfg", "Game.Speed 2\n");
   cGameTasks tasks;
   tasks.Start();
   EXPECT_EQ(Story, "c0 i0 c1 i1 c2 i2 c3 i3 c4 i4 ");
@@ -83,6 +84,15 @@ TEST_F(GameTasksTest, StartCreatesTheFiveTasksInOrderOnce) {
   tasks.Start();
   EXPECT_EQ(test::ReadFile("debug.log"), log);
   EXPECT_EQ(cGameEngine::MailboxNum, 5);
+}
+
+// Without a readable "Autoexec.cfg" the log says so instead of calling it loaded.
+TEST_F(GameTasksTest, AnUnreadableAutoexecIsNotLoggedAsLoaded) {
+  cGameTasks tasks;
+  tasks.Start();
+  const std::string log = test::ReadFile("debug.log");
+  EXPECT_EQ(log.find("Autoexec.cfg loaded."), std::string::npos) << log;
+  EXPECT_NE(log.find("***\tAutoexec.cfg cannot be read: the settings keep their defaults.\n"), std::string::npos) << log;
 }
 
 TEST_F(GameTasksTest, TickLogsAtMostOnceEveryThreeSeconds) {
