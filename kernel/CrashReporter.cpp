@@ -11,6 +11,7 @@
 #include "kernel/Log.h"
 #include "kernel/TextField.h"
 #include "platform/crash/CrashFile.h"
+#include "platform/crash/Process.h"
 #include "platform/crash/Symbols.h"
 #include "platform/mail/Mail.h"
 #include "platform/win/MessageBox.h"
@@ -73,6 +74,9 @@ constexpr const char* PointerVariables[] = {"Network.Send",     "Network.KillBot
 constexpr const char* SecretWords[] = {"key", "secret", "password", "passwd", "token"};
 
 char ProgramFolder[CRASH_PATH_SIZE];
+char HelperPath[CRASH_PATH_SIZE];
+char LogPath[CRASH_PATH_SIZE];  // the helper's copy of the crashed program's log path
+char Recipient[CRASH_PATH_SIZE];
 char ReportPath[CRASH_PATH_SIZE];
 char ArchivePath[CRASH_PATH_SIZE];
 int ReportFile = -1;
@@ -218,6 +222,32 @@ bool WriteReportWhereItCanBeWritten(const sExceptionPointers* exception) {
   return PlaceReportIn(temp && temp[0] == '/' ? temp : "/tmp") && WriteReportFile(exception);
 }
 
+// The half that needs the heap and a window: the question, then the archive and the mail on Yes.
+void AskAndSend(bool reportWritten) {
+  if (!reportWritten) {
+    MessageBox(nullptr, BoxText, Caption, MB_OK | BoxStyle);
+    return;
+  }
+  if (MessageBox(nullptr, BoxText, Caption, MB_YESNO | BoxStyle) != IDYES) return;
+  // Mailing an archive left by an earlier crash would send the wrong report.
+  if (!PackCrashReport()) {
+    ShowSendFailure(MAPI_E_ATTACHMENT_NOT_FOUND);
+    return;
+  }
+  if (SendCrashReport()) MessageBox(nullptr, "Thank you!", Caption, MB_OK | BoxStyle);
+}
+
+// Starts the helper with everything it needs as arguments and waits for it; false when it could not be started.
+bool HandToHelper(bool reportWritten) {
+  if (!HelperPath[0]) return false;
+  Recipient[0] = 0;
+  if (const char* fromEnvironment = std::getenv(CRASH_MAIL_ENVIRONMENT)) CopyTextField(Recipient, fromEnvironment);
+  if (!Recipient[0] && VariableLister) VariableLister(FindRecipient, Recipient);
+  const char* argv[] = {HelperPath,  CRASH_HELPER_ARGUMENT, reportWritten ? ReportPath : "", ArchivePath,
+                        logGetPath(), Recipient,             BoxText,                        nullptr};
+  return platform::RunProgram(HelperPath, argv, nullptr, 0, nullptr, -1) >= 0;
+}
+
 struct sCrashReporterInstaller {
   sCrashReporterInstaller() { InstallExceptionFilter(); }
   ~sCrashReporterInstaller() { RemoveExceptionFilter(); }
@@ -281,6 +311,28 @@ void InstallExceptionFilter() {
 
 void RemoveExceptionFilter() { platform::RemoveCrashHandler(); }
 
+void SetCrashReportHelper(const char* program) {
+  if (!program || !CopyTextField(HelperPath, program)) HelperPath[0] = 0;
+}
+
+int RunCrashReportHelper(int argc, char** argv) {
+  if (argc < 2 || !argv || !argv[1] || std::strcmp(argv[1], CRASH_HELPER_ARGUMENT) != 0) {
+    char program[CRASH_PATH_SIZE];
+    if (platform::ProgramPath(program, sizeof program)) SetCrashReportHelper(program);
+    return -1;
+  }
+  // The crashed program's own handler is not wanted here: a fault in the helper ends the helper alone.
+  RemoveExceptionFilter();
+  if (argc != 7) return 2;
+  const bool written = argv[2][0] != 0;
+  if (written && !SetCrashReportPath(argv[2])) return 2;
+  if (!CopyTextField(ArchivePath, argv[3]) || !CopyTextField(LogPath, argv[4]) || !CopyTextField(BoxText, argv[6]))
+    return 2;
+  if (argv[5][0]) setenv(CRASH_MAIL_ENVIRONMENT, argv[5], 1);
+  AskAndSend(written);
+  return 0;
+}
+
 void SetCrashVariableLister(CrashVariableLister list) { VariableLister = list ? list : ListConfigVariables; }
 
 bool CrashVariableIsSafe(const char* name, bool pointer) {
@@ -309,23 +361,16 @@ int ExceptionFilter(const sExceptionPointers* exception) {
   AppendBox(" Fault address:  %016llX %02X:%08llX %s\n", U64(exception->address), where.section,
             U64(where.sectionOffset), where.module);
   // The box names the file only once it is really there.
-  if (!WriteReportWhereItCanBeWritten(exception)) {
+  const bool written = WriteReportWhereItCanBeWritten(exception);
+  if (written)
+    AppendBox("%s\nThe report file generated on your computer: '%s'\n\n"
+              "Do you want to send (automatic email ~20Kb-100Kb) the report file to Morvane's ?",
+              Rule, ReportPath);
+  else
     AppendBox("%s\nNo report file could be written on your computer (program folder, user data folder and "
               "temporary folder tried).",
               Rule);
-    MessageBox(nullptr, BoxText, Caption, MB_OK | BoxStyle);
-    return EXCEPTION_CONTINUE_SEARCH;
-  }
-  AppendBox("%s\nThe report file generated on your computer: '%s'\n\n"
-            "Do you want to send (automatic email ~20Kb-100Kb) the report file to Morvane's ?",
-            Rule, ReportPath);
-  if (MessageBox(nullptr, BoxText, Caption, MB_YESNO | BoxStyle) != IDYES) return EXCEPTION_CONTINUE_SEARCH;
-  // Mailing an archive left by an earlier crash would send the wrong report.
-  if (!PackCrashReport()) {
-    ShowSendFailure(MAPI_E_ATTACHMENT_NOT_FOUND);
-    return EXCEPTION_CONTINUE_SEARCH;
-  }
-  if (SendCrashReport()) MessageBox(nullptr, "Thank you!", Caption, MB_OK | BoxStyle);
+  if (!HandToHelper(written)) AskAndSend(written);
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -404,7 +449,7 @@ bool PackCrashReport() {
   zipFile zip = zipOpen(ArchivePath, APPEND_STATUS_CREATE);
   if (!zip) return false;
   const bool report = AddFileToZip(ReportPath, "Ravx.rpt", zip);
-  AddFileToZip(logGetPath(), "debug.log", zip);
+  AddFileToZip(LogPath[0] ? LogPath : logGetPath(), "debug.log", zip);
   return zipClose(zip, nullptr) == ZIP_OK && report;
 }
 
