@@ -700,11 +700,7 @@ void cRender::D3D_Cleanup() {
   if (d3dDevice) {
     Invalidate3dThings();
     Delete3dThings();
-    for (IDirect3DSurface8** s : {&tileSurface, &tempSurface, &savedBackBuffer, &savedDepth})
-      if (*s) {
-        (*s)->Release();
-        *s = nullptr;
-      }
+    ReleaseSurfaces({&tileSurface, &tempSurface, &savedBackBuffer, &savedDepth});
     d3dDevice->Release();
     d3dDevice = nullptr;
   }

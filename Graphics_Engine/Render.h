@@ -3,6 +3,8 @@
 // constructor makes it reachable as cRender::TempRender. It can be constructed before anything else runs: the
 // device and the window come with InitDisplay.
 #pragma once
+#include <initializer_list>
+
 #include "Graphics_Engine/IBufferManager.h"
 #include "Graphics_Engine/VBufferManager.h"
 #include "Graphics_Engine/Viewport.h"
@@ -280,6 +282,8 @@ class cRender {
   CRESULT LostDeviceTest();
   void ResetCurrentViewport();
   void ReleaseTargetSurfaces();
+  // Releases each surface held and clears its slot.
+  static void ReleaseSurfaces(std::initializer_list<IDirect3DSurface8**> slots);
   DWORD CreateShader(bool vertex, u32 vertexFormat, const char* name);
   bool AddToShaderCache(const char* name, DWORD handle, u32 vertexFormat);
   void BuildProjection(const cViewport& v, float bias, bool tiles, cMatrix* out) const;

@@ -11,7 +11,6 @@
 namespace platform::d3d8 {
 namespace {
 
-constexpr UINT MaxBufferBytes = 256u << 20;
 constexpr UINT MaxTextureEdge = 8192;
 
 D3DMATRIX Identity() {

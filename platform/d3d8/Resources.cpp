@@ -16,9 +16,6 @@ HRESULT HandDevice(cDeviceBase* device, IDirect3DDevice8** out) {
   return D3D_OK;
 }
 
-// Buffers larger than this are refused rather than attempted.
-constexpr UINT MaxBufferBytes = 256u << 20;
-
 }  // namespace
 
 // ---- cResource
