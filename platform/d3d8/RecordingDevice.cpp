@@ -239,6 +239,11 @@ HRESULT cRecordingDevice::CreationResult(const char*) {
   return RecordingSetup().creationFailure;
 }
 
+void cRecordingDevice::OnBufferLock(d3d8::cBufferCore* buffer, DWORD flags) {
+  Note("Lock %s %u %u flags 0x%X", buffer->type == D3DRTYPE_INDEXBUFFER ? "index" : "vertex", buffer->lockOffset,
+       buffer->lockSize, flags);
+}
+
 cRecordingDevice* AsRecordingDevice(IDirect3DDevice8* device) { return dynamic_cast<cRecordingDevice*>(device); }
 
 IDirect3D8* CreateRecordingDirect3D() { return new cRecordingDirect3D(); }

@@ -184,11 +184,11 @@ HRESULT cBufferCore::LockBytes(UINT offset, UINT size, BYTE** data, DWORD flags)
       block = std::make_shared<std::vector<uint8_t>>(*block);
     }
   }
-  device->OnBufferLock(this, flags);
   locked = true;
   lockOffset = offset;
   lockSize = size;
   lockFlags = flags;
+  device->OnBufferLock(this, flags);
   *data = block->data() + offset;
   return D3D_OK;
 }
