@@ -1,5 +1,5 @@
-// The reader behind the helper library's image loaders: it picks the reader by signature. stb_image, kept for TGA and
-// BMP behind the size checks below, has its implementation here and only here.
+// The reader behind the helper library's image loaders: it picks the reader by signature. stb_image, kept for TGA
+// behind the size checks below, has its implementation here and only here.
 #include "platform/d3d8/ImageReader.h"
 
 #include <climits>
@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#define STBI_ONLY_BMP
 #define STBI_ONLY_TGA
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
@@ -87,6 +86,11 @@ bool ReadImage(const void* data, size_t size, bool headerOnly, sImageData* out) 
   const D3DXIMAGE_FILEFORMAT fileFormat = FileFormatOf(bytes, size);
   if (fileFormat == D3DXIFF_PNG) return ReadPng(bytes, size, headerOnly, out);
   if (fileFormat == D3DXIFF_JPG) return ReadJpeg(bytes, size, headerOnly, out);
+  if (fileFormat == D3DXIFF_BMP) {
+    if (PixelDataComplete(fileFormat, bytes, size)) return ReadBmp(bytes, size, headerOnly, out);
+    d3dxLog("image: the file ends before its pixels do");
+    return false;
+  }
   if (size > size_t(INT_MAX)) {
     d3dxLog("image: %zu bytes is too large", size);
     return false;

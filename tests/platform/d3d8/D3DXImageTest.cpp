@@ -102,6 +102,22 @@ tBytes Encoded(bool png, UINT width, UINT height, const std::vector<uint32_t>& a
   return out;
 }
 
+// A 2x2 8-bit BMP packed run-length (RLE8), bottom row first: bottom two pixels of colour 1, top row colours 2, 3.
+tBytes Rle8Bmp() {
+  const tBytes rows = {2, 1, 0, 0, 1, 2, 1, 3, 0, 0, 0, 1};
+  tBytes out = {'B', 'M'};
+  Put(out, 14 + 40 + 16 + uint32_t(rows.size()), 4);
+  Put(out, 0, 4);
+  Put(out, 14 + 40 + 16, 4);
+  for (uint32_t v : {40u, 2u, 2u}) Put(out, v, 4);
+  Put(out, 1, 2);
+  Put(out, 8, 2);
+  for (uint32_t v : {1u, uint32_t(rows.size()), 2835u, 2835u, 4u, 4u}) Put(out, v, 4);
+  for (uint32_t bgr : {0x000000u, 0x0000FFu, 0x00FF00u, 0xFF0000u}) Put(out, bgr, 4);  // blue, green, red
+  out.insert(out.end(), rows.begin(), rows.end());
+  return out;
+}
+
 // The JPEG without its huffman table segments: readers fall back on the standard tables the writer used.
 tBytes WithoutHuffmanTables(const tBytes& jpeg) {
   tBytes out(jpeg.begin(), jpeg.begin() + 2);
@@ -383,6 +399,7 @@ TEST_F(D3DXImage, TgaBmpPngAndJpgFiles) {
       {"tga", Tga32(2, 2, argb), D3DXIFF_TGA, D3DFMT_A8R8G8B8, argb, 0},
       {"bmp", bmp, D3DXIFF_BMP, D3DFMT_X8R8G8B8, opaque, 0},
       {"png", Encoded(true, 2, 2, argb), D3DXIFF_PNG, D3DFMT_A8R8G8B8, argb, 0},
+      {"run-length bmp", Rle8Bmp(), D3DXIFF_BMP, D3DFMT_X8R8G8B8, {0xFF00FF00, 0xFFFF0000, 0xFF0000FF, 0xFF0000FF}, 0},
       {"jpg", Encoded(false, 2, 2, opaque), D3DXIFF_JPG, D3DFMT_X8R8G8B8, opaque, 80},
   };
   for (const sCase& c : cases) {
