@@ -84,6 +84,7 @@ TEST_F(GameTasksTest, StartCreatesTheFiveTasksInOrderOnce) {
   tasks.Start();
   EXPECT_EQ(test::ReadFile("debug.log"), log);
   EXPECT_EQ(cGameEngine::MailboxNum, 5);
+  tasks.End();  // the tasks are freed
 }
 
 // Without a readable "Autoexec.cfg" the log says so instead of calling it loaded.
@@ -93,6 +94,7 @@ TEST_F(GameTasksTest, AnUnreadableAutoexecIsNotLoggedAsLoaded) {
   const std::string log = test::ReadFile("debug.log");
   EXPECT_EQ(log.find("Autoexec.cfg loaded."), std::string::npos) << log;
   EXPECT_NE(log.find("***\tAutoexec.cfg cannot be read: the settings keep their defaults.\n"), std::string::npos) << log;
+  tasks.End();  // the tasks are freed
 }
 
 TEST_F(GameTasksTest, TickLogsAtMostOnceEveryThreeSeconds) {
@@ -105,6 +107,7 @@ TEST_F(GameTasksTest, TickLogsAtMostOnceEveryThreeSeconds) {
   }
   // More than 3000 ms must have passed: the lines come at +4000 and +8000.
   EXPECT_EQ(Count(test::ReadFile("debug.log"), "---\tTick\n"), 2);
+  tasks.End();  // the tasks are freed
 }
 
 TEST_F(GameTasksTest, EndDeliversDoneToEveryTaskThenFreesThemInOrder) {
@@ -122,6 +125,7 @@ TEST_F(GameTasksTest, EndDeliversDoneToEveryTaskThenFreesThemInOrder) {
   tasks.Tick();
   tasks.Start();  // a fresh start after End is allowed again by the flags
   EXPECT_EQ(cGameEngine::MailboxNum, 10);
+  tasks.End();  // the tasks are freed
 }
 
 TEST_F(GameTasksTest, RestartTearsDownAndStartsAgain) {
@@ -136,6 +140,7 @@ TEST_F(GameTasksTest, RestartTearsDownAndStartsAgain) {
   EXPECT_EQ(cGameTasks::RestartRequested, 0);
   EXPECT_EQ(QuitFlag, 0);
   EXPECT_EQ(Count(test::ReadFile("debug.log"), "< Loading >"), 2);
+  tasks.End();  // the tasks are freed
 }
 
 }  // namespace
