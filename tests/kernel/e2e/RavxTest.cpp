@@ -199,3 +199,27 @@ TEST_F(RavxTest, BadCommandLineEndsAfterTheBanner) {
 }
 
 }  // namespace
+
+namespace {
+// The running program is sent a fault signal once its main loop runs. Nothing can be written where the report
+// would go beside the program (a folder holds its name, as a read-only install refuses the file), so the report
+// goes to the user's data folder and the box, shown by the program started again as its own helper, says so.
+TEST_F(RavxTest, ACrashBesideAnUnwritableProgramFolderIsReportedInTheUserDataFolder) {
+  fs::create_directories(dir.File("Ravx.RPT"));
+  test::WriteFile(dir.File("Autoexec/Autoexec.cfg"), "Debug.QuitAfterTicks 1000000\n");
+  const std::string folder = dir.Path();
+  const std::string command =
+      "cd '" + folder + "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen RAVX_REGISTRY='" + folder +
+      "/registry.txt' XDG_DATA_HOME='" + folder + "/data' ./Ravx >out.txt 2>err.txt & pid=$!; "
+      "for i in $(seq 200); do grep -q 'Start Main' debug.log 2>/dev/null && break; sleep 0.05; done; "
+      "kill -SEGV $pid; wait $pid; echo $? > status.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(test::ReadFile(dir.File("status.txt")), "139\n");  // ended by the signal after the report
+  const std::string report = dir.File("data/ravx/Ravx.RPT");
+  EXPECT_NE(test::ReadFile(report).find("Exception code: E000000B Segmentation fault\r\n"), std::string::npos);
+  const std::string err = test::ReadFile(dir.File("err.txt"));
+  EXPECT_NE(err.find("Morvane's EXCEPTION HANDLER\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("The report file generated on your computer: '" + report + "'"), std::string::npos) << err;
+  EXPECT_TRUE(fs::is_empty(dir.File("Ravx.RPT")));
+}
+}  // namespace
