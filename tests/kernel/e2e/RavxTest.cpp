@@ -214,7 +214,17 @@ TEST_F(RavxTest, ACrashBesideAnUnwritableProgramFolderIsReportedInTheUserDataFol
       "for i in $(seq 200); do grep -q 'Start Main' debug.log 2>/dev/null && break; sleep 0.05; done; "
       "kill -SEGV $pid; wait $pid; echo $? > status.txt";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(test::ReadFile(dir.File("status.txt")), "139\n");  // ended by the signal after the report
+  // Ended by the signal after the report; in the sanitizer build the sanitizer's own handler, which comes after
+  // ours, ends it with 1.
+  bool sanitized = false;
+#if defined(__SANITIZE_ADDRESS__)
+  sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  sanitized = true;
+#endif
+#endif
+  EXPECT_EQ(test::ReadFile(dir.File("status.txt")), sanitized ? "1\n" : "139\n");
   const std::string report = dir.File("data/ravx/Ravx.RPT");
   EXPECT_NE(test::ReadFile(report).find("Exception code: E000000B Segmentation fault\r\n"), std::string::npos);
   const std::string err = test::ReadFile(dir.File("err.txt"));
