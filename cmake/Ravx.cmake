@@ -79,12 +79,13 @@ function(ravx_test)
     PROPERTIES LABELS ${A_LABEL} TIMEOUT 300 ${lock})
 endfunction()
 
-# ravx_fuzz(NAME n SOURCES ... LIBS ... [SECONDS s] [SEEDS file...])
+# ravx_fuzz(NAME n SOURCES ... LIBS ... [SECONDS s] [SEEDS file...] [CORPUS folder] [ARGS ...])
 # A libFuzzer target, built only with RAVX_FUZZ; CTest runs it briefly from a generated seed corpus, into which the
-# SEEDS files are copied. The run is seeded and counted, so the suite gives the same verdict every time; longer runs
-# are done by hand.
+# SEEDS files are copied, plus the checked-in CORPUS folder when there is one (read only: new finds go to the
+# generated one). The run is seeded and counted, so the suite gives the same verdict every time; longer runs are
+# done by hand.
 function(ravx_fuzz)
-  cmake_parse_arguments(A "" "NAME;SECONDS" "LIBS;SOURCES;SEEDS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;SECONDS;CORPUS" "LIBS;SOURCES;SEEDS;ARGS" ${ARGN})
   if(NOT RAVX_FUZZ)
     return()
   endif()
@@ -100,8 +101,13 @@ function(ravx_fuzz)
   if(A_SEEDS)
     file(COPY ${A_SEEDS} DESTINATION ${corpus})
   endif()
+  set(seeds)
+  if(A_CORPUS)
+    set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/${A_CORPUS})
+  endif()
   add_test(NAME ${A_NAME}
-    COMMAND ${A_NAME} -seed=1 -runs=20000 -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -timeout=20 ${corpus}
+    COMMAND ${A_NAME} -seed=1 -runs=20000 -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -timeout=20 ${A_ARGS}
+            ${corpus} ${seeds}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   set_tests_properties(${A_NAME} PROPERTIES LABELS fuzz ENVIRONMENT "${RAVX_TEST_ENV}" TIMEOUT 300)
 endfunction()

@@ -86,6 +86,12 @@ class BufferPools : public testing::Test {
     list.erase(std::remove(list.begin(), list.end(), r), list.end());
     return r;
   }
+  std::vector<std::string> Locks() const {
+    std::vector<std::string> out;
+    for (const auto& line : rec->calls)
+      if (line.rfind("Lock ", 0) == 0) out.push_back(line);
+    return out;
+  }
   int Count(const std::string& prefix) const {
     int n = 0;
     for (const auto& line : rec->calls) n += line.rfind(prefix, 0) == 0;
@@ -191,6 +197,10 @@ TEST_F(BufferPools, DynamicRingsDiscardWhenTheyReachTheEnd) {
   vb.Unlock(ring);
   EXPECT_EQ(vb.Lock(ring, &data, 0, 101), -1);
   EXPECT_EQ(data, nullptr);
+  // Appending never waits for the draws in flight; only a ring that starts again throws the old contents away.
+  EXPECT_EQ(Locks(), (std::vector<std::string>{"Lock vertex 0 1280 flags 0x1000", "Lock vertex 1280 1280 flags 0x1000",
+                                               "Lock vertex 0 640 flags 0x2000", "Lock vertex 640 1600 flags 0x1000",
+                                               "Lock vertex 0 960 flags 0x2000"}));
 }
 
 TEST_F(BufferPools, NewFrameDiscardsOnlySoftwareRings) {
@@ -219,8 +229,10 @@ TEST_F(BufferPools, StaticLocksStayInsideTheirRange) {
   EXPECT_EQ(data, nullptr);
   cIBuffer* indices = MakeI(VF_INDEX16, 30, false, false);
   cIBuffer* more = MakeI(VF_INDEX16, 30, false, false);
+  rec->calls.clear();
   EXPECT_EQ(ib.Lock(more, &data), 30);
   ib.Unlock(more);
+  EXPECT_EQ(Locks(), std::vector<std::string>{"Lock index 60 60 flags 0x0"});  // a static range: plain lock
   DropI(indices);
   DropI(more);
 }
@@ -237,6 +249,8 @@ TEST_F(BufferPools, DynamicIndexRangesLockWholeAtTheRing) {
   ib.Unlock(b);
   EXPECT_EQ(ib.Lock(b, &data), 0);  // 40 + 20 reaches the end: discard
   ib.Unlock(b);
+  EXPECT_EQ(Locks(), (std::vector<std::string>{"Lock index 0 80 flags 0x1000", "Lock index 80 80 flags 0x1000",
+                                               "Lock index 0 80 flags 0x2000"}));
   rec->calls.clear();
   ib.Set(a, 7);
   ASSERT_EQ(Count("SetIndices"), 1);

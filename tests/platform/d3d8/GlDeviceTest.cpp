@@ -7,6 +7,7 @@
 
 #include "platform/d3d8/D3D8.h"
 #include "platform/d3d8/GlInternal.h"
+#include "platform/d3d8/RecordingDevice.h"
 #include "tests/platform/d3d8/GlTestWindow.h"
 
 namespace {
@@ -539,6 +540,20 @@ TEST(GlDeviceCreation, AWindowWithoutOpenGlIsRefused) {
   ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
   EXPECT_EQ(caps.VertexShaderVersion, D3DVS_VERSION(1, 1));
   EXPECT_TRUE(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT);
+  // It claims what it draws (point and spot lights, user clip planes, projected textures), and the recording
+  // device claims exactly the same.
+  EXPECT_TRUE(caps.VertexProcessingCaps & D3DVTXPCAPS_POSITIONALLIGHTS);
+  EXPECT_EQ(caps.MaxUserClipPlanes, 6u);
+  EXPECT_TRUE(caps.TextureCaps & D3DPTEXTURECAPS_PROJECTED);
+  platform::ResetRecordingSetup();
+  platform::SetD3D8Backend(platform::eD3D8Backend::Recording);
+  IDirect3D8* recording = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(recording, nullptr);
+  D3DCAPS8 recorded{};
+  ASSERT_EQ(recording->GetDeviceCaps(0, D3DDEVTYPE_HAL, &recorded), D3D_OK);
+  recording->Release();
+  platform::SetD3D8Backend(platform::eD3D8Backend::OpenGL);
+  EXPECT_EQ(std::memcmp(&caps, &recorded, sizeof caps), 0);
   D3DPRESENT_PARAMETERS params = test::WindowedParams(16, 16);
   IDirect3DDevice8* device = nullptr;
   EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, plain.Handle(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
