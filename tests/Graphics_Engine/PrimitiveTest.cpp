@@ -339,3 +339,19 @@ TEST_F(PrimitiveTest, LookupsAndPhysicsRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cached models are freed at exit, after the renderer has shut down and gone.
+TEST_F(PrimitiveTest, AModelMayOutliveTheRenderer) {
+  cPrimitive* p = Load("cPrimitive { MeshNumber 1 " + Mesh("m") + "}");
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->meshes[0]->subMeshes[0]->staticArray, nullptr);
+  render->Done();
+  delete p;
+  render.reset();
+  EXPECT_EQ(cRender::TempRender, nullptr);
+  render = std::make_unique<cRenderProbe>();
+}
+
+}  // namespace
