@@ -111,7 +111,7 @@ struct sSpecularLight {
 class cRender {
  public:
   cRender();
-  virtual ~cRender() = default;
+  virtual ~cRender();
 
   // ---- set-up (device, window, settings)
   void Init();

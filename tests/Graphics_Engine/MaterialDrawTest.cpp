@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string GOLDEN = std::filesystem::path(RAVX_SOURCE_DIR) / "tests" / "Graphics_Engine" / "golden" / "MaterialTraces.txt";
+const std::string GOLDEN = std::string(RAVX_GE_TEST_DIR) + "/golden/MaterialTraces.txt";
 
 class MaterialTest : public RenderTest {
  protected:
