@@ -23,10 +23,10 @@ cVector SpreadDirection(const cVector& direction, const cWeapon& weapon, float a
   }
   cVector p = reference - direction * reference.Dotproduct(direction);
   p.Norm();
-  // n differs for every shot; n * n * subtype in 64 bits and the turn reduced to one revolution, so that no count
-  // overflows and every machine turns by the same angle.
+  // n differs for every shot. n * n * subtype in doubles (exact while it is below 2^53, and rounded the same way on
+  // every machine beyond) and reduced to one revolution, so that no count overflows and every machine turns alike.
   const int64_t n = int64_t(weapon.bullets) + weapon.spare;
-  const double turn = -std::fmod(double(n * n) * double(weapon.subtype), TWO_PI);
+  const double turn = -std::fmod(double(n) * double(n) * double(weapon.subtype), TWO_PI);
   const float c = float(std::cos(turn)), s = float(std::sin(turn));
   p = p * c + (direction % p) * s;
   const int64_t step = ((11 * n) % 13 + 13) % 13;

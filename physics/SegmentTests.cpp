@@ -91,7 +91,7 @@ bool SegmentTouchesBox(const cVector& a, const cVector& b, const cBox3d& box) {
     if (tb < t1) t1 = tb;
     if (t0 > t1) return false;
   }
-  // The clipped piece lies in the closed box. It misses the box, whose max faces are open, only when it lies on a
+  // The clipped segment lies in the closed box. It misses the box, whose max faces are open, only when it lies on a
   // max face, and then so does its middle. Testing crossings of the faces alone would miss a segment that runs from
   // one max face to another through the inside (a level triangle's edge across a tree cell's corner).
   const cVector m = a + d * ((t0 + t1) * 0.5f);
