@@ -11,6 +11,10 @@
 
 namespace {
 constexpr int OPTION_TOKEN_SIZE = 2048;
+// Homing targets: cars, soldiers, HK machines and the FK character within 300 m and about 14 degrees of the aim.
+constexpr u32 TARGET_TYPES = PH_TYPE_CAR | PH_TYPE_HUMAN | PH_TYPE_HK | PH_FLAG_FK;
+constexpr float TARGET_RANGE = 300.0f;
+constexpr float TARGET_MIN_COS = 0.97f;
 // Option values beyond this size are refused: no weapon needs them, and they would overflow what is made of them.
 constexpr float OPTION_VALUE_LIMIT = 1e6f;
 
@@ -71,6 +75,16 @@ cObjectControl::~cObjectControl() {
     delete secondaryWeapons[i];
   }
   RememberShooter(nullptr);
+  Lock(nullptr);
+  if (exitProc) exitProc(exitArgument);
+  if (attached) *attached = nullptr;
+}
+
+void cObjectControl::Lock(cPhObject* target) {
+  if (target == lockedTarget) return;
+  if (lockedTarget) lockedTarget->RemoveWatcher(&lockedTarget);
+  lockedTarget = nullptr;
+  if (target && !target->AddWatcher(&lockedTarget)) lockedTarget = nullptr;
 }
 
 void cObjectControl::RememberShooter(cPhObject* body_) {
@@ -172,9 +186,34 @@ void cObjectControl::Launch(cWeapon* weapon, int locator, bool firing, cPhObject
 }
 
 void cObjectControl::PostEvent(float dt) {
-  if (currentPrimary) {
-    currentPrimary->Update(dt);
-    if (currentPrimary->trigger && currentPrimary->continuous) StartShootPrimary();
+  if (cWeapon* w = currentPrimary) {
+    w->Update(dt);
+    if (w->trigger && w->continuous) StartShootPrimary();
+    // Aim: the angular speed is capped at MRV and loses DMP of its length every step.
+    float vu = aimSpeedUpDown, vl = aimSpeedLeftRight;
+    float speed = std::sqrt(vu * vu + vl * vl);
+    if (speed > w->MRV) {
+      vu *= w->MRV / speed;
+      vl *= w->MRV / speed;
+      speed = w->MRV;
+    }
+    SetAimPrimary(aimUpDown + dt * vu, aimLeftRight + dt * vl);
+    if (speed > 0.0f) {
+      const float k = std::fmax(speed - w->DMP, 0.0f) / speed;
+      vu *= k;
+      vl *= k;
+    }
+    aimSpeedUpDown = vu;
+    aimSpeedLeftRight = vl;
+    // The lock on a target, one step in three.
+    if (w == currentPrimary && w->type == WEAPON_HOMING_MISSILE && findTargets && w->bullets + w->spare > 0 &&
+        w->cooldown == 0.0f) {
+      if (++lockStep >= 3) lockStep = 0;
+      if (lockStep == 0) LockTarget(dt);
+    } else {
+      lockProgress = 0;
+      Lock(nullptr);
+    }
   }
   if (currentSecondary) {
     currentSecondary->Update(dt);
@@ -201,7 +240,179 @@ int cObjectControl::SelectWeapon(int slot) {
   selectedSlot = slot;
   currentPrimary = primaryWeapons[slot];
   currentSecondary = secondaryWeapons[slot];
+  Lock(nullptr);
+  lockProgress = 0;
   return slot;
+}
+
+void cObjectControl::GetLocator(int n, cVector& position, cVector& direction) const {
+  if (!body || n < 0 || n >= PH_LOCATORS) return;
+  position = body->locatorPoint[n];
+  direction = body->locatorDirection[n];
+}
+
+void cObjectControl::SetLocator(int n, const cVector& position, const cVector& direction) {
+  if (!body || n < 0 || n >= PH_LOCATORS) return;
+  body->locatorPoint[n] = position;
+  body->locatorDirection[n] = direction;
+}
+
+void cObjectControl::SetNETMAIN(bool on) {
+  if (!body) return;
+  body->id = on ? (body->id | PH_ID_NETMAIN) : (body->id & ~PH_ID_NETMAIN);
+}
+
+u32 cObjectControl::GetGameID() const { return body ? body->gameId : 0; }
+float cObjectControl::GetTime() const { return body ? body->time : 0.0f; }
+bool cObjectControl::HasParent() const { return body && body->parent; }
+bool cObjectControl::GetActive() const { return body && body->active; }
+unsigned long cObjectControl::GetFragID() { return GetGameID(); }
+
+void cObjectControl::SetCastName(const char* name) {
+  std::strncpy(castName, name ? name : "", sizeof castName - 1);
+  castName[sizeof castName - 1] = 0;
+}
+
+void cObjectControl::AttachPointer(void** p) {
+  if (!p) return;
+  if (attached) {
+    *p = nullptr;
+    return;
+  }
+  *p = this;
+  attached = p;
+}
+
+void cObjectControl::DetachPointer(void** p) {
+  if (!p) return;
+  if (p == attached) attached = nullptr;
+  *p = nullptr;
+}
+
+void cObjectControl::SetDamageMode(float maximum, float threshold) {
+  if (!body) return;
+  body->maxDamage = maximum;
+  body->damageThreshold = threshold;
+}
+
+float cObjectControl::GetDamage() const {
+  if (!body || !(body->maxDamage > 0.0f)) return 0.0f;
+  return body->damage / body->maxDamage;
+}
+
+void cObjectControl::SetDamage(float amount) {
+  if (body) body->damage = amount;
+}
+
+void cObjectControl::AddDamage(float fraction, bool absolute, unsigned long attacker) {
+  if (!body) return;
+  const cVector zero(0, 0, 0);
+  body->Damage(fraction * body->maxDamage, 1.0f, u32(attacker), absolute, &zero, &zero);
+}
+
+u32 cObjectControl::GetFragger() const { return body ? body->lastAttacker : 0; }
+
+void cObjectControl::SetLastDamageInfo(const cVector& point, const cVector& direction, float amount,
+                                       unsigned long attacker) {
+  if (!body) return;
+  body->lastHitPoint = point;
+  body->lastHitDirection = direction;
+  body->lastHitAmount = amount;
+  body->lastHitAttacker = u32(attacker);
+  body->lastHitFlag = 1;
+}
+
+void cObjectControl::SetLastDamageInfo(const cVector& point, const cVector& direction) {
+  if (!body) return;
+  body->lastHitPoint = point;
+  body->lastHitDirection = direction;
+}
+
+bool cObjectControl::GetLastDamageInfo(cVector& point, cVector& direction, float& amount, unsigned long& attacker) {
+  if (!body || !body->lastHitFlag) return false;
+  body->lastHitFlag = 0;
+  point = body->lastHitPoint;
+  direction = body->lastHitDirection;
+  amount = body->lastHitAmount;
+  attacker = body->lastHitAttacker;
+  return true;
+}
+
+void cObjectControl::ClearDamageInfo() {
+  if (body) body->lastHitFlag = 0;
+}
+
+void cObjectControl::AimPrimary(float upDown, float leftRight) {
+  if (!currentPrimary) return;
+  aimSpeedUpDown += upDown * currentPrimary->TETA;
+  aimSpeedLeftRight += leftRight * currentPrimary->TETA;
+}
+
+void cObjectControl::SetAimPrimary(float upDown, float leftRight) {
+  aimUpDown = upDown;
+  aimLeftRight = leftRight;
+  if (aimLimitUpDown >= 0.0f) aimUpDown = std::fmax(-aimLimitUpDown, std::fmin(aimLimitUpDown, aimUpDown));
+  if (aimLimitLeftRight >= 0.0f) {
+    aimLeftRight = std::fmax(-aimLimitLeftRight, std::fmin(aimLimitLeftRight, aimLeftRight));
+  }
+}
+
+void cObjectControl::SetAimParamsPrimary(float MRV, float TETA, float DMP) {
+  if (!currentPrimary) return;
+  currentPrimary->MRV = MRV;
+  currentPrimary->TETA = TETA;
+  currentPrimary->DMP = DMP;
+}
+
+float cObjectControl::GetTarget(unsigned long& targetId, cVector& targetPosition) {
+  if (lockedTarget) {
+    targetId = lockedTarget->gameId;
+    targetPosition = lockedTarget->position;
+  } else {
+    targetId = 0;
+    targetPosition.Set(0, 0, 0);
+  }
+  return lockProgress;
+}
+
+void cObjectControl::FindTargets(bool on) {
+  if (u8(on) == findTargets) return;
+  Lock(nullptr);
+  lockProgress = 0;
+  findTargets = on;
+}
+
+cPhObject* cObjectControl::UpdateTargets() {
+  if (!body || !body->engine) return nullptr;
+  cPhObject* best = nullptr;
+  float bestCos = TARGET_MIN_COS;
+  for (cPhObject* o = body->engine->GetObjectA(); o; o = o->next) {
+    if (!o->active || o == body || !(o->id & TARGET_TYPES)) continue;
+    const cVector d = o->position + o->boxCentreOffset - primaryOrigin;
+    const float dd = d.SqrLen();
+    // A body whose centre is at the shot origin has no direction.
+    if (!(dd < TARGET_RANGE * TARGET_RANGE) || dd <= 0.0f) continue;
+    const float length = std::sqrt(dd);
+    const cVector u = d * (1.0f / length);
+    const float c = u.Dotproduct(primaryDirection);
+    if (c > bestCos && !body->engine->IsBlocked(primaryOrigin, u, length)) {
+      best = o;
+      bestCos = c;
+    }
+  }
+  return best;
+}
+
+cPhObject* cObjectControl::LockTarget(float dt) {
+  GetLocatorWorld(0, primaryOrigin, primaryDirection);
+  cPhObject* t = UpdateTargets();
+  if (t != lockedTarget) {
+    Lock(t);
+    lockProgress = 0;
+  } else if (t) {
+    lockProgress += 3.0f * dt;
+  }
+  return lockedTarget;
 }
 
 void cObjectControl::ReloadPrimary(int n) {

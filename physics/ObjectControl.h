@@ -25,7 +25,10 @@ class cObjectControl : public cPhBase {
   virtual WeaponStates StartShootSecondary() { return StartShootSecondary(body, dualFire != 0); }
   virtual void StopShootPrimary();
   virtual void StopShootSecondary();
+  // The locked target's game id and position (0 and zero without one); returns the lock progress.
+  virtual float GetTarget(unsigned long& targetId, cVector& targetPosition);
   virtual float GetAccuracy() { return 1.0f; }
+  virtual void LoadFromText(const char*) {}
   // Reads an option file: every token of its "option" blocks goes to AddOption. A file that cannot be read is
   // logged (a soldier without weapons is otherwise unexplained).
   virtual void LoadOptionFromText(const char* file);
@@ -33,6 +36,7 @@ class cObjectControl : public cPhBase {
   virtual void AddOption(const char* key, cFileParser* parser);
   // Once a step: weapons cool down, and a continuous weapon fires again while its trigger is held.
   virtual void PostEvent(float dt);
+  virtual unsigned long GetFragID();
 
   // Binds the body: takes its id and engine, clears the flag of its last hit.
   void Set(cPhObject* body_);
@@ -65,6 +69,61 @@ class cObjectControl : public cPhBase {
   void SetDualFire(bool on) { dualFire = on; }
   // Locator n (0-15) in world space: the position by the body's full transform, the direction by its rotation.
   void GetLocatorWorld(int n, cVector& position, cVector& direction) const;
+  void GetLocator(int n, cVector& position, cVector& direction) const;
+  void SetLocator(int n, const cVector& position, const cVector& direction);
+
+  // Identity and flags.
+  void SetNETMAIN(bool on);
+  u32 GetGameID() const;
+  float GetTime() const;
+  bool HasParent() const;
+  bool GetActive() const;
+  void SetExitProc(void* procedure, void* argument) {
+    exitProc = reinterpret_cast<void (*)(void*)>(procedure);
+    exitArgument = argument;
+  }
+  void SetCastName(const char* name);
+  const char* GetCastName() const { return castName; }
+  // One caller at a time may hold a pointer to the control; a second one gets null.
+  void AttachPointer(void** p);
+  void DetachPointer(void** p);
+  void SetRagDoll(bool on) { ragDoll = on; }
+  bool GetRagDoll() const { return ragDoll != 0; }
+  bool GetDualFire() const { return dualFire != 0; }
+  void ForceNetRefresh() { netRefresh = 1; }
+
+  // Damage, as fractions of the body's maximum damage.
+  void SetDamageMode(float maximum, float threshold);
+  float GetDamage() const;
+  float GetHealth() const { return 1.0f - GetDamage(); }
+  void SetDamage(float amount);
+  void AddDamage(float fraction, bool absolute, unsigned long attacker);
+  u32 GetFragger() const;
+  void SetLastDamageInfo(const cVector& point, const cVector& direction, float amount, unsigned long attacker);
+  void SetLastDamageInfo(const cVector& point, const cVector& direction);
+  bool GetLastDamageInfo(cVector& point, cVector& direction, float& amount, unsigned long& attacker);
+  void ClearDamageInfo();
+
+  // Aim of the primary weapon: angles in radians, a negative limit is none.
+  void AimPrimary(float upDown, float leftRight);
+  void SetAimPrimary(float upDown, float leftRight);
+  void GetAimPrimary(float& upDown, float& leftRight) const {
+    upDown = aimUpDown;
+    leftRight = aimLeftRight;
+  }
+  void SetAimLimitPrimary(float upDown, float leftRight) {
+    aimLimitUpDown = upDown;
+    aimLimitLeftRight = leftRight;
+  }
+  float GetUDMAX() const { return aimLimitUpDown; }
+  void SetAimParamsPrimary(float MRV, float TETA, float DMP);
+
+  // Targets for homing missiles: the best visible body in front of the shot origin, and the lock on it.
+  void FindTargets(bool on);
+  cPhObject* UpdateTargets();
+  cPhObject* LockTarget(float dt);
+  cPhObject* GetLockedTarget() const { return lockedTarget; }
+  float GetLockProgress() const { return lockProgress; }
 
   tBulletFired fired = nullptr;
   tBulletFreed freed = nullptr;
@@ -80,11 +139,27 @@ class cObjectControl : public cPhBase {
   cWeapon* currentSecondary = nullptr;
   int selectedSlot = 0;
   u8 primaryFiring = 0, secondaryFiring = 0, dualFire = 0;
-  // The body that fired last: watched, so it is null once that body is gone (and null when it refused the watch).
+  // The body that fired last and the locked target: watched, so each is null once its body is gone (and null when
+  // the body refused the watch).
   cPhObject* shooter = nullptr;
+  cPhObject* lockedTarget = nullptr;
+  float lockProgress = 0;
+  int lockStep = 0;
+  u8 findTargets = 1;
+  u8 netRefresh = 0;
+  u8 ragDoll = 0;
+  cVector primaryOrigin{0, 0, 0}, primaryDirection{0, 0, 1};
+  float aimUpDown = 0, aimLeftRight = 0;
+  float aimLimitUpDown = -1, aimLimitLeftRight = -1;
+  float aimSpeedUpDown = 0, aimSpeedLeftRight = 0;
+  void (*exitProc)(void*) = nullptr;
+  void* exitArgument = nullptr;
+  void** attached = nullptr;
+  char castName[256] = {};
 
  private:
   void ReadWeapon(cFileParser& parser);
   void RememberShooter(cPhObject* body_);
+  void Lock(cPhObject* target);
   void Launch(cWeapon* weapon, int locator, bool firing, cPhObject* shooter_, WeaponStates state);
 };

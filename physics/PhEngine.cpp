@@ -9,6 +9,7 @@
 #include "kernel/MemoryReader.h"
 #include "physics/BlockWriter.h"
 #include "physics/CollisionHull.h"
+#include "physics/ObjectControl.h"
 #include "physics/PhObject.h"
 #include "physics/PhysicsEvents.h"
 #include "physics/SegmentTests.h"
@@ -32,7 +33,13 @@ cPhEngine::~cPhEngine() {
   while (objects) {
     cPhObject* body = objects;
     Unlink(body);
-    if (body->deleteWhenDead) delete body;
+    if (!body->deleteWhenDead) continue;
+    // The world is ending: no exit procedure runs and no body leaves a rag doll behind.
+    if (cObjectControl* control = body->GetControl()) {
+      control->SetExitProc(nullptr, nullptr);
+      control->SetRagDoll(false);
+    }
+    delete body;
   }
   if (tree) {
     logWrite("---\tPHYSICS: BSP Nodes: %6d * %2d bytes = %d Kbytes", tree->nodesUsed, 28, tree->nodesUsed * 28 / 1024);
