@@ -8,6 +8,7 @@
 #include "kernel/Log.h"
 #include "physics/PhBullet.h"
 #include "physics/PhObject.h"
+#include "physics/PhThrown.h"
 
 namespace {
 constexpr int OPTION_TOKEN_SIZE = 2048;
@@ -167,13 +168,17 @@ void cObjectControl::Launch(cWeapon* weapon, int locator, bool firing, cPhObject
   unsigned long identifier = 0;
   cMatrix* target = fired ? fired(*weapon, identifier) : nullptr;
   cPhProjectile* shot = nullptr;
+  cPhThrown* thrown = nullptr;
   if (weapon->type == WEAPON_BULLET) {
     shot = new cPhBullet;
+  } else if (weapon->type >= WEAPON_GRANADE && weapon->type <= WEAPON_EMP) {
+    shot = thrown = new cPhThrown;
   } else {
     logWrite("***\tPHYSICS: no projectile of weapon type %d in this build, shot not launched", weapon->type);
   }
   if (shot) {
     shot->Launch(&world, shooter_ ? shooter_ : body, target, origin, direction, *weapon, this);
+    if (thrown) thrown->SetUp(*weapon);
     world.AddObject(shot, true);
     if (target) {
       shot->identifier = u32(identifier);

@@ -3,32 +3,9 @@
 #include <cmath>
 
 #include "kernel/Events.h"
-#include "physics/SegmentTests.h"
 #include "physics/Weapon.h"
 
 namespace {
-constexpr float LEVEL_STANDOFF = 0.01f;
-
-// Where the path a -> b first enters the sphere, if it does.
-bool PathEntersSphere(const cVector& a, const cVector& b, const cVector& centre, float r, cVector& point) {
-  const cVector d = b - a;
-  const float dd = d.SqrLen();
-  const cVector m = a - centre;
-  const float c = m.SqrLen() - r * r;
-  if (c <= 0.0f) {  // starts inside
-    point = a;
-    return true;
-  }
-  if (dd <= 0.0f) return false;
-  const float bq = m.Dotproduct(d);
-  const float disc = bq * bq - dd * c;
-  if (bq >= 0.0f || disc < 0.0f) return false;
-  const float t = (-bq - std::sqrt(disc)) / dd;
-  if (t > 1.0f) return false;
-  point = a + d * t;
-  return true;
-}
-
 // The squared distance of a point from the path a -> b.
 float PathDistanceSq(const cVector& a, const cVector& b, const cVector& p) {
   const cVector d = b - a;
@@ -56,48 +33,8 @@ void cPhBullet::Integrate(float dt) {
 }
 
 int cPhBullet::ResolveCollisions(cPPoly** polygons, int count) {
-  if (!engine || alive == 0) return 0;
-  const cPPoly* last = nullptr;
-  for (int i = 0; i < count; ++i) {
-    cVector point;
-    float t;
-    if (!SegmentHitsPolygon(previousPosition, position, *polygons[i], point, t)) continue;
-    position = point;
-    last = polygons[i];
-  }
-  if (!last) return 0;
-  cCollision* rec = engine->GetNextCollision();
-  rec->position = position;
-  rec->direction = last->normal;
-  rec->depth = 1.0f;
-  rec->polygon = const_cast<cPPoly*>(last);
-  position += last->normal * LEVEL_STANDOFF;
-  AddContact(last->owner, rec);
-  return 0;
-}
-
-bool cPhBullet::PathHits(cPhObject& other, cVector& normal) {
-  const cVector centre = other.position + other.boxCentreOffset;
-  if (PathDistanceSq(previousPosition, position, centre) > other.radius * other.radius) return false;
-  if (other.faceCount > 0) {
-    other.UpdateFaces();
-    bool hit = false;
-    for (int i = 0; i < other.faceCount; ++i) {
-      cVector point;
-      float t;
-      if (!SegmentHitsPolygon(previousPosition, position, other.faceRecords[size_t(i)], point, t)) continue;
-      position = point;
-      normal = other.faceRecords[size_t(i)].normal;
-      hit = true;
-    }
-    return hit;
-  }
-  cVector point;
-  if (!PathEntersSphere(previousPosition, position, centre, other.radius, point)) return false;
-  position = point;
-  normal = point - centre;
-  if (normal.SqrLen() > 0.0f) normal.Norm();
-  return true;
+  if (alive == 0) return 0;
+  return LevelContact(polygons, count);
 }
 
 int cPhBullet::CollideWithObject(cPhObject* other) {
@@ -114,15 +51,9 @@ int cPhBullet::CollideWithObject(cPhObject* other) {
     }
     return 0;
   }
-  cVector normal(0, 0, 0);
-  if (!PathHits(*other, normal)) return 0;
-  cCollision* rec = engine->GetNextCollision();
-  rec->position = position;
-  rec->direction = normal;
-  rec->depth = 1.0f;
-  rec->polygon = nullptr;
-  AddContact(other, rec);
-  return 2;
+  const cVector centre = other->position + other->boxCentreOffset;
+  if (PathDistanceSq(previousPosition, position, centre) > other->radius * other->radius) return 0;
+  return BodyContact(*other);
 }
 
 void cPhBullet::ApplyForces(float) {

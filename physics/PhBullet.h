@@ -12,8 +12,4 @@ class cPhBullet : public cPhProjectile {
   int CollideWithObject(cPhObject* other) override;
   int ResolveCollisions(cPPoly** polygons, int count) override;
   void Draw(int) override {}
-
- private:
-  // The step's path meets the other body: where and with which normal (the path's end moves to the hit).
-  bool PathHits(cPhObject& other, cVector& normal);
 };

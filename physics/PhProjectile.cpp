@@ -5,6 +5,7 @@
 
 #include "kernel/Events.h"
 #include "physics/ObjectControl.h"
+#include "physics/SegmentTests.h"
 #include "physics/Weapon.h"
 
 namespace {
@@ -99,6 +100,84 @@ void cPhProjectile::Launch(cPhEngine* world, cPhObject* shooter, cMatrix* target
   rec->gameId = shooterGameId;
   rec->otherId = rec->otherGameId = 0;
   engine->PostCollision(EV_OBJ_PROJECTILE_LAUNCHED, rec);
+}
+
+namespace {
+// Where the path a -> b first enters the sphere, if it does.
+bool PathEntersSphere(const cVector& a, const cVector& b, const cVector& centre, float r, cVector& point) {
+  const cVector d = b - a;
+  const cVector m = a - centre;
+  const float c = m.SqrLen() - r * r;
+  if (c <= 0.0f) {  // starts inside
+    point = a;
+    return true;
+  }
+  const float dd = d.SqrLen();
+  const float bq = m.Dotproduct(d);
+  const float disc = bq * bq - dd * c;
+  if (dd <= 0.0f || bq >= 0.0f || disc < 0.0f) return false;
+  const float t = (-bq - std::sqrt(disc)) / dd;
+  if (t > 1.0f) return false;
+  point = a + d * t;
+  return true;
+}
+
+constexpr float LEVEL_STANDOFF = 0.01f;
+}  // namespace
+
+int cPhProjectile::LevelContact(cPPoly** polygons, int count) {
+  const cPPoly* last = nullptr;
+  for (int i = 0; i < count; ++i) {
+    cVector point;
+    float t;
+    if (!SegmentHitsPolygon(previousPosition, position, *polygons[i], point, t)) continue;
+    position = point;
+    last = polygons[i];
+  }
+  if (!last || !engine) return 0;
+  cCollision* rec = engine->GetNextCollision();
+  rec->position = position;
+  rec->direction = last->normal;
+  rec->depth = 1.0f;
+  rec->polygon = const_cast<cPPoly*>(last);
+  position += last->normal * LEVEL_STANDOFF;
+  AddContact(last->owner, rec);
+  return 0;
+}
+
+bool cPhProjectile::PathHits(cPhObject& other, cVector& normal) {
+  if (other.faceCount > 0) {
+    other.UpdateFaces();
+    bool hit = false;
+    for (int i = 0; i < other.faceCount; ++i) {
+      cVector point;
+      float t;
+      if (!SegmentHitsPolygon(previousPosition, position, other.faceRecords[size_t(i)], point, t)) continue;
+      position = point;
+      normal = other.faceRecords[size_t(i)].normal;
+      hit = true;
+    }
+    return hit;
+  }
+  const cVector centre = other.position + other.boxCentreOffset;
+  cVector point;
+  if (!PathEntersSphere(previousPosition, position, centre, other.radius, point)) return false;
+  position = point;
+  normal = point - centre;
+  if (normal.SqrLen() > 0.0f) normal.Norm();
+  return true;
+}
+
+int cPhProjectile::BodyContact(cPhObject& other) {
+  cVector normal(0, 0, 0);
+  if (!engine || !PathHits(other, normal)) return 0;
+  cCollision* rec = engine->GetNextCollision();
+  rec->position = position;
+  rec->direction = normal;
+  rec->depth = 1.0f;
+  rec->polygon = nullptr;
+  AddContact(&other, rec);
+  return 2;
 }
 
 void cPhProjectile::Explode() {

@@ -24,6 +24,13 @@ class cPhProjectile : public cPhObject {
   void Launch(cPhEngine* world, cPhObject* shooter, cMatrix* target, const cVector& muzzle, const cVector& direction,
               const cWeapon& weapon, cObjectControl* control);
   void Explode();
+  // The step's path against the level polygons: each hit shortens it; the last hit becomes a contact record.
+  int LevelContact(cPPoly** polygons, int count);
+  // The step's path against a body (its faces, or its sphere without faces): where it first meets it, with the
+  // normal there; the path's end moves to the hit.
+  bool PathHits(cPhObject& other, cVector& normal);
+  // PathHits made a contact record for AddContact: 2 when the path met the body, else 0.
+  int BodyContact(cPhObject& other);
   // Gives the graphics node back to the firing control, once.
   void ReleaseGraphics();
 

@@ -2,23 +2,11 @@
 // the target lock for homing weapons with its watched pointer.
 #include <gtest/gtest.h>
 
-#include "kernel/FileParser.h"
 #include "physics/ObjectControl.h"
 #include "physics/PhysicsEvents.h"
 #include "tests/physics/PhysicsFixtures.h"
 
 namespace {
-cObjectControl* Armed(cPhObject* body, const char* weapon) {
-  auto* control = new cObjectControl;
-  body->SetControl(control);
-  cFileParser parser;
-  parser.Init(2048);
-  parser.ParseString(weapon);
-  control->AddOption("weapon", &parser);
-  control->SelectWeapon(0);
-  return control;
-}
-
 void Ignore(u32, void*) {}
 }  // namespace
 
@@ -61,7 +49,7 @@ TEST(ObjectControl, DamageAsFractionsAndTheLastHitReadOnce) {
 
 TEST(ObjectControl, AimIsClampedToItsLimitsAndLosesDMPEveryStep) {
   cPhObject* body = test::MakeBoxBody(cVector(0.5f, 0.5f, 0.5f), 10);
-  cObjectControl* control = Armed(body, "0 { type bullet shootsPerMin 1 bullets 1 MRV 10 TETA 100 DMP 2 }");
+  cObjectControl* control = test::Arm(body, "0 { type bullet shootsPerMin 1 bullets 1 MRV 10 TETA 100 DMP 2 }");
   control->SetAimLimitPrimary(0.5f, -1);
   control->AimPrimary(1, 0.01f);  // speeds 100 and 1: capped at MRV 10
   control->PostEvent(PH_STEP);
@@ -91,7 +79,7 @@ TEST(ObjectControl, HomingWeaponLocksAVisibleTargetThroughAWatch) {
   cPhObject* shooter = test::MakeBoxBody(cVector(0.5f, 0.5f, 0.5f), 10);
   shooter->locatorDirection[0].Set(1, 0, 0);
   world.AddObject(shooter, true);
-  cObjectControl* control = Armed(shooter, "0 { type homingMissile shootsPerMin 1 bullets 3 }");
+  cObjectControl* control = test::Arm(shooter, "0 { type homingMissile shootsPerMin 1 bullets 3 }");
   cPhObject* car = test::MakeBoxBody(cVector(0.5f, 0.5f, 0.5f), 10);
   car->id = PH_TYPE_CAR | 9;
   car->gameId = 0x99;

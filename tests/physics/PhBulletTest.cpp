@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/FileParser.h"
 #include "physics/ObjectControl.h"
 #include "physics/PhBullet.h"
 #include "physics/PhysicsEvents.h"
@@ -55,13 +54,7 @@ struct sRange {
     test::AddLevel(world, Wall(5), block);
     shooter = Box(PH_TYPE_CAR | PH_ID_NETMAIN | 1, cVector(0, 0, 0));
     shooter->locatorDirection[0].Set(1, 0, 0);
-    control = new cObjectControl;
-    shooter->SetControl(control);
-    cFileParser parser;
-    parser.Init(2048);
-    parser.ParseString(weapon);
-    control->AddOption("weapon", &parser);
-    control->SelectWeapon(0);
+    control = test::Arm(shooter, weapon);
   }
   ~sRange() { SetPhysicsEventSink(nullptr); }
   cPhObject* Box(u32 id, const cVector& at) {
