@@ -162,7 +162,9 @@ void cPhThrown::ApplyForces(float dt) {
         if (!bounced) firstBounce = position;
         bounced = true;
       }
-      if (time > 0.0f || soldier) {
+      if (nearestBody && nearestBody->id > 0xFFFFF && time > 10.0f && time <= 11.0f) {
+        Explode();  // a body touched an armed mine
+      } else if (time > 0.0f || soldier) {
         cVector n = lastNormal;
         float N = velocity.Dotproduct(n);
         if (N > 0.0f) {
