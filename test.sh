@@ -25,6 +25,8 @@ if [ "${RAVX_SKIP_SANITIZE:-0}" != 1 ]; then
   # Leak checking is on; the suppressions for system libraries come with the tests' environment (cmake/Ravx.cmake).
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-  (cd "$root/build-asan" && ctest -j "$jobs" --output-on-failure --timeout 900)
+  # The long physics scenes (a minute of game time each on the hill field) run in the first build only: unoptimised
+  # and instrumented they take minutes apiece, and they test the same code.
+  (cd "$root/build-asan" && ctest -j "$jobs" --output-on-failure --timeout 900 -E 'HillDrop')
 fi
 stamp done
