@@ -57,9 +57,12 @@ int cServerBrowser::Update(bool, bool, const u8*, int, const char*) {
 int cServerBrowser::LANUpdate(bool, int startPort, int endPort) {
   lan = true;
   if (endPort - startPort > 16) endPort = startPort + 16;
+  // A fresh nonce per search: answers to an earlier search, or forged ones, do not carry it.
+  lanNonce = RandomU32();
+  lanQueryTime = timeGetTime();
   for (int port = startPort; port <= endPort; ++port) {
     cPacketWriter w(PACKET_QUERY);
-    w.U32(timeGetTime());
+    w.U32(lanNonce);
     SendTo(socket, Settings().broadcastAddress, winsock::htons(u16(port)), w.Data(), w.Length());
   }
   return 0;
@@ -94,7 +97,7 @@ sListedServer* cServerBrowser::Add(u32 address, u16 port) {
 void cServerBrowser::Query(sListedServer* server, u32 address, u16 port) {
   server->queried = true;
   server->queryTime = timeGetTime();
-  server->token = nextToken++;
+  server->token = RandomU32();
   cPacketWriter w(PACKET_QUERY);
   w.U32(server->token);
   SendTo(socket, address, port, w.Data(), w.Length());
@@ -143,18 +146,19 @@ void cServerBrowser::Handle(const u8* data, int length, u32 address, u16 port) {
   }
   if (!r.Ok()) return;
   sListedServer* s = Find(address, port);
-  // Answers count only from servers this browser queried; a local-network search takes any answer to its
-  // broadcast.
-  if (!s && lan) {
+  // Answers count only from servers this browser queried, with the nonce of that query; a local-network search
+  // takes an answer from anyone that carries its broadcast's nonce.
+  if (lan) {
+    if (token != lanNonce) return;
     // Found by the broadcast: it has answered, so it is not queried again.
-    s = Add(address, port);
-    if (s) {
-      s->queried = true;
-      s->queryTime = token;
-      s->token = token;
-    }
+    if (!s) s = Add(address, port);
+    if (!s) return;
+    s->queried = true;
+    s->queryTime = lanQueryTime;
+    s->token = token;
+  } else if (!s) {
+    s = FindByPrivateQuery(address, port, token);
   }
-  if (!s && !lan) s = FindByPrivateQuery(address, port, token);
   if (!s) return;
   const bool privateAnswer = !lan && s->privateQueried && s->privateToken == token;
   if (!lan && !privateAnswer && (!s->queried || s->token != token)) return;
@@ -169,7 +173,7 @@ void cServerBrowser::Handle(const u8* data, int length, u32 address, u16 port) {
   if (callback) callback(this, again ? REASON_UPDATED : REASON_ADDED, s, user);
   if (!lan && !s->privateQueried && s->privateAddress && s->publicAddress == ownPublicAddress) {
     s->privateQueried = true;
-    s->privateToken = nextToken++;
+    s->privateToken = RandomU32();
     s->privateQueryTime = timeGetTime();
     cPacketWriter w(PACKET_QUERY);
     w.U32(s->privateToken);

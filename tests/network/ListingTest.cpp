@@ -163,7 +163,7 @@ TEST_F(Listing, ServersThatAreNotListedAndTheLimitOf49) {
   auto answer = [&](const char* version, const char* name) {
     const winsock::SOCKET s = listing::OpenSocket(loopback, 0);
     listing::cPacketWriter w(listing::PACKET_ANSWER);
-    w.U32(0);
+    w.U32(host.client.Browser()->SearchNonce());
     w.U32(0);
     w.U16(0);
     w.U8(6);

@@ -53,7 +53,11 @@ TEST_F(ListingKit, SettingsStayOutOfTheWire) {
 }
 
 int Reasons[8];
-void CountReasons(cServerBrowser*, int reason, sListedServer*, void*) { ++Reasons[reason & 7]; }
+int LastPing = -1;
+void CountReasons(cServerBrowser*, int reason, sListedServer* server, void*) {
+  ++Reasons[reason & 7];
+  if (server) LastPing = ServerGetPing(server);
+}
 
 TEST_F(ListingKit, BrowserTakesOnlyWholeAnswersFromWhereItAsked) {
   std::fill(std::begin(Reasons), std::end(Reasons), 0);
@@ -105,9 +109,52 @@ TEST_F(ListingKit, BrowserTakesOnlyWholeAnswersFromWhereItAsked) {
   b->Handle(good.data(), int(good.size()), MASTER, MASTER_PORT);
   EXPECT_EQ(b->ServerCount(), 2);
   b->Think();
-  for (const std::vector<u8>& bad : {answer(200, 0, 0), answer(3, 1, 200)})
+  // Too many keys, cut short, or whole but with a guessed nonce (the first a counter would give).
+  for (const std::vector<u8>& bad : {answer(200, 0, 0), answer(3, 1, 200), answer(1, 1, 0)})
     b->Handle(bad.data(), int(bad.size()), LOOPBACK, winsock::htons(60005));
   EXPECT_EQ(Reasons[REASON_ADDED], 0);
+  cServerBrowser::Free(b);
+}
+
+std::vector<u8> Answer(u32 nonce) {
+  cPacketWriter w(PACKET_ANSWER);
+  w.U32(nonce);
+  w.U32(0);
+  w.U16(0);
+  w.U8(1);
+  w.U8(KEY_HOSTNAME);
+  w.Text("Host");
+  return Bytes(w);
+}
+
+// A local-network search takes answers from any address, so its nonce is all that tells a real answer from a
+// forged one: a fresh, unguessable one for every search.
+TEST_F(ListingKit, LocalSearchTakesOnlyAnswersWithItsNonce) {
+  std::fill(std::begin(Reasons), std::end(Reasons), 0);
+  cServerBrowser* b = cServerBrowser::New("ravonix3", "ravonix3", "abcdef", 0, 30, 1, CountReasons, nullptr);
+  b->LANUpdate(true, 9, 9);  // the discard port: nothing on this machine answers
+  const u32 first = b->SearchNonce();
+  const u16 port = winsock::htons(60005);
+  for (const u32 guess : {0u, 5000u, first + 1, first ^ 0x80000000u}) {
+    const std::vector<u8> forged = Answer(guess);
+    b->Handle(forged.data(), int(forged.size()), LOOPBACK, port);
+  }
+  EXPECT_EQ(b->ServerCount(), 0);
+  const std::vector<u8> real = Answer(first);
+  b->Handle(real.data(), int(real.size()), LOOPBACK, port);
+  EXPECT_EQ(Reasons[REASON_ADDED], 1);
+  // The ping is the browser's own measure, whatever the answer carries.
+  platform::AdvanceManualClock(30);
+  b->LANUpdate(true, 9, 9);
+  EXPECT_NE(b->SearchNonce(), first);
+  b->Handle(real.data(), int(real.size()), LOOPBACK, port);  // an answer to the earlier search
+  EXPECT_EQ(Reasons[REASON_UPDATED], 0);
+  platform::AdvanceManualClock(12);
+  const std::vector<u8> again = Answer(b->SearchNonce());
+  b->Handle(again.data(), int(again.size()), LOOPBACK, port);
+  EXPECT_EQ(Reasons[REASON_UPDATED], 1);
+  EXPECT_EQ(LastPing, 12);
+  EXPECT_EQ(b->ServerCount(), 1);
   cServerBrowser::Free(b);
 }
 
