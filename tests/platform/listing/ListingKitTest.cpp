@@ -2,8 +2,10 @@
 // part, answers limited. Sockets only on 127.0.0.1, on ports the system picks.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/listing/ListMaster.h"
@@ -215,6 +217,75 @@ TEST_F(ListingKit, MasterListsOnlyWhatAnsweredItsChallenge) {
   master.Handle(wrong.Data(), wrong.Length(), LOOPBACK, 7);
   EXPECT_EQ(master.Listed(), 0);
   winsock::closesocket(server);
+  master.Close();
+}
+
+u32 ReceiveChallenge(winsock::SOCKET s) {
+  u8 data[MAX_PACKET_BYTES];
+  u32 address;
+  u16 port;
+  for (int i = 0; i < 200; ++i) {
+    const int got = Receive(s, data, sizeof(data), &address, &port);
+    if (got > 0) {
+      cPacketReader r(data, got);
+      const u32 challenge = r.U32();
+      return r.Ok() && r.Type() == PACKET_CHALLENGE ? challenge : 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return 0;
+}
+
+// A sender that forges its source address never sees the challenge: it must not be able to work it out from
+// the ones it got at its own address. And a short list request never brings a long list back more than a few
+// times a second.
+TEST_F(ListingKit, MasterChallengesAreUnguessableAndListsLimited) {
+  cListMaster master;
+  ASSERT_TRUE(master.Open(LOOPBACK, 0, "ravonix3"));
+  const winsock::SOCKET own = OpenSocket(0, 0);  // on every address: the list answers go to 127.0.0.x
+  winsock::SOCKADDR_IN local;
+  int size = sizeof(local);
+  ASSERT_EQ(winsock::getsockname(own, &local, &size), 0);
+  cPacketWriter beat(PACKET_HEARTBEAT);
+  beat.Text("ravonix3");
+  master.Handle(beat.Data(), beat.Length(), LOOPBACK, local.sin_port);
+  const u32 seen = ReceiveChallenge(own);
+  ASSERT_NE(seen, 0u);
+  // The victim's heartbeat, then replies with what a counter or a linear generator would have given next.
+  const u32 victim = winsock::inet_addr("127.0.0.9");
+  master.Handle(beat.Data(), beat.Length(), victim, 7);
+  for (const u32 guess : {seen, seen + 1, seen * 1664525u + 1013904223u}) {
+    cPacketWriter reply(PACKET_CHALLENGE_REPLY);
+    reply.U32(guess);
+    reply.Text("ravonix3");
+    master.Handle(reply.Data(), reply.Length(), victim, 7);
+  }
+  EXPECT_EQ(master.Listed(), 0);
+  cPacketWriter reply(PACKET_CHALLENGE_REPLY);
+  reply.U32(seen);
+  reply.Text("ravonix3");
+  master.Handle(reply.Data(), reply.Length(), LOOPBACK, local.sin_port);
+  EXPECT_EQ(master.Listed(), 1);
+
+  // List requests: a few per source, a bounded number in all, each second.
+  auto lists = [&](u32 from, int count) {
+    cPacketWriter request(PACKET_LIST_REQUEST);
+    request.Text("ravonix3");
+    for (int i = 0; i < count; ++i) master.Handle(request.Data(), request.Length(), from, local.sin_port);
+    int got = 0;
+    u8 data[MAX_PACKET_BYTES];
+    u32 address;
+    u16 port;
+    for (int i = 0; i < 5; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(1)))
+      while (Receive(own, data, sizeof(data), &address, &port) > 0) ++got;
+    return got;
+  };
+  EXPECT_EQ(lists(LOOPBACK, 20), cListMaster::LISTS_PER_ADDRESS);
+  platform::AdvanceManualClock(1000);
+  int total = 0;
+  for (u32 i = 0; i < 100; ++i) total += lists(LOOPBACK + (i << 24), 1);
+  EXPECT_EQ(total, cListMaster::LISTS_PER_SECOND);
+  winsock::closesocket(own);
   master.Close();
 }
 
