@@ -62,7 +62,7 @@ class Listing : public ::testing::Test {
     SetNetOwnAddressHook(previous);
     cVariables::UnregisterAVar("Network.Bandwidth");
     platform::UseSystemClock();
-    unsetenv("RAVX_LISTING_SETTINGS");
+    settingsFile.reset();
     listing::ReloadSettings();
     logClose();
     dir.reset();
@@ -70,7 +70,7 @@ class Listing : public ::testing::Test {
   void Settings(const std::string& masterAddress) {
     test::WriteFile(dir->File("Listing.txt"), "GameName=ravonix3\nSecretKey=tstKey\nMaster=" + masterAddress +
                                                    "\nBroadcast=127.255.255.255\n");
-    setenv("RAVX_LISTING_SETTINGS", dir->File("Listing.txt").c_str(), 1);
+    if (!settingsFile) settingsFile.emplace("RAVX_LISTING_SETTINGS", dir->File("Listing.txt"));
     listing::ReloadSettings();
   }
   cComm& Host(const char* hostName = "Ravonix host", int publicList = 1) {
@@ -116,6 +116,7 @@ class Listing : public ::testing::Test {
 
   std::optional<test::cTempDir> dir;
   std::optional<cComm> comm;
+  std::optional<test::cEnvOverride> settingsFile;
   listing::cListMaster master;
   NetOwnAddressHook previous = nullptr;
 };
