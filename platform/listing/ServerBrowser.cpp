@@ -1,6 +1,9 @@
 #include "platform/listing/ServerBrowser.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/listing/ListingPacket.h"
@@ -196,8 +199,16 @@ void cServerBrowser::Think() {
     Error("the master server did not answer");
   }
   int outstanding = 0;
-  for (sListedServer* s = first; s; s = s->next)
-    if (s->queried && !s->answered && now - s->queryTime < QUERY_TIMEOUT_MS) ++outstanding;
+  for (sListedServer* s = first; s; s = s->next) {
+    if (!s->queried || s->answered || s->deleted) continue;
+    if (now - s->queryTime < QUERY_TIMEOUT_MS) {
+      ++outstanding;
+    } else {
+      // A listed server that never answered is reported gone; its handle stays valid until the browser goes.
+      s->deleted = true;
+      if (callback) callback(this, REASON_DELETED, s, user);
+    }
+  }
   for (sListedServer* s = first; s && outstanding < maxConcurrent; s = s->next)
     if (!s->queried) {
       Query(s, s->publicAddress, s->publicPort);
@@ -230,8 +241,12 @@ const char* ServerGetStringValue(const sListedServer* s, int key, const char* fa
 int ServerGetIntValue(const sListedServer* s, int key, int fallback) {
   const char* text = ServerGetStringValue(s, key, nullptr);
   if (!text || !*text) return fallback;
-  int value = 0;
-  return std::sscanf(text, "%d", &value) == 1 ? value : fallback;
+  // The whole value must be a number that fits: "850x" is not the version 850, and a huge one is no count.
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (errno || *end || value < INT_MIN || value > INT_MAX) return fallback;
+  return int(value);
 }
 
 int ServerGetPing(const sListedServer* s) { return s && s->answered ? s->ping : 9999; }

@@ -18,6 +18,7 @@ struct sListedServer {
   u16 privatePort;
   bool answered;
   bool queried;
+  bool deleted;  // reported gone: queried and never answered
   u32 queryTime;
   u32 token;
   // A server on the browser's own network is queried at its private address too.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,16 +30,16 @@ class ListingKit : public ::testing::Test {
  protected:
   void SetUp() override {
     test::WriteFile(dir.File("Listing.txt"), "GameName=ravonix3\nSecretKey=abcdef\nMaster=127.0.0.5:27902\nBroadcast=127.255.255.255\n");
-    setenv("RAVX_LISTING_SETTINGS", dir.File("Listing.txt").c_str(), 1);
     ReloadSettings();
     platform::UseManualClock(5000);
   }
   void TearDown() override {
     platform::UseSystemClock();
-    unsetenv("RAVX_LISTING_SETTINGS");
+    settingsFile.reset();
     ReloadSettings();
   }
   test::cTempDir dir;
+  std::optional<test::cEnvOverride> settingsFile{std::in_place, "RAVX_LISTING_SETTINGS", dir.File("Listing.txt")};
 };
 
 std::vector<u8> Bytes(const cPacketWriter& w) { return std::vector<u8>(w.Data(), w.Data() + w.Length()); }
@@ -78,7 +80,7 @@ TEST_F(ListingKit, BrowserTakesOnlyWholeAnswersFromWhereItAsked) {
     w.U16(count);
     for (int i = 0; i < entries; ++i) {
       w.U32(LOOPBACK + (u32(i) << 24));
-      w.U16(60005);
+      w.U16(9);  // the discard port: nothing answers the queries
     }
     return Bytes(w);
   };
@@ -98,7 +100,7 @@ TEST_F(ListingKit, BrowserTakesOnlyWholeAnswersFromWhereItAsked) {
       {"list from another address", list(2, 2), LOOPBACK, MASTER_PORT},
       {"list with an absurd count", list(65535, 3), MASTER, MASTER_PORT},
       {"list cut short", list(3, 1), MASTER, MASTER_PORT},
-      {"answer from a server never queried", answer(1, 1, 0), LOOPBACK, winsock::htons(60005)},
+      {"answer from a server never queried", answer(1, 1, 0), LOOPBACK, winsock::htons(9)},
       {"not our signature", {0xFE, 0xFD, 'X', 'X', 'X', 'X', 2}, MASTER, MASTER_PORT},
       {"header only", {0xFE, 0xFD}, MASTER, MASTER_PORT},
   };
@@ -113,9 +115,31 @@ TEST_F(ListingKit, BrowserTakesOnlyWholeAnswersFromWhereItAsked) {
   b->Think();
   // Too many keys, cut short, or whole but with a guessed nonce (the first a counter would give).
   for (const std::vector<u8>& bad : {answer(200, 0, 0), answer(3, 1, 200), answer(1, 1, 0)})
-    b->Handle(bad.data(), int(bad.size()), LOOPBACK, winsock::htons(60005));
+    b->Handle(bad.data(), int(bad.size()), LOOPBACK, winsock::htons(9));
   EXPECT_EQ(Reasons[REASON_ADDED], 0);
+  // Servers that never answer are reported gone, once; their handles stay with the browser.
+  platform::AdvanceManualClock(cServerBrowser::QUERY_TIMEOUT_MS);
+  b->Think();
+  b->Think();
+  EXPECT_EQ(Reasons[REASON_DELETED], 2);
+  EXPECT_EQ(b->ServerCount(), 2);
   cServerBrowser::Free(b);
+}
+
+TEST(ListingValues, NumbersAreWholeOrTheDefault) {
+  sListedServer server{};
+  server.hasKey[KEY_GAMEVER] = true;
+  const struct {
+    const char* text;
+    int expected;
+  } cases[] = {{"850", 850}, {"-3", -3}, {"850x", -1}, {"", -1}, {"0x352", -1}, {"99999999999", -1},
+               {"-99999999999", -1}, {"2147483647", 2147483647}};
+  for (const auto& c : cases) {
+    std::snprintf(server.keys[KEY_GAMEVER], sizeof(server.keys[0]), "%s", c.text);
+    EXPECT_EQ(ServerGetIntValue(&server, KEY_GAMEVER, -1), c.expected) << c.text;
+  }
+  EXPECT_EQ(ServerGetIntValue(&server, KEY_MAPNAME, 7), 7);
+  EXPECT_EQ(ServerGetIntValue(&server, 400, 7), 7);
 }
 
 std::vector<u8> Answer(u32 nonce) {
