@@ -254,7 +254,9 @@ TEST_F(Listing, DirectAndNatLogins) {
   const std::string text = Found().back();
   Seen.clear();
   host.client.Login(text.c_str());
+  EXPECT_TRUE(host.client.NatUnderway());
   Pump(10);
+  EXPECT_FALSE(host.client.NatUnderway());  // ended, if with result 3
   EXPECT_TRUE(Logged("---\tcNetClient: Nat negotative cookie send."));
   EXPECT_TRUE(Logged("---\tcNetServer: Got natneg cookie: "));
   EXPECT_TRUE(Logged("---\tNatNagotiate: got completed update: 3"));
