@@ -208,14 +208,17 @@ void cNetClient::cc(int result, winsock::SOCKET, const listing::sNatAddress* rem
       break;
     case listing::NAT_DEADBEAT_PARTNER:
       logWrite("--- cNetClient: Nat deadbeatpartner");
+      client->natUnderway = 0;
       client->Logout(2);
       break;
     case listing::NAT_INIT_TIMEOUT:
       logWrite("--- cNetClient: Nat init timeout");
+      client->natUnderway = 0;
       client->Logout(2);
       break;
     case listing::NAT_UNKNOWN_ERROR:
       logWrite("--- cNetClient: Nat unknownerror");
+      client->natUnderway = 0;
       client->Logout(2);
       break;
     default:

@@ -13,7 +13,6 @@ bool cListMaster::Open(u32 address, int port, const char* game) {
   Close();
   std::snprintf(gameName, sizeof(gameName), "%s", game ? game : "");
   socket = OpenSocket(address, port);
-  seed ^= timeGetTime();
   return socket != winsock::INVALID_SOCKET;
 }
 
@@ -35,6 +34,7 @@ void cListMaster::Handle(const u8* data, int length, u32 fromAddress, u16 fromPo
   const u32 now = timeGetTime();
   switch (r.Type()) {
     case PACKET_HEARTBEAT: {
+      if (!exchanges.Allow(fromAddress, now)) return;
       char game[32];
       r.Text(game, sizeof(game));
       if (!r.Ok() || std::strcmp(game, gameName) != 0) return;
@@ -52,8 +52,8 @@ void cListMaster::Handle(const u8* data, int length, u32 fromAddress, u16 fromPo
           p = &pending[pendingCount++];
         }
       }
-      seed = seed * 1664525u + 1013904223u;
-      *p = {fromAddress, fromPort, now, seed};
+      // Unguessable, so only whoever receives datagrams at that address can answer it.
+      *p = {fromAddress, fromPort, now, RandomU32()};
       cPacketWriter w(PACKET_CHALLENGE);
       w.U32(p->challenge);
       SendTo(socket, fromAddress, fromPort, w.Data(), w.Length());
@@ -76,6 +76,8 @@ void cListMaster::Handle(const u8* data, int length, u32 fromAddress, u16 fromPo
       return;
     }
     case PACKET_LIST_REQUEST: {
+      // A short request brings a long list: answered only a few times a second.
+      if (!lists.Allow(fromAddress, now)) return;
       char game[32];
       r.Text(game, sizeof(game));
       if (!r.Ok() || std::strcmp(game, gameName) != 0) return;
@@ -95,7 +97,7 @@ void cListMaster::Handle(const u8* data, int length, u32 fromAddress, u16 fromPo
       const u32 address = r.U32();
       const u16 port = winsock::htons(u16(r.U16()));
       const u32 cookie = r.U32();
-      if (!r.Ok() || !FindListed(address, port)) return;
+      if (!r.Ok() || !FindListed(address, port) || !exchanges.Allow(fromAddress, now)) return;
       cPacketWriter w(PACKET_COOKIE_FORWARD);
       w.U32(cookie);
       SendTo(socket, address, port, w.Data(), w.Length());

@@ -4,6 +4,7 @@
 // expire without heartbeats.
 #pragma once
 #include "platform/Types.h"
+#include "platform/listing/RateLimiter.h"
 #include "platform/net/Winsock.h"
 
 namespace listing {
@@ -24,6 +25,11 @@ class cListMaster {
   static constexpr int MAX_LISTED = 1024;
   static constexpr int MAX_PENDING = 256;
   static constexpr int MAX_LIST_ENTRIES = 200;
+  // Answers each second, per source address and in all: challenges and forwarded cookies, and lists.
+  static constexpr int EXCHANGES_PER_ADDRESS = 10;
+  static constexpr int EXCHANGES_PER_SECOND = 500;
+  static constexpr int LISTS_PER_ADDRESS = 2;
+  static constexpr int LISTS_PER_SECOND = 50;
   u32 expiryMs = 90000;
 
  private:
@@ -41,7 +47,8 @@ class cListMaster {
   int listedCount = 0;
   sEntry pending[MAX_PENDING] = {};
   int pendingCount = 0;
-  u32 seed = 0x12345678;
+  cRateLimiter exchanges{EXCHANGES_PER_ADDRESS, EXCHANGES_PER_SECOND};
+  cRateLimiter lists{LISTS_PER_ADDRESS, LISTS_PER_SECOND};
 };
 
 }  // namespace listing

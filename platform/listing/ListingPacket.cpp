@@ -1,11 +1,18 @@
 #include "platform/listing/ListingPacket.h"
 
 #include <cstring>
+#include <random>
 
 namespace listing {
 
 bool IsListingPacket(const u8* data, int length) {
   return data && length >= HEADER_BYTES && std::memcmp(data, PACKET_PREFIX, sizeof(PACKET_PREFIX)) == 0;
+}
+
+u32 RandomU32() {
+  // The system's entropy source on every call, not a generator whose state its outputs give away.
+  thread_local std::random_device source;
+  return u32(source());
 }
 
 cPacketWriter::cPacketWriter(ePacketType type) : length(HEADER_BYTES) {

@@ -25,6 +25,10 @@ enum ePacketType : u8 {
 // True for a datagram of our kit (prefix and signature), whatever its type.
 bool IsListingPacket(const u8* data, int length);
 
+// An unpredictable value for query nonces and master challenges: an off-path sender who forges a source address
+// must not be able to guess what the answer has to carry.
+u32 RandomU32();
+
 class cPacketWriter {
  public:
   explicit cPacketWriter(ePacketType type);

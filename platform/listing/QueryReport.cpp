@@ -32,31 +32,8 @@ int cQueryReport::Start(winsock::SOCKET s, int, const char* game, const char*, b
   user = u;
   active = true;
   heartbeatDue = true;
-  windowStart = timeGetTime();
-  answersInWindow = 0;
-  sourceCount = 0;
+  limiter.Reset(timeGetTime());
   return QUERY_OK;
-}
-
-bool cQueryReport::AnswerAllowed(u32 address, u32 now) {
-  if (now - windowStart >= 1000) {
-    windowStart = now;
-    answersInWindow = 0;
-    sourceCount = 0;
-  }
-  if (answersInWindow >= ANSWERS_PER_SECOND) return false;
-  sSource* source = nullptr;
-  for (int i = 0; i < sourceCount && !source; ++i)
-    if (sources[i].address == address) source = &sources[i];
-  if (!source) {
-    if (sourceCount == int(sizeof(sources) / sizeof(sources[0]))) return false;
-    source = &sources[sourceCount++];
-    *source = {address, 0};
-  }
-  if (source->count >= ANSWERS_PER_ADDRESS) return false;
-  ++source->count;
-  ++answersInWindow;
-  return true;
 }
 
 void cQueryReport::Answer(u32 token, u32 address, u16 port) {
@@ -87,7 +64,7 @@ void cQueryReport::ParseQuery(const u8* data, int length, u32 fromAddress, u16 f
   switch (r.Type()) {
     case PACKET_QUERY: {
       const u32 token = r.U32();
-      if (r.Ok() && AnswerAllowed(fromAddress, timeGetTime())) Answer(token, fromAddress, fromPort);
+      if (r.Ok() && limiter.Allow(fromAddress, timeGetTime())) Answer(token, fromAddress, fromPort);
       break;
     }
     case PACKET_CHALLENGE: {

@@ -3,6 +3,7 @@
 // (heartbeats from the same socket, answering its challenge) and takes the NAT cookies it forwards.
 #pragma once
 #include "platform/Types.h"
+#include "platform/listing/RateLimiter.h"
 #include "platform/net/Winsock.h"
 
 namespace listing {
@@ -69,14 +70,9 @@ class cQueryReport {
   static constexpr u32 HEARTBEAT_MS = 30000;
 
  private:
-  bool AnswerAllowed(u32 address, u32 now);
   void Answer(u32 token, u32 address, u16 port);
   void Heartbeat(u32 now);
 
-  struct sSource {
-    u32 address;
-    int count;
-  };
   bool active = false;
   winsock::SOCKET socket = winsock::INVALID_SOCKET;
   char gameName[32] = {0};
@@ -87,10 +83,7 @@ class cQueryReport {
   void (*natNegotiation)(int, void*) = nullptr;
   u32 privateAddress = 0;
   u16 privatePort = 0;
-  u32 windowStart = 0;
-  int answersInWindow = 0;
-  sSource sources[256] = {};
-  int sourceCount = 0;
+  cRateLimiter limiter{ANSWERS_PER_ADDRESS, ANSWERS_PER_SECOND};
   u32 lastHeartbeat = 0;
   bool heartbeatDue = false;
   int answersSent = 0;

@@ -1,6 +1,9 @@
 #include "platform/listing/ServerBrowser.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/listing/ListingPacket.h"
@@ -57,9 +60,12 @@ int cServerBrowser::Update(bool, bool, const u8*, int, const char*) {
 int cServerBrowser::LANUpdate(bool, int startPort, int endPort) {
   lan = true;
   if (endPort - startPort > 16) endPort = startPort + 16;
+  // A fresh nonce per search: answers to an earlier search, or forged ones, do not carry it.
+  lanNonce = RandomU32();
+  lanQueryTime = timeGetTime();
   for (int port = startPort; port <= endPort; ++port) {
     cPacketWriter w(PACKET_QUERY);
-    w.U32(timeGetTime());
+    w.U32(lanNonce);
     SendTo(socket, Settings().broadcastAddress, winsock::htons(u16(port)), w.Data(), w.Length());
   }
   return 0;
@@ -94,7 +100,7 @@ sListedServer* cServerBrowser::Add(u32 address, u16 port) {
 void cServerBrowser::Query(sListedServer* server, u32 address, u16 port) {
   server->queried = true;
   server->queryTime = timeGetTime();
-  server->token = nextToken++;
+  server->token = RandomU32();
   cPacketWriter w(PACKET_QUERY);
   w.U32(server->token);
   SendTo(socket, address, port, w.Data(), w.Length());
@@ -143,18 +149,19 @@ void cServerBrowser::Handle(const u8* data, int length, u32 address, u16 port) {
   }
   if (!r.Ok()) return;
   sListedServer* s = Find(address, port);
-  // Answers count only from servers this browser queried; a local-network search takes any answer to its
-  // broadcast.
-  if (!s && lan) {
+  // Answers count only from servers this browser queried, with the nonce of that query; a local-network search
+  // takes an answer from anyone that carries its broadcast's nonce.
+  if (lan) {
+    if (token != lanNonce) return;
     // Found by the broadcast: it has answered, so it is not queried again.
-    s = Add(address, port);
-    if (s) {
-      s->queried = true;
-      s->queryTime = token;
-      s->token = token;
-    }
+    if (!s) s = Add(address, port);
+    if (!s) return;
+    s->queried = true;
+    s->queryTime = lanQueryTime;
+    s->token = token;
+  } else if (!s) {
+    s = FindByPrivateQuery(address, port, token);
   }
-  if (!s && !lan) s = FindByPrivateQuery(address, port, token);
   if (!s) return;
   const bool privateAnswer = !lan && s->privateQueried && s->privateToken == token;
   if (!lan && !privateAnswer && (!s->queried || s->token != token)) return;
@@ -169,7 +176,7 @@ void cServerBrowser::Handle(const u8* data, int length, u32 address, u16 port) {
   if (callback) callback(this, again ? REASON_UPDATED : REASON_ADDED, s, user);
   if (!lan && !s->privateQueried && s->privateAddress && s->publicAddress == ownPublicAddress) {
     s->privateQueried = true;
-    s->privateToken = nextToken++;
+    s->privateToken = RandomU32();
     s->privateQueryTime = timeGetTime();
     cPacketWriter w(PACKET_QUERY);
     w.U32(s->privateToken);
@@ -192,8 +199,16 @@ void cServerBrowser::Think() {
     Error("the master server did not answer");
   }
   int outstanding = 0;
-  for (sListedServer* s = first; s; s = s->next)
-    if (s->queried && !s->answered && now - s->queryTime < QUERY_TIMEOUT_MS) ++outstanding;
+  for (sListedServer* s = first; s; s = s->next) {
+    if (!s->queried || s->answered || s->deleted) continue;
+    if (now - s->queryTime < QUERY_TIMEOUT_MS) {
+      ++outstanding;
+    } else {
+      // A listed server that never answered is reported gone; its handle stays valid until the browser goes.
+      s->deleted = true;
+      if (callback) callback(this, REASON_DELETED, s, user);
+    }
+  }
   for (sListedServer* s = first; s && outstanding < maxConcurrent; s = s->next)
     if (!s->queried) {
       Query(s, s->publicAddress, s->publicPort);
@@ -226,8 +241,12 @@ const char* ServerGetStringValue(const sListedServer* s, int key, const char* fa
 int ServerGetIntValue(const sListedServer* s, int key, int fallback) {
   const char* text = ServerGetStringValue(s, key, nullptr);
   if (!text || !*text) return fallback;
-  int value = 0;
-  return std::sscanf(text, "%d", &value) == 1 ? value : fallback;
+  // The whole value must be a number that fits: "850x" is not the version 850, and a huge one is no count.
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (errno || *end || value < INT_MIN || value > INT_MAX) return fallback;
+  return int(value);
 }
 
 int ServerGetPing(const sListedServer* s) { return s && s->answered ? s->ping : 9999; }

@@ -18,6 +18,7 @@ struct sListedServer {
   u16 privatePort;
   bool answered;
   bool queried;
+  bool deleted;  // reported gone: queried and never answered
   u32 queryTime;
   u32 token;
   // A server on the browser's own network is queried at its private address too.
@@ -53,6 +54,8 @@ class cServerBrowser {
   void Handle(const u8* data, int length, u32 address, u16 port);
   // The browser socket's port (network byte order).
   u16 LocalPort() const;
+  // The nonce the current local-network search's broadcast carried; an answer must carry it back.
+  u32 SearchNonce() const { return lanNonce; }
 
   // Bounds of one browser.
   static constexpr int MAX_SERVERS = 512;
@@ -84,7 +87,8 @@ class cServerBrowser {
   bool waitingForMaster = false;
   u32 masterAskedAt = 0;
   u32 ownPublicAddress = 0;
-  u32 nextToken = 1;
+  u32 lanNonce = 0;
+  u32 lanQueryTime = 0;
   char errorText[64] = {0};
 };
 

@@ -23,6 +23,22 @@ cTempDir::~cTempDir() {
   std::filesystem::remove_all(path, ec);
 }
 
+cEnvOverride::cEnvOverride(const char* variable, const std::string& value) : name(variable) {
+  const char* old = std::getenv(variable);
+  had = old != nullptr;
+  if (had) previous = old;
+  Set(value);
+}
+
+cEnvOverride::~cEnvOverride() {
+  if (had)
+    setenv(name.c_str(), previous.c_str(), 1);
+  else
+    unsetenv(name.c_str());
+}
+
+void cEnvOverride::Set(const std::string& value) { setenv(name.c_str(), value.c_str(), 1); }
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;

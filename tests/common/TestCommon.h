@@ -20,6 +20,20 @@ class cTempDir {
   std::string previous;
 };
 
+// Sets an environment variable for the scope of a test and gives it back its earlier value (or none) after:
+// the run's environment (the loopback-only listing settings, ...) holds again for what comes next.
+class cEnvOverride {
+ public:
+  cEnvOverride(const char* name, const std::string& value);
+  ~cEnvOverride();
+  void Set(const std::string& value);
+
+ private:
+  std::string name;
+  bool had;
+  std::string previous;
+};
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 

@@ -62,7 +62,7 @@ class Listing : public ::testing::Test {
     SetNetOwnAddressHook(previous);
     cVariables::UnregisterAVar("Network.Bandwidth");
     platform::UseSystemClock();
-    unsetenv("RAVX_LISTING_SETTINGS");
+    settingsFile.reset();
     listing::ReloadSettings();
     logClose();
     dir.reset();
@@ -70,7 +70,7 @@ class Listing : public ::testing::Test {
   void Settings(const std::string& masterAddress) {
     test::WriteFile(dir->File("Listing.txt"), "GameName=ravonix3\nSecretKey=tstKey\nMaster=" + masterAddress +
                                                    "\nBroadcast=127.255.255.255\n");
-    setenv("RAVX_LISTING_SETTINGS", dir->File("Listing.txt").c_str(), 1);
+    if (!settingsFile) settingsFile.emplace("RAVX_LISTING_SETTINGS", dir->File("Listing.txt"));
     listing::ReloadSettings();
   }
   cComm& Host(const char* hostName = "Ravonix host", int publicList = 1) {
@@ -116,6 +116,7 @@ class Listing : public ::testing::Test {
 
   std::optional<test::cTempDir> dir;
   std::optional<cComm> comm;
+  std::optional<test::cEnvOverride> settingsFile;
   listing::cListMaster master;
   NetOwnAddressHook previous = nullptr;
 };
@@ -163,7 +164,7 @@ TEST_F(Listing, ServersThatAreNotListedAndTheLimitOf49) {
   auto answer = [&](const char* version, const char* name) {
     const winsock::SOCKET s = listing::OpenSocket(loopback, 0);
     listing::cPacketWriter w(listing::PACKET_ANSWER);
-    w.U32(0);
+    w.U32(host.client.Browser()->SearchNonce());
     w.U32(0);
     w.U16(0);
     w.U8(6);
@@ -253,7 +254,9 @@ TEST_F(Listing, DirectAndNatLogins) {
   const std::string text = Found().back();
   Seen.clear();
   host.client.Login(text.c_str());
+  EXPECT_TRUE(host.client.NatUnderway());
   Pump(10);
+  EXPECT_FALSE(host.client.NatUnderway());  // ended, if with result 3
   EXPECT_TRUE(Logged("---\tcNetClient: Nat negotative cookie send."));
   EXPECT_TRUE(Logged("---\tcNetServer: Got natneg cookie: "));
   EXPECT_TRUE(Logged("---\tNatNagotiate: got completed update: 3"));

@@ -52,7 +52,7 @@ TEST(SessionProcesses, LoginConfigurationsMessagesAndLogout) {
   Sleep(300);
 
   test::WriteFile(dir.File("Listing.txt"), "GameName=ravonix3\nBroadcast=127.255.255.255\n");
-  setenv("RAVX_LISTING_SETTINGS", dir.File("Listing.txt").c_str(), 1);
+  std::optional<test::cEnvOverride> settingsFile{std::in_place, "RAVX_LISTING_SETTINGS", dir.File("Listing.txt")};
   listing::ReloadSettings();
   SetNetOwnAddressHook([] { return "127.0.1.1"; });
   SetNetPostEventHook(Record);
@@ -98,7 +98,7 @@ TEST(SessionProcesses, LoginConfigurationsMessagesAndLogout) {
   SetNetPostEventHook(nullptr);
   SetNetOwnAddressHook(nullptr);
   cVariables::UnregisterAVar("Network.Bandwidth");
-  unsetenv("RAVX_LISTING_SETTINGS");
+  settingsFile.reset();
   listing::ReloadSettings();
   logClose();
 }

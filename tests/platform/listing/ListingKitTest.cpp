@@ -2,8 +2,12 @@
 // part, answers limited. Sockets only on 127.0.0.1, on ports the system picks.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/listing/ListMaster.h"
@@ -26,16 +30,16 @@ class ListingKit : public ::testing::Test {
  protected:
   void SetUp() override {
     test::WriteFile(dir.File("Listing.txt"), "GameName=ravonix3\nSecretKey=abcdef\nMaster=127.0.0.5:27902\nBroadcast=127.255.255.255\n");
-    setenv("RAVX_LISTING_SETTINGS", dir.File("Listing.txt").c_str(), 1);
     ReloadSettings();
     platform::UseManualClock(5000);
   }
   void TearDown() override {
     platform::UseSystemClock();
-    unsetenv("RAVX_LISTING_SETTINGS");
+    settingsFile.reset();
     ReloadSettings();
   }
   test::cTempDir dir;
+  std::optional<test::cEnvOverride> settingsFile{std::in_place, "RAVX_LISTING_SETTINGS", dir.File("Listing.txt")};
 };
 
 std::vector<u8> Bytes(const cPacketWriter& w) { return std::vector<u8>(w.Data(), w.Data() + w.Length()); }
@@ -53,7 +57,11 @@ TEST_F(ListingKit, SettingsStayOutOfTheWire) {
 }
 
 int Reasons[8];
-void CountReasons(cServerBrowser*, int reason, sListedServer*, void*) { ++Reasons[reason & 7]; }
+int LastPing = -1;
+void CountReasons(cServerBrowser*, int reason, sListedServer* server, void*) {
+  ++Reasons[reason & 7];
+  if (server) LastPing = ServerGetPing(server);
+}
 
 TEST_F(ListingKit, BrowserTakesOnlyWholeAnswersFromWhereItAsked) {
   std::fill(std::begin(Reasons), std::end(Reasons), 0);
@@ -72,7 +80,7 @@ TEST_F(ListingKit, BrowserTakesOnlyWholeAnswersFromWhereItAsked) {
     w.U16(count);
     for (int i = 0; i < entries; ++i) {
       w.U32(LOOPBACK + (u32(i) << 24));
-      w.U16(60005);
+      w.U16(9);  // the discard port: nothing answers the queries
     }
     return Bytes(w);
   };
@@ -92,7 +100,7 @@ TEST_F(ListingKit, BrowserTakesOnlyWholeAnswersFromWhereItAsked) {
       {"list from another address", list(2, 2), LOOPBACK, MASTER_PORT},
       {"list with an absurd count", list(65535, 3), MASTER, MASTER_PORT},
       {"list cut short", list(3, 1), MASTER, MASTER_PORT},
-      {"answer from a server never queried", answer(1, 1, 0), LOOPBACK, winsock::htons(60005)},
+      {"answer from a server never queried", answer(1, 1, 0), LOOPBACK, winsock::htons(9)},
       {"not our signature", {0xFE, 0xFD, 'X', 'X', 'X', 'X', 2}, MASTER, MASTER_PORT},
       {"header only", {0xFE, 0xFD}, MASTER, MASTER_PORT},
   };
@@ -105,9 +113,74 @@ TEST_F(ListingKit, BrowserTakesOnlyWholeAnswersFromWhereItAsked) {
   b->Handle(good.data(), int(good.size()), MASTER, MASTER_PORT);
   EXPECT_EQ(b->ServerCount(), 2);
   b->Think();
-  for (const std::vector<u8>& bad : {answer(200, 0, 0), answer(3, 1, 200)})
-    b->Handle(bad.data(), int(bad.size()), LOOPBACK, winsock::htons(60005));
+  // Too many keys, cut short, or whole but with a guessed nonce (the first a counter would give).
+  for (const std::vector<u8>& bad : {answer(200, 0, 0), answer(3, 1, 200), answer(1, 1, 0)})
+    b->Handle(bad.data(), int(bad.size()), LOOPBACK, winsock::htons(9));
   EXPECT_EQ(Reasons[REASON_ADDED], 0);
+  // Servers that never answer are reported gone, once; their handles stay with the browser.
+  platform::AdvanceManualClock(cServerBrowser::QUERY_TIMEOUT_MS);
+  b->Think();
+  b->Think();
+  EXPECT_EQ(Reasons[REASON_DELETED], 2);
+  EXPECT_EQ(b->ServerCount(), 2);
+  cServerBrowser::Free(b);
+}
+
+TEST(ListingValues, NumbersAreWholeOrTheDefault) {
+  sListedServer server{};
+  server.hasKey[KEY_GAMEVER] = true;
+  const struct {
+    const char* text;
+    int expected;
+  } cases[] = {{"850", 850}, {"-3", -3}, {"850x", -1}, {"", -1}, {"0x352", -1}, {"99999999999", -1},
+               {"-99999999999", -1}, {"2147483647", 2147483647}};
+  for (const auto& c : cases) {
+    std::snprintf(server.keys[KEY_GAMEVER], sizeof(server.keys[0]), "%s", c.text);
+    EXPECT_EQ(ServerGetIntValue(&server, KEY_GAMEVER, -1), c.expected) << c.text;
+  }
+  EXPECT_EQ(ServerGetIntValue(&server, KEY_MAPNAME, 7), 7);
+  EXPECT_EQ(ServerGetIntValue(&server, 400, 7), 7);
+}
+
+std::vector<u8> Answer(u32 nonce) {
+  cPacketWriter w(PACKET_ANSWER);
+  w.U32(nonce);
+  w.U32(0);
+  w.U16(0);
+  w.U8(1);
+  w.U8(KEY_HOSTNAME);
+  w.Text("Host");
+  return Bytes(w);
+}
+
+// A local-network search takes answers from any address, so its nonce is all that tells a real answer from a
+// forged one: a fresh, unguessable one for every search.
+TEST_F(ListingKit, LocalSearchTakesOnlyAnswersWithItsNonce) {
+  std::fill(std::begin(Reasons), std::end(Reasons), 0);
+  cServerBrowser* b = cServerBrowser::New("ravonix3", "ravonix3", "abcdef", 0, 30, 1, CountReasons, nullptr);
+  b->LANUpdate(true, 9, 9);  // the discard port: nothing on this machine answers
+  const u32 first = b->SearchNonce();
+  const u16 port = winsock::htons(60005);
+  for (const u32 guess : {0u, 5000u, first + 1, first ^ 0x80000000u}) {
+    const std::vector<u8> forged = Answer(guess);
+    b->Handle(forged.data(), int(forged.size()), LOOPBACK, port);
+  }
+  EXPECT_EQ(b->ServerCount(), 0);
+  const std::vector<u8> real = Answer(first);
+  b->Handle(real.data(), int(real.size()), LOOPBACK, port);
+  EXPECT_EQ(Reasons[REASON_ADDED], 1);
+  // The ping is the browser's own measure, whatever the answer carries.
+  platform::AdvanceManualClock(30);
+  b->LANUpdate(true, 9, 9);
+  EXPECT_NE(b->SearchNonce(), first);
+  b->Handle(real.data(), int(real.size()), LOOPBACK, port);  // an answer to the earlier search
+  EXPECT_EQ(Reasons[REASON_UPDATED], 0);
+  platform::AdvanceManualClock(12);
+  const std::vector<u8> again = Answer(b->SearchNonce());
+  b->Handle(again.data(), int(again.size()), LOOPBACK, port);
+  EXPECT_EQ(Reasons[REASON_UPDATED], 1);
+  EXPECT_EQ(LastPing, 12);
+  EXPECT_EQ(b->ServerCount(), 1);
   cServerBrowser::Free(b);
 }
 
@@ -168,6 +241,75 @@ TEST_F(ListingKit, MasterListsOnlyWhatAnsweredItsChallenge) {
   master.Handle(wrong.Data(), wrong.Length(), LOOPBACK, 7);
   EXPECT_EQ(master.Listed(), 0);
   winsock::closesocket(server);
+  master.Close();
+}
+
+u32 ReceiveChallenge(winsock::SOCKET s) {
+  u8 data[MAX_PACKET_BYTES];
+  u32 address;
+  u16 port;
+  for (int i = 0; i < 200; ++i) {
+    const int got = Receive(s, data, sizeof(data), &address, &port);
+    if (got > 0) {
+      cPacketReader r(data, got);
+      const u32 challenge = r.U32();
+      return r.Ok() && r.Type() == PACKET_CHALLENGE ? challenge : 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return 0;
+}
+
+// A sender that forges its source address never sees the challenge: it must not be able to work it out from
+// the ones it got at its own address. And a short list request never brings a long list back more than a few
+// times a second.
+TEST_F(ListingKit, MasterChallengesAreUnguessableAndListsLimited) {
+  cListMaster master;
+  ASSERT_TRUE(master.Open(LOOPBACK, 0, "ravonix3"));
+  const winsock::SOCKET own = OpenSocket(0, 0);  // on every address: the list answers go to 127.0.0.x
+  winsock::SOCKADDR_IN local;
+  int size = sizeof(local);
+  ASSERT_EQ(winsock::getsockname(own, &local, &size), 0);
+  cPacketWriter beat(PACKET_HEARTBEAT);
+  beat.Text("ravonix3");
+  master.Handle(beat.Data(), beat.Length(), LOOPBACK, local.sin_port);
+  const u32 seen = ReceiveChallenge(own);
+  ASSERT_NE(seen, 0u);
+  // The victim's heartbeat, then replies with what a counter or a linear generator would have given next.
+  const u32 victim = winsock::inet_addr("127.0.0.9");
+  master.Handle(beat.Data(), beat.Length(), victim, 7);
+  for (const u32 guess : {seen, seen + 1, seen * 1664525u + 1013904223u}) {
+    cPacketWriter reply(PACKET_CHALLENGE_REPLY);
+    reply.U32(guess);
+    reply.Text("ravonix3");
+    master.Handle(reply.Data(), reply.Length(), victim, 7);
+  }
+  EXPECT_EQ(master.Listed(), 0);
+  cPacketWriter reply(PACKET_CHALLENGE_REPLY);
+  reply.U32(seen);
+  reply.Text("ravonix3");
+  master.Handle(reply.Data(), reply.Length(), LOOPBACK, local.sin_port);
+  EXPECT_EQ(master.Listed(), 1);
+
+  // List requests: a few per source, a bounded number in all, each second.
+  auto lists = [&](u32 from, int count) {
+    cPacketWriter request(PACKET_LIST_REQUEST);
+    request.Text("ravonix3");
+    for (int i = 0; i < count; ++i) master.Handle(request.Data(), request.Length(), from, local.sin_port);
+    int got = 0;
+    u8 data[MAX_PACKET_BYTES];
+    u32 address;
+    u16 port;
+    for (int i = 0; i < 5; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(1)))
+      while (Receive(own, data, sizeof(data), &address, &port) > 0) ++got;
+    return got;
+  };
+  EXPECT_EQ(lists(LOOPBACK, 20), cListMaster::LISTS_PER_ADDRESS);
+  platform::AdvanceManualClock(1000);
+  int total = 0;
+  for (u32 i = 0; i < 100; ++i) total += lists(LOOPBACK + (i << 24), 1);
+  EXPECT_EQ(total, cListMaster::LISTS_PER_SECOND);
+  winsock::closesocket(own);
   master.Close();
 }
 

@@ -1,17 +1,39 @@
 // Arbitrary datagrams for the listing kit's readers: the browser (both searches), the query and report side and
 // the master service.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/listing/ListMaster.h"
 #include "platform/listing/ListingPacket.h"
+#include "platform/listing/ListingSettings.h"
 #include "platform/listing/QueryReport.h"
 #include "platform/listing/ServerBrowser.h"
+#include "platform/win/Clock.h"
 
 namespace {
 void NoCallback(listing::cServerBrowser*, int, listing::sListedServer*, void*) {}
+
+// Run by hand too, outside the tests' environment: the searches stay on the loopback range and go to the discard
+// port.
+bool LoopbackSettings() {
+  if (FILE* f = std::fopen("listing-fuzz.txt", "w")) {
+    std::fputs("GameName=ravonix3\nBroadcast=127.255.255.255\n", f);
+    std::fclose(f);
+  }
+  setenv("RAVX_LISTING_SETTINGS", "listing-fuzz.txt", 1);
+  listing::ReloadSettings();
+  return listing::Settings().broadcastAddress == winsock::inet_addr("127.255.255.255");
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
+  static const bool loopback = LoopbackSettings();
+  if (!loopback) return 0;
+  // A second per input: the rate limits start afresh, so every input reaches the readers behind them.
+  static const bool manualClock = (platform::UseManualClock(1000), true);
+  (void)manualClock;
+  platform::AdvanceManualClock(1000);
   static listing::cListMaster* master = new listing::cListMaster;
   static listing::cQueryReport* report = [] {
     auto* r = new listing::cQueryReport;
@@ -38,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     default: {
       listing::cServerBrowser* b = listing::cServerBrowser::New("ravonix3", "ravonix3", "", 0, 10, 1, NoCallback,
                                                                 nullptr);
-      b->LANUpdate(true, 60005, 60005);
+      b->LANUpdate(true, 9, 9);
       b->Handle(datagram, length, 0x0100007F, 5);
       listing::cServerBrowser::Free(b);
       break;
