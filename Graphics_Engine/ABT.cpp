@@ -46,7 +46,7 @@ bool ReadIndices(cFileParser& parser, const char* what, std::vector<u16>* out, i
 bool ReadId(cFileParser& parser, int* out) {
   if (!parser.GetToken(true)) return false;
   const long long v = std::strtoll(parser.Token(), nullptr, 10);
-  *out = v < -1 || v > 0x7fffffff ? -2 : int(v);  // -2: names nothing, refused by the check
+  *out = v < -0x7fffffff || v > 0x7fffffff ? -2 : int(v);  // names nothing: refused by the check
   return true;
 }
 
