@@ -101,7 +101,8 @@ bool cOcclusionCuller::ReadOccluder(cFileParser* parser, sOcculder* o) {
     } else if (IsToken(parser, "Coordinates")) {
       std::vector<float> v(size_t(o->vertexCount) * 3);
       if (!ReadFloats(*parser, "OCCLUDER: Coordinates", v.data(), o->vertexCount * 3)) return false;
-      for (int i = 0; i < o->vertexCount; ++i) o->vertices[size_t(i)] = cVector(v[size_t(3 * i)], v[size_t(3 * i + 1)], v[size_t(3 * i + 2)]);
+      for (size_t i = 0; i < size_t(o->vertexCount); ++i)
+        o->vertices[i] = cVector(v[3 * i], v[3 * i + 1], v[3 * i + 2]);
     } else if (IsToken(parser, "FaceNumber")) {
       if (!ReadCount(*parser, "OCCLUDER: FaceNumber", OCCLUDER_MAX_FACES, &o->faceCount)) return false;
       o->faces.assign(size_t(o->faceCount), sFaces{});

@@ -10,6 +10,7 @@
 #include "Graphics_Engine/Viewport.h"
 #include "kernel/FileParser.h"
 #include "platform/d3d8/ShaderTokens.h"
+#include "tests/Graphics_Engine/LookAt.h"
 #include "tests/Graphics_Engine/RenderFixture.h"
 
 namespace {
@@ -69,13 +70,7 @@ class ABTTest : public RenderTest {
     return tree->UpLoad(&parser, "");
   }
   void Look(const cVector& target) {
-    cViewport v;
-    v.Init();
-    v.SetupViewport(1, 100, 1, 90, 0, 0, 240, 240);
-    v.SetPos(cVector(0, 0, 0));
-    v.SetTarget(target);
-    v.SetUpVector(cVector(0, 1, 0));
-    render->SetViewport(&v);
+    LookAt(*render, cVector(0, 0, 0), target, 100, 1, 90, 240, 240);
     cMatrix identity;
     identity.Ident();
     render->SetObjectMatrix(&identity);
@@ -128,7 +123,7 @@ TEST_F(ABTTest, WalkBatchesAndDrawsThroughTheShaderPath) {
   render->SetFogEnd(50.0f);
   rec->calls.clear();
   tree->Draw();
-  EXPECT_EQ(Calls("SetVertexShader 0x" ).size() >= 1, true);
+  EXPECT_FALSE(Calls("SetVertexShader 0x").empty());
   EXPECT_EQ(Calls("SetVertexShaderConstant 0 4").size(), 1u);
   EXPECT_EQ(Calls("SetVertexShaderConstant 5 1").size(), 1u);
   EXPECT_EQ(Calls("SetVertexShaderConstant 6 1").size(), 1u);
@@ -182,7 +177,6 @@ TEST_F(ABTTest, FixedPathWithoutHardwareShaders) {
   tree->Update();
   ASSERT_EQ(tree->GetBatchCount(), 1);
   EXPECT_EQ(tree->GetBatch(0).vbuffer, 1);
-  EXPECT_EQ(tree->GetBatch(0).firstIndex, 0 + tree->GetBatch(0).firstIndex);
   tree->Draw();
   EXPECT_EQ(cVariables::GetInt("TRINUM"), 1);
 }
@@ -222,8 +216,8 @@ TEST_F(ABTTest, HostileTreesAreRefused) {
       {"a leaf before the leaf count", "LeafNumber 3\n", "", "LeafNumber unknown"},
       {"a huge triangle count", "TriangleNumber 1 Triangles { 2 1 3 }", "TriangleNumber 99999999",
        "TriangleNumber 99999999 out of range"},
-      {"a vertex buffer without vertices", "VertexNumber 3 Coordinates { 0 0 -20 1 0 -20 0 1 -20 } Textcoord0 { 0 0 1 0 0 1 }",
-       "", "VertexNumber missing"},
+      {"a vertex buffer without vertices",
+       "VertexNumber 3 Coordinates { 0 0 -20 1 0 -20 0 1 -20 } Textcoord0 { 0 0 1 0 0 1 }", "", "VertexNumber missing"},
       {"the text ending early", "}\n}\n", "}\n", "ABT"},
   };
   StartDisplay();

@@ -10,6 +10,7 @@
 #include "Graphics_Engine/Radix.h"
 #include "Graphics_Engine/Viewport.h"
 #include "kernel/FileParser.h"
+#include "tests/Graphics_Engine/LookAt.h"
 #include "tests/Graphics_Engine/RenderFixture.h"
 
 namespace {
@@ -57,13 +58,7 @@ class CullTest : public RenderTest {
   }
   // A 90-degree square view from `eye`, near 1, far 100.
   void Look(const cVector& eye, const cVector& target) {
-    cViewport v;
-    v.Init();
-    v.SetupViewport(1, 100, 1, 90, 0, 0, 240, 240);
-    v.SetPos(eye);
-    v.SetTarget(target);
-    v.SetUpVector(cVector(0, 1, 0));
-    render->SetViewport(&v);
+    LookAt(*render, eye, target, 100, 1, 90, 240, 240);
     render->MakeFrustrum(&frustum);
   }
   void LoadOccluders(const std::string& text) {

@@ -41,8 +41,9 @@ TEST_F(RenderTest, EveryDemoTextureLoads) {
     EXPECT_GT(t->width, 0u);
   }
   EXPECT_NE(render->SearchTexture("Scene/Demo/base.tga")->material, nullptr);
-  // The particle asset and the camera load cleanly too.
-  for (const char* asset : {"Test/Particles.sca", "Autoexec/Camera.dat", "Objects/Prop.sca"}) {
+  // The particle asset, the camera, the prop and the level load cleanly too.
+  for (const char* asset :
+       {"Test/Particles.sca", "Autoexec/Camera.dat", "Objects/Prop.sca", "Scene/Demo/scene.sca"}) {
     cObject* root = cObjectFactory::LoadStructure(asset, nullptr);
     ASSERT_NE(root, nullptr) << asset;
     delete root;

@@ -12,6 +12,7 @@
 #include "kernel/OneZipFile.h"
 #include "platform/d3d8/BmpWriter.h"
 #include "tests/Graphics_Engine/BmpRead.h"
+#include "tests/Graphics_Engine/LookAt.h"
 #include "tests/Graphics_Engine/RenderFixture.h"
 
 namespace {
@@ -55,7 +56,8 @@ double Agreement(const std::vector<u32>& a, const std::vector<u32>& b, int toler
   size_t same = 0;
   for (size_t i = 0; i < a.size(); ++i) {
     bool near = true;
-    for (int c = 0; c < 3; ++c) near = near && std::abs(int((a[i] >> (8 * c)) & 0xFF) - int((b[i] >> (8 * c)) & 0xFF)) <= tolerance;
+    for (int c = 0; c < 3; ++c)
+      near = near && std::abs(int((a[i] >> (8 * c)) & 0xFF) - int((b[i] >> (8 * c)) & 0xFF)) <= tolerance;
     same += near;
   }
   return double(same) / double(a.size());
@@ -68,8 +70,8 @@ class LevelGl : public GlRender {
     if (!PackValue(&value)) GTEST_SKIP() << "the run folder is not assembled in this build";
     previous = std::filesystem::current_path().string();
     std::filesystem::current_path(BUILD + "/run");
+    ASSERT_TRUE(cFileManager::AddPack("Game.Cod", value));  // first: the display loads the lightmap pixel shaders
     StartGl();
-    ASSERT_TRUE(cFileManager::AddPack("Game.Cod", value));
     cObject* o = cObjectFactory::LoadStructure("Scene/Demo/scene.sca", nullptr);
     ASSERT_NE(o, nullptr);
     level = static_cast<cPrimitive*>(o->DynamicCast(&cPrimitive::myRTTI));
@@ -89,14 +91,8 @@ class LevelGl : public GlRender {
     GlRender::TearDown();
   }
   std::vector<u32> Draw(const sView& view, const std::string& saveAs) {
-    cViewport v;
-    v.Init();
-    v.SetupViewport(1, 300, 1.333f, 60, 0, 0, W, H);
-    v.SetPos(view.eye);
-    v.SetTarget(view.target);
-    v.SetUpVector(cVector(0, 1, 0));
     EXPECT_EQ(render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, sColor{0x60, 0x80, 0xA0, 0xFF}, 1.0f, 0), CR_OK);
-    render->SetViewport(&v);
+    LookAt(*render, view.eye, view.target, 300, 1.333f, 60, W, H);
     level->Update();
     level->Draw(nullptr);
     render->EndFrame();
@@ -149,7 +145,8 @@ TEST_F(LevelGl, ShaderPathMatchesItsReferences) {
     drawn += cVariables::GetInt("TRINUM");
   }
   EXPECT_GT(drawn, 0);
-  EXPECT_EQ(Log().find("***"), std::string::npos) << Log();
+  const std::string log = test::ReadFile(previous + "/debug.log");  // the log stays in the test's own folder
+  EXPECT_EQ(log.find("***"), std::string::npos) << log;
 }
 
 TEST_F(LevelGl, FixedPathMatchesItsReferencesAndTheShaderPath) {
