@@ -64,6 +64,8 @@ void PutWord(u8*& out, u32 value) {
   out += sizeof value;
 }
 
+}  // namespace
+
 // A vertex array given back to the renderer when its last user goes.
 std::shared_ptr<cVBuffer> MakeVertexArray(u32 format, int count, bool dynamic) {
   cRender* render = cRender::TempRender;
@@ -88,8 +90,6 @@ std::shared_ptr<cIBuffer> MakeIndexArray(int count, bool dynamic) {
       delete i;
   });
 }
-
-}  // namespace
 
 bool LoadShaderData(cFileParser* parser, const char* folder, cShaderData* data) {
   if (!IsToken(parser, "Shader")) return false;

@@ -22,6 +22,9 @@ class cIBuffer;
 
 // Reads a "Shader" section into `data`; false when the current token is not "Shader" or the text ends inside it.
 bool LoadShaderData(cFileParser* parser, const char* textureFolder, cShaderData* data);
+// Renderer arrays given back to the renderer that made them when their last user goes (and not after it is gone).
+std::shared_ptr<cVBuffer> MakeVertexArray(u32 format, int count, bool dynamic);
+std::shared_ptr<cIBuffer> MakeIndexArray(int count, bool dynamic);
 
 class cBoneWM {
  public:

@@ -202,6 +202,13 @@ int cPrimitive::UpLoad(cFileParser* parser) {
     }
     return -1;
   }
+  if (IsToken(parser, "cBinaryTree")) {
+    tree = std::make_unique<cABT>();
+    if (tree->UpLoad(parser, textureLibrary ? textureLibrary->c_str() : nullptr) == 0) return 0;
+    logWrite("***\tPRIMITIVE: cBinaryTree refused (%s )!", GetName() ? GetName() : "");
+    tree.reset();
+    return -1;
+  }
   if (IsToken(parser, "BoneNumber"))
     return Resize(parser, "PRIMITIVE: BoneNumber", bones, &boneCount, &bonesRead) ? (rootBone = nullptr, 0) : -1;
   if (IsToken(parser, "cBoundingBox")) {
@@ -261,7 +268,10 @@ void cPrimitive::LinkAll() {
   for (auto& mesh : meshes) mesh->Link(this);
 }
 
-void cPrimitive::UpLoaded(const char*) { LinkAll(); }
+void cPrimitive::UpLoaded(const char* file) {
+  LinkAll();
+  if (tree) tree->LoadOcclusion(file);
+}
 
 cBone* cPrimitive::SearchBone(const char* wanted) const {
   if (!wanted) return nullptr;
@@ -395,11 +405,12 @@ void cPrimitive::Draw(cMatrix* m) {
     }
   }
   cObject::Draw(m);
+  if (tree) tree->Draw();
 }
 
 void cPrimitive::DrawMesh(const char* part, cMatrix* m) {
   cRender* render = cRender::TempRender;
-  if (!render || !part) return;
+  if (!render || !part || tree) return;
   cMatrix object = matrix;
   if (m) object.Concat(*m);
   if (skinController && !VsSkinning()) skinController->Update(this);
@@ -411,7 +422,10 @@ void cPrimitive::DrawMesh(const char* part, cMatrix* m) {
   for (cInstance& instance : instances) instance.DrawMesh(part, &object);
 }
 
-void cPrimitive::Update() { cObject::Update(); }
+void cPrimitive::Update() {
+  if (tree) tree->Update();
+  cObject::Update();
+}
 
 void cPrimitive::Clone(cObject** out) {
   auto* clone = new cPrimitive;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Graphics_Engine/ABT.h"
 #include "Graphics_Engine/Bone.h"
 #include "Graphics_Engine/Mesh.h"
 #include "Graphics_Engine/Object.h"
@@ -48,7 +49,7 @@ class cPrimitive : public cObject {
   void UpLoaded(const char* file) override;
   int UpLoad(cFileParser* parser) override;
   int Save(cFile*) override { return 0; }
-  bool canClone() const override { return true; }  // no level tree yet
+  bool canClone() const override { return !tree; }  // a level is loaded once
   void Clone(cObject** out) override;
   void Update() override;
   void Draw(cMatrix* m) override;
@@ -63,7 +64,8 @@ class cPrimitive : public cObject {
   int GetLOD() const;
   int GetVertexNumber() const;
   void GetLocator(int id, cVector* position, cVector* direction) const;
-  int isVisible(const cBox3d&) const { return 1; }
+  // -1 when the level tree finds the box outside the view or occluded; 1 for a model without a tree.
+  int isVisible(const cBox3d& b) const { return tree ? tree->isVisible(b) : 1; }
   bool CreatePhysicsRepresentation();
   void DrawMesh(const char* part, cMatrix* m);
   void UpdateSkin() {}
@@ -95,6 +97,7 @@ class cPrimitive : public cObject {
   cController* skinController = nullptr;
   int boneLimit = 0;
   u8 isClone = 0;
+  std::unique_ptr<cABT> tree;
 
  private:
   int ReadMesh(cFileParser* parser);

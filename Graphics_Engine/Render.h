@@ -17,6 +17,7 @@
 #include "platform/win/Window.h"
 
 class cShaderData;
+struct sFrustrum;
 
 // The device's form of a matrix (the same row-major floats).
 inline D3DMATRIX AsD3D(const cMatrix& m) {
@@ -130,6 +131,8 @@ class cRender {
   }
   int GetMaxVertexShaderConst() const { return InSoftwareVPMode() ? 96 : int(maxVertexShaderConst); }
   IDirect3DDevice8* GetDevice() const { return d3dDevice; }
+  const D3DCAPS8& GetCaps() const { return d3dCaps; }
+  DWORD GetBehaviorFlags() const { return behaviorFlags; }
   static LRESULT StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static D3DFORMAT D3D_FormatConverter(D3DFORMAT format);
   // The registry reader of the display settings: false when the key or the value is missing or is not 32 bits.
@@ -186,7 +189,7 @@ class cRender {
   bool GetCubeMapViewMatrix(int face, const cVector& position, cMatrix* out) const;
   cVector Project(const cVector& point, float* invW = nullptr) const;
   // The six planes of the view frustum, made from the frustum's corners (near plane first, far plane second).
-  void MakeFrustrumPlanes(cPlane planes[6]) const;
+  void MakeFrustrum(sFrustrum* out) const;
 
   // ---- lights and fog
   void SetDiffuseLight(int index, const cVector& direction, float r, float g, float b);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "Graphics_Engine/Frustum.h"
 #include "Graphics_Engine/Render.h"
 #include "kernel/Log.h"
 #include "platform/d3d8/D3DX8.h"
@@ -322,14 +323,16 @@ cVector cRender::Project(const cVector& point, float* invW) const {
   return cVector(v.x / v.w, v.y / v.w, v.z);
 }
 
-void cRender::MakeFrustrumPlanes(cPlane planes[6]) const {
+void cRender::MakeFrustrum(sFrustrum* out) const {
   cMatrix m = view;
   m.Concat(projection);
   const cMatrix inverse = m.Invert();
-  cVector corners[8];
+  cVector* corners = out->corners;
   for (int i = 0; i < 8; ++i) corners[i] = TransformCoord(ClipCorners[i], inverse);
   for (int i = 0; i < 6; ++i)
-    planes[i].SetFromThreePoints(corners[PlaneCorners[i][0]], corners[PlaneCorners[i][1]], corners[PlaneCorners[i][2]]);
+    out->planes[i].SetFromThreePoints(corners[PlaneCorners[i][0]], corners[PlaneCorners[i][1]],
+                                      corners[PlaneCorners[i][2]]);
+  out->SetupSides();
 }
 
 // ---- lights and fog

@@ -43,9 +43,9 @@ TEST_F(RenderTest, EveryDemoTextureLoads) {
     EXPECT_GT(t->width, 0u);
   }
   EXPECT_NE(render->SearchTexture("Scene/Demo/base.tga")->material, nullptr);
-  // The particle asset and the camera load cleanly too.
+  // The particle asset, the camera, the prop, the character and the level load cleanly too.
   for (const char* asset : {"Test/Particles.sca", "Autoexec/Camera.dat", "Objects/Prop.sca",
-                            "CA/Casts/Brannoc/Tps/model.sca"}) {
+                            "CA/Casts/Brannoc/Tps/model.sca", "Scene/Demo/scene.sca"}) {
     cObject* root = cObjectFactory::LoadStructure(asset, nullptr);
     ASSERT_NE(root, nullptr) << asset;
     auto* model = static_cast<cPrimitive*>(root->DynamicCast(&cPrimitive::myRTTI));

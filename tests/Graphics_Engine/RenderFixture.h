@@ -22,6 +22,7 @@ class cRenderProbe : public cRender {
   using cRender::adapters;
   using cRender::currentAdapter;
   using cRender::d3d;
+  using cRender::d3dCaps;
   using cRender::D3D_BuildDeviceList;
   using cRender::D3D_FindDepthStencilFormat;
   using cRender::deviceLost;

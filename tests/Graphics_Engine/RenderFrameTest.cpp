@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "Graphics_Engine/Frustum.h"
 #include "platform/d3d8/ImageWriter.h"
 #include "platform/d3d8/ShaderTokens.h"
 #include "tests/Graphics_Engine/RenderFixture.h"
@@ -126,8 +127,9 @@ TEST_F(RenderTest, ProjectAndFrustumFollowViewAndProjection) {
   EXPECT_NEAR(p.x, 0.5f, 1e-5);
   EXPECT_NEAR(p.y, -0.25f, 1e-5);
   EXPECT_NEAR(invW, 0.1f, 1e-6);
-  cPlane planes[6];
-  render->MakeFrustrumPlanes(planes);
+  sFrustrum frustum;
+  render->MakeFrustrum(&frustum);
+  const cPlane* planes = frustum.planes;
   // Near and far planes lie at z 1 and 100; every plane keeps the inside on one side.
   EXPECT_NEAR(std::fabs(planes[0].DistanceToPoint(cVector(3, 4, 1))), 0.0f, 1e-3);
   EXPECT_NEAR(std::fabs(planes[1].DistanceToPoint(cVector(-7, 2, 100))), 0.0f, 1e-2);

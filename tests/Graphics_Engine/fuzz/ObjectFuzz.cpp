@@ -1,12 +1,15 @@
 // Text assets from arbitrary bytes: the object factory loads them from memory and frees what it made, never reading
 // past the text. A model's "Version" other than 1.0 ends the program by design (its death test covers that), so the
-// key is renamed here into an unknown one.
+// key is renamed here into an unknown one. The same bytes go through the occluder reader, whose occluders then build
+// a frame's volumes and answer a box.
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "Graphics_Engine/Object.h"
+#include "Graphics_Engine/OcclusionCuller.h"
 #include "Graphics_Engine/ObjectFactory.h"
+#include "kernel/FileParser.h"
 #include "kernel/Log.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -19,5 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t at = text.find("Version"); at != std::string::npos; at = text.find("Version", at + 1)) text[at] = 'v';
   cObject* root = cObjectFactory::LoadStructureFromMemory("fuzz.sca", text.data(), int(text.size()), nullptr);
   delete root;
+
+  cOcclusionCuller culler;
+  cFileParser parser;
+  parser.Init(256);
+  parser.ParseBuffer(data, int(size));
+  while (parser.GetToken(true))
+    if (std::string(parser.Token()) == "cOccluders" && culler.UpLoad(&parser) != 0) break;
+  culler.InitFrame(nullptr);
+  culler.IsOccludee(cBox3d(cVector(-1, -1, 5), cVector(1, 1, 6)));
+  culler.Done();
   return 0;
 }

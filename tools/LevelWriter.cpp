@@ -1,0 +1,278 @@
+// ravx_level: writes a level's model ("scene.sca", a model holding the level geometry tree) and its occluders
+// ("scene.ocl") from a small layout description.
+//   ravx_level <layout.txt> <out folder>
+// Layout lines ('#' starts a comment; units are metres, y is up):
+//   texture <folder>                                        the model's texture folder
+//   floor <x0> <z0> <x1> <z1> <tile>                        a floor at y 0 cut into tiles of that size
+//   block <x0> <y0> <z0> <x1> <y1> <z1> [occluder]          a box drawn by its top and four sides
+// Floors go into vertex buffer 0 and blocks into vertex buffer 1; both carry base ("Textcoord0", repeating every
+// 4 m) and lightmap ("Textcoord1", over the level's extent) coordinates. Floors and block sides use the "LIGHTMAP"
+// material, block tops the "BASE" one. The tree splits the pieces at the median of their centres along the longest
+// axis until a leaf holds at most two; each leaf keeps one list per vertex buffer and material. Occluder blocks
+// become closed boxes in "scene.ocl". Numbers are written without exponents, as the text format reads them.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct sVertex {
+  float x, y, z, u0, v0, u1, v1;
+};
+struct sBox {
+  float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+  void Add(float x, float y, float z) {
+    const float p[3] = {x, y, z};
+    for (int i = 0; i < 3; ++i) {
+      lo[i] = std::min(lo[i], p[i]);
+      hi[i] = std::max(hi[i], p[i]);
+    }
+  }
+  void Add(const sBox& b) {
+    Add(b.lo[0], b.lo[1], b.lo[2]);
+    Add(b.hi[0], b.hi[1], b.hi[2]);
+  }
+};
+// A drawn piece: triangles in one vertex buffer, per material.
+struct sPiece {
+  int vbuffer = 0;
+  std::map<int, std::vector<int>> triangles;  // material -> indices
+  sBox box;
+};
+struct sLevel {
+  std::string textures = "Scene\\Demo";
+  std::vector<sVertex> vertices[2];
+  std::vector<sPiece> pieces;
+  std::vector<std::array<float, 6>> occluders;
+  sBox extent;
+};
+
+constexpr int MATERIAL_BASE = 0, MATERIAL_LIGHTMAP = 1;
+
+// A quad of corners a, b, c, d (in drawing order) into a piece.
+void Quad(sLevel& level, sPiece& piece, int material, const std::array<std::array<float, 3>, 4>& q,
+          const std::array<std::array<float, 2>, 4>& base) {
+  auto& vb = level.vertices[piece.vbuffer];
+  const int first = int(vb.size());
+  for (int i = 0; i < 4; ++i) {
+    vb.push_back({q[i][0], q[i][1], q[i][2], base[i][0], base[i][1], 0, 0});
+    piece.box.Add(q[i][0], q[i][1], q[i][2]);
+  }
+  auto& t = piece.triangles[material];
+  for (int i : {0, 1, 2, 2, 1, 3}) t.push_back(first + i);
+}
+
+void Floor(sLevel& level, float x0, float z0, float x1, float z1, float tile) {
+  for (float x = x0; x < x1; x += tile)
+    for (float z = z0; z < z1; z += tile) {
+      const float xe = std::min(x + tile, x1), ze = std::min(z + tile, z1);
+      sPiece p;
+      p.vbuffer = 0;
+      Quad(level, p, MATERIAL_LIGHTMAP, {{{x, 0, z}, {x, 0, ze}, {xe, 0, z}, {xe, 0, ze}}},
+           {{{x / 4, z / 4}, {x / 4, ze / 4}, {xe / 4, z / 4}, {xe / 4, ze / 4}}});
+      level.pieces.push_back(p);
+    }
+}
+
+void Block(sLevel& level, const std::array<float, 6>& b) {
+  const float x0 = b[0], y0 = b[1], z0 = b[2], x1 = b[3], y1 = b[4], z1 = b[5];
+  sPiece p;
+  p.vbuffer = 1;
+  Quad(level, p, MATERIAL_BASE, {{{x0, y1, z0}, {x0, y1, z1}, {x1, y1, z0}, {x1, y1, z1}}},
+       {{{x0 / 4, z0 / 4}, {x0 / 4, z1 / 4}, {x1 / 4, z0 / 4}, {x1 / 4, z1 / 4}}});
+  auto side = [&](std::array<float, 3> a, std::array<float, 3> c, float length) {
+    // a and c are the bottom corners, seen from outside from left to right.
+    Quad(level, p, MATERIAL_LIGHTMAP, {{{a[0], y1, a[2]}, {c[0], y1, c[2]}, {a[0], y0, a[2]}, {c[0], y0, c[2]}}},
+         {{{0, y1 / 4}, {length / 4, y1 / 4}, {0, y0 / 4}, {length / 4, y0 / 4}}});
+  };
+  side({x0, y0, z0}, {x1, y0, z0}, x1 - x0);
+  side({x1, y0, z0}, {x1, y0, z1}, z1 - z0);
+  side({x1, y0, z1}, {x0, y0, z1}, x1 - x0);
+  side({x0, y0, z1}, {x0, y0, z0}, z1 - z0);
+  level.pieces.push_back(p);
+}
+
+// Lightmap coordinates over the level's extent: floors by x and z, walls by their run along x + z and height.
+void LightmapCoordinates(sLevel& level) {
+  for (const auto& p : level.pieces) level.extent.Add(p.box);
+  const float w = std::max(level.extent.hi[0] - level.extent.lo[0], 1.0f);
+  const float d = std::max(level.extent.hi[2] - level.extent.lo[2], 1.0f);
+  const float h = std::max(level.extent.hi[1] - level.extent.lo[1], 1.0f);
+  for (auto& vb : level.vertices)
+    for (sVertex& v : vb) {
+      v.u1 = (v.x - level.extent.lo[0]) / w;
+      v.v1 = v.y > 0.001f ? 0.25f * (v.y - level.extent.lo[1]) / h + 0.5f * (v.z - level.extent.lo[2]) / d
+                          : (v.z - level.extent.lo[2]) / d;
+    }
+}
+
+struct sNode {
+  sBox box;
+  int left = -1, right = -1;
+  std::vector<int> pieces;
+};
+
+int Build(const sLevel& level, std::vector<sNode>& nodes, std::vector<int> pieces) {
+  const int id = int(nodes.size());
+  nodes.emplace_back();
+  sBox box;
+  for (int p : pieces) box.Add(level.pieces[size_t(p)].box);
+  nodes[size_t(id)].box = box;
+  if (pieces.size() <= 2) {
+    nodes[size_t(id)].pieces = pieces;
+    return id;
+  }
+  int axis = 0;
+  for (int a = 1; a < 3; ++a)
+    if (box.hi[a] - box.lo[a] > box.hi[axis] - box.lo[axis]) axis = a;
+  auto centre = [&](int p) { return level.pieces[size_t(p)].box.lo[axis] + level.pieces[size_t(p)].box.hi[axis]; };
+  std::stable_sort(pieces.begin(), pieces.end(), [&](int a, int b) { return centre(a) < centre(b); });
+  const size_t half = pieces.size() / 2;
+  const int left = Build(level, nodes, std::vector<int>(pieces.begin(), pieces.begin() + long(half)));
+  const int right = Build(level, nodes, std::vector<int>(pieces.begin() + long(half), pieces.end()));
+  nodes[size_t(id)].left = left;
+  nodes[size_t(id)].right = right;
+  return id;
+}
+
+std::string F(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", double(v));
+  return text;
+}
+
+void WriteModel(const sLevel& level, const std::vector<sNode>& nodes, std::ostream& out) {
+  size_t lists = 0;
+  for (const sNode& n : nodes)
+    for (int p : n.pieces) lists += level.pieces[size_t(p)].triangles.size();
+  std::string folder;
+  for (char c : level.textures) folder += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  out << "// The demo level's geometry, written by ravx_level from its layout.\ncPrimitive {\n  Name \"scene\"\n"
+      << "  Version 1.0\n  TextureLibrary \"" << folder << "\"\n  cBoundingBox { cMin { "
+      << F(level.extent.lo[0]) << " " << F(level.extent.lo[1]) << " " << F(level.extent.lo[2]) << " } cMax { "
+      << F(level.extent.hi[0]) << " " << F(level.extent.hi[1]) << " " << F(level.extent.hi[2]) << " } }\n"
+      << "  cBinaryTree {\n    MaximumListNumber " << lists << "\n    VertexBufferNumber 2\n";
+  for (const auto& vb : level.vertices) {
+    out << "    cVertexBuffer {\n      VertexNumber " << vb.size() << "\n      Coordinates {";
+    for (const sVertex& v : vb) out << " " << F(v.x) << " " << F(v.y) << " " << F(v.z);
+    out << " }\n      Textcoord0 {";
+    for (const sVertex& v : vb) out << " " << F(v.u0) << " " << F(v.v0);
+    out << " }\n      Textcoord1 {";
+    for (const sVertex& v : vb) out << " " << F(v.u1) << " " << F(v.v1);
+    out << " }\n    }\n";
+  }
+  out << "    ShaderNumber 2\n    Shader { Type BASE BaseTexture base.tga }\n"
+      << "    Shader { Type LIGHTMAP BaseTexture base.tga Lightmap lightmap.tga Lightmap_uvset 1 }\n"
+      << "    LeafNumber " << nodes.size() << "\n";
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const sNode& n = nodes[i];
+    size_t count = 0;
+    for (int p : n.pieces) count += level.pieces[size_t(p)].triangles.size();
+    out << "    cLeaf {\n      LeafId " << i << " LeftId " << n.left << " RightId " << n.right
+        << "\n      cBoundingBox { cMin { " << F(n.box.lo[0]) << " " << F(n.box.lo[1]) << " " << F(n.box.lo[2])
+        << " } cMax { " << F(n.box.hi[0]) << " " << F(n.box.hi[1]) << " " << F(n.box.hi[2]) << " } }\n"
+        << "      ListNumber " << count << "\n";
+    for (int p : n.pieces) {
+      const sPiece& piece = level.pieces[size_t(p)];
+      for (const auto& [material, t] : piece.triangles) {
+        out << "      List { VBufferId " << piece.vbuffer << " ShaderId " << material << " TriangleNumber "
+            << t.size() / 3 << " Triangles {";
+        for (int index : t) out << " " << index;
+        out << " } }\n";
+      }
+    }
+    out << "    }\n";
+  }
+  out << "  }\n}\n";
+}
+
+void WriteOccluders(const sLevel& level, std::ostream& out) {
+  out << "// The demo level's occluders, written by ravx_level from its layout.\ncOccluders {\n  Version 1\n"
+      << "  Name \"scene\"\n  OccluderNumber " << level.occluders.size() << "\n";
+  int n = 0;
+  for (const auto& b : level.occluders) {
+    out << "  cOccluder {\n    Name \"wall" << n++ << "\"\n    VertexNumber 8\n    Coordinates {";
+    for (int i = 0; i < 8; ++i)
+      out << " " << F(i & 1 ? b[3] : b[0]) << " " << F(i & 2 ? b[4] : b[1]) << " " << F(i & 4 ? b[5] : b[2]);
+    // Six quads wound so that their normals point outwards.
+    out << " }\n    FaceNumber 6\n    Indices { 4 1 3 2 0 4 6 7 5 4 4 2 6 4 0 4 5 7 3 1 4 4 5 1 0 4 3 7 6 2 }\n  }\n";
+  }
+  out << "}\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: ravx_level <layout.txt> <out folder>\n");
+    return 2;
+  }
+  std::ifstream in(argv[1]);
+  if (!in) {
+    std::fprintf(stderr, "ravx_level: cannot read %s\n", argv[1]);
+    return 1;
+  }
+  sLevel level;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    line = line.substr(0, line.find('#'));
+    std::istringstream words(line);
+    std::string kind;
+    if (!(words >> kind)) continue;
+    bool ok = true;
+    if (kind == "texture") {
+      ok = bool(words >> level.textures);
+    } else if (kind == "floor") {
+      float x0, z0, x1, z1, tile;
+      ok = bool(words >> x0 >> z0 >> x1 >> z1 >> tile) && x0 < x1 && z0 < z1 && tile > 0;
+      if (ok) Floor(level, x0, z0, x1, z1, tile);
+    } else if (kind == "block") {
+      std::array<float, 6> b;
+      for (float& v : b) ok = ok && bool(words >> v);
+      ok = ok && b[0] < b[3] && b[1] < b[4] && b[2] < b[5];
+      std::string flag;
+      if (ok) {
+        Block(level, b);
+        if (words >> flag && flag == "occluder") level.occluders.push_back(b);
+      }
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      std::fprintf(stderr, "%s:%d: cannot read \"%s\"\n", argv[1], number, line.c_str());
+      return 1;
+    }
+  }
+  if (level.pieces.empty()) {
+    std::fprintf(stderr, "ravx_level: %s holds no pieces\n", argv[1]);
+    return 1;
+  }
+  for (const auto& vb : level.vertices)
+    if (vb.size() > 65536) {
+      std::fprintf(stderr, "ravx_level: more than 65536 vertices in one buffer\n");
+      return 1;
+    }
+  LightmapCoordinates(level);
+  std::vector<sNode> nodes;
+  std::vector<int> all(level.pieces.size());
+  for (size_t i = 0; i < all.size(); ++i) all[i] = int(i);
+  Build(level, nodes, all);
+  const std::filesystem::path folder(argv[2]);
+  std::filesystem::create_directories(folder);
+  std::ofstream model(folder / "scene.sca"), occluders(folder / "scene.ocl");
+  WriteModel(level, nodes, model);
+  WriteOccluders(level, occluders);
+  if (!model || !occluders) {
+    std::fprintf(stderr, "ravx_level: cannot write into %s\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}
