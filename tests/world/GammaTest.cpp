@@ -1,5 +1,6 @@
 // Gamma ramps from profile values, and the mode changes as the renderer
 // receives them.
+#include <filesystem>
 #include <string>
 
 #include "tests/Graphics_Engine/RenderFixture.h"
@@ -131,6 +132,25 @@ TEST_F(GammaModes, ColourProfilesFollowGraphicsColorGamma) {
   const size_t before = Sets();
   SetGammaMode(7);  // no ramp for an unknown mode
   EXPECT_EQ(Sets(), before);
+}
+
+TEST_F(GammaModes, TheShippedPlainProfileIsTheIdentityAndTheVisionProfilesTint) {
+  cVariables::UnregisterAll();
+  std::filesystem::create_directories(dir.File("Autoexec"));
+  test::WriteFile(dir.File("Autoexec/Autoexec.cfg"),
+                  test::ReadFile(std::string(RAVX_SOURCE_DIR) + "/data/Autoexec/Autoexec.cfg"));
+  ASSERT_TRUE(cVariables::AddCfgFile("Autoexec\\Autoexec.cfg"));
+  sGammaRamp plain, human;
+  ComputeGammaRamp("Gamma", &plain);
+  for (int i = 0; i < 256; ++i) {
+    const u16 identity = u16((i + 0.5) * 0.003913894324853229 * 65280.0);
+    ASSERT_EQ(plain.red[i], identity) << i;
+    ASSERT_EQ(plain.green[i], identity) << i;
+    ASSERT_EQ(plain.blue[i], identity) << i;
+  }
+  ComputeGammaRamp("Human_Gamma", &human);
+  EXPECT_GT(human.green[128], human.red[128]);
+  cVariables::DeleteCfgFiles();
 }
 
 }  // namespace
