@@ -2,6 +2,7 @@
 // sampling, the axis-light choice, point lights, the renderer's lights, and
 // headers that must be refused.
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -238,6 +239,21 @@ TEST_F(LightGridRender, LoadReadsTheSceneFileAndAMissingOneKeepsTheGrid) {
   grid.Load("Nowhere");
   grid.SetupLights(cVector(0, 0, 0), 1.0f);
   EXPECT_NEAR(Red(0), 80.0f, 0.01f);
+}
+
+// The demo level's grid as its tool writes it: accepted, and brighter from above than from below everywhere.
+TEST_F(LightGridRender, DemoGridIsLitFromAbove) {
+  const std::string tool = std::string(RAVX_TOOLS_FOLDER) + "/ravx_lightgrid";
+  ASSERT_EQ(std::system((tool + " Scene/Demo/scene.dyn").c_str()), 0);
+  grid.Load("Demo");
+  ASSERT_TRUE(grid.HasCells());
+  for (const cVector& p : {cVector(0, 0, 0), cVector(-200, 90, 150), cVector(250, -30, -250)}) {
+    cVector up, down;
+    grid.LightAt(p, cVector(0, 1, 0), &up);
+    grid.LightAt(p, cVector(0, -1, 0), &down);
+    EXPECT_GT(up.x, down.x + 50.0f);
+    EXPECT_GT(up.y, down.y + 50.0f);
+  }
 }
 
 }  // namespace
