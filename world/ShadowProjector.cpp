@@ -71,6 +71,12 @@ int cShadowProjector::ClipToBox(const cPlane box[SHADOW_PROJECTOR_PLANES], int n
   return n;
 }
 
+int cShadowProjector::ModeForCaps(float version, int textures) {
+  if (version >= 1.4f && textures >= 5) return 2;
+  if (version >= 1.1f && textures >= 4) return 1;
+  return 0;
+}
+
 bool cShadowProjector::FacesUp(const cVector& a0, const cVector& a1, const cVector& a2) {
   const cVector n = (a2 - a0) % (a1 - a0);
   return n.Dotproduct(Up) > 0.0025f * n.Len();

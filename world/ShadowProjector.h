@@ -33,6 +33,10 @@ class cShadowProjector {
   static int ClipToBox(const cPlane planes[SHADOW_PROJECTOR_PLANES], int n, cVector* in, cVector* out);
   // One Sutherland-Hodgman step: a corner whose plane value is below 0 or not a number is outside.
   static int ClipToPlane(const cPlane& plane, int n, const cVector* in, cVector* out);
+  // The drawing mode of the reported caps: 2 (five taps, ps 1.4) for version 1.4 or above with at least 5
+  // simultaneous textures, else 1 (four taps, ps 1.1) for 1.1 or above with at least 4, else 0 (one fixed-function
+  // tap).
+  static int ModeForCaps(float pixelShaderVersion, int simultaneousTextures);
   // Whether a triangle faces up enough to take a shadow (false also when the test gives no number).
   static bool FacesUp(const cVector& a0, const cVector& a1, const cVector& a2);
 

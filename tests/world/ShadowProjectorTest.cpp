@@ -164,4 +164,15 @@ TEST(ShadowClipper, MoreGeometryThan256VerticesKeepsThePolygonsThatFitted) {
   EXPECT_EQ(projector->VertexCount(), 255);
 }
 
+TEST(ShadowClipper, ModeFromTheReportedCaps) {
+  const struct {
+    float version;
+    int textures;
+    int mode;
+  } cases[] = {{1.4f, 8, 2}, {1.4f, 5, 2}, {1.4f, 4, 1}, {1.1f, 4, 1},
+               {2.0f, 4, 1}, {1.1f, 3, 0}, {1.0f, 8, 0}, {0.0f, 8, 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(cShadowProjector::ModeForCaps(c.version, c.textures), c.mode) << c.version << " " << c.textures;
+}
+
 }  // namespace
