@@ -102,6 +102,8 @@ constexpr u32 EV_WHEEL_STATE = 0x00400000;
 // Session phases.
 constexpr u32 EV_SESSION_SPARE_01 = 0x01000001;
 constexpr u32 EV_SESSION_CLIENT_READY = 0x01000003;  // data: the player slot whose client may be served
+constexpr u32 EV_SESSION_DEBUG_LINE = 0x01000006;    // data: a two-point segment (debug skeleton lines)
+constexpr u32 EV_SESSION_DEBUG_LINE_B = 0x01000007;
 constexpr u32 EV_SESSION_SCENE_LOADED = 0x01000008;
 constexpr u32 EV_SESSION_WORLD_READY = 0x01000009;
 constexpr u32 EV_SESSION_PHYSICS_RESTART = 0x0100000A;

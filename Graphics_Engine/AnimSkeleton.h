@@ -1,0 +1,46 @@
+// What the animation code asks of a boned model: its bones by index, their
+// names and children, the rest pose it stores on them and the matrices each
+// update writes back. The model object implements it for its bones, so the
+// manager and the controllers never depend on how the model keeps them.
+#pragma once
+#include "Graphics_Engine/AnimKey.h"
+#include "kernel/Matrix.h"
+#include "kernel/Types.h"
+
+// The matrices the bind-pose pass works out for one bone.
+struct sAnimBindPose {
+  cMatrix parentRelRest;  // own matrix x inverse(parent rest)
+  cMatrix inverseBind;    // inverse(own matrix x Z)
+  sAnimKey rest;          // rest local and parent rotation and translation (valid unused)
+};
+
+// The results of one hierarchy step for one bone.
+struct sAnimBoneResult {
+  const cMatrix* local;
+  const cMatrix* world;
+  const cMatrix* skinning;
+  cMatrix* poseLocal;        // exposed for free-orientation bones, else null
+  cMatrix* poseOrientation;  // likewise
+  u32 time;
+};
+
+class cAnimSkeleton {
+ public:
+  virtual ~cAnimSkeleton() = default;
+  virtual const char* GetName() const = 0;  // the model's name, for log lines
+  virtual const cMatrix& GetModelMatrix() const = 0;
+  virtual u32 GetBoneNum() const = 0;
+  virtual int GetRootBone() const = 0;                 // -1 when the model names none
+  virtual int SearchBone(const char* name) const = 0;  // exact name; -1 when missing
+  virtual const char* GetBoneName(u32 bone) const = 0;
+  virtual u32 GetChildNum(u32 bone) const = 0;
+  virtual int GetChild(u32 bone,
+                       u32 n) const = 0;  // -1 for a child that was not found at linking
+  virtual const cMatrix& GetOwnMatrix(u32 bone) const = 0;
+  virtual const cMatrix& GetWorldMatrix(u32 bone) const = 0;
+  virtual void SetBindPose(u32 bone, const sAnimBindPose& bind) = 0;
+  virtual const sAnimBindPose& GetBindPose(u32 bone) const = 0;
+  virtual cVector GetExtraAngles(u32 bone) const = 0;  // radians about X, Y, Z
+  virtual bool IsFreeOrientation(u32 bone) const = 0;
+  virtual void SetAnimated(u32 bone, const sAnimBoneResult& result) = 0;
+};
