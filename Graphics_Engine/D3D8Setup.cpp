@@ -293,7 +293,20 @@ HRESULT cRender::D3D_Create(const char* title) {
   ready = false;
   d3d = Direct3DCreate8(D3D_SDK_VERSION);
   if (!d3d) return E_FAIL;
-  if (FAILED(D3D_BuildDeviceList())) {
+  HRESULT listed = D3D_BuildDeviceList();
+  // A stored mode the display does not offer (one from another machine, say) would stop every start until the
+  // file is edited by hand; the defaults are tried instead, as for values out of range.
+  const sRenderSettings& defaults = RENDER_DEFAULT_SETTINGS;
+  if (listed == RENDERERR_NODEVICE &&
+      (width != defaults.width || height != defaults.height || colorDepth != defaults.bitDepth)) {
+    logWrite("***\tDisplay mode %dx%dx%d not offered, using the defaults.", width, height, colorDepth);
+    settings.width = width = defaults.width;
+    settings.height = height = defaults.height;
+    settings.bitDepth = colorDepth = defaults.bitDepth;
+    minDepthBits = colorDepth == 32 ? 24 : 16;
+    listed = D3D_BuildDeviceList();
+  }
+  if (FAILED(listed)) {
     d3d->Release();
     d3d = nullptr;
     return E_FAIL;
@@ -534,6 +547,16 @@ HRESULT cRender::D3D_EnvInit() {
       if (e.code == hr) logWrite("%s", e.text);
     currentAdapter = 0;
     return hr;
+  }
+  if (!windowed && presentParams.Windowed) {
+    // The window system gave no full screen: play on in a window of the same size.
+    logWrite("***\tFull screen not available, running in a window.");
+    windowed = true;
+    windowStyle = WINDOWED_STYLE;
+    SetWindowLong(hWnd, GWL_STYLE, LONG(windowStyle));
+    RECT r{0, 0, width, height};
+    AdjustWindowRect(&r, windowStyle, TRUE);
+    windowRect = RECT{0, 0, r.right - r.left, r.bottom - r.top};
   }
   if (windowed)
     SetWindowPos(hWnd, HWND_NOTOPMOST, windowRect.left, windowRect.top, windowRect.right - windowRect.left,

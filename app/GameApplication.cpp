@@ -79,7 +79,10 @@ void cGameApplication::Init() {
   SetCursor(nullptr);
   LogoPlayer.Open("logo.avi", intro, LogoFileSize);
   LogoPlayer.Play();
-  InitDisplay(nullptr, 800, 600, 32, 24, 0, 1, 0, 0, title, false);
+  // Full screen unless the settings ask for a window ("D3D_Windowed" 1 beside the display values).
+  DWORD windowedSetting = 0;
+  const int fullScreen = cRender::ReadRegistryValue("D3D_Windowed", &windowedSetting) && windowedSetting ? 0 : 1;
+  InitDisplay(nullptr, 800, 600, 32, 24, 0, fullScreen, 0, 0, title, false);
   DestroyIntroWindow(intro, instance);
   LogoPlayer.Close();
   cInput::Init();

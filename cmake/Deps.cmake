@@ -10,6 +10,8 @@ pkg_check_modules(IMGUI IMPORTED_TARGET imgui)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 if(RAVX_TESTS)
   find_package(GTest REQUIRED)
+  # The desktop e2e test reads the X display back.
+  pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
   include(GoogleTest)
 endif()
 if(RAVX_BENCH)

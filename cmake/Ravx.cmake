@@ -33,11 +33,12 @@ set(RAVX_TEST_ENV
   "RAVX_REGISTRY=${CMAKE_BINARY_DIR}/testrun/registry.txt"
   "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testrun/config")
 
-# ravx_test(NAME n LABEL unit|gl|net|e2e [LIBS ...] [SOURCES ...] [NO_MAIN])
+# ravx_test(NAME n LABEL unit|gl|net|e2e [LIBS ...] [SOURCES ...] [NO_MAIN] [RESOURCE_LOCK name])
 # A GoogleTest program; without SOURCES it takes every .cpp of the calling folder. Each test case becomes one
-# CTest test with the label, run in the headless environment.
+# CTest test with the label, run in the headless environment. Tests that share a resource (a fixed port) name
+# the same lock, so parallel runs take turns.
 function(ravx_test)
-  cmake_parse_arguments(A "NO_MAIN" "NAME;LABEL" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "NO_MAIN" "NAME;LABEL;RESOURCE_LOCK" "LIBS;SOURCES" ${ARGN})
   if(A_LABEL STREQUAL "gl" AND NOT RAVX_GL_TESTS)
     return()
   endif()
@@ -55,11 +56,15 @@ function(ravx_test)
   # The headless environment goes in front of the command: a list-valued ENVIRONMENT property does not survive
   # test discovery in this CMake version.
   set_target_properties(${A_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "env;${RAVX_TEST_ENV}")
+  set(lock)
+  if(A_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK ${A_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${A_NAME}
     WORKING_DIRECTORY ${workdir}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${A_LABEL} TIMEOUT 300)
+    PROPERTIES LABELS ${A_LABEL} TIMEOUT 300 ${lock})
 endfunction()
 
 # ravx_fuzz(NAME n SOURCES ... LIBS ... [SECONDS s])

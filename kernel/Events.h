@@ -87,6 +87,7 @@ constexpr u32 EV_MENU_LEAVE = 0x08000005;
 // Objects: creation and deletion requests and reports, shots.
 constexpr u32 EV_OBJ_CREATED = 0x00100002;
 constexpr u32 EV_OBJ_DELETED = 0x00100003;
+constexpr u32 EV_OBJ_GEAR_CHANGED = 0x00100004;
 constexpr u32 EV_OBJ_CREATE_CAR = 0x00100007;
 constexpr u32 EV_OBJ_DELETE_CAR = 0x00100008;
 constexpr u32 EV_OBJ_CREATE_HUMAN = 0x00100009;
@@ -143,6 +144,8 @@ constexpr u32 EV_SFX_SCENE_STARTED = 0x40000001;
 constexpr u32 EV_SFX_MASTER_VOLUME = 0x40000003;
 constexpr u32 EV_SFX_MUSIC_VOLUME = 0x40000004;
 constexpr u32 EV_SFX_EFFECT_VOLUME = 0x40000005;
+constexpr u32 EV_SFX_SPARE_06 = 0x40000006;  // subscribed, never posted
+constexpr u32 EV_SFX_SPARE_07 = 0x40000007;
 constexpr u32 EV_SFX_ANIM_NOTIFY = 0x40000008;
 constexpr u32 EV_SFX_ANIM_NOTIFY_EX = 0x40000009;
 constexpr u32 EV_SFX_PLAYER_ACTION = 0x4000000A;

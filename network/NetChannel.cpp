@@ -63,7 +63,23 @@ u32 ChannelId(const sNetChannel* channel) { return channel->address.address ^ (u
 
 char Printable(u8 c) { return c >= 32 && c < 127 ? char(c) : '.'; }
 
-void LogBadPacket(const sNetChannel* channel, const cNetBuffer* packet, u32 n, u32 type) {
+// A remote peer must not be able to grow the log at will: one line a second per channel, carrying the count of
+// the drops that were not logged since the last line.
+bool DropLogDue(sNetChannel* channel) {
+  const u32 now = timeGetTime();
+  if (now - channel->dropLogTime < 1000) {
+    ++channel->dropsUnlogged;
+    return false;
+  }
+  if (channel->dropsUnlogged)
+    logWrite("----\tDropped packets: %u more from 0x%x not logged", channel->dropsUnlogged, ChannelId(channel));
+  channel->dropLogTime = now;
+  channel->dropsUnlogged = 0;
+  return true;
+}
+
+void LogBadPacket(sNetChannel* channel, const cNetBuffer* packet, u32 n, u32 type) {
+  if (!DropLogDue(channel)) return;
   logWrite("----\tDropped packet: incorrect datas. 0x%x - ack: %u pt: %u pos: %d", ChannelId(channel), n, type,
            packet->GetReadPosBits());
   const u8* d = packet->GetBuffer();
@@ -115,6 +131,7 @@ void cNetwork::OpenChannel(sNetChannel* channel, const sNetAddress& address, con
   channel->maxPacketBits = NET_SEND_BUFFER_BYTES * 8;
   channel->lossSimulation = loss > 0.0f;
   channel->lossProbability = loss > 0.0f ? loss : 0.0f;
+  channel->dropLogTime = timeGetTime() - 1000;
 }
 
 void cNetwork::CloseChannel(sNetChannel* channel) {
@@ -143,6 +160,11 @@ void cNetwork::SetSendBufferSize(sNetChannel* channel, int bytes) {
   if (bytes > NET_RECEIVE_BYTES) bytes = NET_RECEIVE_BYTES;
   channel->maxPacketBits = u32(bytes) * 8;
   if (shared.GetMaxSizeBits() < bytes * 8) shared.SetMaxSize(bytes);
+}
+
+void cNetwork::UpdateSendInterval(sNetChannel* channel) {
+  channel->sendInterval = channel->ownInterval > channel->peerInterval ? channel->ownInterval : channel->peerInterval;
+  SetSendBufferSize(channel, channel->sendInterval == 1 ? NET_MAX_PACKET_BYTES : NET_SEND_BUFFER_BYTES);
 }
 
 cNetBuffer* cNetwork::AttachReliable(sNetChannel* channel) {
@@ -385,7 +407,7 @@ bool cNetwork::ProcessMessage(sNetChannel* channel, cNetBuffer* packet) {
   u32 s = (channel->incomingSequence & ~511u) + seq9;
   if (Before(s, channel->incomingSequence)) s += 512;
   if (s - channel->incomingSequence > 31) {
-    logWrite("----\tDropped packet: Sequence number incorrect. 0x%x", ChannelId(channel));
+    if (DropLogDue(channel)) logWrite("----\tDropped packet: Sequence number incorrect. 0x%x", ChannelId(channel));
     return false;
   }
 
@@ -399,7 +421,7 @@ bool cNetwork::ProcessMessage(sNetChannel* channel, cNetBuffer* packet) {
   u32 a = (channel->acknowledgedSequence & ~511u) + ack9;
   if (Before(a, channel->acknowledgedSequence)) a += 512;
   if (Before(channel->outgoingSequence, a)) {
-    logWrite("----\tDropped packet: Incorrect Ack. 0x%x", ChannelId(channel));
+    if (DropLogDue(channel)) logWrite("----\tDropped packet: Incorrect Ack. 0x%x", ChannelId(channel));
     return false;
   }
 

@@ -13,6 +13,7 @@ const char* OwnAddressVariable() {
 }
 
 NetPostEventHook PostHook = PostToEngine;
+cNetLink* Link = nullptr;
 NetOwnAddressHook OwnAddressHook = OwnAddressVariable;
 }  // namespace
 
@@ -31,3 +32,6 @@ NetOwnAddressHook SetNetOwnAddressHook(NetOwnAddressHook hook) {
   OwnAddressHook = hook ? hook : OwnAddressVariable;
   return previous;
 }
+
+cNetLink* NetLink() { return Link; }
+void SetNetLink(cNetLink* link) { Link = link; }

@@ -131,3 +131,26 @@ sNetMessage* cNetMessageBoxes::NextBox(s32 sender) {
 }
 
 void cNetMessageBoxes::EndPump(bool post) { Flush(post); }
+
+bool cNetMessageBoxes::Take(s32 sender, cNetBuffer* element) {
+  sNetMessage* box = NextBox(sender);
+  if (!box) return false;
+  const int bits = element->GetReadableBits();
+  element->ReadBits(box->buffer.GetBuffer(), bits);
+  box->buffer.SetSizeBits(bits);
+  box->buffer.BeginRead();
+  return true;
+}
+
+cNetBuffer* AttachGameMessage(cNetwork& network, sNetChannel* channel, const sNetMessage& message) {
+  const int bits = message.buffer.GetSizeBits();
+  if (bits + 4 > cNetBuffer::DEFAULT_MAX_BITS) {
+    logWrite("***\tgame message of %d bits does not fit one element, dropped", bits);
+    return nullptr;
+  }
+  cNetBuffer* element =
+      message.kind == NET_KIND_UNRELIABLE ? network.AttachDatagram(channel) : network.AttachReliable(channel);
+  element->WriteUnsignedINT(NETCMD_DATA, 4);
+  element->WriteNetBuffer(&message.buffer);
+  return element;
+}

@@ -4,6 +4,7 @@
 #include "kernel/MemoryPool.h"
 #include "kernel/Types.h"
 #include "network/NetBuffer.h"
+#include "network/Network.h"
 
 constexpr s32 NET_TARGET_SERVER = -1;
 constexpr s32 NET_TARGET_ALL = -2;
@@ -69,6 +70,8 @@ class cNetMessageBoxes {
   sNetMessage* NextBox(s32 sender);
   // Hands out the pump's last batch (posted with EV_NET_DATA) or, with post false, releases its boxes.
   void EndPump(bool post);
+  // Copies the rest of a received element into the next box of `sender`; false when the pump's limits dropped it.
+  bool Take(s32 sender, cNetBuffer* element);
 
   int Count() const { return count; }
   int RetiredArrays() const;
@@ -96,3 +99,8 @@ class cNetMessageBoxes {
   bool senderLogged[67];
   sRetired* retired;
 };
+
+// Queues a game message on a channel: kind 2 as a datagram, any other kind as a reliable, the payload being
+// NETCMD_DATA and the message bits. Returns the queued element, or null (logged) for a message that would not fit
+// one element. The caller empties the message.
+cNetBuffer* AttachGameMessage(cNetwork& network, sNetChannel* channel, const sNetMessage& message);

@@ -123,6 +123,12 @@ sSocketAddr cNetwork::OpenSocket(int port) {
   std::memset(&result, 0, sizeof(result));
   result.socket = INVALID_SOCKET;
   if (!inited) return result;
+  if (cNetLink* link = NetLink()) {
+    result.socket = link->Open(this, port);
+    result.local.sin_family = AF_INET;
+    result.local.sin_port = htons(u16(port < 0 || port > 65535 ? 0 : port));
+    return result;
+  }
 
   const SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
   if (s == INVALID_SOCKET) {
@@ -167,7 +173,11 @@ sSocketAddr cNetwork::OpenSocket(int port) {
 }
 
 void cNetwork::CloseSocket(const sSocketAddr& s) {
-  if (inited && s.socket != INVALID_SOCKET) closesocket(s.socket);
+  if (!inited || s.socket == INVALID_SOCKET) return;
+  if (cNetLink* link = NetLink())
+    link->Close(s.socket);
+  else
+    closesocket(s.socket);
 }
 
 u32 cNetwork::StringToAddress(const char* text) { return inet_addr(text); }
@@ -215,6 +225,13 @@ bool cNetwork::ReadData(SOCKET s, cNetBuffer* buffer, sNetAddress* sender, int q
   buffer->Clean();
   if (ReadLoopback(buffer, sender, queue)) return true;
   if (s == INVALID_SOCKET) return false;
+  if (cNetLink* link = NetLink()) {
+    int got = 0;
+    if (!link->Receive(s, buffer->GetBuffer(), buffer->GetMaxSize(), &got, &sender->address, &sender->port))
+      return false;
+    buffer->SetSizeBits(got * 8);
+    return true;
+  }
   for (int skipped = 0; skipped < MAX_SKIPPED_DATAGRAMS; ++skipped) {
     SOCKADDR_IN from;
     int fromLength = receiveAddressLength;
@@ -244,6 +261,11 @@ void cNetwork::Send(sNetChannel* channel, const sNetAddress& address) {
     std::memcpy(slot.data, shared.GetBuffer(), size_t(length));
     slot.length = u32(length);
     ++q.writeCount;
+    shared.Clean();
+    return;
+  }
+  if (cNetLink* link = NetLink()) {
+    link->Send(channel->socket.socket, address.address, address.port, shared.GetBuffer(), length);
     shared.Clean();
     return;
   }

@@ -91,6 +91,9 @@ struct sNetChannel {
   sNetNotify* lastInFlight;
   cNetInteligentObject* objects;
   u32 maxPacketBits;
+  // Dropped packets are logged at most once a second per channel, with the count since the last line.
+  u32 dropLogTime;
+  u32 dropsUnlogged;
 };
 
 class cNetwork {
@@ -124,6 +127,13 @@ class cNetwork {
   void CloseChannel(sNetChannel* channel);
   bool CanSend(const sNetChannel* channel) const;
   void SetSendBufferSize(sNetChannel* channel, int bytes);
+  // Send interval = the larger of the own and the peer's requested interval; packets of 1520 bytes at 1 ms,
+  // else 520.
+  void UpdateSendInterval(sNetChannel* channel);
+  // Reliables queued or in flight and not yet acknowledged.
+  static u32 QueuedReliables(const sNetChannel* channel) {
+    return channel->nextReliable - channel->acknowledgedReliable - 1;
+  }
   cNetBuffer* AttachReliable(sNetChannel* channel);
   cNetBuffer* AttachDatagram(sNetChannel* channel);
   void AddInteligentObjectToChannel(sNetChannel* channel, cNetInteligentObject* object);

@@ -7,7 +7,7 @@
 
 class cBSPPrimitive : public cPhBase {
  public:
-  int stamp = 0;  // the last query or tick that met this primitive
+  u32 stamp = 0;  // the last query or tick that met this primitive
 
   virtual void Draw() {}
   virtual bool IntersectsBox(const cBox3d& box) = 0;

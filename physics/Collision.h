@@ -1,6 +1,8 @@
 // The record of one collision or game event, and the ring the physics world hands them out from. A ring record
 // stays valid only until the ring comes back to it, so records posted with an event are copies (cPostedCollisions).
 #pragma once
+#include <vector>
+
 #include "kernel/Types.h"
 #include "kernel/Vector.h"
 
@@ -51,7 +53,8 @@ class cCollisionRing {
 };
 
 // Copies of the records posted with events. Receivers read them after the world's run, while the ring may already
-// have come round many times; the copies stay untouched until the world's next run releases them.
+// have come round many times. A copy stays untouched until no task holds its event queued any more; then it is free
+// again, so the store runs out only when more events wait for delivery than it holds.
 class cPostedCollisions {
  public:
   cPostedCollisions() = default;
@@ -60,13 +63,24 @@ class cPostedCollisions {
   cPostedCollisions& operator=(const cPostedCollisions&) = delete;
   void Init(int capacity);
   void Done();
-  // A copy of the record, or null (logged) when every copy of this run is in use.
+  // A copy of the record, or null (counted as dropped) when every copy still waits for delivery.
   cCollision* Copy(const cCollision& record);
-  void ReleaseAll() { used = 0; }
-  int GetUsed() const { return used; }
+  // Frees every copy whose event no task's queue holds.
+  void ReleaseDelivered();
+  void ReleaseAll();
+  int GetUsed() const { return int(inUse.size()); }
+  // The copies refused since the last call.
+  int TakeDropped() {
+    const int n = dropped;
+    dropped = 0;
+    return n;
+  }
 
  private:
   cCollision* copies = nullptr;
   int capacity = 0;
-  int used = 0;
+  std::vector<int> freeSlots;  // taken from the back
+  std::vector<int> inUse;
+  std::vector<u8> held;
+  int dropped = 0;
 };

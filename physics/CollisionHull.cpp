@@ -21,7 +21,7 @@ bool ReadVector(cFileInfo* r, cVector& v) { return SerializeValue(r, v.x) && Ser
 }  // namespace
 
 cCollisionHull::cCollisionHull() {
-  stamp = -1;
+  stamp = PH_STAMP_NEVER;
   matrixCopy.Ident();
 }
 

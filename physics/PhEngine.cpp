@@ -1,5 +1,8 @@
 #include "physics/PhEngine.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "kernel/Log.h"
 #include "physics/BSPTree.h"
 #include "kernel/MemoryReader.h"
@@ -89,7 +92,7 @@ void cPhEngine::PostCollision(u32 event, const cCollision* record) {
 }
 
 void cPhEngine::Run(float seconds) {
-  posted.ReleaseAll();
+  posted.ReleaseDelivered();
   if (!running) return;
   leftover += seconds;
   if (leftover > RUN_BACKLOG_LIMIT) leftover = RUN_BACKLOG_KEPT;
@@ -97,18 +100,100 @@ void cPhEngine::Run(float seconds) {
     leftover -= PH_STEP;
     Step();
   }
+  if (const int dropped = posted.TakeDropped()) {
+    logWrite("***\tPHYSICS: %d events dropped, all %d record copies wait for delivery", dropped, PH_POSTED_RECORDS);
+  }
+}
+
+u32 cPhEngine::NextQueryStamp() {
+  if (++queryStamp == PH_STAMP_NEVER) {
+    // Wrapped round: a stamp left from the first round would make a query skip what it never met.
+    if (tree) {
+      for (int i = 0; i < tree->leafsUsed; ++i) tree->leafs[i].primitive->stamp = 0;
+    }
+    for (auto* p : primitives) p->stamp = 0;
+    queryStamp = 1;
+  }
+  return queryStamp;
+}
+
+namespace {
+// Everything a body can touch in this step: its points, its sphere about the box centre and about its position,
+// now and where it was before this step (a projectile tests the way it flew).
+void BodyBounds(const cPhObject& b, cBox3d& box) {
+  box.Invalidate();
+  for (int i = 0; i < b.pointCount; ++i) box.Add(b.worldPoints[i]);
+  const cVector r(b.radius, b.radius, b.radius);
+  const cVector back = b.previousPosition - b.position;
+  for (const cVector& c : {b.boxCentre, b.position, b.boxCentre + back, b.previousPosition}) {
+    box.Add(c - r);
+    box.Add(c + r);
+  }
+  for (int k = 0; k < 3; ++k) {
+    // A body that has gone wild is paired with every body, as without a broadphase.
+    if (!(std::isfinite(box.min[k]) && std::isfinite(box.max[k]))) {
+      box.min = cVector(-INFINITY, -INFINITY, -INFINITY);
+      box.max = cVector(INFINITY, INFINITY, INFINITY);
+      return;
+    }
+  }
+}
+
+bool Pairs(const cPhObject& a, const cPhObject& b) { return (a.id & b.collideMask) || (b.id & a.collideMask); }
+}  // namespace
+
+void cPhEngine::FindPairs() {
+  bodies.clear();
+  for (cPhObject* b = objects; b; b = b->next) bodies.push_back(b);
+  const int n = int(bodies.size());
+  bounds.resize(size_t(n));
+  sweep.clear();
+  for (int i = 0; i < n; ++i) {
+    if (!bodies[size_t(i)]->active) continue;
+    BodyBounds(*bodies[size_t(i)], bounds[size_t(i)]);
+    sweep.push_back({bounds[size_t(i)].min.x, bounds[size_t(i)].max.x, i});
+  }
+  // Sort and sweep along x; ties in order of the list, so the order never depends on the sort.
+  std::sort(sweep.begin(), sweep.end(), [](const sSweepEntry& l, const sSweepEntry& r) {
+    return l.min < r.min || (l.min == r.min && l.index < r.index);
+  });
+  pairs.clear();
+  for (size_t k = 0; k < sweep.size(); ++k) {
+    const int i = sweep[k].index;
+    const cBox3d& bi = bounds[size_t(i)];
+    for (size_t m = k + 1; m < sweep.size() && sweep[m].min <= sweep[k].max; ++m) {
+      const int j = sweep[m].index;
+      const cBox3d& bj = bounds[size_t(j)];
+      if (bi.min.y > bj.max.y || bj.min.y > bi.max.y || bi.min.z > bj.max.z || bj.min.z > bi.max.z) continue;
+      if (!Pairs(*bodies[size_t(i)], *bodies[size_t(j)])) continue;
+      const u32 first = u32(i < j ? i : j), second = u32(i < j ? j : i);
+      pairs.push_back(u64(first) << 32 | second);
+    }
+  }
+  std::sort(pairs.begin(), pairs.end());
 }
 
 void cPhEngine::Step() {
   for (cPhObject* b = objects; b; b = b->next) {
     if (b->active) b->Integrate(PH_STEP);
   }
-  for (cPhObject* a = objects; a; a = a->next) {
-    if (!a->active || !a->collideMask) continue;
-    for (cPhObject* b = a->next; b; b = b->next) {
-      if (!b->active) continue;
-      if ((a->id & b->collideMask) || (b->id & a->collideMask)) a->CollideWithObject(b);
+  // Bodies added during the step join the list at its head and take part from the next step on.
+  FindPairs();
+  size_t p = 0;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    cPhObject* a = bodies[i];
+    const bool starts = a->active && a->collideMask;
+    for (; p < pairs.size() && (pairs[p] >> 32) == i; ++p) {
+      cPhObject* b = bodies[size_t(pairs[p] & 0xFFFFFFFFu)];
+      if (!starts || !b->active || !Pairs(*a, *b)) continue;
+      // A later projectile resolves the pair from its own side.
+      if ((b->id & PH_TYPE_MASK) == PH_TYPE_PROJECTILE) {
+        b->CollideWithObject(a);
+      } else {
+        a->CollideWithObject(b);
+      }
     }
+    if (!starts) continue;
     const int n = tree ? a->CollideWithLevel(scratch, PH_SCRATCH_POLYGONS) : 0;
     a->ResolveCollisions(scratch, n);
   }

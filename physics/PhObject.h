@@ -207,9 +207,20 @@ class cPhObject : public cPhBase {
   cBox3d worldBox;
   u8 boxFits = 0;
 
+  // What the settling passes gave each level contact in the last step, where the next step starts from.
+  struct sWarmContact {
+    int point;
+    const cPPoly* polygon;  // compared only, never read
+    float added;
+    float friction[2];
+  };
+  std::vector<sWarmContact> warmContacts;
+
  private:
   // The point-against-polygon test of the level contacts: the depth (in (-0.4, 0)) or 0 for no contact.
   static float PointBehindPolygon(const cVector& point, const cPPoly& poly);
+  // Relaxation passes over the level contacts first..last (count records) after the shared impulses.
+  void SettleLevelContacts(cCollision* first, cCollision* last, int count, float share);
   // Tests the other body's current world points against this body's box; each contact takes a ring record.
   int PointsInBox(cPhObject& boxOwner, const cPhObject& pointOwner, float normalSign, cCollision** batch, int n,
                   int maximum);

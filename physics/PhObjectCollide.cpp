@@ -1,6 +1,7 @@
 // Contact handling of the rigid body: level polygons near the body, its points sunk into them, body pairs through
 // each other's boxes, and the impulses, corrections, collision damage and events that answer them.
 #include <cmath>
+#include <vector>
 
 #include "kernel/Events.h"
 #include "physics/BSPPrimitive.h"
@@ -23,6 +24,13 @@ constexpr float OBJECT_PUSH_APART = 0.1f;
 constexpr float STATIC_RESTITUTION = 1.01f;
 constexpr float QUERY_SPHERE_MARGIN = 1.01f;
 constexpr u32 LEVEL_FACE_BITS = 0x4F0000;
+// The shared impulses take back only part of each contact's approach; these passes take back the rest, with the
+// velocity the step's forces are about to add, so that a body on ground it can stand on comes to rest.
+constexpr int SETTLE_PASSES = 8;
+// Points are pushed out to this depth, not to the plane, so that a resting point keeps its contact.
+constexpr float CONTACT_SLOP = 0.002f;
+// A pass that changes the body's speed by less than this ends the passes.
+constexpr float SETTLE_CONVERGED = 1e-4f;
 
 bool OwnerActive(const cBSPPrimitive& entry, const cPPoly& poly) {
   // Only polygons of static bodies carry PH_TYPE_STATIC_BODY, and their owner is the body.
@@ -30,7 +38,7 @@ bool OwnerActive(const cBSPPrimitive& entry, const cPPoly& poly) {
 }
 
 // Gathers the polygons of a query's chain: each at most once (the query stamp), filtered by the body's mask.
-int GatherPolygons(cBSPNode* chain, int stamp, u32 mask, cPPoly** out, int maximum) {
+int GatherPolygons(cBSPNode* chain, u32 stamp, u32 mask, cPPoly** out, int maximum) {
   int n = 0;
   for (cBSPNode* node = chain; node; node = node->next) {
     for (sBSPLeaf* leaf = node->list; leaf; leaf = leaf->next) {
@@ -86,10 +94,7 @@ int cPhObject::CollideWithLevel(cPPoly** out, int maximum) {
 float cPhObject::PointBehindPolygon(const cVector& point, const cPPoly& poly) {
   const float d = (point - poly.p0).Dotproduct(poly.normal);
   if (d >= 0.0f || d <= -LEVEL_CONTACT_DEPTH) return 0.0f;
-  float c[3];
-  ProjectedCrosses(poly.p0, poly.p1, poly.p2, poly.normal, point, c);
-  const bool inside = (c[0] > 0 && c[1] > 0 && c[2] > 0) || (c[0] < 0 && c[1] < 0 && c[2] < 0);
-  return inside ? d : 0.0f;
+  return InsideProjectedTriangle(poly.p0, poly.p1, poly.p2, poly.normal, point) ? d : 0.0f;
 }
 
 int cPhObject::ResolveCollisions(cPPoly** polygons, int count) {
@@ -117,7 +122,10 @@ int cPhObject::ResolveCollisions(cPPoly** polygons, int count) {
       ++taken;
     }
   }
-  if (!taken) return 0;
+  if (!taken) {
+    warmContacts.clear();
+    return 0;
+  }
 
   float S = 0;
   cCollision* E = remembered->next;
@@ -131,7 +139,7 @@ int cPhObject::ResolveCollisions(cPPoly** polygons, int count) {
     if (SolveLevelContact(rec, friction) == 1) {
       const cVector& p = rec->position;
       ApplyImpulseAtPoint(p.x, p.y, p.z, rec->impulse * (w * rec->depth));
-      SetPositionCorrection(rec->direction, -rec->depth);
+      if (rec->depth < -CONTACT_SLOP) SetPositionCorrection(rec->direction, -rec->depth - CONTACT_SLOP);
       const float excess = Length(rec->impulse) - COLLISION_DAMAGE_IMPULSE;
       if (excess > 0.0f && (id & PH_ID_NETMAIN)) {
         Damage(excess * LEVEL_DAMAGE_SCALE / mass * collisionDamageFactor + damageThreshold, 1.0f, 0, false, &p,
@@ -140,6 +148,7 @@ int cPhObject::ResolveCollisions(cPPoly** polygons, int count) {
     }
     if (rec == ring.GetCurrent()) break;
   }
+  SettleLevelContacts(remembered->next, ring.GetCurrent(), taken, w);
   if (id != 0) {
     E->id = id;
     E->gameId = gameId;
@@ -147,6 +156,104 @@ int cPhObject::ResolveCollisions(cPPoly** polygons, int count) {
     engine->PostCollision(EV_COLL_COLLISION, E);
   }
   return 0;
+}
+
+void cPhObject::SettleLevelContacts(cCollision* first, cCollision* last, int count, float share) {
+  std::vector<sContactImpulse>& states = engine->contactImpulses;
+  if (int(states.size()) < count) states.resize(size_t(count));
+  // The passes work on the velocity after the step's forces (ApplyForces adds them next) and take them off again
+  // at the end, so that the forces are balanced by the contacts instead of pressing the body in for a step.
+  cVector f = force, t = torque;
+  if (contactCount != 0) {
+    f += contactForce / contactCount;
+    t += contactTorque / contactCount;
+  }
+  const cVector dv = f * (PH_STEP * inverseMass);
+  const cVector dw = ApplyInverseInertia(t * PH_STEP);
+  cVector v = velocity + dv, w = angularVelocity + dw;
+  int live = 0;
+  for (cCollision* rec = first;; rec = rec->next) {
+    sContactImpulse& s = states[size_t(live)];
+    s.point = rec->pointIndex;
+    s.polygon = rec->polygon;
+    s.n = rec->direction;
+    s.r = rec->position - position;
+    // What the shared pass gave along the normal (nothing for a contact that was separating).
+    const float given = rec->impulse.Dotproduct(s.n) * (share * rec->depth);
+    s.given = given > 0.0f ? given : 0.0f;
+    s.added = 0.0f;
+    s.friction[0] = s.friction[1] = 0.0f;
+    // A tangent basis of the contact and the response of the point to a unit impulse along each direction.
+    s.t[0] = ~(std::fabs(s.n.x) < 0.57735f ? cVector(1, 0, 0) % s.n : cVector(0, 1, 0) % s.n);
+    s.t[1] = s.n % s.t[0];
+    // The point's speed along d is v.d + w.(d x r); with W the spin of a unit impulse along d, that impulse
+    // changes the speed by 1/m + W.(d x r).
+    s.an = s.n % s.r;
+    s.wn = ApplyInverseInertia(s.an);
+    const float kn = inverseMass + s.wn.Dotproduct(s.an);
+    if (kn > 0.0f) {
+      s.kn = 1.0f / kn;
+      for (int k = 0; k < 2; ++k) {
+        s.at[k] = s.t[k] % s.r;
+        s.wt[k] = ApplyInverseInertia(s.at[k]);
+        const float kt = inverseMass + s.wt[k].Dotproduct(s.at[k]);
+        s.kt[k] = kt > 0.0f ? 1.0f / kt : 0.0f;
+      }
+      // A contact that the last step had too starts from what the passes gave it then: a resting body needs
+      // the same every step, and the passes then end at once.
+      for (const sWarmContact& c : warmContacts) {
+        if (c.point != s.point || c.polygon != s.polygon) continue;
+        s.added = c.added;
+        const float cap = friction * (s.given + s.added);
+        const float fl = std::sqrt(c.friction[0] * c.friction[0] + c.friction[1] * c.friction[1]);
+        const float scale = fl > cap ? (fl > 0.0f ? cap / fl : 0.0f) : 1.0f;
+        s.friction[0] = c.friction[0] * scale;
+        s.friction[1] = c.friction[1] * scale;
+        v += (s.n * s.added + s.t[0] * s.friction[0] + s.t[1] * s.friction[1]) * inverseMass;
+        w += s.wn * s.added + s.wt[0] * s.friction[0] + s.wt[1] * s.friction[1];
+        break;
+      }
+      ++live;  // an immovable body takes no impulse
+    }
+    if (rec == last) break;
+  }
+  for (int pass = 0; pass < SETTLE_PASSES; ++pass) {
+    float largest = 0.0f;
+    for (int i = 0; i < live; ++i) {
+      sContactImpulse& s = states[size_t(i)];
+      const float vn = v.Dotproduct(s.n) + w.Dotproduct(s.an);
+      float added = s.added - vn * s.kn;
+      if (added < 0.0f) added = 0.0f;
+      const float dn = added - s.added;
+      s.added = added;
+      v += s.n * (dn * inverseMass);
+      w += s.wn * dn;
+      // Friction of these passes within the Coulomb cone of the whole normal impulse.
+      float j[2];
+      for (int k = 0; k < 2; ++k) j[k] = s.friction[k] - (v.Dotproduct(s.t[k]) + w.Dotproduct(s.at[k])) * s.kt[k];
+      const float cap = friction * (s.given + s.added);
+      const float jl = std::sqrt(j[0] * j[0] + j[1] * j[1]);
+      if (jl > cap) {
+        const float scale = jl > 0.0f ? cap / jl : 0.0f;
+        j[0] *= scale;
+        j[1] *= scale;
+      }
+      const float d0 = j[0] - s.friction[0], d1 = j[1] - s.friction[1];
+      s.friction[0] = j[0];
+      s.friction[1] = j[1];
+      v += (s.t[0] * d0 + s.t[1] * d1) * inverseMass;
+      w += s.wt[0] * d0 + s.wt[1] * d1;
+      largest = std::fmax(largest, (std::fabs(dn) + std::fabs(d0) + std::fabs(d1)) * inverseMass);
+    }
+    if (largest < SETTLE_CONVERGED) break;
+  }
+  velocity = v - dv;
+  angularVelocity = w - dw;
+  warmContacts.clear();
+  for (int i = 0; i < live; ++i) {
+    const sContactImpulse& s = states[size_t(i)];
+    warmContacts.push_back({s.point, s.polygon, s.added, {s.friction[0], s.friction[1]}});
+  }
 }
 
 int cPhObject::SolveLevelContact(cCollision* rec, float mu) {
@@ -259,8 +366,9 @@ int cPhObject::PointsInBox(cPhObject& boxOwner, const cPhObject& pointOwner, flo
 
 int cPhObject::CollideWithObject(cPhObject* other) {
   if (!engine) return 0;
-  // A projectile handles its own hits; two projectiles would hand the pair back and forth.
-  if ((other->id & PH_TYPE_PROJECTILE) && !(id & PH_TYPE_PROJECTILE)) other->CollideWithObject(this);
+  // A projectile handles the pair itself, once: the pair handling below would answer the same contacts a second
+  // time. Two projectiles would hand the pair back and forth, so a projectile keeps a pair with another.
+  if ((other->id & PH_TYPE_PROJECTILE) && !(id & PH_TYPE_PROJECTILE)) return other->CollideWithObject(this);
   if ((collisionFlags & PH_COLLIDE_SPHERE_PRETEST) && (other->collisionFlags & PH_COLLIDE_SPHERE_PRETEST)) {
     const float reach = radius + other->radius;
     if (reach * reach < (boxCentre - other->boxCentre).SqrLen()) return 0;

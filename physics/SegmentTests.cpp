@@ -1,23 +1,32 @@
 #include "physics/SegmentTests.h"
 
 #include <cmath>
+#include <utility>
 
 #include "kernel/Poly.h"
 
-void ProjectedCrosses(const cVector& p0, const cVector& p1, const cVector& p2, const cVector& n, const cVector& x,
-                      float cross[3]) {
-  int u = 0, w = 2;
-  if (std::fabs(n.x) > POLY_DOMINANT_AXIS) {
-    u = 1;
-  } else if (std::fabs(n.z) > POLY_DOMINANT_AXIS) {
-    w = 1;
-  }
-  const cVector q[3] = {p0 - x, p1 - x, p2 - x};
+bool InsideProjectedTriangleOnEdge(const cVector& p0, const cVector& p1, const cVector& p2, const cVector& n,
+                                   const float c[3]) {
+  // The inside's sign is that of every cross that is not 0.
+  float side = 0.0f;
   for (int i = 0; i < 3; ++i) {
-    const cVector& c = q[i];
-    const cVector& d = q[(i + 1) % 3];
-    cross[i] = c[u] * d[w] - c[w] * d[u];
+    if (c[i] == 0.0f) continue;
+    const float s = c[i] > 0.0f ? 1.0f : -1.0f;
+    if (side != 0.0f && s != side) return false;
+    side = s;
   }
+  if (side == 0.0f) return false;  // a triangle without area in this projection
+  int u, w;
+  ProjectionAxes(n, u, w);
+  const cVector* corner[3] = {&p0, &p1, &p2};
+  for (int i = 0; i < 3; ++i) {
+    if (c[i] != 0.0f) continue;
+    // On the edge's line: the cross grows along (1, e) by d[u] e - d[w], d the edge.
+    const cVector d = *corner[(i + 1) % 3] - *corner[i];
+    const float slope = d[w] != 0.0f ? -d[w] : d[u];
+    if (!(side * slope > 0.0f)) return false;
+  }
+  return true;
 }
 
 bool SegmentTouchesTriangle(const cVector& a, const cVector& b, const cPoly& tri) {
@@ -57,36 +66,29 @@ bool SegmentCrossesTriangle(const cVector& a, const cVector& b, const cVector& n
   return (c[0] > 0.0f && c[1] > 0.0f && c[2] > 0.0f) || (c[0] < 0.0f && c[1] < 0.0f && c[2] < 0.0f);
 }
 
-namespace {
-// The face planes in the order they are tried: axis and whether the plane is the box's max face.
-constexpr struct {
-  int axis;
-  bool atMax;
-} kBoxFaces[6] = {{0, false}, {0, true}, {2, false}, {2, true}, {1, false}, {1, true}};
-
-bool InHalfOpen(float v, float lo, float hi) { return lo <= v && v < hi; }
-}  // namespace
-
 bool SegmentTouchesBox(const cVector& a, const cVector& b, const cBox3d& box) {
-  if (box.IsInside(a) || box.IsInside(b)) return true;
+  // Clip the segment to the closed box, slab by slab.
+  const cVector d = b - a;
+  float t0 = 0.0f, t1 = 1.0f;
   for (int k = 0; k < 3; ++k) {
-    if (a[k] >= box.max[k] && b[k] >= box.max[k]) return false;
-    if (a[k] < box.min[k] && b[k] < box.min[k]) return false;
+    if (d[k] == 0.0f) {
+      if (a[k] < box.min[k] || a[k] > box.max[k]) return false;
+      continue;
+    }
+    float ta = (box.min[k] - a[k]) / d[k], tb = (box.max[k] - a[k]) / d[k];
+    if (ta > tb) std::swap(ta, tb);
+    if (ta > t0) t0 = ta;
+    if (tb < t1) t1 = tb;
+    if (t0 > t1) return false;
   }
-  for (const auto& face : kBoxFaces) {
-    const int k = face.axis;
-    const float plane = face.atMax ? box.max[k] : box.min[k];
-    const float sa = a[k] - plane;
-    const float sb = b[k] - plane;
-    if (!((sa < 0.0f && sb > 0.0f) || (sa > 0.0f && sb < 0.0f))) continue;
-    float t = (plane - a[k]) / (b[k] - a[k]);
-    if (std::fabs(t) > 1.0f) t = 0.0f;
-    const cVector x = a + (b - a) * t;
-    const int u = (k + 1) % 3;
-    const int w = (k + 2) % 3;
-    if (InHalfOpen(x[u], box.min[u], box.max[u]) && InHalfOpen(x[w], box.min[w], box.max[w])) return true;
+  // The clipped piece lies in the closed box. It misses the box, whose max faces are open, only when it lies on a
+  // max face, and then so does its middle. Testing crossings of the faces alone would miss a segment that runs from
+  // one max face to another through the inside (a level triangle's edge across a tree cell's corner).
+  const cVector m = a + d * ((t0 + t1) * 0.5f);
+  for (int k = 0; k < 3; ++k) {
+    if (m[k] >= box.max[k]) return false;
   }
-  return false;
+  return true;
 }
 
 bool TriangleIntersectsBox(const cVector& p0, const cVector& p1, const cVector& p2, const cVector& n,

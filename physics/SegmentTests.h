@@ -1,14 +1,56 @@
 // Yes-or-no tests of segments against triangles and boxes; the level tree files polygons with the triangle-box
 // test and the world's casts use the segment-triangle tests. All pure functions on the caller's vectors.
 #pragma once
+#include <cmath>
+
 #include "kernel/Box.h"
+#include "kernel/Poly.h"
 #include "kernel/Vector.h"
 
 class cPoly;
 
+// The coordinate plane a polygon is projected on: the one its normal is most nearly perpendicular to.
+inline void ProjectionAxes(const cVector& n, int& u, int& w) {
+  u = 0;
+  w = 2;
+  if (std::fabs(n.x) > POLY_DOMINANT_AXIS) {
+    u = 1;
+  } else if (std::fabs(n.z) > POLY_DOMINANT_AXIS) {
+    w = 1;
+  }
+}
+
 // The three 2D cross products of (corner i - x) x (corner i+1 - x) after dropping the normal's dominant axis.
-void ProjectedCrosses(const cVector& p0, const cVector& p1, const cVector& p2, const cVector& n, const cVector& x,
-                      float cross[3]);
+inline void ProjectedCrosses(const cVector& p0, const cVector& p1, const cVector& p2, const cVector& n,
+                             const cVector& x, float cross[3]) {
+  int u, w;
+  ProjectionAxes(n, u, w);
+  const cVector q[3] = {p0 - x, p1 - x, p2 - x};
+  for (int i = 0; i < 3; ++i) {
+    const cVector& c = q[i];
+    const cVector& d = q[(i + 1) % 3];
+    cross[i] = c[u] * d[w] - c[w] * d[u];
+  }
+}
+
+// The rest of InsideProjectedTriangle, for a point on the line of an edge.
+bool InsideProjectedTriangleOnEdge(const cVector& p0, const cVector& p1, const cVector& p2, const cVector& n,
+                                   const float c[3]);
+
+// Whether x lies in the triangle projected on the plane of ProjectedCrosses. A point exactly on an edge or corner
+// counts as if moved an infinitesimal step along the plane's first axis (then its second), so a point on an edge or
+// corner shared by triangles of one projection lies in exactly one of them: level contact has no gaps. Each cross
+// is computed from the edge's two corners in turn, so a neighbour running the edge the other way gets exactly the
+// negated value: the edge belongs to one side or the other, never to both or neither.
+inline bool InsideProjectedTriangle(const cVector& p0, const cVector& p1, const cVector& p2, const cVector& n,
+                                    const cVector& x) {
+  float c[3];
+  ProjectedCrosses(p0, p1, p2, n, x, c);
+  if (c[0] > 0.0f && c[1] > 0.0f && c[2] > 0.0f) return true;
+  if (c[0] < 0.0f && c[1] < 0.0f && c[2] < 0.0f) return true;
+  if (c[0] != 0.0f && c[1] != 0.0f && c[2] != 0.0f) return false;
+  return InsideProjectedTriangleOnEdge(p0, p1, p2, n, c);
+}
 
 // Closed test: a segment that touches the triangle's boundary or ends on it counts.
 bool SegmentTouchesTriangle(const cVector& a, const cVector& b, const cPoly& tri);

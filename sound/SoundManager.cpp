@@ -309,8 +309,6 @@ FSOUND_SAMPLE* cSoundManager::LoadImage(const char* name, const u8* image, int s
   logWrite("Samplefile size: %d", size);
   logWrite("cSoundManager::LoadSample error! '%s - %s'", name, GetFMODError());
   LogRefusal(name);
-  // Refused in every mode: the kit goes down and stays silent until the next Init; the tables stay as they are.
-  FSOUND_Close();
   return nullptr;
 }
 
@@ -340,7 +338,11 @@ int cSoundManager::LoadSample(char* name, bool fx, int loopMode, bool hw3d) {
   cFileManager::Close(file);
   if (!sample) {
     UsedMemory -= size;  // only loaded samples count
-    return -1;
+    // A file refused in every mode counts as missing: one damaged sample must not silence the rest of a level.
+    if (std::strcmp(name, SOUND_DEFAULT_SAMPLE) == 0) return -1;
+    CopyTextField(name, SOUND_NAME_SIZE, SOUND_DEFAULT_SAMPLE);
+    logWrite("cSoundManager::LoadSample - Loading '%s'!", name);
+    return LoadSample(name, fx, loopMode, hw3d);
   }
 
   int frequency = -1, volume = -1, pan = -1, priority = -1;

@@ -1,62 +1,101 @@
-// ravx_wav: writes a short tone as a 16-bit mono PCM WAV file, the sound kit's fallback sample among others.
-//   ravx_wav <out.wav> <rate Hz> <tone Hz> <length ms>
-// The tone fades in and out over 5 ms so that it starts and ends without a click.
+// ravx_wav: writes a placeholder sound, 16-bit mono, as a PCM WAV file or (for an ".ogg" name) as Ogg Vorbis.
+//   ravx_wav <out> <rate Hz> <tone Hz> <length ms>            a tone (the sound kit's fallback sample among others)
+//   ravx_wav <out> <rate Hz> <kind> <Hz> <length ms>          kind: tone, click, noise, loop
+// tone: faded in and out over 5 ms, so it starts and ends without a click; click: a sharp attack that dies away;
+// noise: a burst of white noise with a short attack and a linear decay; loop: a whole number of cycles and no
+// fades, so that it repeats seamlessly.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "tools/SoundEncoder.h"
 
 namespace {
+constexpr double AMPLITUDE = 0.4 * 32767.0;
+
 bool Number(const char* text, long low, long high, long* out) {
   char* end = nullptr;
   *out = std::strtol(text, &end, 10);
   return end != text && *end == 0 && *out >= low && *out <= high;
 }
 
-void Put(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(char((value >> (8 * i)) & 0xFF));
+int16_t Sample(double value) { return int16_t(std::lround(AMPLITUDE * std::clamp(value, -1.0, 1.0))); }
+
+std::vector<int16_t> Make(const std::string& kind, long rate, long hz, long frames) {
+  const double pi = std::acos(-1.0);
+  std::vector<int16_t> out(size_t(frames), 0);
+  if (kind == "loop") {
+    const long cycles = std::max(1L, std::lround(double(hz) * double(frames) / double(rate)));
+    for (long i = 0; i < frames; ++i)
+      out[size_t(i)] = Sample(std::sin(2.0 * pi * double(cycles) * double(i) / double(frames)));
+    return out;
+  }
+  if (kind == "noise") {
+    uint32_t state = uint32_t(hz);  // the program's generator recurrence, seeded by the frequency argument
+    const long attack = std::max(1L, rate * 2 / 1000);
+    for (long i = 0; i < frames; ++i) {
+      state = state * 214013u + 2531011u;
+      const double white = double((state >> 16) & 0x7FFF) / 16383.5 - 1.0;
+      const double gain = i < attack ? double(i) / double(attack) : double(frames - i) / double(frames - attack);
+      out[size_t(i)] = Sample(white * gain);
+    }
+    return out;
+  }
+  const bool click = kind == "click";
+  const long fade = rate * 5 / 1000;
+  for (long i = 0; i < frames; ++i) {
+    const double phase = 2.0 * pi * double(hz) * double(i) / double(rate);
+    double gain;
+    if (click) {
+      gain = std::exp(-5.0 * double(i) / double(frames)) *
+             std::min(1.0, double(frames - 1 - i) / double(std::max(1L, fade / 5)));
+    } else {
+      const long edge = std::min(i, frames - 1 - i);
+      gain = edge < fade ? double(edge) / double(fade) : 1.0;
+    }
+    out[size_t(i)] = Sample(gain * std::sin(phase));
+  }
+  return out;
+}
+
+bool EndsWith(const std::string& text, const char* suffix) {
+  const size_t n = std::strlen(suffix);
+  return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  long rate = 0, tone = 0, length = 0;
-  if (argc != 5 || !Number(argv[2], 8000, 48000, &rate) || !Number(argv[3], 20, 20000, &tone) ||
-      !Number(argv[4], 10, 10000, &length)) {
-    std::fprintf(stderr, "usage: ravx_wav <out.wav> <rate 8000..48000> <tone 20..20000> <length 10..10000 ms>\n");
+  long rate = 0, hz = 0, length = 0;
+  std::string kind = "tone";
+  const bool legacy = argc == 5;
+  if (argc == 6) kind = argv[3];
+  const bool kindKnown = kind == "tone" || kind == "click" || kind == "noise" || kind == "loop";
+  if ((argc != 5 && argc != 6) || !kindKnown || !Number(argv[2], 8000, 48000, &rate) ||
+      !Number(argv[legacy ? 3 : 4], 20, 20000, &hz) || !Number(argv[legacy ? 4 : 5], 10, 600000, &length)) {
+    std::fprintf(stderr,
+                 "usage: ravx_wav <out.wav|out.ogg> <rate 8000..48000> [tone|click|noise|loop] <Hz 20..20000> "
+                 "<length 10..600000 ms>\n");
     return 2;
   }
-  const double pi = std::acos(-1.0);
-  const long frames = rate * length / 1000;
-  const long fade = rate * 5 / 1000;
-  const uint32_t dataSize = uint32_t(frames * 2);
-
-  std::string wav = "RIFF";
-  Put(wav, 36 + dataSize, 4);
-  wav += "WAVEfmt ";
-  Put(wav, 16, 4);
-  Put(wav, 1, 2);  // PCM
-  Put(wav, 1, 2);  // mono
-  Put(wav, uint32_t(rate), 4);
-  Put(wav, uint32_t(rate * 2), 4);  // bytes per second
-  Put(wav, 2, 2);                   // bytes per frame
-  Put(wav, 16, 2);                  // bits per sample
-  wav += "data";
-  Put(wav, dataSize, 4);
-  for (long i = 0; i < frames; ++i) {
-    const long edge = std::min(i, frames - 1 - i);
-    const double gain = edge < fade ? double(edge) / double(fade) : 1.0;
-    const double phase = 2.0 * pi * double(tone) * double(i) / double(rate);
-    Put(wav, uint16_t(int16_t(std::lround(0.4 * 32767.0 * gain * std::sin(phase)))), 2);
+  const std::string name = argv[1];
+  const std::vector<int16_t> frames = Make(kind, rate, hz, rate * length / 1000);
+  const std::string image =
+      EndsWith(name, ".ogg") ? EncodeOgg(int(rate), 1, frames) : EncodeWav16(int(rate), 1, frames);
+  if (image.empty()) {
+    std::fprintf(stderr, "ravx_wav: cannot encode %s\n", argv[1]);
+    return 1;
   }
-
-  const std::filesystem::path out = argv[1];
+  const std::filesystem::path out = name;
   if (out.has_parent_path()) std::filesystem::create_directories(out.parent_path());
   std::ofstream file(out, std::ios::binary | std::ios::trunc);
-  file << wav;
+  file << image;
   if (!file) {
     std::fprintf(stderr, "ravx_wav: cannot write %s\n", argv[1]);
     return 1;

@@ -190,7 +190,8 @@ class cDeviceBase : public tComObject<IDirect3DDevice8> {
                           DWORD stencil) = 0;
   virtual HRESULT DoDraw(const sDrawCall& draw) = 0;
   virtual HRESULT DoPresent() = 0;
-  virtual HRESULT DoReset(const D3DPRESENT_PARAMETERS& params) = 0;  // before the new surfaces are made
+  // Before the new surfaces are made; may settle what the window system could not give (full screen).
+  virtual HRESULT DoReset(D3DPRESENT_PARAMETERS& params) = 0;
   virtual HRESULT DoReadFront(cSurface* dest) = 0;
   virtual HRESULT DoCopy(cSurface* source, const RECT& rect, cSurface* dest, POINT at);
   virtual void DoCursor() {}

@@ -65,6 +65,17 @@ GLuint MakeSurfaceTexture(const sGlFormat& f, UINT width, UINT height) {
 
 }  // namespace
 
+sPresentRect PresentRect(UINT width, UINT height, UINT intoWidth, UINT intoHeight) {
+  if (width == 0 || height == 0) return sPresentRect{0, 0, int(intoWidth), int(intoHeight)};
+  // Full height when the frame is relatively narrower than the drawable (bars left and right), else full width.
+  if (uint64_t(width) * intoHeight <= uint64_t(intoWidth) * height) {
+    const int w = int((uint64_t(width) * intoHeight + height / 2) / height);
+    return sPresentRect{(int(intoWidth) - w) / 2, 0, w, int(intoHeight)};
+  }
+  const int h = int((uint64_t(height) * intoWidth + width / 2) / width);
+  return sPresentRect{0, (int(intoHeight) - h) / 2, int(intoWidth), h};
+}
+
 cGlDevice::cGlDevice(IDirect3D8* d3d, const D3DDEVICE_CREATION_PARAMETERS& creation,
                      const D3DPRESENT_PARAMETERS& params, const D3DCAPS8& caps, SDL_Window* window,
                      SDL_GLContext context)
@@ -106,28 +117,52 @@ bool cGlDevice::Init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  ApplyWindowMode();
+  ApplyWindowMode(params);
   MakeImplicitSurfaces();
   SetDefaultState();
   if (!backBuffer || !backBuffer->handle.name) return false;
   return glGetError() == GL_NO_ERROR;
 }
 
-void cGlDevice::ApplyWindowMode() {
-  SDL_GL_SetSwapInterval(params.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ||
-                                 params.Windowed || params.FullScreen_PresentationInterval == 0
+void cGlDevice::MakeCurrent() {
+  if (SDL_GL_GetCurrentContext() != context) SDL_GL_MakeCurrent(window, context);
+}
+
+// Full screen never changes the display's mode (Wayland and many X servers refuse that): the window covers the
+// desktop at the desktop's own mode, the back buffer keeps its size and the present pass scales it in. Where the
+// window system refuses even that, the device runs in a window of the back buffer's size and says so by setting
+// `Windowed` in the parameters it was given.
+void cGlDevice::ApplyWindowMode(D3DPRESENT_PARAMETERS& wanted) {
+  SDL_GL_SetSwapInterval(wanted.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ||
+                                 wanted.Windowed || wanted.FullScreen_PresentationInterval == 0
                              ? 0
                              : 1);
-  if (params.Windowed) {
-    SDL_SetWindowFullscreen(window, 0);
-  } else {
-    SDL_SetWindowSize(window, int(params.BackBufferWidth), int(params.BackBufferHeight));
-    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+  if (!wanted.Windowed) {
+    // Borderless over the whole display as well: an X server without a window manager ignores the full-screen
+    // request itself.
+    SDL_Rect desktop{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetDisplayBounds(display, &desktop) == 0) {
+      SDL_SetWindowBordered(window, SDL_FALSE);
+      SDL_SetWindowPosition(window, desktop.x, desktop.y);
+      SDL_SetWindowSize(window, desktop.w, desktop.h);
+      coversDesktop = true;
+    }
+    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) return;
+    glLog("full screen refused by the window system (%s); running in a window", SDL_GetError());
+    wanted.Windowed = TRUE;
+  }
+  SDL_SetWindowFullscreen(window, 0);
+  if (coversDesktop) {
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowSize(window, int(wanted.BackBufferWidth), int(wanted.BackBufferHeight));
+    coversDesktop = false;
   }
 }
 
 // ---- resources
 HRESULT cGlDevice::OnResourceCreated(cResource* resource) {
+  MakeCurrent();
   if (auto* buffer = dynamic_cast<cBufferCore*>(resource)) {
     glGenBuffers(1, &buffer->handle.name);
     const GLenum target = buffer->type == D3DRTYPE_INDEXBUFFER ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
@@ -173,6 +208,7 @@ HRESULT cGlDevice::OnResourceCreated(cResource* resource) {
 }
 
 void cGlDevice::OnResourceDestroyed(cResource* resource) {
+  MakeCurrent();
   if (!resource->handle.name) return;
   if (resource->type == D3DRTYPE_VERTEXBUFFER || resource->type == D3DRTYPE_INDEXBUFFER) {
     glDeleteBuffers(1, &resource->handle.name);
@@ -208,6 +244,7 @@ void cGlDevice::ReadSurface(const cSurface* surface, void* out, GLenum layout, G
 }
 
 HRESULT cGlDevice::OnSurfaceLock(cSurface* surface, DWORD) {
+  MakeCurrent();
   // Images the GPU draws into are read back; every other surface's memory is already the truth.
   const bool drawn = (surface->desc.Usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0;
   if (!drawn || !AttachmentOf(surface).texture) return D3D_OK;
@@ -238,6 +275,7 @@ void cGlDevice::UploadLevel(cTextureCore* texture, cSurface* s) {
 }
 
 void cGlDevice::OnSurfaceUnlock(cSurface* surface) {
+  MakeCurrent();
   if (surface->owner) {
     UploadLevel(surface->owner, surface);
     return;
@@ -251,6 +289,7 @@ void cGlDevice::OnSurfaceUnlock(cSurface* surface) {
 }
 
 void cGlDevice::OnBufferLock(cBufferCore* buffer, DWORD flags) {
+  MakeCurrent();
   if (!(flags & D3DLOCK_DISCARD) || !buffer->handle.name) return;
   // Orphan the storage: draws in flight keep the old one, the new contents start on unlock.
   const GLenum target = buffer->type == D3DRTYPE_INDEXBUFFER ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
@@ -261,6 +300,7 @@ void cGlDevice::OnBufferLock(cBufferCore* buffer, DWORD flags) {
 }
 
 void cGlDevice::OnBufferUnlock(cBufferCore* buffer) {
+  MakeCurrent();
   if (!buffer->handle.name) return;
   const GLenum target = buffer->type == D3DRTYPE_INDEXBUFFER ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
   if (target == GL_ELEMENT_ARRAY_BUFFER) glBindVertexArray(0);
@@ -298,6 +338,7 @@ bool cGlDevice::BindTarget() {
 
 HRESULT cGlDevice::DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                            DWORD stencil) {
+  MakeCurrent();
   if (!BindTarget()) return D3DERR_INVALIDCALL;
   GLbitfield mask = 0;
   if (flags & D3DCLEAR_TARGET) {
@@ -336,6 +377,7 @@ HRESULT cGlDevice::DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCO
 }
 
 HRESULT cGlDevice::DoPresent() {
+  MakeCurrent();
   if (!backBuffer || !backBuffer->handle.name) return D3DERR_INVALIDCALL;
   const UINT w = params.BackBufferWidth, h = params.BackBufferHeight;
   // The front image keeps the frame as drawn, before the ramp, for GetFrontBuffer.
@@ -360,15 +402,21 @@ HRESULT cGlDevice::DoPresent() {
   glBindSampler(0, 0);
   glBindSampler(1, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  // The frame is scaled into the window with its aspect kept; the bars beside it are black.
   int drawableW = 0, drawableH = 0;
   SDL_GL_GetDrawableSize(window, &drawableW, &drawableH);
+  const sPresentRect into = PresentRect(w, h, UINT(std::max(drawableW, 0)), UINT(std::max(drawableH, 0)));
+  glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, drawableW, drawableH);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glViewport(into.x, into.y, into.width, into.height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glDisable(GL_STENCIL_TEST);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glUseProgram(presentProgram);
   glUniform1i(presentImage, 0);
   glUniform1i(presentRamp, 1);
@@ -377,16 +425,15 @@ HRESULT cGlDevice::DoPresent() {
   return D3D_OK;
 }
 
-HRESULT cGlDevice::DoReset(const D3DPRESENT_PARAMETERS& newParams) {
-  const D3DPRESENT_PARAMETERS old = params;
-  params = newParams;
-  ApplyWindowMode();
-  params = old;
+HRESULT cGlDevice::DoReset(D3DPRESENT_PARAMETERS& newParams) {
+  MakeCurrent();
+  ApplyWindowMode(newParams);
   boundColour = boundDepth = sAttachment{};
   return D3D_OK;
 }
 
 HRESULT cGlDevice::DoReadFront(cSurface* dest) {
+  MakeCurrent();
   const UINT w = params.BackBufferWidth, h = params.BackBufferHeight;
   std::vector<uint8_t> pixels(size_t(w) * h * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);

@@ -25,7 +25,7 @@ constexpr D3DFORMAT textureFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT
                                         D3DFMT_DXT3,     D3DFMT_DXT4,     D3DFMT_DXT5};
 constexpr D3DFORMAT targetFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5};
 constexpr D3DFORMAT depthFormats[] = {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8};
-// Window sizes offered when a display lists no modes of its own (headless drivers).
+// Back-buffer sizes offered beside the display's own modes, where they fit the desktop.
 constexpr UINT standardSizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1280, 1024}, {1920, 1080}};
 
 template <size_t N>
@@ -173,29 +173,37 @@ class cGlDirect3D final : public tComObject<IDirect3D8> {
       device->Release();
       return D3DERR_NOTAVAILABLE;
     }
+    // A refused full screen leaves the device in a window; the caller learns it from its parameters.
+    params->Windowed = device->Params().Windowed;
     *out = device;
     return D3D_OK;
   }
 
  private:
+  // The device never changes the display's mode: a full-screen device covers the desktop and scales its back
+  // buffer into it. So the modes offered are back-buffer sizes: the display's own modes and the standard sizes
+  // that fit the desktop (an X server often lists only the mode it runs in; headless drivers list none).
   std::vector<D3DDISPLAYMODE> Modes(UINT adapter) {
     std::vector<D3DDISPLAYMODE> modes;
     if (adapter >= GetAdapterCount()) return modes;
+    auto add = [&modes](const D3DDISPLAYMODE& mode) {
+      for (const auto& known : modes)
+        if (known.Width == mode.Width && known.Height == mode.Height && known.Format == mode.Format) return;
+      modes.push_back(mode);
+    };
     const int count = SDL_GetNumDisplayModes(int(adapter));
     for (int i = 0; i < count; ++i) {
       SDL_DisplayMode mode{};
       if (SDL_GetDisplayMode(int(adapter), i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
       const D3DFORMAT format = FormatOfSdl(mode.format);
-      if (format != D3DFMT_UNKNOWN)
-        modes.push_back(D3DDISPLAYMODE{UINT(mode.w), UINT(mode.h), UINT(mode.refresh_rate), format});
+      if (format != D3DFMT_UNKNOWN) add(D3DDISPLAYMODE{UINT(mode.w), UINT(mode.h), UINT(mode.refresh_rate), format});
     }
-    if (!modes.empty()) return modes;
     D3DDISPLAYMODE desktop{};
     if (FAILED(GetAdapterDisplayMode(adapter, &desktop))) return modes;
     for (const auto& size : standardSizes)
       if (size[0] <= desktop.Width && size[1] <= desktop.Height)
-        modes.push_back(D3DDISPLAYMODE{size[0], size[1], desktop.RefreshRate, desktop.Format});
-    if (modes.empty()) modes.push_back(desktop);
+        add(D3DDISPLAYMODE{size[0], size[1], desktop.RefreshRate, desktop.Format});
+    add(desktop);
     return modes;
   }
 

@@ -174,6 +174,7 @@ void cGlDevice::BindVertices(const sDrawCall& draw) {
 }
 
 HRESULT cGlDevice::DoDraw(const sDrawCall& draw) {
+  MakeCurrent();
   if (!BindTarget()) return D3DERR_INVALIDCALL;
   sFixedKey key;
   ApplyState(draw, key);

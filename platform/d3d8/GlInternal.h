@@ -38,6 +38,13 @@ const sGlFormat* GlFormatOf(D3DFORMAT format);
 // ---- programs: the fixed-function pipeline and the shared linker live in GlFixedFunction.h
 
 // ---- the device
+// Where a frame of width x height is shown in a drawable of intoWidth x intoHeight: as large as fits with its
+// aspect kept, centred (GL window coordinates).
+struct sPresentRect {
+  int x, y, width, height;
+};
+sPresentRect PresentRect(UINT width, UINT height, UINT intoWidth, UINT intoHeight);
+
 class cGlDevice final : public cDeviceBase {
  public:
   cGlDevice(IDirect3D8* d3d, const D3DDEVICE_CREATION_PARAMETERS& creation, const D3DPRESENT_PARAMETERS& params,
@@ -57,7 +64,7 @@ class cGlDevice final : public cDeviceBase {
   HRESULT DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
   HRESULT DoDraw(const sDrawCall& draw) override;
   HRESULT DoPresent() override;
-  HRESULT DoReset(const D3DPRESENT_PARAMETERS& params) override;
+  HRESULT DoReset(D3DPRESENT_PARAMETERS& params) override;
   HRESULT DoReadFront(cSurface* dest) override;
   void DoCursor() override;
 
@@ -77,10 +84,14 @@ class cGlDevice final : public cDeviceBase {
   void BindBuffers(const sDrawCall& draw);
   void Submit(const sDrawCall& draw);
   HRESULT DrawShaded(const sDrawCall& draw, sFixedKey& fixed);  // GlShaders.cpp
-  void ApplyWindowMode();
+  void ApplyWindowMode(D3DPRESENT_PARAMETERS& wanted);
+  // Other GL users in the process (the logo's renderer, the dialog overlay) leave their own context current; every
+  // entry that touches GL takes the device's back first.
+  void MakeCurrent();
 
   SDL_Window* window;
   SDL_GLContext context;
+  bool coversDesktop = false;  // full screen made the window borderless over the display
   bool clipControl = false;
   bool s3tc = false;  // compressed DXT textures can be sampled
   GLuint vao = 0, drawFbo = 0, readFbo = 0;

@@ -75,6 +75,7 @@ const sGlShadedProgram* cGlShaderPrograms::Get(const sShadedKey& key, const sSha
 }
 
 void cGlDevice::OnShaderDeleted(DWORD handle) {
+  MakeCurrent();
   if (shaderPrograms) shaderPrograms->Forget(handle);
 }
 

@@ -228,7 +228,7 @@ HRESULT cRecordingDevice::DoPresent() {
   return D3D_OK;
 }
 
-HRESULT cRecordingDevice::DoReset(const D3DPRESENT_PARAMETERS&) { return RecordingSetup().resetResult; }
+HRESULT cRecordingDevice::DoReset(D3DPRESENT_PARAMETERS&) { return RecordingSetup().resetResult; }
 
 HRESULT cRecordingDevice::DoReadFront(cSurface* dest) {
   // The front buffer as A8R8G8B8: what the last Present showed (black before any).

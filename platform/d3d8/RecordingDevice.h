@@ -60,7 +60,7 @@ class cRecordingDevice : public d3d8::cDeviceBase {
   HRESULT DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
   HRESULT DoDraw(const d3d8::sDrawCall& draw) override;
   HRESULT DoPresent() override;
-  HRESULT DoReset(const D3DPRESENT_PARAMETERS& params) override;
+  HRESULT DoReset(D3DPRESENT_PARAMETERS& params) override;
   HRESULT DoReadFront(d3d8::cSurface* dest) override;
   HRESULT CreationResult(const char* call) override;
 

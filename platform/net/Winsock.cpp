@@ -132,7 +132,8 @@ HOSTENT* gethostbyname(const char* name) {
     Fail(WSAEFAULT);
     return nullptr;
   }
-  const int count = posix::ResolveIPv4(name, HostAddresses, MAX_HOST_ADDRESSES);
+  const int count = platform::ResolverHook ? platform::ResolverHook(name, HostAddresses, MAX_HOST_ADDRESSES)
+                                           : posix::ResolveIPv4(name, HostAddresses, MAX_HOST_ADDRESSES);
   if (count < 0) return nullptr;
   if (count == 0) {
     Fail(WSANO_DATA);
@@ -165,4 +166,12 @@ char* inet_ntoa(u32 address) {
 
 namespace platform {
 u32 FirstNonLoopbackIPv4() { return posix::FirstNonLoopbackIPv4(); }
+
+tResolver ResolverHook = nullptr;
+
+tResolver SetResolver(tResolver resolver) {
+  const tResolver previous = ResolverHook;
+  ResolverHook = resolver;
+  return previous;
+}
 }  // namespace platform

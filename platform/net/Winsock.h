@@ -107,4 +107,10 @@ char* inet_ntoa(u32 address);
 namespace platform {
 // The machine's first IPv4 address outside 127.0.0.0/8 (network byte order), or 0 when it has none.
 u32 FirstNonLoopbackIPv4();
+
+// Name look-ups go through the system resolver unless a test installs its own (returns the count of addresses
+// written, or -1 with a WSA error set); a null resolver restores the system's. Returns the previous one.
+typedef int (*tResolver)(const char* name, u32* addresses, int capacity);
+extern tResolver ResolverHook;
+tResolver SetResolver(tResolver resolver);
 }  // namespace platform

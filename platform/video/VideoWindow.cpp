@@ -10,8 +10,10 @@ bool cVideoWindow::Attach(HWND window, int w, int h) {
   Detach();
   SDL_Window* sdl = SdlWindowOf(window);
   if (!sdl || w <= 0 || h <= 0) return false;
-  renderer = SDL_CreateRenderer(sdl, -1, 0);
-  if (!renderer) renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
+  // A software renderer: a GL one would bring a context of its own, and when the window goes before it (the logo
+  // window is destroyed before the player closes) its teardown deletes GL names in whatever context is current,
+  // the graphics device's among them.
+  renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) return false;
   texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, w, h);
   if (!texture) {

@@ -37,6 +37,16 @@ void WriteFile(const std::string& path, const std::string& content) {
   out << content;
 }
 
+void StageGame(const cTempDir& dir, const std::string& runFolder, const std::string& autoexec,
+               const std::vector<std::string>& displayValues) {
+  for (const char* name : {"Ravx", "Ai.so", "Language.cod", "Game.Cod", "logo.avi"})
+    std::filesystem::copy_file(std::filesystem::path(runFolder) / name, dir.File(name));
+  WriteFile(dir.File("Autoexec/Autoexec.cfg"), autoexec);
+  std::string registry;
+  for (const auto& value : displayValues) registry += "SOFTWARE\\Morvane\\ravxgame\\D3D_" + value + "\n";
+  WriteFile(dir.File("registry.txt"), registry);
+}
+
 cBoxRecorder::cBoxRecorder(int answer) {
   previous = platform::SetMessageBoxHook([this, answer](HWND, const std::string& text, const std::string& caption,
                                                         UINT type) {

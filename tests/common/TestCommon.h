@@ -23,6 +23,12 @@ class cTempDir {
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 
+// Makes `dir` a folder the real program runs in: the program, its plug-in and the packs copied from `runFolder`,
+// "Autoexec/Autoexec.cfg" holding `autoexec`, and a settings file "registry.txt" with the given display values
+// ("Width=dword:640", ...) under the game's key.
+void StageGame(const cTempDir& dir, const std::string& runFolder, const std::string& autoexec,
+               const std::vector<std::string>& displayValues);
+
 // Records every message box shown while it lives and answers with `answer`.
 class cBoxRecorder {
  public:

@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "kernel/Log.h"
 #include "kernel/Random.h"
+#include "platform/win/Clock.h"
+#include "tests/common/TestCommon.h"
 #include "tests/network/ChannelHarness.h"
 #include "tests/network/PacketBuilder.h"
 
@@ -145,6 +148,30 @@ TEST(HostilePackets, AFloodOfEmptyDataElementsIsReadToItsEndOnly) {
   EXPECT_GT(flood, 580);
   EXPECT_TRUE(Feed(p, &p.b, packet, &p.atB));
   EXPECT_EQ(p.atB.objectUpdates, flood);
+}
+
+// A peer cannot grow the log at will: one line a second per channel, then the count of the drops not logged.
+TEST(HostilePackets, DropLinesLimitedPerChannel) {
+  test::cTempDir dir;
+  logOpen();
+  cChannelPair p;
+  const auto lines = [] {
+    const std::string log = test::ReadFile("debug.log");
+    int n = 0;
+    for (size_t at = log.find("----\tDropped packet:"); at != std::string::npos; at = log.find("----\tDropped packet:", at + 1))
+      ++n;
+    return n;
+  };
+  cNetBuffer bad;
+  WriteHeader(bad, 40, 0, NET_PACKET_DATA, 0, 0);
+  WriteEnd(bad);
+  for (int i = 0; i < 50; ++i) Feed(p, &p.b, bad, &p.atB);
+  EXPECT_EQ(lines(), 1);
+  platform::AdvanceManualClock(1000);
+  Feed(p, &p.b, bad, &p.atB);
+  EXPECT_EQ(lines(), 2);
+  EXPECT_NE(test::ReadFile("debug.log").find("----\tDropped packets: 49 more from 0x"), std::string::npos);
+  logClose();
 }
 
 // Random and mutated packets against both ends; ASan and UBSan watch the reads.

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "kernel/GameEngine.h"
+#include "kernel/Timer.h"
+#include "physics/PhEngine.h"
+#include "platform/win/Clock.h"
+#include "tests/common/TestCommon.h"
+
 TEST(CollisionRing, TakesInOrderAndWraps) {
   cCollisionRing ring;
   ring.Init(1000);
@@ -19,23 +25,67 @@ TEST(CollisionRing, TakesInOrderAndWraps) {
   EXPECT_EQ(records[999].GetNext(), &records[0]);
 }
 
-TEST(CollisionRing, PostedCopiesOutliveTheRingComingRound) {
-  cCollisionRing ring;
-  ring.Init(3);
-  cPostedCollisions posted;
-  posted.Init(2);
-  cCollision* rec = ring.Next();
-  rec->kind = 11;
-  rec->id = 42;
-  cCollision* copy = posted.Copy(*rec);
-  ASSERT_NE(copy, nullptr);
-  for (int i = 0; i < 10; ++i) ring.Next()->kind = 3;
-  EXPECT_EQ(copy->kind, 11);
-  EXPECT_EQ(copy->id, 42u);
-  EXPECT_EQ(copy->next, nullptr);
-  EXPECT_NE(posted.Copy(*rec), nullptr);
-  EXPECT_EQ(posted.Copy(*rec), nullptr);  // full: dropped, never an overwrite
-  EXPECT_EQ(copy->kind, 11);
-  posted.ReleaseAll();
-  EXPECT_EQ(posted.Copy(*rec), copy);
+namespace {
+int delivered = 0;
+void Receiver(sEvent* event) {
+  if (event->id == EV_SYS_INIT) {
+    cGameEngine::SubscribeToEvent(EV_COLL_COLLISION);
+    return;
+  }
+  if (event->id == EV_COLL_COLLISION) {
+    EXPECT_EQ(static_cast<cCollision*>(event->data)->kind, 5);
+    ++delivered;
+  }
+}
+
+// A task engine with one task that takes the collision events.
+struct sReceivingEngine {
+  test::cTempDir dir;
+  sReceivingEngine() {
+    platform::UseManualClock(1000);
+    cTimer::Restart();
+    cGameEngine::Init();
+    cGameEngine::InitTime();
+    cGameEngine::GenerateNewMailbox(Receiver, 8000);
+    delivered = 0;
+  }
+  ~sReceivingEngine() {
+    cGameEngine::Done();
+    platform::UseSystemClock();
+  }
+  static void Deliver() {
+    platform::AdvanceManualClock(1);
+    cGameEngine::Tick();
+  }
+};
+}  // namespace
+
+TEST(CollisionRing, PostedCopiesStayUntilDeliveredAndAreThenReused) {
+  sReceivingEngine engine;
+  cPhEngine world;
+  cCollision record;
+  record.kind = 5;
+  // Copies that wait in a queue are never handed out again, however often the ring comes round.
+  for (int i = 0; i < PH_POSTED_RECORDS; ++i) {
+    world.PostCollision(EV_COLL_COLLISION, &record);
+    world.GetNextCollision()->kind = 3;
+  }
+  EXPECT_EQ(world.posted.GetUsed(), PH_POSTED_RECORDS);
+  world.PostCollision(EV_COLL_COLLISION, &record);
+  world.PostCollision(EV_COLL_COLLISION, &record);
+  world.Run(0);  // the drops of the run are logged once, with their number
+  const std::string dropLine = "***\tPHYSICS: 2 events dropped, all 4096 record copies wait for delivery\n";
+  EXPECT_EQ(test::ReadFile("debug.log"), dropLine);
+  engine.Deliver();
+  EXPECT_EQ(delivered, PH_POSTED_RECORDS);
+  // Delivered copies are free at the next run: a run catching up many steps at once never runs out.
+  world.Run(0);
+  EXPECT_EQ(world.posted.GetUsed(), 0);
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 2000; ++i) world.PostCollision(EV_COLL_COLLISION, &record);
+    engine.Deliver();
+  }
+  EXPECT_EQ(delivered, PH_POSTED_RECORDS + 6000);
+  world.Run(0);
+  EXPECT_EQ(test::ReadFile("debug.log"), dropLine);  // no further drop
 }

@@ -96,11 +96,11 @@ TEST_F(PhCollide, DeepContactsWeighMoreAndTheShallowestIsReported) {
   Resolve(body);
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].pointIndex, 0);  // the first of the two shallow ones
-  // Each contact stops what is left of the normal speed and is applied with its share 0.25, 0.25 and 0.5 in
-  // turn: -1 * 0.75 * 0.75 * 0.5. Without friction the slide stays.
-  EXPECT_VEC_NEAR(body.velocity, cVector(0.5f, -0.28125f, 0), 1e-6f);
-  // Each contact sets the correction along the normal to its full depth; the last one stands.
-  EXPECT_VEC_NEAR(body.positionCorrection, cVector(0, 0.2f, 0), 1e-6f);
+  // The shared impulses (0.25, 0.25 and 0.5 of what each contact would stop) leave part of the approach; the
+  // settling passes take back the rest. Without friction the slide stays.
+  EXPECT_VEC_NEAR(body.velocity, cVector(0.5f, 0, 0), 1e-6f);
+  // Each contact sets the correction along the normal to its depth less the resting slop; the last one stands.
+  EXPECT_VEC_NEAR(body.positionCorrection, cVector(0, 0.198f, 0), 1e-6f);
 }
 
 TEST_F(PhCollide, CollisionDamageAboveAnImpulseOf1000OnTheMasterOnly) {

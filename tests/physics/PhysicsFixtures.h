@@ -1,6 +1,9 @@
 // Bodies and levels built in code for the physics tests and the benchmark.
 #pragma once
+#include <cmath>
 #include <vector>
+
+#include "kernel/Random.h"
 
 #include "physics/HullBlock.h"
 #include "physics/PhEngine.h"
@@ -59,14 +62,13 @@ inline sHullMesh FloorAndRamp(float h) {
                            {{1, 4, 5}, HULL_FLAG_ALL}, {{1, 5, 2}, HULL_FLAG_ALL}});
 }
 
-// A floor grid of nx by nz quads of the given size (two triangles each) with gentle bumps.
-inline sHullMesh BumpyGrid(int nx, int nz, float size) {
+// A grid of nx by nz quads of the given size (two triangles each, split along the diagonal from (x + 1, z) to
+// (x, z + 1)), with the corner heights height(x, z).
+template <class Height>
+sHullMesh GridMesh(int nx, int nz, float size, const Height& height) {
   std::vector<cVector> world;
   for (int z = 0; z <= nz; ++z) {
-    for (int x = 0; x <= nx; ++x) {
-      const float bump = ((x * 7 + z * 13) % 5) * 0.05f;
-      world.push_back(cVector(x * size, bump, z * size));
-    }
+    for (int x = 0; x <= nx; ++x) world.push_back(cVector(x * size, height(x, z), z * size));
   }
   std::vector<sHullTriangle> triangles;
   for (int z = 0; z < nz; ++z) {
@@ -77,6 +79,70 @@ inline sHullMesh BumpyGrid(int nx, int nz, float size) {
     }
   }
   return WorldMesh(world, triangles);
+}
+
+// A rolling hill field of n by n quads (a GridMesh) with slopes up to about 30 degrees.
+struct sHillField {
+  int n = 70;
+  float cell = 2.0f;
+  std::vector<float> heights;  // (n + 1) x (n + 1), row by row along z
+
+  explicit sHillField(int n_ = 70, float cell_ = 2.0f) : n(n_), cell(cell_) {
+    for (int z = 0; z <= n; ++z) {
+      for (int x = 0; x <= n; ++x) {
+        const float fx = x * cell, fz = z * cell;
+        heights.push_back(2.5f * std::sin(fx * 0.11f) * std::cos(fz * 0.13f) + std::sin(fx * 0.31f + fz * 0.23f));
+      }
+    }
+  }
+  float Corner(int x, int z) const { return heights[size_t(z * (n + 1) + x)]; }
+  // The height of the triangulated surface (not of the smooth function) above a point.
+  float Height(float x, float z) const {
+    const float gx = std::fmin(std::fmax(x / cell, 0.0f), n - 1e-3f);
+    const float gz = std::fmin(std::fmax(z / cell, 0.0f), n - 1e-3f);
+    const int ix = int(gx), iz = int(gz);
+    const float u = gx - ix, v = gz - iz;
+    const float a = Corner(ix, iz), b = Corner(ix + 1, iz), c = Corner(ix, iz + 1), d = Corner(ix + 1, iz + 1);
+    // Triangles (a, b, c) and (b, d, c): the diagonal runs from b to c.
+    return u + v <= 1.0f ? a + (b - a) * u + (c - a) * v : d + (c - d) * (1.0f - u) + (b - d) * (1.0f - v);
+  }
+  sHullMesh Mesh() const {
+    return GridMesh(n, n, cell, [this](int x, int z) { return Corner(x, z); });
+  }
+  float Size() const { return n * cell; }
+};
+
+// Turns a body by three angles drawn from the generator state (a fixed seed gives the same turns every run).
+inline void TurnRandomly(cPhObject& body, u32& seed) {
+  const float a = RandomStep(seed) * (6.2831853f / RANDOM_MAX), b = RandomStep(seed) * (6.2831853f / RANDOM_MAX),
+              c = RandomStep(seed) * (6.2831853f / RANDOM_MAX);
+  const float ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(c),
+              sc = std::sin(c);
+  // Rows of Rz(c) * Ry(b) * Rx(a).
+  body.axis[0] = cVector(cc * cb, cc * sb * sa - sc * ca, cc * sb * ca + sc * sa);
+  body.axis[1] = cVector(sc * cb, sc * sb * sa + cc * ca, sc * sb * ca - cc * sa);
+  body.axis[2] = cVector(-sb, cb * sa, cb * ca);
+}
+
+// Boxes of 1 m and 10 kg on a square grid of the given spacing about (cx, cz), turned at random, dropped with their
+// centres the given height above the ground height function (on a grid closer than a turned box's width, alternate
+// boxes 1.8 m higher, so that no two start overlapping).
+template <class Ground>
+std::vector<cPhObject*> DropBoxes(cPhEngine& world, int count, float spacing, float cx, float cz, u32 seed,
+                                  const Ground& ground, float height = 2.0f) {
+  const float lift = spacing < 1.75f ? 1.8f : 0.0f;
+  std::vector<cPhObject*> boxes;
+  const int side = int(std::ceil(std::sqrt(float(count))));
+  for (int i = 0; i < count; ++i) {
+    const int ix = i % side, iz = i / side;
+    cPhObject* body = MakeBoxBody(cVector(0.5f, 0.5f, 0.5f), 10);
+    const float x = cx + (ix - (side - 1) * 0.5f) * spacing, z = cz + (iz - (side - 1) * 0.5f) * spacing;
+    body->position.Set(x, ground(x, z) + height + lift * float((ix + iz) % 2), z);
+    TurnRandomly(*body, seed);
+    world.AddObject(body, true);
+    boxes.push_back(body);
+  }
+  return boxes;
 }
 
 inline cPhBase* AddLevel(cPhEngine& world, const sHullMesh& mesh, std::vector<u8>& block) {

@@ -62,38 +62,71 @@ struct sScene {
 TEST(PhysicsScene, BoxesDroppedOnFloorAndRampSettleOnTheSurface) {
   sScene scene;
   float worstFloor = 1e9f, worstRamp = 1e9f;
-  cVector floorAt3s, rampAt3s;
   for (int step = 0; step < 600; ++step) {
     scene.Run(1);
     ASSERT_TRUE(BodyFinite(*scene.onFloor)) << step;
     ASSERT_TRUE(BodyFinite(*scene.onRamp)) << step;
     worstFloor = std::fmin(worstFloor, Clearance(*scene.onFloor));
     worstRamp = std::fmin(worstRamp, Clearance(*scene.onRamp));
-    if (step == 299) {
-      floorAt3s = scene.onFloor->position;
-      rampAt3s = scene.onRamp->position;
-    }
   }
   // Never sunk by much more than one step's fall at landing speed (contacts reach 0.4 deep).
   EXPECT_GT(worstFloor, -0.1f);
   EXPECT_GT(worstRamp, -0.1f);
-  // Resting on the surface at the end.
-  EXPECT_NEAR(Clearance(*scene.onFloor), 0.0f, 0.01f);
-  EXPECT_NEAR(Clearance(*scene.onRamp), 0.0f, 0.01f);
+  // Resting on the surface at the end, with no standing speed into it.
+  for (cPhObject* body : {scene.onFloor, scene.onRamp}) {
+    EXPECT_NEAR(Clearance(*body), 0.0f, 0.01f);
+    EXPECT_LT(body->velocity.Len(), 1e-3f);
+    EXPECT_LT(body->angularVelocity.Len(), 1e-3f);
+  }
   EXPECT_GT(std::fabs(scene.onFloor->axis[1].y), 0.99f);
-  for (const auto& [body, at3s] : {std::pair{scene.onFloor, floorAt3s}, std::pair{scene.onRamp, rampAt3s}}) {
-    // A resting body keeps the speed of a few steps of gravity along the normal, which each step's contacts take
-    // back and the depth correction undoes; it no longer tumbles or slides off.
-    const cVector n = body == scene.onFloor ? cVector(0, 1, 0) : ~cVector(-kRampHeight / 20, 1, 0);
-    const float normalSpeed = body->velocity.Dotproduct(n);
-    EXPECT_LT(normalSpeed, 0.0f);
-    EXPECT_GT(normalSpeed, -0.45f);
-    // The contacts take back only part of each step's gain (a corner's impulse is scaled by its depth share),
-    // so on the ramp the box creeps at about g sin(a) dt / 0.25, some 0.1 m/s; on the floor it barely drifts.
-    const bool ramp = body == scene.onRamp;
-    EXPECT_LT((body->velocity - n * normalSpeed).Len(), ramp ? 0.15f : 0.06f);
-    EXPECT_LT(body->angularVelocity.Len(), 0.06f);
-    EXPECT_LT((body->position - at3s).Len(), ramp ? 0.5f : 0.2f);
+}
+
+namespace {
+struct sRestCase {
+  const char* name;
+  float slopeDegrees;
+  float friction;
+  bool rests;
+};
+}  // namespace
+
+// Turned boxes dropped on flat ground and on ramps: on ground they can stand on (slope below the friction angle)
+// they come to rest within 2 s and stay; on a slope steeper than that they slide.
+TEST(PhysicsScene, BoxesRestOnGroundTheyCanStandOnAndSlideOffSteeperRamps) {
+  const sRestCase cases[] = {
+      {"flat", 0, 1.0f, true},
+      {"14 degrees, friction 1", 14, 1.0f, true},
+      {"14 degrees, friction 0.5", 14, 0.5f, true},
+      {"40 degrees, friction 0.5", 40, 0.5f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const float h = 20 * std::tan(c.slopeDegrees * 3.14159265f / 180);
+    cPhEngine world;
+    std::vector<u8> block;
+    test::AddLevel(world, test::FloorAndRamp(h), block);
+    const auto ground = [&](float x, float) { return x <= 0 ? 0 : x * h / 20; };
+    // Five boxes across the ramp (or the floor) 2.5 m apart, let go just above it.
+    const float cx = c.slopeDegrees > 0 ? 8.0f : -10.0f;
+    auto boxes = test::DropBoxes(world, 5, 2.5f, cx, 0, 4242u, ground, 1.0f);
+    for (cPhObject* b : boxes) b->friction = c.friction;
+    for (int i = 0; i < 200; ++i) world.Run(PH_STEP);
+    std::vector<cVector> at2s;
+    for (cPhObject* b : boxes) at2s.push_back(b->position);
+    float fastest = 0;
+    for (cPhObject* b : boxes) fastest = std::fmax(fastest, b->velocity.Len());
+    for (int i = 0; i < 1000; ++i) world.Run(PH_STEP);
+    float farthest = 0;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      ASSERT_TRUE(BodyFinite(*boxes[i]));
+      farthest = std::fmax(farthest, (boxes[i]->position - at2s[i]).Len());
+    }
+    if (c.rests) {
+      EXPECT_LT(fastest, 0.01f);
+      EXPECT_LT(farthest, 0.01f);
+    } else {
+      EXPECT_GT(farthest, 0.5f);
+    }
   }
 }
 
@@ -134,3 +167,49 @@ TEST(PhysicsScene, SameInputsGiveBitIdenticalState) {
     EXPECT_EQ(std::memcmp(x->worldPoints, y->worldPoints, sizeof(cVector) * x->pointCount), 0);
   }
 }
+
+namespace {
+struct sDropCase {
+  float spacing;
+  bool turned;
+};
+
+// Boxes dropped on the hill field: unturned ones at 3 m and 5 m spacing land with corners exactly on the level's
+// shared edges and vertices; turned ones meet every kind of contact. None may end up under the surface.
+class HillDrop : public testing::TestWithParam<sDropCase> {};
+}  // namespace
+
+TEST_P(HillDrop, NoBodyEndsBelowTheGround) {
+  const sDropCase c = GetParam();
+  const test::sHillField hills;
+  const auto ground = [&](float x, float z) { return hills.Height(x, z); };
+  cPhEngine world;
+  world.Init(cBox3d(cVector(-1, -10, -1), cVector(hills.Size() + 1, 40, hills.Size() + 1)), 300000, 700000);
+  std::vector<u8> block;
+  test::AddLevel(world, hills.Mesh(), block);
+  auto boxes = test::DropBoxes(world, 100, c.spacing, hills.Size() / 2, hills.Size() / 2, 777u, ground);
+  if (!c.turned) {
+    for (cPhObject* b : boxes) b->ResetMotion();
+  }
+  float worst = 1e9f;
+  for (int step = 0; step < 6000; ++step) {
+    world.Run(PH_STEP);
+    if (step % 100 != 99) continue;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const cPhObject& b = *boxes[i];
+      ASSERT_TRUE(BodyFinite(b)) << i << " at step " << step;
+      for (int k = 0; k < b.pointCount; ++k) {
+        const cVector& p = b.worldPoints[k];
+        worst = std::fmin(worst, p.y - hills.Height(p.x, p.z));
+      }
+      ASSERT_GT(b.position.y, hills.Height(b.position.x, b.position.z)) << "box " << i << " at step " << step;
+    }
+  }
+  // Corners rest a hair inside the surface, never deep in it.
+  EXPECT_GT(worst, -0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spacings, HillDrop,
+                         testing::Values(sDropCase{1.4f, true}, sDropCase{2.5f, true}, sDropCase{3.0f, true},
+                                         sDropCase{5.0f, true}, sDropCase{1.4f, false}, sDropCase{2.5f, false},
+                                         sDropCase{3.0f, false}, sDropCase{5.0f, false}));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "kernel/Poly.h"
 #include "tests/physics/PhysicsExpect.h"
@@ -83,6 +84,8 @@ TEST(SegmentTests, SegmentAgainstBox) {
       {"passes beside past a corner", {-0.1f, 2.2f, 0.5f}, {2.2f, -0.1f, 0.5f}, false},
       {"cuts a corner", {-0.5f, 1.6f, 0.5f}, {1.6f, -0.5f, 0.5f}, true},
       {"zero length outside", {2, 2, 2}, {2, 2, 2}, false},
+      {"from the max.x face to the max.z face through the inside", {1, 0.5f, 0.2f}, {0.2f, 0.5f, 1}, true},
+      {"along the open max.x face", {1, 0.2f, 0.2f}, {1, 0.8f, 0.6f}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,6 +108,7 @@ TEST(SegmentTests, TriangleAgainstBox) {
       {"thin triangle through an edge only", {-1, 0.5f, 0.2f}, {2, 0.5f, 0.2f}, {2, 0.5f, 0.25f}, true},
       {"collinear corners through the box", {-1, 0.5f, 0.5f}, {2, 0.5f, 0.5f}, {3, 0.5f, 0.5f}, true},
       {"lies on the open max face", {1, 0.2f, 0.2f}, {1, 0.8f, 0.2f}, {1, 0.2f, 0.8f}, false},
+      {"corners on the max faces, one edge through the inside", {1, 0.5f, 0.2f}, {1, 0.5f, 1}, {0.2f, 0.5f, 1}, true},
       {"lies on the closed min face", {0, 0.2f, 0.2f}, {0, 0.8f, 0.2f}, {0, 0.2f, 0.8f}, true},
   };
   for (const auto& c : cases) {
@@ -113,6 +117,41 @@ TEST(SegmentTests, TriangleAgainstBox) {
     tri.Set(c.p0, c.p1, c.p2);
     EXPECT_EQ(TriangleIntersectsBox(tri.p0, tri.p1, tri.p2, tri.normal, box), c.meets);
   }
+}
+
+// A fan of six triangles about (0, 0, 0) on the floor (wound both ways), and a point on each shared edge, on the
+// shared corner and inside: every point lies in exactly one triangle, never in none.
+TEST(SegmentTests, PointOnSharedEdgesAndCornersLiesInExactlyOneTriangle) {
+  std::vector<cVector> ring;
+  for (int i = 0; i < 6; ++i) {
+    const float a = i * 1.0471976f;
+    ring.push_back(cVector(std::cos(a) * 2, 0.3f * (i % 2), std::sin(a) * 2));
+  }
+  const cVector centre(0, 0, 0);
+  for (bool reversed : {false, true}) {
+    std::vector<cPoly> fan(6);
+    for (int i = 0; i < 6; ++i) {
+      const cVector& a = ring[size_t(i)];
+      const cVector& b = ring[size_t((i + 1) % 6)];
+      reversed ? fan[size_t(i)].Set(centre, b, a) : fan[size_t(i)].Set(centre, a, b);
+    }
+    std::vector<cVector> probes = {centre};
+    for (int i = 0; i < 6; ++i) {
+      probes.push_back(ring[size_t(i)] * 0.5f);                                 // on a spoke
+      probes.push_back(ring[size_t(i)] * 0.25f + ring[size_t((i + 1) % 6)] * 0.25f);  // inside
+    }
+    probes.push_back(cVector(1, 0, 0));  // on a spoke along x, where only the second axis decides
+    for (const cVector& x : probes) {
+      int inside = 0;
+      for (const cPoly& t : fan) inside += InsideProjectedTriangle(t.p0, t.p1, t.p2, t.normal, x) ? 1 : 0;
+      EXPECT_EQ(inside, 1) << x.x << ", " << x.z << (reversed ? " reversed" : "");
+    }
+  }
+  // Off the fan, and with a triangle without area, nothing.
+  cPoly t;
+  t.Set(centre, ring[0], ring[1]);
+  EXPECT_FALSE(InsideProjectedTriangle(t.p0, t.p1, t.p2, t.normal, cVector(5, 0, 5)));
+  EXPECT_FALSE(InsideProjectedTriangle(centre, centre, centre, cVector(0, 1, 0), centre));
 }
 
 TEST(SegmentTests, ClosestLinePoints) {

@@ -1,7 +1,9 @@
 // The assembled run folder's sound content: the fallback sample comes from "Game.Cod" through the file manager.
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
-#include "tests/sound/SoundManagerFixture.h"
+#include "tests/sound/SoundEffectsFixture.h"
 
 namespace {
 
@@ -24,6 +26,67 @@ TEST_F(SoundData, GameCodHoldsTheDefaultSample) {
   ASSERT_EQ(rec->buffers.size(), 1u);
   EXPECT_EQ(rec->buffers.begin()->second.frames, 22050 / 4);  // a quarter of a second
   EXPECT_GE(cSoundManager::PlaySample(slot, false), 0);
+}
+
+using SoundDemoData = test::cSoundEffectsTest;
+
+// The demo's sound folder loads at each of the three rates without a complaint from the readers.
+TEST_F(SoundDemoData, DemoLevelLoadsAtEveryRate) {
+  const std::string pack = std::string(RAVX_RUN_FOLDER) + "/Game.Cod";
+  if (!std::filesystem::exists(pack)) GTEST_SKIP() << "the run folder is not assembled in this build";
+  std::remove(SOUND_DEFAULT_SAMPLE);
+  cFileManager::Done();
+  cFileManager::Init(true);
+  ASSERT_TRUE(cFileManager::AddPack(pack.c_str(), 0));
+  for (const int quality : {0, 1, 2}) {
+    SCOPED_TRACE(quality);
+    Set("Sound.Quality", quality);
+    SoundEffects.LoadLevel("Demo");
+    ASSERT_TRUE(SoundEffects.LevelLoaded);
+    const char* folder = SoundEffects.RateFolder;
+    EXPECT_EQ(SoundEffects.Readers[SOUND_READER_GLOBAL].GetCount(), 6);  // click, focus, death, three hits
+    EXPECT_TRUE(SoundEffects.GlobalSounds[2].volumeCurve.IsLoaded());
+    EXPECT_TRUE(SoundEffects.GlobalSounds[2].freqCurve.IsLoaded());
+    EXPECT_EQ(SoundEffects.WeaponSetsRead, 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(SoundEffects.Weapons[i].count, 6) << SoundEffects.Weapons[i].name;
+    EXPECT_EQ(SoundEffects.CastNumber("VarkonHeavy"), 8);
+    EXPECT_EQ(SoundEffects.Weapons[0].defs[3].collsubtype, SoundEffects.CastNumber("Brannoc"));
+    EXPECT_EQ(LoadedFrom(folder), 12);
+    EXPECT_EQ(LoadedFrom(SOUND_DEFAULT_SAMPLE), 0);
+    SoundEffects.Done();
+    cSoundManager::Done();
+  }
+  EXPECT_EQ(Log().find("***"), std::string::npos) << Log();
+}
+
+// The sample generator's kinds load as samples at each rate, its loop repeats without a jump, and its Ogg output
+// opens as a stream.
+TEST_F(SoundDemoData, GeneratedPlaceholdersLoad) {
+  const std::string tool = std::string(RAVX_TOOLS_FOLDER) + "/ravx_wav";
+  Start(22050);
+  for (const char* kind : {"tone", "click", "noise", "loop"}) {
+    for (const int rate : {11025, 22050, 44100}) {
+      const std::string name = std::string("Sound/") + kind + std::to_string(rate) + ".wav";
+      ASSERT_EQ(std::system((tool + " " + name + " " + std::to_string(rate) + " " + kind + " 440 100").c_str()), 0);
+      const std::string image = test::ReadFile(name);
+      EXPECT_EQ(image.size(), 44u + 2u * size_t(rate / 10)) << name;
+      const int slot = Load(name.c_str());
+      ASSERT_GE(slot, 0) << name;
+      EXPECT_EQ(cSoundManager::Samples[slot].frequency, rate) << name;
+      if (std::string(kind) == "loop") {
+        // The step from the last frame back to the first is no larger than a step inside the loop.
+        auto frame = [&image](size_t i) { return int(s16(u8(image[44 + 2 * i]) | (u8(image[45 + 2 * i]) << 8))); };
+        const size_t frames = (image.size() - 44) / 2;
+        int largest = 0;
+        for (size_t i = 1; i < frames; ++i) largest = std::max(largest, std::abs(frame(i) - frame(i - 1)));
+        EXPECT_LE(std::abs(frame(0) - frame(frames - 1)), largest) << name;
+      }
+    }
+  }
+  ASSERT_EQ(std::system((tool + " Music/loop.ogg 22050 loop 220 1000").c_str()), 0);
+  EXPECT_EQ(test::ReadFile("Music/loop.ogg").compare(0, 4, "OggS"), 0);
+  EXPECT_GE(cSoundManager::LoadStream("Music/loop.ogg"), 0);
+  EXPECT_NE(std::system((tool + " x.wav 22050 hum 440 100 2>/dev/null").c_str()), 0);
 }
 
 }  // namespace

@@ -390,8 +390,8 @@ TEST_F(SoundManager, ReInitMovesSamplesToTheFolderOfTheNewRate) {
   EXPECT_STREQ(cSoundManager::Samples[0].name, "Sound22/Sound/step.wav");
 }
 
-// Sound files are outside input: a damaged one is refused with log lines, takes no slot and no memory, and is
-// never read past its end (the sanitizer build checks that part).
+// Sound files are outside input: a damaged one is refused with log lines and never read past its end (the
+// sanitizer build checks that part); the default sample takes its place, as for a missing file.
 TEST_F(SoundManager, HostileSoundFilesAreRefused) {
   std::string huge = Wav(22050);
   const size_t data = huge.find("data");
@@ -409,10 +409,11 @@ TEST_F(SoundManager, HostileSoundFilesAreRefused) {
     const std::string name = "Sound/bad" + std::to_string(n++) + ".wav";
     test::WriteFile(name, image);
     Start();
-    EXPECT_EQ(Load(name.c_str()), -1);
+    EXPECT_EQ(Load(name.c_str()), 0);
     EXPECT_NE(Log().find("cSoundManager::LoadSample error! '" + name + " - "), std::string::npos);
-    EXPECT_EQ(cSoundManager::Samples[0].slot, -1);
-    EXPECT_EQ(cSoundManager::GetUsedMemory(), 0);
+    EXPECT_STREQ(cSoundManager::Samples[0].name, SOUND_DEFAULT_SAMPLE);
+    EXPECT_EQ(cSoundManager::Samples[1].slot, -1);
+    EXPECT_EQ(cSoundManager::GetUsedMemory(), int(Wav(22050).size()));
     EXPECT_EQ(cSoundManager::LoadStream(name.c_str()), -1);
     EXPECT_TRUE(Logged("cSoundManager::LoadStream error! '" + name + "'"));
     EXPECT_EQ(cSoundManager::Streams[0].file, nullptr);
@@ -422,22 +423,25 @@ TEST_F(SoundManager, HostileSoundFilesAreRefused) {
   EXPECT_NE(Log().find("***\tcSoundManager: 'Sound/bad2.wav' refused: "), std::string::npos);
 }
 
-TEST_F(SoundManager, RefusedFileShutsTheKitDownUntilTheNextInit) {
+TEST_F(SoundManager, RefusedFileFallsBackToTheDefaultSampleAndKeepsTheKitUp) {
   test::WriteFile("Sound/a.wav", Wav(22050));
   test::WriteFile("Sound/bad.wav", "RIFF....WAVEjunk");
   Start();
   const int a = Load("Sound/a.wav");
-  ASSERT_GE(cSoundManager::PlaySample(a, false), 0);
-  EXPECT_EQ(Load("Sound/bad.wav"), -1);
-  // The tables and flags stay; the kit is silent.
-  EXPECT_TRUE(cSoundManager::GetSound());
+  char name[SOUND_NAME_SIZE];
+  CopyTextField(name, "Sound/bad.wav");
+  const int bad = cSoundManager::LoadSample(name, false, 0, true);
+  ASSERT_GE(bad, 0);
+  EXPECT_STREQ(name, SOUND_DEFAULT_SAMPLE);
+  EXPECT_STREQ(cSoundManager::Samples[bad].name, SOUND_DEFAULT_SAMPLE);
+  EXPECT_NE(Log().find("cSoundManager::LoadSample error! 'Sound/bad.wav"), std::string::npos);
   EXPECT_FALSE(cSoundManager::GetClosed());
-  EXPECT_EQ(cSoundManager::Samples[a].slot, a);
-  EXPECT_EQ(cSoundManager::PlaySample(a, false), -1);
-  EXPECT_TRUE(cSoundManager::UnLoadSample(a));
-  cSoundManager::Done();
-  Start();
-  EXPECT_GE(cSoundManager::PlaySample(Load("Sound/a.wav"), false), 0);
+  EXPECT_GE(cSoundManager::PlaySample(a, false), 0);
+  EXPECT_GE(cSoundManager::PlaySample(bad, false), 0);
+  // A damaged default sample gives nothing, and still leaves the kit up.
+  test::WriteFile(SOUND_DEFAULT_SAMPLE, "RIFF....WAVEjunk");
+  EXPECT_EQ(Load("Sound/bad.wav", false, 1), -1);
+  EXPECT_GE(cSoundManager::PlaySample(a, false), 0);
 }
 
 TEST_F(SoundManager, DoneReleasesEverythingAndLogsTheKitMemory) {

@@ -28,17 +28,11 @@ struct sRun {
 class RavxTest : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"Ravx", "Ai.so", "Language.cod", "Game.Cod", "logo.avi"})
-      fs::copy_file(fs::path(RAVX_RUN_FOLDER) / name, dir.File(name));
-    fs::create_directories(dir.File("Autoexec"));
-    // The program ends itself after some main-loop passes.
-    test::WriteFile(dir.File("Autoexec/Autoexec.cfg"), "Debug.QuitAfterTicks 300\n");
-    // The display the options dialog would have stored.
-    std::string registry;
-    for (const char* value : {"Adapter=dword:0", "Width=dword:640", "Height=dword:480", "BitDepth=dword:32",
-                              "VSync=dword:0", "Trilinear=dword:1"})
-      registry += std::string("SOFTWARE\\Morvane\\ravxgame\\D3D_") + value + "\n";
-    test::WriteFile(dir.File("registry.txt"), registry);
+    // The program ends itself after some main-loop passes; the display is the one the options dialog would have
+    // stored.
+    test::StageGame(dir, RAVX_RUN_FOLDER, "Debug.QuitAfterTicks 300\n",
+                    {"Adapter=dword:0", "Width=dword:640", "Height=dword:480", "BitDepth=dword:32", "VSync=dword:0",
+                     "Trilinear=dword:1"});
   }
   sRun Run(const std::string& args = "") { return RunIn(dir.Path(), args); }
   static sRun RunIn(const std::string& folder, const std::string& args = "") {

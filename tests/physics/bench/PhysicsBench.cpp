@@ -1,31 +1,65 @@
-// Steps per second of the physics world: 100 box bodies on a 10,000-triangle level, a base line for comparing
-// other physics engines on the same scene.
+// The physics world stepped as the physics task steps it (one Run of 10 ms at a time): boxes of 1 m and 10 kg dropped
+// from a 3 m grid on a 9,800-triangle hill field, 1,000 steps, at 25, 100 and 400 bodies. Besides the time of one
+// step it reports the bodies that ended below the ground, the mean speed at the end and the events posted per step.
 #include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <cmath>
 
 #include "physics/PhEngine.h"
 #include "physics/PhObject.h"
+#include "physics/PhysicsEvents.h"
 #include "tests/physics/PhysicsFixtures.h"
 
 namespace {
-constexpr int kGridX = 50, kGridZ = 100;  // quads: 2 triangles each
-constexpr float kCell = 2.0f;
+constexpr int kSteps = 1000;
+constexpr float kSpacing = 3.0f;
+long postedEvents = 0;
 
-void StepsOnABumpyLevel(benchmark::State& state) {
-  cPhEngine world;
-  world.Init(cBox3d(cVector(-1, -10, -1), cVector(kGridX * kCell + 1, 40, kGridZ * kCell + 1)), 300000, 700000);
-  std::vector<u8> block;
-  test::AddLevel(world, test::BumpyGrid(kGridX, kGridZ, kCell), block);
-  for (int i = 0; i < 100; ++i) {
-    cPhObject* body = test::MakeBoxBody(cVector(0.6f, 0.4f, 0.9f), 50);
-    body->position.Set(10 + (i % 10) * 8.0f, 1.5f + (i % 3), 20 + (i / 10) * 16.0f);
-    body->angularVelocity.Set(0.1f * (i % 4), 0.2f, 0.05f * (i % 5));
-    world.AddObject(body, true);
+void CountEvent(u32, void*) { ++postedEvents; }
+
+void BoxesOnAHillField(benchmark::State& state) {
+  const int count = int(state.range(0));
+  const test::sHillField hills;
+  const auto ground = [&](float x, float z) { return hills.Height(x, z); };
+  double stepMicroseconds = 0, meanSpeed = 0;
+  int below = 0;
+  for (auto _ : state) {
+    cPhEngine world;
+    const float size = hills.Size();
+    world.Init(cBox3d(cVector(-1, -10, -1), cVector(size + 1, 40, size + 1)), 300000, 700000);
+    std::vector<u8> block;
+    test::AddLevel(world, hills.Mesh(), block);
+    const auto boxes = test::DropBoxes(world, count, kSpacing, size / 2, size / 2, 12345u, ground);
+    postedEvents = 0;
+    SetPhysicsEventSink(CountEvent);
+    // Processor time: the machine the figures are taken on is shared, and wall time mostly measures the others.
+    const std::clock_t start = std::clock();
+    for (int i = 0; i < kSteps; ++i) world.Run(PH_STEP);
+    const std::clock_t end = std::clock();
+    SetPhysicsEventSink(nullptr);
+    const double seconds = double(end - start) / CLOCKS_PER_SEC;
+    stepMicroseconds = seconds * 1e6 / kSteps;
+    state.SetIterationTime(seconds);
+    below = 0;
+    meanSpeed = 0;
+    for (const cPhObject* b : boxes) {
+      if (!(b->position.y >= hills.Height(b->position.x, b->position.z))) ++below;
+      meanSpeed += b->velocity.Len();
+    }
+    meanSpeed /= count;
   }
-  for (int i = 0; i < 100; ++i) world.Step();  // let them land
-  for (auto _ : state) world.Step();
-  state.SetItemsProcessed(state.iterations());
-  state.counters["triangles"] = world.triangleCount;
+  state.counters["step_us"] = stepMicroseconds;
+  state.counters["below"] = below;
+  state.counters["mean_speed"] = meanSpeed;
+  state.counters["events_per_step"] = double(postedEvents) / kSteps;
 }
 }  // namespace
 
-BENCHMARK(StepsOnABumpyLevel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BoxesOnAHillField)
+    ->Arg(25)
+    ->Arg(100)
+    ->Arg(400)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -1,0 +1,92 @@
+// The client side of a network session: joins a server through the out-of-band handshake, keeps one channel to
+// it, executes its commands, keeps the player-info records of all places, collects the server's game messages for
+// the game rules, pings a silent server and reports every outcome as an event.
+#pragma once
+#include "kernel/FileParser.h"
+#include "kernel/Types.h"
+#include "network/NetMessage.h"
+#include "network/NetProtocol.h"
+#include "network/Network.h"
+
+class cNetInteligentObject;
+
+class cNetClient {
+ public:
+  cNetClient();
+  ~cNetClient();
+  cNetClient(const cNetClient&) = delete;
+  cNetClient& operator=(const cNetClient&) = delete;
+
+  void Init(cNetwork* network);
+  void Start();
+  void Done();
+
+  void Login(const char* text);
+  void DedicatedLogin();
+  void Logout(int reason);
+  void Disconnect(int reason);
+  void Disconnected(int reason);
+  void Clear();
+  void SetUserInfo(const char* text);
+  void GetFullConfig();
+  void Send(sNetMessage* message);
+  void AddInteligentObject(cNetInteligentObject* object);
+  void RemoveInteligentObject(cNetInteligentObject* object);
+  // Starts a server search; the texts found stay valid until the next search or Done.
+  void SearchServer(bool internet);
+
+  void ProcessMessages();
+  void SendOutMessages();
+
+  bool IsStarted() const { return started != 0; }
+  int State() const { return state; }
+  const sNetChannel* Channel() const { return channel; }
+  const sNetAddress& ServerAddress() const { return serverAddress; }
+  const sLoginInfo& LoginRecord() const { return login; }
+  const char* UserInfo() const { return userInfo; }
+  int Tries() const { return int(tries); }
+  int FoundCount() const { return foundCount; }
+
+ private:
+  bool FromServer() const;
+  void Connectionless();
+  void ServerFound(const char* text);
+  void Rejected();
+  void Connect();
+  void Connected();
+  void StartTry();
+  void ResendTry();
+  void ExecuteCommand();
+  void ParseServerInfo();
+  void SetConfigs();
+  void Printf();
+  void Data();
+  void RCommand();
+  void RemoteBandwith();
+  void BandwithManager();
+  void FreeChannel();
+  cNetBuffer* Reliable(u32 command);
+
+  u32 lastTryTime;
+  u32 tries;
+  s32 state;
+  u8 started;
+  cNetwork* transport;
+  sSocketAddr socket;
+  sNetChannel* channel;
+  cNetBuffer* element;
+  cNetBuffer* receive;
+  sNetAddress serverAddress;
+  sNetAddress sender;
+  cFileParser parser;
+  sLoginInfo login;
+  s32 foundCount;
+  char found[NET_FOUND_SERVERS][NET_TEXT_SIZE];
+  s32 printCount;
+  char printed[NET_FOUND_SERVERS][NET_TEXT_SIZE];
+  char userInfo[NET_USER_INFO_SIZE];
+  cNetMessageBoxes* boxes;
+  u8 searching;
+  s32 bandwidthLevel;
+  s32 disconnectReason;
+};

@@ -1,0 +1,147 @@
+// The server side of a network session: the out-of-band handshake of joining clients, one slot per player place
+// with a channel for each connected client, the clients' commands, the distribution of the slots' user infos,
+// drops, zombies and time-outs, bandwidth levels, bots and the dedicated server's own client.
+#pragma once
+#include "kernel/FileParser.h"
+#include "kernel/Types.h"
+#include "network/NetMessage.h"
+#include "network/NetProtocol.h"
+#include "network/Network.h"
+
+class cNetInteligentObject;
+
+// The game rules' bot-removal function, published through the pointer slot of "Network.KillBot": given a team
+// (-1 = any bot) it returns the slot of a bot that may be removed, or -1.
+typedef int (*tKillBotCallback)(int team);
+constexpr const char* NET_KILLBOT_VARIABLE = "Network.KillBot";
+
+// The description of a game to host, copied whole by Start.
+struct sServerInfo {
+  s32 dedicated;   // 1 for a dedicated server
+  s32 publicList;  // non-zero: listed on the internet server list
+  char hostName[NET_HOST_NAME_SIZE];
+  u16 maxPlayers;
+  char mapName[NET_NAME_SIZE];
+  u16 gameType;
+  s32 locked;  // non-zero: start locked
+};
+
+struct sNetClientSlot {
+  s32 state;  // eNetSlotState
+  u8 bot;
+  sNetChannel* channel;
+  u8 infoSent;
+  // Request limits: the last accepted answer-making request of each kind, and a user info change waiting for
+  // its turn to be distributed.
+  u32 lastServerInfoRequest;
+  u32 lastConfigRequest;
+  u32 lastConfigChange;
+  u8 requestsSeen;  // bit 0: server info, bit 1: configuration, bit 2: a change was distributed
+  u8 configPending;
+  char pendingConfig[NET_USER_INFO_SIZE];
+};
+
+struct sNetChallenge {
+  u32 address;
+  u32 number;
+  u32 time;
+  u8 used;
+};
+
+class cNetServer {
+ public:
+  cNetServer();
+  ~cNetServer();
+  cNetServer(const cNetServer&) = delete;
+  cNetServer& operator=(const cNetServer&) = delete;
+
+  void Init(cNetwork* network);
+  void Start(const sServerInfo* info);
+  void Done();
+  void ShutDown();
+
+  void ProcessMessages();
+  void SendOutMessages();
+
+  int Send(sNetMessage* message);
+  void SendToDedicatedClient(sNetMessage* message);
+  void AddInteligentObject(int slot, cNetInteligentObject* object);
+  void RemoveInteligentObject(int slot, cNetInteligentObject* object);
+  int BotLogin(const char* name, int flag);
+  int KillABot(int team);
+  bool KillABotByID(int slot);
+  void ChangeConfig(int slot, const char* text);
+  void SendFullConfig(int slot);
+  int GetPing(int slot) const;
+  void ChangeMap(const char* name);
+  void MapLoadingDone();
+  void Lock() { locked = 1; }
+  bool isDedicated() const { return description.dedicated == 1; }
+  void DedicatedLogin();
+  void Multicast(const void* data, int bytes);
+  void Multicast(const cNetBuffer* buffer);
+  void SendGameSpyUpdate();
+  void SendInfo() {}
+
+  bool IsStarted() const { return started != 0; }
+  int MaxPlayers() const { return started ? description.maxPlayers : 0; }
+  const sNetClientSlot* Slot(int slot) const { return ValidSlot(slot) ? &slots[slot] : nullptr; }
+  const char* UserInfo(int slot) const { return ValidSlot(slot) ? userInfos[slot] : ""; }
+  int HumanPlayers() const { return humanPlayers; }
+  const sServerInfo& Description() const { return description; }
+  bool DedicatedClientPresent() const { return dedicatedPresent != 0; }
+  const sNetChannel* DedicatedChannel() const { return dedicatedChannel; }
+  bool IsLocked() const { return locked != 0; }
+  bool MapChanging() const { return mapChanging != 0; }
+
+ private:
+  bool ValidSlot(int slot) const { return slots && slot >= 0 && slot < description.maxPlayers; }
+  bool IsOwnPeer(const sNetChannel* channel) const {
+    return channel && channel->address.address == ownAddress;
+  }
+  sNetChannel* ChannelOf(int slot) const;
+  void Route();
+  void Connectionless();
+  void SendTry();
+  void Connect();
+  void Answer(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void ExecuteCommand(int slot);
+  void Data(int slot);
+  void Get_ServerInfo(int slot);
+  void Disconnect(int slot);
+  void Get_Config(int slot);
+  void Set_Config(int slot);
+  void RemoteBandwith(int slot);
+  void BandwithManager();
+  void SetBandwith(sNetChannel* channel);
+  void CheckTimeouts();
+  void DistributePendingConfigs();
+  void DropClient(int slot, int reason);
+  void QueueConfig(sNetChannel* channel, int slot, const char* text);
+  bool RequestTooSoon(int slot, u8 kind, u32* last, const char* name);
+  void FreeChannel(sNetChannel*& channel);
+
+  u8 started;
+  cNetwork* transport;
+  sSocketAddr socket;
+  sNetChannel* answerChannel;
+  cNetBuffer* element;
+  cNetBuffer* receive;
+  sNetClientSlot* slots;
+  sNetChallenge* challenges;
+  s32 humanPlayers;
+  sServerInfo description;
+  sNetAddress sender;
+  cFileParser parser;
+  u32 ownAddress;
+  u8 locked;
+  char (*userInfos)[NET_USER_INFO_SIZE];
+  cNetMessageBoxes* boxes;
+  u8 dedicatedPresent;
+  sLoginInfo dedicatedLogin;
+  sNetChannel* dedicatedChannel;
+  s32 bandwidthLevel;
+  s32 mapChanging;
+  s32 sendRotation;
+  u8 reportingActive;
+};

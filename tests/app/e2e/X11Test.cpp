@@ -1,0 +1,203 @@
+// The real program on an X11 display made by Xvfb with Mesa's GLX, as a player starts it on a desktop: once in a
+// window and once asking for full screen. The game's own screenshot and the X server's picture are both checked.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "tests/common/TestCommon.h"
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+constexpr int SCREEN_W = 1280, SCREEN_H = 720;  // wider than the game's 4:3 frame, so full screen shows bars
+constexpr uint32_t CLEARED = 0x102040;           // the colour of the frames shown until a scene draws
+constexpr auto PATIENCE = std::chrono::seconds(90);
+
+// An X server of the test's own, on a display number it picks itself.
+class cXvfb {
+ public:
+  cXvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      const int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, 1);
+      dup2(quiet, 2);
+      const std::string fd = std::to_string(fds[1]);
+      const std::string screen = std::to_string(SCREEN_W) + "x" + std::to_string(SCREEN_H) + "x24";
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    // The server writes its display number once it takes connections.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (pid > 0 && poll(&p, 1, 20000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) name = ":" + number;
+  }
+  ~cXvfb() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  const std::string& Name() const { return name; }
+
+ private:
+  pid_t pid = -1;
+  std::string name;
+};
+
+// The X server's picture of the whole screen, as 0xRRGGBB values.
+struct sScreen {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+sScreen GrabScreen(const std::string& display) {
+  sScreen screen;
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) return screen;
+  const Window root = DefaultRootWindow(x);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(x, root, &attributes);
+  if (XImage* image = XGetImage(x, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes,
+                                ZPixmap)) {
+    screen.width = attributes.width;
+    screen.height = attributes.height;
+    screen.pixels.resize(size_t(screen.width) * size_t(screen.height));
+    for (int y = 0; y < screen.height; ++y)
+      for (int px = 0; px < screen.width; ++px)
+        screen.pixels[size_t(y) * size_t(screen.width) + size_t(px)] = uint32_t(XGetPixel(image, px, y)) & 0xFFFFFF;
+    XDestroyImage(image);
+  }
+  XCloseDisplay(x);
+  return screen;
+}
+
+// Red, green and blue of a pixel of a 24-bit BMP, top row 0.
+uint32_t BmpPixel(const std::string& bmp, int x, int y) {
+  auto u32At = [&](size_t at) {
+    return uint32_t(uint8_t(bmp[at])) | uint32_t(uint8_t(bmp[at + 1])) << 8 | uint32_t(uint8_t(bmp[at + 2])) << 16 |
+           uint32_t(uint8_t(bmp[at + 3])) << 24;
+  };
+  const int width = int(u32At(18)), height = int(u32At(22));
+  const size_t row = (size_t(width) * 3 + 3) & ~size_t(3);
+  const size_t at = u32At(10) + size_t(height - 1 - y) * row + size_t(x) * 3;
+  if (at + 3 > bmp.size()) return 0xFFFFFFFF;
+  return uint32_t(uint8_t(bmp[at + 2])) << 16 | uint32_t(uint8_t(bmp[at + 1])) << 8 | uint8_t(bmp[at]);
+}
+
+class X11Test : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(xvfb.Name().empty()) << "Xvfb did not start"; }
+
+  // Starts the game on the test's display with the given display values, waits until it has saved its screenshot
+  // (past the logo, frames shown), grabs the screen and asks the game to end as a desktop would (SIGTERM).
+  void Play(const std::vector<std::string>& displayValues) {
+    test::StageGame(dir, RAVX_RUN_FOLDER, "Debug.ScreenShotAtFrame 30\nDebug.QuitAfterTicks 100000\n",
+                    displayValues);
+    const pid_t game = fork();
+    if (game == 0) {
+      if (chdir(dir.Path().c_str()) != 0) _exit(126);
+      unsetenv("SDL_VIDEODRIVER");  // the tests' headless setting: this run is on the X display
+      unsetenv("WAYLAND_DISPLAY");
+      setenv("DISPLAY", xvfb.Name().c_str(), 1);
+      setenv("RAVX_REGISTRY", dir.File("registry.txt").c_str(), 1);
+      const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(out, 2);
+      execl("./Ravx", "./Ravx", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_GT(game, 0);
+    const auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    bool ended = false;
+    while (std::chrono::steady_clock::now() - start < PATIENCE) {
+      log = test::ReadFile(dir.File("debug.log"));
+      if (log.find("---\tScreenshot: ScreenShot_0.bmp\n") != std::string::npos) break;
+      if (waitpid(game, &status, WNOHANG) == game) {
+        ended = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!ended) {
+      screen = GrabScreen(xvfb.Name());
+      kill(game, SIGTERM);
+      waitpid(game, &status, 0);
+    }
+    log = test::ReadFile(dir.File("debug.log"));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "status " << status << "\n" << log << test::ReadFile(dir.File("out.txt"));
+    EXPECT_EQ(log.find("FATAL"), std::string::npos) << log;
+    EXPECT_NE(log.find("-------------------< End >------------------------"), std::string::npos) << log;
+    bmp = test::ReadFile(dir.File("ScreenShot_0.bmp"));
+    ASSERT_GE(bmp.size(), 54u + 640u * 480u * 3u) << log;
+    ASSERT_EQ(screen.width, SCREEN_W);
+    ASSERT_EQ(screen.height, SCREEN_H);
+  }
+
+  cXvfb xvfb;
+  test::cTempDir dir;
+  std::string log, bmp;
+  sScreen screen;
+};
+
+const std::vector<std::string> Display640 = {"Adapter=dword:0", "Width=dword:640",  "Height=dword:480",
+                                             "BitDepth=dword:32", "VSync=dword:0", "Trilinear=dword:1"};
+
+TEST_F(X11Test, PlaysInAWindowOfTheSettingsSize) {
+  std::vector<std::string> values = Display640;
+  values.push_back("Windowed=dword:1");
+  Play(values);
+  EXPECT_NE(log.find("---\tFormat: 640x480x32, 24+0 Windowed\n"), std::string::npos) << log;
+  for (const auto& [x, y] : {std::pair{0, 0}, {639, 479}, {320, 240}}) EXPECT_EQ(BmpPixel(bmp, x, y), CLEARED);
+  // The window sits at the top left of the desktop; the rest of the screen is not the game's.
+  EXPECT_EQ(screen.At(320, 240), CLEARED);
+  EXPECT_EQ(screen.At(630, 470), CLEARED);
+  EXPECT_NE(screen.At(SCREEN_W - 10, SCREEN_H - 10), CLEARED);
+}
+
+TEST_F(X11Test, FullScreenCoversTheDesktopAndScalesTheFrameWithBars) {
+  Play(Display640);
+  EXPECT_NE(log.find("---\tFormat: 640x480x32, 24+0 FullScreen\n"), std::string::npos) << log;
+  EXPECT_EQ(BmpPixel(bmp, 320, 240), CLEARED);
+  if (log.find("***\tFull screen not available, running in a window.\n") != std::string::npos) {
+    // The fallback: the frame in a window of its own size.
+    EXPECT_EQ(screen.At(320, 240), CLEARED);
+    return;
+  }
+  // The 4:3 frame fills the height of the 16:9 desktop, 960 wide and centred: black bars of 160 on each side.
+  for (const auto& [x, y] : {std::pair{640, 360}, {170, 5}, {1110, 714}, {170, 714}})
+    EXPECT_EQ(screen.At(x, y), CLEARED) << x << "," << y;
+  for (const auto& [x, y] : {std::pair{5, 360}, {150, 5}, {1130, 714}, {1275, 360}})
+    EXPECT_EQ(screen.At(x, y), 0u) << x << "," << y;
+}
+
+TEST_F(X11Test, AStoredModeTheDisplayDoesNotOfferFallsBackToTheDefaults) {
+  Play({"Adapter=dword:0", "Width=dword:1920", "Height=dword:1080", "BitDepth=dword:32", "VSync=dword:0",
+        "Trilinear=dword:1", "Windowed=dword:1"});
+  EXPECT_NE(log.find("***\tDisplay mode 1920x1080x32 not offered, using the defaults.\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("---\tFormat: 800x600x32, 24+0 Windowed\n"), std::string::npos) << log;
+  EXPECT_EQ(screen.At(400, 300), CLEARED);
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// A session across two processes on 127.0.0.1: this one the client (own address 127.0.1.1), a peer program the
+// server on port 60005. Login, configurations, a game message each way, a logout.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "kernel/Events.h"
+#include "kernel/Log.h"
+#include "kernel/Variables.h"
+#include "network/Comm.h"
+#include "network/NetHooks.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Module.h"
+#include "tests/common/TestCommon.h"
+
+namespace {
+
+std::vector<u32> Events;
+std::vector<std::string> Infos;
+std::vector<u32> Echoes;
+
+void Record(u32 id, void* data) {
+  Events.push_back(id);
+  if (id == EV_NET_PLAYER_INFO) Infos.push_back(static_cast<sPlayerInfo*>(data)->userInfo);
+  if (id != EV_NET_DATA) return;
+  sNetDatas* datas = static_cast<sNetDatas*>(data);
+  for (u32 i = 0; i < datas->count; ++i) {
+    sNetMessage& m = datas->first[i];
+    if (m.inUse) Echoes.push_back(m.buffer.ReadUnsignedINT(32));
+    m.inUse = 0;
+  }
+  delete datas;
+}
+
+bool Seen(u32 id) {
+  for (u32 e : Events)
+    if (e == id) return true;
+  return false;
+}
+
+TEST(SessionProcesses, LoginConfigurationsMessagesAndLogout) {
+  test::cTempDir dir;
+  logOpen();
+  const long peer = platform::StartProcess(platform::ProgramFolder() + "/SessionPeer", {}, dir.Path());
+  ASSERT_GT(peer, 0);
+  Sleep(300);
+
+  SetNetOwnAddressHook([] { return "127.0.1.1"; });
+  SetNetPostEventHook(Record);
+  cVariables::CreateAVar("Network.Bandwidth", 2);
+  {
+    cComm comm;
+    comm.Init();
+    ASSERT_TRUE(comm.StartSession(nullptr));
+    comm.client.SetUserInfo("\"Net\"");
+    comm.client.Login("127.0.0.1:60005");
+    auto pumpUntil = [&](auto done, u32 ms) {
+      const u32 start = timeGetTime();
+      while (!done() && timeGetTime() - start < ms) {
+        comm.client.ProcessMessages();
+        comm.client.SendOutMessages();
+        Sleep(5);
+      }
+      return done();
+    };
+    ASSERT_TRUE(pumpUntil([&] { return comm.client.State() == NET_CLIENT_LOGGED_IN; }, 8000));
+    EXPECT_TRUE(pumpUntil([&] { return Infos.size() >= 4; }, 3000));
+    EXPECT_EQ(comm.client.LoginRecord().slot, 1);
+    EXPECT_STREQ(comm.client.LoginRecord().playerInfos[0].userInfo, "\"PeerBot\"");
+    EXPECT_STREQ(comm.client.LoginRecord().playerInfos[1].userInfo, "\"Net\"");
+
+    sNetMessage m{NET_TARGET_SERVER, 0, 0, {}};
+    m.buffer.WriteDword(0xABCD1234);
+    comm.client.Send(&m);
+    EXPECT_TRUE(pumpUntil([&] { return !Echoes.empty(); }, 3000));
+    EXPECT_EQ(Echoes, std::vector<u32>{0xABCD1234});
+
+    comm.client.Logout(0);
+    EXPECT_TRUE(pumpUntil([&] { return Seen(EV_NET_CLIENT_LOST); }, 3000));
+    comm.Done();
+  }
+  DWORD code = 99;
+  EXPECT_TRUE(platform::WaitProcess(peer, &code, 10000));
+  EXPECT_EQ(code, 0u);
+  SetNetPostEventHook(nullptr);
+  SetNetOwnAddressHook(nullptr);
+  cVariables::UnregisterAVar("Network.Bandwidth");
+  logClose();
+}
+
+}  // namespace
