@@ -78,25 +78,27 @@ u32 cAnimController::WalkFrom(int root, int* out, int* parents) const {
     out[n] = bone;
     if (parents) parents[n] = parent;
     ++n;
-    for (u32 k = model->GetChildNum(bone); k-- > 0;) stack.emplace_back(model->GetChild(bone, k), bone);
+    for (u32 k = model->GetSkeletonChildNum(bone); k-- > 0;) stack.emplace_back(model->GetSkeletonChild(bone, k), bone);
   }
   return n;
 }
 
-bool cAnimController::Init(cAnimSkeleton* m) {
+bool cAnimController::Init(cObject* object) {
   FreeBuffers();
+  cAnimSkeleton* m = dynamic_cast<cAnimSkeleton*>(object);
   model = m;
-  boneNum = m ? m->GetBoneNum() : 0;
+  boneNum = m ? m->GetSkeletonBoneNum() : 0;
   animStateNum = 0;
-  if (!m || boneNum == 0 || m->GetRootBone() < 0 || u32(m->GetRootBone()) >= boneNum) {
-    logWrite("***\tBone not found!\t%s", m && m->GetName() ? m->GetName() : "");
+  if (!m || boneNum == 0 || m->GetSkeletonRoot() < 0 || u32(m->GetSkeletonRoot()) >= boneNum) {
+    const char* name = m ? m->GetSkeletonName() : object ? object->GetName() : nullptr;
+    logWrite("***\tBone not found!\t%s", name ? name : "");
     hasBones = 0;
     return true;
   }
   hasBones = 1;
   order = new int[boneNum];
   parentOf = new int[boneNum];
-  orderNum = WalkFrom(m->GetRootBone(), order, parentOf);
+  orderNum = WalkFrom(m->GetSkeletonRoot(), order, parentOf);
   BindPose();
   poses = new sBonePose[boneNum];
   for (u32 b = 0; b < boneNum; ++b) {
@@ -126,7 +128,7 @@ void cAnimController::BindPose() {
   for (u32 i = 0; i < orderNum; ++i) {
     const int bone = order[i];
     if (parentOf[i] < 0) parentRest[bone].Ident();
-    const cMatrix& own = model->GetOwnMatrix(bone);
+    const cMatrix& own = model->GetBoneOwnMatrix(bone);
     sAnimBindPose bind;
     bind.parentRelRest = own;
     bind.parentRelRest.Concat(parentRest[bone].Invert());
@@ -137,9 +139,9 @@ void cAnimController::BindPose() {
     bind.rest.localTrans = bind.parentRelRest.GetTranslate();
     bind.rest.parentRot = parentPair[bone].parentRot;
     bind.rest.parentTrans = parentPair[bone].parentTrans;
-    model->SetBindPose(bone, bind);
-    for (u32 k = 0; k < model->GetChildNum(bone); ++k) {
-      const int child = model->GetChild(bone, k);
+    model->SetBoneBindPose(bone, bind);
+    for (u32 k = 0; k < model->GetSkeletonChildNum(bone); ++k) {
+      const int child = model->GetSkeletonChild(bone, k);
       if (child < 0 || u32(child) >= boneNum) continue;
       parentRest[child] = own;
       parentPair[child].parentRot.ToQuaternion(own);
@@ -431,7 +433,7 @@ bool cAnimController::SetFrozen(bool flag) {
 
 void cAnimController::SetLastUsedBone(int channel, const char* bone) {
   if (!model || !bone || !hasBones || channel < 0 || channel >= ANIM_CHANNEL_NUM) return;
-  const int first = model->SearchBone(bone);
+  const int first = model->FindSkeletonBone(bone);
   if (first < 0 || u32(first) >= boneNum) {
     logWrite("!!!\tSetLastUsedBone: %s bone not found!", bone);
     return;
@@ -464,7 +466,7 @@ bool cAnimController::IsBlendDone(int channel) const {
   return channel >= 0 && channel < ANIM_CHANNEL_NUM && channels[channel].plain;
 }
 
-bool cAnimController::Update(cAnimSkeleton*) {
+bool cAnimController::Update(cObject*) {
   if (frozen || !hasBones) return false;
   const u32 now = cTimer::GetTime();
   for (sAnimChannel& c : channels) {
@@ -579,7 +581,7 @@ void cAnimController::CrossFade(sAnimChannel& c, u32 now) {
 
 void cAnimController::Mix() {
   for (u32 b = 0; b < boneNum; ++b) {
-    sAnimKey v = model->GetBindPose(b).rest;
+    sAnimKey v = model->GetBoneBindPose(b).rest;
     for (int ch = 0; ch < ANIM_CHANNEL_NUM; ++ch) {
       const sAnimChannel& c = channels[ch];
       if (!(c.inUse || c.keep) || c.mask[b] != 1 || !c.pose[b].valid) continue;
@@ -613,7 +615,7 @@ void cAnimController::Hierarchy(u32 now) {
     const int bone = order[i];
     sBonePose& p = poses[bone];
     if (parentOf[i] < 0) p.parent = ZFlip();
-    const cVector angles = model->GetExtraAngles(bone);
+    const cVector angles = model->GetBoneExtraAngles(bone);
     if (angles.x != 0.0f || angles.y != 0.0f || angles.z != 0.0f) {
       const cMatrix inv = p.parent.Invert();
       cMatrix r;
@@ -627,7 +629,7 @@ void cAnimController::Hierarchy(u32 now) {
     }
     cMatrix world = p.local;
     sAnimBoneResult result{};
-    if (model->IsFreeOrientation(bone)) {
+    if (model->IsBoneFreeOrientation(bone)) {
       world.Concat(p.orientation);
       cVector t = p.local.GetTranslate();
       t.Rotate(p.parent);
@@ -638,15 +640,15 @@ void cAnimController::Hierarchy(u32 now) {
       world.Concat(p.parent);
       p.orientation = p.parent;
     }
-    p.skinning = model->GetBindPose(bone).inverseBind;
+    p.skinning = model->GetBoneBindPose(bone).inverseBind;
     p.skinning.Concat(world);
     result.local = &p.local;
     result.world = &world;
     result.skinning = &p.skinning;
     result.time = now;
-    model->SetAnimated(bone, result);
-    for (u32 k = 0; k < model->GetChildNum(bone); ++k) {
-      const int child = model->GetChild(bone, k);
+    model->SetBoneAnimated(bone, result);
+    for (u32 k = 0; k < model->GetSkeletonChildNum(bone); ++k) {
+      const int child = model->GetSkeletonChild(bone, k);
       if (child >= 0 && u32(child) < boneNum) poses[child].parent = world;
     }
   }
@@ -705,9 +707,9 @@ void cAnimController::DebugSkeleton(bool world) {
   debugSegment = 0;
   for (u32 i = 0; i < orderNum && debugSegment < DEBUG_SEGMENT_MAX; ++i) {
     const int bone = order[i];
-    cMatrix end = world ? model->GetWorldMatrix(bone) : model->GetOwnMatrix(bone);
-    if (world) end.Concat(model->GetModelMatrix());
-    cMatrix begin = model->GetBindPose(bone).parentRelRest;
+    cMatrix end = world ? model->GetBoneWorldMatrix(bone) : model->GetBoneOwnMatrix(bone);
+    if (world) end.Concat(model->GetSkeletonMatrix());
+    cMatrix begin = model->GetBoneBindPose(bone).parentRelRest;
     begin.Concat(end);
     sDebugSegment& s = DebugSegments[debugSegment++];
     s.from = begin.GetTranslate();

@@ -6,6 +6,7 @@
 // Times are simulated milliseconds (cTimer).
 #pragma once
 #include "Graphics_Engine/AnimKey.h"
+#include "Graphics_Engine/Object.h"
 #include "kernel/FileParser.h"
 #include "kernel/Matrix.h"
 #include "kernel/Types.h"
@@ -56,15 +57,16 @@ struct sAnimState {
   char name[ANIM_NAME_SIZE];
 };
 
-class cAnimController {
+// The model is any scene object that offers its bones as a cAnimSkeleton.
+class cAnimController : public cController {
  public:
   cAnimController() = default;
-  virtual ~cAnimController();
+  ~cAnimController() override;
   cAnimController(const cAnimController&) = delete;
   cAnimController& operator=(const cAnimController&) = delete;
 
-  virtual bool Init(cAnimSkeleton* model);
-  virtual bool Update(cAnimSkeleton* model);
+  bool Init(cObject* object) override;
+  bool Update(cObject* object) override;
   bool Done();
 
   void LoadAnimationLib(const char* file);

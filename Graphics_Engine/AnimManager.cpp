@@ -119,7 +119,8 @@ bool cAnimManager::LoadAnim(const char* file, int /*index*/, sCAAnim* anim) {
   stored.stateId = anim->stateId;
   stored.speed = anim->speed;
   stored.len = anim->len;
-  if (Primitive) stored.boneNum = dwBoneNum < Primitive->GetBoneNum() ? dwBoneNum : Primitive->GetBoneNum();
+  if (Primitive)
+    stored.boneNum = dwBoneNum < Primitive->GetSkeletonBoneNum() ? dwBoneNum : Primitive->GetSkeletonBoneNum();
   set.inUse = 1;
   stored.notifyNum = ANIM_NOTIFY_MAX;
   stored.notifies = new sAnimNotify[ANIM_NOTIFY_MAX]();
@@ -168,7 +169,7 @@ void cAnimManager::ReadAnimation(cFileParser& parser, sCAAnim& anim) {
       anim.frameNum = u32(n);
       anim.keys = new sAnimKey[keyNum];
       for (u32 b = 0; b < anim.boneNum; ++b) {
-        sAnimKey rest = Primitive->GetBindPose(b).rest;
+        sAnimKey rest = Primitive->GetBoneBindPose(b).rest;
         rest.valid = 0;
         for (u32 f = 0; f < anim.frameNum; ++f) anim.keys[f * anim.boneNum + b] = rest;
       }
@@ -197,7 +198,7 @@ void cAnimManager::ReadFrame(cFileParser& parser, sCAAnim& anim, u32 frame, int&
       if (--depth <= 0) return;
     } else if (Is(parser, "Name")) {
       if (!parser.GetToken(true)) return;
-      joint = Primitive ? Primitive->SearchBone(parser.Token()) : -1;
+      joint = Primitive ? Primitive->FindSkeletonBone(parser.Token()) : -1;
       if (joint < 0 || u32(joint) >= anim.boneNum) {
         joint = -1;
         logWrite("%s bone not found! %s", parser.Token(), anim.file);

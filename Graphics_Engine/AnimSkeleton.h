@@ -27,20 +27,20 @@ struct sAnimBoneResult {
 class cAnimSkeleton {
  public:
   virtual ~cAnimSkeleton() = default;
-  virtual const char* GetName() const = 0;  // the model's name, for log lines
-  virtual const cMatrix& GetModelMatrix() const = 0;
-  virtual u32 GetBoneNum() const = 0;
-  virtual int GetRootBone() const = 0;                 // -1 when the model names none
-  virtual int SearchBone(const char* name) const = 0;  // exact name; -1 when missing
-  virtual const char* GetBoneName(u32 bone) const = 0;
-  virtual u32 GetChildNum(u32 bone) const = 0;
-  virtual int GetChild(u32 bone,
-                       u32 n) const = 0;  // -1 for a child that was not found at linking
-  virtual const cMatrix& GetOwnMatrix(u32 bone) const = 0;
-  virtual const cMatrix& GetWorldMatrix(u32 bone) const = 0;
-  virtual void SetBindPose(u32 bone, const sAnimBindPose& bind) = 0;
-  virtual const sAnimBindPose& GetBindPose(u32 bone) const = 0;
-  virtual cVector GetExtraAngles(u32 bone) const = 0;  // radians about X, Y, Z
-  virtual bool IsFreeOrientation(u32 bone) const = 0;
-  virtual void SetAnimated(u32 bone, const sAnimBoneResult& result) = 0;
+  virtual const char* GetSkeletonName() const = 0;  // the model's name, for log lines
+  virtual const cMatrix& GetSkeletonMatrix() const = 0;
+  virtual u32 GetSkeletonBoneNum() const = 0;
+  virtual int GetSkeletonRoot() const = 0;                   // -1 when the model names none
+  virtual int FindSkeletonBone(const char* name) const = 0;  // exact name; -1 when missing
+  virtual const char* GetSkeletonBoneName(u32 bone) const = 0;
+  virtual u32 GetSkeletonChildNum(u32 bone) const = 0;
+  virtual int GetSkeletonChild(u32 bone,
+                               u32 n) const = 0;  // -1 for a child that was not found at linking
+  virtual const cMatrix& GetBoneOwnMatrix(u32 bone) const = 0;
+  virtual const cMatrix& GetBoneWorldMatrix(u32 bone) const = 0;
+  virtual void SetBoneBindPose(u32 bone, const sAnimBindPose& bind) = 0;
+  virtual const sAnimBindPose& GetBoneBindPose(u32 bone) const = 0;
+  virtual cVector GetBoneExtraAngles(u32 bone) const = 0;  // radians about X, Y, Z
+  virtual bool IsBoneFreeOrientation(u32 bone) const = 0;
+  virtual void SetBoneAnimated(u32 bone, const sAnimBoneResult& result) = 0;
 };

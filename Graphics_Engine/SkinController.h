@@ -2,6 +2,7 @@
 // bones with weights. At attach time it also fills the blend weights and packed
 // bone indices that vertex-shader skinning reads.
 #pragma once
+#include "Graphics_Engine/Object.h"
 #include "kernel/Matrix.h"
 #include "kernel/Types.h"
 #include "kernel/Vector.h"
@@ -25,8 +26,13 @@ struct sSkinWeightMap {
   const cMatrix* skinning;
 };
 
-class cSkinController {
+class cSkinController : public cController {
  public:
+  bool Init(cObject* object) override {
+    model = object;
+    return true;
+  }
+
   // Fills the blend table, the first three weights of each vertex, its packed
   // indices (byte n = 3 x the place of its n-th bone in the weight-map list)
   // and the largest influence count.
@@ -38,4 +44,5 @@ class cSkinController {
                    cVector* outPositions, cVector* outNormals);
 
   int unknown = -1;
+  cObject* model = nullptr;
 };

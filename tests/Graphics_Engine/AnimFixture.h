@@ -9,6 +9,7 @@
 
 #include "Graphics_Engine/AnimManager.h"
 #include "Graphics_Engine/AnimSkeleton.h"
+#include "Graphics_Engine/Object.h"
 #include "kernel/FileManager.h"
 #include "kernel/Log.h"
 #include "kernel/Timer.h"
@@ -16,7 +17,7 @@
 
 namespace test {
 
-class cTestSkeleton final : public cAnimSkeleton {
+class cTestSkeleton final : public cObject, public cAnimSkeleton {
  public:
   struct sBone {
     std::string name;
@@ -49,25 +50,25 @@ class cTestSkeleton final : public cAnimSkeleton {
     return int(bones.size()) - 1;
   }
 
-  const char* GetName() const override { return "TestModel"; }
-  const cMatrix& GetModelMatrix() const override { return model; }
-  u32 GetBoneNum() const override { return u32(bones.size()); }
-  int GetRootBone() const override { return root; }
-  int SearchBone(const char* name) const override {
+  const char* GetSkeletonName() const override { return "TestModel"; }
+  const cMatrix& GetSkeletonMatrix() const override { return model; }
+  u32 GetSkeletonBoneNum() const override { return u32(bones.size()); }
+  int GetSkeletonRoot() const override { return root; }
+  int FindSkeletonBone(const char* name) const override {
     for (size_t i = 0; i < bones.size(); ++i)
       if (bones[i].name == name) return int(i);
     return -1;
   }
-  const char* GetBoneName(u32 bone) const override { return bones[bone].name.c_str(); }
-  u32 GetChildNum(u32 bone) const override { return u32(bones[bone].childs.size()); }
-  int GetChild(u32 bone, u32 n) const override { return bones[bone].childs[n]; }
-  const cMatrix& GetOwnMatrix(u32 bone) const override { return bones[bone].own; }
-  const cMatrix& GetWorldMatrix(u32 bone) const override { return bones[bone].world; }
-  void SetBindPose(u32 bone, const sAnimBindPose& bind) override { bones[bone].bind = bind; }
-  const sAnimBindPose& GetBindPose(u32 bone) const override { return bones[bone].bind; }
-  cVector GetExtraAngles(u32 bone) const override { return bones[bone].angles; }
-  bool IsFreeOrientation(u32 bone) const override { return bones[bone].free; }
-  void SetAnimated(u32 bone, const sAnimBoneResult& r) override {
+  const char* GetSkeletonBoneName(u32 bone) const override { return bones[bone].name.c_str(); }
+  u32 GetSkeletonChildNum(u32 bone) const override { return u32(bones[bone].childs.size()); }
+  int GetSkeletonChild(u32 bone, u32 n) const override { return bones[bone].childs[n]; }
+  const cMatrix& GetBoneOwnMatrix(u32 bone) const override { return bones[bone].own; }
+  const cMatrix& GetBoneWorldMatrix(u32 bone) const override { return bones[bone].world; }
+  void SetBoneBindPose(u32 bone, const sAnimBindPose& bind) override { bones[bone].bind = bind; }
+  const sAnimBindPose& GetBoneBindPose(u32 bone) const override { return bones[bone].bind; }
+  cVector GetBoneExtraAngles(u32 bone) const override { return bones[bone].angles; }
+  bool IsBoneFreeOrientation(u32 bone) const override { return bones[bone].free; }
+  void SetBoneAnimated(u32 bone, const sAnimBoneResult& r) override {
     sBone& b = bones[bone];
     b.local = *r.local;
     b.own = *r.local;

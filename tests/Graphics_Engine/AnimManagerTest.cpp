@@ -15,7 +15,7 @@ class AnimManagerTest : public test::AnimTest {
     AnimTest::SetUp();
     test::BuildChain(skel);
     cAnimManager::SetPrimitive(&skel);
-    cAnimManager::SetBoneNum(skel.GetBoneNum());
+    cAnimManager::SetBoneNum(skel.GetSkeletonBoneNum());
   }
   sCAAnim Load(const std::string& file, const std::string& text, int stateId = 7) {
     WriteFile(file, text);
