@@ -156,7 +156,7 @@ void cAnimManager::ReadAnimation(cFileParser& parser, sCAAnim& anim) {
     } else if (Is(parser, "MaxTimeValue")) {
       s32 n = 0;
       if (!NextInt(parser, n)) return;
-      if (sizeSeen) {
+      if (sizeSeen || anim.keys) {  // a second count, in this block or an earlier one
         logWrite("***\tMaxTimeValue repeated, ignored: %s", anim.file);
         continue;
       }

@@ -1,6 +1,8 @@
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "Graphics_Engine/AnimController.h"
 #include "Graphics_Engine/AnimManager.h"
 #include "tests/Graphics_Engine/AnimFixture.h"
 
@@ -144,6 +146,9 @@ TEST_F(AnimManagerTest, HostileFilesStayInsideTheirRecords) {
   const sCAAnim twice = Load("twice.anm", "Animation { MaxTimeValue 2 MaxTimeValue 9 Fps -4 }");
   EXPECT_EQ(twice.frameNum, 2u);
   EXPECT_EQ(twice.fps, 0u);
+  const sCAAnim blocks = Load("blocks.anm", "Animation { MaxTimeValue 3 } Animation { MaxTimeValue 5 }");
+  EXPECT_EQ(blocks.frameNum, 3u);
+  EXPECT_EQ(Count("***\tMaxTimeValue repeated, ignored:"), 2u);
 
   // 17 notifies, one with 9 frames, an over-long notify name.
   std::string notifies;
@@ -177,6 +182,43 @@ TEST_F(AnimManagerTest, HostileFilesStayInsideTheirRecords) {
     sCAAnim a{};
     EXPECT_TRUE(cAnimManager::LoadAnim(name.c_str(), 0, &a)) << cut;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The demo character's library: every animation found, every joint one of the character's bones, the notifies of
+// walking and reloading with their kinds.
+using DemoAnimTest = test::AnimTest;
+
+TEST_F(DemoAnimTest, DemoCharacterLibrary) {
+  std::filesystem::copy(RAVX_GAME_DATA, dir.Path(), std::filesystem::copy_options::recursive);
+  test::cTestSkeleton brannoc;
+  test::BuildDemoCharacter(brannoc);
+  cAnimController c;
+  test::AttachWithStates(c, brannoc, {"IDLE", "WALK", "HAND_M4_RELOAD"}, "CA\\Casts\\Brannoc\\Tps\\anim.lib");
+  ASSERT_EQ(c.GetAnimNum(), 3u);
+  EXPECT_EQ(Log().find("***"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("not found"), std::string::npos) << Log();
+  const sCAAnim* walk = c.GetAnims() + c.FindAnim(1);
+  EXPECT_EQ(walk->frameNum, 8u);
+  EXPECT_FLOAT_EQ(walk->moveSpeed, 1.6f / 8 * 10);
+  ASSERT_EQ(walk->notifyNum, 2);
+  EXPECT_EQ(walk->notifies[0].kind, 2);
+  EXPECT_EQ(walk->notifies[1].kind, 1);
+  const sCAAnim* reload = c.GetAnims() + c.FindAnim(2);
+  ASSERT_EQ(reload->notifyNum, 2);
+  EXPECT_EQ(reload->notifies[0].kind, 4);
+  EXPECT_EQ(reload->notifies[1].kind, 5);
+  for (u32 f = 0; f < walk->frameNum; ++f)
+    for (u32 b = 0; b < 7; ++b) EXPECT_EQ(walk->keys[f * 7 + b].valid, 1) << f << " " << b;
+  // The rest pose of the files is the character's: frame 0 of the idle loop is the bind pose.
+  c.SetAnim(0, 0, ANIM_PLAY_LOOP);
+  c.Update(&brannoc);
+  for (const auto& b : brannoc.bones)
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(b.skinning.m[i], i % 5 == 0 ? 1.0f : 0.0f, 1e-3f) << b.name << i;
+  c.Done();
 }
 
 }  // namespace
