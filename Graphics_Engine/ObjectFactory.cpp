@@ -5,6 +5,7 @@
 #include "Graphics_Engine/Camera.h"
 #include "Graphics_Engine/Object.h"
 #include "Graphics_Engine/Particles.h"
+#include "Graphics_Engine/Primitive.h"
 #include "kernel/FileParser.h"
 #include "kernel/Log.h"
 
@@ -27,6 +28,7 @@ struct sAtExit {
 void cObjectFactory::Init() {
   if (!Registry.empty()) return;
   cObject::RegisterFactory();
+  cPrimitive::RegisterFactory();
   cParticles::RegisterFactory();
   cCamera::RegisterFactory();
 }

@@ -203,6 +203,8 @@ class cRender {
   void SetFogType(int type);
   void SetFogStart(float start);
   void SetFogEnd(float end);
+  float GetFogStart() const { return fogStart; }
+  float GetFogEnd() const { return fogEnd; }
   void SetGamma(const sGammaRamp* ramp);
 
   // ---- render targets

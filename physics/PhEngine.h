@@ -6,6 +6,7 @@
 
 #include "kernel/Box.h"
 #include "kernel/Matrix.h"
+#include "kernel/ObjectData.h"
 #include "kernel/Types.h"
 #include "physics/Collision.h"
 
@@ -33,19 +34,6 @@ struct sContactImpulse {
   float given;            // along the normal by the shared pass
   float added;            // along the normal by the settling passes
   float friction[2];      // along the tangents by the settling passes
-};
-
-// The static object request: a hull block placed by a world matrix.
-struct sObjectData {
-  u32 id = 0;  // the low 16 bits are used
-  u32 gameId = 0;
-  cVector position{0, 0, 0};
-  const cMatrix* matrix = nullptr;
-  const void* block = nullptr;  // the hull block and its size in bytes
-  int blockSize = 0;
-  void* argument = nullptr;     // handed to the hull reader, not read
-  float scale = 1.0f;
-  u8 hasBody = 0;
 };
 
 class cPhEngine {

@@ -42,7 +42,7 @@ TEST_F(RenderTest, EveryDemoTextureLoads) {
   }
   EXPECT_NE(render->SearchTexture("Scene/Demo/base.tga")->material, nullptr);
   // The particle asset and the camera load cleanly too.
-  for (const char* asset : {"Test/Particles.sca", "Autoexec/Camera.dat"}) {
+  for (const char* asset : {"Test/Particles.sca", "Autoexec/Camera.dat", "Objects/Prop.sca"}) {
     cObject* root = cObjectFactory::LoadStructure(asset, nullptr);
     ASSERT_NE(root, nullptr) << asset;
     delete root;

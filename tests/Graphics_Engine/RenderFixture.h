@@ -91,6 +91,14 @@ class RenderTest : public testing::Test {
     ASSERT_NE(rec, nullptr);
   }
 
+  // For death tests: the box's text goes to stderr, where the test matches it.
+  static void BoxToStderr() {
+    platform::SetMessageBoxHook([](HWND, const std::string& text, const std::string&, UINT) {
+      std::fprintf(stderr, "box: %s\n", text.c_str());
+      return IDOK;
+    });
+  }
+
   std::vector<std::string> Calls(const std::string& prefix) const {
     std::vector<std::string> out;
     for (const auto& line : rec->calls)

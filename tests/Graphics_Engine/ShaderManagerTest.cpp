@@ -194,10 +194,7 @@ TEST_F(RenderTest, BrokenEffectsStopTheProgram) {
     SCOPED_TRACE(c.box);
     EXPECT_EXIT(
         {
-          platform::SetMessageBoxHook([](HWND, const std::string& text, const std::string&, UINT) {
-            std::fprintf(stderr, "box: %s\n", text.c_str());
-            return IDOK;
-          });
+          BoxToStderr();
           StartDisplay();
           test::WriteFile("broken.shd", c.text);
           cShaderManager::Load("broken.shd");
@@ -211,10 +208,7 @@ TEST_F(RenderTest, The251stEffectIsOneTooMany) {
   GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_EXIT(
       {
-        platform::SetMessageBoxHook([](HWND, const std::string& text, const std::string&, UINT) {
-          std::fprintf(stderr, "box: %s\n", text.c_str());
-          return IDOK;
-        });
+        BoxToStderr();
         StartDisplay();
         for (int i = 0; i < 251; ++i) cShaderManager::Load(("none" + std::to_string(i) + ".shd").c_str());
         std::exit(0);

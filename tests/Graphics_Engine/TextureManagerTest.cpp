@@ -246,10 +246,7 @@ TEST_F(RenderTest, NoDepthFormatForARenderTargetIsFatal) {
   platform::RecordingSetup().adapters[0].desktop.Format = D3DFMT_R5G6B5;
   EXPECT_EXIT(
       {
-        platform::SetMessageBoxHook([](HWND, const std::string& text, const std::string&, UINT) {
-          std::fprintf(stderr, "box: %s\n", text.c_str());
-          return IDOK;
-        });
+        BoxToStderr();
         render->Init();
         if (render->InitDisplay(nullptr, 640, 480, 16, 16, 0, 0, 0, 0, "test", true) != CR_OK) std::exit(1);
         render->MakeRenderTexture("shadow", 256, 256, false, true);

@@ -1,0 +1,104 @@
+// A model of the scene graph: meshes, bones, mesh instances with lower-detail twins, locators, a bounding box and
+// the vehicle physics blocks, read from a "cPrimitive" block, drawn with levels of detail (and the constants of
+// vertex-shader skinning), cloned for every further copy, and asking the physics for its static collision one
+// instance at a time.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Graphics_Engine/Bone.h"
+#include "Graphics_Engine/Mesh.h"
+#include "Graphics_Engine/Object.h"
+#include "kernel/Box.h"
+
+class cPrimitive;
+
+class cInstance {
+ public:
+  cInstance() { matrix.Ident(); }
+  // 0 at "}", -1 at the end of the text.
+  int UpLoad(cFileParser* parser, const cPrimitive* model);
+  void Draw(const cMatrix* m);
+  void DrawMesh(const char* part, const cMatrix* m);
+  void SetLODMode(float factor) { lodFactor = factor; }
+  int Save(void*) const { return 0; }
+  // The mesh to draw at the current object matrix: the first of mesh, LOD1..3 in range, or none.
+  cMesh* Choose() const;
+
+  float lodFactor = 0.0f;
+  std::string name;
+  cMesh* mesh = nullptr;
+  cMesh* lod[3] = {nullptr, nullptr, nullptr};
+  cMatrix matrix;
+  float color[3] = {0, 0, 0};
+};
+
+struct sLocator {
+  int id = 0;
+  float position[3] = {0, 0, 0};
+  float direction[3] = {0, 0, 0};
+};
+
+class cPrimitive : public cObject {
+ public:
+  cPrimitive();
+  ~cPrimitive() override;
+  const cRTTI* GetRTTI() const override { return &myRTTI; }
+  void UpLoaded(const char* file) override;
+  int UpLoad(cFileParser* parser) override;
+  int Save(cFile*) override { return 0; }
+  bool canClone() const override { return true; }  // no level tree yet
+  void Clone(cObject** out) override;
+  void Update() override;
+  void Draw(cMatrix* m) override;
+
+  cBone* SearchBone(const char* name) const;
+  const cBone* SearchBoneById(int id) const;
+  cMesh* SearchMesh(const char* name) const;
+  cBone* SearchBoneLocalName(const char* name) const;
+  void SetLODMode(float factor) { lodFactor = factor; }
+  void SetActLODLevel(int level) { forcedLevel = level; }
+  void SetLODModePre(float factor);
+  int GetLOD() const;
+  int GetVertexNumber() const;
+  void GetLocator(int id, cVector* position, cVector* direction) const;
+  int isVisible(const cBox3d&) const { return 1; }
+  bool CreatePhysicsRepresentation();
+  void DrawMesh(const char* part, cMatrix* m);
+  void UpdateSkin() {}
+  void SetSkinController(cController* controller) { skinController = controller; }
+
+  static const cRTTI myRTTI;
+  static int RegisterFactory();
+  static cObject* Factory(const char* file);
+
+  u32 physicsCursor = 0;
+  u8 hasBones = 0;
+  std::vector<std::unique_ptr<cMesh>> meshes;
+  int meshCount = 0;
+  std::vector<cBone> bones;
+  int boneCount = 0;
+  cBone* rootBone = nullptr;
+  std::vector<cInstance> instances;
+  int instanceCount = 0;
+  std::shared_ptr<std::string> textureLibrary;
+  cMatrix matrix;
+  cBox3d box;
+  u8 directDraw = 0;
+  int meshesRead = 0, instancesRead = 0, bonesRead = 0;
+  std::shared_ptr<std::vector<u8>> carPhysics, wheelPhysics;
+  std::shared_ptr<std::vector<sLocator>> locators;
+  int locatorCount = 0, locatorsRead = 0;
+  float lodFactor = 0.0f;
+  int forcedLevel = -1;
+  cController* skinController = nullptr;
+  int boneLimit = 0;
+  u8 isClone = 0;
+
+ private:
+  int ReadMesh(cFileParser* parser);
+  void SetDrawConstants();
+  void DrawMeshes(const char* part);
+  void LinkAll();
+};
