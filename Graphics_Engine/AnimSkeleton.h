@@ -39,7 +39,7 @@ class cAnimSkeleton {
   virtual const cMatrix& GetBoneOwnMatrix(u32 bone) const = 0;
   virtual const cMatrix& GetBoneWorldMatrix(u32 bone) const = 0;
   virtual void SetBoneBindPose(u32 bone, const sAnimBindPose& bind) = 0;
-  virtual const sAnimBindPose& GetBoneBindPose(u32 bone) const = 0;
+  virtual sAnimBindPose GetBoneBindPose(u32 bone) const = 0;
   virtual cVector GetBoneExtraAngles(u32 bone) const = 0;  // radians about X, Y, Z
   virtual bool IsBoneFreeOrientation(u32 bone) const = 0;
   virtual void SetBoneAnimated(u32 bone, const sAnimBoneResult& result) = 0;

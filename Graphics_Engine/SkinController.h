@@ -2,10 +2,15 @@
 // bones with weights. At attach time it also fills the blend weights and packed
 // bone indices that vertex-shader skinning reads.
 #pragma once
+#include <vector>
+
 #include "Graphics_Engine/Object.h"
 #include "kernel/Matrix.h"
 #include "kernel/Types.h"
 #include "kernel/Vector.h"
+
+class cPrimitive;
+class cSubMesh;
 
 constexpr int SKIN_INFLUENCE_MAX = 4;
 
@@ -28,21 +33,32 @@ struct sSkinWeightMap {
 
 class cSkinController : public cController {
  public:
-  bool Init(cObject* object) override {
-    model = object;
-    return true;
-  }
+  // Builds the blend tables of every skinned sub-mesh of the model and fills their blend weights, packed indices
+  // and weights-per-vertex counts.
+  bool Init(cObject* object) override;
+  // Skins every sub-mesh with a blend table on the processor.
+  bool Update(cObject* object) override;
+  void Done();
+  // Rebuilds the blend tables (after the sub-meshes were regrouped) without touching the blend data.
+  void BuildTables(cPrimitive* model, bool fillBlend);
+  const std::vector<sSkinVertex>* GetTable(const cSubMesh* sub) const;
 
-  // Fills the blend table, the first three weights of each vertex, its packed
-  // indices (byte n = 3 x the place of its n-th bone in the weight-map list)
-  // and the largest influence count.
+  // Fills the blend table, the first three weights of each vertex, its packed indices (byte n = 3 x the place of
+  // its n-th bone in the weight-map list) and the largest influence count.
   static void BuildBlendTable(const sSkinWeightMap* maps, u32 mapNum, u32 vertexNum, sSkinVertex* table,
                               float* blendWeights, u32* packedIndices, u32& weightsPerVertex);
-  // Positions and normals through the influences' skinning matrices; a vertex
-  // without influences is left as is.
+  // Positions and normals (either may be null) through the influences' skinning matrices; a vertex without
+  // influences is left as is.
   static void Skin(const sSkinVertex* table, u32 vertexNum, const cVector* positions, const cVector* normals,
                    cVector* outPositions, cVector* outNormals);
 
   int unknown = -1;
-  cObject* model = nullptr;
+  cPrimitive* model = nullptr;
+
+ private:
+  struct sSkinnedSubMesh {
+    cSubMesh* sub;
+    std::vector<sSkinVertex> table;
+  };
+  std::vector<sSkinnedSubMesh> skinned;
 };

@@ -59,7 +59,7 @@ class cTestSkeleton final : public cObject, public cAnimSkeleton {
   const cMatrix& GetBoneOwnMatrix(u32 bone) const override { return bones[bone].own; }
   const cMatrix& GetBoneWorldMatrix(u32 bone) const override { return bones[bone].world; }
   void SetBoneBindPose(u32 bone, const sAnimBindPose& bind) override { bones[bone].bind = bind; }
-  const sAnimBindPose& GetBoneBindPose(u32 bone) const override { return bones[bone].bind; }
+  sAnimBindPose GetBoneBindPose(u32 bone) const override { return bones[bone].bind; }
   cVector GetBoneExtraAngles(u32 bone) const override { return bones[bone].angles; }
   bool IsBoneFreeOrientation(u32 bone) const override { return bones[bone].free; }
   void SetBoneAnimated(u32 bone, const sAnimBoneResult& r) override {
