@@ -14,44 +14,9 @@
 #include "kernel/Timer.h"
 #include "kernel/Variables.h"
 #include "tests/Graphics_Engine/RenderFixture.h"
+#include "tests/Graphics_Engine/SkinModelText.h"
 
 namespace {
-
-// A chain of `bones` bones b0 -> b1 -> ... along y, and a strip of `quads` quads whose vertex v follows bones
-// (v / 2 + k) % bones for k below 1 + v % 4, each with an equal share.
-std::string Strip(int bones, int quads) {
-  std::string t = "cPrimitive { Name strip BoneNumber " + std::to_string(bones) + "\n";
-  for (int b = 0; b < bones; ++b) {
-    t += " cBone { Name b" + std::to_string(b);
-    if (b + 1 < bones) t += " ChildNumber 1 Childs { b" + std::to_string(b + 1) + " }";
-    t += " Matrix { 1 0 0 0 0 1 0 0 0 0 1 0 0 " + std::to_string(b) + " 0 1 } }\n";
-  }
-  t += " RootBone b0 MeshNumber 1 cMesh { Name m SubMeshNumber 1 cSubMesh { Name s Type TriangleList\n";
-  const int n = 2 * (quads + 1);
-  t += "  VertexNumber " + std::to_string(n) + " Coordinates {";
-  for (int v = 0; v < n; ++v) t += " " + std::to_string(v % 2) + " " + std::to_string(v / 2) + " 0";
-  t += " } Normals {";
-  for (int v = 0; v < n; ++v) t += " 0 0 1";
-  t += " } Textcoord0 {";
-  for (int v = 0; v < n; ++v) t += " 0 0";
-  t += " } IndexNumber " + std::to_string(quads * 6) + " Indices {";
-  for (int q = 0; q < quads; ++q) {
-    const int a = 2 * q;
-    t += " " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + 2) + " " +
-         std::to_string(a + 1) + " " + std::to_string(a + 3) + " " + std::to_string(a + 2);
-  }
-  t += " }\n  WeightmapNumber " + std::to_string(bones) + "\n";
-  for (int b = 0; b < bones; ++b) {
-    t += "  Weightmap { BoneName b" + std::to_string(b) + " Weights {";
-    for (int v = 0; v < n; ++v) {
-      const int num = 1 + v % 4;
-      const int k = ((b - v / 2) % bones + bones) % bones;
-      t += k < num ? " " + std::to_string(1.0f / float(num)).substr(0, 6) : std::string(" 0");
-    }
-    t += " } }\n";
-  }
-  return t + " } } }\n";
-}
 
 class PrimitiveSkinTest : public RenderTest {
  protected:
@@ -80,7 +45,7 @@ class PrimitiveSkinTest : public RenderTest {
 
 TEST_F(PrimitiveSkinTest, ModelBonesDriveTheProcessorSkinning) {
   cVariables::CreateAVar("Graphics.UseVSSkinning", 0);
-  cPrimitive* p = Load(Strip(6, 4));
+  cPrimitive* p = Load(test::Strip(6, 4));
   ASSERT_NE(p, nullptr);
   cAnimController anim;
   anim.Init(p);
@@ -114,7 +79,7 @@ TEST_F(PrimitiveSkinTest, ModelBonesDriveTheProcessorSkinning) {
 
 TEST_F(PrimitiveSkinTest, RegroupingSplitsWithinTheLimit) {
   cVariables::CreateAVar("Graphics.UseVSSkinning", 1);
-  cPrimitive* p = Load(Strip(30, 30));
+  cPrimitive* p = Load(test::Strip(30, 30));
   ASSERT_NE(p, nullptr);
   cSkinController skin;
   rec->calls.clear();
@@ -152,7 +117,7 @@ TEST_F(PrimitiveSkinTest, RegroupingSplitsWithinTheLimit) {
 
 TEST_F(PrimitiveSkinTest, ExactlyTheLimitIsCopiedAndClonesOnlyLoadShaders) {
   cVariables::CreateAVar("Graphics.UseVSSkinning", 1);
-  test::WriteFile("strip.sca", Strip(24, 30));
+  test::WriteFile("strip.sca", test::Strip(24, 30));
   cObject* first = cObjectFactory::CreateObject("strip.sca");
   ASSERT_NE(first, nullptr);
   auto* source = static_cast<cPrimitive*>(cObjectFactory::FindCached("strip.sca"));
