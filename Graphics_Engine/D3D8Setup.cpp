@@ -147,6 +147,11 @@ cRender::cRender() {
   tileX = tileY = 0;
 }
 
+cRender::~cRender() {
+  // Objects that outlive the renderer (cached models at exit) must not reach it.
+  if (TempRender == this) TempRender = nullptr;
+}
+
 bool cRender::ReadRegistryValue(const char* name, DWORD* buffer) {
   HKEY key = nullptr;
   if (!name || !buffer || RegOpenKeyEx(HKEY_LOCAL_MACHINE, REGISTRY_KEY, 0, KEY_READ, &key) != ERROR_SUCCESS)

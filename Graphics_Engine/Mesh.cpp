@@ -69,8 +69,12 @@ std::shared_ptr<cVBuffer> MakeVertexArray(u32 format, int count, bool dynamic) {
   cRender* render = cRender::TempRender;
   cVBuffer* b = render ? render->CreateVertexArray(format, count, dynamic, false) : nullptr;
   if (!b) return nullptr;
+  // After the renderer's Done its pools are gone: only the range record is left to free.
   return std::shared_ptr<cVBuffer>(b, [render](cVBuffer* v) {
-    if (cRender::TempRender == render) render->DeleteVertexArray(v);
+    if (cRender::TempRender == render && render->GetDevice())
+      render->DeleteVertexArray(v);
+    else
+      delete v;
   });
 }
 std::shared_ptr<cIBuffer> MakeIndexArray(int count, bool dynamic) {
@@ -78,7 +82,10 @@ std::shared_ptr<cIBuffer> MakeIndexArray(int count, bool dynamic) {
   cIBuffer* b = render ? render->CreateIndexArray(VF_INDEX16, count, dynamic, false) : nullptr;
   if (!b) return nullptr;
   return std::shared_ptr<cIBuffer>(b, [render](cIBuffer* i) {
-    if (cRender::TempRender == render) render->DeleteIndexArray(i);
+    if (cRender::TempRender == render && render->GetDevice())
+      render->DeleteIndexArray(i);
+    else
+      delete i;
   });
 }
 

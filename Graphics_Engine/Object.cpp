@@ -70,7 +70,9 @@ void cObject::Clone(cObject** out) {
 }
 
 int cObject::AttachChild(cObject* child) {
-  if (!child) return -1;
+  if (!child || child == this) return -1;
+  // A child has one parent: two owners would free it twice.
+  if (child->parent) child->parent->DetachChild(child);
   child->parent = this;
   for (size_t i = 0; i < children.size(); ++i)
     if (!children[i]) {
@@ -82,7 +84,8 @@ int cObject::AttachChild(cObject* child) {
 }
 
 int cObject::SetChild(int index, cObject* child) {
-  if (index < 0) return -1;
+  if (index < 0 || child == this) return -1;
+  if (child && child->parent) child->parent->DetachChild(child);
   if (child) child->parent = this;
   if (size_t(index) >= children.size()) children.resize(size_t(index) + 1, nullptr);
   children[size_t(index)] = child;

@@ -110,7 +110,7 @@ struct sSpecularLight {
 class cRender {
  public:
   cRender();
-  virtual ~cRender() = default;
+  virtual ~cRender();
 
   // ---- set-up (device, window, settings)
   void Init();

@@ -1,6 +1,8 @@
 // Vertex formats and the vertex and index pools on the recording device.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "Graphics_Engine/IBufferManager.h"
 #include "Graphics_Engine/VBufferManager.h"
 #include "kernel/Log.h"
@@ -56,12 +58,35 @@ class BufferPools : public testing::Test {
     ib.Init(device);
   }
   void TearDown() override {
+    // Whatever a test left is given back before the managers close.
+    for (cVBuffer* b : vertexArrays) vb.Delete(b);
+    for (cIBuffer* b : indexArrays) ib.Delete(b);
     vb.Done();
     ib.Done();
     device->Release();
     d3d->Release();
     platform::SetD3D8Backend(platform::eD3D8Backend::OpenGL);
   }
+  cVBuffer* V(u32 format, int count, bool dynamic, bool software) {
+    cVBuffer* b = vb.Create(format, count, dynamic, software);
+    if (b) vertexArrays.insert(b);
+    return b;
+  }
+  cIBuffer* I(u32 format, int count, bool dynamic, bool software) {
+    cIBuffer* b = ib.Create(format, count, dynamic, software);
+    if (b) indexArrays.insert(b);
+    return b;
+  }
+  void DeleteV(cVBuffer* b) {
+    vertexArrays.erase(b);
+    vb.Delete(b);
+  }
+  void DeleteI(cIBuffer* b) {
+    indexArrays.erase(b);
+    ib.Delete(b);
+  }
+  std::set<cVBuffer*> vertexArrays;
+  std::set<cIBuffer*> indexArrays;
   int Count(const std::string& prefix) const {
     int n = 0;
     for (const auto& line : rec->calls) n += line.rfind(prefix, 0) == 0;
@@ -78,22 +103,22 @@ class BufferPools : public testing::Test {
 constexpr u32 Format32 = VF_POSITION | VF_NORMAL | VF_TEX1;  // 32 bytes
 
 TEST_F(BufferPools, StaticPoolsHoldHalfAMegabyteOrTheRequest) {
-  cVBuffer* a = vb.Create(Format32, 100, false, false);
-  cVBuffer* b = vb.Create(Format32, 100, false, false);
+  cVBuffer* a = V(Format32, 100, false, false);
+  cVBuffer* b = V(Format32, 100, false, false);
   EXPECT_EQ(a->start, 0);
   EXPECT_EQ(b->start, 100);
   EXPECT_EQ(a->pool, b->pool);
   EXPECT_EQ(a->pool->capacity, 16384);
   EXPECT_EQ(a->pool->free, 16384 - 200);
   EXPECT_EQ(a->stride, 32u);
-  cVBuffer* big = vb.Create(Format32, 20000, false, false);
+  cVBuffer* big = V(Format32, 20000, false, false);
   EXPECT_NE(big->pool, a->pool);
   EXPECT_EQ(big->pool->capacity, 20000);
   EXPECT_EQ(vb.GetPoolNumber(), 2);
   // Managed, write-only, no clipping.
   EXPECT_EQ(Count("CreateVertexBuffer 524288 0x28 0x112 1"), 1);
-  cIBuffer* indices = ib.Create(VF_INDEX16, 10, false, false);
-  cIBuffer* wide = ib.Create(VF_INDEX32, 10, false, false);
+  cIBuffer* indices = I(VF_INDEX16, 10, false, false);
+  cIBuffer* wide = I(VF_INDEX32, 10, false, false);
   EXPECT_EQ(indices->pool->capacity, 65536);
   EXPECT_EQ(wide->pool->capacity, 32768);
   EXPECT_NE(indices->pool, wide->pool);
@@ -102,39 +127,39 @@ TEST_F(BufferPools, StaticPoolsHoldHalfAMegabyteOrTheRequest) {
 TEST_F(BufferPools, StaticRangesTakeTheFirstGapThatFitsAndGiveSpaceBack) {
   cVBuffer* r[6];
   const int counts[] = {5, 5, 10, 20, 10, 30};  // 0..4, 5..9, 10..19, 20..39, 40..49, 50..79
-  for (int i = 0; i < 6; ++i) r[i] = vb.Create(Format32, counts[i], false, false);
+  for (int i = 0; i < 6; ++i) r[i] = V(Format32, counts[i], false, false);
   const int freeBefore = r[0]->pool->free;
-  vb.Delete(r[1]);
-  vb.Delete(r[3]);
-  vb.Delete(r[5]);
+  DeleteV(r[1]);
+  DeleteV(r[3]);
+  DeleteV(r[5]);
   // Freed space counts again.
   EXPECT_EQ(r[0]->pool->free, freeBefore + 55);
-  cVBuffer* fit = vb.Create(Format32, 15, false, false);
+  cVBuffer* fit = V(Format32, 15, false, false);
   EXPECT_EQ(fit->start, 20);
-  cVBuffer* small = vb.Create(Format32, 5, false, false);
+  cVBuffer* small = V(Format32, 5, false, false);
   EXPECT_EQ(small->start, 5);
-  cVBuffer* after = vb.Create(Format32, 25, false, false);
+  cVBuffer* after = V(Format32, 25, false, false);
   EXPECT_EQ(after->start, 50);
 }
 
 TEST_F(BufferPools, FragmentedFreeSpaceNeverPlacesARangePastTheEnd) {
-  cVBuffer* a = vb.Create(Format32, 8000, false, false);
-  cVBuffer* b = vb.Create(Format32, 8000, false, false);
-  cVBuffer* tail = vb.Create(Format32, 384, false, false);  // the pool is full
-  vb.Delete(a);
-  vb.Delete(tail);
+  cVBuffer* a = V(Format32, 8000, false, false);
+  cVBuffer* b = V(Format32, 8000, false, false);
+  cVBuffer* tail = V(Format32, 384, false, false);  // the pool is full
+  DeleteV(a);
+  DeleteV(tail);
   // 8384 free in all, but 8000 at the front and 384 at the end: 8100 does not fit this pool.
   EXPECT_EQ(b->pool->free, 8384);
-  cVBuffer* c = vb.Create(Format32, 8100, false, false);
+  cVBuffer* c = V(Format32, 8100, false, false);
   EXPECT_NE(c->pool, b->pool);
   EXPECT_EQ(c->start, 0);
 }
 
 TEST_F(BufferPools, KeysKeepFormatsDynamicAndSoftwareApart) {
-  cVBuffer* plain = vb.Create(VF_POSITION | VF_DIFFUSE, 10, false, false);
-  cVBuffer* specular = vb.Create(VF_POSITION | VF_DIFFUSE | VF_SPECULAR, 10, false, false);
-  cVBuffer* dynamic = vb.Create(VF_POSITION | VF_DIFFUSE, 10, true, false);
-  cVBuffer* software = vb.Create(VF_POSITION | VF_DIFFUSE, 10, false, true);
+  cVBuffer* plain = V(VF_POSITION | VF_DIFFUSE, 10, false, false);
+  cVBuffer* specular = V(VF_POSITION | VF_DIFFUSE | VF_SPECULAR, 10, false, false);
+  cVBuffer* dynamic = V(VF_POSITION | VF_DIFFUSE, 10, true, false);
+  cVBuffer* software = V(VF_POSITION | VF_DIFFUSE, 10, false, true);
   EXPECT_NE(plain->pool, specular->pool);
   EXPECT_NE(plain->pool, dynamic->pool);
   EXPECT_NE(plain->pool, software->pool);
@@ -146,8 +171,8 @@ TEST_F(BufferPools, KeysKeepFormatsDynamicAndSoftwareApart) {
 }
 
 TEST_F(BufferPools, DynamicRingsDiscardWhenTheyReachTheEnd) {
-  cVBuffer* ring = vb.Create(Format32, 100, true, false);
-  cVBuffer* shared = vb.Create(Format32, 50, true, false);
+  cVBuffer* ring = V(Format32, 100, true, false);
+  cVBuffer* shared = V(Format32, 50, true, false);
   EXPECT_EQ(ring->pool, shared->pool);
   EXPECT_EQ(shared->start, 0);
   void* data = nullptr;
@@ -168,8 +193,8 @@ TEST_F(BufferPools, DynamicRingsDiscardWhenTheyReachTheEnd) {
 }
 
 TEST_F(BufferPools, NewFrameDiscardsOnlySoftwareRings) {
-  cVBuffer* hardware = vb.Create(Format32, 100, true, false);
-  cVBuffer* software = vb.Create(Format32, 100, true, true);
+  cVBuffer* hardware = V(Format32, 100, true, false);
+  cVBuffer* software = V(Format32, 100, true, true);
   void* data = nullptr;
   vb.Lock(hardware, &data, 0, 10);
   vb.Unlock(hardware);
@@ -183,25 +208,25 @@ TEST_F(BufferPools, NewFrameDiscardsOnlySoftwareRings) {
 }
 
 TEST_F(BufferPools, StaticLocksStayInsideTheirRange) {
-  cVBuffer* a = vb.Create(Format32, 10, false, false);
-  cVBuffer* b = vb.Create(Format32, 10, false, false);
+  cVBuffer* a = V(Format32, 10, false, false);
+  cVBuffer* b = V(Format32, 10, false, false);
   void* data = nullptr;
   EXPECT_EQ(vb.Lock(b, &data, 2, 3), 12);
   EXPECT_NE(data, nullptr);
   vb.Unlock(b);
   EXPECT_EQ(vb.Lock(a, &data, 5, 6), -1);
   EXPECT_EQ(data, nullptr);
-  cIBuffer* indices = ib.Create(VF_INDEX16, 30, false, false);
-  cIBuffer* more = ib.Create(VF_INDEX16, 30, false, false);
+  cIBuffer* indices = I(VF_INDEX16, 30, false, false);
+  cIBuffer* more = I(VF_INDEX16, 30, false, false);
   EXPECT_EQ(ib.Lock(more, &data), 30);
   ib.Unlock(more);
-  ib.Delete(indices);
-  ib.Delete(more);
+  DeleteI(indices);
+  DeleteI(more);
 }
 
 TEST_F(BufferPools, DynamicIndexRangesLockWholeAtTheRing) {
-  cIBuffer* a = ib.Create(VF_INDEX32, 60, true, false);
-  cIBuffer* b = ib.Create(VF_INDEX32, 20, true, false);
+  cIBuffer* a = I(VF_INDEX32, 60, true, false);
+  cIBuffer* b = I(VF_INDEX32, 20, true, false);
   EXPECT_EQ(a->pool, b->pool);
   EXPECT_EQ(a->pool->capacity, 60);
   void* data = nullptr;
@@ -218,8 +243,8 @@ TEST_F(BufferPools, DynamicIndexRangesLockWholeAtTheRing) {
 }
 
 TEST_F(BufferPools, SetSkipsTheSamePoolAndFormat) {
-  cVBuffer* a = vb.Create(Format32, 10, false, false);
-  cVBuffer* b = vb.Create(Format32, 10, false, false);
+  cVBuffer* a = V(Format32, 10, false, false);
+  cVBuffer* b = V(Format32, 10, false, false);
   rec->calls.clear();
   vb.Set(a);
   vb.Set(b);  // same pool: nothing
@@ -232,9 +257,9 @@ TEST_F(BufferPools, SetSkipsTheSamePoolAndFormat) {
 }
 
 TEST_F(BufferPools, InvalidateAndRestoreRemakeOnlyDynamicBuffers) {
-  vb.Create(Format32, 10, false, false);
-  cVBuffer* dynamic = vb.Create(Format32, 10, true, false);
-  cIBuffer* indices = ib.Create(VF_INDEX16, 10, true, false);
+  V(Format32, 10, false, false);
+  cVBuffer* dynamic = V(Format32, 10, true, false);
+  cIBuffer* indices = I(VF_INDEX16, 10, true, false);
   void* data = nullptr;
   vb.Lock(dynamic, &data, 0, 4);
   vb.Invalidate();
@@ -253,17 +278,17 @@ TEST_F(BufferPools, InvalidateAndRestoreRemakeOnlyDynamicBuffers) {
 }
 
 TEST_F(BufferPools, DeletingTheLastRangeFreesThePoolAndDoneDetachesHeldRanges) {
-  cVBuffer* a = vb.Create(Format32, 10, false, false);
-  vb.Delete(a);
+  cVBuffer* a = V(Format32, 10, false, false);
+  DeleteV(a);
   EXPECT_EQ(vb.GetPoolNumber(), 0);
   EXPECT_EQ(vb.GetMaxPoolNumber(), 1);
-  cVBuffer* held = vb.Create(Format32, 10, false, false);
-  EXPECT_EQ(vb.Create(Format32, 0, false, false), nullptr);
+  cVBuffer* held = V(Format32, 10, false, false);
+  EXPECT_EQ(V(Format32, 0, false, false), nullptr);
   vb.Done();
   EXPECT_EQ(held->pool, nullptr);
   void* data = nullptr;
   EXPECT_EQ(vb.Lock(held, &data, 0, 0), -1);
-  vb.Delete(held);
+  DeleteV(held);
   EXPECT_NE(test::ReadFile("debug.log").find("---\tVertexBufferPool Number: 1\n"), std::string::npos);
 }
 

@@ -5,7 +5,9 @@
 
 #include "Graphics_Engine/ObjectFactory.h"
 #include "Graphics_Engine/Object.h"
+#include "Graphics_Engine/Primitive.h"
 #include "Graphics_Engine/VideoTexture.h"
+#include "kernel/GameEngine.h"
 #include "kernel/File.h"
 #include "kernel/OneZipFile.h"
 #include "platform/win/Path.h"
@@ -42,9 +44,25 @@ TEST_F(RenderTest, EveryDemoTextureLoads) {
   }
   EXPECT_NE(render->SearchTexture("Scene/Demo/base.tga")->material, nullptr);
   // The particle asset and the camera load cleanly too.
-  for (const char* asset : {"Test/Particles.sca", "Autoexec/Camera.dat", "Objects/Prop.sca"}) {
+  for (const char* asset : {"Test/Particles.sca", "Autoexec/Camera.dat", "Objects/Prop.sca",
+                            "CA/Casts/Brannoc/Tps/model.sca"}) {
     cObject* root = cObjectFactory::LoadStructure(asset, nullptr);
     ASSERT_NE(root, nullptr) << asset;
+    auto* model = static_cast<cPrimitive*>(root->DynamicCast(&cPrimitive::myRTTI));
+    if (model && !model->bones.empty()) {
+      // The character's skeleton and weight maps are linked.
+      EXPECT_EQ(model->rootBone, model->SearchBone("Brannoc|Hips"));
+      EXPECT_NE(model->SearchBoneLocalName("head"), nullptr);
+      for (const cBoneWM& map : *model->meshes[0]->subMeshes[0]->weightMaps) EXPECT_NE(map.bone, nullptr);
+    }
+    if (model && model->bones.empty()) {
+      // The prop asks for the plate's hull once, through its first instance.
+      EXPECT_EQ(model->meshes[0]->physicsSize, 240);
+      cGameEngine::Init();
+      EXPECT_TRUE(model->CreatePhysicsRepresentation());
+      EXPECT_FALSE(model->CreatePhysicsRepresentation());
+      cGameEngine::Done();
+    }
     delete root;
   }
   EXPECT_TRUE(render->SearchTexture("Scene/Demo/screen.avi")->video->IsValid());

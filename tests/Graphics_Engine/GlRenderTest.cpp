@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "Graphics_Engine/Camera.h"
+#include "Graphics_Engine/ShaderData.h"
+#include "Graphics_Engine/ObjectFactory.h"
 #include "platform/d3d8/D3DX8Shader.h"
 #include "platform/d3d8/ImageWriter.h"
 #include "platform/video/Avi.h"
@@ -132,6 +135,122 @@ TEST_F(GlRender, AVideoTextureShowsTheFrameOfItsTime) {
   render->GetAviFrame(screen, 1000);  // frame 15
   const auto pixels = DrawScreenQuad(*render, screen);
   EXPECT_TRUE(Near(pixels[240 * 640 + 320], 0x969696u)) << std::hex << pixels[240 * 640 + 320];
+}
+
+}  // namespace
+
+namespace {
+
+// A plate whose three levels of detail carry red, green and blue textures, seen through a camera at three
+// distances: the centre of the screen shows the level in range.
+TEST_F(GlRender, AModelSwitchesItsLevelsOfDetailWithDistance) {
+  for (const auto& [name, colour] : {std::pair{"red.tga", 0xFFFF0000u}, {"green.tga", 0xFF00FF00u}, {"blue.tga", 0xFF0000FFu}}) {
+    const auto tga = platform::image::Tga32(4, 4, std::vector<uint32_t>(16, colour));
+    test::WriteFile(name, std::string(tga.begin(), tga.end()));
+  }
+  auto mesh = [](const char* name, int level, float lo, float hi, const char* texture) {
+    return std::string("cMesh { Name ") + name + " LODLevel " + std::to_string(level) + " LODMin " +
+           std::to_string(int(lo)) + " LODMax " + std::to_string(int(hi)) +
+           " SubMeshNumber 1 cSubMesh { Shader { Type BASE BaseTexture " + texture +
+           " } Type TriangleList VertexNumber 4 Coordinates { -2 -2 0 2 -2 0 -2 2 0 2 2 0 } "
+           "Textcoord0 { 0 1 1 1 0 0 1 0 } IndexNumber 6 Indices { 0 2 1 1 2 3 } } }\n";
+  };
+  test::WriteFile("plate.sca", "cPrimitive { Name plate MeshNumber 3 " + mesh("Plate", 0, 0, 10, "red.tga") +
+                                   mesh("PlateLOD1", 1, 10, 30, "green.tga") + mesh("PlateLOD2", 2, 30, 100, "blue.tga") +
+                                   "InstanceNumber 1 cInstance { Mesh Plate } }");
+  test::WriteFile("camera.dat", "cCamera { Name Cam }");
+  StartGl();
+  cVariables::CreateAVar("Cam.FovX", 60.0f);
+  cVariables::CreateAVar("Cam.FovY", 45.0f);
+  cVariables::CreateAVar("Cam.NearPlane", 1.0f);
+  cVariables::CreateAVar("Cam.FarPlane", 500.0f);
+  cObject* camera = cObjectFactory::LoadStructure("camera.dat", nullptr);
+  cObject* plate = cObjectFactory::CreateObject("plate.sca");
+  ASSERT_TRUE(camera && plate);
+  camera->AttachChild(plate);
+  for (const auto& [distance, expected] : {std::pair{5.0f, 0xFF0000u}, {20.0f, 0x00FF00u}, {50.0f, 0x0000FFu}}) {
+    static_cast<cCamera*>(camera)->position = cVector(0, 0, -distance);
+    ASSERT_EQ(render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, sColor{0, 0, 0, 0xFF}, 1.0f, 0), CR_OK);
+    camera->Draw(nullptr);
+    render->EndFrame();
+    render->ShowFrame();
+    std::vector<u32> pixels(640 * 480);
+    ASSERT_TRUE(render->GetBackBuffer(pixels.data(), false));
+    EXPECT_TRUE(Near(pixels[240 * 640 + 320], expected)) << distance << ": " << std::hex << pixels[240 * 640 + 320];
+  }
+  camera->DetachChild(plate);
+  plate->Release();
+  delete plate;
+  delete camera;
+  cObjectFactory::ClearCache();
+}
+
+}  // namespace
+
+namespace {
+
+// A few material recipes over a grey background, drawn as a screen quad from a vertex array (or from memory for
+// the particle path): the centre pixel shows what each recipe makes of a texture.
+TEST_F(GlRender, MaterialRecipesBlendAsTheirTypesSay) {
+  StartGl();
+  struct sVertex {
+    float x, y, z, rhw;
+    u32 colour;
+    float u, v;
+  };
+  const sVertex quad[] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                          {639.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                          {-0.5f, 479.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                          {639.5f, 479.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+  const u32 format = VF_TRANSFORMED | VF_DIFFUSE | VF_TEX1;
+  cVBuffer* array = render->CreateVertexArray(format, 4, false, false);
+  ASSERT_NE(array, nullptr);
+  void* data = nullptr;
+  const int first = render->LockVertexArray(array, &data);
+  ASSERT_NE(data, nullptr);
+  std::memcpy(data, quad, sizeof quad);
+  render->UnlockVertexArray(array);
+  struct sCase {
+    const char* name;
+    u32 type;
+    u32 texel;  // ARGB
+    u32 expected;
+    bool particle;
+  };
+  const sCase cases[] = {
+      {"base", MATERIAL_BASE, 0xFF2040C0, 0x2040C0, false},
+      {"base alpha test", MATERIAL_BASE, 0x402040C0, 0x404040, false},
+      {"additive", MATERIAL_ADDITIVE, 0xFF2040C0, 0x6080FF, false},
+      {"alpha blend", MATERIAL_ALPHABLEND, 0x802040C0, 0x304080, false},
+      {"decal", MATERIAL_DECAL, 0xFF2040C0, 0x081030, false},
+      {"particle", MATERIAL_ADDITIVE, 0x802040C0, 0x5060A0, true},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = std::string(c.name) + ".tga";
+    const auto tga = platform::image::Tga32(4, 4, std::vector<uint32_t>(16, c.texel));
+    test::WriteFile(file, std::string(tga.begin(), tga.end()));
+    cShaderData material;
+    material.type = c.type;
+    material.baseTexture = render->LoadTexture(file.c_str(), TEXTURE_KEEPSIZE | TEXTURE_NOMIPMAP);
+    ASSERT_NE(material.baseTexture, nullptr);
+    ASSERT_EQ(render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, sColor{0x40, 0x40, 0x40, 0xFF}, 1.0f, 0), CR_OK);
+    if (c.particle) {
+      render->StartParticles(format, true, false, true);
+      render->ShowParticle(&material, 2, quad, sizeof quad[0]);
+      render->EndParticles();
+    } else {
+      render->SetVertexArray(array);
+      render->ShowPrimitive(&material, 2, 2, first);
+    }
+    render->EndFrame();
+    render->ShowFrame();
+    std::vector<u32> pixels(640 * 480);
+    ASSERT_TRUE(render->GetBackBuffer(pixels.data(), false));
+    EXPECT_TRUE(Near(pixels[240 * 640 + 320], c.expected, 3)) << std::hex << pixels[240 * 640 + 320];
+    render->SetLastFVF();
+  }
+  render->DeleteVertexArray(array);
 }
 
 }  // namespace

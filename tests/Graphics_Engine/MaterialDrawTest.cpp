@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string GOLDEN = std::filesystem::path(__FILE__).parent_path() / "golden" / "MaterialTraces.txt";
+const std::string GOLDEN = std::string(RAVX_GE_TEST_DIR) + "/golden/MaterialTraces.txt";
 
 class MaterialTest : public RenderTest {
  protected:

@@ -5,6 +5,7 @@
 
 #include "Graphics_Engine/ObjectFactory.h"
 #include "Graphics_Engine/Primitive.h"
+#include "kernel/Events.h"
 #include "kernel/GameEngine.h"
 #include "platform/d3d8/ImageWriter.h"
 #include "tests/Graphics_Engine/RenderFixture.h"
@@ -316,8 +317,18 @@ TEST_F(PrimitiveTest, LookupsAndPhysicsRequests) {
   EXPECT_EQ(position.x, 0.0f);
   EXPECT_EQ(direction.x, 1.0f);
   cGameEngine::Init();
+  const int task = cGameEngine::GenerateNewMailbox(
+      [](sEvent* e) {
+        if (e->id == EV_SYS_INIT) cGameEngine::SubscribeToEvent(EV_OBJ_CREATE_STATIC);
+      },
+      10);
   const u32 id = cMesh::GlobalPhysicsID;
   EXPECT_TRUE(p->CreatePhysicsRepresentation());
+  const sEvent* posted = cGameEngine::Mailbox[task].GetEvent();
+  ASSERT_NE(posted, nullptr);
+  EXPECT_EQ(posted->id, EV_OBJ_CREATE_STATIC);
+  EXPECT_EQ(posted->data, &p->meshes[0]->request);
+  EXPECT_EQ(p->meshes[0]->request.id, id);
   EXPECT_EQ(p->meshes[0]->request.position.x, 10.0f);
   EXPECT_EQ(p->meshes[0]->request.blockSize, 4);
   EXPECT_TRUE(p->CreatePhysicsRepresentation());
@@ -325,6 +336,22 @@ TEST_F(PrimitiveTest, LookupsAndPhysicsRequests) {
   EXPECT_EQ(cMesh::GlobalPhysicsID, id + 2);
   cGameEngine::Done();
   delete p;
+}
+
+}  // namespace
+
+namespace {
+
+// Cached models are freed at exit, after the renderer has shut down and gone.
+TEST_F(PrimitiveTest, AModelMayOutliveTheRenderer) {
+  cPrimitive* p = Load("cPrimitive { MeshNumber 1 " + Mesh("m") + "}");
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->meshes[0]->subMeshes[0]->staticArray, nullptr);
+  render->Done();
+  delete p;
+  render.reset();
+  EXPECT_EQ(cRender::TempRender, nullptr);
+  render = std::make_unique<cRenderProbe>();
 }
 
 }  // namespace
