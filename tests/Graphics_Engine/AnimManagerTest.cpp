@@ -212,7 +212,7 @@ TEST_F(DemoAnimTest, DemoCharacterLibrary) {
   EXPECT_EQ(reload->notifies[0].kind, 4);
   EXPECT_EQ(reload->notifies[1].kind, 5);
   for (u32 f = 0; f < walk->frameNum; ++f)
-    for (u32 b = 0; b < 7; ++b) EXPECT_EQ(walk->keys[f * 7 + b].valid, 1) << f << " " << b;
+    for (u32 b = 0; b < 3; ++b) EXPECT_EQ(walk->keys[f * 3 + b].valid, 1) << f << " " << b;
   // The rest pose of the files is the character's: frame 0 of the idle loop is the bind pose.
   c.SetAnim(0, 0, ANIM_PLAY_LOOP);
   c.Update(&brannoc);

@@ -136,4 +136,43 @@ TEST_F(PrimitiveSkinTest, ExactlyTheLimitIsCopiedAndClonesOnlyLoadShaders) {
   delete first;
 }
 
+// The demo character's model plays its library: every joint one of its bones, the walk's footsteps reported, and
+// its vertices back where they were read when the idle loop's first frame is shown.
+TEST_F(PrimitiveSkinTest, DemoCharacterPlaysItsLibrary) {
+  cVariables::CreateAVar("Graphics.UseVSSkinning", 0);
+  std::filesystem::copy(RAVX_GAME_DATA, dir.Path(), std::filesystem::copy_options::recursive);
+  cObject* o = cObjectFactory::LoadStructure("CA\\Casts\\Brannoc\\Tps\\model.sca", nullptr);
+  cPrimitive* p = o ? static_cast<cPrimitive*>(o->DynamicCast(&cPrimitive::myRTTI)) : nullptr;
+  ASSERT_NE(p, nullptr);
+  cAnimController anim;
+  anim.Init(p);
+  for (const char* state : {"IDLE", "WALK", "HAND_M4_RELOAD"}) anim.AddAnimState(anim.GetAnimStateNum(), state);
+  anim.AddAnimState(-1, "END");
+  anim.LoadAnimationLib("CA\\Casts\\Brannoc\\Tps\\anim.lib");
+  ASSERT_EQ(anim.GetAnimNum(), 3u);
+  EXPECT_EQ(Log().find("bone not found!"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("ANM file not found!"), std::string::npos) << Log();
+  cSkinController skin;
+  p->AttachSkinController(&skin);
+  cTimer::LastTime = 1000;
+  ASSERT_TRUE(anim.SetAnim(0, 0, ANIM_PLAY_LOOP));
+  anim.Update(p);
+  skin.Update(p);
+  const cSubMesh& sub = *p->meshes[0]->subMeshes[0];
+  for (size_t i = 0; i < sub.positions->size(); ++i)
+    EXPECT_NEAR((*sub.positions)[i], (*sub.restPositions)[i], 1e-3) << i;
+  ASSERT_TRUE(anim.BlendToAnim(0, 1, ANIM_PLAY_LOOP, 100));
+  int kinds = 0;
+  for (u32 t = 1020; t <= 2000; t += 20) {
+    cTimer::LastTime = t;
+    anim.Update(p);
+    for (sNotifyHit* h = anim.GetNotifies(); h; h = h->next) kinds |= 1 << h->kind;
+  }
+  EXPECT_EQ(kinds, (1 << 1) | (1 << 2));  // both footsteps
+  anim.Done();
+  skin.Done();
+  p->SetSkinController(nullptr);
+  delete p;
+}
+
 }  // namespace

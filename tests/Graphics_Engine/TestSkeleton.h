@@ -95,16 +95,14 @@ inline void BuildChain(cTestSkeleton& s) {
   s.Add("finger", 2);
 }
 
-// The demo character's bones in its order, at their rest places in model space.
+// The demo character's bones in its order, at their rest places in model space (as its model file has them).
 inline void BuildDemoCharacter(cTestSkeleton& s) {
   const struct {
     const char* name;
     int parent;
-    float x, y, z;
-  } bones[] = {{"root", -1, 0, 1.0f, 0},         {"spinebone1", 0, 0, 1.2f, 0}, {"spinebone2", 1, 0, 1.4f, 0},
-               {"head", 2, 0, 1.7f, 0},          {"hands", 2, 0, 1.35f, 0.35f}, {"leg_left", 0, 0.15f, 0.5f, 0},
-               {"leg_right", 0, -0.15f, 0.5f, 0}};
-  for (const auto& b : bones) s.bones[s.Add(b.name, b.parent)].own.SetTranslate(cVector(b.x, b.y, b.z));
+    float y;
+  } bones[] = {{"Brannoc|Hips", -1, 1.0f}, {"Brannoc|Spine", 0, 1.5f}, {"Brannoc|head", 1, 2.0f}};
+  for (const auto& b : bones) s.bones[s.Add(b.name, b.parent)].own.SetTranslate(cVector(0, b.y, 0));
 }
 
 // Attaches the controller to the model, registers the states (ids 0, 1, ... in order, then "END") and reads the

@@ -29,7 +29,7 @@ void BM_AnimControllerUpdate(benchmark::State& state) {
   c.SetAnim(0, 1, ANIM_PLAY_LOOP);
   c.SetAnim(1, 2, ANIM_PLAY_LOOP);
   c.SetChannelMode(1, ANIM_PLAY_LOOP, 1.0f);
-  c.SetLastUsedBone(0, "hands");
+  c.SetLastUsedBone(0, "Brannoc|head");
   model.bones[2].angles = cVector(0.1f, 0.2f, 0.0f);
   u32 t = 0;
   for (auto _ : state) {
