@@ -14,8 +14,7 @@
 
 namespace {
 
-// The handedness flip between the model files and the renderer: identity with
-// [2][2] = -1.
+// The handedness flip between the model files and the renderer: identity with [2][2] = -1.
 cMatrix ZFlip() {
   cMatrix z;
   z.Ident();
@@ -39,8 +38,7 @@ void Interpolate(sAnimKey& out, const sAnimKey& a, const sAnimKey& b, float t) {
   QuaternionSlerp(out.parentRot, a.parentRot, b.parentRot, t);
 }
 
-// The position's whole frames, kept inside int for any float the clock or a
-// speed factor can produce.
+// The position's whole frames, kept inside int for any float the clock or a speed factor can produce.
 int WholeFrames(float position) {
   if (!(position >= 0.0f)) return 0;
   return position >= 2147483520.0f ? 2147483520 : static_cast<int>(position);
@@ -119,8 +117,7 @@ bool cAnimController::Init(cObject* object) {
   return true;
 }
 
-// Rest matrices from the bones' own (model-space) matrices: parent-relative
-// rest, inverse bind, rest pairs.
+// Rest matrices from the bones' own (model-space) matrices: parent-relative rest, inverse bind, rest pairs.
 void cAnimController::BindPose() {
   const cMatrix z = ZFlip();
   std::vector<cMatrix> parentRest(boneNum);
@@ -270,8 +267,7 @@ void cAnimController::LoadAnimationLib(const char* file) {
       }
     }
     if (!fileRefused && cAnimManager::LoadAnim(a.file, int(index), &a) && a.boneNum != boneNum) {
-      // The key table was read for a model with another skeleton: reading it
-      // with this one would run past it.
+      // The key table was read for a model with another skeleton: reading it with this one would run past it.
       logWrite("***\tAnimation read for %u bones, model has %u: %s", a.boneNum, boneNum, a.file);
       a.keys = nullptr;
       a.frameNum = 0;
@@ -336,8 +332,7 @@ bool cAnimController::SetAnim(int channel, int stateId, int playType) {
   return true;
 }
 
-// The pose a cross-fade starts from: the key frame the channel stands on, or
-// its last mixed pose.
+// The pose a cross-fade starts from: the key frame the channel stands on, or its last mixed pose.
 void cAnimController::TakeSnapshot(sAnimChannel& c) const {
   const sCAAnim& a = anims[c.anim];
   if (c.plain && a.frameNum > 0 && a.keys && a.boneNum == boneNum) {
@@ -348,9 +343,8 @@ void cAnimController::TakeSnapshot(sAnimChannel& c) const {
   }
 }
 
-// Starts a cross-fade from the channel's pose to the target, or switches at
-// once when there is nothing to fade from; a fade toward an animation without
-// frames ends at once.
+// Starts a cross-fade from the channel's pose to the target, or switches at once when there is nothing to fade from; a
+// fade toward an animation without frames ends at once.
 void cAnimController::BeginBlend(sAnimChannel& c, int target, u32 now, u32 ms, bool fade) const {
   if (fade && anims[target].frameNum > 0 && u32(c.anim) < animNum) {
     TakeSnapshot(c);
@@ -514,8 +508,7 @@ void cAnimController::SampleChannel(sAnimChannel& c, u32 now) {
     c.loopCount = int(u32(whole) / frames);
     lower = u32(whole) % frames;
     upper = (u32(whole) + 1) % frames;
-    // A step that jumps past the end wraps `lower` back to the start; it has
-    // reached the end all the same.
+    // A step that jumps past the end wraps `lower` back to the start; it has reached the end all the same.
     if (!c.loop && (upper < lower || u32(whole) >= frames - 1)) {
       c.holdTime = now;
       c.position = float(frames - 1);

@@ -1,9 +1,7 @@
-// Plays bone animations on eight channels: samples key frames (lerp for
-// positions, slerp for rotations), mixes the channels per bone (replace,
-// weighted blend or additive), cross-fades a channel with a smooth step,
-// applies the bones' extra aiming rotations, writes every bone's local, world
-// and skinning matrices, and reports the notifies whose frames were passed.
-// Times are simulated milliseconds (cTimer).
+// Plays bone animations on eight channels: samples key frames (lerp for positions, slerp for rotations), mixes the
+// channels per bone (replace, weighted blend or additive), cross-fades a channel with a smooth step, applies the bones'
+// extra aiming rotations, writes every bone's local, world and skinning matrices, and reports the notifies whose frames
+// were passed. Times are simulated milliseconds (cTimer).
 #pragma once
 #include "Graphics_Engine/AnimKey.h"
 #include "Graphics_Engine/Object.h"
@@ -86,8 +84,7 @@ class cAnimController : public cController {
   int FindFreeChannel() const;
   int FindAnim(int stateId) const;
   bool IsBlendDone(int channel) const;
-  // Debug skeleton: posts each bone's segment as a debug line (rest and
-  // animated variants).
+  // Debug skeleton: posts each bone's segment as a debug line (rest and animated variants).
   void DebugDrawSkeleton();
   void DebugDrawSkeletonWorld();
 
@@ -115,8 +112,7 @@ class cAnimController : public cController {
   void DebugSkeleton(bool world);
   u32 WalkFrom(int root, int* out, int* parents) const;
 
-  // The bones reachable from the root, parents before children, each once; and
-  // each one's parent (-1: root).
+  // The bones reachable from the root, parents before children, each once; and each one's parent (-1: root).
   int* order = nullptr;
   int* parentOf = nullptr;
   u32 orderNum = 0;

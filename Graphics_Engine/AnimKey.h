@@ -1,6 +1,5 @@
-// The records of bone animation: key frames, notifies and the animation record
-// that the animation manager stores once per file and every controller copies
-// (sharing the key and notify tables).
+// The records of bone animation: key frames, notifies and the animation record that the animation manager stores once
+// per file and every controller copies (sharing the key and notify tables).
 #pragma once
 #include "kernel/Quaternion.h"
 #include "kernel/Types.h"
@@ -10,8 +9,8 @@ constexpr int ANIM_NAME_SIZE = 128;    // file, notify and state names
 constexpr int ANIM_NOTIFY_MAX = 16;    // notifies of one animation
 constexpr int ANIM_NOTIFY_FRAMES = 4;  // frames of one notify
 
-// One bone in one frame. The local pair is what animation files set; the parent
-// pair comes from the bind pose and is carried through every mix.
+// One bone in one frame. The local pair is what animation files set; the parent pair comes from the bind pose and is
+// carried through every mix.
 struct sAnimKey {
   u8 valid = 0;
   cQuaternion localRot;

@@ -101,9 +101,8 @@ bool cAnimManager::LoadAnim(const char* file, int /*index*/, sCAAnim* anim) {
     anim->stateId = stateId;
     return true;
   }
-  // A name longer than the field is refused rather than cut: a cut name could
-  // open another file. The file is opened before the slot is taken, so a
-  // missing file leaves the slot free and unnamed and fails again later.
+  // A name longer than the field is refused rather than cut: a cut name could open another file. The file is opened
+  // before the slot is taken, so a missing file leaves the slot free and unnamed and fails again later.
   cFileParser parser;
   parser.Init(2048);
   if (std::strlen(file) >= ANIM_NAME_SIZE || !parser.ParseFile(file)) {
@@ -250,8 +249,7 @@ void cAnimManager::ReadNotifies(cFileParser& parser, sCAAnim& anim) {
     } else if (Is(parser, "NotifyNum")) {
       if (!parser.GetToken(true)) return;
     } else if (Is(parser, "Notify")) {
-      // Blocks beyond the record's room are read into a scratch record and
-      // dropped.
+      // Blocks beyond the record's room are read into a scratch record and dropped.
       if (read >= ANIM_NOTIFY_MAX) {
         logWrite("***	Too many notifies, dropped: %s", anim.file);
         dropped = sAnimNotify{};
@@ -271,8 +269,7 @@ void cAnimManager::ReadNotifies(cFileParser& parser, sCAAnim& anim) {
       notify->frameNum = u32(n < 0 ? 0 : n > ANIM_NOTIFY_FRAMES ? ANIM_NOTIFY_FRAMES : n);
       frameRequest = n < 0 ? 0 : n;
     } else if (notify && Is(parser, "Frame")) {
-      // All the frames the block announced are consumed (while they are
-      // numbers); the first four are kept.
+      // All the frames the block announced are consumed (while they are numbers); the first four are kept.
       for (s32 i = 0; i < frameRequest; ++i) {
         cFileParser mark = parser;
         if (!parser.GetToken(true)) return;

@@ -1,7 +1,6 @@
-// The static store of bone animations. Each animation file is read once, for
-// the bone layout of the model that first asks for it; later requests for the
-// same name get a copy of the stored record sharing its key frames and
-// notifies. Controllers hold such copies and must not outlive Done.
+// The static store of bone animations. Each animation file is read once, for the bone layout of the model that first
+// asks for it; later requests for the same name get a copy of the stored record sharing its key frames and notifies.
+// Controllers hold such copies and must not outlive Done.
 #pragma once
 #include "Graphics_Engine/AnimKey.h"
 #include "kernel/Types.h"
@@ -10,8 +9,7 @@ class cAnimSkeleton;
 class cFileParser;
 
 constexpr int ANIM_SET_MAX = 2048;
-// Bounds on what a file may ask for: a frame count, and frames x bones of one
-// key table.
+// Bounds on what a file may ask for: a frame count, and frames x bones of one key table.
 constexpr u32 ANIM_MAX_FRAMES = 36000;
 constexpr u32 ANIM_MAX_KEYS = 1u << 20;
 

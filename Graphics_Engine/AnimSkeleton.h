@@ -1,7 +1,6 @@
-// What the animation code asks of a boned model: its bones by index, their
-// names and children, the rest pose it stores on them and the matrices each
-// update writes back. The model object implements it for its bones, so the
-// manager and the controllers never depend on how the model keeps them.
+// What the animation code asks of a boned model: its bones by index, their names and children, the rest pose it stores
+// on them and the matrices each update writes back. The model object implements it for its bones, so the manager and
+// the controllers never depend on how the model keeps them.
 #pragma once
 #include "Graphics_Engine/AnimKey.h"
 #include "kernel/Matrix.h"

@@ -31,8 +31,7 @@ std::string Matrix(const sJoint& j) {
   return t + " }";
 }
 
-// An ANM file with one Time block per entry of `frames` at 10 frames per
-// second.
+// An ANM file with one Time block per entry of `frames` at 10 frames per second.
 std::string Anm(const std::vector<std::vector<sJoint>>& frames, const std::string& notifies = "") {
   std::string t = "Animation { MaxTimeValue " + std::to_string(frames.size()) + " Fps 10\n";
   for (const auto& frame : frames) {
@@ -98,8 +97,7 @@ class AnimControllerTest : public test::AnimTest {
     cTimer::LastTime = ms;
     ctrl.Update(&skel);
   }
-  // The mixed local translation of a bone (written to the bone's own matrix by
-  // the update).
+  // The mixed local translation of a bone (written to the bone's own matrix by the update).
   cVector Local(int bone) const { return skel.bones[bone].local.GetTranslate(); }
 
   test::cTestSkeleton skel;
@@ -111,8 +109,7 @@ TEST_F(AnimControllerTest, LibraryStatesAndBindPose) {
   EXPECT_EQ(ctrl.FindAnim(TURN), 4);
   EXPECT_EQ(ctrl.FindAnim(99), -1);
   EXPECT_FLOAT_EQ(ctrl.GetAnims()[0].moveSpeed, 2.0f / 4 * 10);
-  // Rest: every skinning matrix is the identity, and the rest pose puts each
-  // bone back at its own matrix.
+  // Rest: every skinning matrix is the identity, and the rest pose puts each bone back at its own matrix.
   skel.bones[1].own.Zrotate(30.0f);
   skel.bones[1].own.SetTranslate(cVector(0, 1, 0));
   skel.bones[2].own.Xrotate(-45.0f);
@@ -363,8 +360,7 @@ TEST_F(AnimControllerTest, StateTableCopyAndBoneCount) {
   EXPECT_FALSE(ctrl.AddAnimState(600, "LATE"));
   EXPECT_TRUE(Logged("*** 600 anim state not enough. Can't set the 'LATE' anim."));
 
-  // A model with another bone count does not take animations read for four
-  // bones.
+  // A model with another bone count does not take animations read for four bones.
   test::cTestSkeleton small;
   small.Add("root", -1);
   small.Add("spine", 0);

@@ -39,9 +39,8 @@ class AnimTest : public testing::Test {
   cTempDir dir;
 };
 
-// An ANM text: `frames` Time blocks; each joint's matrix is a translation of
-// (frame, bone index, 0) unless `rotate` turns frame f by f x 90 degrees about
-// Z.
+// An ANM text: `frames` Time blocks; each joint's matrix is a translation of (frame, bone index, 0) unless `rotate`
+// turns frame f by f x 90 degrees about Z.
 inline std::string AnmText(int maxTime, int frames, const std::vector<std::string>& joints, bool rotate = false,
                            const std::string& notifies = "") {
   std::string t = "Animation {\n MaxTimeValue " + std::to_string(maxTime) + "\n Fps 10\n";

@@ -42,8 +42,7 @@ TEST_F(AnimManagerTest, SameFileSharesKeysAndKeepsEachCallersState) {
   EXPECT_EQ(first.frameNum, 2u);
   EXPECT_EQ(first.fps, 10u);
   EXPECT_EQ(first.boneNum, 4u);
-  // Key (frame 1, bone 1) from the second joint of the second Time block; bones
-  // the file skips stay invalid.
+  // Key (frame 1, bone 1) from the second joint of the second Time block; bones the file skips stay invalid.
   const sAnimKey& k = first.keys[1 * 4 + 1];
   EXPECT_EQ(k.valid, 1);
   EXPECT_FLOAT_EQ(k.localTrans.x, 1.0f);
@@ -117,8 +116,7 @@ TEST_F(AnimManagerTest, NotifyKindsAndNotifyBlocks) {
 }
 
 TEST_F(AnimManagerTest, TimeBlocksOutsideTheTableAreDropped) {
-  // Three Time blocks for two frames, and one before MaxTimeValue: nothing is
-  // stored outside the table.
+  // Three Time blocks for two frames, and one before MaxTimeValue: nothing is stored outside the table.
   const std::string early =
       "Animation { Time 0 { Joint { Name root TransformationMatrix { 1 0 0 0 0 "
       "1 0 0 0 0 1 0 7 7 7 1 } } } "
@@ -134,8 +132,7 @@ TEST_F(AnimManagerTest, TimeBlocksOutsideTheTableAreDropped) {
 }
 
 TEST_F(AnimManagerTest, HostileFilesStayInsideTheirRecords) {
-  // A huge frame count, a repeated one, a frame count that times the bones is
-  // too large.
+  // A huge frame count, a repeated one, a frame count that times the bones is too large.
   const sCAAnim huge = Load("huge.anm", "Animation { MaxTimeValue 2000000000 Fps 30 }");
   EXPECT_EQ(huge.frameNum, 0u);
   EXPECT_EQ(huge.keys, nullptr);

@@ -7,8 +7,8 @@ namespace {
 
 class SkinControllerTest : public test::AnimTest {
  protected:
-  // Five bones whose skinning matrices are translations by (1, 0, 0) x (index +
-  // 1); bone 4 also turns 90 degrees about Z.
+  // Five bones whose skinning matrices are translations by (1, 0, 0) x (index + 1); bone 4 also turns 90 degrees about
+  // Z.
   void SetUp() override {
     AnimTest::SetUp();
     for (int b = 0; b < 5; ++b) {
@@ -17,8 +17,7 @@ class SkinControllerTest : public test::AnimTest {
       matrices[b].SetTranslate(cVector(float(b + 1), 0, 0));
     }
   }
-  // One weight map per column (bone ids 10, 11, ...); one row of weights per
-  // vertex.
+  // One weight map per column (bone ids 10, 11, ...); one row of weights per vertex.
   void Build(const std::vector<std::vector<float>>& rows) {
     const u32 n = u32(rows.size()), mapNum = u32(rows[0].size());
     columns.assign(mapNum, std::vector<float>(n));
@@ -44,8 +43,7 @@ class SkinControllerTest : public test::AnimTest {
 };
 
 TEST_F(SkinControllerTest, BlendTableWeightsAndPackedIndices) {
-  // Vertex 0: five weights (the fifth dropped); 1: sum 0.5; 2: sum 1; 3: below
-  // the threshold only; 4: bones 1, 3.
+  // Vertex 0: five weights (the fifth dropped); 1: sum 0.5; 2: sum 1; 3: below the threshold only; 4: bones 1, 3.
   Build({{0.2f, 0.2f, 0.2f, 0.2f, 0.2f},
          {0.25f, 0.0f, 0.25f, 0.0f, 0.0f},
          {0.5f, 0.25f, 0.25f, 0.0f, 0.0f},
@@ -88,8 +86,8 @@ TEST_F(SkinControllerTest, ProcessorSkinningOfOneToFourInfluences) {
   const std::vector<cVector> pos(4, cVector(1, 0, 0)), nrm(4, cVector(1, 0, 0));
   std::vector<cVector> outP(4), outN(4);
   cSkinController::Skin(table.data(), 4, pos.data(), nrm.data(), outP.data(), outN.data());
-  // The turned bone maps (1, 0, 0) to (5, 1, 0) and the normal to (0, 1, 0);
-  // bone k (k = 1..3) moves the point to (k + 2, 0, 0) and leaves the normal.
+  // The turned bone maps (1, 0, 0) to (5, 1, 0) and the normal to (0, 1, 0); bone k (k = 1..3) moves the point to (k +
+  // 2, 0, 0) and leaves the normal.
   const struct {
     cVector p, n;
   } expected[] = {

@@ -27,8 +27,7 @@ class cTestSkeleton final : public cObject, public cAnimSkeleton {
     u32 GetTime() const { return prevTime - time; }
   };
 
-  // Bones named in order; each bone's own matrix starts as a translation along
-  // y by its index.
+  // Bones named in order; each bone's own matrix starts as a translation along y by its index.
   int Add(const std::string& name, int parent) {
     sBone b;
     b.name = name;
@@ -86,8 +85,7 @@ class cTestSkeleton final : public cObject, public cAnimSkeleton {
   }
 };
 
-// A four-bone chain: root -> spine -> hands -> finger, the shape the channel
-// masks are cut by.
+// A four-bone chain: root -> spine -> hands -> finger, the shape the channel masks are cut by.
 inline void BuildChain(cTestSkeleton& s) {
   s.Add("root", -1);
   s.Add("spine", 0);
