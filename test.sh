@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole suite: the normal build with every test, then a clang
-# build with AddressSanitizer and UndefinedBehaviorSanitizer that also runs the fuzz targets briefly.
+# build with AddressSanitizer (leak checking on) and UndefinedBehaviorSanitizer that also runs the fuzz targets
+# briefly.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/deps.sh"
@@ -21,8 +22,11 @@ if [ "${RAVX_SKIP_SANITIZE:-0}" != 1 ]; then
     -DRAVX_SANITIZE=ON -DRAVX_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
     -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
   stamp "sanitizer tests"
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
+  # Leak checking is on; the suppressions for system libraries come with the tests' environment (cmake/Ravx.cmake).
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-  (cd "$root/build-asan" && ctest -j "$jobs" --output-on-failure --timeout 900)
+  # The long physics scenes (a minute of game time each on the hill field) run in the first build only: unoptimised
+  # and instrumented they take minutes apiece, and they test the same code.
+  (cd "$root/build-asan" && ctest -j "$jobs" --output-on-failure --timeout 900 -E 'HillDrop')
 fi
 stamp done

@@ -186,6 +186,7 @@ void cRender::Init() {
   for (const auto& v : SettingValues) {
     DWORD value = 0;
     if (!ReadRegistryValue(v.name, &value)) {
+      if (complete) logWrite("***\tDisplay setting %s missing, using the defaults.", v.name);
       complete = false;
       continue;
     }
@@ -753,11 +754,7 @@ void cRender::D3D_Cleanup() {
   if (d3dDevice) {
     Invalidate3dThings();
     Delete3dThings();
-    for (IDirect3DSurface8** s : {&tileSurface, &tempSurface, &savedBackBuffer, &savedDepth})
-      if (*s) {
-        (*s)->Release();
-        *s = nullptr;
-      }
+    ReleaseSurfaces({&tileSurface, &tempSurface, &savedBackBuffer, &savedDepth});
     d3dDevice->Release();
     d3dDevice = nullptr;
   }

@@ -4,6 +4,7 @@
 // device and the window come with InitDisplay.
 #pragma once
 #include <cstring>
+#include <initializer_list>
 
 #include "Graphics_Engine/IBufferManager.h"
 #include "Graphics_Engine/ShaderManager.h"
@@ -332,6 +333,8 @@ class cRender {
   CRESULT LostDeviceTest();
   void ResetCurrentViewport();
   void ReleaseTargetSurfaces();
+  // Releases each surface held and clears its slot.
+  static void ReleaseSurfaces(std::initializer_list<IDirect3DSurface8**> slots);
   DWORD CreateShader(bool vertex, u32 vertexFormat, const char* name);
   bool AddToShaderCache(const char* name, DWORD handle, u32 vertexFormat);
   void BuildProjection(const cViewport& v, float bias, bool tiles, cMatrix* out) const;

@@ -443,21 +443,19 @@ void cRender::UseVertexShader(bool on) {
 
 // ---- render targets
 
-void cRender::ReleaseTargetSurfaces() {
-  for (IDirect3DSurface8** s : {&targetColor, &targetDepth})
+void cRender::ReleaseSurfaces(std::initializer_list<IDirect3DSurface8**> slots) {
+  for (IDirect3DSurface8** s : slots)
     if (*s) {
       (*s)->Release();
       *s = nullptr;
     }
 }
 
+void cRender::ReleaseTargetSurfaces() { ReleaseSurfaces({&targetColor, &targetDepth}); }
+
 void cRender::PushBackBuffer() {
   ReleaseTargetSurfaces();
-  for (IDirect3DSurface8** s : {&savedBackBuffer, &savedDepth})
-    if (*s) {
-      (*s)->Release();
-      *s = nullptr;
-    }
+  ReleaseSurfaces({&savedBackBuffer, &savedDepth});
   const bool ok = d3dDevice && SUCCEEDED(d3dDevice->GetRenderTarget(&savedBackBuffer)) &&
                   SUCCEEDED(d3dDevice->GetDepthStencilSurface(&savedDepth));
   pushFailed = ok ? 0 : 1;
@@ -467,11 +465,7 @@ void cRender::PopBackBuffer() {
   if (pushFailed || !d3dDevice) return;
   ReleaseTargetSurfaces();
   if (savedBackBuffer) d3dDevice->SetRenderTarget(savedBackBuffer, savedDepth);
-  for (IDirect3DSurface8** s : {&savedBackBuffer, &savedDepth})
-    if (*s) {
-      (*s)->Release();
-      *s = nullptr;
-    }
+  ReleaseSurfaces({&savedBackBuffer, &savedDepth});
 }
 
 bool cRender::RenderToTexture(const sTexture* target, int face) {

@@ -153,9 +153,18 @@ DWORD cRender::CreateShader(bool vertex, u32 vertexFormat, const char* name) {
   return handle;
 }
 
+// The device keeps its shaders across a reset; the cache makes them all again, so the old ones are deleted here.
 void cRender::InvalidateShaders() {
   logWrite("---\tInvalidateShaders");
   if (shaderCount == 0) return;
+  for (int i = 0; d3dDevice && i < shaderCount; ++i) {
+    if (shaderCache[i].vertexFormat)
+      d3dDevice->DeleteVertexShader(shaderCache[i].handle);
+    else
+      d3dDevice->DeletePixelShader(shaderCache[i].handle);
+  }
+  // The device may hand the same numbers out again: nothing may be taken as already set.
+  currentVertexShader = 0;
   std::memcpy(savedShaders, shaderCache, sizeof(sShaderCacheEntry) * size_t(shaderCount));
   savedShaderCount = shaderCount;
   shaderCount = 0;

@@ -27,11 +27,23 @@ function(ravx_subsystem)
   endif()
 endfunction()
 
+# Tests search the local network only on the loopback range: without this file a search would broadcast to
+# 255.255.255.255, the shipped default.
+set(RAVX_TEST_LISTING ${CMAKE_BINARY_DIR}/testrun/Listing.txt)
+file(WRITE ${RAVX_TEST_LISTING} "GameName=ravonix3\nSecretKey=tEst42\nMaster=\nBroadcast=127.255.255.255\n")
 set(RAVX_TEST_ENV
   "SDL_VIDEODRIVER=offscreen"
   "ALSOFT_DRIVERS=null"
   "RAVX_REGISTRY=${CMAKE_BINARY_DIR}/testrun/registry.txt"
-  "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testrun/config")
+  "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testrun/config"
+  "RAVX_LISTING_SETTINGS=${RAVX_TEST_LISTING}")
+# The sanitizer runs check for leaks: system libraries stay loaded to the end (tests/common/KeepSystemLibraries.c)
+# and the leaks that are theirs are suppressed by library name.
+if(RAVX_SANITIZE)
+  set(RAVX_KEEP_LIBRARIES ${CMAKE_BINARY_DIR}/tests/libravx_keep_system_libraries.so)
+  list(APPEND RAVX_TEST_ENV "LD_PRELOAD=${RAVX_KEEP_LIBRARIES}"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/common/lsan.supp:print_suppressions=0")
+endif()
 
 # ravx_test(NAME n LABEL unit|gl|net|e2e [LIBS ...] [SOURCES ...] [NO_MAIN] [RESOURCE_LOCK name])
 # A GoogleTest program; without SOURCES it takes every .cpp of the calling folder. Each test case becomes one
@@ -67,12 +79,13 @@ function(ravx_test)
     PROPERTIES LABELS ${A_LABEL} TIMEOUT 300 ${lock})
 endfunction()
 
-# ravx_fuzz(NAME n SOURCES ... LIBS ... [SECONDS s] [SEEDS file...])
+# ravx_fuzz(NAME n SOURCES ... LIBS ... [SECONDS s] [SEEDS file...] [CORPUS folder] [ARGS ...])
 # A libFuzzer target, built only with RAVX_FUZZ; CTest runs it briefly from a generated seed corpus, into which the
-# SEEDS files are copied. The run is seeded and counted, so the suite gives the same verdict every time; longer runs
-# are done by hand.
+# SEEDS files are copied, plus the checked-in CORPUS folder when there is one (read only: new finds go to the
+# generated one). The run is seeded and counted, so the suite gives the same verdict every time; longer runs are
+# done by hand.
 function(ravx_fuzz)
-  cmake_parse_arguments(A "" "NAME;SECONDS" "LIBS;SOURCES;SEEDS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;SECONDS;CORPUS" "LIBS;SOURCES;SEEDS;ARGS" ${ARGN})
   if(NOT RAVX_FUZZ)
     return()
   endif()
@@ -88,8 +101,13 @@ function(ravx_fuzz)
   if(A_SEEDS)
     file(COPY ${A_SEEDS} DESTINATION ${corpus})
   endif()
+  set(seeds)
+  if(A_CORPUS)
+    set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/${A_CORPUS})
+  endif()
   add_test(NAME ${A_NAME}
-    COMMAND ${A_NAME} -seed=1 -runs=20000 -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -timeout=20 ${corpus}
+    COMMAND ${A_NAME} -seed=1 -runs=20000 -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -timeout=20 ${A_ARGS}
+            ${corpus} ${seeds}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   set_tests_properties(${A_NAME} PROPERTIES LABELS fuzz ENVIRONMENT "${RAVX_TEST_ENV}" TIMEOUT 300)
 endfunction()

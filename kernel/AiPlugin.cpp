@@ -25,6 +25,9 @@ void LoadAiPlugin() {
   // A library that stayed loaded without an interface is taken again, not loaded twice.
   if (AiPluginModule) FreeLibrary(AiPluginModule);
   AiPluginModule = LoadLibrary("Ai.Dll");
+  // A library that is there but cannot be loaded (cut, not a library) is damaged, not missing.
+  if (!AiPluginModule && GetLastError() == DWORD(ERROR_BAD_FORMAT))
+    PluginMissing("AI.DLL DAMAGED.\nPLEASE REINSTALL THE GAME!");
   if (!AiPluginModule) PluginMissing("AI.DLL NOT FOUND.\nPLEASE REINSTALL THE GAME!");
   const auto getPlugin = reinterpret_cast<tGetPlugin>(GetProcAddress(AiPluginModule, "GetPlugin"));
   if (!getPlugin) PluginMissing("AI.DLL DAMAGED.\nPLEASE REINSTALL THE GAME!");

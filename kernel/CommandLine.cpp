@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <vector>
+
 #include "kernel/FileParser.h"
 #include "kernel/TextField.h"
+#include "platform/win/Path.h"
 
 sCommandLineOptions CommandLineOptions;
 u8 CommandLineSession = 0;
@@ -51,13 +54,19 @@ void SetDefaults() {
   O.TeamBalancing = 5;
 }
 
-bool SameNoCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    const char ca = (*a >= 'A' && *a <= 'Z') ? char(*a + 32) : *a;
-    const char cb = (*b >= 'A' && *b <= 'Z') ? char(*b + 32) : *b;
-    if (ca != cb) return false;
-  }
-  return *a == *b;
+// The arguments of the last line JoinArguments built. No quoting keeps an argument that holds both quote marks
+// whole, so when that very line is parsed its arguments are taken as they came.
+std::string JoinedLine;
+std::vector<std::string> JoinedArguments;
+
+std::vector<std::string> Tokens(const char* text) {
+  if (JoinedLine == text && !JoinedArguments.empty()) return JoinedArguments;
+  std::vector<std::string> tokens;
+  cFileParser parser;
+  parser.Init(2048);
+  parser.ParseString(text);
+  while (parser.GetToken(true)) tokens.emplace_back(parser.Token());
+  return tokens;
 }
 
 // Decimal, as far as the digits go; no number gives 0 and an out-of-range one its limit.
@@ -84,21 +93,19 @@ bool NeedsQuotes(const std::string& arg) {
 
 bool ParseCommandLine(const char* text) {
   if (!text || !*text) return true;
-  cFileParser parser;
-  parser.Init(2048);
-  parser.ParseString(text);
+  const std::vector<std::string> tokens = Tokens(text);
   SetDefaults();
-  while (parser.GetToken(true)) {
+  for (size_t i = 0; i < tokens.size(); ++i) {
     const sOption* option = nullptr;
     for (const sOption& o : Options)
-      if (SameNoCase(parser.Token(), o.name)) option = &o;
+      if (platform::EqualNoCase(tokens[i], o.name)) option = &o;
     if (!option) continue;
     if (option->flag) *option->flag = 1;
     if (option->value == VALUE_NONE) continue;
     // A value read past the end leaves the option's own text as the value.
     char value[2048];
-    CopyTextField(value, parser.Token());
-    if (parser.GetToken(true)) CopyTextField(value, parser.Token());
+    CopyTextField(value, tokens[i].c_str());
+    if (i + 1 < tokens.size()) CopyTextField(value, tokens[++i].c_str());
     if (option->value == VALUE_TEXT)
       CopyTextField(option->text, option->textSize, value);
     else
@@ -114,8 +121,10 @@ bool ParseCommandLine(const char* text) {
 
 std::string JoinArguments(int argc, const char* const* argv) {
   std::string line;
+  JoinedArguments.clear();
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i] ? argv[i] : "";
+    JoinedArguments.push_back(arg);
     if (!line.empty()) line += ' ';
     if (!NeedsQuotes(arg)) {
       line += arg;
@@ -127,5 +136,6 @@ std::string JoinArguments(int argc, const char* const* argv) {
     line += arg;
     line += quote;
   }
+  JoinedLine = line;
   return line;
 }

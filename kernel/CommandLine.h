@@ -31,5 +31,6 @@ extern u8 CommandLineSession;
 bool ParseCommandLine(const char* text);
 
 // One command-line text from the program's arguments; an argument with blanks (or an empty one) is quoted so that
-// the tokenizer reads it as one token.
+// the tokenizer reads it as one token. ParseCommandLine given this very text takes the arguments as they came, so
+// one that holds both quote marks stays whole.
 std::string JoinArguments(int argc, const char* const* argv);

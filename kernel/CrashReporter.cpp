@@ -11,6 +11,7 @@
 #include "kernel/Log.h"
 #include "kernel/TextField.h"
 #include "platform/crash/CrashFile.h"
+#include "platform/crash/Process.h"
 #include "platform/crash/Symbols.h"
 #include "platform/mail/Mail.h"
 #include "platform/win/MessageBox.h"
@@ -73,9 +74,13 @@ constexpr const char* PointerVariables[] = {"Network.Send",      "Network.KillBo
 constexpr const char* SecretWords[] = {"key", "secret", "password", "passwd", "token"};
 
 char ProgramFolder[CRASH_PATH_SIZE];
+char HelperPath[CRASH_PATH_SIZE];
+char LogPath[CRASH_PATH_SIZE];  // the helper's copy of the crashed program's log path
+char Recipient[CRASH_PATH_SIZE];
 char ReportPath[CRASH_PATH_SIZE];
 char ArchivePath[CRASH_PATH_SIZE];
 int ReportFile = -1;
+bool ReportWriteFailed = false;
 char ExceptionText[512];
 // Lists the program's configuration variables; a crash in the middle of a change may leave the list half-built, so
 // the walk is bounded.
@@ -108,7 +113,7 @@ void Report(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(ReportLine, sizeof ReportLine, format, args);
   va_end(args);
-  platform::CrashFileWrite(ReportFile, ReportLine);
+  if (!platform::CrashFileWrite(ReportFile, ReportLine)) ReportWriteFailed = true;
 }
 
 void AppendBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -168,6 +173,79 @@ void ShowSendFailure(int error) {
   char text[128];
   std::snprintf(text, sizeof text, "Can't send the message\n Error Code: %d", error);
   MessageBox(nullptr, text, Caption, MB_OK | BoxStyle);
+}
+
+// The report and the archive in `folder`, under the report's own file name.
+bool PlaceReportIn(const char* folder) {
+  if (!folder || !folder[0] || !ReportPath[0]) return false;
+  const char* slash = std::strrchr(ReportPath, '/');
+  char name[CRASH_PATH_SIZE];
+  CopyTextField(name, slash ? slash + 1 : ReportPath);
+  char report[CRASH_PATH_SIZE], archive[CRASH_PATH_SIZE];
+  const int r = std::snprintf(report, sizeof report, "%s/%s", folder, name);
+  const int a = std::snprintf(archive, sizeof archive, "%s/DebugReport.zip", folder);
+  if (r < 0 || size_t(r) >= sizeof report || a < 0 || size_t(a) >= sizeof archive) return false;
+  CopyTextField(ReportPath, report);
+  CopyTextField(ArchivePath, archive);
+  return true;
+}
+
+// Writes the whole report at ReportPath; a file that could not be made or filled (a full disk) is removed.
+bool WriteReportFile(const sExceptionPointers* exception) {
+  ReportFile = platform::CrashFileCreate(ReportPath);
+  if (ReportFile < 0) return false;
+  ReportWriteFailed = false;
+  WriteCrashReport(exception);
+  const bool closed = platform::CrashFileClose(ReportFile);
+  ReportFile = -1;
+  if (closed && !ReportWriteFailed) return true;
+  platform::CrashFileRemove(ReportPath);
+  return false;
+}
+
+// The program folder first; an installed program's folder is usually read-only, so then the user's data folder
+// and the temporary folder. False when none took the report.
+bool WriteReportWhereItCanBeWritten(const sExceptionPointers* exception) {
+  if (WriteReportFile(exception)) return true;
+  char folder[CRASH_PATH_SIZE];
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  int n = -1;
+  if (data && data[0] == '/')
+    n = std::snprintf(folder, sizeof folder, "%s/ravx", data);
+  else if (home && home[0] == '/')
+    n = std::snprintf(folder, sizeof folder, "%s/.local/share/ravx", home);
+  if (n > 0 && size_t(n) < sizeof folder && platform::CrashFolderCreate(folder) && PlaceReportIn(folder) &&
+      WriteReportFile(exception))
+    return true;
+  const char* temp = std::getenv("TMPDIR");
+  return PlaceReportIn(temp && temp[0] == '/' ? temp : "/tmp") && WriteReportFile(exception);
+}
+
+// The half that needs the heap and a window: the question, then the archive and the mail on Yes.
+void AskAndSend(bool reportWritten) {
+  if (!reportWritten) {
+    MessageBox(nullptr, BoxText, Caption, MB_OK | BoxStyle);
+    return;
+  }
+  if (MessageBox(nullptr, BoxText, Caption, MB_YESNO | BoxStyle) != IDYES) return;
+  // Mailing an archive left by an earlier crash would send the wrong report.
+  if (!PackCrashReport()) {
+    ShowSendFailure(MAPI_E_ATTACHMENT_NOT_FOUND);
+    return;
+  }
+  if (SendCrashReport()) MessageBox(nullptr, "Thank you!", Caption, MB_OK | BoxStyle);
+}
+
+// Starts the helper with everything it needs as arguments and waits for it; false when it could not be started.
+bool HandToHelper(bool reportWritten) {
+  if (!HelperPath[0]) return false;
+  Recipient[0] = 0;
+  if (const char* fromEnvironment = std::getenv(CRASH_MAIL_ENVIRONMENT)) CopyTextField(Recipient, fromEnvironment);
+  if (!Recipient[0] && VariableLister) VariableLister(FindRecipient, Recipient);
+  const char* argv[] = {HelperPath,  CRASH_HELPER_ARGUMENT, reportWritten ? ReportPath : "", ArchivePath,
+                        logGetPath(), Recipient,             BoxText,                        nullptr};
+  return platform::RunProgram(HelperPath, argv, nullptr, 0, nullptr, -1) >= 0;
 }
 
 struct sCrashReporterInstaller {
@@ -233,6 +311,28 @@ void InstallExceptionFilter() {
 
 void RemoveExceptionFilter() { platform::RemoveCrashHandler(); }
 
+void SetCrashReportHelper(const char* program) {
+  if (!program || !CopyTextField(HelperPath, program)) HelperPath[0] = 0;
+}
+
+int RunCrashReportHelper(int argc, char** argv) {
+  if (argc < 2 || !argv || !argv[1] || std::strcmp(argv[1], CRASH_HELPER_ARGUMENT) != 0) {
+    char program[CRASH_PATH_SIZE];
+    if (platform::ProgramPath(program, sizeof program)) SetCrashReportHelper(program);
+    return -1;
+  }
+  // The crashed program's own handler is not wanted here: a fault in the helper ends the helper alone.
+  RemoveExceptionFilter();
+  if (argc != 7) return 2;
+  const bool written = argv[2][0] != 0;
+  if (written && !SetCrashReportPath(argv[2])) return 2;
+  if (!CopyTextField(ArchivePath, argv[3]) || !CopyTextField(LogPath, argv[4]) || !CopyTextField(BoxText, argv[6]))
+    return 2;
+  if (argv[5][0]) setenv(CRASH_MAIL_ENVIRONMENT, argv[5], 1);
+  AskAndSend(written);
+  return 0;
+}
+
 void SetCrashVariableLister(CrashVariableLister list) { VariableLister = list ? list : ListConfigVariables; }
 
 bool CrashVariableIsSafe(const char* name, bool pointer) {
@@ -260,24 +360,17 @@ int ExceptionFilter(const sExceptionPointers* exception) {
   AppendBox(" Exception code: %08X %s\n", exception->code, ExceptionCodeName(exception->code));
   AppendBox(" Fault address:  %016llX %02X:%08llX %s\n", U64(exception->address), where.section,
             U64(where.sectionOffset), where.module);
-  AppendBox("%s\nThe report file generated on your computer: '%s'\n\n"
-            "Do you want to send (automatic email ~20Kb-100Kb) the report file to Morvane's ?",
-            Rule, ReportPath);
-
-  ReportFile = platform::CrashFileCreate(ReportPath);
-  if (ReportFile >= 0) {
-    WriteCrashReport(exception);
-    platform::CrashFileClose(ReportFile);
-    ReportFile = -1;
-  }
-
-  if (MessageBox(nullptr, BoxText, Caption, MB_YESNO | BoxStyle) != IDYES) return EXCEPTION_CONTINUE_SEARCH;
-  // Mailing an archive left by an earlier crash would send the wrong report.
-  if (!PackCrashReport()) {
-    ShowSendFailure(MAPI_E_ATTACHMENT_NOT_FOUND);
-    return EXCEPTION_CONTINUE_SEARCH;
-  }
-  if (SendCrashReport()) MessageBox(nullptr, "Thank you!", Caption, MB_OK | BoxStyle);
+  // The box names the file only once it is really there.
+  const bool written = WriteReportWhereItCanBeWritten(exception);
+  if (written)
+    AppendBox("%s\nThe report file generated on your computer: '%s'\n\n"
+              "Do you want to send (automatic email ~20Kb-100Kb) the report file to Morvane's ?",
+              Rule, ReportPath);
+  else
+    AppendBox("%s\nNo report file could be written on your computer (program folder, user data folder and "
+              "temporary folder tried).",
+              Rule);
+  if (!HandToHelper(written)) AskAndSend(written);
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -356,7 +449,7 @@ bool PackCrashReport() {
   zipFile zip = zipOpen(ArchivePath, APPEND_STATUS_CREATE);
   if (!zip) return false;
   const bool report = AddFileToZip(ReportPath, "Ravx.rpt", zip);
-  AddFileToZip(logGetPath(), "debug.log", zip);
+  AddFileToZip(LogPath[0] ? LogPath : logGetPath(), "debug.log", zip);
   return zipClose(zip, nullptr) == ZIP_OK && report;
 }
 

@@ -2,6 +2,11 @@
 // (exception, registers, call stack with symbols and source lines, the configuration variables that are safe to
 // show and the end of the log), asks whether to send it, and on Yes packs the report and the log into
 // "DebugReport.zip" and hands it to the mail program. Installed by a static initialiser, removed at exit.
+//
+// The signal handler itself only writes the report, with fixed buffers and no allocation (the fault may have
+// happened inside the heap, holding its lock). Asking, packing and mailing need the heap and a window: they run in
+// a helper process, the program started again with CRASH_HELPER_ARGUMENT, which the handler waits for. Without a
+// helper (a program whose main does not offer it) that half runs in the handler as before.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +29,13 @@ bool CrashReportPathOf(const char* programPath, char* reportPath, size_t size);
 bool SetCrashReportPath(const char* reportPath);
 const char* GetCrashReportPath();
 const char* GetCrashArchivePath();
+
+constexpr const char* CRASH_HELPER_ARGUMENT = "--crash-report";
+// Called first thing in main: started as the helper, it asks, packs and mails and returns the exit code; otherwise
+// it offers this program as the helper of its own crashes and returns -1.
+int RunCrashReportHelper(int argc, char** argv);
+// The helper program (null: none, the handler does all the work).
+void SetCrashReportHelper(const char* program);
 
 int ExceptionFilter(const sExceptionPointers* exception);
 void WriteCrashReport(const sExceptionPointers* exception);

@@ -27,8 +27,10 @@ void cGameTasks::Start() {
   logWrite(" ");
   logWrite("-----------------< Loading >---------------------");
   logWrite(" ");
-  cVariables::AddCfgFile("Autoexec\\Autoexec.cfg");
-  logWrite("---\tAutoexec.cfg loaded.");
+  if (cVariables::AddCfgFile("Autoexec\\Autoexec.cfg"))
+    logWrite("---\tAutoexec.cfg loaded.");
+  else
+    logWrite("***\tAutoexec.cfg cannot be read: the settings keep their defaults.");
   for (int i = 0; i < GAME_TASK_COUNT; ++i) {
     const sGameTaskType& type = GameTaskType(eGameTask(i));
     Tasks[i] = nullptr;

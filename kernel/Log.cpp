@@ -3,27 +3,34 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "platform/crash/CrashFile.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Registry.h"
 
 namespace {
 std::string DebugLogPath = "debug.log";
 std::string StatLogPath = "gameplaystat.log";
 void (*DisplayDone)() = nullptr;
 bool InFatal = false;
+// Set aside at logOpen and given back when a fatal error begins, so the display shutdown and the box have memory
+// to work with even when running out of it was the error.
+constexpr size_t FatalReserveBytes = 1 << 20;
+void* FatalReserve = nullptr;
 
 void Truncate(const std::string& path) {
   if (FILE* f = std::fopen(path.c_str(), "wb")) std::fclose(f);
 }
 
-void Append(const std::string& path, const char* text, bool newline) {
-  FILE* f = std::fopen(path.c_str(), "ab");
-  if (!f) return;  // a log that cannot be opened skips the line
-  std::fputs(text, f);
-  if (newline) std::fputc('\n', f);
-  std::fclose(f);
+// Through a plain descriptor and the caller's buffer: writing a line never allocates, so the log works without
+// memory. A log that cannot be opened skips the line.
+void Append(const std::string& path, char* line, bool newline) {
+  size_t length = std::strlen(line);
+  if (newline) line[length++] = '\n';
+  platform::CrashFileAppend(path.c_str(), line, length);
 }
 
 std::string Absolute(const char* name) {
@@ -36,6 +43,8 @@ std::string Absolute(const char* name) {
 void logOpen() {
   DebugLogPath = Absolute("debug.log");
   Truncate(DebugLogPath);
+  platform::SetRegistryLog([](const char* line) { logWrite("%s", line); });
+  if (!FatalReserve) FatalReserve = std::malloc(FatalReserveBytes);
 }
 
 void logOpenStat() {
@@ -48,10 +57,10 @@ void logClose() { logWrite("---\tLog file closed.\n"); }
 const char* logGetPath() { return DebugLogPath.c_str(); }
 
 void logWrite(const char* format, ...) {
-  char line[LOG_LINE_SIZE];
+  char line[LOG_LINE_SIZE + 1];  // room for the newline
   va_list args;
   va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
+  std::vsnprintf(line, LOG_LINE_SIZE, format, args);
   va_end(args);
   cWin_OutputWindow::Print(line);
   Append(DebugLogPath, line, true);
@@ -69,13 +78,15 @@ void logWriteStat(const char* format, ...) {
 void SetFatalErrorDisplayDone(void (*done)()) { DisplayDone = done; }
 
 void FatalError(const char* text) {
+  // Once only: a fatal error raised on the way out (no memory for the box, a fault in the display shutdown, a
+  // teardown at exit) ends the process at once instead of nesting.
+  if (InFatal) std::_Exit(-1);
+  InFatal = true;
   if (!text) text = "";
   logWrite("FATAL ERROR:\n------------\n%s", text);
-  // A fault inside the display shutdown must not recurse into it again.
-  if (DisplayDone && !InFatal) {
-    InFatal = true;
-    DisplayDone();
-  }
+  std::free(FatalReserve);
+  FatalReserve = nullptr;
+  if (DisplayDone) DisplayDone();
   MessageBox(nullptr, text, "Morvane's Technology - Fatal Error", MB_ICONERROR);
   std::exit(-1);
 }

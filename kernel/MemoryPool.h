@@ -28,9 +28,23 @@ class cMemoryPool {
   size_t capacity;     // places on the free stack
 };
 
-// Declares a pool class for T, e.g. DECLARE_MEMORY_POOL(cNetBuffer_MemoryPool, cNetBuffer).
-#define DECLARE_MEMORY_POOL(PoolName, T)            \
-  class PoolName : public cMemoryPool {             \
-   public:                                          \
-    PoolName() : cMemoryPool(sizeof(T)) {}          \
-  };
+#include <new>
+
+// The one pool of a class for the whole run. It lives in static storage and is never destroyed, so an object that
+// a static object or the at-exit teardown frees after main still finds its pool intact.
+template <class Pool>
+Pool& LastingPool() {
+  alignas(Pool) static unsigned char place[sizeof(Pool)];
+  static Pool* pool = new (place) Pool;
+  return *pool;
+}
+
+// Declares a pool class for T, e.g. DECLARE_MEMORY_POOL(cNetBuffer_MemoryPool, cNetBuffer); its Instance() is the
+// class's pool, made before main.
+#define DECLARE_MEMORY_POOL(PoolName, T)                           \
+  class PoolName : public cMemoryPool {                            \
+   public:                                                         \
+    PoolName() : cMemoryPool(sizeof(T)) {}                         \
+    static PoolName& Instance() { return LastingPool<PoolName>(); } \
+  };                                                               \
+  inline PoolName& PoolName##_MadeBeforeMain = PoolName::Instance();

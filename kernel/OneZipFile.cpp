@@ -140,6 +140,7 @@ bool cOneZipFile::ReadZipDirectory(u32 value) {
     return false;
   }
   names.resize(entries.size());
+  refused.assign(entries.size(), false);
   for (size_t i = 0; i < entries.size(); ++i) {
     const u8* e = directory.data() + entries[i];
     const u32 nameLength = U16(e + 28);
@@ -159,12 +160,13 @@ void cOneZipFile::Close() {
   directory.clear();
   entries.clear();
   names.clear();
+  refused.clear();
 }
 
 void cOneZipFile::Dump() {
-  logWrite(" ");
+  logWrite("%s", "");
   logWrite("BigFileDunp:");
-  logWrite(" ");
+  logWrite("%s", "");
   for (size_t i = 0; i < names.size(); ++i) logWrite("%d. %s", static_cast<int>(i), names[i].name);
 }
 
@@ -192,44 +194,63 @@ u32 cOneZipFile::GetEntrySize(int index) {
   return DirU32(index, 24);
 }
 
-bool cOneZipFile::ReadLocal(int index, sLocal* local) {
-  if (index < 0 || index >= GetEntryNum()) return false;
+const char* cOneZipFile::ReadLocal(int index, sLocal* local) {
+  if (index < 0 || index >= GetEntryNum()) return "no such entry";
   const u64 offset = DirU32(index, 42);
   u8 header[ZIP_LOCAL_SIZE];
-  if (!ReadAt(offset, header, sizeof header) || U32(header) != ZIP_LOCAL_SIGNATURE) return false;
+  if (!ReadAt(offset, header, sizeof header)) return "local header outside the file";
+  if (U32(header) != ZIP_LOCAL_SIGNATURE) return "bad local header signature";
   local->method = U16(header + 8);
   local->crc = DirU32(index, 16);
   local->compressed = U32(header + 18);
   local->uncompressed = U32(header + 22);
   local->dataStart = offset + ZIP_LOCAL_SIZE + U16(header + 26) + U16(header + 28);
   // The buffer is sized from the directory, the data read by the local header: they must tell the same story.
-  if (local->compressed != DirU32(index, 20) || local->uncompressed != DirU32(index, 24)) return false;
-  if (local->dataStart > fileSize || local->compressed > fileSize - local->dataStart) return false;
-  if (local->method == ZIP_STORED) return local->compressed == local->uncompressed;
-  if (local->method == ZIP_DEFLATED) return local->uncompressed <= u64(local->compressed) * ZIP_MAX_RATIO + 64;
+  if (local->compressed != DirU32(index, 20) || local->uncompressed != DirU32(index, 24))
+    return "local header and directory disagree on the sizes";
+  if (local->dataStart > fileSize || local->compressed > fileSize - local->dataStart) return "data past the end of the file";
+  if (local->method == ZIP_STORED)
+    return local->compressed == local->uncompressed ? nullptr : "stored sizes differ";
+  if (local->method == ZIP_DEFLATED)
+    return local->uncompressed <= u64(local->compressed) * ZIP_MAX_RATIO + 64 ? nullptr : "implausible packing ratio";
+  return "unknown packing method";
+}
+
+bool cOneZipFile::Refuse(int index, const char* why) {
+  if (index >= 0 && index < GetEntryNum()) {
+    if (refused.size() != names.size()) refused.assign(names.size(), false);
+    if (refused[size_t(index)]) return false;
+    refused[size_t(index)] = true;
+  }
+  logWrite("***\tZip: %s: entry %s refused: %s", packName,
+           index >= 0 && index < GetEntryNum() ? names[size_t(index)].name : "?", why);
   return false;
 }
 
 bool cOneZipFile::CheckEntry(int index) {
   sLocal local;
-  return ReadLocal(index, &local);
+  const char* why = ReadLocal(index, &local);
+  return !why || Refuse(index, why);
 }
 
 bool cOneZipFile::Extract(int index, void* buffer, u32 room) {
   sLocal local;
-  if (!buffer || !ReadLocal(index, &local) || local.uncompressed > room) return false;
+  if (!buffer) return false;
+  if (const char* why = ReadLocal(index, &local)) return Refuse(index, why);
+  if (local.uncompressed > room) return Refuse(index, "larger than the room given");
   const u8* source = view ? view + local.dataStart : nullptr;
   std::vector<u8> temporary;
   if (!source) {
     temporary.assign(local.compressed, 0);
-    if (local.compressed && !ReadAt(local.dataStart, temporary.data(), local.compressed)) return false;
+    if (local.compressed && !ReadAt(local.dataStart, temporary.data(), local.compressed))
+      return Refuse(index, "data cannot be read");
     source = temporary.data();
   }
   u8* target = static_cast<u8*>(buffer);
   if (local.method == ZIP_STORED) {
     if (local.compressed) std::memcpy(target, source, local.compressed);
   } else if (!Inflate(source, local.compressed, target, local.uncompressed)) {
-    return false;
+    return Refuse(index, "packed data damaged");
   }
-  return Crc32(target, local.uncompressed) == local.crc;
+  return Crc32(target, local.uncompressed) == local.crc || Refuse(index, "CRC-32 does not match");
 }

@@ -46,7 +46,10 @@ class cOneZipFile {
   };
   bool ReadZipDirectory(u32 value);
   bool ReadAt(u64 offset, void* dst, size_t n);
-  bool ReadLocal(int index, sLocal* local);
+  // Null when the entry is sound, else why it is not.
+  const char* ReadLocal(int index, sLocal* local);
+  // Logs why an entry is refused, once per entry; returns false for the caller to pass on.
+  bool Refuse(int index, const char* why);
   u32 DirU32(int index, int at) const;
 
   platform::cMappedFile map;
@@ -56,6 +59,7 @@ class cOneZipFile {
   std::vector<u8> directory;
   std::vector<u32> entries;  // offsets of the entries inside the directory copy
   std::vector<sZipName> names;
+  std::vector<bool> refused;  // entries whose refusal was logged
   char packName[ZIP_NAME_SIZE] = {};
 };
 

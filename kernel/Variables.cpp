@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "kernel/Crc32.h"
 #include "kernel/FileParser.h"
@@ -37,6 +38,21 @@ s32 LeadingInt(const char* text) {
 }
 
 constexpr int CFG_TOKEN_SIZE = 2048;
+
+// The registered variables by name hash, beside the list that keeps their order (the dump and the crash report
+// walk it). Made on first use and never destroyed, so variables registered or dropped by static objects before
+// main or after exit still find it.
+std::unordered_map<u32, cVar*>& Index() {
+  static auto* index = new std::unordered_map<u32, cVar*>;
+  return *index;
+}
+cVar* Last = nullptr;  // the list's tail, where a new variable goes
+
+cVar* Registered(u32 hash) {
+  if (!cVariables::First) return nullptr;
+  const auto it = Index().find(hash);
+  return it == Index().end() ? nullptr : it->second;
+}
 }  // namespace
 
 // ---- cVar ----
@@ -126,33 +142,27 @@ void cVar::SetString(const char* value) {
 
 // ---- cVariables ----
 
-cVar* cVariables::FindByHash(u32 hash) {
-  for (cVar* v = First; v; v = v->next)
-    if (v->hash == hash) return v;
-  return nullptr;
-}
+cVar* cVariables::FindByHash(u32 hash) { return Registered(hash); }
 
 cVar* cVariables::FindAVar(const char* name) {
   if (!name) return nullptr;
-  const u32 hash = NameHash(name);
-  for (cVar* v = First; v; v = v->next)
-    if (v->hash == hash && platform::EqualNoCase(v->name, name)) return v;
-  return nullptr;
+  cVar* v = FindByHash(NameHash(name));
+  return v && platform::EqualNoCase(v->name, name) ? v : nullptr;
 }
 
+// A hash already taken (by this variable or another) is refused before the variable is touched: a listed
+// variable's link must survive a second registration.
 int cVariables::RegisterAVar(cVar* var) {
-  if (!var) return 0;
+  if (!var || FindByHash(var->hash)) return 0;
   var->next = nullptr;
   if (!First) {
+    Index().clear();
     First = var;
-    return 1;
+  } else {
+    Last->next = var;
   }
-  cVar* last = First;
-  for (cVar* v = First; v; v = v->next) {
-    if (v->hash == var->hash) return 0;
-    last = v;
-  }
-  last->next = var;
+  Last = var;
+  Index()[var->hash] = var;
   return 1;
 }
 
@@ -216,11 +226,16 @@ int cVariables::ChangeAVar(cVar* var) {
 }
 
 void cVariables::UnregisterAVar(cVar* var) {
-  if (!var) return;
+  if (!var || FindByHash(var->hash) != var) return;  // not registered: not ours to free
   cVar** link = &First;
-  while (*link && *link != var) link = &(*link)->next;
-  if (!*link) return;  // not registered: not ours to free
+  cVar* before = nullptr;
+  while (*link != var) {
+    before = *link;
+    link = &before->next;
+  }
   *link = var->next;
+  if (Last == var) Last = before;
+  Index().erase(var->hash);
   var->next = nullptr;
   if (var->owned) delete var;  // a caller's own variable is only dropped from the list
 }
@@ -236,6 +251,8 @@ void cVariables::UnregisterAll() {
     v->next = nullptr;
     if (v->owned) delete v;
   }
+  Index().clear();
+  Last = nullptr;
 }
 
 s32 cVariables::GetInt(const char* name) {
@@ -257,13 +274,9 @@ namespace {
 template <typename T>
 cVar* FindOrCreate(const char* name, T initial) {
   if (!name) return nullptr;
-  const u32 hash = NameHash(name);
-  for (cVar* v = cVariables::First; v; v = v->next)
-    if (v->hash == hash) return v;
+  if (cVar* v = Registered(NameHash(name))) return v;
   cVariables::CreateAVar(name, initial, 0);
-  for (cVar* v = cVariables::First; v; v = v->next)
-    if (v->hash == hash) return v;
-  return nullptr;
+  return Registered(NameHash(name));
 }
 }  // namespace
 
@@ -303,10 +316,10 @@ void cVariables::SetPtr(const char* name, void* address) {
   v->SetPtr(address);
 }
 
-void cVariables::LoadCfgFile(const char* path) {
+bool cVariables::LoadCfgFile(const char* path) {
   cFileParser parser;
   parser.Init(CFG_TOKEN_SIZE);
-  if (!parser.ParseFile(path)) return;
+  if (!parser.ParseFile(path)) return false;
   char name[VAR_TEXT_SIZE];
   char value[VAR_TEXT_SIZE];
   while (parser.GetToken(true)) {
@@ -319,18 +332,16 @@ void cVariables::LoadCfgFile(const char* path) {
     }
     CreateAVar(name, static_cast<const char*>(value), 0);
   }
+  return true;
 }
 
-void cVariables::AddCfgFile(const char* path) {
-  if (!path) return;
-  for (sCfgFiles* f = CfgFiles; f; f = f->next) {
-    if (platform::EqualNoCase(platform::NormalizePath(f->path), platform::NormalizePath(path))) {
-      LoadCfgFile(f->path);
-      return;
-    }
-  }
+bool cVariables::AddCfgFile(const char* path) {
+  if (!path) return false;
+  for (sCfgFiles* f = CfgFiles; f; f = f->next)
+    if (platform::EqualNoCase(platform::NormalizePath(f->path), platform::NormalizePath(path)))
+      return LoadCfgFile(f->path);
   CfgFiles = new sCfgFiles{CopyOf(path), CfgFiles};
-  LoadCfgFile(path);
+  return LoadCfgFile(path);
 }
 
 void cVariables::ReloadCfgFiles() {

@@ -87,7 +87,8 @@ class cVariables {
   static void* GetPtr(const char* name);
   static void SetPtr(const char* name, void* address);
 
-  static void AddCfgFile(const char* path);
+  // False when the file could not be read (it stays listed, so a reload tries it again).
+  static bool AddCfgFile(const char* path);
   static void ReloadCfgFiles();
   static void DeleteCfgFiles();
   static void Dump();
@@ -98,5 +99,5 @@ class cVariables {
 
  private:
   static cVar* FindByHash(u32 hash);
-  static void LoadCfgFile(const char* path);
+  static bool LoadCfgFile(const char* path);
 };

@@ -6,10 +6,7 @@
 #include "kernel/Log.h"
 
 namespace {
-cNetBuffer_MemoryPool& Pool() {
-  static cNetBuffer_MemoryPool pool;
-  return pool;
-}
+cNetBuffer_MemoryPool& Pool() { return cNetBuffer_MemoryPool::Instance(); }
 
 constexpr u8 LowMask(int bits) { return u8((1u << bits) - 1); }
 

@@ -10,14 +10,8 @@
 #include "platform/win/Clock.h"
 
 namespace {
-cIOList_MemoryPool& IOListPool() {
-  static cIOList_MemoryPool pool;
-  return pool;
-}
-cNotify_MemoryPool& NotifyPool() {
-  static cNotify_MemoryPool pool;
-  return pool;
-}
+cIOList_MemoryPool& IOListPool() { return cIOList_MemoryPool::Instance(); }
+cNotify_MemoryPool& NotifyPool() { return cNotify_MemoryPool::Instance(); }
 
 // Sequence and reliable numbers are compared by their signed distance, so the tests hold across the 32-bit wrap.
 inline bool Before(u32 a, u32 b) { return s32(a - b) < 0; }

@@ -10,6 +10,8 @@
 #include "kernel/TextField.h"
 #include "kernel/Variables.h"
 #include "network/NetHooks.h"
+#include "network/NetServer.h"
+#include "platform/listing/ListingSettings.h"
 #include "platform/win/Clock.h"
 
 namespace {
@@ -34,6 +36,11 @@ cNetClient::cNetClient()
       printCount(0),
       boxes(nullptr),
       searching(0),
+      browser(nullptr),
+      browserActive(0),
+      natUnderway(0),
+      natCookie(0),
+      listed(nullptr),
       bandwidthLevel(-1),
       disconnectReason(0) {
   std::memset(&socket, 0, sizeof(socket));
@@ -44,6 +51,7 @@ cNetClient::cNetClient()
   std::memset(found, 0, sizeof(found));
   std::memset(printed, 0, sizeof(printed));
   CopyTextField(userInfo, DEFAULT_USER_INFO);
+  secretKey[0] = 0;
 }
 
 cNetClient::~cNetClient() { Done(); }
@@ -63,6 +71,9 @@ void cNetClient::Init(cNetwork* network) {
   login.playerInfos = nullptr;
   CopyTextField(userInfo, DEFAULT_USER_INFO);
   searching = 0;
+  browserActive = 0;
+  natUnderway = 0;
+  CopyTextField(secretKey, listing::Settings().secretKey);
   bandwidthLevel = -1;
 }
 
@@ -102,6 +113,12 @@ void cNetClient::Done() {
   started = 0;
   searching = 0;
   foundCount = 0;
+  browserActive = 0;
+  listing::cServerBrowser::Free(browser);
+  browser = nullptr;
+  ClearServers();
+  nat.Cleanup();
+  natUnderway = 0;
 }
 
 void cNetClient::Login(const char* text) {
@@ -145,8 +162,65 @@ void cNetClient::Login(const char* text) {
     return;
   }
   serverAddress = sNetAddress{1, address, winsock::htons(u16(port))};
+  if (listing::sListedServer* server = SearchServerInList(address, serverAddress.port)) {
+    LoginListed(server);
+    return;
+  }
   logWrite("---\tcNetClient: IP connect.");
   StartTry();
+}
+
+void cNetClient::LoginListed(listing::sListedServer* server) {
+  if (listing::ServerHasPrivateAddress(server) && server->publicAddress == browser->OwnPublicAddress()) {
+    logWrite("---\tcNetClient: same nat.");
+    serverAddress = sNetAddress{1, server->privateAddress, server->privatePort};
+    StartTry();
+    return;
+  }
+  if (listing::ServerDirectConnect(server)) {
+    logWrite("---\tcNetClient: DirectConnect");
+    serverAddress = sNetAddress{1, server->publicAddress, server->publicPort};
+    StartTry();
+    return;
+  }
+  logWrite("---\tcNetClient: Nat negotative cookie send.");
+  natCookie = timeGetTime();
+  char address[32];
+  CopyTextField(address, listing::ServerGetPublicAddress(server));
+  browser->SendNatCookie(address, winsock::ntohs(server->publicPort), int(natCookie));
+  nat.Begin(socket.socket, int(natCookie), 0, cNetServer::progress_callback, cc, this);
+  natUnderway = 1;
+}
+
+void cNetClient::cc(int result, winsock::SOCKET, const listing::sNatAddress* remote, void* user) {
+  cNetClient* client = static_cast<cNetClient*>(user);
+  char text[32] = "";
+  if (remote) CopyTextField(text, client->transport->AddressToString(remote->address, 0));
+  logWrite("---\tcNetClient: Nat connected: result: %d, remoteaddr: %s, remoteport: %d\n", result, text,
+           remote ? int(winsock::ntohs(remote->port)) : 0);
+  switch (result) {
+    case listing::NAT_SUCCESS:
+      if (!remote) return;
+      client->serverAddress = sNetAddress{1, remote->address, remote->port};
+      client->natUnderway = 0;
+      client->StartTry();
+      client->nat.Cleanup();
+      break;
+    case listing::NAT_DEADBEAT_PARTNER:
+      logWrite("--- cNetClient: Nat deadbeatpartner");
+      client->Logout(2);
+      break;
+    case listing::NAT_INIT_TIMEOUT:
+      logWrite("--- cNetClient: Nat init timeout");
+      client->Logout(2);
+      break;
+    case listing::NAT_UNKNOWN_ERROR:
+      logWrite("--- cNetClient: Nat unknownerror");
+      client->Logout(2);
+      break;
+    default:
+      break;
+  }
 }
 
 void cNetClient::StartTry() {
@@ -263,7 +337,10 @@ void cNetClient::ProcessMessages() {
   BandwithManager();
   boxes->BeginPump();
   while (started && transport->ReadData(socket.socket, receive, &sender, 1)) {
-    if (receive->GetSize() >= 6 && std::memcmp(receive->GetBuffer(), NET_NATNEG_MAGIC, 6) == 0) continue;
+    if (receive->GetSize() >= 6 && std::memcmp(receive->GetBuffer(), NET_NATNEG_MAGIC, 6) == 0) {
+      nat.ProcessData(receive->GetBuffer(), receive->GetSize(), sender.address, sender.port);
+      continue;
+    }
     if (receive->ReadBit()) {
       logWrite("unknown message from client");
       continue;
@@ -278,6 +355,8 @@ void cNetClient::ProcessMessages() {
     else
       ExecuteCommand();
   }
+  if (browserActive && browser) browser->Think();
+  nat.Think();
   if (!boxes) return;
   boxes->EndPump(state == NET_CLIENT_CONNECTED || state == NET_CLIENT_LOGGED_IN);
   if ((state != NET_CLIENT_CONNECTED && state != NET_CLIENT_LOGGED_IN) || !channel) return;
@@ -528,8 +607,92 @@ void cNetClient::RemoveInteligentObject(cNetInteligentObject* object) {
   if (channel) transport->RemoveInteligentObjectToChannel(channel, object);
 }
 
-void cNetClient::SearchServer(bool) {
+void cNetClient::SearchServer(bool internet) {
   if (!started) return;
+  browserActive = 0;
+  ClearServers();
+  listing::cServerBrowser::Free(browser);
+  const char* game = listing::Settings().gameName;
+  browser = listing::cServerBrowser::New(game, game, secretKey, 0, internet ? 10 : 30, 1, SBCallback, this);
   searching = 1;
   foundCount = 0;
+  browserActive = 1;
+  if (internet) {
+    static const u8 fields[] = {listing::KEY_HOSTNAME,  listing::KEY_NUMPLAYERS, listing::KEY_MAXPLAYERS,
+                                listing::KEY_MAPNAME,   listing::KEY_GAMEVER,    listing::KEY_GAMETYPE};
+    browser->Update(true, true, fields, int(sizeof(fields)), nullptr);
+  } else {
+    browser->LANUpdate(true, NET_SERVER_PORT, NET_SERVER_PORT);
+  }
+}
+
+void cNetClient::SBCallback(listing::cServerBrowser* browser, int reason, listing::sListedServer* server,
+                            void* user) {
+  cNetClient* client = static_cast<cNetClient*>(user);
+  switch (reason) {
+    case listing::REASON_ADDED:
+    case listing::REASON_UPDATED:
+      if (*listing::ServerGetStringValue(server, listing::KEY_HOSTNAME, "")) client->AddServer(server);
+      break;
+    case listing::REASON_DELETED:
+      client->RemoveServer(server);
+      break;
+    case listing::REASON_QUERY_ERROR:
+      logWrite("Query Error: %s\n", browser->ErrorText());
+      break;
+    default:
+      break;
+  }
+}
+
+namespace {
+// A remote name in a found-server text: cut to its field, quotes and control characters blanked, so the text's
+// fields stay where the menus look for them.
+void CleanName(char* dst, size_t capacity, const char* src) {
+  CopyTextField(dst, capacity, src);
+  for (char* c = dst; *c; ++c)
+    if (*c == '"' || u8(*c) < 32 || u8(*c) == 127) *c = ' ';
+}
+}  // namespace
+
+void cNetClient::AddServer(listing::sListedServer* server) {
+  if (listing::ServerGetIntValue(server, listing::KEY_GAMEVER, 0) != NET_PROTOCOL_VERSION) return;
+  if (foundCount >= NET_FOUND_SERVERS) return;
+  char host[NET_HOST_NAME_SIZE];
+  char map[NET_NAME_SIZE];
+  CleanName(host, sizeof(host), listing::ServerGetStringValue(server, listing::KEY_HOSTNAME, "unknown"));
+  CleanName(map, sizeof(map), listing::ServerGetStringValue(server, listing::KEY_MAPNAME, "unknwon"));
+  char* entry = found[foundCount++];
+  std::snprintf(entry, NET_TEXT_SIZE, "%s:%d \"%16s\" %i/%i \"%s\" %d %d", listing::ServerGetPublicAddress(server),
+                int(winsock::ntohs(server->publicPort)), host,
+                listing::ServerGetIntValue(server, listing::KEY_NUMPLAYERS, 0),
+                listing::ServerGetIntValue(server, listing::KEY_MAXPLAYERS, 0), map, listing::ServerGetPing(server),
+                listing::ServerGetIntValue(server, listing::KEY_GAMETYPE, 9999));
+  NetPostEvent(EV_NET_SERVER_FOUND, entry);
+  ClearServerFromList(server->publicAddress, server->publicPort);
+  listed = new sListedNode{server, listed};
+}
+
+void cNetClient::ClearServers() {
+  while (listed) {
+    sListedNode* next = listed->next;
+    delete listed;
+    listed = next;
+  }
+}
+
+void cNetClient::ClearServerFromList(u32 address, u16 port) {
+  for (sListedNode** link = &listed; *link; link = &(*link)->next) {
+    sListedNode* node = *link;
+    if (node->server->publicAddress != address || node->server->publicPort != port) continue;
+    *link = node->next;
+    delete node;
+    return;
+  }
+}
+
+listing::sListedServer* cNetClient::SearchServerInList(u32 address, u16 port) const {
+  for (const sListedNode* node = listed; node; node = node->next)
+    if (node->server->publicAddress == address && node->server->publicPort == port) return node->server;
+  return nullptr;
 }

@@ -7,6 +7,8 @@
 #include "network/NetMessage.h"
 #include "network/NetProtocol.h"
 #include "network/Network.h"
+#include "platform/listing/NatNegotiation.h"
+#include "platform/listing/ServerBrowser.h"
 
 class cNetInteligentObject;
 
@@ -46,6 +48,12 @@ class cNetClient {
   const char* UserInfo() const { return userInfo; }
   int Tries() const { return int(tries); }
   int FoundCount() const { return foundCount; }
+  bool BrowserActive() const { return browserActive != 0; }
+  bool NatUnderway() const { return natUnderway != 0; }
+  listing::cServerBrowser* Browser() const { return browser; }
+
+  static void SBCallback(listing::cServerBrowser* browser, int reason, listing::sListedServer* server, void* client);
+  static void cc(int result, winsock::SOCKET socket, const listing::sNatAddress* remote, void* client);
 
  private:
   bool FromServer() const;
@@ -66,6 +74,18 @@ class cNetClient {
   void BandwithManager();
   void FreeChannel();
   cNetBuffer* Reliable(u32 command);
+  void AddServer(listing::sListedServer* server);
+  void RemoveServer(listing::sListedServer*) {}
+  void ClearServers();
+  void ClearServerFromList(u32 address, u16 port);
+  listing::sListedServer* SearchServerInList(u32 address, u16 port) const;
+  // Login's choice for a server of the current list: same network, direct, or a NAT negotiation.
+  void LoginListed(listing::sListedServer* server);
+
+  struct sListedNode {
+    listing::sListedServer* server;
+    sListedNode* next;
+  };
 
   u32 lastTryTime;
   u32 tries;
@@ -87,6 +107,13 @@ class cNetClient {
   char userInfo[NET_USER_INFO_SIZE];
   cNetMessageBoxes* boxes;
   u8 searching;
+  listing::cServerBrowser* browser;
+  u8 browserActive;
+  u8 natUnderway;
+  char secretKey[7];
+  u32 natCookie;
+  sListedNode* listed;
+  listing::cNatNegotiation nat;
   s32 bandwidthLevel;
   s32 disconnectReason;
 };

@@ -3,10 +3,7 @@
 #include <cstring>
 
 namespace {
-cMaskList_MemoryPool& Pool() {
-  static cMaskList_MemoryPool pool;
-  return pool;
-}
+cMaskList_MemoryPool& Pool() { return cMaskList_MemoryPool::Instance(); }
 }  // namespace
 
 void* sMaskListNode::operator new(size_t size) {

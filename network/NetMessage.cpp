@@ -6,10 +6,7 @@
 #include "kernel/Log.h"
 #include "network/NetHooks.h"
 
-cNetDatas_MemoryPool& sNetDatas::mem_pool() {
-  static cNetDatas_MemoryPool pool;
-  return pool;
-}
+cNetDatas_MemoryPool& sNetDatas::mem_pool() { return cNetDatas_MemoryPool::Instance(); }
 void* sNetDatas::operator new(size_t size) { return mem_pool().newObject(size); }
 void sNetDatas::operator delete(void* pointer, size_t size) { mem_pool().deleteObject(pointer, size); }
 

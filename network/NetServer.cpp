@@ -10,6 +10,8 @@
 #include "kernel/TextField.h"
 #include "kernel/Variables.h"
 #include "network/NetHooks.h"
+#include "platform/listing/ListingPacket.h"
+#include "platform/listing/ListingSettings.h"
 #include "platform/win/Clock.h"
 
 namespace {
@@ -55,6 +57,7 @@ cNetServer::cNetServer()
   std::memset(&description, 0, sizeof(description));
   std::memset(&sender, 0, sizeof(sender));
   std::memset(&dedicatedLogin, 0, sizeof(dedicatedLogin));
+  secretKey[0] = 0;
 }
 
 cNetServer::~cNetServer() { Done(); }
@@ -74,6 +77,7 @@ void cNetServer::Init(cNetwork* network) {
   boxes = nullptr;
   parser.Init(NET_PARSER_TOKEN_SIZE);
   sendRotation = 0;
+  CopyTextField(secretKey, listing::Settings().secretKey);
   reportingActive = 0;
   bandwidthLevel = -1;
 }
@@ -99,6 +103,19 @@ void cNetServer::Start(const sServerInfo* info) {
   challenges = new sNetChallenge[NET_CHALLENGES]();
   userInfos = new char[description.maxPlayers ? description.maxPlayers : 1][NET_USER_INFO_SIZE]();
   boxes = new cNetMessageBoxes("cNetServer", true);
+
+  const listing::sQueryCallbacks callbacks = {serverkey_callback, playerkey_callback, teamkey_callback,
+                                              keylist_callback,   count_callback,     adderror_callback};
+  const int result = report.Start(socket.socket, NET_SERVER_PORT, listing::Settings().gameName, secretKey,
+                                  description.publicList != 0, true, callbacks, this);
+  if (result != 0) {
+    logWrite("***\tCan't init GameSpy: %d", result);
+  } else {
+    reportingActive = 1;
+    report.SetClientMessageCallback(cm_callback);
+    report.SetNatNegotiationCallback(nn_callback);
+    report.SetPrivateAddress(ownAddress, NET_SERVER_PORT);
+  }
   if (description.locked) locked = 1;
 }
 
@@ -111,7 +128,9 @@ void cNetServer::FreeChannel(sNetChannel*& channel) {
 
 void cNetServer::Done() {
   if (!transport) return;
+  if (reportingActive) report.Shutdown();
   reportingActive = 0;
+  nat.Cleanup();
   FreeChannel(answerChannel);
   delete receive;
   receive = nullptr;
@@ -147,15 +166,26 @@ void cNetServer::ProcessMessages() {
   boxes->BeginPump();
   while (transport->ReadData(socket.socket, receive, &sender, 0)) Route();
   boxes->EndPump(true);
+  nat.Think();
   CheckTimeouts();
   DistributePendingConfigs();
 }
 
-// One received datagram: NAT negotiation and server-list queries belong to the listing layer, which is not
-// reporting; everything else is an out-of-band text or a channel packet.
+// One received datagram: NAT negotiation and the listing kit's own queries go to the listing layer (queries only
+// while it reports); everything else, FE FD packets of the channels included, is an out-of-band text or a channel
+// packet.
 void cNetServer::Route() {
-  if (StartsWith(receive, NET_NATNEG_MAGIC, 6)) return;
-  if (receive->GetSizeBits() >= 16 && StartsWith(receive, NET_QUERY_PREFIX, 2) && !reportingActive) return;
+  const u8* data = receive->GetBuffer();
+  const int length = receive->GetSize();
+  if (StartsWith(receive, NET_NATNEG_MAGIC, 6)) {
+    nat.ProcessData(data, length, sender.address, sender.port);
+    return;
+  }
+  if (receive->GetSizeBits() >= 16 && StartsWith(receive, NET_QUERY_PREFIX, 2) &&
+      listing::IsListingPacket(data, length)) {
+    if (Reporting()) report.ParseQuery(data, length, sender.address, sender.port);
+    return;
+  }
   receive->ReadBit();
   if (!receive->ReadBit()) {
     Connectionless();
@@ -564,6 +594,7 @@ void cNetServer::CheckTimeouts() {
 
 void cNetServer::SendOutMessages() {
   if (!started) return;
+  if (Reporting()) report.Think();
   if (dedicatedPresent && dedicatedChannel && transport->CanSend(dedicatedChannel))
     transport->SendData(dedicatedChannel);
   const int count = description.maxPlayers;
@@ -710,6 +741,7 @@ void cNetServer::SendGameSpyUpdate() {
   humanPlayers = 0;
   for (int i = 0; i < description.maxPlayers; ++i)
     if (slots[i].state == NET_SLOT_CONNECTED && !slots[i].bot) ++humanPlayers;
+  if (reportingActive) report.StateChanged();
 }
 
 void cNetServer::ShutDown() {
@@ -736,4 +768,48 @@ void cNetServer::ShutDown() {
     if (slots[i].state == NET_SLOT_CONNECTED) slots[i].state = NET_SLOT_ZOMBIE;
   started = 0;
   NetPostEvent(EV_NET_SERVER_SHUTDOWN, nullptr);
+}
+
+void cNetServer::serverkey_callback(int key, listing::cKeyBuffer* buffer, void* user) {
+  const cNetServer* server = static_cast<const cNetServer*>(user);
+  const sServerInfo& d = server->description;
+  switch (key) {
+    case listing::KEY_HOSTNAME: buffer->AddString(d.hostName); break;
+    case listing::KEY_GAMEVER: buffer->AddInt(NET_PROTOCOL_VERSION); break;
+    case listing::KEY_MAPNAME: buffer->AddString(d.mapName); break;
+    case listing::KEY_GAMETYPE: buffer->AddInt(d.gameType); break;
+    case listing::KEY_NUMPLAYERS: buffer->AddInt(server->humanPlayers); break;
+    case listing::KEY_MAXPLAYERS: buffer->AddInt(d.maxPlayers); break;
+    default: buffer->AddString(""); break;
+  }
+}
+
+void cNetServer::playerkey_callback(int, int, listing::cKeyBuffer* buffer, void*) { buffer->AddString(""); }
+void cNetServer::teamkey_callback(int, int, listing::cKeyBuffer* buffer, void*) { buffer->AddString(""); }
+
+void cNetServer::keylist_callback(int type, listing::cKeyList* keys, void*) {
+  if (type != 0) return;
+  for (const int key : {listing::KEY_HOSTNAME, listing::KEY_GAMEVER, listing::KEY_MAPNAME, listing::KEY_GAMETYPE,
+                        listing::KEY_NUMPLAYERS, listing::KEY_MAXPLAYERS})
+    keys->Add(key);
+}
+
+int cNetServer::count_callback(int, void*) { return 0; }
+
+void cNetServer::adderror_callback(int code, const char* text, void*) {
+  logWrite("***\tcNetServer: error adding server: %d, %s\n", code, text ? text : "");
+}
+
+void cNetServer::cm_callback(const u8*, int length, void*) { logWrite("Got %d bytes from client\n", length); }
+
+void cNetServer::progress_callback(int state, void*) { logWrite("---\tNatNagotiate: got state update: %d\n", state); }
+
+void cNetServer::nn_callback(int cookie, void* user) {
+  cNetServer* server = static_cast<cNetServer*>(user);
+  logWrite("---\tcNetServer: Got natneg cookie: %d\n", cookie);
+  server->nat.Begin(server->socket.socket, cookie, 1, progress_callback, cc, server);
+}
+
+void cNetServer::cc(int result, winsock::SOCKET, const listing::sNatAddress*, void*) {
+  logWrite("---\tNatNagotiate: got completed update: %d\n", result);
 }

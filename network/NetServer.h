@@ -7,6 +7,8 @@
 #include "network/NetMessage.h"
 #include "network/NetProtocol.h"
 #include "network/Network.h"
+#include "platform/listing/NatNegotiation.h"
+#include "platform/listing/QueryReport.h"
 
 class cNetInteligentObject;
 
@@ -93,6 +95,20 @@ class cNetServer {
   const sNetChannel* DedicatedChannel() const { return dedicatedChannel; }
   bool IsLocked() const { return locked != 0; }
   bool MapChanging() const { return mapChanging != 0; }
+  bool ReportingActive() const { return reportingActive != 0; }
+
+  // The listing kit's callbacks, with the server as user data.
+  static void serverkey_callback(int key, listing::cKeyBuffer* buffer, void* server);
+  static void playerkey_callback(int key, int index, listing::cKeyBuffer* buffer, void* server);
+  static void teamkey_callback(int key, int index, listing::cKeyBuffer* buffer, void* server);
+  static void keylist_callback(int type, listing::cKeyList* keys, void* server);
+  static int count_callback(int type, void* server);
+  static void adderror_callback(int code, const char* text, void* server);
+  static void cm_callback(const u8* data, int length, void* server);
+  static void nn_callback(int cookie, void* server);
+  static void cc(int result, winsock::SOCKET socket, const listing::sNatAddress* remote, void* server);
+  // Logs a negotiation's progress (both layers use it).
+  static void progress_callback(int state, void* user);
 
  private:
   bool ValidSlot(int slot) const { return slots && slot >= 0 && slot < description.maxPlayers; }
@@ -120,6 +136,7 @@ class cNetServer {
   void QueueConfig(sNetChannel* channel, int slot, const char* text);
   bool RequestTooSoon(int slot, u8 kind, u32* last, const char* name);
   void FreeChannel(sNetChannel*& channel);
+  bool Reporting() const { return reportingActive && !locked && !mapChanging; }
 
   u8 started;
   cNetwork* transport;
@@ -143,5 +160,8 @@ class cNetServer {
   s32 bandwidthLevel;
   s32 mapChanging;
   s32 sendRotation;
+  char secretKey[7];
   u8 reportingActive;
+  listing::cQueryReport report;
+  listing::cNatNegotiation nat;
 };

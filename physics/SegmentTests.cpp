@@ -66,6 +66,16 @@ bool SegmentCrossesTriangle(const cVector& a, const cVector& b, const cVector& n
   return (c[0] > 0.0f && c[1] > 0.0f && c[2] > 0.0f) || (c[0] < 0.0f && c[1] < 0.0f && c[2] < 0.0f);
 }
 
+bool SegmentHitsPolygon(const cVector& a, const cVector& b, const cPoly& tri, cVector& point, float& t) {
+  const float da = (a - tri.p0).Dotproduct(tri.normal);
+  const float db = (b - tri.p0).Dotproduct(tri.normal);
+  if (da * db >= 0.0f) return false;
+  t = da / (da - db);
+  if (!(t > 0.0f && t < 1.0f)) return false;
+  point = a + (b - a) * t;
+  return InsideProjectedTriangle(tri.p0, tri.p1, tri.p2, tri.normal, point);
+}
+
 bool SegmentTouchesBox(const cVector& a, const cVector& b, const cBox3d& box) {
   // Clip the segment to the closed box, slab by slab.
   const cVector d = b - a;
@@ -81,7 +91,7 @@ bool SegmentTouchesBox(const cVector& a, const cVector& b, const cBox3d& box) {
     if (tb < t1) t1 = tb;
     if (t0 > t1) return false;
   }
-  // The clipped piece lies in the closed box. It misses the box, whose max faces are open, only when it lies on a
+  // The clipped segment lies in the closed box. It misses the box, whose max faces are open, only when it lies on a
   // max face, and then so does its middle. Testing crossings of the faces alone would miss a segment that runs from
   // one max face to another through the inside (a level triangle's edge across a tree cell's corner).
   const cVector m = a + d * ((t0 + t1) * 0.5f);

@@ -38,12 +38,43 @@ bool CrashFileWrite(int file, const char* text, size_t length) {
   return true;
 }
 
+bool CrashFileAppend(const char* path, const char* text, size_t length) {
+  const int file = path && path[0] ? open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644) : -1;
+  if (file < 0) return false;
+  const bool written = CrashFileWrite(file, text, length);
+  close(file);
+  return written;
+}
+
 bool CrashFileWrite(int file, const char* text) { return text && CrashFileWrite(file, text, std::strlen(text)); }
 
-void CrashFileClose(int file) {
-  if (file < 0) return;
-  fsync(file);
-  close(file);
+bool CrashFileClose(int file) {
+  if (file < 0) return false;
+  const bool synced = fsync(file) == 0;
+  return close(file) == 0 && synced;
+}
+
+// Only a plain file: a report path that names a device must never take the device away.
+void CrashFileRemove(const char* path) {
+  struct stat st {};
+  if (path && path[0] && lstat(path, &st) == 0 && S_ISREG(st.st_mode)) unlink(path);
+}
+
+bool CrashFolderCreate(const char* path) {
+  if (!path || !path[0]) return false;
+  char folder[4096];
+  const size_t length = std::strlen(path);
+  if (length >= sizeof folder) return false;
+  std::memcpy(folder, path, length + 1);
+  for (size_t i = 1; i <= length; ++i) {
+    if (folder[i] != '/' && folder[i] != 0) continue;
+    const char kept = folder[i];
+    folder[i] = 0;
+    mkdir(folder, 0700);
+    folder[i] = kept;
+  }
+  struct stat st {};
+  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 size_t CrashFileReadTail(const char* path, char* text, size_t size) {

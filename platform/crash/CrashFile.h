@@ -13,8 +13,14 @@ bool ProgramPath(char* path, size_t size);
 int CrashFileCreate(const char* path);
 bool CrashFileWrite(int file, const char* text, size_t length);
 bool CrashFileWrite(int file, const char* text);
-// Flushes to the disk (the report must survive what comes next) and closes.
-void CrashFileClose(int file);
+// Adds the text at the end of the file (made when missing) and closes it again: a log line that needs no memory.
+bool CrashFileAppend(const char* path, const char* text, size_t length);
+// Flushes to the disk (the report must survive what comes next) and closes; false when the data did not all reach
+// the disk (a full disk shows here).
+bool CrashFileClose(int file);
+void CrashFileRemove(const char* path);
+// Makes the folder and those above it (private to the user); true when it exists afterwards.
+bool CrashFolderCreate(const char* path);
 
 // The last size-1 bytes of a file, terminated; returns the length read (0 when the file cannot be read).
 size_t CrashFileReadTail(const char* path, char* text, size_t size);

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -67,28 +66,46 @@ int RunProgram(const char* path, const char* const* argv, char* output, size_t s
   int pipeFds[2] = {-1, -1};
   if (capture && pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (capture) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (int s : ChildDefaultSignals) sigaddset(&defaults, s);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  // Its own process group, so a timeout also ends whatever it started.
-  posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, path, &actions, &attr, const_cast<char* const*>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
+  // _Fork and the calls in the child are async-signal-safe and allocate nothing: this runs inside the crash
+  // handler, possibly while the heap's lock is held (fork would run the allocator's fork handlers and hang there).
+  // A pipe closed by a successful exec tells whether the program started.
+  int startFds[2] = {-1, -1};
+  if (pipe2(startFds, O_CLOEXEC) != 0) {
+    if (capture) {
+      close(pipeFds[0]);
+      close(pipeFds[1]);
+    }
+    return -1;
+  }
+  const pid_t pid = _Fork();
+  if (pid == 0) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    for (int s : ChildDefaultSignals) sigaction(s, &dfl, nullptr);
+    setpgid(0, 0);  // its own process group, so a timeout also ends whatever it started
+    const int input = open("/dev/null", O_RDONLY);
+    if (input >= 0 && input != 0) {
+      dup2(input, 0);
+      close(input);
+    }
+    if (capture) dup2(pipeFds[1], 1);
+    execve(path, const_cast<char* const*>(argv), environ);
+    const int error = errno;
+    (void)!write(startFds[1], &error, sizeof error);
+    _exit(127);
+  }
+  close(startFds[1]);
   if (capture) close(pipeFds[1]);
-  if (spawned != 0) {
+  int startError = 0;
+  ssize_t got;
+  while ((got = read(startFds[0], &startError, sizeof startError)) < 0 && errno == EINTR) {
+  }
+  close(startFds[0]);
+  if (pid < 0 || got > 0) {
+    if (pid > 0) WaitFor(pid);
     if (capture) close(pipeFds[0]);
     return -1;
   }

@@ -11,7 +11,6 @@
 namespace platform::d3d8 {
 namespace {
 
-constexpr UINT MaxBufferBytes = 256u << 20;
 constexpr UINT MaxTextureEdge = 8192;
 
 D3DMATRIX Identity() {
@@ -978,8 +977,11 @@ HRESULT cDeviceBase::GetPixelShaderConstant(DWORD reg, void* data, DWORD count) 
   return CopyConstants(state.pixelConstant, MaxPixelConstants, reg, data, count, false);
 }
 
-// The capabilities both devices share: fixed function with transform and lighting, 8 texture stages, one vertex
-// stream, vertex shaders 1.1 and pixel shaders 1.4. Each device adjusts what it offers differently.
+// The one capability set of both devices, saying what the GL device really draws, so that code tested on the
+// recording device sees what the game will get: fixed function with transform and lighting (every kind of light,
+// texture coordinate generation, material sources, the local viewer, six user clip planes, projected textures),
+// 8 texture stages, one vertex stream, vertex shaders 1.1 and pixel shaders 1.4; no vertex blending and no
+// anisotropic filtering.
 D3DCAPS8 CommonCaps() {
   D3DCAPS8 caps{};
   caps.DeviceType = D3DDEVTYPE_HAL;
@@ -992,7 +994,15 @@ D3DCAPS8 CommonCaps() {
   caps.ZCmpCaps = caps.AlphaCmpCaps = 0xFF;
   caps.SrcBlendCaps = caps.DestBlendCaps = 0x1FFF;
   caps.TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_CUBEMAP |
-                     D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_MIPCUBEMAP;
+                     D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_MIPCUBEMAP | D3DPTEXTURECAPS_PROJECTED;
+  caps.MaxTextureWidth = caps.MaxTextureHeight = MaxTextureEdge;
+  caps.MaxTextureAspectRatio = MaxTextureEdge;
+  caps.MaxAnisotropy = 1;
+  caps.VertexProcessingCaps = D3DVTXPCAPS_TEXGEN | D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
+                              D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
+  caps.MaxUserClipPlanes = MaxClipPlanes;
+  caps.MaxVertexBlendMatrices = 0;
+  caps.MaxPrimitiveCount = 0xFFFFFF;
   caps.TextureFilterCaps = caps.CubeTextureFilterCaps =
       D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT |
       D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;

@@ -8,9 +8,12 @@
 #include "platform/d3d8/Formats.h"
 #include "platform/d3d8/GlInternal.h"
 #include "platform/d3d8/GlShaders.h"
+#include "platform/d3d8/PresentHook.h"
 
 namespace platform::d3d8 {
 namespace {
+PresentHook Hook = nullptr;
+void* HookUser = nullptr;
 
 const char* const presentVertex =
     "#version 330 core\n"
@@ -340,6 +343,7 @@ HRESULT cGlDevice::DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCO
                            DWORD stencil) {
   MakeCurrent();
   if (!BindTarget()) return D3DERR_INVALIDCALL;
+  ForgetPipeline();
   GLbitfield mask = 0;
   if (flags & D3DCLEAR_TARGET) {
     mask |= GL_COLOR_BUFFER_BIT;
@@ -379,6 +383,7 @@ HRESULT cGlDevice::DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCO
 HRESULT cGlDevice::DoPresent() {
   MakeCurrent();
   if (!backBuffer || !backBuffer->handle.name) return D3DERR_INVALIDCALL;
+  ForgetPipeline();
   const UINT w = params.BackBufferWidth, h = params.BackBufferHeight;
   // The front image keeps the frame as drawn, before the ramp, for GetFrontBuffer.
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
@@ -421,6 +426,7 @@ HRESULT cGlDevice::DoPresent() {
   glUniform1i(presentImage, 0);
   glUniform1i(presentRamp, 1);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  if (Hook) Hook(window, drawableW, drawableH, HookUser);
   SDL_GL_SwapWindow(window);
   return D3D_OK;
 }
@@ -428,6 +434,7 @@ HRESULT cGlDevice::DoPresent() {
 HRESULT cGlDevice::DoReset(D3DPRESENT_PARAMETERS& newParams) {
   MakeCurrent();
   ApplyWindowMode(newParams);
+  ForgetPipeline();
   boundColour = boundDepth = sAttachment{};
   return D3D_OK;
 }
@@ -464,6 +471,11 @@ void cGlDevice::DoCursor() {
     }
   }
   SDL_ShowCursor(cursorShown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SetPresentHook(PresentHook hook, void* user) {
+  Hook = hook;
+  HookUser = user;
 }
 
 }  // namespace platform::d3d8

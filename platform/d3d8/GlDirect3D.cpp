@@ -42,15 +42,9 @@ D3DFORMAT FormatOfSdl(Uint32 format) {
   return D3DFMT_UNKNOWN;
 }
 
-// What the GL device offers on top of the common set: large textures, no anisotropy, directional lights.
 D3DCAPS8 GlCaps(UINT adapter) {
   D3DCAPS8 caps = CommonCaps();
   caps.AdapterOrdinal = adapter;
-  caps.MaxTextureWidth = caps.MaxTextureHeight = 8192;
-  caps.MaxTextureAspectRatio = 8192;
-  caps.MaxAnisotropy = 1;
-  caps.VertexProcessingCaps = D3DVTXPCAPS_DIRECTIONALLIGHTS;
-  caps.MaxPrimitiveCount = 0xFFFFFF;
   return caps;
 }
 

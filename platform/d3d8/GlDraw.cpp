@@ -1,6 +1,7 @@
 // Draws on the OpenGL device: the state block turned into GL state and a fixed-function program, then the draw.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/d3d8/Fvf.h"
 #include "platform/d3d8/GlInternal.h"
@@ -63,49 +64,105 @@ void cGlDevice::ApplyState(const sDrawCall& draw, sFixedKey& key) {
 
   for (unsigned i = 0; i < key.stages; ++i) BindStageTexture(i);
 
-  // Raster state.
+  sGlPipeline want;
   const D3DVIEWPORT8& v = state.viewport;
-  glViewport(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
-  glDepthRange(v.MinZ, v.MaxZ);
+  want.viewport[0] = GLint(v.X);
+  want.viewport[1] = GLint(v.Y);
+  want.viewport[2] = GLint(v.Width);
+  want.viewport[3] = GLint(v.Height);
+  want.depthRange[0] = v.MinZ;
+  want.depthRange[1] = v.MaxZ;
   const bool depth = boundDepth.texture != 0;
-  SetCap(GL_DEPTH_TEST, depth && rs[D3DRS_ZENABLE] != D3DZB_FALSE);
-  glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
-  glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+  want.depthTest = depth && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
+  want.depthFunc = CompareFunc(rs[D3DRS_ZFUNC]);
+  want.depthMask = rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE;
   // Our vertices reach the window with the interface's y; its clockwise is GL's counter-clockwise.
-  glFrontFace(GL_CCW);
-  if (rs[D3DRS_CULLMODE] == D3DCULL_NONE) {
-    glDisable(GL_CULL_FACE);
-  } else {
-    glEnable(GL_CULL_FACE);
-    glCullFace(rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_FRONT : GL_BACK);
-  }
-  glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
-                                   : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
-                                                                             : GL_FILL);
+  want.cullFace = rs[D3DRS_CULLMODE] == D3DCULL_NONE ? GL_NONE
+                  : rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_FRONT
+                                                      : GL_BACK;
+  want.polygonMode = rs[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
+                     : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
+                                                               : GL_FILL;
   // A larger bias draws nearer: decals win over the surface they lie on.
-  const float bias = float(std::min<DWORD>(rs[D3DRS_ZBIAS], 16));
-  SetCap(GL_POLYGON_OFFSET_FILL, bias != 0.0f);
-  SetCap(GL_POLYGON_OFFSET_LINE, bias != 0.0f);
-  glPolygonOffset(0.0f, -bias);
-  for (unsigned i = 0; i < MaxClipPlanes; ++i) SetCap(GL_CLIP_DISTANCE0 + i, (key.clipPlanes >> i) & 1);
-  // Point sizes come from the program; the sprite's v runs down the image, whose top is GL's bottom row.
-  glEnable(GL_PROGRAM_POINT_SIZE);
-  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
-  SetCap(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0);
-  GLenum src, dst;
-  BlendFactors(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], &src, &dst);
-  glBlendFunc(src, dst);
-  glBlendEquation(Lookup(blendOps, rs[D3DRS_BLENDOP]));
-  const DWORD write = rs[D3DRS_COLORWRITEENABLE];
-  glColorMask(write & 1, (write >> 1) & 1, (write >> 2) & 1, (write >> 3) & 1);
-  // Without stencil bits in the depth buffer every stencil state is a harmless no-op.
-  SetCap(GL_STENCIL_TEST, boundStencil && rs[D3DRS_STENCILENABLE]);
-  if (boundStencil && rs[D3DRS_STENCILENABLE]) {
-    glStencilFunc(CompareFunc(rs[D3DRS_STENCILFUNC]), GLint(rs[D3DRS_STENCILREF] & 0xFF), rs[D3DRS_STENCILMASK]);
-    glStencilOp(Lookup(stencilOps, rs[D3DRS_STENCILFAIL]), Lookup(stencilOps, rs[D3DRS_STENCILZFAIL]),
-                Lookup(stencilOps, rs[D3DRS_STENCILPASS]));
-    glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+  want.bias = float(std::min<DWORD>(rs[D3DRS_ZBIAS], 16));
+  want.clipPlanes = key.clipPlanes;
+  BlendFactors(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], &want.blendSrc, &want.blendDst);
+  want.blendOp = Lookup(blendOps, rs[D3DRS_BLENDOP]);
+  // Blending that gives back the source (one times source plus or minus zero times destination) is no blending:
+  // the driver is not told of a change that changes nothing.
+  const bool identity = want.blendSrc == GL_ONE && want.blendDst == GL_ZERO &&
+                        (want.blendOp == GL_FUNC_ADD || want.blendOp == GL_FUNC_SUBTRACT);
+  want.blend = rs[D3DRS_ALPHABLENDENABLE] != 0 && !identity;
+  if (!want.blend) {
+    // Factors only matter while blending; fixed ones keep an on/off toggle a single change.
+    want.blendSrc = GL_ONE;
+    want.blendDst = GL_ZERO;
+    want.blendOp = GL_FUNC_ADD;
   }
+  want.colourWrite = rs[D3DRS_COLORWRITEENABLE] & 0xF;
+  // Without stencil bits in the depth buffer every stencil state is a harmless no-op.
+  want.stencilTest = boundStencil && rs[D3DRS_STENCILENABLE];
+  if (want.stencilTest) {
+    want.stencilFunc = CompareFunc(rs[D3DRS_STENCILFUNC]);
+    want.stencilRef = GLint(rs[D3DRS_STENCILREF] & 0xFF);
+    want.stencilMask = rs[D3DRS_STENCILMASK];
+    want.stencilFail = Lookup(stencilOps, rs[D3DRS_STENCILFAIL]);
+    want.stencilDepthFail = Lookup(stencilOps, rs[D3DRS_STENCILZFAIL]);
+    want.stencilPass = Lookup(stencilOps, rs[D3DRS_STENCILPASS]);
+    want.stencilWriteMask = rs[D3DRS_STENCILWRITEMASK];
+  }
+  HandPipeline(want);
+}
+
+void cGlDevice::HandPipeline(const sGlPipeline& want) {
+  sGlPipeline& have = pipeline;
+  const bool all = !pipelineKnown;
+  if (all) {
+    // State no draw changes: front faces and point sprites.
+    glFrontFace(GL_CCW);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
+  }
+  if (all || std::memcmp(have.viewport, want.viewport, sizeof want.viewport) != 0)
+    glViewport(want.viewport[0], want.viewport[1], want.viewport[2], want.viewport[3]);
+  if (all || have.depthRange[0] != want.depthRange[0] || have.depthRange[1] != want.depthRange[1])
+    glDepthRange(want.depthRange[0], want.depthRange[1]);
+  if (all || have.depthTest != want.depthTest) SetCap(GL_DEPTH_TEST, want.depthTest);
+  if (all || have.depthFunc != want.depthFunc) glDepthFunc(want.depthFunc);
+  if (all || have.depthMask != want.depthMask) glDepthMask(want.depthMask);
+  if (all || have.cullFace != want.cullFace) {
+    SetCap(GL_CULL_FACE, want.cullFace != GL_NONE);
+    if (want.cullFace != GL_NONE) glCullFace(want.cullFace);
+  }
+  if (all || have.polygonMode != want.polygonMode) glPolygonMode(GL_FRONT_AND_BACK, want.polygonMode);
+  if (all || have.bias != want.bias) {
+    SetCap(GL_POLYGON_OFFSET_FILL, want.bias != 0.0f);
+    SetCap(GL_POLYGON_OFFSET_LINE, want.bias != 0.0f);
+    glPolygonOffset(0.0f, -want.bias);
+  }
+  if (all || have.clipPlanes != want.clipPlanes)
+    for (unsigned i = 0; i < MaxClipPlanes; ++i) SetCap(GL_CLIP_DISTANCE0 + i, (want.clipPlanes >> i) & 1);
+  if (all || have.blend != want.blend) SetCap(GL_BLEND, want.blend);
+  if (all || have.blendSrc != want.blendSrc || have.blendDst != want.blendDst) glBlendFunc(want.blendSrc, want.blendDst);
+  if (all || have.blendOp != want.blendOp) glBlendEquation(want.blendOp);
+  if (all || have.colourWrite != want.colourWrite) {
+    const DWORD w = want.colourWrite;
+    glColorMask(w & 1, (w >> 1) & 1, (w >> 2) & 1, (w >> 3) & 1);
+  }
+  if (all || have.stencilTest != want.stencilTest) SetCap(GL_STENCIL_TEST, want.stencilTest);
+  // The stencil values are sent only while the test is on, and all of them when it comes on.
+  if (want.stencilTest) {
+    const bool fresh = all || !have.stencilTest;
+    if (fresh || have.stencilFunc != want.stencilFunc || have.stencilRef != want.stencilRef ||
+        have.stencilMask != want.stencilMask)
+      glStencilFunc(want.stencilFunc, want.stencilRef, want.stencilMask);
+    if (fresh || have.stencilFail != want.stencilFail || have.stencilDepthFail != want.stencilDepthFail ||
+        have.stencilPass != want.stencilPass)
+      glStencilOp(want.stencilFail, want.stencilDepthFail, want.stencilPass);
+    if (fresh || have.stencilWriteMask != want.stencilWriteMask) glStencilMask(want.stencilWriteMask);
+  }
+  have = want;
+  pipelineKnown = true;
 }
 
 uint8_t cGlDevice::BindStageTexture(unsigned i) {
@@ -152,6 +209,14 @@ void cGlDevice::BindBuffers(const sDrawCall& draw) {
 
 void cGlDevice::BindVertices(const sDrawCall& draw) {
   BindBuffers(draw);
+  // The VAO keeps the pointers: a draw from the same buffer with the same layout needs none again.
+  const GLuint buffer = draw.vertexBuffer ? draw.vertexBuffer->handle.name : streamVertices;
+  if (attributesKnown && attributeBuffer == buffer && attributeFvf == draw.fvf && attributeStride == draw.stride)
+    return;
+  attributesKnown = true;
+  attributeBuffer = buffer;
+  attributeFvf = draw.fvf;
+  attributeStride = draw.stride;
   sFvfLayout layout;
   FvfLayout(draw.fvf, &layout);
   const GLsizei stride = GLsizei(draw.stride);
@@ -183,7 +248,8 @@ HRESULT cGlDevice::DoDraw(const sDrawCall& draw) {
   if ((state.vertexShader & 1) || state.pixelShader) return DrawShaded(draw, key);
   const sGlProgram* program = programs.Get(key);
   if (!program) return D3DERR_INVALIDCALL;
-  glUseProgram(program->program);
+  if (currentProgram != program->program) glUseProgram(program->program);
+  currentProgram = program->program;
   SetFixedUniforms(*program, key, state);
 
   BindVertices(draw);

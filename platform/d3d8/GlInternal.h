@@ -38,6 +38,26 @@ const sGlFormat* GlFormatOf(D3DFORMAT format);
 // ---- programs: the fixed-function pipeline and the shared linker live in GlFixedFunction.h
 
 // ---- the device
+// The fixed pipeline's GL state as a draw last handed it to the driver. Every field is a value the driver sees, so
+// a draw calls GL only for what differs: the software rasterizer copies its whole fragment state on each change.
+struct sGlPipeline {
+  GLint viewport[4] = {};
+  float depthRange[2] = {};
+  GLboolean depthTest = GL_FALSE, depthMask = GL_TRUE;
+  GLenum depthFunc = GL_LESS;
+  GLenum cullFace = GL_NONE;  // GL_NONE: culling off
+  GLenum polygonMode = GL_FILL;
+  float bias = 0.0f;
+  unsigned clipPlanes = 0;
+  GLboolean blend = GL_FALSE;
+  GLenum blendSrc = GL_ONE, blendDst = GL_ZERO, blendOp = GL_FUNC_ADD;
+  DWORD colourWrite = 0xF;
+  GLboolean stencilTest = GL_FALSE;
+  GLenum stencilFunc = GL_ALWAYS, stencilFail = GL_KEEP, stencilDepthFail = GL_KEEP, stencilPass = GL_KEEP;
+  GLint stencilRef = 0;
+  GLuint stencilMask = 0xFF, stencilWriteMask = 0xFF;
+};
+
 // Where a frame of width x height is shown in a drawable of intoWidth x intoHeight: as large as fits with its
 // aspect kept, centred (GL window coordinates).
 struct sPresentRect {
@@ -79,6 +99,13 @@ class cGlDevice final : public cDeviceBase {
   void ReadSurface(const cSurface* surface, void* out, GLenum layout, GLenum type);
   void UploadLevel(cTextureCore* texture, cSurface* surface);
   void ApplyState(const sDrawCall& draw, sFixedKey& key);
+  void HandPipeline(const sGlPipeline& want);
+  // Paths that set GL state of their own (clear, present, shader draws) make the next draw hand everything again.
+  void ForgetPipeline() {
+    pipelineKnown = false;
+    currentProgram = 0;
+    attributesKnown = false;
+  }
   void BindVertices(const sDrawCall& draw);
   uint8_t BindStageTexture(unsigned stage);  // the sampler kind: 0 none, 1 2D, 2 cube
   void BindBuffers(const sDrawCall& draw);
@@ -91,6 +118,13 @@ class cGlDevice final : public cDeviceBase {
 
   SDL_Window* window;
   SDL_GLContext context;
+  sGlPipeline pipeline;  // valid while pipelineKnown
+  bool pipelineKnown = false;
+  GLuint currentProgram = 0;  // 0: not known
+  // The fixed-function vertex layout last pointed at: buffer, vertex format and stride.
+  bool attributesKnown = false;
+  GLuint attributeBuffer = 0;
+  DWORD attributeFvf = 0, attributeStride = 0;
   bool coversDesktop = false;  // full screen made the window borderless over the display
   bool clipControl = false;
   bool s3tc = false;  // compressed DXT textures can be sampled

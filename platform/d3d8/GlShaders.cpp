@@ -80,6 +80,7 @@ void cGlDevice::OnShaderDeleted(DWORD handle) {
 }
 
 HRESULT cGlDevice::DrawShaded(const sDrawCall& draw, sFixedKey& fixed) {
+  ForgetPipeline();  // its programs, attributes and switches are its own
   if (!shaderPrograms) shaderPrograms = std::make_unique<cGlShaderPrograms>();
   // Either half may be the fixed pipeline: a vertex shader feeds the texture stages, fixed vertex processing
   // feeds a pixel shader.

@@ -1,4 +1,5 @@
-// The reader behind the helper library's image loaders. stb_image's implementation lives here and only here.
+// The reader behind the helper library's image loaders: it picks the reader by signature. stb_image, kept for TGA
+// behind the size checks below, has its implementation here and only here.
 #include "platform/d3d8/ImageReader.h"
 
 #include <climits>
@@ -7,10 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#define STBI_ONLY_PNG
-#define STBI_ONLY_BMP
 #define STBI_ONLY_TGA
-#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
@@ -85,6 +83,14 @@ bool ReadImage(const void* data, size_t size, bool headerOnly, sImageData* out) 
     return false;
   }
   if (size >= 4 && std::memcmp(bytes, "DDS ", 4) == 0) return ReadDds(bytes, size, headerOnly, out);
+  const D3DXIMAGE_FILEFORMAT fileFormat = FileFormatOf(bytes, size);
+  if (fileFormat == D3DXIFF_PNG) return ReadPng(bytes, size, headerOnly, out);
+  if (fileFormat == D3DXIFF_JPG) return ReadJpeg(bytes, size, headerOnly, out);
+  if (fileFormat == D3DXIFF_BMP) {
+    if (PixelDataComplete(fileFormat, bytes, size)) return ReadBmp(bytes, size, headerOnly, out);
+    d3dxLog("image: the file ends before its pixels do");
+    return false;
+  }
   if (size > size_t(INT_MAX)) {
     d3dxLog("image: %zu bytes is too large", size);
     return false;
@@ -96,7 +102,6 @@ bool ReadImage(const void* data, size_t size, bool headerOnly, sImageData* out) 
     return false;
   }
   sImageData image;
-  const D3DXIMAGE_FILEFORMAT fileFormat = FileFormatOf(bytes, size);
   if (!PixelDataComplete(fileFormat, bytes, size)) {
     d3dxLog("image: the file ends before its pixels do");
     return false;

@@ -1,4 +1,5 @@
-// Image files in memory as levels of pixels: DDS through our own reader, TGA, BMP, PNG and JPG through stb_image.
+// Image files in memory as levels of pixels: DDS through our own reader, PNG through libpng, JPG through
+// libjpeg-turbo, BMP through SDL, TGA through stb_image.
 // Every reader is bounded by the size it is given.
 #pragma once
 #include <cstddef>
@@ -21,6 +22,9 @@ struct sImageData {
 // False (logged, `out` unspecified) for a file no reader takes. `headerOnly` fills `info` alone.
 bool ReadImage(const void* data, size_t size, bool headerOnly, sImageData* out);
 bool ReadDds(const uint8_t* data, size_t size, bool headerOnly, sImageData* out);
+bool ReadPng(const uint8_t* data, size_t size, bool headerOnly, sImageData* out);
+bool ReadJpeg(const uint8_t* data, size_t size, bool headerOnly, sImageData* out);
+bool ReadBmp(const uint8_t* data, size_t size, bool headerOnly, sImageData* out);
 
 void d3dxLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

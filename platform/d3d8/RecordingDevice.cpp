@@ -14,21 +14,8 @@ using d3d8::cSurface;
 sRecordingSetup setup;
 bool setupMade = false;
 
-// A typical card of the time: the common set with projected textures, anisotropy, every kind of light, clip planes
-// and vertex blending.
-D3DCAPS8 FullCaps() {
-  D3DCAPS8 caps = d3d8::CommonCaps();
-  caps.TextureCaps |= D3DPTEXTURECAPS_PROJECTED;
-  caps.MaxTextureWidth = caps.MaxTextureHeight = 4096;
-  caps.MaxTextureAspectRatio = 4096;
-  caps.MaxAnisotropy = 16;
-  caps.VertexProcessingCaps = D3DVTXPCAPS_TEXGEN | D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
-                              D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
-  caps.MaxUserClipPlanes = 6;
-  caps.MaxVertexBlendMatrices = 4;
-  caps.MaxPrimitiveCount = 0xFFFFF;
-  return caps;
-}
+// The GL device's capabilities, so that what is tested here is what the game gets; a test may change them.
+D3DCAPS8 FullCaps() { return d3d8::CommonCaps(); }
 
 class cRecordingDirect3D final : public d3d8::tComObject<IDirect3D8> {
  public:
@@ -250,6 +237,11 @@ HRESULT cRecordingDevice::CreationResult(const char*) {
   if (after < 0) return D3D_OK;
   if (after-- > 0) return D3D_OK;
   return RecordingSetup().creationFailure;
+}
+
+void cRecordingDevice::OnBufferLock(d3d8::cBufferCore* buffer, DWORD flags) {
+  Note("Lock %s %u %u flags 0x%X", buffer->type == D3DRTYPE_INDEXBUFFER ? "index" : "vertex", buffer->lockOffset,
+       buffer->lockSize, flags);
 }
 
 cRecordingDevice* AsRecordingDevice(IDirect3DDevice8* device) { return dynamic_cast<cRecordingDevice*>(device); }

@@ -63,6 +63,8 @@ class cRecordingDevice : public d3d8::cDeviceBase {
   HRESULT DoReset(D3DPRESENT_PARAMETERS& params) override;
   HRESULT DoReadFront(d3d8::cSurface* dest) override;
   HRESULT CreationResult(const char* call) override;
+  // Recorded as "Lock vertex|index <offset> <bytes> flags 0x<flags>".
+  void OnBufferLock(d3d8::cBufferCore* buffer, DWORD flags) override;
 
  private:
   std::vector<uint8_t> front;

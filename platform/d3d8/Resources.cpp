@@ -16,9 +16,6 @@ HRESULT HandDevice(cDeviceBase* device, IDirect3DDevice8** out) {
   return D3D_OK;
 }
 
-// Buffers larger than this are refused rather than attempted.
-constexpr UINT MaxBufferBytes = 256u << 20;
-
 }  // namespace
 
 // ---- cResource
@@ -76,6 +73,8 @@ uint8_t* cSurface::Bits() {
 
 HRESULT cSurface::LockRect(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) {
   if (!out || locked) return D3DERR_INVALIDCALL;
+  // Only the lockable depth format has a memory layout the caller may rely on; the others are the driver's own.
+  if (IsDepthFormat(desc.Format) && desc.Format != D3DFMT_D16_LOCKABLE) return D3DERR_INVALIDCALL;
   RECT area{0, 0, LONG(desc.Width), LONG(desc.Height)};
   if (rect) {
     if (rect->left < 0 || rect->top < 0 || rect->right > area.right || rect->bottom > area.bottom ||
@@ -185,11 +184,11 @@ HRESULT cBufferCore::LockBytes(UINT offset, UINT size, BYTE** data, DWORD flags)
       block = std::make_shared<std::vector<uint8_t>>(*block);
     }
   }
-  device->OnBufferLock(this, flags);
   locked = true;
   lockOffset = offset;
   lockSize = size;
   lockFlags = flags;
+  device->OnBufferLock(this, flags);
   *data = block->data() + offset;
   return D3D_OK;
 }

@@ -11,6 +11,9 @@ namespace platform::d3d8 {
 
 class cDeviceBase;
 
+// Vertex and index buffers larger than this are refused rather than attempted.
+constexpr UINT MaxBufferBytes = 256u << 20;
+
 // Reference counting of one interface; the object deletes itself at 0.
 template <class I>
 class tComObject : public I {

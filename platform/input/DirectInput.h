@@ -132,7 +132,12 @@ constexpr BYTE DIK_NEXT = 0xD1;
 constexpr BYTE DIK_INSERT = 0xD2;
 constexpr BYTE DIK_DELETE = 0xD3;
 
+union SDL_Event;
 namespace platform {
+// A layer over the game picture (the dialog overlay) that takes the pointer or the keyboard installs a query; for
+// each button, wheel or key event it answers true, the devices keep those buttons, the wheel and the keys up.
+using InputCaptureQuery = bool (*)(const SDL_Event& event, void* user);
+void SetInputCapture(InputCaptureQuery query, void* user);  // null removes it
 // The DIK scan code of an SDL scancode, 0 for a key without one.
 BYTE DikFromScancode(int scancode);
 // Moves the cursor to client coordinates of the window.

@@ -118,6 +118,8 @@ constexpr sKeyMapping Keys[] = {
 };
 }  // namespace
 
+std::span<const sKeyMapping> KeyMappings() { return Keys; }
+
 const sKeyMapping* FindKeyMapping(int sdlScancode) {
   for (const sKeyMapping& key : Keys)
     if (key.sdlScancode == sdlScancode) return &key;

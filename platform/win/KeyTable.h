@@ -1,5 +1,7 @@
-// Window layer only: how an SDL key becomes the virtual key and the keyboard scan code of a key message.
+// The window and input layers only: how an SDL key becomes the virtual key and the keyboard scan code of a key message.
 #pragma once
+#include <span>
+
 #include "platform/win/WinTypes.h"
 
 namespace platform {
@@ -11,4 +13,6 @@ struct sKeyMapping {
 };
 // Null for keys the game has no virtual key for.
 const sKeyMapping* FindKeyMapping(int sdlScancode);
+// The whole table (the input layer derives its DIK codes from it).
+std::span<const sKeyMapping> KeyMappings();
 }  // namespace platform

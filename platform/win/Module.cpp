@@ -1,6 +1,8 @@
 #include "platform/win/Module.h"
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -67,6 +69,37 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
     out.push_back(std::move(arg));
   }
   return out;
+}
+
+uint64_t Little(const uint8_t* p, int bytes) {
+  uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= uint64_t(p[i]) << (8 * i);
+  return v;
+}
+
+// The loader maps a library's segments straight from the file: a cut file makes it fault (SIGBUS) on the missing
+// pages instead of failing. So the header is read first, and every loadable segment must lie inside the file.
+bool CompleteElfLibrary(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  uint8_t header[64];
+  bool ok = ::fstat(fd, &st) == 0 && ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header) &&
+            std::memcmp(header, ELFMAG, SELFMAG) == 0 && header[EI_CLASS] == ELFCLASS64 &&
+            header[EI_DATA] == ELFDATA2LSB && Little(header + 16, 2) == ET_DYN;
+  const uint64_t size = ok ? uint64_t(st.st_size) : 0;
+  const uint64_t tableAt = ok ? Little(header + 32, 8) : 0, entrySize = ok ? Little(header + 54, 2) : 0,
+                 count = ok ? Little(header + 56, 2) : 0;
+  ok = ok && entrySize == sizeof(Elf64_Phdr) && tableAt <= size && count <= (size - tableAt) / entrySize;
+  std::vector<uint8_t> table(ok ? count * entrySize : 0);
+  ok = ok && ::pread(fd, table.data(), table.size(), off_t(tableAt)) == ssize_t(table.size());
+  for (uint64_t i = 0; ok && i < count; ++i) {
+    const uint8_t* entry = table.data() + i * entrySize;
+    const uint64_t offset = Little(entry + 8, 8), bytes = Little(entry + 32, 8);
+    if (Little(entry, 4) == PT_LOAD) ok = offset <= size && bytes <= size - offset;
+  }
+  ::close(fd);
+  return ok;
 }
 
 // A library name as LoadLibrary takes it: without an extension it is a ".dll".
@@ -168,6 +201,11 @@ HMODULE LoadLibrary(const char* name) {
   const std::string path = LibraryPath(name);
   if (!IsFile(path)) {
     LastError = ERROR_MOD_NOT_FOUND;
+    return nullptr;
+  }
+  if (!CompleteElfLibrary(path)) {
+    std::fprintf(stderr, "cannot load %s: not a complete 64-bit library\n", path.c_str());
+    LastError = ERROR_BAD_FORMAT;
     return nullptr;
   }
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

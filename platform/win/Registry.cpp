@@ -42,15 +42,34 @@ struct sValue {
   DWORD type = REG_DWORD;
   DWORD number = 0;
   std::string text;
+  size_t line = 0;  // where it stands in the file
 };
 
+struct sKey {
+  std::string path;
+  size_t line = 0;
+};
+
+// The file as its lines, each kept byte for byte unless a write changes the entry it holds, and the entries read
+// from them. Lines not understood (comments, broken lines, entries past the limit) are written back untouched.
 struct sRegistry {
-  std::vector<std::string> keys;  // keys written without values
+  std::vector<std::string> lines;
+  std::vector<bool> dropped;
+  std::vector<sKey> keys;  // keys written without values
   std::vector<sValue> values;
+  LSTATUS status = ERROR_SUCCESS;  // why the file could not be read; a write then leaves it alone
+
+  size_t Entries() const { return keys.size() + values.size(); }
+  size_t Append(std::string line) {
+    lines.push_back(std::move(line));
+    dropped.push_back(false);
+    return lines.size() - 1;
+  }
 };
 
 std::mutex Lock;
 std::string FileOverride;
+void (*LogLine)(const char* line) = nullptr;
 std::set<HKEY> OpenKeys;
 
 bool IsPredefined(HKEY key) {
@@ -130,21 +149,46 @@ sValue* FindValue(sRegistry& reg, std::string_view key, std::string_view name) {
   return nullptr;
 }
 
-void PutValue(sRegistry& reg, sValue value) {
+std::string Serialise(const sValue& v) {
+  return v.key + "\\" + v.name + "=" + (v.type == REG_DWORD ? "dword:" + std::to_string(v.number) : "sz:" + Escape(v.text));
+}
+
+// A later line for the same value wins; the earlier one is dropped on the next write.
+void Remember(sRegistry& reg, sValue value) {
   if (sValue* old = FindValue(reg, value.key, value.name)) {
+    reg.dropped[old->line] = true;
     *old = std::move(value);
     return;
   }
   reg.values.push_back(std::move(value));
 }
 
-bool ParseLine(std::string_view line, sRegistry& reg) {
+// A write: the value's own line is rewritten in place, a new value goes at the end.
+void PutValue(sRegistry& reg, sValue value) {
+  if (sValue* old = FindValue(reg, value.key, value.name)) {
+    value.line = old->line;
+    reg.lines[old->line] = Serialise(value);
+    *old = std::move(value);
+    return;
+  }
+  value.line = reg.Append(Serialise(value));
+  reg.values.push_back(std::move(value));
+}
+
+void Warn(const std::string& text) {
+  if (LogLine)
+    LogLine(text.c_str());
+  else
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+bool ParseLine(std::string_view line, size_t index, sRegistry& reg) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   const size_t eq = line.find('=');
   std::string key;
   if (eq == line.npos) {
     if (line.empty() || line.back() != '\\' || !CleanPath(line, key) || key.empty()) return false;
-    reg.keys.push_back(key);
+    reg.keys.push_back({key, index});
     return true;
   }
   const std::string_view left = line.substr(0, eq);
@@ -153,6 +197,7 @@ bool ParseLine(std::string_view line, sRegistry& reg) {
   if (slash == left.npos || !CleanPath(left.substr(0, slash), key) || key.empty()) return false;
   sValue value;
   value.key = key;
+  value.line = index;
   value.name = std::string(left.substr(slash + 1));
   if (!ValidName(value.name)) return false;
   if (right.starts_with("dword:")) {
@@ -164,7 +209,7 @@ bool ParseLine(std::string_view line, sRegistry& reg) {
   } else {
     return false;
   }
-  PutValue(reg, std::move(value));
+  Remember(reg, std::move(value));
   return true;
 }
 
@@ -180,34 +225,62 @@ std::string FilePathLocked() {
   return std::string(home ? home : ".") + "/.config/ravx/registry.txt";
 }
 
+// A missing file is an empty registry. One that cannot be read, or is too large, is reported in `status`.
 sRegistry Load(const std::string& path) {
   sRegistry reg;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return reg;
-  std::fseek(f, 0, SEEK_END);
-  const long length = std::ftell(f);
-  std::fseek(f, 0, SEEK_SET);
-  std::string content;
-  if (length >= 0 && size_t(length) <= MaxFileSize) {
-    content.resize(size_t(length));
-    content.resize(std::fread(content.data(), 1, content.size(), f));
-  }
-  std::fclose(f);
-  if (length < 0 || size_t(length) > MaxFileSize) {
-    std::fprintf(stderr, "registry: %s is larger than %zu bytes, ignored\n", path.c_str(), MaxFileSize);
+  auto refuse = [&](LSTATUS status, const char* why) {
+    Warn("registry: " + path + " " + why + ", ignored");
+    reg.status = status;
     return reg;
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return reg;
+    const int error = errno;
+    return refuse(error == EACCES || error == EPERM ? ERROR_ACCESS_DENIED : ERROR_READ_FAULT,
+                  ("cannot be read: " + std::string(std::strerror(error))).c_str());
   }
-  size_t lineNo = 0;
+  struct stat info {};
+  std::string content;
+  bool read = ::fstat(fd, &info) == 0;
+  if (read && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return refuse(ERROR_ACCESS_DENIED, "is a folder, not a file");
+  }
+  if (read && uint64_t(info.st_size) > MaxFileSize) {
+    ::close(fd);
+    return refuse(ERROR_FILE_TOO_LARGE, ("is larger than " + std::to_string(MaxFileSize) + " bytes").c_str());
+  }
+  // Read to the end, one byte past the limit, in case the file grew since it was measured.
+  content.resize(MaxFileSize + 1);
+  size_t got = 0;
+  while (read && got < content.size()) {
+    const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) read = false;
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  ::close(fd);
+  if (!read) return refuse(ERROR_READ_FAULT, "cannot be read");
+  if (got > MaxFileSize)
+    return refuse(ERROR_FILE_TOO_LARGE, ("is larger than " + std::to_string(MaxFileSize) + " bytes").c_str());
+  content.resize(got);
+  size_t skipped = 0, first = 0;
   for (size_t pos = 0; pos < content.size();) {
     size_t end = content.find('\n', pos);
     if (end == content.npos) end = content.size();
     const std::string_view line(content.data() + pos, end - pos);
-    ++lineNo;
     pos = end + 1;
+    const size_t index = reg.Append(std::string(line));
     if (line.empty() || line[0] == '#') continue;
-    if (reg.keys.size() + reg.values.size() >= MaxEntries || !ParseLine(line, reg))
-      std::fprintf(stderr, "registry: line %zu of %s skipped\n", lineNo, path.c_str());
+    if (reg.Entries() >= MaxEntries || !ParseLine(line, index, reg)) {
+      if (skipped++ == 0) first = index + 1;
+    }
   }
+  if (skipped)
+    Warn("registry: " + std::to_string(skipped) + " line(s) of " + path + " not understood and kept as they are" +
+         " (the first is line " + std::to_string(first) + ")");
   return reg;
 }
 
@@ -218,24 +291,19 @@ void MakeFolders(const std::string& path) {
 
 bool Save(const std::string& path, const sRegistry& reg) {
   std::string out;
-  for (const std::string& key : reg.keys) {
-    bool hasValues = false;
-    for (const sValue& v : reg.values) hasValues = hasValues || platform::EqualNoCase(v.key, key);
-    if (!hasValues) out += key + "\\\n";
-  }
-  for (const sValue& v : reg.values) {
-    out += v.key + "\\" + v.name + "=";
-    out += v.type == REG_DWORD ? "dword:" + std::to_string(v.number) : "sz:" + Escape(v.text);
-    out += "\n";
-  }
+  for (size_t i = 0; i < reg.lines.size(); ++i)
+    if (!reg.dropped[i]) out += reg.lines[i] + "\n";
   const std::string temp = path + ".tmp" + std::to_string(getpid());
   FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
+  if (!f) {
+    Warn("registry: cannot write " + temp + ": " + std::strerror(errno));
+    return false;
+  }
   const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size() && std::fflush(f) == 0 &&
                        ::fsync(fileno(f)) == 0;
   const bool closed = std::fclose(f) == 0;
   if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::fprintf(stderr, "registry: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    Warn("registry: cannot write " + path + ": " + std::strerror(errno));
     std::remove(temp.c_str());
     return false;
   }
@@ -250,7 +318,7 @@ LSTATUS Modify(Change change) {
   const int lockFd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lockFd >= 0) ::flock(lockFd, LOCK_EX);
   sRegistry reg = Load(path);
-  LSTATUS status = change(reg);
+  LSTATUS status = reg.status != ERROR_SUCCESS ? reg.status : change(reg);
   if (status == ERROR_SUCCESS && !Save(path, reg)) status = ERROR_WRITE_FAULT;
   if (lockFd >= 0) ::close(lockFd);
   return status;
@@ -262,8 +330,8 @@ bool KeyExists(const sRegistry& reg, std::string_view path) {
     return platform::EqualNoCase(key.substr(0, path.size()), path) &&
            (key.size() == path.size() || key[path.size()] == '\\');
   };
-  for (const std::string& key : reg.keys)
-    if (within(key)) return true;
+  for (const sKey& key : reg.keys)
+    if (within(key.path)) return true;
   for (const sValue& v : reg.values)
     if (within(v.key)) return true;
   return false;
@@ -345,8 +413,8 @@ LSTATUS RegCreateKeyEx(HKEY parent, const char* subKey, DWORD, char*, DWORD, REG
   bool created = false;
   const LSTATUS status = Modify([&](sRegistry& reg) {
     if (KeyExists(reg, path)) return ERROR_SUCCESS;
-    if (reg.keys.size() + reg.values.size() >= MaxEntries) return ERROR_INVALID_PARAMETER;
-    reg.keys.push_back(path);
+    if (reg.Entries() >= MaxEntries) return ERROR_INVALID_PARAMETER;
+    reg.keys.push_back({path, reg.Append(path + "\\")});
     created = true;
     return ERROR_SUCCESS;
   });
@@ -406,7 +474,7 @@ LSTATUS RegSetValueEx(HKEY key, const char* name, DWORD, DWORD type, const BYTE*
     return ERROR_INVALID_PARAMETER;
   }
   return Modify([&](sRegistry& reg) {
-    if (!FindValue(reg, value.key, value.name) && reg.keys.size() + reg.values.size() >= MaxEntries)
+    if (!FindValue(reg, value.key, value.name) && reg.Entries() >= MaxEntries)
       return ERROR_INVALID_PARAMETER;
     PutValue(reg, std::move(value));
     return ERROR_SUCCESS;
@@ -421,9 +489,10 @@ LSTATUS RegDeleteValue(HKEY key, const char* name) {
   return Modify([&](sRegistry& reg) {
     for (auto it = reg.values.begin(); it != reg.values.end(); ++it) {
       if (!platform::EqualNoCase(it->key, key->path) || !platform::EqualNoCase(it->name, valueName)) continue;
-      // The key outlives its last value.
-      if (!KeyExists(sRegistry{reg.keys, {}}, key->path)) reg.keys.push_back(key->path);
+      reg.dropped[it->line] = true;
       reg.values.erase(it);
+      // The key outlives its last value.
+      if (!KeyExists(reg, key->path)) reg.keys.push_back({key->path, reg.Append(key->path + "\\")});
       return ERROR_SUCCESS;
     }
     return ERROR_FILE_NOT_FOUND;
@@ -445,6 +514,11 @@ LSTATUS RegCloseKey(HKEY key) {
 }
 
 namespace platform {
+void SetRegistryLog(void (*log)(const char* line)) {
+  std::lock_guard<std::mutex> guard(Lock);
+  LogLine = log;
+}
+
 void SetRegistryFile(const std::string& path) {
   std::lock_guard<std::mutex> guard(Lock);
   FileOverride = path;

@@ -5,8 +5,10 @@
 // One line per value, `<key path>\<value name>=dword:<decimal>` or `=sz:<text>` (\n, \r and \\ escaped), and a line
 // `<key path>\` for a key that has no values. The hive is not part of the path: the game reads the display key from
 // one hive and the options library may write it under another, and both must meet in the same values. Key paths
-// and value names compare without regard to case. Every write reads the whole file, changes it and puts it back by
-// an atomic rename. The file is outside input: a broken line is skipped, and sizes are bounded.
+// and value names compare without regard to case. Every write reads the whole file, changes the lines of the values
+// it sets or deletes and puts it back by an atomic rename. The file is outside input: a line not understood is
+// skipped on reading (one log line per read) and written back as it was; a file that cannot be read, or is over the
+// size limit, is not written at all (the write fails with the reason).
 //
 // The processor key "Hardware\Description\System\CentralProcessor\0" is read-only and comes from /proc/cpuinfo.
 #pragma once
@@ -56,6 +58,8 @@ LSTATUS RegFlushKey(HKEY key);
 LSTATUS RegCloseKey(HKEY key);
 
 namespace platform {
+// Where the registry reports files it cannot read and lines it skips (null: standard error).
+void SetRegistryLog(void (*log)(const char* line));
 // Moves the registry to another file (empty: back to the place above).
 void SetRegistryFile(const std::string& path);
 std::string RegistryFile();

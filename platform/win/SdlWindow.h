@@ -10,6 +10,7 @@ namespace platform {
 // format when the window is made need these set before it, so the window layer sets them for every window.
 void SetGlContextAttributes();
 struct sWindowClass;
+class cWindowHost;
 }
 
 typedef LRESULT (*sWin32WindowProc)(HWND, UINT, WPARAM, LPARAM);  // WNDPROC
@@ -30,6 +31,7 @@ struct sWin32Window {
   bool maximized = false;
   bool needsPaint = false;
   bool destroying = false;
+  platform::cWindowHost* host = nullptr;  // set for windows without an SDL window (dialogs and their controls)
 };
 
 namespace platform {
@@ -40,4 +42,25 @@ inline SDL_Window* SdlWindowOf(HWND window) { return window ? window->sdl : null
 using SdlEventWatch = bool (*)(const SDL_Event& event, void* user);
 void AddSdlEventWatch(SdlEventWatch watch, void* user);
 void RemoveSdlEventWatch(SdlEventWatch watch, void* user);
+
+// Starts the SDL video subsystem the window layer pumps (falling back to the offscreen driver); false without one.
+bool EnsureVideo();
+
+// Windows drawn by another layer (dialogs and their controls) have no SDL window: the window layer keeps them in its
+// list, so messages are posted, sent and dispatched to them as to any window, and routes to their host the calls
+// that would touch an SDL window. A WS_CHILD window of a hosted parent is made by the host.
+class cWindowHost {
+ public:
+  virtual ~cWindowHost() = default;
+  virtual HWND CreateChild(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
+                           int height, HWND parent, LONG_PTR id, HINSTANCE instance, void* param) = 0;
+  virtual BOOL Show(HWND window, int command) = 0;
+  virtual BOOL Place(HWND window, int x, int y, int width, int height, UINT flags) = 0;  // SWP_ flags
+  virtual BOOL SetText(HWND window, LPCSTR text) = 0;
+  virtual BOOL GetRect(HWND window, RECT* rect) = 0;  // screen coordinates
+  // After WM_DESTROY and WM_NCDESTROY, while the handle is still valid; the window layer then frees it.
+  virtual void Destroyed(HWND window) = 0;
+};
+// Enters a hosted window (made with new, `host` set) in the window list.
+void AdoptWindow(HWND window);
 }  // namespace platform

@@ -16,7 +16,8 @@ std::string Latin1ToUtf8(std::string_view text) {
   return out;
 }
 
-std::string Utf8ToLatin1(std::string_view text) {
+namespace {
+std::string FromUtf8(std::string_view text, bool drop) {
   std::string out;
   for (size_t i = 0; i < text.size();) {
     const unsigned char c = text[i];
@@ -24,10 +25,15 @@ std::string Utf8ToLatin1(std::string_view text) {
     if (i + len > text.size()) len = int(text.size() - i);
     unsigned cp = c;
     if (len == 2) cp = ((c & 0x1Fu) << 6) | (text[i + 1] & 0x3Fu);
-    out.push_back((len == 1 && c < 0x80) || (len == 2 && cp < 0x100) ? char(cp) : '?');
+    const bool latin1 = (len == 1 && c < 0x80) || (len == 2 && cp < 0x100);
+    if (latin1 || !drop) out.push_back(latin1 ? char(cp) : '?');
     i += len;
   }
   return out;
 }
+}  // namespace
+
+std::string Utf8ToLatin1(std::string_view text) { return FromUtf8(text, false); }
+std::string Utf8ToLatin1Dropping(std::string_view text) { return FromUtf8(text, true); }
 
 }  // namespace platform

@@ -23,6 +23,7 @@
 
 struct sWin32Icon {
   int id = 0;
+  HINSTANCE module = nullptr;  // resource numbers are per module
 };
 struct sWin32Cursor {
   int id = 0;
@@ -66,7 +67,7 @@ struct sWindowState {
   POINT mouse{};       // last mouse position, screen coordinates
   MSG lastKey{};       // the key down last removed from the queue, with its characters
   std::string lastKeyText;
-  std::map<int, std::unique_ptr<sWin32Icon>> icons;
+  std::map<std::pair<HINSTANCE, int>, std::unique_ptr<sWin32Icon>> icons;
   std::map<int, std::unique_ptr<sWin32Cursor>> cursors;
   std::vector<std::pair<platform::SdlEventWatch, void*>> watches;
 };
@@ -81,7 +82,9 @@ sWin32Window Desktop;
 constexpr size_t MaxQueued = 10000;  // a flood of posts is refused rather than growing without end
 constexpr size_t MaxKeyText = 16;
 
-bool EnsureVideo() {
+}  // namespace
+
+bool platform::EnsureVideo() {
   sWindowState& s = State();
   if (s.videoReady) return true;
   if (s.videoFailed) return false;
@@ -102,6 +105,9 @@ bool EnsureVideo() {
   s.videoFailed = true;
   return false;
 }
+
+namespace {
+using platform::EnsureVideo;
 
 bool Alive(HWND window) {
   if (!window) return false;
@@ -159,6 +165,8 @@ WPARAM MouseKeys() {
 
 POINT WindowOrigin(HWND window) {
   POINT p{0, 0};
+  RECT r;
+  if (window && window->host && window->host->GetRect(window, &r)) return {r.left, r.top};
   if (window && window->sdl) SDL_GetWindowPosition(window->sdl, &p.x, &p.y);
   return p;
 }
@@ -513,6 +521,9 @@ BOOL UnregisterClass(LPCSTR className, HINSTANCE) {
 
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height,
                     HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+  if ((style & WS_CHILD) && Alive(parent) && parent->host)
+    return parent->host->CreateChild(exStyle, className, title, style, x, y, width, height, parent, LONG_PTR(menu),
+                                     instance, param);
   sWindowClass* cls = FindClass(className);
   if (!cls || !EnsureVideo()) return nullptr;
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
@@ -579,6 +590,7 @@ BOOL DestroyWindow(HWND window) {
   window->destroying = true;
   SendMessage(window, WM_DESTROY, 0, 0);
   SendMessage(window, WM_NCDESTROY, 0, 0);
+  if (window->host) window->host->Destroyed(window);
   sWindowState& s = State();
   {
     std::lock_guard<std::mutex> guard(s.lock);
@@ -589,7 +601,7 @@ BOOL DestroyWindow(HWND window) {
   if (s.focus == window) s.focus = nullptr;
   if (s.lastKey.hwnd == window) s.lastKey = MSG{};
   if (window->windowClass) --window->windowClass->windows;
-  SDL_DestroyWindow(window->sdl);
+  if (window->sdl) SDL_DestroyWindow(window->sdl);
   delete window;
   return TRUE;
 }
@@ -600,6 +612,7 @@ BOOL IsWindowVisible(HWND window) { return Alive(window) && window->visible ? TR
 
 BOOL ShowWindow(HWND window, int command) {
   if (!Alive(window) || window == &Desktop) return FALSE;
+  if (window->host) return window->host->Show(window, command);
   const BOOL wasVisible = window->visible ? TRUE : FALSE;
   SDL_Window* sdl = window->sdl;
   if (command == SW_HIDE) {
@@ -653,6 +666,7 @@ BOOL InvalidateRect(HWND window, const RECT*, BOOL) {
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
   if (!Alive(window) || window == &Desktop) return FALSE;
+  if (window->host) return window->host->Place(window, x, y, width, height, flags);
   if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST)) {
     const bool top = insertAfter == HWND_TOPMOST;
     window->exStyle = top ? (window->exStyle | WS_EX_TOPMOST) : (window->exStyle & ~WS_EX_TOPMOST);
@@ -671,6 +685,7 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
 }
 
 BOOL SetWindowText(HWND window, LPCSTR text) {
+  if (Alive(window) && window->host) return window->host->SetText(window, text);
   if (!Alive(window) || !window->sdl) return FALSE;
   SDL_SetWindowTitle(window->sdl, platform::Latin1ToUtf8(text ? text : "").c_str());
   return TRUE;
@@ -684,6 +699,7 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
     *rect = {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
     return TRUE;
   }
+  if (window->host) return window->host->GetRect(window, rect);
   int x = 0, y = 0, w = 0, h = 0;
   SDL_GetWindowPosition(window->sdl, &x, &y);
   SDL_GetWindowSize(window->sdl, &w, &h);
@@ -947,13 +963,14 @@ HCURSOR LoadCursor(HINSTANCE, LPCSTR name) {
   return id ? CursorHandle(id) : nullptr;
 }
 
-HICON LoadIcon(HINSTANCE, LPCSTR name) {
+HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
   const int id = ResourceId(name);
   if (!id) return nullptr;
-  auto& slot = State().icons[id];
+  auto& slot = State().icons[{instance, id}];
   if (!slot) {
     slot = std::make_unique<sWin32Icon>();
     slot->id = id;
+    slot->module = instance;
   }
   return slot.get();
 }
@@ -993,7 +1010,14 @@ void RemoveSdlEventWatch(SdlEventWatch watch, void* user) {
   list.erase(std::remove(list.begin(), list.end(), std::pair(watch, user)), list.end());
 }
 
+void AdoptWindow(HWND window) {
+  if (!window || !window->host) return;
+  std::lock_guard<std::mutex> guard(State().lock);
+  State().windows.push_back(window);
+}
+
 int ResourceIdOf(HICON icon) { return icon ? icon->id : 0; }
+HINSTANCE ResourceModuleOf(HICON icon) { return icon ? icon->module : nullptr; }
 int ResourceIdOf(HCURSOR cursor) { return cursor ? cursor->id : 0; }
 
 void ShutdownWindows() {

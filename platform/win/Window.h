@@ -214,6 +214,7 @@ BOOL GetCursorPos(POINT* point);
 namespace platform {
 // The resource number behind an icon or cursor handle (0 for none), e.g. to pick the image of an icon.
 int ResourceIdOf(HICON icon);
+HINSTANCE ResourceModuleOf(HICON icon);  // the module an icon was loaded from
 int ResourceIdOf(HCURSOR cursor);
 // Closes every window left and the SDL video subsystem, and forgets classes, queued messages and a posted quit.
 void ShutdownWindows();

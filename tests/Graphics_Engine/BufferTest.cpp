@@ -1,7 +1,8 @@
 // Vertex formats and the vertex and index pools on the recording device.
 #include <gtest/gtest.h>
 
-#include <set>
+#include <algorithm>
+#include <vector>
 
 #include "Graphics_Engine/IBufferManager.h"
 #include "Graphics_Engine/VBufferManager.h"
@@ -58,35 +59,39 @@ class BufferPools : public testing::Test {
     ib.Init(device);
   }
   void TearDown() override {
-    // Whatever a test left is given back before the managers close.
-    for (cVBuffer* b : vertexArrays) vb.Delete(b);
-    for (cIBuffer* b : indexArrays) ib.Delete(b);
+    for (cVBuffer* r : vertexRanges) vb.Delete(r);
+    for (cIBuffer* r : indexRanges) ib.Delete(r);
     vb.Done();
     ib.Done();
     device->Release();
     d3d->Release();
     platform::SetD3D8Backend(platform::eD3D8Backend::OpenGL);
   }
-  cVBuffer* V(u32 format, int count, bool dynamic, bool software) {
-    cVBuffer* b = vb.Create(format, count, dynamic, software);
-    if (b) vertexArrays.insert(b);
-    return b;
+  // Ranges belong to whoever made them: the fixture frees those a case keeps to its end.
+  cVBuffer* MakeV(u32 format, int count, bool dynamic, bool software) {
+    return Keep(vertexRanges, vb.Create(format, count, dynamic, software));
   }
-  cIBuffer* I(u32 format, int count, bool dynamic, bool software) {
-    cIBuffer* b = ib.Create(format, count, dynamic, software);
-    if (b) indexArrays.insert(b);
-    return b;
+  cIBuffer* MakeI(u32 format, int count, bool dynamic, bool software) {
+    return Keep(indexRanges, ib.Create(format, count, dynamic, software));
   }
-  void DeleteV(cVBuffer* b) {
-    vertexArrays.erase(b);
-    vb.Delete(b);
+  void DropV(cVBuffer* r) { vb.Delete(Forget(vertexRanges, r)); }
+  void DropI(cIBuffer* r) { ib.Delete(Forget(indexRanges, r)); }
+  template <typename T>
+  static T* Keep(std::vector<T*>& list, T* r) {
+    if (r) list.push_back(r);
+    return r;
   }
-  void DeleteI(cIBuffer* b) {
-    indexArrays.erase(b);
-    ib.Delete(b);
+  template <typename T>
+  static T* Forget(std::vector<T*>& list, T* r) {
+    list.erase(std::remove(list.begin(), list.end(), r), list.end());
+    return r;
   }
-  std::set<cVBuffer*> vertexArrays;
-  std::set<cIBuffer*> indexArrays;
+  std::vector<std::string> Locks() const {
+    std::vector<std::string> out;
+    for (const auto& line : rec->calls)
+      if (line.rfind("Lock ", 0) == 0) out.push_back(line);
+    return out;
+  }
   int Count(const std::string& prefix) const {
     int n = 0;
     for (const auto& line : rec->calls) n += line.rfind(prefix, 0) == 0;
@@ -98,27 +103,29 @@ class BufferPools : public testing::Test {
   platform::cRecordingDevice* rec = nullptr;
   cVBufferManager vb;
   cIBufferManager ib;
+  std::vector<cVBuffer*> vertexRanges;
+  std::vector<cIBuffer*> indexRanges;
 };
 
 constexpr u32 Format32 = VF_POSITION | VF_NORMAL | VF_TEX1;  // 32 bytes
 
 TEST_F(BufferPools, StaticPoolsHoldHalfAMegabyteOrTheRequest) {
-  cVBuffer* a = V(Format32, 100, false, false);
-  cVBuffer* b = V(Format32, 100, false, false);
+  cVBuffer* a = MakeV(Format32, 100, false, false);
+  cVBuffer* b = MakeV(Format32, 100, false, false);
   EXPECT_EQ(a->start, 0);
   EXPECT_EQ(b->start, 100);
   EXPECT_EQ(a->pool, b->pool);
   EXPECT_EQ(a->pool->capacity, 16384);
   EXPECT_EQ(a->pool->free, 16384 - 200);
   EXPECT_EQ(a->stride, 32u);
-  cVBuffer* big = V(Format32, 20000, false, false);
+  cVBuffer* big = MakeV(Format32, 20000, false, false);
   EXPECT_NE(big->pool, a->pool);
   EXPECT_EQ(big->pool->capacity, 20000);
   EXPECT_EQ(vb.GetPoolNumber(), 2);
   // Managed, write-only, no clipping.
   EXPECT_EQ(Count("CreateVertexBuffer 524288 0x28 0x112 1"), 1);
-  cIBuffer* indices = I(VF_INDEX16, 10, false, false);
-  cIBuffer* wide = I(VF_INDEX32, 10, false, false);
+  cIBuffer* indices = MakeI(VF_INDEX16, 10, false, false);
+  cIBuffer* wide = MakeI(VF_INDEX32, 10, false, false);
   EXPECT_EQ(indices->pool->capacity, 65536);
   EXPECT_EQ(wide->pool->capacity, 32768);
   EXPECT_NE(indices->pool, wide->pool);
@@ -127,39 +134,39 @@ TEST_F(BufferPools, StaticPoolsHoldHalfAMegabyteOrTheRequest) {
 TEST_F(BufferPools, StaticRangesTakeTheFirstGapThatFitsAndGiveSpaceBack) {
   cVBuffer* r[6];
   const int counts[] = {5, 5, 10, 20, 10, 30};  // 0..4, 5..9, 10..19, 20..39, 40..49, 50..79
-  for (int i = 0; i < 6; ++i) r[i] = V(Format32, counts[i], false, false);
+  for (int i = 0; i < 6; ++i) r[i] = MakeV(Format32, counts[i], false, false);
   const int freeBefore = r[0]->pool->free;
-  DeleteV(r[1]);
-  DeleteV(r[3]);
-  DeleteV(r[5]);
+  DropV(r[1]);
+  DropV(r[3]);
+  DropV(r[5]);
   // Freed space counts again.
   EXPECT_EQ(r[0]->pool->free, freeBefore + 55);
-  cVBuffer* fit = V(Format32, 15, false, false);
+  cVBuffer* fit = MakeV(Format32, 15, false, false);
   EXPECT_EQ(fit->start, 20);
-  cVBuffer* small = V(Format32, 5, false, false);
+  cVBuffer* small = MakeV(Format32, 5, false, false);
   EXPECT_EQ(small->start, 5);
-  cVBuffer* after = V(Format32, 25, false, false);
+  cVBuffer* after = MakeV(Format32, 25, false, false);
   EXPECT_EQ(after->start, 50);
 }
 
 TEST_F(BufferPools, FragmentedFreeSpaceNeverPlacesARangePastTheEnd) {
-  cVBuffer* a = V(Format32, 8000, false, false);
-  cVBuffer* b = V(Format32, 8000, false, false);
-  cVBuffer* tail = V(Format32, 384, false, false);  // the pool is full
-  DeleteV(a);
-  DeleteV(tail);
+  cVBuffer* a = MakeV(Format32, 8000, false, false);
+  cVBuffer* b = MakeV(Format32, 8000, false, false);
+  cVBuffer* tail = MakeV(Format32, 384, false, false);  // the pool is full
+  DropV(a);
+  DropV(tail);
   // 8384 free in all, but 8000 at the front and 384 at the end: 8100 does not fit this pool.
   EXPECT_EQ(b->pool->free, 8384);
-  cVBuffer* c = V(Format32, 8100, false, false);
+  cVBuffer* c = MakeV(Format32, 8100, false, false);
   EXPECT_NE(c->pool, b->pool);
   EXPECT_EQ(c->start, 0);
 }
 
 TEST_F(BufferPools, KeysKeepFormatsDynamicAndSoftwareApart) {
-  cVBuffer* plain = V(VF_POSITION | VF_DIFFUSE, 10, false, false);
-  cVBuffer* specular = V(VF_POSITION | VF_DIFFUSE | VF_SPECULAR, 10, false, false);
-  cVBuffer* dynamic = V(VF_POSITION | VF_DIFFUSE, 10, true, false);
-  cVBuffer* software = V(VF_POSITION | VF_DIFFUSE, 10, false, true);
+  cVBuffer* plain = MakeV(VF_POSITION | VF_DIFFUSE, 10, false, false);
+  cVBuffer* specular = MakeV(VF_POSITION | VF_DIFFUSE | VF_SPECULAR, 10, false, false);
+  cVBuffer* dynamic = MakeV(VF_POSITION | VF_DIFFUSE, 10, true, false);
+  cVBuffer* software = MakeV(VF_POSITION | VF_DIFFUSE, 10, false, true);
   EXPECT_NE(plain->pool, specular->pool);
   EXPECT_NE(plain->pool, dynamic->pool);
   EXPECT_NE(plain->pool, software->pool);
@@ -171,8 +178,8 @@ TEST_F(BufferPools, KeysKeepFormatsDynamicAndSoftwareApart) {
 }
 
 TEST_F(BufferPools, DynamicRingsDiscardWhenTheyReachTheEnd) {
-  cVBuffer* ring = V(Format32, 100, true, false);
-  cVBuffer* shared = V(Format32, 50, true, false);
+  cVBuffer* ring = MakeV(Format32, 100, true, false);
+  cVBuffer* shared = MakeV(Format32, 50, true, false);
   EXPECT_EQ(ring->pool, shared->pool);
   EXPECT_EQ(shared->start, 0);
   void* data = nullptr;
@@ -190,11 +197,15 @@ TEST_F(BufferPools, DynamicRingsDiscardWhenTheyReachTheEnd) {
   vb.Unlock(ring);
   EXPECT_EQ(vb.Lock(ring, &data, 0, 101), -1);
   EXPECT_EQ(data, nullptr);
+  // Appending never waits for the draws in flight; only a ring that starts again throws the old contents away.
+  EXPECT_EQ(Locks(), (std::vector<std::string>{"Lock vertex 0 1280 flags 0x1000", "Lock vertex 1280 1280 flags 0x1000",
+                                               "Lock vertex 0 640 flags 0x2000", "Lock vertex 640 1600 flags 0x1000",
+                                               "Lock vertex 0 960 flags 0x2000"}));
 }
 
 TEST_F(BufferPools, NewFrameDiscardsOnlySoftwareRings) {
-  cVBuffer* hardware = V(Format32, 100, true, false);
-  cVBuffer* software = V(Format32, 100, true, true);
+  cVBuffer* hardware = MakeV(Format32, 100, true, false);
+  cVBuffer* software = MakeV(Format32, 100, true, true);
   void* data = nullptr;
   vb.Lock(hardware, &data, 0, 10);
   vb.Unlock(hardware);
@@ -208,25 +219,27 @@ TEST_F(BufferPools, NewFrameDiscardsOnlySoftwareRings) {
 }
 
 TEST_F(BufferPools, StaticLocksStayInsideTheirRange) {
-  cVBuffer* a = V(Format32, 10, false, false);
-  cVBuffer* b = V(Format32, 10, false, false);
+  cVBuffer* a = MakeV(Format32, 10, false, false);
+  cVBuffer* b = MakeV(Format32, 10, false, false);
   void* data = nullptr;
   EXPECT_EQ(vb.Lock(b, &data, 2, 3), 12);
   EXPECT_NE(data, nullptr);
   vb.Unlock(b);
   EXPECT_EQ(vb.Lock(a, &data, 5, 6), -1);
   EXPECT_EQ(data, nullptr);
-  cIBuffer* indices = I(VF_INDEX16, 30, false, false);
-  cIBuffer* more = I(VF_INDEX16, 30, false, false);
+  cIBuffer* indices = MakeI(VF_INDEX16, 30, false, false);
+  cIBuffer* more = MakeI(VF_INDEX16, 30, false, false);
+  rec->calls.clear();
   EXPECT_EQ(ib.Lock(more, &data), 30);
   ib.Unlock(more);
-  DeleteI(indices);
-  DeleteI(more);
+  EXPECT_EQ(Locks(), std::vector<std::string>{"Lock index 60 60 flags 0x0"});  // a static range: plain lock
+  DropI(indices);
+  DropI(more);
 }
 
 TEST_F(BufferPools, DynamicIndexRangesLockWholeAtTheRing) {
-  cIBuffer* a = I(VF_INDEX32, 60, true, false);
-  cIBuffer* b = I(VF_INDEX32, 20, true, false);
+  cIBuffer* a = MakeI(VF_INDEX32, 60, true, false);
+  cIBuffer* b = MakeI(VF_INDEX32, 20, true, false);
   EXPECT_EQ(a->pool, b->pool);
   EXPECT_EQ(a->pool->capacity, 60);
   void* data = nullptr;
@@ -236,6 +249,8 @@ TEST_F(BufferPools, DynamicIndexRangesLockWholeAtTheRing) {
   ib.Unlock(b);
   EXPECT_EQ(ib.Lock(b, &data), 0);  // 40 + 20 reaches the end: discard
   ib.Unlock(b);
+  EXPECT_EQ(Locks(), (std::vector<std::string>{"Lock index 0 80 flags 0x1000", "Lock index 80 80 flags 0x1000",
+                                               "Lock index 0 80 flags 0x2000"}));
   rec->calls.clear();
   ib.Set(a, 7);
   ASSERT_EQ(Count("SetIndices"), 1);
@@ -243,8 +258,8 @@ TEST_F(BufferPools, DynamicIndexRangesLockWholeAtTheRing) {
 }
 
 TEST_F(BufferPools, SetSkipsTheSamePoolAndFormat) {
-  cVBuffer* a = V(Format32, 10, false, false);
-  cVBuffer* b = V(Format32, 10, false, false);
+  cVBuffer* a = MakeV(Format32, 10, false, false);
+  cVBuffer* b = MakeV(Format32, 10, false, false);
   rec->calls.clear();
   vb.Set(a);
   vb.Set(b);  // same pool: nothing
@@ -257,9 +272,9 @@ TEST_F(BufferPools, SetSkipsTheSamePoolAndFormat) {
 }
 
 TEST_F(BufferPools, InvalidateAndRestoreRemakeOnlyDynamicBuffers) {
-  V(Format32, 10, false, false);
-  cVBuffer* dynamic = V(Format32, 10, true, false);
-  cIBuffer* indices = I(VF_INDEX16, 10, true, false);
+  MakeV(Format32, 10, false, false);
+  cVBuffer* dynamic = MakeV(Format32, 10, true, false);
+  cIBuffer* indices = MakeI(VF_INDEX16, 10, true, false);
   void* data = nullptr;
   vb.Lock(dynamic, &data, 0, 4);
   vb.Invalidate();
@@ -278,17 +293,17 @@ TEST_F(BufferPools, InvalidateAndRestoreRemakeOnlyDynamicBuffers) {
 }
 
 TEST_F(BufferPools, DeletingTheLastRangeFreesThePoolAndDoneDetachesHeldRanges) {
-  cVBuffer* a = V(Format32, 10, false, false);
-  DeleteV(a);
+  cVBuffer* a = MakeV(Format32, 10, false, false);
+  DropV(a);
   EXPECT_EQ(vb.GetPoolNumber(), 0);
   EXPECT_EQ(vb.GetMaxPoolNumber(), 1);
-  cVBuffer* held = V(Format32, 10, false, false);
-  EXPECT_EQ(V(Format32, 0, false, false), nullptr);
+  cVBuffer* held = MakeV(Format32, 10, false, false);
+  EXPECT_EQ(MakeV(Format32, 0, false, false), nullptr);
   vb.Done();
   EXPECT_EQ(held->pool, nullptr);
   void* data = nullptr;
   EXPECT_EQ(vb.Lock(held, &data, 0, 0), -1);
-  DeleteV(held);
+  DropV(held);
   EXPECT_NE(test::ReadFile("debug.log").find("---\tVertexBufferPool Number: 1\n"), std::string::npos);
 }
 

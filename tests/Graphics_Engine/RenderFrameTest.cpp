@@ -133,12 +133,12 @@ TEST_F(RenderTest, ProjectAndFrustumFollowViewAndProjection) {
   EXPECT_NEAR(std::fabs(planes[1].DistanceToPoint(cVector(-7, 2, 100))), 0.0f, 1e-2);
   const cVector inside(0, 0, 50);
   const cVector outside[] = {{0, 0, 0.5f}, {0, 0, 150}, {-60, 0, 50}, {60, 0, 50}, {0, 60, 50}, {0, -60, 50}};
+  // Near, far, left, right, top, bottom, in that order, each with the inside on its positive side: plane i alone
+  // puts outside point i on its negative side.
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
-    const float in = planes[i].DistanceToPoint(inside);
-    int crossed = 0;
-    for (const cVector& o : outside) crossed += (planes[i].DistanceToPoint(o) > 0) != (in > 0);
-    EXPECT_EQ(crossed, 1);  // each plane alone separates exactly one of the outside points
+    EXPECT_GT(planes[i].DistanceToPoint(inside), 0.0f);
+    for (int o = 0; o < 6; ++o) EXPECT_EQ(planes[i].DistanceToPoint(outside[o]) < 0, o == i) << o;
   }
   cMatrix face;
   EXPECT_FALSE(render->GetCubeMapViewMatrix(6, cVector(0, 0, 0), &face));
@@ -225,6 +225,11 @@ TEST_F(RenderTest, ShaderCacheLoadsOnceAndSurvivesAReset) {
   EXPECT_EQ(render->shaderCount, 2);
   EXPECT_EQ(Calls("CreateVertexShader").size(), 1u);
   EXPECT_EQ(Calls("CreatePixelShader").size(), 1u);
+  // The shaders made before are deleted, not left on the device with every reset.
+  char deleted[32];
+  std::snprintf(deleted, sizeof deleted, "DeleteVertexShader 0x%X", unsigned(skin));
+  EXPECT_EQ(Calls("DeleteVertexShader"), std::vector<std::string>{deleted});
+  EXPECT_EQ(Calls("DeletePixelShader").size(), 1u);
 
   // The cache is fixed: the 65th shader is refused, not written past the table.
   for (int i = 0; i < 70; ++i) {

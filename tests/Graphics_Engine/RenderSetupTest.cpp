@@ -40,6 +40,8 @@ TEST_F(RenderTest, DisplaySettingsAreTakenWholeOrNotAtAll) {
     EXPECT_EQ(std::memcmp(&s, &c.expected, sizeof s), 0)
         << s.adapter << " " << s.width << "x" << s.height << "x" << s.bitDepth << " " << s.vsync << " " << s.trilinear;
   }
+  // A missing value is named in the log rather than passed over in silence.
+  EXPECT_NE(Log().find("***\tDisplay setting D3D_Trilinear missing, using the defaults.\n"), std::string::npos) << Log();
 }
 
 TEST_F(RenderTest, RegistryValuesMustBeThirtyTwoBitNumbers) {
@@ -409,6 +411,39 @@ TEST_F(RenderTest, DoneRunsOnceAndMayBeCalledAgain) {
   cRenderProbe unused;  // never set up: Done has nothing to do
   unused.Done();
   cRender::TempRender = render.get();
+}
+
+// A device the card refuses: the place and the reason are logged, and the program ends with the fatal box.
+TEST_F(RenderTest, ARefusedDeviceIsLoggedAndEndsFatally) {
+  const struct {
+    HRESULT refusal;
+    const char* reason;  // null: a code without a text of its own
+  } cases[] = {{D3DERR_NOTAVAILABLE, "\tDevice not available!\n"},
+               {D3DERR_OUTOFVIDEOMEMORY, "\tOut of video memory!\n"},
+               {D3DERR_INVALIDCALL, "\tInvalid D3D call!\n"},
+               {E_FAIL, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    for (DWORD behavior : {D3DCREATE_SOFTWARE_VERTEXPROCESSING, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                           D3DCREATE_MIXED_VERTEXPROCESSING})
+      platform::RecordingSetup().createDeviceResult[behavior] = c.refusal;
+    logOpen();
+    render->Init();
+    EXPECT_EXIT(render->InitDisplay(nullptr, 320, 240, 32, 24, 0, 0, 0, 0, "test", false),
+                testing::ExitedWithCode(255), "3D Card init error!");
+    const std::string log = Log();
+    const size_t place = log.find("***\tGraphics_Engine/cD3D8_Setup 951\n");
+    ASSERT_NE(place, std::string::npos) << log;
+    const size_t fatal = log.find("FATAL ERROR:\n------------\n3D Card init error!\n", place);
+    EXPECT_NE(fatal, std::string::npos) << log;
+    if (c.reason) {
+      EXPECT_EQ(log.find(c.reason, place), log.find('\n', place) + 1) << log;  // right after the place
+    } else {
+      for (const char* text : {"not available", "video memory", "Invalid D3D"})
+        EXPECT_EQ(log.find(text), std::string::npos) << log;
+    }
+    EXPECT_EQ(render->GetDevice(), nullptr);
+  }
 }
 
 TEST_F(RenderTest, FatalErrorClosesTheDisplayFirst) {

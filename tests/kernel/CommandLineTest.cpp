@@ -90,6 +90,11 @@ TEST(CommandLineTest, ArgumentsAreJoinedWithQuotesWhereTheTokenizerWouldSplit) {
   EXPECT_TRUE(ParseCommandLine(JoinArguments(7, argv).c_str()));
   EXPECT_STREQ(CommandLineOptions.ServerName, "My Server");
   EXPECT_STREQ(CommandLineOptions.MapList, "1 2 3");
+  // Neither quote mark can hold an argument with both; the program's own arguments still come through whole.
+  const char* both[] = {"Ravx", "-profile", "Jo\"e@x", "-join", "127.0.0.1"};
+  EXPECT_TRUE(ParseCommandLine(JoinArguments(5, both).c_str()));
+  EXPECT_STREQ(CommandLineOptions.ProfileName, "Jo\"e@x");
+  EXPECT_STREQ(CommandLineOptions.JoinAddress, "127.0.0.1");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/CrashReporter.h"
@@ -121,10 +122,14 @@ void Raise() {
   raise(S);
 }
 
+// The helper process of the heap test; the other crash tests keep the whole work in the handler.
+const char* Helper = nullptr;
+
 // Forks; the child takes the reporter as a crashing program would (paths for "<dir>/Ravx", its log in the folder,
 // boxes answered with `answer` and recorded), runs `prepare`, installs the filter and runs `crash`. Returns the
 // child's wait status.
-int CrashInChild(const std::string& dir, int answer, void (*prepare)(), void (*crash)()) {
+int CrashInChild(const std::string& dir, int answer, void (*prepare)(), void (*crash)(),
+                 const std::string& program = "", const std::string& report = "") {
   fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
@@ -142,12 +147,22 @@ int CrashInChild(const std::string& dir, int answer, void (*prepare)(), void (*c
     logWrite("before the crash");
     if (prepare) prepare();
     InstallExceptionFilter();
-    SetCrashProgramPath((dir + "/Ravx").c_str());
+    SetCrashReportHelper(Helper);
+    SetCrashProgramPath((program.empty() ? dir + "/Ravx" : program).c_str());
+    if (!report.empty()) SetCrashReportPath(report.c_str());
     crash();
     _exit(99);
   }
+  // A reporter that hangs (on a lock it cannot get) fails the test instead of stalling the suite.
   int status = 0;
-  waitpid(pid, &status, 0);
+  for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 20) {
+    if (waited > 60000) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    usleep(20 * 1000);
+  }
   return status;
 }
 
@@ -288,6 +303,90 @@ TEST(CrashReporterDeath, SentSignalsAreNamedByTheSystemAndEndTheProcess) {
     EXPECT_EQ(WTERMSIG(status), c.signal);
     EXPECT_TRUE(Contains(test::ReadFile(dir.File("Ravx.RPT")), c.line)) << c.line;
   }
+}
+
+// The report goes where it can be written and the box names that place: a program folder that cannot take it
+// (read-only, as installed programs are) or a full disk moves it to the user's data folder, then to the temporary
+// folder; when none takes it, the box says so and asks nothing.
+TEST(CrashReporterDeath, TheReportGoesWhereItCanBeWrittenAndTheBoxSaysWhere) {
+  const struct {
+    const char* name;
+    const char* program;  // under the test folder; "blocker" is a file, so nothing can be made below it
+    const char* data;     // XDG_DATA_HOME under the test folder
+    const char* temp;     // TMPDIR under the test folder
+    const char* expected;  // the report, empty: none
+  } cases[] = {
+      {"program folder", "/Ravx", "/data", "/tmp", "/Ravx.RPT"},
+      {"read-only program folder", "/blocker/Ravx", "/data", "/tmp", "/data/ravx/Ravx.RPT"},
+      {"full disk", "/Ravx", "/data", "/tmp", "/data/ravx/full"},  // the report path set to /dev/full
+      {"temporary folder", "/blocker/Ravx", "/blocker/data", "/tmp", "/tmp/Ravx.RPT"},
+      {"nowhere", "/blocker/Ravx", "/blocker/data", "/blocker/tmp", ""},
+  };
+  for (const auto& c : cases) {
+    test::cTempDir dir;
+    test::WriteFile(dir.File("blocker"), "a file, not a folder");
+    std::filesystem::create_directories(dir.File("tmp"));
+    test::cScopedEnv path("PATH", dir.Path().c_str());
+    test::cScopedEnv data("XDG_DATA_HOME", (dir.Path() + c.data).c_str());
+    test::cScopedEnv temp("TMPDIR", (dir.Path() + c.temp).c_str());
+    const bool full = std::string(c.name) == "full disk";
+    const int status = CrashInChild(dir.Path(), IDNO, DefaultActions, TouchGuardPage, dir.Path() + c.program,
+                                    full ? "/dev/full" : "");
+    ASSERT_TRUE(WIFSIGNALED(status)) << c.name << " status " << status;
+    const std::vector<sBox> boxes = ReadBoxes(dir.File("boxes.txt"));
+    ASSERT_EQ(boxes.size(), 1u) << c.name;
+    if (c.expected[0]) {
+      const std::string report = dir.Path() + c.expected;
+      EXPECT_TRUE(Contains(test::ReadFile(report), "Exception code: C0000005 ACCESS_VIOLATION\r\n")) << c.name;
+      EXPECT_TRUE(Contains(boxes[0].text, "The report file generated on your computer: '" + report + "'"))
+          << c.name << "\n" << boxes[0].text;
+      EXPECT_EQ(boxes[0].type & MB_YESNO, unsigned(MB_YESNO)) << c.name;
+    } else {
+      EXPECT_FALSE(Contains(boxes[0].text, "generated")) << boxes[0].text;
+      EXPECT_TRUE(Contains(boxes[0].text, "No report file could be written")) << boxes[0].text;
+      EXPECT_EQ(boxes[0].type & MB_YESNO, 0u) << c.name;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+}
+
+// glibc finds the second free of a large block with the heap's lock held and aborts there; a second thread makes it
+// take that lock at all.
+void CrashInsideTheHeap() {
+  std::thread([] {
+    for (;;) pause();
+  }).detach();
+  char* volatile block = static_cast<char*>(std::malloc(64 * 1024));
+  std::free(block);
+  std::free(block);
+}
+
+// The handler allocates nothing: with the heap locked by the crash it still writes the report, its helper process
+// asks, and the process ends.
+TEST(CrashReporterDeath, ACrashInsideTheHeapIsReportedByTheHelperAndEnds) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own heap reports a double free itself";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's own heap reports a double free itself";
+#endif
+#endif
+  test::cTempDir dir;
+  test::cScopedEnv boxes("RAVX_TEST_BOXES", dir.File("boxes.txt").c_str());
+  test::cScopedEnv answer("RAVX_TEST_ANSWER", std::to_string(IDNO).c_str());
+  Helper = RAVX_CRASH_HELPER;
+  const int status = CrashInChild(dir.Path(), IDNO, DefaultActions, CrashInsideTheHeap);
+  Helper = nullptr;
+  ASSERT_NE(status, -1) << "the crashed process did not end";
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  const std::string report = test::ReadFile(dir.File("Ravx.RPT"));
+  EXPECT_TRUE(Contains(report, "Exception code: E0000006 Aborted\r\n")) << report;
+  EXPECT_TRUE(Contains(report, "End Of debug.log\r\n")) << report;
+  const std::vector<sBox> shown = ReadBoxes(dir.File("boxes.txt"));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(Contains(shown[0].text, "The report file generated on your computer: '" + dir.File("Ravx.RPT") + "'"))
+      << shown[0].text;
 }
 
 // ---- The Yes path without a crash: the filter called directly ----

@@ -30,6 +30,27 @@ TEST(FatalErrorDeathTest, ShowsTheBoxAndExitsWith255) {
   EXPECT_NE(test::ReadFile("debug.log").find("FATAL ERROR:\n------------\nbroken data"), std::string::npos);
 }
 
+// Running out of memory while showing the box raises the fatal error again: that second entry ends the process at
+// once, with one entry in the log, instead of nesting until the stack runs out.
+TEST(FatalErrorDeathTest, ASecondFatalErrorOnTheWayOutEndsAtOnce) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  test::cTempDir dir;
+  EXPECT_EXIT(
+      {
+        std::filesystem::current_path(dir.Path());
+        logOpen();
+        platform::SetMessageBoxHook([](HWND, const std::string&, const std::string&, UINT) {
+          std::fprintf(stderr, "[box]");
+          FatalError("Can't alloc more memory!");
+          return IDOK;
+        });
+        FatalError("first");
+      },
+      testing::ExitedWithCode(255), "^\\[box\\]$");
+  const std::string log = test::ReadFile("debug.log");
+  EXPECT_EQ(log, "FATAL ERROR:\n------------\nfirst\n");
+}
+
 TEST(FatalErrorDeathTest, ClosesTheDisplayBeforeTheBox) {
   GTEST_FLAG_SET(death_test_style, "fast");
   test::cTempDir dir;

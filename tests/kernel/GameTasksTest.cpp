@@ -70,6 +70,7 @@ class GameTasksTest : public testing::Test {
 };
 
 TEST_F(GameTasksTest, StartCreatesTheFiveTasksInOrderOnce) {
+  test::WriteFile("Autoexec/Autoexec.cfg", "Game.Speed 2\n");
   cGameTasks tasks;
   tasks.Start();
   EXPECT_EQ(Story, "c0 i0 c1 i1 c2 i2 c3 i3 c4 i4 ");
@@ -84,6 +85,17 @@ TEST_F(GameTasksTest, StartCreatesTheFiveTasksInOrderOnce) {
   tasks.Start();
   EXPECT_EQ(test::ReadFile("debug.log"), log);
   EXPECT_EQ(cGameEngine::MailboxNum, 5);
+  tasks.End();  // the tasks are freed
+}
+
+// Without a readable "Autoexec.cfg" the log says so instead of calling it loaded.
+TEST_F(GameTasksTest, AnUnreadableAutoexecIsNotLoggedAsLoaded) {
+  cGameTasks tasks;
+  tasks.Start();
+  const std::string log = test::ReadFile("debug.log");
+  EXPECT_EQ(log.find("Autoexec.cfg loaded."), std::string::npos) << log;
+  EXPECT_NE(log.find("***\tAutoexec.cfg cannot be read: the settings keep their defaults.\n"), std::string::npos) << log;
+  tasks.End();  // the tasks are freed
 }
 
 TEST_F(GameTasksTest, TickLogsAtMostOnceEveryThreeSeconds) {
@@ -96,6 +108,7 @@ TEST_F(GameTasksTest, TickLogsAtMostOnceEveryThreeSeconds) {
   }
   // More than 3000 ms must have passed: the lines come at +4000 and +8000.
   EXPECT_EQ(Count(test::ReadFile("debug.log"), "---\tTick\n"), 2);
+  tasks.End();  // the tasks are freed
 }
 
 TEST_F(GameTasksTest, EndDeliversDoneToEveryTaskThenFreesThemInOrder) {
@@ -113,6 +126,7 @@ TEST_F(GameTasksTest, EndDeliversDoneToEveryTaskThenFreesThemInOrder) {
   tasks.Tick();
   tasks.Start();  // a fresh start after End is allowed again by the flags
   EXPECT_EQ(cGameEngine::MailboxNum, 10);
+  tasks.End();  // the tasks are freed
 }
 
 TEST_F(GameTasksTest, RestartTearsDownAndStartsAgain) {
@@ -130,6 +144,7 @@ TEST_F(GameTasksTest, RestartTearsDownAndStartsAgain) {
   EXPECT_EQ(cGameTasks::RestartRequested, 0);
   EXPECT_EQ(QuitFlag, 0);
   EXPECT_EQ(Count(test::ReadFile("debug.log"), "< Loading >"), 2);
+  tasks.End();  // the tasks are freed
 }
 
 }  // namespace

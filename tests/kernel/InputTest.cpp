@@ -115,6 +115,36 @@ TEST_F(InputTest, StickAndLimitedReadingsStayInRange) {
   EXPECT_LT(x, 0);
 }
 
+// The stick's exact readings: each reading keeps 0.998003992 of the sideways deflection and adds a thousandth of
+// the counts; forward deflection is kept whole, and backward reads four times as large on the third axis.
+TEST_F(InputTest, StickDecaysAndScalesByItsConstants) {
+  const struct {
+    int dx, dy;
+    float x, y, z;
+  } steps[] = {
+      {100, 0, -0.1f, 0, 0},
+      {0, 0, -0.0998004f, 0, 0},
+      {0, 200, -0.0996012f, 0.2f, 0},
+      {-50, -300, -0.0494024f, 0, 0.4f},
+  };
+  for (const auto& s : steps) {
+    PushMotion(s.dx, s.dy, 0);
+    cInput::GetAll();
+    float x = 9, y = 9, z = 9;
+    ASSERT_TRUE(cInput::GetMouseXYZ(&x, &y, &z));
+    EXPECT_NEAR(x, s.x, 1e-6f) << s.dx << " " << s.dy;
+    EXPECT_NEAR(y, s.y, 1e-6f);
+    EXPECT_NEAR(z, s.z, 1e-6f);
+  }
+  // The limited readings move by counts x speed / 1000 from the middle and are scaled.
+  PushMotion(100, -100, 2);
+  cInput::GetAll();
+  float x, y, z;
+  ASSERT_TRUE(cInput::GetMouseLimXYZ(&x, &y, &z, 640, 2));
+  EXPECT_NEAR(x, 640 * 0.7f, 1e-3f);
+  EXPECT_NEAR(y, 640 * 0.3f, 1e-3f);
+}
+
 TEST_F(InputTest, FailedKeyboardReadClearsBothTables) {
   SDL_Window* sdl = SDL_CreateWindow("t", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
   ASSERT_NE(sdl, nullptr);

@@ -39,6 +39,11 @@ TEST(Log, LineIsSkippedWhenTheLogCannotBeOpened) {
   logOpen();
   std::remove("debug.log");
   std::filesystem::create_directory("debug.log");  // a folder cannot be opened for appending
-  logWrite("lost");  // must neither crash nor throw
-  SUCCEED();
+  logWrite("lost");
+  EXPECT_TRUE(std::filesystem::is_directory("debug.log"));
+  EXPECT_TRUE(std::filesystem::is_empty("debug.log"));
+  // Once the log can be opened again, the next line lands and the lost one stays lost.
+  std::filesystem::remove("debug.log");
+  logWrite("found");
+  EXPECT_EQ(test::ReadFile("debug.log"), "found\n");
 }

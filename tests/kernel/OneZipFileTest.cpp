@@ -91,6 +91,11 @@ TEST_P(OneZipFileTest, StoredAndDeflatedEntriesAreFoundAndExtracted) {
   EXPECT_TRUE(zip.Extract(3, buffer.data(), 0));
   EXPECT_FALSE(zip.Extract(1, buffer.data(), static_cast<u32>(buffer.size()) - 1));  // no room
   EXPECT_FALSE(zip.Extract(7, buffer.data(), 100));
+
+  logOpen();
+  zip.Dump();
+  EXPECT_EQ(test::ReadFile("debug.log"),
+            "\nBigFileDunp:\n\n0. Autoexec/Autoexec.cfg\n1. fv/Menu/Slide.fv\n2. empty.txt\n3. empty2.txt\n");
 }
 
 TEST_P(OneZipFileTest, IntegritySumDecidesAndZeroLogsIt) {
@@ -177,10 +182,16 @@ TEST_P(OneZipFileTest, DamagedEntriesFailWithoutWritingPastTheirBuffer) {
     std::string bytes = OnePack(k.deflate);
     k.damage(bytes, Central(bytes));
     ASSERT_TRUE(OpenBytes(bytes)) << k.what;
+    logOpen();
     EXPECT_FALSE(zip.CheckEntry(0) && ExtractFirst()) << k.what;
     if (zip.GetEntrySize(0) < 0x100000) {
       EXPECT_FALSE(ExtractFirst()) << k.what;
     }
+    // The reason is logged, once however often the entry is asked for.
+    const std::string log = test::ReadFile("debug.log"), line = "***\tZip: pack.cod: entry a/b.txt refused: ";
+    const size_t at = log.find(line);
+    EXPECT_NE(at, std::string::npos) << k.what << "\n" << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << k.what << "\n" << log;
   }
   std::string intact;
   ASSERT_TRUE(OpenBytes(OnePack(true)));

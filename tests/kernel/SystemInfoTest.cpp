@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/Log.h"
-#include "kernel/PointTrace.h"
 #include "kernel/SystemInfo.h"
-#include "kernel/Timer.h"
-#include "platform/win/Clock.h"
 #include "platform/win/SystemFacts.h"
 #include "tests/common/TestCommon.h"
 
@@ -62,43 +59,6 @@ TEST(SystemInfoTest, ReportsTheNtPlatformAndTheSystemsOwnDescription) {
   const std::string log = test::ReadFile("debug.log");
   EXPECT_TRUE(Has(log, "---\tOS        : Linux ")) << log;
   EXPECT_TRUE(Has(log, "---\tCPU freq  : ")) << log;
-}
-
-TEST(TimerTest, PauseHoldsTheLastTimeUntilRestart) {
-  test::cTempDir dir;
-  logOpen();
-  platform::UseManualClock(500);
-  cTimer::Init();
-  EXPECT_TRUE(Has(test::ReadFile("debug.log"), "---\tTimer precision: 1 milisec\n"));
-  EXPECT_EQ(cTimer::GetTime(), 500u);
-  platform::AdvanceManualClock(10);
-  cTimer::NextFrame();
-  EXPECT_EQ(cTimer::GetTime(), 510u);
-  cTimer::Pause();
-  platform::AdvanceManualClock(10);
-  cTimer::NextFrame();
-  EXPECT_EQ(cTimer::GetTime(), 510u);
-  EXPECT_EQ(cTimer::GetNewTime(), 520u);
-  cTimer::Restart();
-  EXPECT_EQ(cTimer::TimerPause, 0);
-  EXPECT_EQ(cTimer::GetTime(), 520u);
-  cTimer::Done();
-  platform::UseSystemClock();
-}
-
-TEST(PointTraceTest, RingKeepsTheLastSamples) {
-  cPointTrace trace(4);
-  int count = 0;
-  for (int i = 0; i < 6; ++i) count = trace.Add({float(i), 0, 0}, {1, 2, 3}, i * 10);
-  EXPECT_EQ(count, 4);
-  // Samples 4 and 5 overwrote 0 and 1.
-  EXPECT_EQ(trace.Values[0], 40);
-  EXPECT_EQ(trace.Values[1], 50);
-  EXPECT_EQ(trace.Values[2], 20);
-  EXPECT_FLOAT_EQ(trace.EndPoints[1].x, 6.0f);
-  EXPECT_FLOAT_EQ(trace.EndPoints[1].z, 3.0f);
-  cPointTrace none(0);
-  EXPECT_EQ(none.Add({}, {}, 1), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kernel/Crc32.h"
 #include "kernel/FileManager.h"
@@ -130,6 +131,25 @@ TEST_F(VariablesTest, AHashCollisionIsRefused) {
   EXPECT_EQ(cVariables::RegisterAVar(&mine), 0);
   EXPECT_EQ(cVariables::ChangeAVar(&mine), 1);  // the registered variable of that hash takes the values
   EXPECT_EQ(cVariables::GetInt(a.c_str()), 5);
+}
+
+// Registering a listed variable again is refused and leaves the list whole, the variables after it included.
+TEST_F(VariablesTest, RegisteringAListedVariableAgainKeepsTheList) {
+  cVar first("First", 1, 0), second("Second", 2, 0), third("Third", 3, 0);
+  for (cVar* v : {&first, &second, &third}) ASSERT_EQ(cVariables::RegisterAVar(v), 1);
+  EXPECT_EQ(cVariables::RegisterAVar(&first), 0);
+  EXPECT_EQ(cVariables::RegisterAVar(&second), 0);
+  std::vector<std::string> names;
+  for (const cVar* v = cVariables::First; v; v = v->next) names.push_back(v->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"First", "Second", "Third"}));
+  EXPECT_EQ(cVariables::GetInt("Third"), 3);
+  // Dropping the last and adding anew keeps the order too.
+  cVariables::UnregisterAVar(&third);
+  cVariables::CreateAVar("Fourth", 4);
+  names.clear();
+  for (const cVar* v = cVariables::First; v; v = v->next) names.push_back(v->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"First", "Second", "Fourth"}));
+  cVariables::UnregisterAll();
 }
 
 TEST_F(VariablesTest, LivePointersSeeLaterChanges) {

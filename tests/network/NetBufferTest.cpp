@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "kernel/Vector.h"
 #include "network/NetBuffer.h"
@@ -156,6 +157,30 @@ TEST(NetBufferGolden, WritesTheExpectedBitsAndReadsThemBack) {
   }
 }
 
+// Writes of whole values clear the bits above their last one in its byte (the golden table above masks those bits,
+// so it cannot tell); leftovers there would reach the wire.
+TEST(NetBufferGolden, ValueWritesClearTheBitsAboveTheirLastBit) {
+  const struct {
+    const char* name;
+    std::function<void(cNetBuffer&)> write;
+    std::vector<u8> bytes;  // as stored, nothing masked
+  } cases[] = {
+      {"from a byte start", [](cNetBuffer& b) { b.WriteUnsignedINT(0x1F5, 4); }, {0x05}},
+      {"inside a byte", [](cNetBuffer& b) { b.WriteUnsignedINT(1, 2); b.WriteUnsignedINT(0x7F, 3); }, {0x1D}},
+      {"across a byte", [](cNetBuffer& b) { b.WriteUnsignedINT(5, 3); b.WriteUnsignedINT(0x1FF, 7); }, {0xFD, 0x03}},
+      {"whole bytes after an offset", [](cNetBuffer& b) { b.WriteUnsignedINT(5, 3); b.WriteUnsignedINT(0xFF, 8); },
+       {0xFD, 0x07}},
+      {"bits from memory", [](cNetBuffer& b) { const u8 v[2] = {0xFF, 0xFF}; b.WriteBits(v, 12); }, {0xFF, 0x0F}},
+  };
+  for (const auto& c : cases) {
+    cNetBuffer b;
+    std::memset(b.GetBuffer(), 0xAA, cNetBuffer::AREA_BYTES);
+    c.write(b);
+    ASSERT_EQ(size_t(b.GetSize()), c.bytes.size()) << c.name;
+    EXPECT_EQ(std::vector<u8>(b.GetBuffer(), b.GetBuffer() + b.GetSize()), c.bytes) << c.name;
+  }
+}
+
 TEST(NetBufferGolden, OverflowAndShortReads) {
   // 4000 bits fit a new buffer; one more is refused and marks it.
   cNetBuffer b;
@@ -285,3 +310,21 @@ TEST(NetBuffer, PooledAndCopiedWhole) {
 }
 
 }  // namespace
+
+// A start-up object that frees a pooled buffer when the process ends runs after main's teardown; the pool must
+// still be there (the sanitizer build sees a write into a freed pool otherwise).
+TEST(NetBufferPoolDeathTest, AStaticObjectFreesItsBufferAfterMain) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        struct sHolder {
+          cNetBuffer* buffer = nullptr;
+          ~sHolder() { delete buffer; }
+        };
+        static sHolder holder;  // made before the buffer, so it is destroyed after anything made on first use
+        holder.buffer = new cNetBuffer;
+        holder.buffer->WriteUnsignedINT(5, 3);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}

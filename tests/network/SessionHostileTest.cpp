@@ -268,4 +268,31 @@ TEST_F(SessionHostile, ClientTakesAnswersOnlyFromItsServer) {
   EXPECT_EQ(Count(EV_NET_SERVER_FOUND), 49);
   EXPECT_EQ(std::string(static_cast<const char*>(Last(EV_NET_SERVER_FOUND)->data)), std::string(499, 'n'));
 }
+// A channel packet whose header happens to begin FE FD (sequence 383, acknowledgement 31) is not taken for a
+// server-list query while the server reports.
+TEST_F(SessionHostile, ChannelPacketThatLooksLikeAQuery) {
+  sProbe probe("127.0.2.1", NET_CLIENT_PORT);
+  sMachine& host = HostWithProbe(probe);
+  ASSERT_TRUE(host.server().ReportingActive());
+  Run(100);
+  probe.Elements();
+  sNetChannel* server = const_cast<sNetChannel*>(host.server().Slot(0)->channel);
+  server->incomingSequence = server->maskBase = 382;
+  server->outgoingSequence = server->acknowledgedSequence = 31;
+  probe.channel.outgoingSequence = probe.channel.acknowledgedSequence = 382;
+  probe.channel.incomingSequence = probe.channel.maskBase = 31;
+  std::vector<u8> first;
+  const u32 probeAddress = winsock::inet_addr("127.0.2.1");
+  link.copies = [&](const test::cSimLink::sDatagram& d) {
+    if (d.fromAddress == probeAddress && first.empty()) first = d.bytes;
+    return 1;
+  };
+  probe.Element(Command(NETCMD_C2S_GET_SERVERINFO), true);
+  ASSERT_GE(first.size(), 2u);
+  EXPECT_EQ(first[0], 0xFE);
+  EXPECT_EQ(first[1], 0xFD);
+  Run(100);
+  EXPECT_EQ(CountCommands(probe.Elements(), NETCMD_S2C_SERVERINFO), 1);
+  link.copies = nullptr;
+}
 }  // namespace

@@ -1,7 +1,9 @@
 // A session across two processes on 127.0.0.1: this one the client (own address 127.0.1.1), a peer program the
-// server on port 60005. Login, configurations, a game message each way, a logout.
+// server on port 60005. A local-network search finds it, then login, configurations, a game message each way, a
+// logout.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "kernel/Variables.h"
 #include "network/Comm.h"
 #include "network/NetHooks.h"
+#include "platform/listing/ListingSettings.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Module.h"
 #include "tests/common/TestCommon.h"
@@ -19,10 +22,12 @@ namespace {
 std::vector<u32> Events;
 std::vector<std::string> Infos;
 std::vector<u32> Echoes;
+std::vector<std::string> Found;
 
 void Record(u32 id, void* data) {
   Events.push_back(id);
   if (id == EV_NET_PLAYER_INFO) Infos.push_back(static_cast<sPlayerInfo*>(data)->userInfo);
+  if (id == EV_NET_SERVER_FOUND) Found.push_back(static_cast<const char*>(data));
   if (id != EV_NET_DATA) return;
   sNetDatas* datas = static_cast<sNetDatas*>(data);
   for (u32 i = 0; i < datas->count; ++i) {
@@ -46,6 +51,9 @@ TEST(SessionProcesses, LoginConfigurationsMessagesAndLogout) {
   ASSERT_GT(peer, 0);
   Sleep(300);
 
+  test::WriteFile(dir.File("Listing.txt"), "GameName=ravonix3\nBroadcast=127.255.255.255\n");
+  setenv("RAVX_LISTING_SETTINGS", dir.File("Listing.txt").c_str(), 1);
+  listing::ReloadSettings();
   SetNetOwnAddressHook([] { return "127.0.1.1"; });
   SetNetPostEventHook(Record);
   cVariables::CreateAVar("Network.Bandwidth", 2);
@@ -54,7 +62,6 @@ TEST(SessionProcesses, LoginConfigurationsMessagesAndLogout) {
     comm.Init();
     ASSERT_TRUE(comm.StartSession(nullptr));
     comm.client.SetUserInfo("\"Net\"");
-    comm.client.Login("127.0.0.1:60005");
     auto pumpUntil = [&](auto done, u32 ms) {
       const u32 start = timeGetTime();
       while (!done() && timeGetTime() - start < ms) {
@@ -64,6 +71,11 @@ TEST(SessionProcesses, LoginConfigurationsMessagesAndLogout) {
       }
       return done();
     };
+    comm.client.SearchServer(false);
+    pumpUntil([&] { return !Found.empty(); }, 3000);
+    ASSERT_EQ(Found.size(), 1u);
+    EXPECT_EQ(Found[0].rfind("127.0.0.1:60005 \"            Peer\" 0/4 \"Demo\" ", 0), 0u) << Found[0];
+    comm.client.Login(Found[0].c_str());
     ASSERT_TRUE(pumpUntil([&] { return comm.client.State() == NET_CLIENT_LOGGED_IN; }, 8000));
     EXPECT_TRUE(pumpUntil([&] { return Infos.size() >= 4; }, 3000));
     EXPECT_EQ(comm.client.LoginRecord().slot, 1);
@@ -86,6 +98,8 @@ TEST(SessionProcesses, LoginConfigurationsMessagesAndLogout) {
   SetNetPostEventHook(nullptr);
   SetNetOwnAddressHook(nullptr);
   cVariables::UnregisterAVar("Network.Bandwidth");
+  unsetenv("RAVX_LISTING_SETTINGS");
+  listing::ReloadSettings();
   logClose();
 }
 

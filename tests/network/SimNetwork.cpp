@@ -21,16 +21,17 @@ int cSimLink::Open(cNetwork* owner, int port) {
   const u16 p = winsock::htons(u16(port));
   if (port != 0 && Find(owner->GetMyAddress(), p) >= 0) return winsock::INVALID_SOCKET;
   endpoints.push_back({owner, owner->GetMyAddress(), port ? p : u16(40000 + endpoints.size()), true});
-  return int(endpoints.size() - 1) + 100;
+  // Negative handles, so nothing that reaches the system's sockets with one can touch a real descriptor.
+  return -(int(endpoints.size() - 1) + 100);
 }
 
 void cSimLink::Close(int socket) {
-  const int i = socket - 100;
+  const int i = -socket - 100;
   if (i >= 0 && i < int(endpoints.size())) endpoints[size_t(i)].open = false;
 }
 
 void cSimLink::Send(int socket, u32 toAddress, u16 toPort, const u8* data, int bytes) {
-  const int i = socket - 100;
+  const int i = -socket - 100;
   if (i < 0 || i >= int(endpoints.size())) return;
   ++sent;
   const int to = Find(toAddress, toPort);
@@ -44,7 +45,7 @@ void cSimLink::Send(int socket, u32 toAddress, u16 toPort, const u8* data, int b
 }
 
 bool cSimLink::Receive(int socket, u8* data, int capacity, int* bytes, u32* fromAddress, u16* fromPort) {
-  const int i = socket - 100;
+  const int i = -socket - 100;
   const u32 now = timeGetTime();
   for (auto it = queue.begin(); it != queue.end(); ++it) {
     if (it->to != i || s32(now - it->due) < 0) continue;

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/FileParser.h"
 #include "kernel/Random.h"
+#include "physics/ObjectControl.h"
 
 #include "physics/HullBlock.h"
 #include "physics/PhEngine.h"
@@ -143,6 +145,17 @@ std::vector<cPhObject*> DropBoxes(cPhEngine& world, int count, float spacing, fl
     boxes.push_back(body);
   }
   return boxes;
+}
+
+// Gives the body a control armed with one weapon block ("<slot> { key value ... }"), its slot selected.
+inline cObjectControl* Arm(cPhObject* body, const char* weapon) {
+  auto* control = new cObjectControl;
+  body->SetControl(control);
+  cFileParser parser;
+  parser.Init(2048);
+  parser.ParseString(weapon);
+  control->AddOption("weapon", &parser);  // reading the block selects its slot
+  return control;
 }
 
 inline cPhBase* AddLevel(cPhEngine& world, const sHullMesh& mesh, std::vector<u8>& block) {

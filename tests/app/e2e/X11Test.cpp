@@ -167,7 +167,7 @@ const std::vector<std::string> Display640 = {"Adapter=dword:0", "Width=dword:640
 TEST_F(X11Test, PlaysInAWindowOfTheSettingsSize) {
   std::vector<std::string> values = Display640;
   values.push_back("Windowed=dword:1");
-  Play(values);
+  ASSERT_NO_FATAL_FAILURE(Play(values));
   EXPECT_NE(log.find("---\tFormat: 640x480x32, 24+0 Windowed\n"), std::string::npos) << log;
   for (const auto& [x, y] : {std::pair{0, 0}, {639, 479}, {320, 240}}) EXPECT_EQ(BmpPixel(bmp, x, y), CLEARED);
   // The window sits at the top left of the desktop; the rest of the screen is not the game's.
@@ -177,7 +177,7 @@ TEST_F(X11Test, PlaysInAWindowOfTheSettingsSize) {
 }
 
 TEST_F(X11Test, FullScreenCoversTheDesktopAndScalesTheFrameWithBars) {
-  Play(Display640);
+  ASSERT_NO_FATAL_FAILURE(Play(Display640));
   EXPECT_NE(log.find("---\tFormat: 640x480x32, 24+0 FullScreen\n"), std::string::npos) << log;
   EXPECT_EQ(BmpPixel(bmp, 320, 240), CLEARED);
   if (log.find("***\tFull screen not available, running in a window.\n") != std::string::npos) {
@@ -193,8 +193,8 @@ TEST_F(X11Test, FullScreenCoversTheDesktopAndScalesTheFrameWithBars) {
 }
 
 TEST_F(X11Test, AStoredModeTheDisplayDoesNotOfferFallsBackToTheDefaults) {
-  Play({"Adapter=dword:0", "Width=dword:1920", "Height=dword:1080", "BitDepth=dword:32", "VSync=dword:0",
-        "Trilinear=dword:1", "Windowed=dword:1"});
+  ASSERT_NO_FATAL_FAILURE(Play({"Adapter=dword:0", "Width=dword:1920", "Height=dword:1080", "BitDepth=dword:32",
+                                "VSync=dword:0", "Trilinear=dword:1", "Windowed=dword:1"}));
   EXPECT_NE(log.find("***\tDisplay mode 1920x1080x32 not offered, using the defaults.\n"), std::string::npos) << log;
   EXPECT_NE(log.find("---\tFormat: 800x600x32, 24+0 Windowed\n"), std::string::npos) << log;
   EXPECT_EQ(screen.At(400, 300), CLEARED);

@@ -150,6 +150,9 @@ TEST_F(RavxTest, StartUpFailuresShowTheirBoxAndExitWith255) {
          fs::copy_file(RAVX_NO_ENTRY_PLUGIN, d.File("Ai.so"));
        },
        broken},
+      {"plug-in cut inside its code",
+       [](const test::cTempDir& d) { test::WriteFile(d.File("Ai.so"), test::ReadFile(d.File("Ai.so")).substr(0, 6000)); },
+       broken},
       {"logo one byte longer", resizeLogo(1), logo},
       {"logo one byte shorter", resizeLogo(-1), logo},
       {"no logo", [](const test::cTempDir& d) { fs::remove(d.File("logo.avi")); }, logo},
@@ -189,4 +192,38 @@ TEST_F(RavxTest, BadCommandLineEndsAfterTheBanner) {
   EXPECT_TRUE(run.err.empty()) << run.err;
 }
 
+}  // namespace
+
+namespace {
+// The running program is sent a fault signal once its main loop runs. Nothing can be written where the report
+// would go beside the program (a folder holds its name, as a read-only install refuses the file), so the report
+// goes to the user's data folder and the box, shown by the program started again as its own helper, says so.
+TEST_F(RavxTest, ACrashBesideAnUnwritableProgramFolderIsReportedInTheUserDataFolder) {
+  fs::create_directories(dir.File("Ravx.RPT"));
+  test::WriteFile(dir.File("Autoexec/Autoexec.cfg"), "Debug.QuitAfterTicks 1000000\n");
+  const std::string folder = dir.Path();
+  const std::string command =
+      "cd '" + folder + "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen RAVX_REGISTRY='" + folder +
+      "/registry.txt' XDG_DATA_HOME='" + folder + "/data' ./Ravx >out.txt 2>err.txt & pid=$!; "
+      "for i in $(seq 200); do grep -q 'Start Main' debug.log 2>/dev/null && break; sleep 0.05; done; "
+      "kill -SEGV $pid; wait $pid; echo $? > status.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  // Ended by the signal after the report; in the sanitizer build the sanitizer's own handler, which comes after
+  // ours, ends it with 1.
+  bool sanitized = false;
+#if defined(__SANITIZE_ADDRESS__)
+  sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  sanitized = true;
+#endif
+#endif
+  EXPECT_EQ(test::ReadFile(dir.File("status.txt")), sanitized ? "1\n" : "139\n");
+  const std::string report = dir.File("data/ravx/Ravx.RPT");
+  EXPECT_NE(test::ReadFile(report).find("Exception code: E000000B Segmentation fault\r\n"), std::string::npos);
+  const std::string err = test::ReadFile(dir.File("err.txt"));
+  EXPECT_NE(err.find("Morvane's EXCEPTION HANDLER\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("The report file generated on your computer: '" + report + "'"), std::string::npos) << err;
+  EXPECT_TRUE(fs::is_empty(dir.File("Ravx.RPT")));
+}
 }  // namespace

@@ -53,6 +53,35 @@ tBytes Encoded(bool png, UINT width, UINT height, const std::vector<uint32_t>& a
   return out;
 }
 
+// A 2x2 8-bit BMP packed run-length (RLE8), bottom row first: bottom two pixels of colour 1, top row colours 2, 3.
+tBytes Rle8Bmp() {
+  const tBytes rows = {2, 1, 0, 0, 1, 2, 1, 3, 0, 0, 0, 1};
+  tBytes out = {'B', 'M'};
+  Put(out, 14 + 40 + 16 + uint32_t(rows.size()), 4);
+  Put(out, 0, 4);
+  Put(out, 14 + 40 + 16, 4);
+  for (uint32_t v : {40u, 2u, 2u}) Put(out, v, 4);
+  Put(out, 1, 2);
+  Put(out, 8, 2);
+  for (uint32_t v : {1u, uint32_t(rows.size()), 2835u, 2835u, 4u, 4u}) Put(out, v, 4);
+  for (uint32_t bgr : {0x000000u, 0x0000FFu, 0x00FF00u, 0xFF0000u}) Put(out, bgr, 4);  // blue, green, red
+  out.insert(out.end(), rows.begin(), rows.end());
+  return out;
+}
+
+// The JPEG without its huffman table segments: readers fall back on the standard tables the writer used.
+tBytes WithoutHuffmanTables(const tBytes& jpeg) {
+  tBytes out(jpeg.begin(), jpeg.begin() + 2);
+  size_t i = 2;
+  while (i + 4 <= jpeg.size() && jpeg[i] == 0xFF && jpeg[i + 1] != 0xDA) {
+    const size_t length = size_t(jpeg[i + 2]) << 8 | jpeg[i + 3];
+    if (jpeg[i + 1] != 0xC4) out.insert(out.end(), jpeg.begin() + i, jpeg.begin() + i + 2 + length);
+    i += 2 + length;
+  }
+  out.insert(out.end(), jpeg.begin() + i, jpeg.end());
+  return out;
+}
+
 class D3DXImage : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -321,6 +350,7 @@ TEST_F(D3DXImage, TgaBmpPngAndJpgFiles) {
       {"tga", Tga32(2, 2, argb), D3DXIFF_TGA, D3DFMT_A8R8G8B8, argb, 0},
       {"bmp", bmp, D3DXIFF_BMP, D3DFMT_X8R8G8B8, opaque, 0},
       {"png", Encoded(true, 2, 2, argb), D3DXIFF_PNG, D3DFMT_A8R8G8B8, argb, 0},
+      {"run-length bmp", Rle8Bmp(), D3DXIFF_BMP, D3DFMT_X8R8G8B8, {0xFF00FF00, 0xFFFF0000, 0xFF0000FF, 0xFF0000FF}, 0},
       {"jpg", Encoded(false, 2, 2, opaque), D3DXIFF_JPG, D3DFMT_X8R8G8B8, opaque, 80},
   };
   for (const sCase& c : cases) {
@@ -336,6 +366,21 @@ TEST_F(D3DXImage, TgaBmpPngAndJpgFiles) {
             << c.name << " pixel " << i;
     texture->Release();
   }
+}
+
+// A JPEG that leaves out its huffman tables decodes with the standard ones, to the same picture every time.
+TEST_F(D3DXImage, JpgWithoutHuffmanTablesUsesTheStandardOnes) {
+  std::vector<uint32_t> picture(64);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = 0xFF000000u | uint32_t(i * 0x040302);
+  const tBytes jpeg = Encoded(false, 8, 8, picture), bare = WithoutHuffmanTables(jpeg);
+  ASSERT_LT(bare.size(), jpeg.size());
+  IDirect3DTexture8* withTables = Load(jpeg);
+  IDirect3DTexture8* without = Load(bare);
+  ASSERT_NE(withTables, nullptr);
+  ASSERT_NE(without, nullptr);
+  EXPECT_EQ(Pixels(without, 0), Pixels(withTables, 0));
+  withTables->Release();
+  without->Release();
 }
 
 TEST_F(D3DXImage, SavedBmpReadsBackAsTheSurface) {
@@ -426,6 +471,13 @@ TEST_F(D3DXImage, DamagedFilesAreRefused) {
   const tBytes tga = Tga32(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF));
   const tBytes bmp = platform::d3d8::EncodeBmp(std::vector<uint32_t>(16, 0xFF808080).data(), 4, 4);
   const tBytes png = Encoded(true, 2, 2, {0, 0, 0, 0});
+  const tBytes jpg = Encoded(false, 16, 16, std::vector<uint32_t>(256, 0xFF8040C0));
+  // 8192 x 8192 16-bit RGBA pixels claimed by 68 bytes: refused before half a gigabyte is set aside for them.
+  const tBytes pngHugeClaim = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+                               0x44, 0x52, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x20, 0x00, 0x10, 0x06, 0x00, 0x00,
+                               0x01, 0x55, 0x3d, 0x26, 0x8c, 0x00, 0x00, 0x00, 0x0b, 0x49, 0x44, 0x41, 0x54, 0x78,
+                               0x9c, 0x63, 0x60, 0x40, 0x05, 0x00, 0x00, 0x10, 0x00, 0x01, 0x39, 0xbd, 0x8f, 0x65,
+                               0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
   struct sCase {
     const char* name;
     tBytes file;
@@ -455,6 +507,11 @@ TEST_F(D3DXImage, DamagedFilesAreRefused) {
       {"bmp huge", with(bmp, 18, 0x7FFFFFFF)},
       {"bmp negative huge", with(bmp, 22, 0x80000000)},
       {"png header only", tBytes(png.begin(), png.begin() + 20)},
+      {"png cut", tBytes(png.begin(), png.end() - 13)},
+      {"png huge claim", pngHugeClaim},
+      {"jpg huffman counts past 256", {0xff, 0xd8, 0xff, 0xc4, 0x3f, 0xff, 0x00, 0xff, 0xd9}},
+      {"jpg cut", tBytes(jpg.begin(), jpg.begin() + jpg.size() / 2)},
+      {"jpg no frame", {0xff, 0xd8, 0xff, 0xd9}},
       {"noise", tBytes{0x13, 0x37, 0x00, 0xFF, 0x42, 0x42, 0x42}},
   };
   for (const sCase& c : cases) {

@@ -7,6 +7,7 @@
 
 #include "platform/d3d8/D3D8.h"
 #include "platform/d3d8/GlInternal.h"
+#include "platform/d3d8/RecordingDevice.h"
 #include "tests/platform/d3d8/GlTestWindow.h"
 
 namespace {
@@ -304,6 +305,40 @@ TEST_F(GlDevice, AlphaBlendMixesWithTheTarget) {
   EXPECT_NEAR(int(p & 0xFF), 127, 2);
 }
 
+// The device hands the driver only what changed between draws; every switch must still reach the picture, in
+// order, across draws, a clear and a present.
+TEST_F(GlDevice, StateSwitchedBetweenDrawsReachesEachDraw) {
+  const float third = float(W) / 3.0f;
+  for (int frame = 0; frame < 2; ++frame) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x000000FF, 1.0f, 0);
+    device->BeginScene();
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    DrawQuad(0, 0, third, H, 0.5f, 0x80FF0000);  // half red over blue
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    DrawQuad(third, 0, 2 * third, H, 0.5f, 0x80FF0000);  // red, alpha ignored
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_GREEN);
+    DrawQuad(2 * third, 0, float(W), H, 0.5f, 0xFF00FF00);  // green added to the blue, red masked
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+    // Blending of one times the source and zero times the target is the same as none.
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    DrawQuad(0, 0, 4, 4, 0.5f, 0x00FFFFFF);
+    device->EndScene();
+    const std::vector<uint32_t> pixels = ReadBack();
+    const uint32_t half = pixels[size_t(H / 2) * W + 5];
+    EXPECT_NEAR(int(half >> 16), 128, 2) << frame;
+    EXPECT_NEAR(int(half & 0xFF), 127, 2) << frame;
+    EXPECT_EQ(pixels[size_t(H / 2) * W + size_t(W / 2)], 0xFF0000u) << frame;
+    EXPECT_EQ(pixels[size_t(H / 2) * W + W - 3], 0x00FFFFu) << frame;
+    EXPECT_EQ(pixels[size_t(1) * W + 1], 0xFFFFFFu) << frame;
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+  }
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+}
+
 TEST_F(GlDevice, DepthTextureIsSampledAfterDrawingIntoIt) {
   IDirect3DTexture8* colour = nullptr;
   IDirect3DTexture8* depth = nullptr;
@@ -505,6 +540,20 @@ TEST(GlDeviceCreation, AWindowWithoutOpenGlIsRefused) {
   ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
   EXPECT_EQ(caps.VertexShaderVersion, D3DVS_VERSION(1, 1));
   EXPECT_TRUE(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT);
+  // It claims what it draws (point and spot lights, user clip planes, projected textures), and the recording
+  // device claims exactly the same.
+  EXPECT_TRUE(caps.VertexProcessingCaps & D3DVTXPCAPS_POSITIONALLIGHTS);
+  EXPECT_EQ(caps.MaxUserClipPlanes, 6u);
+  EXPECT_TRUE(caps.TextureCaps & D3DPTEXTURECAPS_PROJECTED);
+  platform::ResetRecordingSetup();
+  platform::SetD3D8Backend(platform::eD3D8Backend::Recording);
+  IDirect3D8* recording = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(recording, nullptr);
+  D3DCAPS8 recorded{};
+  ASSERT_EQ(recording->GetDeviceCaps(0, D3DDEVTYPE_HAL, &recorded), D3D_OK);
+  recording->Release();
+  platform::SetD3D8Backend(platform::eD3D8Backend::OpenGL);
+  EXPECT_EQ(std::memcmp(&caps, &recorded, sizeof caps), 0);
   D3DPRESENT_PARAMETERS params = test::WindowedParams(16, 16);
   IDirect3DDevice8* device = nullptr;
   EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, plain.Handle(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,

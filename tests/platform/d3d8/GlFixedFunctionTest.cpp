@@ -982,6 +982,10 @@ TEST_F(GlFixed, ReferenceSceneIsDrawnAndSavedAsBmp) {
   const uint32_t far = frame[size_t(23) * W + W / 2], near = frame[size_t(H - 1) * W + W / 2];
   EXPECT_NE(far, 0u) << "the floor reaches the horizon";
   EXPECT_NE(far, near) << "near and far differ (fog, lighting)";
+  // The whole picture against the reference kept beside this test (a failure leaves both images to look at).
+  const std::vector<uint32_t> reference = test::ReadPpm(RAVX_GL_REFERENCES "/fixed_function_scene.ppm", W, H);
+  ASSERT_FALSE(reference.empty()) << "no reference picture";
+  EXPECT_LE(test::CompareImages("fixed_function_scene", frame, reference, W, H, 3), 3);
 
   IDirect3DSurface8* back = nullptr;
   ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);

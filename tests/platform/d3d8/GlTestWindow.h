@@ -132,6 +132,28 @@ inline void WritePpm(const std::string& path, const std::vector<uint32_t>& pixel
   std::fclose(file);
 }
 
+// A binary PPM as 0x00RRGGBB pixels; empty when the file is not one of `width` x `height`.
+inline std::vector<uint32_t> ReadPpm(const std::string& path, int width, int height) {
+  std::vector<uint32_t> pixels;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return pixels;
+  int w = 0, h = 0, max = 0;
+  if (std::fscanf(file, "P6 %d %d %d", &w, &h, &max) == 3 && w == width && h == height && max == 255 &&
+      std::fgetc(file) != EOF) {
+    pixels.resize(size_t(w) * size_t(h));
+    for (uint32_t& p : pixels) {
+      unsigned char rgb[3] = {};
+      if (std::fread(rgb, 1, 3, file) != 3) {
+        pixels.clear();
+        break;
+      }
+      p = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+    }
+  }
+  std::fclose(file);
+  return pixels;
+}
+
 // The largest channel difference of two 0x00RRGGBB images; above `tolerance` both are written as "<name>.expected.ppm"
 // and "<name>.actual.ppm" in the working folder, to look at.
 inline int CompareImages(const std::string& name, const std::vector<uint32_t>& actual,

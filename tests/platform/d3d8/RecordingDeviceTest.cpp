@@ -340,6 +340,26 @@ TEST_F(RecordingDevice, BoundResourcesStayAliveUntilUnbound) {
   vb->Release();
 }
 
+// Only the lockable depth format can be locked; the others have no memory layout to hand out.
+TEST_F(RecordingDevice, OnlyTheLockableDepthFormatLocks) {
+  const struct {
+    D3DFORMAT format;
+    HRESULT lock;
+  } cases[] = {{D3DFMT_D16_LOCKABLE, D3D_OK}, {D3DFMT_D16, D3DERR_INVALIDCALL},  {D3DFMT_D15S1, D3DERR_INVALIDCALL},
+               {D3DFMT_D24S8, D3DERR_INVALIDCALL}, {D3DFMT_D24X8, D3DERR_INVALIDCALL}, {D3DFMT_D32, D3DERR_INVALIDCALL}};
+  for (const auto& c : cases) {
+    IDirect3DSurface8* depth = nullptr;
+    ASSERT_EQ(device->CreateDepthStencilSurface(8, 4, c.format, D3DMULTISAMPLE_NONE, &depth), D3D_OK) << c.format;
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(depth->LockRect(&locked, nullptr, D3DLOCK_READONLY), c.lock) << c.format;
+    if (c.lock == D3D_OK) {
+      EXPECT_EQ(locked.Pitch, 16);
+      EXPECT_EQ(depth->UnlockRect(), D3D_OK);
+    }
+    depth->Release();
+  }
+}
+
 TEST(Fvf, LayoutsOfTheFormatsInUse) {
   struct sCase {
     DWORD fvf;

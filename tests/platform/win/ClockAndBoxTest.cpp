@@ -44,4 +44,7 @@ TEST(Text, Latin1RoundTripsThroughUtf8) {
   EXPECT_EQ(platform::Utf8ToLatin1(utf), latin);
   EXPECT_EQ(platform::Utf8ToLatin1("\xE2\x82\xAC!"), "?!");
   EXPECT_EQ(platform::Utf8ToLatin1("\xC3"), "?");  // cut sequence
+  // Typed text leaves out what Latin-1 cannot hold instead of showing a '?' nobody typed.
+  EXPECT_EQ(platform::Utf8ToLatin1Dropping("a\xE2\x82\xAC\xC3\xA9\xF0\x9F\x98\x80z\xC3"), "a\xE9z");
+  EXPECT_EQ(platform::Utf8ToLatin1Dropping(utf), latin);
 }

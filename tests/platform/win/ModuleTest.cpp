@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -45,6 +48,44 @@ TEST(Module, LoadsThePluginBesideTheProgramAndFindsItsExport) {
   EXPECT_TRUE(FreeLibrary(module));
   EXPECT_FALSE(FreeLibrary(module));
   EXPECT_EQ(GetModuleHandle("TestPlugin.dll"), nullptr);
+}
+
+// Where the last loadable segment of a 64-bit library ends in its file (what lies after it is only read by tools).
+size_t LoadedEnd(const std::string& elf) {
+  auto little = [&](size_t at, int bytes) {
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= uint64_t(uint8_t(elf[at + i])) << (8 * i);
+    return v;
+  };
+  const uint64_t table = little(32, 8), count = little(56, 2);
+  uint64_t end = 0;
+  for (uint64_t i = 0; i < count; ++i) {
+    const size_t at = size_t(table + i * 56);
+    if (little(at, 4) == 1) end = std::max(end, little(at + 8, 8) + little(at + 32, 8));  // PT_LOAD
+  }
+  return size_t(end);
+}
+
+// A cut or foreign file is refused before the loader maps it (a cut library made the loader fault with SIGBUS).
+TEST(Module, ACutLibraryIsRefusedAsBadFormat) {
+  const std::string whole = test::ReadFile(platform::ProgramFolder() + "/TestPlugin.so");
+  const size_t loaded = LoadedEnd(whole);
+  ASSERT_GT(loaded, 4096u);
+  ASSERT_LE(loaded, whole.size());
+  const std::string cut = platform::ProgramFolder() + "/CutPlugin.so";
+  for (const size_t length : {size_t(40), size_t(64), size_t(1024), loaded / 2, loaded - 1}) {
+    std::remove(cut.c_str());  // a new file each time: never truncate one the loader may have mapped
+    test::WriteFile(cut, whole.substr(0, length));
+    HMODULE module = LoadLibrary("CutPlugin.dll");
+    EXPECT_EQ(module, nullptr) << length;
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_FORMAT)) << length;
+    if (module) FreeLibrary(module);
+  }
+  std::remove(cut.c_str());
+  test::WriteFile(cut, "#!/bin/sh\necho not a library\n");
+  EXPECT_EQ(LoadLibrary("CutPlugin.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_FORMAT));
+  std::remove(cut.c_str());
 }
 
 TEST(Module, NeverFallsBackToTheLibrarySearchPath) {

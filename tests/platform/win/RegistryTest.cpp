@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -132,7 +135,7 @@ TEST_F(RegistryTest, QuerySizesTextsAndDeletion) {
   RegCloseKey(key);
 }
 
-TEST_F(RegistryTest, BrokenLinesAreSkippedAndDroppedOnTheNextWrite) {
+TEST_F(RegistryTest, BrokenLinesAreSkippedAndKeptByTheNextWrite) {
   const std::string longLine = "K\\Long=sz:" + std::string(REG_MAX_TEXT + 10, 'y');
   test::WriteFile(file,
                   "# comment\n"
@@ -163,10 +166,50 @@ TEST_F(RegistryTest, BrokenLinesAreSkippedAndDroppedOnTheNextWrite) {
   ASSERT_EQ(RegQueryValueEx(key, "Text", nullptr, &type, reinterpret_cast<BYTE*>(text), &size), ERROR_SUCCESS);
   EXPECT_STREQ(text, "a\nb");
 
+  // A write changes only the lines of the values it sets: everything else stays byte for byte.
+  const std::string before = test::ReadFile(file);
   SetDword(key, "New", 1);
+  SetDword(key, "Good", 8);
   RegCloseKey(key);
-  EXPECT_EQ(test::ReadFile(file),
-            "K\\Good=dword:7\nK\\Neg=dword:4294967295\nK\\Text=sz:a\\nb\nK\\Last=dword:9\nk\\New=dword:1\n");
+  std::string expected = before;
+  expected.replace(expected.find("K\\Good=dword:7\r"), 15, "k\\Good=dword:8");  // the key as the writer names it
+  EXPECT_EQ(test::ReadFile(file), expected + "\nk\\New=dword:1\n");
+}
+
+// A write over a file it cannot fully read fails with the reason and leaves the file exactly as it was.
+TEST_F(RegistryTest, WriteOverAnUnreadableFileFailsAndLeavesIt) {
+  HKEY key = Create(HKEY_LOCAL_MACHINE, "K");
+  SetDword(key, "Kept", 1);
+  const std::string tooLarge = "K\\Good=dword:7\n" + std::string(2 << 20, '#') + "\n";
+  test::WriteFile(file, tooLarge);
+  DWORD value = 2;
+  EXPECT_EQ(RegSetValueEx(key, "Kept", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), ERROR_FILE_TOO_LARGE);
+  EXPECT_EQ(RegDeleteValue(key, "Good"), ERROR_FILE_TOO_LARGE);
+  EXPECT_TRUE(test::ReadFile(file) == tooLarge);
+
+  // A folder where the file should be is no registry at all.
+  ASSERT_EQ(std::remove(file.c_str()), 0);
+  ASSERT_EQ(mkdir(file.c_str(), 0700), 0);
+  EXPECT_EQ(RegSetValueEx(key, "Kept", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), ERROR_ACCESS_DENIED);
+  HKEY other = nullptr;
+  EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Other", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &other, nullptr),
+            ERROR_ACCESS_DENIED);
+  RegCloseKey(key);
+}
+
+// Entries past the limit are not read, and a write keeps them.
+TEST_F(RegistryTest, EntriesPastTheLimitAreKept) {
+  std::string text;
+  for (int i = 0; i < 4100; ++i) text += "K\\V" + std::to_string(i) + "=dword:" + std::to_string(i) + "\n";
+  test::WriteFile(file, text);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "K", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  DWORD value = 0;
+  EXPECT_EQ(GetDword(key, "V4095", value), ERROR_SUCCESS);
+  EXPECT_EQ(GetDword(key, "V4096", value), ERROR_FILE_NOT_FOUND);
+  SetDword(key, "V0", 5);
+  RegCloseKey(key);
+  EXPECT_EQ(test::ReadFile(file), "K\\V0=dword:5" + text.substr(text.find('\n')));
 }
 
 TEST_F(RegistryTest, AnotherProgramSeesWhatThisOneWrote) {
@@ -248,8 +291,19 @@ TEST(RegistryCpu, ProcessorKeyComesFromTheSystemAndIsReadOnly) {
             ERROR_ACCESS_DENIED);
 }
 
-TEST_F(RegistryTest, OversizedFileIsRefusedWhole) {
+TEST_F(RegistryTest, OversizedFileIsRefusedWithOneLogLine) {
+  std::string logged;
+  static std::string* sink = &logged;
+  platform::SetRegistryLog([](const char* line) { *sink += std::string(line) + "\n"; });
   test::WriteFile(file, "K\\Good=dword:7\n" + std::string(2 << 20, '#') + "\n");
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "K", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(logged, "registry: " + file + " is larger than 1048576 bytes, ignored\n");
+  // Broken lines: one line for the whole read, naming the first.
+  logged.clear();
+  test::WriteFile(file, "K\\A=dword:1\nbroken\nK\\B=dword:x\n");
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "K", 0, KEY_READ, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(logged, "registry: 2 line(s) of " + file + " not understood and kept as they are (the first is line 2)\n");
+  platform::SetRegistryLog(nullptr);
 }

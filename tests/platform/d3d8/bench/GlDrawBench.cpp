@@ -1,6 +1,11 @@
-// Base line of the OpenGL device: 1000 small draws from one static vertex buffer per frame, in vertices a second.
+// Frame time of the OpenGL device: 1000 small draws from one static vertex buffer per frame, with the same state on
+// every draw or with alpha blending toggled on every draw, over 10,000 frames. Besides the mean it prints the median
+// and the spread of the frame times, and the mean of the first and of the last 1,000 frames: a flat run has the two
+// close together.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -15,7 +20,27 @@ struct sVertex {
 };
 constexpr DWORD Fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 constexpr int Draws = 1000;
+constexpr int Frames = 10000;
+constexpr int Window = 1000;  // frames in the first and the last mean
 constexpr UINT Size = 256;
+
+// Median, 5th and 95th percentile, largest, and the first and last means of the frame times, in milliseconds.
+void ReportFrameTimes(benchmark::State& state, std::vector<double> ms) {
+  if (ms.empty()) return;
+  const size_t n = ms.size(), window = std::min<size_t>(Window, n);
+  double first = 0, last = 0;
+  for (size_t i = 0; i < window; ++i) {
+    first += ms[i];
+    last += ms[n - window + i];
+  }
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms[n / 2];
+  state.counters["p5_ms"] = ms[n * 5 / 100];
+  state.counters["p95_ms"] = ms[n * 95 / 100];
+  state.counters["max_ms"] = ms[n - 1];
+  state.counters["first1k_ms"] = first / double(window);
+  state.counters["last1k_ms"] = last / double(window);
+}
 
 void Draws1000(benchmark::State& state, bool changeState) {
   test::cGlTestWindow window{int(Size), int(Size)};
@@ -52,7 +77,10 @@ void Draws1000(benchmark::State& state, bool changeState) {
   device->SetVertexShader(Fvf);
   device->SetStreamSource(0, vb, sizeof(sVertex));
 
+  std::vector<double> frameMs;
+  frameMs.reserve(Frames);
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     device->BeginScene();
     for (int i = 0; i < Draws; ++i) {
@@ -61,7 +89,11 @@ void Draws1000(benchmark::State& state, bool changeState) {
     }
     device->EndScene();
     device->Present(nullptr, nullptr, nullptr, nullptr);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(took.count());
+    frameMs.push_back(took.count() * 1000.0);
   }
+  ReportFrameTimes(state, std::move(frameMs));
   state.SetItemsProcessed(state.iterations() * Draws * 6);
   state.counters["vertices/s"] = benchmark::Counter(double(state.iterations()) * Draws * 6, benchmark::Counter::kIsRate);
 
@@ -73,7 +105,7 @@ void Draws1000(benchmark::State& state, bool changeState) {
 
 void BM_GlDevice1000Draws(benchmark::State& state) { Draws1000(state, false); }
 void BM_GlDevice1000DrawsWithStateChanges(benchmark::State& state) { Draws1000(state, true); }
-BENCHMARK(BM_GlDevice1000Draws)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GlDevice1000DrawsWithStateChanges)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlDevice1000Draws)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Frames);
+BENCHMARK(BM_GlDevice1000DrawsWithStateChanges)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Frames);
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes to the image readers (DDS, TGA, BMP, PNG, JPG) and decodes every level they accept into a
+// Feeds arbitrary bytes to the image readers (DDS, TGA, BMP, PNG, JPG; files of each in ImageCorpus/) and decodes every level they accept into a
 // buffer of exactly the level's size, so that ASan catches a read past the file or a write past the pixels.
 #include <cstdint>
 #include <cstdio>
@@ -79,9 +79,13 @@ void WriteSeeds(const std::string& folder) {
 
 }  // namespace
 
+// The generated seeds go into the first folder only: the ones after it are checked-in corpora.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   for (int i = 1; i < *argc; ++i)
-    if ((*argv)[i][0] != '-') WriteSeeds((*argv)[i]);
+    if ((*argv)[i][0] != '-') {
+      WriteSeeds((*argv)[i]);
+      break;
+    }
   return 0;
 }
 

@@ -1,0 +1,85 @@
+#include "physics/PhBullet.h"
+
+#include <cmath>
+
+#include "kernel/Events.h"
+#include "physics/Weapon.h"
+
+namespace {
+// The squared distance of a point from the path a -> b.
+float PathDistanceSq(const cVector& a, const cVector& b, const cVector& p) {
+  const cVector d = b - a;
+  const float dd = d.SqrLen();
+  float t = dd > 0.0f ? (p - a).Dotproduct(d) / dd : 0.0f;
+  t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+  return (a + d * t - p).SqrLen();
+}
+
+bool Shootable(const cPhProjectile& p) {
+  return !p.exploded && p.shootableRadius > 0.0f &&
+         (p.weaponType == WEAPON_MISSILE || p.weaponType == WEAPON_HOMING_MISSILE || p.weaponType == WEAPON_GRANADE);
+}
+}  // namespace
+
+void cPhBullet::Integrate(float dt) {
+  previousPosition = position;
+  position += velocity * dt;
+  boxCentre = position;
+  time += dt;
+  if (time > BULLET_LIFETIME) alive = 0;
+  nearest = nullptr;
+  nearestBody = nullptr;
+  nearestDistance = -1;
+}
+
+int cPhBullet::ResolveCollisions(cPPoly** polygons, int count) {
+  if (alive == 0) return 0;
+  return LevelContact(polygons, count);
+}
+
+int cPhBullet::CollideWithObject(cPhObject* other) {
+  if (!engine || alive == 0 || other->id == shooterId) return 0;
+  // A soldier takes its projectile contacts itself.
+  if ((other->id & PH_TYPE_HUMAN) && !(other->id & PH_FLAG_FK)) return other->CollideWithObject(this);
+  if (other->id & PH_TYPE_PROJECTILE) {
+    auto* shot = dynamic_cast<cPhProjectile*>(other);
+    if (shot && Shootable(*shot) &&
+        PathDistanceSq(previousPosition, position, shot->position) < shot->shootableRadius * shot->shootableRadius) {
+      shot->hitId = shooterId;
+      shot->hitGameId = shooterGameId;
+      shot->Explode();
+    }
+    return 0;
+  }
+  const cVector centre = other->position + other->boxCentreOffset;
+  if (PathDistanceSq(previousPosition, position, centre) > other->radius * other->radius) return 0;
+  return BodyContact(*other);
+}
+
+void cPhBullet::ApplyForces(float) {
+  if (nearest && engine && alive) {
+    cCollision* rec = nearest;
+    rec->kind = weaponType;
+    rec->subtype = weaponSubtype;
+    rec->id = shooterId;
+    rec->gameId = shooterGameId;
+    rec->otherId = nearestBody ? nearestBody->id : 0;
+    rec->otherGameId = nearestBody ? nearestBody->gameId : 0;
+    rec->impulse = launchDirection;  // the hit carries the shot's direction
+    engine->PostCollision(EV_OBJ_HIT, rec);
+    if (nearestBody && nearestBody->id >= PH_TYPE_CAR) {
+      // Only bodies carry such ids: a level polygon's owner is the polygon itself (face bits) or a static body.
+      auto* body = static_cast<cPhObject*>(nearestBody);
+      const cVector at = rec->position;
+      if (body->id & PH_ID_NETMAIN) body->Damage(firstDamage, rec->depth, shooterGameId, false, &at, &velocity);
+      cVector push = velocity;
+      if (push.SqrLen() > 0.0f) push.Norm();
+      velocity = push;
+      const cVector force = push * (firstDamage * PROJECTILE_FORCE);
+      body->AddForceAtPoint(at.x, at.y, at.z, &force);
+      if (hitNotification) hitNotification(userValue, weaponSubtype);
+    }
+    alive = 0;
+  }
+  if (alive == 0) ReleaseGraphics();
+}

@@ -1,0 +1,223 @@
+#include "physics/PhThrown.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kernel/Events.h"
+#include "kernel/Random.h"
+#include "physics/Weapon.h"
+
+namespace {
+constexpr float MINE_FUSE = 15.0f;
+constexpr float BLAST_GROWTH = 3.3333f;
+constexpr float BOUNCE_OFFSET = 0.1f;
+constexpr float SOLDIER_BOUNCE_OFFSET = 0.01f;
+constexpr float REST_SPEED = 1.0f;
+
+bool IsSoldier(u32 id) { return (id & PH_TYPE_HUMAN) && !(id & PH_FLAG_FK); }
+cVector Centre(const cPhObject& o) { return o.position + o.boxCentreOffset; }
+
+}  // namespace
+
+void cPhThrown::SetUp(const cWeapon& weapon) {
+  shootableRadius = weapon.gameRadius;
+  gravity.Set(0, -9.8f, 0);
+  collideMask = (collideMask & ~PH_FACE_BULLET) | PH_FACE_THROWN;
+  time = weapon.timeToExplode > 10.0f ? MINE_FUSE : weapon.timeToExplode;
+  settleTimer = THROWN_SETTLE_TIME;
+}
+
+void cPhThrown::Integrate(float dt) {
+  explodedBefore = exploded;
+  previousPosition = position;
+  nearest = nullptr;
+  nearestBody = nullptr;
+  nearestDistance = -1;
+  boxCentre = position;
+  if (exploded) {
+    if (time > 0.0f) {
+      time = 0.0f;
+      return;
+    }
+    if (time < -BLAST_TIME) {
+      alive = 0;
+      return;
+    }
+    radius = innerRadius + (outerRadius - innerRadius) * (-time) * BLAST_GROWTH;
+    time -= dt;
+    return;
+  }
+  if (!landed) {
+    if (!triggered) {
+      hitId = hitGameId = 0;
+      lastNormal.Set(0, 0, 0);
+    }
+    position += velocity * dt;
+    boxCentre = position;
+    if (time < 0.0f || (time > 10.0f && time < 10.5f)) return;
+  }
+  if (time == 0.0f) {
+    settleTimer -= dt;
+    if (settleTimer <= 0.0f) Explode();
+  } else if (time > 0.0f) {
+    time -= dt;
+    if (time <= 0.0f) Explode();
+  } else {
+    time += dt;
+    if (time >= 0.0f) Explode();
+  }
+}
+
+int cPhThrown::ResolveCollisions(cPPoly** polygons, int count) {
+  if (exploded || landed) return 0;
+  return LevelContact(polygons, count);
+}
+
+int cPhThrown::CollideWithObject(cPhObject* other) {
+  if (!engine || alive == 0) return 0;
+  if (exploded) {
+    Blast(*other);
+    return 0;
+  }
+  if (other->id & PH_TYPE_PROJECTILE) {
+    auto* shot = dynamic_cast<cPhProjectile*>(other);
+    // A bullet sets off a shootable projectile; an exploded one's blast reaches this one.
+    if (shot && ((shot->weaponType == WEAPON_BULLET && shootableRadius > 0.0f) || shot->exploded)) {
+      return shot->CollideWithObject(this);
+    }
+    return 0;
+  }
+  if (landed || other->id == shooterId) return 0;
+  const cVector d = Centre(*other) - position;
+  if (d.Len() > radius + other->radius) return 0;
+  if (IsSoldier(other->id)) return other->CollideWithObject(this);
+  return BodyContact(*other);
+}
+
+void cPhThrown::Blast(cPhObject& other) {
+  if (weaponType == WEAPON_AMMO || weaponType == WEAPON_HP) return;
+  const cVector d = Centre(other) - position;
+  const float dist = std::fmax(d.Len() - other.radius, 0.0f);
+  if (dist >= radius) return;
+  if (other.id & PH_TYPE_PROJECTILE) {
+    auto* shot = dynamic_cast<cPhProjectile*>(&other);
+    if (shot && !shot->exploded && shot->shootableRadius > 0.0f &&
+        (shot->weaponType == WEAPON_MISSILE || shot->weaponType == WEAPON_HOMING_MISSILE ||
+         shot->weaponType == WEAPON_GRANADE || shot->weaponType == WEAPON_EMP)) {
+      shot->Explode();
+      shot->hitId |= id;
+      shot->hitGameId = gameId;
+    }
+    return;
+  }
+  bool handled = false;
+  if ((other.id & PH_ID_NETMAIN) && std::find(damaged.begin(), damaged.end(), &other) == damaged.end()) {
+    damaged.push_back(&other);
+    float v = 0.0f;
+    if (dist < innerRadius) {
+      v = 1.0f;
+    } else if (dist < outerRadius && innerRadius != outerRadius) {
+      v = 1.0f - (dist - innerRadius) / (outerRadius - innerRadius);
+    }
+    const float amount = (1.0f - v) * firstDamage + v * secondDamage;
+    const cVector centre = Centre(other);
+    other.Damage(amount, 1.0f, shooterGameId, false, &centre, &d);
+    handled = true;
+  }
+  if (other.id & (PH_TYPE_CAR | PH_TYPE_HUMAN)) {
+    // A point of the body drawn from the shared generator, so every machine pushes at the same one.
+    cVector point = Centre(other);
+    if (other.pointCount > 0) point = other.worldPoints[RandomDraw() * other.pointCount / (RANDOM_MAX + 1)];
+    cVector u = point - position;
+    const float reach = u.Len();
+    if (reach > 0.0f) u = u * (1.0f / reach);
+    const float g = outerRadius > 0.0f ? std::fmax(0.0f, 1.0f - reach / outerRadius) : 0.0f;
+    const cVector force = u * (g * (firstDamage + (secondDamage - firstDamage) * (time + BLAST_TIME)) *
+                               PROJECTILE_FORCE);
+    other.AddForceAtPoint(point.x, point.y, point.z, &force);
+    handled = true;
+  }
+  if (handled && hitNotification) hitNotification(userValue, weaponSubtype);
+}
+
+void cPhThrown::ApplyForces(float dt) {
+  if (nearest && engine && !exploded) {
+    hitId = nearestBody ? nearestBody->id : 0;
+    hitGameId = nearestBody ? nearestBody->gameId : 0;
+    lastNormal = nearest->direction;
+    settleTimer = THROWN_SETTLE_TIME;
+    const bool soldier = IsSoldier(hitId);
+    if (time != 0.0f) {
+      if (!bounced || (position - firstBounce).Len() > BOUNCE_OFFSET) {
+        cCollision* rec = engine->GetNextCollision();
+        rec->position = position;
+        rec->kind = weaponType;
+        rec->subtype = weaponSubtype;
+        rec->id = id;
+        rec->gameId = 0;
+        rec->otherId = hitId;
+        rec->otherGameId = hitGameId;
+        rec->direction = lastNormal;
+        engine->PostCollision(EV_COLL_COLLISION, rec);
+        if (!bounced) firstBounce = position;
+        bounced = true;
+      }
+      if (nearestBody && nearestBody->id > 0xFFFFF && time > 10.0f && time <= 11.0f) {
+        Explode();  // a body touched an armed mine
+      } else if (time > 0.0f || soldier) {
+        cVector n = lastNormal;
+        float N = velocity.Dotproduct(n);
+        if (N > 0.0f) {
+          n = -n;
+          N = -N;
+        }
+        position += n * (soldier ? SOLDIER_BOUNCE_OFFSET : BOUNCE_OFFSET);
+        velocity = (velocity - n * (1.5f * N)) * 0.5f;
+        if (velocity.Len() < REST_SPEED && !soldier) {
+          velocity.Set(0, 0, 0);
+          gravity.Set(0, 0, 0);
+        }
+      } else {
+        velocity.Set(0, 0, 0);
+        gravity.Set(0, 0, 0);
+        position += lastNormal * BOUNCE_OFFSET;
+        landed = 1;
+      }
+    } else {
+      if (nearestBody && nearestBody->id > PH_TYPE_CAR) {
+        auto* body = static_cast<cPhObject*>(nearestBody);
+        damaged.push_back(body);
+        const cVector centre = Centre(*body);
+        if (body->id & PH_ID_NETMAIN) body->Damage(secondDamage, 1.0f, shooterGameId, false, &centre, &velocity);
+        cVector push = velocity;
+        if (push.Len() <= 1.0f) {
+          cVector point = centre;
+          if (body->pointCount > 0) point = body->worldPoints[RandomDraw() * body->pointCount / (RANDOM_MAX + 1)];
+          push = point - position;
+        }
+        if (push.SqrLen() > 0.0f) push.Norm();
+        const cVector force = push * (secondDamage * PROJECTILE_FORCE);
+        body->AddForceAtPoint(position.x, position.y, position.z, &force);
+        if (hitNotification) hitNotification(userValue, weaponSubtype);
+      }
+      Explode();
+    }
+  }
+  if (exploded && !explodedBefore && engine) {
+    cCollision* rec = engine->GetNextCollision();
+    rec->position = position;
+    rec->kind = weaponType;
+    rec->subtype = weaponSubtype;
+    rec->id = shooterId;
+    rec->gameId = shooterGameId;
+    rec->otherId = hitId;
+    rec->otherGameId = hitGameId;
+    rec->depth = firstDamage;
+    rec->direction = lastNormal;
+    engine->PostCollision(EV_OBJ_HIT, rec);
+    ReleaseGraphics();
+    collideMask &= ~PH_FACE_THROWN;
+    if (weaponType == WEAPON_AMMO || weaponType == WEAPON_HP || weaponType == WEAPON_EMP) alive = 0;
+  }
+  if (!exploded && !landed) velocity += gravity * dt;
+}

@@ -1,0 +1,33 @@
+// A thrown projectile (grenade, ammunition and medical packs, EMP charge): it falls, bounces or sticks, runs its
+// fuse (or explodes on impact), and explodes into a blast that grows from the inner to the outer radius in 0.3 s,
+// damaging each body it reaches once and pushing cars and soldiers at every step.
+#pragma once
+#include <vector>
+
+#include "physics/PhProjectile.h"
+
+constexpr float THROWN_SETTLE_TIME = 5.0f;
+constexpr float BLAST_TIME = 0.3f;
+
+class cPhThrown : public cPhProjectile {
+ public:
+  // The set-up after the launch: the weapon's fuse, game radius and gravity.
+  void SetUp(const cWeapon& weapon);
+  void Integrate(float dt) override;
+  void ApplyForces(float dt) override;
+  int CollideWithObject(cPhObject* other) override;
+  int ResolveCollisions(cPPoly** polygons, int count) override;
+  void Draw(int) override {}
+
+  u8 landed = 0;
+  u8 triggered = 0;
+  float settleTimer = THROWN_SETTLE_TIME;
+  cVector lastNormal{0, 0, 0};
+  bool bounced = false;
+  cVector firstBounce{0, 0, 0};
+  // Bodies the blast has damaged: each at most once, however many it reaches.
+  std::vector<const cPhObject*> damaged;
+
+ private:
+  void Blast(cPhObject& other);
+};

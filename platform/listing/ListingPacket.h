@@ -1,0 +1,65 @@
+// The datagrams of our listing kit: FE FD, the kit's signature and a type byte, then fields read and written in
+// network byte order through bounded cursors (a read past the end marks the reader bad and yields zeros).
+#pragma once
+#include "platform/Types.h"
+
+namespace listing {
+
+constexpr u8 PACKET_PREFIX[6] = {0xFE, 0xFD, 'R', 'V', 'X', 'L'};
+constexpr int HEADER_BYTES = 7;
+constexpr int MAX_PACKET_BYTES = 1400;
+constexpr int MAX_TEXT = 255;
+
+enum ePacketType : u8 {
+  PACKET_QUERY = 1,          // browser -> server: token
+  PACKET_ANSWER = 2,         // server -> browser: token, private address and port, keys
+  PACKET_HEARTBEAT = 3,      // server -> master: game name
+  PACKET_CHALLENGE = 4,      // master -> server: challenge
+  PACKET_CHALLENGE_REPLY = 5,  // server -> master: challenge, game name
+  PACKET_LIST_REQUEST = 6,   // browser -> master: game name
+  PACKET_LIST = 7,           // master -> browser: the browser's address and port, count, servers
+  PACKET_COOKIE = 8,         // browser -> master: server address and port, cookie
+  PACKET_COOKIE_FORWARD = 9, // master -> server: cookie
+};
+
+// True for a datagram of our kit (prefix and signature), whatever its type.
+bool IsListingPacket(const u8* data, int length);
+
+class cPacketWriter {
+ public:
+  explicit cPacketWriter(ePacketType type);
+  void U8(u32 v);
+  void U16(u32 v);
+  void U32(u32 v);
+  // A text of at most MAX_TEXT bytes, its length first.
+  void Text(const char* text);
+  const u8* Data() const { return data; }
+  int Length() const { return length; }
+
+ private:
+  u8 data[MAX_PACKET_BYTES];
+  int length;
+};
+
+class cPacketReader {
+ public:
+  // Positioned after the header; bad at once when the datagram is not ours.
+  cPacketReader(const u8* data, int length);
+  ePacketType Type() const { return type; }
+  u32 U8();
+  u32 U16();
+  u32 U32();
+  // Reads a text into dst[capacity], cut to fit and always closed.
+  void Text(char* dst, int capacity);
+  bool Ok() const { return ok; }
+
+ private:
+  bool Take(int n);
+  const u8* data;
+  int length;
+  int at;
+  bool ok;
+  ePacketType type;
+};
+
+}  // namespace listing

@@ -1,0 +1,301 @@
+// The server list for real on the loopback interface: the local-network search (broadcast to 127.255.255.255),
+// the internet search through the master service, and the three ways a login to a listed server takes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kernel/Events.h"
+#include "kernel/Log.h"
+#include "kernel/TextField.h"
+#include "kernel/Variables.h"
+#include "network/Comm.h"
+#include "network/NetHooks.h"
+#include "platform/listing/ListMaster.h"
+#include "platform/listing/ListingPacket.h"
+#include "platform/listing/ListingSettings.h"
+#include "platform/listing/ListingSocket.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Module.h"
+#include "tests/common/TestCommon.h"
+
+namespace {
+
+struct sSeen {
+  u32 id;
+  std::string text;
+  intptr_t value;
+};
+std::vector<sSeen> Seen;
+
+void Record(u32 id, void* data) {
+  if (id == EV_NET_DATA) {
+    sNetDatas* datas = static_cast<sNetDatas*>(data);
+    for (u32 i = 0; i < datas->count; ++i) datas->first[i].inUse = 0;
+    delete datas;
+    return;
+  }
+  Seen.push_back({id, id == EV_NET_SERVER_FOUND ? static_cast<const char*>(data) : "", reinterpret_cast<intptr_t>(data)});
+}
+
+class Listing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.emplace();
+    logOpen();
+    Settings("127.0.0.5:27901");
+    platform::UseManualClock(100000);
+    previous = SetNetOwnAddressHook([] { return "127.0.1.1"; });
+    SetNetPostEventHook(Record);
+    cVariables::CreateAVar("Network.Bandwidth", 2);
+    Seen.clear();
+  }
+  void TearDown() override {
+    comm.reset();
+    master.Close();
+    listing::cServerBrowser::ForceNat = false;
+    SetNetPostEventHook(nullptr);
+    SetNetOwnAddressHook(previous);
+    cVariables::UnregisterAVar("Network.Bandwidth");
+    platform::UseSystemClock();
+    unsetenv("RAVX_LISTING_SETTINGS");
+    listing::ReloadSettings();
+    logClose();
+    dir.reset();
+  }
+  void Settings(const std::string& masterAddress) {
+    test::WriteFile(dir->File("Listing.txt"), "GameName=ravonix3\nSecretKey=tstKey\nMaster=" + masterAddress +
+                                                   "\nBroadcast=127.255.255.255\n");
+    setenv("RAVX_LISTING_SETTINGS", dir->File("Listing.txt").c_str(), 1);
+    listing::ReloadSettings();
+  }
+  cComm& Host(const char* hostName = "Ravonix host", int publicList = 1) {
+    comm.emplace();
+    comm->Init();
+    sServerInfo info{};
+    info.publicList = publicList;
+    CopyTextField(info.hostName, hostName);
+    info.maxPlayers = 8;
+    CopyTextField(info.mapName, "Demo");
+    info.gameType = 1;
+    comm->StartSession(&info);
+    return *comm;
+  }
+  void Pump(int steps = 10) {
+    for (int i = 0; i < steps; ++i) {
+      platform::AdvanceManualClock(20);
+      comm->client.ProcessMessages();
+      comm->server.ProcessMessages();
+      comm->client.SendOutMessages();
+      comm->server.SendOutMessages();
+      master.Think();
+    }
+  }
+  // The texts of the servers of this test (the address, port and host name it gave them): any other program on
+  // this machine that serves the port answers a broadcast too.
+  std::vector<std::string> Found(const std::string& prefix = "127.0.0.1:60005 \"    Ravonix host\"") const {
+    std::vector<std::string> out;
+    for (const sSeen& s : Seen)
+      if (s.id == EV_NET_SERVER_FOUND && s.text.rfind(prefix, 0) == 0) out.push_back(s.text);
+    return out;
+  }
+  std::vector<intptr_t> Values(u32 id) const {
+    std::vector<intptr_t> out;
+    for (const sSeen& s : Seen)
+      if (s.id == id) out.push_back(s.value);
+    return out;
+  }
+  static bool Logged(const std::string& text) { return test::ReadFile("debug.log").find(text) != std::string::npos; }
+  void OpenMaster() {
+    ASSERT_TRUE(master.Open(winsock::inet_addr("127.0.0.5"), 27901, "ravonix3"));
+  }
+
+  std::optional<test::cTempDir> dir;
+  std::optional<cComm> comm;
+  listing::cListMaster master;
+  NetOwnAddressHook previous = nullptr;
+};
+
+TEST_F(Listing, LocalNetworkSearchFindsTheHostedServer) {
+  cComm& host = Host();
+  ASSERT_TRUE(host.server.ReportingActive());
+  host.server.BotLogin("\"Bot\"", 0);
+  host.client.Login("localhost");
+  Pump(20);
+  ASSERT_EQ(host.client.State(), NET_CLIENT_LOGGED_IN);
+  host.client.SearchServer(false);
+  Pump(5);
+  // Byte for byte: address, port, host name padded to 16, humans only, map, ping, game type.
+  EXPECT_EQ(Found(), std::vector<std::string>{"127.0.0.1:60005 \"    Ravonix host\" 1/8 \"Demo\" 40 1"});
+
+  // Reported again: a new text, the older node replaced.
+  host.client.Browser()->LANUpdate(true, NET_SERVER_PORT, NET_SERVER_PORT);
+  Pump(5);
+  EXPECT_EQ(Found().size(), 2u);
+
+  // Locked, or in a map change: not listed.
+  for (int round = 0; round < 2; ++round) {
+    Seen.clear();
+    if (round == 0) host.server.ChangeMap("Other");
+    if (round == 1) {
+      host.server.MapLoadingDone();
+      host.server.Lock();
+    }
+    host.client.SearchServer(false);
+    Pump(5);
+    EXPECT_TRUE(Found().empty()) << round;
+  }
+}
+
+TEST_F(Listing, ServersThatAreNotListedAndTheLimitOf49) {
+  cComm& host = Host("");  // an empty host name is not listed
+  host.client.SearchServer(false);
+  Pump(5);
+  EXPECT_TRUE(Found("127.0.0.1:60005 ").empty());
+
+  // Stand-in responders on other ports answer the search's socket: another version, a quoted name, 60 more.
+  const u16 browserPort = host.client.Browser()->LocalPort();
+  const u32 loopback = winsock::inet_addr("127.0.0.1");
+  auto answer = [&](const char* version, const char* name) {
+    const winsock::SOCKET s = listing::OpenSocket(loopback, 0);
+    listing::cPacketWriter w(listing::PACKET_ANSWER);
+    w.U32(0);
+    w.U32(0);
+    w.U16(0);
+    w.U8(6);
+    for (const auto& [key, value] : std::vector<std::pair<int, const char*>>{
+             {1, name}, {3, version}, {5, "Map \"x\""}, {6, "2"}, {8, "3"}, {10, "16"}}) {
+      w.U8(u32(key));
+      w.Text(value);
+    }
+    listing::SendTo(s, loopback, browserPort, w.Data(), w.Length());
+    winsock::closesocket(s);
+  };
+  answer("851", "Old one");
+  answer("850", "A \"quoted\"\tname that is long");
+  Pump(2);
+  const std::vector<std::string> found = Found("127.0.0.1:");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_NE(found[0].find(" \" A  quoted  name\" 3/16 \"Map  x \" "), std::string::npos) << found[0];
+  for (int i = 0; i < 60; ++i) answer("850", "Many");
+  Pump(2);
+  EXPECT_EQ(Found("127.0.0.1:").size(), 49u);
+}
+
+TEST_F(Listing, InternetSearchThroughTheMaster) {
+  OpenMaster();
+  master.expiryMs = 5000;
+  cComm& host = Host();
+  Pump(5);  // heartbeat, challenge, answer
+  EXPECT_EQ(master.Listed(), 1);
+
+  // A forged heartbeat (nobody answers the challenge at that address) lists nothing.
+  const winsock::SOCKET forger = listing::OpenSocket(winsock::inet_addr("127.0.0.1"), 0);
+  listing::cPacketWriter beat(listing::PACKET_HEARTBEAT);
+  beat.Text("ravonix3");
+  listing::SendTo(forger, winsock::inet_addr("127.0.0.5"), winsock::htons(27901), beat.Data(), beat.Length());
+  Pump(5);
+  winsock::closesocket(forger);
+  EXPECT_EQ(master.Listed(), 1);
+
+  host.client.SearchServer(true);
+  Pump(10);
+  // On the browser's own network the server is queried at its private address too: a second, updated text.
+  ASSERT_EQ(Found().size(), 2u);
+  EXPECT_EQ(Found()[0], "127.0.0.1:60005 \"    Ravonix host\" 0/8 \"Demo\" 20 1");
+  EXPECT_EQ(host.client.Browser()->OwnPublicAddress(), winsock::inet_addr("127.0.0.1"));
+
+  // Same public address as the browser: the login takes the server's own address.
+  host.client.Login(Found()[0].c_str());
+  Pump(20);
+  EXPECT_TRUE(Logged("---\tcNetClient: same nat."));
+  EXPECT_EQ(host.client.State(), NET_CLIENT_LOGGED_IN);
+
+  // Without heartbeats the entry expires.
+  host.server.Lock();
+  Pump(300);
+  EXPECT_EQ(master.Listed(), 0);
+}
+
+TEST_F(Listing, DirectAndNatLogins) {
+  OpenMaster();
+  cComm& host = Host();
+  Pump(5);
+  host.client.SearchServer(false);  // no public address of its own: the server is reached directly
+  Pump(5);
+  ASSERT_EQ(Found().size(), 1u);
+  host.client.Login(Found()[0].c_str());
+  Pump(20);
+  EXPECT_TRUE(Logged("---\tcNetClient: DirectConnect"));
+  EXPECT_EQ(host.client.State(), NET_CLIENT_LOGGED_IN);
+
+  // Neither on its network nor reachable: the cookie goes through the master to the server, and our service
+  // ends every negotiation with result 3.
+  host.CloseSession();
+  const sServerInfo info = [] {
+    sServerInfo i{};
+    i.publicList = 1;
+    CopyTextField(i.hostName, "Ravonix host");
+    i.maxPlayers = 8;
+    CopyTextField(i.mapName, "Demo");
+    return i;
+  }();
+  host.StartSession(&info);
+  Pump(5);
+  listing::cServerBrowser::ForceNat = true;
+  host.client.SearchServer(true);
+  Pump(10);
+  ASSERT_FALSE(Found().empty());
+  const std::string text = Found().back();
+  Seen.clear();
+  host.client.Login(text.c_str());
+  Pump(10);
+  EXPECT_TRUE(Logged("---\tcNetClient: Nat negotative cookie send."));
+  EXPECT_TRUE(Logged("---\tcNetServer: Got natneg cookie: "));
+  EXPECT_TRUE(Logged("---\tNatNagotiate: got completed update: 3"));
+  EXPECT_TRUE(Logged("--- cNetClient: Nat unknownerror"));
+  EXPECT_EQ(Values(EV_NET_DISCONNECTED), (std::vector<intptr_t>{0, 2}));
+  EXPECT_EQ(Values(EV_NET_CLIENT_LOST), std::vector<intptr_t>{2});
+}
+
+TEST_F(Listing, NoMasterAndASilentMaster) {
+  Settings("");
+  cComm& host = Host();
+  host.client.SearchServer(true);
+  Pump(2);
+  EXPECT_TRUE(Logged("Query Error: no master server"));
+  Settings("127.0.0.6:27999");
+  host.client.SearchServer(true);
+  Pump(200);
+  EXPECT_TRUE(Logged("Query Error: the master server did not answer"));
+}
+
+// The same through the listmaster program of the run folder, in a process of its own.
+TEST_F(Listing, InternetSearchThroughTheListmasterProgram) {
+  Settings("127.0.0.5:27904");
+  const long pid = platform::StartProcess(std::string(RAVX_RUN_FOLDER) + "/listmaster", {"127.0.0.5:27904", "6"},
+                                          dir->Path());
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  cComm& host = Host();
+  auto pumpReal = [&](int steps) {
+    for (int i = 0; i < steps; ++i) {
+      Pump(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+  pumpReal(30);
+  host.client.SearchServer(true);
+  for (int i = 0; i < 100 && Found().empty(); ++i) pumpReal(1);
+  ASSERT_EQ(Found().size(), 1u);
+  EXPECT_EQ(Found()[0].rfind("127.0.0.1:60005 \"    Ravonix host\" 0/8 \"Demo\" ", 0), 0u) << Found()[0];
+  DWORD code = 99;
+  EXPECT_TRUE(platform::WaitProcess(pid, &code, 10000));
+  EXPECT_EQ(code, 0u);
+}
+
+}  // namespace
