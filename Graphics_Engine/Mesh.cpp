@@ -269,7 +269,8 @@ void cSubMesh::WriteVertices(u8* out, u32 mask) const {
     } else if (mask & MASK_PACKED) {
       PutWord(out, (*packedIndices)[i]);
     }
-    if (mask & VF_NORMAL) PutFloats(out, &(*normals)[i * 3], 3);
+    static const float none[3] = {0, 0, 0};
+    if (mask & VF_NORMAL) PutFloats(out, normals ? &(*normals)[i * 3] : none, 3);
     if (mask & VF_DIFFUSE) PutWord(out, (*colors)[i]);
     // The texture bit names how many sets follow; a set the sub-mesh lacks is written as zeros.
     for (int set = 0; set < sets; ++set) {
@@ -288,7 +289,8 @@ void cSubMesh::CreateHardwareRepresentation(u32 staticFormat, u32 dynamicFormat,
   if (!render) return;
   const u32 have = GetFVF();
   if (staticFormat) {
-    staticMask = staticFormat & have;
+    // The skinning shaders are declared for exactly this layout: components a sub-mesh lacks are written as zeros.
+    staticMask = staticFormat == VS_SKIN_FORMAT ? VS_SKIN_FORMAT : staticFormat & have;
     staticArray = MakeVertexArray(staticMask, vertexCount, false);
   }
   if (dynamicFormat) {

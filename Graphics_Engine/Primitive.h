@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Graphics_Engine/ABT.h"
+#include "Graphics_Engine/AnimSkeleton.h"
 #include "Graphics_Engine/Bone.h"
 #include "Graphics_Engine/Mesh.h"
 #include "Graphics_Engine/Object.h"
@@ -41,7 +42,8 @@ struct sLocator {
   float direction[3] = {0, 0, 0};
 };
 
-class cPrimitive : public cObject {
+// A model offers its bones to the animation code as a skeleton (PrimitiveSkin.cpp).
+class cPrimitive : public cObject, public cAnimSkeleton {
  public:
   cPrimitive();
   ~cPrimitive() override;
@@ -70,6 +72,25 @@ class cPrimitive : public cObject {
   void DrawMesh(const char* part, cMatrix* m);
   void UpdateSkin() {}
   void SetSkinController(cController* controller) { skinController = controller; }
+  // Attaches the skin controller; with vertex-shader skinning it regroups the sub-meshes by bone sets.
+  void AttachSkinController(cController* controller);
+
+  // The skeleton.
+  const char* GetSkeletonName() const override { return GetName(); }
+  const cMatrix& GetSkeletonMatrix() const override { return matrix; }
+  u32 GetSkeletonBoneNum() const override { return u32(bones.size()); }
+  int GetSkeletonRoot() const override;
+  int FindSkeletonBone(const char* name) const override;
+  const char* GetSkeletonBoneName(u32 bone) const override { return bones[bone].name.c_str(); }
+  u32 GetSkeletonChildNum(u32 bone) const override { return u32(bones[bone].childs.size()); }
+  int GetSkeletonChild(u32 bone, u32 n) const override { return BoneIndex(bones[bone].childs[n]); }
+  const cMatrix& GetBoneOwnMatrix(u32 bone) const override { return bones[bone].matrix; }
+  const cMatrix& GetBoneWorldMatrix(u32 bone) const override { return bones[bone].worldMatrix; }
+  void SetBoneBindPose(u32 bone, const sAnimBindPose& bind) override;
+  sAnimBindPose GetBoneBindPose(u32 bone) const override;
+  cVector GetBoneExtraAngles(u32 bone) const override;
+  bool IsBoneFreeOrientation(u32 bone) const override { return bones[bone].freeOrientation != 0; }
+  void SetBoneAnimated(u32 bone, const sAnimBoneResult& result) override;
 
   static const cRTTI myRTTI;
   static int RegisterFactory();
@@ -104,4 +125,6 @@ class cPrimitive : public cObject {
   void SetDrawConstants();
   void DrawMeshes(const char* part);
   void LinkAll();
+  int BoneIndex(const cBone* bone) const;  // -1 for null or a bone of another model
+  void RegroupMesh(cMesh& mesh, const class cSkinController* skin);
 };

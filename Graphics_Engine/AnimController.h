@@ -1,0 +1,134 @@
+// Plays bone animations on eight channels: samples key frames (lerp for positions, slerp for rotations), mixes the
+// channels per bone (replace, weighted blend or additive), cross-fades a channel with a smooth step, applies the bones'
+// extra aiming rotations, writes every bone's local, world and skinning matrices, and reports the notifies whose frames
+// were passed. Times are simulated milliseconds (cTimer).
+#pragma once
+#include "Graphics_Engine/AnimKey.h"
+#include "Graphics_Engine/Object.h"
+#include "kernel/FileParser.h"
+#include "kernel/Matrix.h"
+#include "kernel/Types.h"
+
+class cAnimSkeleton;
+
+constexpr int ANIM_CHANNEL_NUM = 8;
+constexpr int ANIM_STATE_MAX = 600;
+
+// Play types of SetAnim, BlendToAnim and SetChannelMode.
+constexpr int ANIM_PLAY_ONCE = 0;
+constexpr int ANIM_PLAY_LOOP = 1;
+constexpr int ANIM_PLAY_ADDITIVE = 2;
+constexpr int ANIM_PLAY_KEEP = 3;
+
+struct sAnimChannel {
+  sAnimKey* pose = nullptr;         // one key per bone: the channel's current pose
+  sAnimKey* blendSource = nullptr;  // the snapshot a cross-fade starts from
+  float weight = 0.0f;
+  float speedFactor = 0.0f;
+  float phase = -1.0f;  // -1: play by time
+  u32 blendEnd = 0, start = 0;
+  u32 elapsed = 0, prevElapsed = 0;
+  int blendTarget = 0;
+  int anim = 0;
+  int stateId = 0;
+  float position = 0.0f;  // in frames; grows without wrapping while looping
+  u8 blending = 0, plain = 0, inUse = 0, loop = 0, additive = 0, keep = 0;
+  u32 holdTime = 0;
+  int loopCount = 0;
+  int currentFrame = 0;
+  int lastFrame = -1;
+  u8* mask = nullptr;  // one byte per bone, 1 = the channel drives the bone
+};
+
+struct sBonePose {
+  cMatrix local, parent, spare, skinning, orientation;
+};
+
+struct sNotifyHit {
+  int kind;
+  int frame;
+  sNotifyHit* next;  // the entry filled before this one
+};
+
+struct sAnimState {
+  int stateId;
+  char name[ANIM_NAME_SIZE];
+};
+
+// The model is any scene object that offers its bones as a cAnimSkeleton.
+class cAnimController : public cController {
+ public:
+  cAnimController() = default;
+  ~cAnimController() override;
+  cAnimController(const cAnimController&) = delete;
+  cAnimController& operator=(const cAnimController&) = delete;
+
+  bool Init(cObject* object) override;
+  bool Update(cObject* object) override;
+  bool Done();
+
+  void LoadAnimationLib(const char* file);
+  void CopyAnimsTo(cAnimController* other) const;
+  bool AddAnimState(int stateId, const char* name);
+  bool SetAnim(int channel, int stateId, int playType);
+  bool BlendToAnim(int channel, int stateId, int playType, u32 ms);
+  bool BlendToAnimInPhase(int channel, int stateId, u32 ms);
+  bool SetChannelMode(int channel, int playType, float weight);
+  bool SetMoveSpeed(int channel, float speed);
+  bool SetPhase(int channel, float phase);
+  bool SetFrozen(bool flag);
+  void SetLastUsedBone(int channel, const char* bone);
+  int GetAnim(int channel) const;
+  sNotifyHit* GetNotifies();
+  void StopChannel(int channel);
+  int FindFreeChannel() const;
+  int FindAnim(int stateId) const;
+  bool IsBlendDone(int channel) const;
+  // Debug skeleton: posts each bone's segment as a debug line (rest and animated variants).
+  void DebugDrawSkeleton();
+  void DebugDrawSkeletonWorld();
+
+  const sAnimChannel& GetChannel(int channel) const { return channels[channel]; }
+  const sBonePose* GetPoses() const { return poses; }
+  const sCAAnim* GetAnims() const { return anims; }
+  u32 GetAnimNum() const { return animNum; }
+  int GetAnimStateNum() const { return animStateNum; }
+  bool HasBones() const { return hasBones != 0; }
+
+ private:
+  sAnimChannel* Channel(int channel);
+  void ApplyPlayType(sAnimChannel& c, int playType) const;
+  void StartChannel(sAnimChannel& c, int stateId, u32 now) const;
+  void TakeSnapshot(sAnimChannel& c) const;
+  void BeginBlend(sAnimChannel& c, int target, u32 now, u32 ms, bool fade) const;
+  void BindPose();
+  void SampleChannel(sAnimChannel& c, u32 now);
+  void CrossFade(sAnimChannel& c, u32 now);
+  void Mix();
+  void Hierarchy(u32 now);
+  void EndOfPlay();
+  void FreeAnims();
+  void FreeBuffers();
+  void DebugSkeleton(bool world);
+  u32 WalkFrom(int root, int* out, int* parents) const;
+
+  // The bones reachable from the root, parents before children, each once; and each one's parent (-1: root).
+  int* order = nullptr;
+  int* parentOf = nullptr;
+  u32 orderNum = 0;
+
+  int unknown = -1;
+  cFileParser parser;
+  cAnimSkeleton* model = nullptr;
+  sAnimChannel channels[ANIM_CHANNEL_NUM];
+  sBonePose* poses = nullptr;
+  sCAAnim* anims = nullptr;
+  u32 animNum = 0;
+  u32 boneNum = 0;
+  int debugSegment = 0;
+  u8 hasBones = 0;
+  u8 frozen = 0;
+  sNotifyHit notifyHits[ANIM_NOTIFY_MAX] = {};
+  sAnimState animStates[ANIM_STATE_MAX] = {};
+  int animStateNum = 0;
+};

@@ -1,0 +1,377 @@
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Graphics_Engine/AnimController.h"
+#include "tests/Graphics_Engine/AnimFixture.h"
+
+namespace {
+
+using test::WriteFile;
+
+struct sJoint {
+  const char* name;
+  float x;            // translation along x
+  float rotZ = 0.0f;  // degrees about Z
+};
+
+std::string Matrix(const sJoint& j) {
+  cMatrix m;
+  m.Zrotate(j.rotZ);
+  m.SetTranslate(cVector(j.x, 0.0f, 0.0f));
+  std::string t = "{";
+  for (float v : m.m) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " %.6f", v);
+    t += buf;
+  }
+  return t + " }";
+}
+
+// An ANM file with one Time block per entry of `frames` at 10 frames per second.
+std::string Anm(const std::vector<std::vector<sJoint>>& frames, const std::string& notifies = "") {
+  std::string t = "Animation { MaxTimeValue " + std::to_string(frames.size()) + " Fps 10\n";
+  for (const auto& frame : frames) {
+    t += " Time 0 {";
+    for (const sJoint& j : frame)
+      t += " Joint { Name " + std::string(j.name) + " TransformationMatrix " + Matrix(j) + " }";
+    t += " }\n";
+  }
+  return t + "}\n" + (notifies.empty() ? "" : "AnimationNotify { " + notifies + " }\n");
+}
+
+enum { WALK = 1, ONCE, ADD, FAR, TURN, EMPTY, MANY };
+
+class AnimControllerTest : public test::AnimTest {
+ protected:
+  void SetUp() override {
+    AnimTest::SetUp();
+    test::BuildChain(skel);
+    // Four frames walking spine and hands along x; notifies at frames 1 and 3.
+    WriteFile("walk.anm", Anm({{{"spine", 0}, {"hands", 0}},
+                               {{"spine", 1}, {"hands", 10}},
+                               {{"spine", 2}, {"hands", 20}},
+                               {{"spine", 3}, {"hands", 30}}},
+                              "NotifyNum 2 Notify { Name Footstep_Left FrameNum 1 Frame 1 }"
+                              " Notify { Name Footstep_Right FrameNum 1 Frame 3 }"));
+    WriteFile("once.anm", Anm({{{"spine", 5}}, {{"spine", 6}}}));
+    WriteFile("add.anm", Anm({{{"spine", 0}}, {{"spine", 2}}}));
+    WriteFile("far.anm", Anm({{{"spine", 8}},
+                              {{"spine", 8}},
+                              {{"spine", 8}},
+                              {{"spine", 8}},
+                              {{"spine", 8}},
+                              {{"spine", 8}},
+                              {{"spine", 8}},
+                              {{"spine", 8}}}));
+    WriteFile("turn.anm", Anm({{{"spine", 0, 0}}, {{"spine", 0, 90}}}));
+    WriteFile("empty.anm", "Animation { Fps 10 }");
+    std::string many;
+    for (int n = 0; n < 5; ++n) many += " Notify { Name Fire FrameNum 4 Frame 1 2 3 4 }";
+    std::vector<std::vector<sJoint>> twenty(20, std::vector<sJoint>{{"spine", 0}});
+    WriteFile("many.anm", Anm(twenty, many));
+    WriteFile("anim.lib",
+              "AnimationLib {\n AnimNum 7\n"
+              " Anim { Name WALK File walk.anm Speed 1 Len 2 }\n"
+              " Anim { Name ONCE File once.anm }\n Anim { Name ADD File add.anm }\n"
+              " Anim { Name FAR File far.anm }\n Anim { Name TURN File turn.anm }\n"
+              " Anim { Name EMPTY File empty.anm }\n Anim { Name MANY File many.anm "
+              "}\n}\n");
+    Attach(ctrl, skel);
+  }
+  void TearDown() override {
+    ctrl.Done();
+    AnimTest::TearDown();
+  }
+  static void Attach(cAnimController& c, test::cTestSkeleton& s) {
+    c.Init(&s);
+    const char* names[] = {"WALK", "ONCE", "ADD", "FAR", "TURN", "EMPTY", "MANY"};
+    for (int i = 0; i < 7; ++i) c.AddAnimState(WALK + i, names[i]);
+    c.AddAnimState(-1, "END");
+    c.LoadAnimationLib("anim.lib");
+  }
+  void At(u32 ms) {
+    cTimer::LastTime = ms;
+    ctrl.Update(&skel);
+  }
+  // The mixed local translation of a bone (written to the bone's own matrix by the update).
+  cVector Local(int bone) const { return skel.bones[bone].local.GetTranslate(); }
+
+  test::cTestSkeleton skel;
+  cAnimController ctrl;
+};
+
+TEST_F(AnimControllerTest, LibraryStatesAndBindPose) {
+  ASSERT_EQ(ctrl.GetAnimNum(), 7u);
+  EXPECT_EQ(ctrl.FindAnim(TURN), 4);
+  EXPECT_EQ(ctrl.FindAnim(99), -1);
+  EXPECT_FLOAT_EQ(ctrl.GetAnims()[0].moveSpeed, 2.0f / 4 * 10);
+  // Rest: every skinning matrix is the identity, and the rest pose puts each bone back at its own matrix.
+  skel.bones[1].own.Zrotate(30.0f);
+  skel.bones[1].own.SetTranslate(cVector(0, 1, 0));
+  skel.bones[2].own.Xrotate(-45.0f);
+  skel.bones[2].own.SetTranslate(cVector(0.5f, 2, 1));
+  cAnimController fresh;
+  fresh.Init(&skel);
+  cTimer::LastTime = 5000;
+  fresh.Update(&skel);
+  for (const auto& b : skel.bones)
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(b.skinning.m[i], i % 5 == 0 ? 1.0f : 0.0f, 1e-5f) << b.name << i;
+  fresh.Done();
+}
+
+TEST_F(AnimControllerTest, PlayOnceLoopAndKeep) {
+  ASSERT_TRUE(ctrl.SetAnim(0, ONCE, ANIM_PLAY_ONCE));
+  At(1050);
+  EXPECT_FLOAT_EQ(Local(1).x, 5.5f);  // halfway between the two keys
+  EXPECT_EQ(ctrl.GetAnim(0), ONCE);
+  At(1300);  // past the end: holds the last frame, then leaves use
+  EXPECT_FLOAT_EQ(Local(1).x, 6.0f);
+  EXPECT_EQ(ctrl.GetAnim(0), -1);
+  EXPECT_EQ(ctrl.GetChannel(0).currentFrame, 1);
+  At(1400);
+  EXPECT_FLOAT_EQ(Local(1).x, 0.0f);  // back to rest
+  EXPECT_FLOAT_EQ(Local(1).y, 1.0f);
+
+  ASSERT_TRUE(ctrl.SetAnim(0, ONCE, ANIM_PLAY_KEEP));
+  At(1600);  // a step past the end still holds the last frame
+  At(1700);
+  EXPECT_EQ(ctrl.GetAnim(0), -1);
+  EXPECT_FLOAT_EQ(Local(1).x,
+                  6.0f);  // kept: still in the mix with its last frame
+
+  ASSERT_TRUE(ctrl.SetAnim(0, WALK, ANIM_PLAY_LOOP));
+  At(2050);  // position 3.5: from frame 3 back toward frame 0
+  EXPECT_NEAR(Local(1).x, 1.5f, 1e-5);
+  EXPECT_EQ(ctrl.GetAnim(0), WALK);
+  EXPECT_EQ(ctrl.GetChannel(0).loopCount, 0);
+  At(2150);
+  EXPECT_EQ(ctrl.GetChannel(0).loopCount, 1);
+  EXPECT_FLOAT_EQ(Local(1).x, 0.5f);
+}
+
+TEST_F(AnimControllerTest, SlerpBetweenKeysAndFixedPhase) {
+  ASSERT_TRUE(ctrl.SetAnim(0, TURN, ANIM_PLAY_LOOP));
+  At(1050);
+  const cMatrix& m = skel.bones[1].local;
+  EXPECT_NEAR(m.m[0], std::cos(M_PI / 4),
+              1e-4);  // 45 degrees, halfway between 0 and 90
+  EXPECT_NEAR(std::fabs(m.m[1]), std::sin(M_PI / 4), 1e-4);
+  ASSERT_TRUE(ctrl.SetPhase(0, 1.0f));
+  At(1051);
+  EXPECT_NEAR(skel.bones[1].local.m[0], 0.0f, 1e-4);
+}
+
+TEST_F(AnimControllerTest, AdditiveAndWeightedChannels) {
+  ASSERT_TRUE(ctrl.SetAnim(0, WALK, ANIM_PLAY_LOOP));
+  ASSERT_TRUE(ctrl.SetAnim(1, ADD, ANIM_PLAY_ADDITIVE));
+  ctrl.SetChannelMode(1, ANIM_PLAY_LOOP, 1.0f);
+  At(1050);  // walk 0.5 plus (add 1.0 minus its frame 0)
+  EXPECT_FLOAT_EQ(Local(1).x, 1.5f);
+  EXPECT_FLOAT_EQ(Local(2).x, 5.0f);  // the additive animation has no hands key
+
+  ctrl.StopChannel(1);
+  ASSERT_TRUE(ctrl.SetAnim(2, FAR, ANIM_PLAY_LOOP));
+  ctrl.SetChannelMode(2, ANIM_PLAY_LOOP, 0.25f);
+  At(1100);  // walk at 1.0, blended a quarter toward 8
+  EXPECT_FLOAT_EQ(Local(1).x, 1.0f * 0.75f + 8.0f * 0.25f);
+}
+
+TEST_F(AnimControllerTest, LastUsedBoneLeavesTheSubtreeToChannelZero) {
+  ASSERT_TRUE(ctrl.SetAnim(0, WALK, ANIM_PLAY_LOOP));
+  ASSERT_TRUE(ctrl.SetAnim(1, FAR, ANIM_PLAY_LOOP));
+  ctrl.SetChannelMode(1, ANIM_PLAY_LOOP, 1.0f);
+  ctrl.SetLastUsedBone(1, "hands");
+  ctrl.SetLastUsedBone(1, "tail");
+  EXPECT_TRUE(Logged("!!!\tSetLastUsedBone: tail bone not found!"));
+  At(1100);
+  EXPECT_FLOAT_EQ(Local(1).x, 8.0f);   // spine: channel 1
+  EXPECT_FLOAT_EQ(Local(2).x, 10.0f);  // hands: channel 0
+  const sAnimChannel& c = ctrl.GetChannel(1);
+  EXPECT_EQ(c.mask[0] + c.mask[1] * 2 + c.mask[2] * 4 + c.mask[3] * 8, 3);
+}
+
+TEST_F(AnimControllerTest, BlendStartsAndTheSmoothStep) {
+  cAnimController other;
+  Attach(other, skel);
+  ctrl.SetAnim(0, WALK, ANIM_PLAY_LOOP);
+  other.BlendToAnim(0, WALK, ANIM_PLAY_LOOP, 0);
+  EXPECT_EQ(0, std::memcmp(&ctrl.GetChannel(0).blendEnd, &other.GetChannel(0).blendEnd,
+                           offsetof(sAnimChannel, mask) - offsetof(sAnimChannel, blendEnd)));
+  other.Done();
+
+  ASSERT_TRUE(ctrl.BlendToAnim(1, FAR, ANIM_PLAY_LOOP,
+                               200));  // idle channel: no cross-fade
+  EXPECT_EQ(ctrl.GetChannel(1).blending, 0);
+  EXPECT_TRUE(ctrl.IsBlendDone(1));
+  ctrl.StopChannel(1);
+
+  ASSERT_TRUE(ctrl.BlendToAnim(0, FAR, ANIM_PLAY_LOOP, 100));
+  EXPECT_FALSE(ctrl.IsBlendDone(0));
+  At(1050);  // f = 0.5 -> s = 0.5, from walk's frame 0 (x 0) toward 8
+  EXPECT_FLOAT_EQ(Local(1).x, 4.0f);
+  At(1075);  // f = 0.75 -> s = 0.84375
+  EXPECT_NEAR(Local(1).x, 8.0f * 0.84375f, 1e-4);
+  At(1101);
+  EXPECT_TRUE(ctrl.IsBlendDone(0));
+  EXPECT_EQ(ctrl.GetChannel(0).anim, ctrl.FindAnim(FAR));
+  EXPECT_FALSE(ctrl.BlendToAnim(0, 99, ANIM_PLAY_LOOP, 100));
+}
+
+TEST_F(AnimControllerTest, BlendInPhaseKeepsThePhase) {
+  ctrl.SetAnim(0, WALK, ANIM_PLAY_LOOP);
+  At(1250);  // position 2.5 of 4
+  ASSERT_TRUE(ctrl.BlendToAnimInPhase(0, FAR, 100));
+  EXPECT_FLOAT_EQ(ctrl.GetChannel(0).position,
+                  4.0f);  // frame 2 of 4 is frame 4 of 8
+  EXPECT_EQ(ctrl.GetChannel(0).blending, 1);
+  EXPECT_EQ(ctrl.GetChannel(0).loop, 1);
+}
+
+TEST_F(AnimControllerTest, AnimationsWithoutFramesNeverDivide) {
+  ASSERT_TRUE(ctrl.SetAnim(0, EMPTY, ANIM_PLAY_LOOP));
+  At(1100);
+  EXPECT_TRUE(Logged("***\tMAXFRAME == 0: empty.anm"));
+  ASSERT_TRUE(ctrl.BlendToAnimInPhase(0, WALK, 100));  // from no frames: starts at 0
+  EXPECT_FLOAT_EQ(ctrl.GetChannel(0).position, 0.0f);
+  ASSERT_TRUE(ctrl.BlendToAnim(0, EMPTY, ANIM_PLAY_LOOP,
+                               100));  // toward no frames: ends at once
+  EXPECT_TRUE(ctrl.IsBlendDone(0));
+  ASSERT_TRUE(ctrl.BlendToAnimInPhase(0, EMPTY, 100));
+  At(1200);
+  ASSERT_TRUE(ctrl.SetAnim(1, WALK, ANIM_PLAY_LOOP));
+  ASSERT_TRUE(ctrl.BlendToAnimInPhase(1, WALK, 0));  // a zero-length fade ends on the next update
+  At(1300);
+  EXPECT_TRUE(ctrl.IsBlendDone(1));
+}
+
+TEST_F(AnimControllerTest, AimAnglesAndFreeOrientation) {
+  skel.bones[1].angles = cVector(0, 0, float(M_PI / 2));
+  At(1000);
+  const cMatrix turned = skel.bones[1].world;
+  EXPECT_NEAR(std::fabs(turned.m[1]), 1.0f, 1e-5);  // the x axis turned onto y
+  EXPECT_NEAR(turned.m[0], 0.0f, 1e-5);
+  EXPECT_NEAR(turned.m[13], 1.0f, 1e-5);  // translation unchanged
+  EXPECT_EQ(skel.bones[1].poseLocal, nullptr);
+
+  skel.bones[1].angles = cVector(0, 0, 0);
+  skel.bones[2].free = true;
+  At(1020);
+  ASSERT_NE(skel.bones[2].poseOrientation, nullptr);
+  ASSERT_EQ(skel.bones[2].poseLocal, &ctrl.GetPoses()[2].local);
+  cMatrix frame;
+  frame.Xrotate(90.0f);
+  *skel.bones[2].poseOrientation = frame;  // as a ragdoll writes it
+  At(1040);
+  const cMatrix& w = skel.bones[2].world;
+  for (int i = 0; i < 12; ++i) EXPECT_NEAR(w.m[i], frame.m[i], 1e-5) << i;
+  EXPECT_NEAR(w.m[13], 2.0f,
+              1e-5);  // the local translation through the parent's world matrix
+  EXPECT_EQ(skel.bones[3].poseLocal, nullptr);
+  EXPECT_EQ(skel.bones[3].GetTime(), 4294967276u);  // 1020 - 1040, unsigned
+}
+
+TEST_F(AnimControllerTest, NotifiesInTheWindow) {
+  ctrl.SetAnim(0, WALK, ANIM_PLAY_LOOP);
+  At(1150);  // current frame 2: frame 1 passed
+  sNotifyHit* h = ctrl.GetNotifies();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->kind, 2);
+  EXPECT_EQ(h->frame, 1);
+  EXPECT_EQ(h->next, nullptr);
+  EXPECT_EQ(ctrl.GetNotifies(), nullptr);  // nothing new without an update
+  At(1250);
+  h = ctrl.GetNotifies();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->kind, 1);
+  EXPECT_EQ(h->frame, 3);
+
+  ctrl.SetAnim(1, MANY, ANIM_PLAY_LOOP);
+  ctrl.SetChannelMode(1, ANIM_PLAY_LOOP, 0.0f);
+  At(1800);
+  int n = 0;
+  for (h = ctrl.GetNotifies(); h; h = h->next) ++n;
+  EXPECT_EQ(n, 16);
+  EXPECT_TRUE(Logged("too much notify!"));
+}
+
+TEST_F(AnimControllerTest, ModelWithoutBones) {
+  test::cTestSkeleton none;
+  cAnimController c;
+  EXPECT_TRUE(c.Init(&none));
+  EXPECT_EQ(Count("***\tBone not found!\tTestModel"), 1u);
+  EXPECT_FALSE(c.AddAnimState(1, "WALK"));
+  c.LoadAnimationLib("anim.lib");
+  EXPECT_EQ(c.GetAnimNum(), 0u);
+  EXPECT_FALSE(c.SetAnim(0, WALK, ANIM_PLAY_LOOP));
+  EXPECT_FALSE(c.BlendToAnim(0, WALK, ANIM_PLAY_LOOP, 100));
+  EXPECT_FALSE(c.SetChannelMode(0, 1, 1.0f));
+  EXPECT_FALSE(c.Update(&none));
+  EXPECT_FALSE(c.SetFrozen(true));
+  EXPECT_FALSE(c.Done());
+  EXPECT_EQ(Count("***\tBone not found!"), 1u);
+
+  // Bones but no root bone: the same.
+  test::cTestSkeleton rootless;
+  test::BuildChain(rootless);
+  rootless.root = -1;
+  cAnimController r;
+  r.Init(&rootless);
+  EXPECT_FALSE(r.HasBones());
+}
+
+TEST_F(AnimControllerTest, LibraryErrors) {
+  cAnimController c;
+  c.Init(&skel);
+  c.LoadAnimationLib("missing.lib");
+  EXPECT_TRUE(Logged("***\tLIB file not found! missing.lib"));
+  WriteFile("wrong.lib", "AnimLib { AnimNum 1 }");
+  c.LoadAnimationLib("wrong.lib");
+  EXPECT_TRUE(Logged("***\tWrong LIB file format!"));
+  WriteFile("early.lib", "AnimationLib { Anim { Name WALK File walk.anm } AnimNum 1 }");
+  c.LoadAnimationLib("early.lib");
+  EXPECT_TRUE(Logged("***\tAnimNum error!"));
+  WriteFile("over.lib",
+            "AnimationLib { AnimNum 1 AnimNum 900000 Anim { File "
+            "walk.anm } Anim { File once.anm } }");
+  c.LoadAnimationLib("over.lib");
+  EXPECT_EQ(Count("***\tAnimNum error!"), 2u);
+  EXPECT_EQ(c.GetAnimNum(), 1u);
+  EXPECT_TRUE(Logged("***\tAnimNum refused: 900000 over.lib"));
+  c.Done();
+}
+
+TEST_F(AnimControllerTest, StateTableCopyAndBoneCount) {
+  cAnimController copy;
+  Attach(copy, skel);
+  copy.Done();
+  copy.Init(&skel);
+  ctrl.CopyAnimsTo(&copy);
+  EXPECT_EQ(copy.GetAnimNum(), 7u);
+  EXPECT_EQ(copy.GetAnims()[0].keys, ctrl.GetAnims()[0].keys);
+  EXPECT_EQ(copy.GetAnimStateNum(), 0);
+  EXPECT_TRUE(copy.SetAnim(0, ONCE, ANIM_PLAY_ONCE));
+  copy.Done();
+
+  for (int i = 8; i < ANIM_STATE_MAX; ++i) EXPECT_TRUE(ctrl.AddAnimState(i, "S"));
+  EXPECT_FALSE(ctrl.AddAnimState(600, "LATE"));
+  EXPECT_TRUE(Logged("*** 600 anim state not enough. Can't set the 'LATE' anim."));
+
+  // A model with another bone count does not take animations read for four bones.
+  test::cTestSkeleton small;
+  small.Add("root", -1);
+  small.Add("spine", 0);
+  cAnimController c;
+  Attach(c, small);
+  EXPECT_TRUE(Logged("***\tAnimation read for 4 bones, model has 2: walk.anm"));
+  EXPECT_TRUE(c.SetAnim(0, WALK, ANIM_PLAY_LOOP));
+  cTimer::LastTime = 1100;
+  c.Update(&small);
+  EXPECT_TRUE(Logged("***\tMAXFRAME == 0: walk.anm"));
+  c.Done();
+}
+
+}  // namespace
