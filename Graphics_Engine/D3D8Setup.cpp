@@ -265,6 +265,7 @@ CRESULT cRender::InitDisplay(HWND window, int w, int h, int bpp, int, int stenci
   cVariables::SetPtr("System.d3dDevice", d3dDevice);
   cVariables::SetPtr("System.Render", this);
 
+  cShaderManager::Init();
   textureManager.Init(d3d, d3dDevice, UINT(currentAdapter), adapter.devices[adapter.currentDevice].type,
                       backBufferDesc.Format);
   vBufferManager.Init(d3dDevice);
@@ -278,7 +279,7 @@ CRESULT cRender::InitDisplay(HWND window, int w, int h, int bpp, int, int stenci
   shaderCount = 0;
   currentVertexShader = 0;
   detailLightmapShader = lightmapShader = 0;
-  if (d3dCaps.PixelShaderVersion >= D3DPS_VERSION(1, 1)) {
+  if (cShaderManager::GetPixelShaderVersion() >= 1.1f - 1e-4f) {
     detailLightmapShader = LoadPixelShader("Shaders/DetailLightmap.pso");
     lightmapShader = LoadPixelShader("Shaders/lightmap.pso");
   }
@@ -609,6 +610,7 @@ HRESULT cRender::D3D_Resize() {
 void cRender::Invalidate3dThings() {
   logWrite("---\tInvalidate gfx memory.");
   ReleaseTargetSurfaces();
+  cShaderManager::Invalidate();
   textureManager.Invalidate();
   vBufferManager.Invalidate();
   iBufferManager.Invalidate();
@@ -617,6 +619,7 @@ void cRender::Invalidate3dThings() {
 
 void cRender::Restore3dThings() {
   logWrite("---\tRestore gfx memory.");
+  cShaderManager::Restore();
   textureManager.Restore();
   vBufferManager.Restore();
   iBufferManager.Restore();
@@ -627,6 +630,7 @@ void cRender::Restore3dThings() {
   detailLightmapShader = detail >= 0 ? shaderCache[detail].handle : 0;
   lightmapShader = lightmap >= 0 ? shaderCache[lightmap].handle : 0;
   SetDefaultRenderStates();
+  cShaderManager::SetDirty();
   ShowMouse(mouseShown != 0);
   ResetCurrentViewport();
 }
@@ -723,6 +727,7 @@ void cRender::Done() {
     textureManager.Done();
     vBufferManager.Done();
     iBufferManager.Done();
+    cShaderManager::Done();
     logWrite("---\tDestroy render engine.");
   }
   if (d3dDevice || d3d || hWnd) {

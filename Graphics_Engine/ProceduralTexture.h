@@ -48,5 +48,5 @@ class cProceduralTexture {
   IDirect3DTexture8* copy = nullptr;
   IDirect3DDevice8* device = nullptr;
   D3DSURFACE_DESC desc{};
-  cVector transform[3];  // the sampling transform; nothing sets it
+  cVector transform[3] = {cVector(0, 0, 0), cVector(0, 0, 0), cVector(0, 0, 0)};  // nothing sets it
 };

@@ -3,7 +3,10 @@
 // constructor makes it reachable as cRender::TempRender. It can be constructed before anything else runs: the
 // device and the window come with InitDisplay.
 #pragma once
+#include <cstring>
+
 #include "Graphics_Engine/IBufferManager.h"
+#include "Graphics_Engine/ShaderManager.h"
 #include "Graphics_Engine/TextureManager.h"
 #include "Graphics_Engine/VBufferManager.h"
 #include "Graphics_Engine/Viewport.h"
@@ -11,6 +14,15 @@
 #include "kernel/Plane.h"
 #include "platform/d3d8/D3D8.h"
 #include "platform/win/Window.h"
+
+class cShaderData;
+
+// The device's form of a matrix (the same row-major floats).
+inline D3DMATRIX AsD3D(const cMatrix& m) {
+  D3DMATRIX out;
+  std::memcpy(out.m, m.m, sizeof out.m);
+  return out;
+}
 
 typedef int CRESULT;
 constexpr CRESULT CR_OK = 0;
@@ -231,6 +243,17 @@ class cRender {
   void InvalidateShaders();
   void RestoreShaders();
 
+  // ---- shader effects
+  int LoadShader(const char* name) { return cShaderManager::Load(name); }
+  int StartShader(int id) { return cShaderManager::StartShader(id); }
+  void BindPass(int pass) { cShaderManager::BindPass(pass); }
+  void EndShader() { cShaderManager::EndShader(); }
+  void BindFloat(int slot, float value) { cShaderManager::BindFloat(slot, value); }
+  void BindDword(int slot, unsigned long value) { cShaderManager::BindDword(slot, value); }
+  void BindMatrix(int slot, const cMatrix& value) { cShaderManager::BindMatrix(slot, value); }
+  void BindVector4(int slot, const float* value) { cShaderManager::BindVector4(slot, value); }
+  void BindTexture(int slot, sTexture* value) { cShaderManager::BindTexture(slot, value); }
+
   // ---- vertex and index arrays
   cVBuffer* CreateVertexArray(u32 vertexFormat, int count, bool dynamic, bool software) {
     return vBufferManager.Create(vertexFormat, count, dynamic, software);
@@ -251,9 +274,26 @@ class cRender {
   void SetLastFVF() {
     vBufferManager.SetLastFVF();
     vBufferManager.NewFrame();
+    cShaderManager::SetDirty();
   }
   cVBufferManager& GetVBufferManager() { return vBufferManager; }
   cIBufferManager& GetIBufferManager() { return iBufferManager; }
+
+  // ---- material drawing (own primitive codes: 0 points, 1 triangle list, 2 strip, 3 line list, else line strip)
+  void ShowPrimitive(const cShaderData* data, int type, int count, int startVertex);
+  void ShowIndexedPrimitive(const cShaderData* data, int type, int startIndex, int count, int minIndex, int vertices);
+  void ShowPrimitiveUM(const cShaderData* data, int type, u32 format, const void* vertices, int stride, int count);
+  void DrawPrimitive(int type, int count, int startVertex);
+  // Nothing at all for a count of 0.
+  void DrawIndexedPrimitive(int type, int startIndex, int count, int minIndex, int vertices);
+  void DrawPrimitiveUM(int type, u32 format, const void* vertices, int stride, int count);
+  void DrawIndexedPrimitiveUM(int type, u32 format, const void* vertices, int stride, int vertexCount, u32 indexFormat,
+                              const void* indices, int count);
+  void SetPointSprite(bool on);
+  void StartParticles(u32 format, bool additive, bool noDepthTest, bool setFormat);
+  void ShowParticle(const cShaderData* data, int count, const void* vertices, int stride);
+  void EndParticles();
+  void ColorWrite(bool on);
 
   // ---- screenshots and the cursor
   // False when nothing was written.
@@ -294,6 +334,22 @@ class cRender {
   bool AddToShaderCache(const char* name, DWORD handle, u32 vertexFormat);
   void BuildProjection(const cViewport& v, float bias, bool tiles, cMatrix* out) const;
   void ApplyGammaRamp(u8* bits, int width, int height, int pitch, const D3DGAMMARAMP& ramp) const;
+  // Material recipes.
+  void RS(D3DRENDERSTATETYPE state, DWORD value);
+  void TSS(int stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+  void ColorOp(int stage, DWORD op, DWORD arg1, DWORD arg2);
+  void AlphaOp(int stage, DWORD op, DWORD arg1, DWORD arg2);
+  void StageOff(int stage);
+  void AlphaTest(bool on, DWORD reference);
+  void Blend(DWORD source, DWORD destination);
+  void UvTransform(int stage);
+  void MaterialTexture(int stage, const sTexture* texture);
+  void BaseCoordinates(const cShaderData* d);
+  void IndexedBaseStart(const cShaderData* d);
+  void BaseRecipe(const cShaderData* d);
+  void LightmapRecipe(const cShaderData* d);
+  void ModulateRecipe(const cShaderData* d, int coordinateSet);
+  void FlatColorRecipe(const cShaderData* d);
 
   // Device and settings.
   IDirect3D8* d3d = nullptr;

@@ -32,11 +32,6 @@ DWORD DeviceClearFlags(int flags) {
 constexpr D3DFOGMODE FogModes[] = {D3DFOG_EXP, D3DFOG_EXP2, D3DFOG_LINEAR};
 bool KnownFog(int type) { return type >= 0 && type <= 2; }
 
-D3DMATRIX AsD3D(const cMatrix& m) {
-  D3DMATRIX out;
-  std::memcpy(out.m, m.m, sizeof out.m);
-  return out;
-}
 cMatrix AsMatrix(const D3DMATRIX& m) {
   cMatrix out;
   std::memcpy(out.m, m.m, sizeof out.m);
@@ -136,6 +131,7 @@ CRESULT cRender::BeginFrame(int flags, sColor color, float z, DWORD stencil) {
   std::memset(lights, 0, sizeof lights);
   d3dDevice->Clear(0, nullptr, DeviceClearFlags(flags), color.Packed(), z, stencil);
   vBufferManager.NewFrame();
+  cShaderManager::SetDirty();
   return CR_OK;
 }
 

@@ -6,6 +6,7 @@
 #include "Graphics_Engine/DepthFormat.h"
 #include "Graphics_Engine/GameFile.h"
 #include "Graphics_Engine/ProceduralTexture.h"
+#include "Graphics_Engine/ShaderManager.h"
 #include "Graphics_Engine/VideoTexture.h"
 #include "kernel/Crc32.h"
 #include "kernel/FileParser.h"
@@ -434,16 +435,16 @@ sTexture* cTextureManager::MakeRenderCubeMap(const char* name, u32 edge, bool mi
   return AddRenderTarget(t, name);
 }
 
+void cTextureManager::SetMaterial(const D3DMATERIAL8* material) {
+  if (!material || material == currentMaterial || !device) return;
+  if (FAILED(device->SetMaterial(material))) logWrite("setmaterial failed");
+  currentMaterial = material;
+}
+
 void cTextureManager::SetTexture(int stage, const sTexture* texture) {
   if (!texture || !device) return;
-  const D3DMATERIAL8* material = texture->material ? texture->material : GetDefaultMaterial();
-  if (material && material != currentMaterial) {
-    if (FAILED(device->SetMaterial(material))) logWrite("setmaterial failed");
-    currentMaterial = material;
-  }
-  const bool depth = (texture->flags & (TEXTURE_RENDERTARGET | TEXTURE_DEPTHTEXTURE)) ==
-                     (TEXTURE_RENDERTARGET | TEXTURE_DEPTHTEXTURE);
-  device->SetTexture(DWORD(stage), depth ? texture->depthTexture : texture->texture);
+  SetMaterial(texture->material ? texture->material : GetDefaultMaterial());
+  device->SetTexture(DWORD(stage), BoundTexture(texture));
 }
 
 void cTextureManager::Release(sTexture* texture) {
@@ -464,6 +465,7 @@ void cTextureManager::ReleaseDeviceObjects(sTexture* t) {
 void cTextureManager::Delete(sTexture* t) {
   if (device)
     for (int stage = 0; stage < TEXTURE_STAGES; ++stage) device->SetTexture(DWORD(stage), nullptr);
+  cShaderManager::SetDirty();
   bytesInUse -= t->memorySize <= bytesInUse ? t->memorySize : bytesInUse;
   ReleaseDeviceObjects(t);
   if (t->video) {

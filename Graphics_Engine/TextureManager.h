@@ -46,6 +46,14 @@ struct sTexture {
   D3DMATERIAL8* material = nullptr;
 };
 
+// What a stage gets for the texture: a depth-texture render target binds its depth texture.
+inline IDirect3DBaseTexture8* BoundTexture(const sTexture* t) {
+  if (!t) return nullptr;
+  const bool depth = (t->flags & (TEXTURE_RENDERTARGET | TEXTURE_DEPTHTEXTURE)) ==
+                     (TEXTURE_RENDERTARGET | TEXTURE_DEPTHTEXTURE);
+  return depth ? t->depthTexture : t->texture;
+}
+
 class cTextureManager {
  public:
   cTextureManager() = default;
@@ -61,6 +69,8 @@ class cTextureManager {
   void Release(sTexture* texture);
   void DeleteAll();
   void SetTexture(int stage, const sTexture* texture);
+  // Makes `material` current, sending it when it differs from the current one.
+  void SetMaterial(const D3DMATERIAL8* material);
   // Height before width.
   sTexture* MakeRenderTexture(const char* name, u32 height, u32 width, bool mipmaps, bool depthBuffer,
                               sTexture* linked, bool depthTexture);

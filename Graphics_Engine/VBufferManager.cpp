@@ -96,6 +96,15 @@ void cVBufferManager::Set(cVBuffer* buffer) {
   lastFVF = pool->format;
 }
 
+bool cVBufferManager::BindFormat(u32 fvf) {
+  if (!device) return false;
+  if (fvf == lastFVF) return true;
+  lastPool = nullptr;
+  if (FAILED(device->SetVertexShader(fvf))) return false;
+  lastFVF = fvf;
+  return true;
+}
+
 void cVBufferManager::NewFrame() {
   // Software-processing rings start each frame with a discard; hardware ones wrap only when full.
   for (sList* l = lists; l; l = l->next)

@@ -30,6 +30,8 @@ class cVBufferManager {
   void Set(cVBuffer* buffer);
   void NewFrame();
   void SetLastFVF() { lastFVF = 0; }
+  // Makes `fvf` the device's vertex format unless it already is; false when the device refuses it.
+  bool BindFormat(u32 fvf);
   void UseVertexShader(bool on) { vertexShaderInUse = on; }
   void Invalidate();
   void Restore();

@@ -67,11 +67,12 @@ function(ravx_test)
     PROPERTIES LABELS ${A_LABEL} TIMEOUT 300 ${lock})
 endfunction()
 
-# ravx_fuzz(NAME n SOURCES ... LIBS ... [SECONDS s])
-# A libFuzzer target, built only with RAVX_FUZZ; CTest runs it briefly from a generated seed corpus. The run is
-# seeded and counted, so the suite gives the same verdict every time; longer runs are done by hand.
+# ravx_fuzz(NAME n SOURCES ... LIBS ... [SECONDS s] [SEEDS file...])
+# A libFuzzer target, built only with RAVX_FUZZ; CTest runs it briefly from a generated seed corpus, into which the
+# SEEDS files are copied. The run is seeded and counted, so the suite gives the same verdict every time; longer runs
+# are done by hand.
 function(ravx_fuzz)
-  cmake_parse_arguments(A "" "NAME;SECONDS" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;SECONDS" "LIBS;SOURCES;SEEDS" ${ARGN})
   if(NOT RAVX_FUZZ)
     return()
   endif()
@@ -84,6 +85,9 @@ function(ravx_fuzz)
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   set(corpus ${CMAKE_BINARY_DIR}/fuzz/${A_NAME}.corpus)
   file(MAKE_DIRECTORY ${corpus})
+  if(A_SEEDS)
+    file(COPY ${A_SEEDS} DESTINATION ${corpus})
+  endif()
   add_test(NAME ${A_NAME}
     COMMAND ${A_NAME} -seed=1 -runs=20000 -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -timeout=20 ${corpus}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
