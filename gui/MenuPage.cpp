@@ -1,5 +1,7 @@
 #include "gui/MenuPage.h"
 
+#include "gui/LayerManager.h"
+
 #include <cstring>
 #include <string>
 
@@ -165,6 +167,7 @@ void cMenuPage::Process(float timeMs, float x, float y) {
     ZoomStep();
   if (shown != 1) return;
   if (mouseX != lastMouseX || mouseY != lastMouseY) OnMouse(mouseX, mouseY);
+  cLayerManager::BeginFrame();
   for (sMenuNode* node = head; node; node = node->next)
     if (node->element->IsShown()) ProcessElement(node->element);
   lastMouseX = mouseX;

@@ -3,8 +3,46 @@
 // is left alone.
 #include "gui/MenuPage.h"
 
+#include "gui/Layer.h"
+
+namespace {
+// A layer by its type code; stand-ins of other classes carrying the code are left alone.
+cLayer* AsLayer(cMenuObject* element) {
+  return element->type == MENU_TYPE_LAYER ? dynamic_cast<cLayer*>(element) : nullptr;
+}
+}  // namespace
+
+cLayer* cMenuPage::AddLayer(const sLayerDesc& desc) {
+  cLayer* layer = new cLayer;
+  layer->Init(desc, name);
+  AddObject(layer, MENU_TYPE_LAYER);
+  return layer;
+}
+
+void cMenuPage::ReleaseLayerTextures(int pass) {
+  for (sMenuNode* node = head; node; node = node->next)
+    if (cLayer* layer = AsLayer(node->element)) layer->ReleaseTextures(pass);
+}
+
+void cMenuPage::ReloadLayerTextures(int pass) {
+  for (sMenuNode* node = head; node; node = node->next)
+    if (cLayer* layer = AsLayer(node->element)) layer->ReloadTexture(pass);
+}
+
+void cMenuPage::StartElementSlideIns(float duration, float delay) {
+  for (sMenuNode* node = head; node; node = node->next) {
+    switch (node->element->type) {
+      default:
+        break;
+    }
+  }
+}
+
 void cMenuPage::ProcessElement(cMenuObject* element) {
   switch (element->type) {
+    case MENU_TYPE_LAYER:
+      if (cLayer* layer = AsLayer(element)) layer->Process();
+      break;
     default:
       break;
   }
@@ -12,6 +50,9 @@ void cMenuPage::ProcessElement(cMenuObject* element) {
 
 void cMenuPage::ReleaseElement(cMenuObject* element) {
   switch (element->type) {
+    case MENU_TYPE_LAYER:
+      if (cLayer* layer = AsLayer(element)) layer->Release();
+      break;
     default:
       break;
   }
