@@ -1,5 +1,7 @@
 #include "gui/MenuElementFactory.h"
 
+#include "gui/Image.h"
+#include "gui/ImageGrid.h"
 #include "gui/Layer.h"
 #include "gui/MenuPage.h"
 #include "kernel/Log.h"
@@ -17,12 +19,27 @@ cMenuObject* cMenuElementFactory::Create(cMenuPage* page, int type, const void* 
   switch (type) {
     case MENU_TYPE_LAYER:
       return page->AddLayer(*static_cast<const sLayerDesc*>(desc));
+    case MENU_TYPE_IMAGE:
+      return page->AddImage(*static_cast<const sImageDesc*>(desc));
+    case MENU_TYPE_IMAGEGRID:
+      return page->AddImageGrid(*static_cast<const sImageGridDesc*>(desc));
     default:
       // Each element class brings its case; until then its blocks are read and nothing is made.
       logWrite("--- cMenuControll::LoadMenu - No element class for \"%s\", \"%s\" not created",
                type >= 0 && type < MENU_TYPE_COUNT ? TYPE_NAMES[type] : "?", static_cast<const char*>(desc));
       return nullptr;
   }
+}
+
+void cMenuElementFactory::SetPingPong(cMenuObject* image, int pingpong) {
+  if (auto* i = dynamic_cast<cImage*>(image)) i->SetPingPong(pingpong);
+}
+
+void cMenuElementFactory::AddCell(cMenuObject* imageGrid, const sMenuCell& cell) {
+  auto* grid = dynamic_cast<cImageGrid*>(imageGrid);
+  if (!grid) return;
+  const sImageGridCell c{cell.left, cell.top, cell.right, cell.bottom, cell.value, 0, 0, 0};
+  grid->AddCell(c, cell.height, cell.width, 0);
 }
 
 cMenuElementFactory& cMenuElementFactory::Default() {

@@ -15,7 +15,7 @@ class cMenuElementFactory {
   virtual cMenuObject* Create(cMenuPage* page, int type, const void* desc);
 
   virtual void SetInputLimit(cMenuObject* inputBox, int limit) {}
-  virtual void SetPingPong(cMenuObject* image, int pingpong) {}
+  virtual void SetPingPong(cMenuObject* image, int pingpong);
   virtual void SetInputLengthLimit(cMenuObject* menuLap, int limit) {}
   virtual void LoadRunningCode(cMenuObject* effect, const char* fileName, float speed) {}
   // Label-button backgrounds 0-3 (no focus up, focus up, no focus down, focus down).
@@ -27,7 +27,7 @@ class cMenuElementFactory {
   virtual void SetBaseColumns(cMenuObject* scrollBar, int columns) {}
   virtual void SetBaseRows(cMenuObject* scrollBar, int rows) {}
   virtual void AddBaseCell(cMenuObject* scrollBar, const sMenuCell& cell) {}
-  virtual void AddCell(cMenuObject* imageGrid, const sMenuCell& cell) {}
+  virtual void AddCell(cMenuObject* imageGrid, const sMenuCell& cell);
   virtual void SetHeader(cMenuObject* listBox, const char* header) {}
   virtual void AddItem(cMenuObject* listBox, const char* row, int value) {}
 

@@ -1,10 +1,9 @@
 #include "gui/MenuPage.h"
 
-#include "gui/LayerManager.h"
-
 #include <cstring>
 #include <string>
 
+#include "gui/LayerManager.h"
 #include "kernel/Crc32.h"
 #include "kernel/Function.h"
 #include "kernel/Log.h"

@@ -9,6 +9,10 @@
 
 class cFunction;
 class cLayer;
+class cImage;
+class cImageGrid;
+struct sImageDesc;
+struct sImageGridDesc;
 struct sLayerDesc;
 
 struct sMenuNode {
@@ -49,6 +53,8 @@ class cMenuPage {
   cMenuObject* AddObject(cMenuObject* element, int type);
   // A layer registers under "<page name> <layer name>"; tab stop 0 and z-order 1 put it after the drawables.
   cLayer* AddLayer(const sLayerDesc& desc);
+  cImage* AddImage(const sImageDesc& desc);
+  cImageGrid* AddImageGrid(const sImageGridDesc& desc);
   // -1 addresses every layer, another pass the layers of that release pass.
   void ReleaseLayerTextures(int pass);
   void ReloadLayerTextures(int pass);

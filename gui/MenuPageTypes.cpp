@@ -3,12 +3,20 @@
 // is left alone.
 #include "gui/MenuPage.h"
 
+#include "gui/Image.h"
+#include "gui/ImageGrid.h"
 #include "gui/Layer.h"
 
 namespace {
 // A layer by its type code; stand-ins of other classes carrying the code are left alone.
 cLayer* AsLayer(cMenuObject* element) {
   return element->type == MENU_TYPE_LAYER ? dynamic_cast<cLayer*>(element) : nullptr;
+}
+cImage* AsImage(cMenuObject* element) {
+  return element->type == MENU_TYPE_IMAGE ? dynamic_cast<cImage*>(element) : nullptr;
+}
+cImageGrid* AsImageGrid(cMenuObject* element) {
+  return element->type == MENU_TYPE_IMAGEGRID ? dynamic_cast<cImageGrid*>(element) : nullptr;
 }
 }  // namespace
 
@@ -17,6 +25,20 @@ cLayer* cMenuPage::AddLayer(const sLayerDesc& desc) {
   layer->Init(desc, name);
   AddObject(layer, MENU_TYPE_LAYER);
   return layer;
+}
+
+cImage* cMenuPage::AddImage(const sImageDesc& desc) {
+  cImage* image = new cImage;
+  image->Init(desc);
+  AddObject(image, MENU_TYPE_IMAGE);
+  return image;
+}
+
+cImageGrid* cMenuPage::AddImageGrid(const sImageGridDesc& desc) {
+  cImageGrid* grid = new cImageGrid;
+  grid->Init(desc);
+  AddObject(grid, MENU_TYPE_IMAGEGRID);
+  return grid;
 }
 
 void cMenuPage::ReleaseLayerTextures(int pass) {
@@ -43,6 +65,12 @@ void cMenuPage::ProcessElement(cMenuObject* element) {
     case MENU_TYPE_LAYER:
       if (cLayer* layer = AsLayer(element)) layer->Process();
       break;
+    case MENU_TYPE_IMAGE:
+      if (cImage* image = AsImage(element)) image->Render();
+      break;
+    case MENU_TYPE_IMAGEGRID:
+      if (cImageGrid* grid = AsImageGrid(element)) grid->Render();
+      break;
     default:
       break;
   }
@@ -52,6 +80,12 @@ void cMenuPage::ReleaseElement(cMenuObject* element) {
   switch (element->type) {
     case MENU_TYPE_LAYER:
       if (cLayer* layer = AsLayer(element)) layer->Release();
+      break;
+    case MENU_TYPE_IMAGE:
+      if (cImage* image = AsImage(element)) image->Release();
+      break;
+    case MENU_TYPE_IMAGEGRID:
+      if (cImageGrid* grid = AsImageGrid(element)) grid->Release();
       break;
     default:
       break;
@@ -81,6 +115,9 @@ bool cMenuPage::HoverHit(cMenuObject* element, float x, float y) const {
 
 void cMenuPage::MouseButtonToElement(cMenuObject* element, int state, int buttonIndex) {
   switch (element->type) {
+    case MENU_TYPE_IMAGE:
+      if (cImage* image = AsImage(element)) image->OnMouseButton(mouseX, mouseY, buttonIndex, state);
+      break;
     default:
       break;
   }

@@ -10,6 +10,7 @@
 #include "gui/LayerManager.h"
 #include "gui/MenuDescs.h"
 #include "gui/MenuUtils.h"
+#include "kernel/Function.h"
 #include "kernel/TextField.h"
 #include "platform/d3d8/ImageWriter.h"
 #include "tests/Graphics_Engine/RenderFixture.h"
@@ -33,6 +34,15 @@ inline void WriteLayerTexture(const std::string& path, UINT w, UINT h, uint32_t 
   if (std::filesystem::path(path).has_parent_path())
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   WriteFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// A straight curve from 0 to 1 (or a flat one at `value`) as a ".fv" file; elements load their curves by name.
+inline void WriteCurve(const std::string& path, float from = 0, float to = 1) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  cFunction line;
+  const float samples[] = {from, to};
+  ASSERT_TRUE(line.Set(samples, 2, 0, 1, 0, 1));
+  ASSERT_TRUE(line.Save(path.c_str()));
 }
 
 inline sLayerDesc LayerDesc(const char* name, const char* texture, int pass = 0) {
