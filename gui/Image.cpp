@@ -159,23 +159,10 @@ void cImage::Render() {
   if (opacity == 0 || !IsShown() || !target) return;
   const cScrollBar* scroll = ScrollOf(this);
   const bool clipDefault = clipRect[0] == -50 && clipRect[1] == 50 && clipRect[2] == 50 && clipRect[3] == -50;
-  if (scroll) {
-    const float* band = scroll->GetBand();
-    cLayerManager::clipCorners[0].Set(-500, band[0], 0);
-    cLayerManager::clipCorners[1].Set(500, band[0], 0);
-    cLayerManager::clipCorners[2].Set(500, band[1], 0);
-    cLayerManager::clipCorners[3].Set(-500, band[1], 0);
-  } else if (!clipDefault) {
-    cLayerManager::clipCorners[0].Set(clipRect[0], clipRect[1], 0);
-    cLayerManager::clipCorners[1].Set(clipRect[2], clipRect[1], 0);
-    cLayerManager::clipCorners[2].Set(clipRect[2], clipRect[3], 0);
-    cLayerManager::clipCorners[3].Set(clipRect[0], clipRect[3], 0);
-  }
-  const bool clipping = scroll || !clipDefault;
-  if (clipping) {
-    cLayerManager::UpdateClipPlanes();
-    cLayerManager::clipEnabled = true;
-  }
+  if (scroll)
+    cLayerManager::ClipToRect(-500, scroll->GetBand()[0], 500, scroll->GetBand()[1]);
+  else if (!clipDefault)
+    cLayerManager::ClipToRect(clipRect[0], clipRect[1], clipRect[2], clipRect[3]);
 
   if (ownerPage && ownerPage->IsActive() && HitTest(MenuMouseX, MenuMouseY) == 1 && tooltip[0]) {
     if (tooltipShown != 1) {

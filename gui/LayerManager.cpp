@@ -254,6 +254,15 @@ void cLayerManager::UpdateClipPlanes() {
   }
 }
 
+void cLayerManager::ClipToRect(float left, float top, float right, float bottom) {
+  clipCorners[0].Set(left, top, 0);
+  clipCorners[1].Set(right, top, 0);
+  clipCorners[2].Set(right, bottom, 0);
+  clipCorners[3].Set(left, bottom, 0);
+  UpdateClipPlanes();
+  clipEnabled = true;
+}
+
 int cLayerManager::ClipPolygonToRect(int count, const sMenuVertex* input, sMenuVertex* output) {
   if (count < 1 || !input || !output) return 0;
   sMenuVertex a[MAX_POLYGON], b[MAX_POLYGON];

@@ -38,6 +38,8 @@ class cLayerManager {
   // Every fourth vertex completes a quad; a vertex of a layer index outside the records is dropped.
   static void AddVertex(float x, float y, float z, u32 colour, float u, float v, int layerIndex);
   static void UpdateClipPlanes();
+  // Sets the corners of an upright rectangle, rebuilds the planes and switches clipping on.
+  static void ClipToRect(float left, float top, float right, float bottom);
 
   // Makes the layer current and gives its vertex count; the frame's first call uploads the whole batch.
   static int Flush(int layerIndex);

@@ -2,6 +2,7 @@
 
 #include "gui/Image.h"
 #include "gui/ImageGrid.h"
+#include "gui/Label.h"
 #include "gui/Layer.h"
 #include "gui/MenuPage.h"
 #include "kernel/Log.h"
@@ -19,6 +20,8 @@ cMenuObject* cMenuElementFactory::Create(cMenuPage* page, int type, const void* 
   switch (type) {
     case MENU_TYPE_LAYER:
       return page->AddLayer(*static_cast<const sLayerDesc*>(desc));
+    case MENU_TYPE_LABEL:
+      return page->AddLabel(*static_cast<const sLabelDesc*>(desc));
     case MENU_TYPE_IMAGE:
       return page->AddImage(*static_cast<const sImageDesc*>(desc));
     case MENU_TYPE_IMAGEGRID:

@@ -10,6 +10,8 @@
 class cFunction;
 class cLayer;
 class cImage;
+class cLabel;
+struct sLabelDesc;
 class cImageGrid;
 struct sImageDesc;
 struct sImageGridDesc;
@@ -54,6 +56,8 @@ class cMenuPage {
   // A layer registers under "<page name> <layer name>"; tab stop 0 and z-order 1 put it after the drawables.
   cLayer* AddLayer(const sLayerDesc& desc);
   cImage* AddImage(const sImageDesc& desc);
+  // An alignment of -1 takes the page's label alignment.
+  cLabel* AddLabel(const sLabelDesc& desc);
   cImageGrid* AddImageGrid(const sImageGridDesc& desc);
   // -1 addresses every layer, another pass the layers of that release pass.
   void ReleaseLayerTextures(int pass);

@@ -27,12 +27,7 @@ class LayerTest : public test::tLayerTest<RenderTest> {
     return v;
   }
   static void ClipTo(float left, float top, float right, float bottom) {
-    cLayerManager::clipCorners[0].Set(left, top, 0);
-    cLayerManager::clipCorners[1].Set(right, top, 0);
-    cLayerManager::clipCorners[2].Set(right, bottom, 0);
-    cLayerManager::clipCorners[3].Set(left, bottom, 0);
-    cLayerManager::UpdateClipPlanes();
-    cLayerManager::clipEnabled = true;
+    cLayerManager::ClipToRect(left, top, right, bottom);
   }
 };
 
