@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "gui/LayerManager.h"
 #include "kernel/Crc32.h"
 #include "kernel/Function.h"
 #include "kernel/Log.h"
@@ -165,6 +166,7 @@ void cMenuPage::Process(float timeMs, float x, float y) {
     ZoomStep();
   if (shown != 1) return;
   if (mouseX != lastMouseX || mouseY != lastMouseY) OnMouse(mouseX, mouseY);
+  cLayerManager::BeginFrame();
   for (sMenuNode* node = head; node; node = node->next)
     if (node->element->IsShown()) ProcessElement(node->element);
   lastMouseX = mouseX;

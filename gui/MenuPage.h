@@ -8,6 +8,14 @@
 #include "kernel/Vector.h"
 
 class cFunction;
+class cLayer;
+class cImage;
+class cLabel;
+struct sLabelDesc;
+class cImageGrid;
+struct sImageDesc;
+struct sImageGridDesc;
+struct sLayerDesc;
 
 struct sMenuNode {
   cMenuObject* element;  // owned
@@ -35,11 +43,25 @@ class cMenuPage {
   void SetInputLocked(bool l) { inputLocked = l; }
   bool IsInputLocked() const { return inputLocked != 0; }
   void SetName(const char* text);
+  // The text alignment label-family elements get when their block names none.
+  void SetLabelAlignDefault(int align) { labelAlignDefault = align; }
+  int GetLabelAlignDefault() const { return labelAlignDefault; }
+  // Every menulap and horizontal pipe slides in from its out position.
+  void StartElementSlideIns(float duration, float delay);
   const char* GetName() const { return name; }
 
   // The steps every typed factory shares once it has made and initialised its element: type, page offset,
   // linking, the focus rules of the type, the editor selection and the type's own tail steps.
   cMenuObject* AddObject(cMenuObject* element, int type);
+  // A layer registers under "<page name> <layer name>"; tab stop 0 and z-order 1 put it after the drawables.
+  cLayer* AddLayer(const sLayerDesc& desc);
+  cImage* AddImage(const sImageDesc& desc);
+  // An alignment of -1 takes the page's label alignment.
+  cLabel* AddLabel(const sLabelDesc& desc);
+  cImageGrid* AddImageGrid(const sImageGridDesc& desc);
+  // -1 addresses every layer, another pass the layers of that release pass.
+  void ReleaseLayerTextures(int pass);
+  void ReloadLayerTextures(int pass);
   int Remove(sMenuNode* node);
   void RemoveAll();
 

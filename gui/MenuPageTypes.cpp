@@ -3,8 +3,97 @@
 // is left alone.
 #include "gui/MenuPage.h"
 
+#include "gui/Image.h"
+#include "gui/ImageGrid.h"
+#include "gui/Label.h"
+#include "gui/Layer.h"
+
+namespace {
+// A layer by its type code; stand-ins of other classes carrying the code are left alone.
+cLayer* AsLayer(cMenuObject* element) {
+  return element->type == MENU_TYPE_LAYER ? dynamic_cast<cLayer*>(element) : nullptr;
+}
+// The label part of the label family (label, input box, key-name box, label button).
+cLabel* AsLabel(cMenuObject* element) {
+  const int t = element->type;
+  const bool family = t == MENU_TYPE_LABEL || t == MENU_TYPE_INPUTBOX || t == MENU_TYPE_KEYNAMEBOX ||
+                      t == MENU_TYPE_LABELBUTTON;
+  return family ? dynamic_cast<cLabel*>(element) : nullptr;
+}
+cImage* AsImage(cMenuObject* element) {
+  return element->type == MENU_TYPE_IMAGE ? dynamic_cast<cImage*>(element) : nullptr;
+}
+cImageGrid* AsImageGrid(cMenuObject* element) {
+  return element->type == MENU_TYPE_IMAGEGRID ? dynamic_cast<cImageGrid*>(element) : nullptr;
+}
+}  // namespace
+
+cLayer* cMenuPage::AddLayer(const sLayerDesc& desc) {
+  cLayer* layer = new cLayer;
+  layer->Init(desc, name);
+  AddObject(layer, MENU_TYPE_LAYER);
+  return layer;
+}
+
+cLabel* cMenuPage::AddLabel(const sLabelDesc& desc) {
+  sLabelDesc d = desc;
+  if (d.align == -1) d.align = labelAlignDefault;
+  cLabel* label = new cLabel;
+  label->Init(d);
+  AddObject(label, MENU_TYPE_LABEL);
+  return label;
+}
+
+cImage* cMenuPage::AddImage(const sImageDesc& desc) {
+  cImage* image = new cImage;
+  image->Init(desc);
+  AddObject(image, MENU_TYPE_IMAGE);
+  return image;
+}
+
+cImageGrid* cMenuPage::AddImageGrid(const sImageGridDesc& desc) {
+  cImageGrid* grid = new cImageGrid;
+  grid->Init(desc);
+  AddObject(grid, MENU_TYPE_IMAGEGRID);
+  return grid;
+}
+
+void cMenuPage::ReleaseLayerTextures(int pass) {
+  for (sMenuNode* node = head; node; node = node->next)
+    if (cLayer* layer = AsLayer(node->element)) layer->ReleaseTextures(pass);
+}
+
+void cMenuPage::ReloadLayerTextures(int pass) {
+  for (sMenuNode* node = head; node; node = node->next)
+    if (cLayer* layer = AsLayer(node->element)) layer->ReloadTexture(pass);
+}
+
+void cMenuPage::StartElementSlideIns(float duration, float delay) {
+  for (sMenuNode* node = head; node; node = node->next) {
+    switch (node->element->type) {
+      default:
+        break;
+    }
+  }
+}
+
 void cMenuPage::ProcessElement(cMenuObject* element) {
   switch (element->type) {
+    case MENU_TYPE_LAYER:
+      if (cLayer* layer = AsLayer(element)) layer->Process();
+      break;
+    case MENU_TYPE_IMAGE:
+      if (cImage* image = AsImage(element)) image->Render();
+      break;
+    case MENU_TYPE_LABEL:
+    case MENU_TYPE_INPUTBOX:
+    case MENU_TYPE_KEYNAMEBOX:
+    case MENU_TYPE_LABELBUTTON:
+      if (cLabel* label = AsLabel(element)) label->Render(mouseX, mouseY, buttons);
+      break;
+    case MENU_TYPE_IMAGEGRID:
+      if (cImageGrid* grid = AsImageGrid(element)) grid->Render();
+      break;
     default:
       break;
   }
@@ -12,6 +101,21 @@ void cMenuPage::ProcessElement(cMenuObject* element) {
 
 void cMenuPage::ReleaseElement(cMenuObject* element) {
   switch (element->type) {
+    case MENU_TYPE_LAYER:
+      if (cLayer* layer = AsLayer(element)) layer->Release();
+      break;
+    case MENU_TYPE_IMAGE:
+      if (cImage* image = AsImage(element)) image->Release();
+      break;
+    case MENU_TYPE_LABEL:
+    case MENU_TYPE_INPUTBOX:
+    case MENU_TYPE_KEYNAMEBOX:
+    case MENU_TYPE_LABELBUTTON:
+      if (cLabel* label = AsLabel(element)) label->Done();
+      break;
+    case MENU_TYPE_IMAGEGRID:
+      if (cImageGrid* grid = AsImageGrid(element)) grid->Release();
+      break;
     default:
       break;
   }
@@ -19,6 +123,10 @@ void cMenuPage::ReleaseElement(cMenuObject* element) {
 
 void cMenuPage::KeyToElement(cMenuObject* element, int key, int state, int shift) {
   switch (element->type) {
+    case MENU_TYPE_LABEL:
+    case MENU_TYPE_LABELBUTTON:
+      if (cLabel* label = AsLabel(element)) label->OnKey(key, state);
+      break;
     default:
       break;
   }
@@ -40,6 +148,13 @@ bool cMenuPage::HoverHit(cMenuObject* element, float x, float y) const {
 
 void cMenuPage::MouseButtonToElement(cMenuObject* element, int state, int buttonIndex) {
   switch (element->type) {
+    case MENU_TYPE_IMAGE:
+      if (cImage* image = AsImage(element)) image->OnMouseButton(mouseX, mouseY, buttonIndex, state);
+      break;
+    case MENU_TYPE_LABEL:
+    case MENU_TYPE_LABELBUTTON:
+      if (cLabel* label = AsLabel(element)) label->OnMouseButton(mouseX, mouseY, buttonIndex, state);
+      break;
     default:
       break;
   }

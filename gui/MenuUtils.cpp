@@ -1,5 +1,6 @@
 #include "gui/MenuUtils.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -103,3 +104,50 @@ u32 HexToInt(const char* text) {
 int IsTrue(const char* text) { return text && platform::EqualNoCase(text, "TRUE") ? 1 : 0; }
 
 const char* BoolText(int flag) { return flag ? "true" : "false"; }
+
+namespace {
+
+// The length of the number at the start of `text` (after blanks and a '+'), 0 when there is none.
+size_t NumberPrefix(const char*& text, bool fraction) {
+  while (*text == ' ' || *text == '\t') ++text;
+  if (*text == '+' && text[1] != '-') ++text;
+  const char* p = text;
+  if (*p == '-') ++p;
+  size_t digits = 0;
+  while (*p >= '0' && *p <= '9') ++p, ++digits;
+  if (fraction && *p == '.') {
+    ++p;
+    while (*p >= '0' && *p <= '9') ++p, ++digits;
+  }
+  if (digits == 0) return 0;
+  if (fraction && (*p == 'e' || *p == 'E')) {
+    const char* e = p + 1;
+    if (*e == '+' || *e == '-') ++e;
+    if (*e >= '0' && *e <= '9') {
+      while (*e >= '0' && *e <= '9') ++e;
+      p = e;
+    }
+  }
+  return static_cast<size_t>(p - text);
+}
+
+}  // namespace
+
+float MenuTextToFloat(const char* text) {
+  if (!text) return 0.0f;
+  const size_t n = NumberPrefix(text, true);
+  float value = 0.0f;
+  if (n == 0) return 0.0f;
+  const auto result = std::from_chars(text, text + n, value, std::chars_format::general);
+  if (result.ec != std::errc() || !std::isfinite(value)) return 0.0f;
+  return value;
+}
+
+s32 MenuTextToInt(const char* text) {
+  if (!text) return 0;
+  const size_t n = NumberPrefix(text, false);
+  s32 value = 0;
+  if (n == 0) return 0;
+  const auto result = std::from_chars(text, text + n, value);
+  return result.ec == std::errc() ? value : 0;
+}

@@ -42,3 +42,8 @@ u32 HexToInt(const char* text);
 // 1 when the text is "TRUE" in any letter case.
 int IsTrue(const char* text);
 const char* BoolText(int flag);
+
+// The number conversions of the menu description files: blanks, a sign, digits, a point and an exponent; text
+// that is no number, and a number beyond the type's range, give 0 (never a NaN or an infinity).
+float MenuTextToFloat(const char* text);
+s32 MenuTextToInt(const char* text);

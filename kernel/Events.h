@@ -119,6 +119,8 @@ constexpr u32 EV_INPUT_KEY_UP = 0x04000002;
 constexpr u32 EV_MENU_CLICK = 0x08000001;
 constexpr u32 EV_MENU_FOCUS = 0x08000003;
 constexpr u32 EV_MENU_ENTER = 0x08000004;
+// A radio-grouped label button or button was pressed (no data).
+constexpr u32 EV_MENU_ELEMENT_CHANGED = 0x08000007;
 constexpr u32 EV_MENU_START_GAME = 0x0800000B;
 constexpr u32 EV_MENU_RETURN = 0x0800000C;
 constexpr u32 EV_MENU_SOUND_APPLIED = 0x0800000F;

@@ -1,0 +1,51 @@
+#include "gui/MenuElementFactory.h"
+
+#include "gui/Image.h"
+#include "gui/ImageGrid.h"
+#include "gui/Label.h"
+#include "gui/Layer.h"
+#include "gui/MenuPage.h"
+#include "kernel/Log.h"
+
+namespace {
+const char* const TYPE_NAMES[MENU_TYPE_COUNT] = {
+    "button",     "valuebar",  "label",    "inputbox",   "pulserow",      "image",     "menulap",
+    "szamlalo",   "hpipe",     "progressbar", "listbox", "cheat",         "layer",     "minimapicon",
+    "grid",       "textmanager", "textlist", "scrollbar", "h_scrollbar",  "frame",     "label_bck_effect",
+    "running_code_effect", "popupmenu", "imagegrid", "3d_object", "keynamebox", "labelbutton"};
+}  // namespace
+
+cMenuObject* cMenuElementFactory::Create(cMenuPage* page, int type, const void* desc) {
+  if (!page || !desc) return nullptr;
+  switch (type) {
+    case MENU_TYPE_LAYER:
+      return page->AddLayer(*static_cast<const sLayerDesc*>(desc));
+    case MENU_TYPE_LABEL:
+      return page->AddLabel(*static_cast<const sLabelDesc*>(desc));
+    case MENU_TYPE_IMAGE:
+      return page->AddImage(*static_cast<const sImageDesc*>(desc));
+    case MENU_TYPE_IMAGEGRID:
+      return page->AddImageGrid(*static_cast<const sImageGridDesc*>(desc));
+    default:
+      // Each element class brings its case; until then its blocks are read and nothing is made.
+      logWrite("--- cMenuControll::LoadMenu - No element class for \"%s\", \"%s\" not created",
+               type >= 0 && type < MENU_TYPE_COUNT ? TYPE_NAMES[type] : "?", static_cast<const char*>(desc));
+      return nullptr;
+  }
+}
+
+void cMenuElementFactory::SetPingPong(cMenuObject* image, int pingpong) {
+  if (auto* i = dynamic_cast<cImage*>(image)) i->SetPingPong(pingpong);
+}
+
+void cMenuElementFactory::AddCell(cMenuObject* imageGrid, const sMenuCell& cell) {
+  auto* grid = dynamic_cast<cImageGrid*>(imageGrid);
+  if (!grid) return;
+  const sImageGridCell c{cell.left, cell.top, cell.right, cell.bottom, cell.value, 0, 0, 0};
+  grid->AddCell(c, cell.height, cell.width, 0);
+}
+
+cMenuElementFactory& cMenuElementFactory::Default() {
+  static cMenuElementFactory factory;
+  return factory;
+}

@@ -1,0 +1,232 @@
+// Labels over a synthetic glyph table: layout and alignment, captions and their limits, glyph files from outside,
+// drawing (colours, shadow, pressed, justification, delayed captions) and the Enter and M keys.
+#include <cmath>
+#include <string>
+
+#include "gui/Label.h"
+#include "kernel/GameEngine.h"
+#include "tests/gui/LayerFixture.h"
+
+namespace {
+
+// Glyph of code 32 + i: 8 texels apart, (4 + i % 4) wide, 16 high.
+std::string GlyphFile(int groups) {
+  std::string out = "// synthetic glyphs\n";
+  for (int i = 0; i < groups; ++i)
+    out += std::to_string(i * 8) + " 0, " + std::to_string(i * 8 + 4 + i % 4) + " 16\n";
+  return out;
+}
+float GlyphWidth(unsigned char c) { return float(4 + (c - 32) % 4); }
+
+class cCountingLabel : public cLabel {
+ public:
+  int changes = 0;
+  void OnCaptionChanged() override { ++changes; }
+};
+
+class LabelTest : public test::tLayerTest<RenderTest> {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    StartDisplay();
+    StartLayers();
+    test::WriteLayerTexture("font.tga", 256, 64, 0xFFFFFFFF);
+    test::WriteFile("font.fa", GlyphFile(224));
+    layer = MakeLayer("Font", "font.tga");
+    GetMenuScreenScale(800, 600, &sx, &sy);
+    cGameEngine::SimulatedTime = 0;
+  }
+  sLabelDesc Desc(const char* caption, int align = 0) const {
+    sLabelDesc d{};
+    CopyTextField(d.name, "L");
+    CopyTextField(d.caption, caption);
+    CopyTextField(d.fontFile, "font.fa");
+    CopyTextField(d.group, "NULL");
+    d.height = d.size = 1;
+    d.align = align;
+    d.color = 0xFF58685C;
+    d.hiColor = 0x00FFFFFF;
+    d.visible = d.enabled = d.autoUp = 1;
+    d.opacity = 255;
+    d.lengthLimit = 128;
+    d.layer = layer;
+    return d;
+  }
+  float Width(const std::string& t, float spacing = 0) const {
+    float w = 0;
+    for (unsigned char c : t) w += GlyphWidth(c) * sx + spacing;
+    return w - spacing;
+  }
+  static std::vector<sMenuVertex> Staged() {
+    const sMenuVertex* v = cLayerManager::GetStagedVertices();
+    return {v, v + cLayerManager::GetStagedVertexCount()};
+  }
+  cLayer* layer = nullptr;
+  float sx = 1, sy = 1;
+};
+
+TEST_F(LabelTest, WidthAndAlignment) {
+  struct sCase {
+    int align;
+    float spacing;
+    float offset;  // in widths of the text
+  };
+  for (const sCase& c : {sCase{0, 0, 0}, {1, 0, 0.5f}, {2, 0.1f, 1}, {7, 0, 1}, {3, 0, 0}}) {
+    sLabelDesc d = Desc("Abc d", c.align);
+    d.spacing = c.spacing;
+    cLabel label;
+    label.Init(d);
+    const float w = Width("Abc d", c.align == 3 ? 0 : c.spacing) - (c.align == 3 ? c.spacing : 0);
+    EXPECT_NEAR(label.GetCaptionWidth(), w, 1e-5) << c.align;
+    EXPECT_NEAR(label.GetAlignOffset(), w * c.offset, 1e-5) << c.align;
+  }
+  cLabel label;
+  label.Init(Desc("x"));
+  EXPECT_NEAR(label.GetTextWidth("~1ab"), Width("ab"), 1e-5);
+  EXPECT_EQ(label.GetTextWidth(""), 0);
+}
+
+TEST_F(LabelTest, CaptionsUpperCaseAndLimits) {
+  cCountingLabel label;
+  sLabelDesc d = Desc("");
+  label.Init(d);
+  label.changes = 0;
+  label.SetCaption("abc");
+  label.SetCaption("abc");
+  EXPECT_EQ(label.changes, 1);
+  d.upCase = 1;
+  cCountingLabel upper;
+  upper.Init(d);
+  upper.changes = 0;
+  upper.SetCaption("ab\xE0\x01");
+  upper.SetCaption("ab\xE0\x01");
+  EXPECT_EQ(upper.changes, 2) << "the shown text differs from the caption";
+  EXPECT_STREQ(upper.GetText(), "AB\xC0\x01");
+  EXPECT_STREQ(upper.GetCaption(), "ab\xE0\x01");
+
+  d.upCase = 0;
+  d.lengthLimit = 1000;
+  cLabel longOne;
+  longOne.Init(d);
+  EXPECT_EQ(longOne.GetLengthLimit(), 256);
+  longOne.SetCaption(std::string(400, 'x').c_str());
+  EXPECT_EQ(std::string(longOne.GetCaption()).size(), 256u);
+  longOne.SetLengthLimit(5);
+  EXPECT_STREQ(longOne.GetText(), "xxxxx");
+  longOne.SetCaption("abcdefgh");
+  EXPECT_STREQ(longOne.GetCaption(), "abcde");
+}
+
+TEST_F(LabelTest, GlyphFilesFromOutside) {
+  struct sCase {
+    const char* what;
+    std::string text;
+    float firstWidth;
+    const char* log;
+  };
+  const sCase cases[] = {
+      {"f1.fa", GlyphFile(300), 4, "*** cLabel::LoadFont - More than 256 glyphs, the rest is not read: f1.fa"},
+      {"f2.fa", GlyphFile(3) + "1 2", 4, "*** cLabel::LoadFont - Incomplete last glyph dropped: f2.fa"},
+      {"f3.fa", "nan 0 1e30 16 -inf 0 5 16", 0, nullptr},
+  };
+  for (const sCase& c : cases) {
+    test::WriteFile(c.what, c.text);
+    cLabel label;
+    label.Init(Desc("a"));
+    label.LoadFont(c.what);
+    EXPECT_FLOAT_EQ(label.GetGlyph(32)[2] - label.GetGlyph(32)[0], c.firstWidth) << c.what;
+    if (c.log) EXPECT_TRUE(Logged(c.log)) << c.what;
+    for (int i = 32; i < 256; ++i) EXPECT_TRUE(std::isfinite(label.GetGlyph(i)[2]));
+  }
+  cLabel label;
+  label.Init(Desc("a"));
+  label.LoadFont("none.fa");
+  EXPECT_TRUE(Logged("none.fa Not Found!!!"));
+}
+
+TEST_F(LabelTest, DrawingColoursShadowPressedAndJustified) {
+  sLabelDesc d = Desc("ab");
+  d.shadow = 1;
+  cLabel label;
+  label.Init(d);
+  cLayerManager::BeginFrame();
+  label.Render(100, 100, 0);
+  auto v = Staged();
+  ASSERT_EQ(v.size(), 4u * 6);  // two glyphs, each with its shadow
+  EXPECT_EQ(v[0].colour, 0xFF000000u);
+  EXPECT_EQ(v[6].colour, 0xFF58685Cu);
+  label.SetEnabled(false);
+  cLayerManager::BeginFrame();
+  label.Render(100, 100, 0);
+  EXPECT_EQ(Staged()[6].colour, (255u << 23) | 0x999999u);
+  EXPECT_EQ(Staged()[0].colour, (254u << 23));
+  label.SetEnabled(true);
+  label.pulsing = 1;
+  label.SetColor(0x0058685C);  // the colour's own alpha bits would stay set
+  cGameEngine::SimulatedTime = 0;  // sin(0): half the opacity
+  cLayerManager::BeginFrame();
+  label.Render(100, 100, 0);
+  EXPECT_EQ(Staged()[6].colour >> 24, 127u);
+
+  // One non-space character justified: nothing becomes infinite.
+  sLabelDesc j = Desc("a ", 3);
+  j.width = 10;
+  cLabel justified;
+  justified.Init(j);
+  cLayerManager::BeginFrame();
+  justified.Render(100, 100, 0);
+  for (const sMenuVertex& p : Staged()) EXPECT_TRUE(std::isfinite(p.x));
+
+  // A delayed caption appears once its time has come.
+  cLabel later;
+  later.Init(Desc("old"));
+  cGameEngine::SimulatedTime = 1000;
+  later.SetCaptionDelayed("new", 0.5f);
+  cGameEngine::SimulatedTime = 1400;
+  later.Render(100, 100, 0);
+  EXPECT_STREQ(later.GetCaption(), "old");
+  cGameEngine::SimulatedTime = 1500;
+  later.Render(100, 100, 0);
+  EXPECT_STREQ(later.GetCaption(), "new");
+}
+
+TEST_F(LabelTest, EnterAndMKeys) {
+  struct sStep {
+    int key, state;
+    int pressed, autoUp, event;
+  };
+  struct sCase {
+    const char* what;
+    int autoUp, groupId;
+    std::vector<sStep> steps;
+  };
+  const sCase cases[] = {
+      {"push", 1, 0, {{0x1C, 1, 1, 1, 0}, {0x1C, 3, 1, 1, 0}, {0x1C, 2, 0, 1, MENU_EVENT_CLICK}}},
+      {"toggle", 0, 0, {{0x9C, 1, 1, 0, 0}, {0x9C, 2, 1, 0, MENU_EVENT_CLICK}, {0x1C, 1, 0, 0, MENU_EVENT_CLICK}}},
+      {"radio", 1, 2, {{0x1C, 1, 1, 1, 0}, {0x1C, 2, 1, 1, MENU_EVENT_CLICK}}},
+      {"M switches auto-up", 1, 0, {{0x32, 1, 0, 0, 0}, {0x32, 2, 0, 0, 0}, {0x32, 1, 0, 1, 0}}},
+  };
+  for (const sCase& c : cases) {
+    sLabelDesc d = Desc("ok");
+    d.autoUp = c.autoUp;
+    d.groupId = c.groupId;
+    d.tabStop = 1;
+    cLabel label;
+    label.Init(d);
+    label.SetFocus(true);
+    label.SetEvent(0);
+    for (const sStep& s : c.steps) {
+      label.OnKey(s.key, s.state);
+      EXPECT_EQ(label.IsPressed(), s.pressed) << c.what << " key " << s.key << " state " << s.state;
+      EXPECT_EQ(label.GetAutoUp(), s.autoUp) << c.what;
+      EXPECT_EQ(label.GetEvent(), s.event) << c.what;
+    }
+  }
+  cLabel unfocused;
+  unfocused.Init(Desc("x"));
+  unfocused.SetEvent(0);
+  unfocused.OnKey(0x1C, 2);
+  EXPECT_EQ(unfocused.GetEvent(), 0);
+}
+
+}  // namespace
