@@ -97,16 +97,19 @@ constexpr u32 EV_OBJ_DELETE_HK = 0x0010000C;
 constexpr u32 EV_OBJ_CREATE_STATIC = 0x0010000D;
 constexpr u32 EV_OBJ_PROJECTILE_LAUNCHED = 0x0010000E;
 constexpr u32 EV_OBJ_SHOT = 0x00100010;
-constexpr u32 EV_OBJ_PHYSICS_ENGINE = 0x00100011;  // data: the physics world, or null
+constexpr u32 EV_OBJ_PHYSICS_ENGINE = 0x00100011;  // data: the physics world, or null while there is none
 // Wheels.
 constexpr u32 EV_WHEEL_STATE = 0x00400000;
 // Session phases.
 constexpr u32 EV_SESSION_SPARE_01 = 0x01000001;
 constexpr u32 EV_SESSION_CLIENT_READY = 0x01000003;  // data: the player slot whose client may be served
+constexpr u32 EV_SESSION_PHYSICS_PAUSE = 0x01000004;
+constexpr u32 EV_SESSION_PHYSICS_RESUME = 0x01000005;
 constexpr u32 EV_SESSION_SCENE_LOADED = 0x01000008;
 constexpr u32 EV_SESSION_WORLD_READY = 0x01000009;
 constexpr u32 EV_SESSION_PHYSICS_RESTART = 0x0100000A;
 constexpr u32 EV_SESSION_SPARE_0C = 0x0100000C;
+constexpr u32 EV_SESSION_PHYSICS_READY = 0x0100000D;
 // Input (data: the key index).
 constexpr u32 EV_INPUT_KEY_DOWN = 0x04000001;
 constexpr u32 EV_INPUT_KEY_UP = 0x04000002;
@@ -135,7 +138,9 @@ constexpr u32 EV_GAME_BASE_CREATED = 0x1000001A;
 constexpr u32 EV_GAME_BASE_DELETED = 0x1000001C;
 constexpr u32 EV_GAME_RELOAD_WEAPON = 0x1000001D;
 constexpr u32 EV_GAME_CHANGE_WEAPON = 0x1000001E;
-constexpr u32 EV_GAME_SPARE_24 = 0x10000022;
+constexpr u32 EV_GAME_SPARE_22 = 0x10000022;
+constexpr u32 EV_GAME_SPARE_23 = 0x10000023;
+constexpr u32 EV_GAME_SPARE_24 = 0x10000024;
 constexpr u32 EV_GAME_LOAD_GAMEPLAY = 0x10000025;
 // Sound effects.
 constexpr u32 EV_SFX_SCENE_STARTED = 0x40000001;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "kernel/Log.h"
 #include "physics/BSPTree.h"
@@ -10,6 +11,7 @@
 #include "physics/CollisionHull.h"
 #include "physics/PhObject.h"
 #include "physics/PhysicsEvents.h"
+#include "physics/SegmentTests.h"
 #include "physics/StaticObjectControl.h"
 
 namespace {
@@ -26,9 +28,10 @@ cPhEngine::cPhEngine() {
 }
 
 cPhEngine::~cPhEngine() {
+  // A destructor may add a body (which joins at the head): take from the head until the list is empty.
   while (objects) {
     cPhObject* body = objects;
-    RemoveObject(body);
+    Unlink(body);
     if (body->deleteWhenDead) delete body;
   }
   if (tree) {
@@ -58,7 +61,13 @@ bool cPhEngine::Init(const cBox3d& box, int nodeCapacity, int leafCapacity) {
   return tree != nullptr;
 }
 
+int cPhEngine::Done() {
+  PostPhysicsEvent(EV_OBJ_PHYSICS_ENGINE, nullptr);
+  return 0;
+}
+
 void cPhEngine::AddObject(cPhObject* body, bool deletable) {
+  if (!body) return;
   body->engine = this;
   body->deleteWhenDead = deletable;
   body->previous = nullptr;
@@ -67,11 +76,209 @@ void cPhEngine::AddObject(cPhObject* body, bool deletable) {
   objects = body;
 }
 
-void cPhEngine::RemoveObject(cPhObject* body) {
+void cPhEngine::Unlink(cPhObject* body) {
   if (body->previous) body->previous->next = body->next;
   if (body->next) body->next->previous = body->previous;
   if (objects == body) objects = body->next;
   body->next = body->previous = nullptr;
+}
+
+cPhObject* cPhEngine::RemoveObject(cPhObject** link) {
+  if (!link || !*link) return nullptr;
+  cPhObject* body = *link;
+  Unlink(body);
+  return body;
+}
+
+cPhObject* cPhEngine::FindObject(unsigned long id) const {
+  if (id == 0) return nullptr;
+  for (cPhObject* b = objects; b; b = b->next) {
+    if (b->id == id) return b;
+  }
+  for (cPhObject* b = objects; b; b = b->next) {
+    if ((b->id | PH_ID_NETMAIN) == (id | PH_ID_NETMAIN)) return b;
+  }
+  return nullptr;
+}
+
+cPhObject* cPhEngine::RemoveObject(unsigned long id) {
+  cPhObject* body = FindObject(id);
+  return RemoveObject(&body);
+}
+
+void cPhEngine::DeleteObject(cPhObject** link) {
+  cPhObject* body = RemoveObject(link);
+  if (!body) return;
+  PostPhysicsEvent(EV_OBJ_DELETED, reinterpret_cast<void*>(uintptr_t(body->id)));
+  delete body;
+}
+
+void cPhEngine::DeleteObject(unsigned long id) {
+  cPhObject* body = FindObject(id);
+  DeleteObject(&body);
+}
+
+cPhObject* cPhEngine::GetObjectA(unsigned long type, unsigned long mask) const {
+  for (cPhObject* b = objects; b; b = b->next) {
+    if ((b->id & mask) == (type & mask)) return b;
+  }
+  return nullptr;
+}
+
+void cPhEngine::RegisterCallBack(tStepCallback callback) {
+  if (callback) callbacks.push_back(callback);
+}
+
+void cPhEngine::RemoveDead() {
+  for (;;) {
+    cPhObject* dead = objects;
+    while (dead && dead->alive) dead = dead->next;
+    if (!dead) return;
+    if (dead->deleteWhenDead) {
+      DeleteObject(&dead);
+    } else {
+      Unlink(dead);
+    }
+  }
+}
+
+void cPhEngine::Restart() {
+  // The list holds the collision hulls of the static objects.
+  for (auto* p : primitives) {
+    if (auto* hull = dynamic_cast<cCollisionHull*>(p)) hull->Restart();
+  }
+  for (;;) {
+    cPhObject* leaving = objects;
+    while (leaving && (leaving->id & PH_TYPE_MASK) == PH_TYPE_CAR) leaving = leaving->next;
+    if (!leaving) break;
+    if ((leaving->id & PH_TYPE_MASK) == PH_TYPE_STATIC_BODY) {
+      Unlink(leaving);
+    } else {
+      DeleteObject(&leaving);
+    }
+  }
+  for (cPhObject* b = objects; b; b = b->next) b->ResetMotion();
+}
+
+void cPhEngine::UpdateGraphics() {
+  for (cPhObject* b = objects; b; b = b->next) {
+    if (b->active) b->UpdateGraphics();
+  }
+}
+
+void cPhEngine::Draw() {
+  for (cPhObject* b = objects; b; b = b->next) b->Draw(0xFF0000);
+}
+
+cPhBase* cPhEngine::CreateCar(const sCarData* request) {
+  if (!request || !request->carBlock) return nullptr;
+  logWrite("***\tPHYSICS: no %s body in this build, request 0x%x not created",
+           request->turretBlock ? "turret car" : (request->id & PH_TYPE_GUNBASE) ? "gun base" : "car", request->id);
+  return nullptr;
+}
+
+cPhBase* cPhEngine::CreateHuman(const sHumanData* request) {
+  if (!request) return nullptr;
+  logWrite("***\tPHYSICS: no %s body in this build, request 0x%x not created",
+           (request->id & PH_FLAG_FK) ? "FK character" : "soldier", request->id);
+  return nullptr;
+}
+
+cPhBase* cPhEngine::CreateHK(const sHKData* request) {
+  if (!request) return nullptr;
+  logWrite("***\tPHYSICS: no HK body in this build, request 0x%x not created", request->id);
+  return nullptr;
+}
+
+namespace {
+// Gathers the soldier-face polygons of a query's chain, each once (the stamp).
+int ChainPolygons(cBSPNode* chain, u32 stamp, cPPoly** out, int maximum) {
+  int n = 0;
+  for (cBSPNode* node = chain; node; node = node->next) {
+    for (sBSPLeaf* leaf = node->list; leaf; leaf = leaf->next) {
+      cBSPPrimitive* entry = leaf->primitive;
+      if (entry->stamp == stamp) continue;
+      if (entry->id & PH_FACE_HUMAN) {
+        if (n >= maximum) return n;
+        out[n++] = static_cast<cBSPPoly*>(entry);
+      }
+      entry->stamp = stamp;
+    }
+  }
+  return n;
+}
+
+// Faces the segment casts pass through: material 7 of the soldier faces.
+constexpr u32 CAST_IGNORED_FACE = 0x80007;
+}  // namespace
+
+int cPhEngine::GetPolygons(const cVector& centre, float radius, cPPoly** out, int maximum) {
+  if (!tree || !out) return 0;
+  cBSPNode* chain = tree->GetNodesInSphere(centre, radius);
+  return ChainPolygons(chain, NextQueryStamp(), out, maximum);
+}
+
+int cPhEngine::GetPolygons(const cBox3d& box, cPPoly** out, int maximum) {
+  if (!tree || !out) return 0;
+  cBSPNode* chain = tree->GetNodesInBox(box);
+  return ChainPolygons(chain, NextQueryStamp(), out, maximum);
+}
+
+int cPhEngine::GetPolygons(const cVector& from, const cVector& to, cPPoly** out, int maximum) {
+  if (!tree || !out) return 0;
+  cBSPNode* chain = tree->GetNodesOnSegment(from, to);
+  return ChainPolygons(chain, NextQueryStamp(), out, maximum);
+}
+
+float cPhEngine::GetNearestPoint(cVector& start, const cVector& direction, float length, cPPoly*& hit) {
+  cVector end = start + direction * length;
+  float result = -1.0f;
+  if (tree) {
+    cPPoly* found[PH_SCRATCH_POLYGONS];
+    const int n = GetPolygons(start, end, found, PH_SCRATCH_POLYGONS);
+    for (int i = 0; i < n; ++i) {
+      cPPoly* poly = found[i];
+      if (!poly->owner || poly->owner->id == CAST_IGNORED_FACE) continue;
+      cVector point;
+      float t;
+      if (!SegmentCrossesPolygon(start, end, *poly, point, t)) continue;
+      end = point;
+      result = t;
+      hit = poly;
+    }
+  }
+  if (result >= 0.0f) result = (end - start).Dotproduct(direction);
+  start = end;
+  return result;
+}
+
+float cPhEngine::GetNearestPoint(cVector& start, const cVector& direction, float length) {
+  cPPoly* hit = nullptr;
+  return GetNearestPoint(start, direction, length, hit);
+}
+
+bool cPhEngine::IsBlocked(const cVector& start, const cVector& direction, float length) {
+  if (!tree) return false;
+  const cVector end = start + direction * length;
+  cPPoly* found[PH_SCRATCH_POLYGONS];
+  const int n = GetPolygons(start, end, found, PH_SCRATCH_POLYGONS);
+  for (int i = 0; i < n; ++i) {
+    const cPPoly* poly = found[i];
+    if (!poly->owner || poly->owner->id == CAST_IGNORED_FACE) continue;
+    cVector point;
+    float t;
+    if (SegmentCrossesPolygon(start, end, *poly, point, t)) return true;
+  }
+  return false;
+}
+
+bool cPhEngine::IsColliding(cVector centre, float radius, u32 typeMask) const {
+  for (const cPhObject* b = objects; b; b = b->next) {
+    if (!b->active || !(b->id & typeMask)) continue;
+    const float reach = radius + b->radius;
+    if ((centre - b->position).SqrLen() < reach * reach) return true;
+  }
+  return false;
 }
 
 void cPhEngine::AddCollObject(cBSPPrimitive* primitive) {
@@ -174,8 +381,11 @@ void cPhEngine::FindPairs() {
 }
 
 void cPhEngine::Step() {
-  for (cPhObject* b = objects; b; b = b->next) {
-    if (b->active) b->Integrate(PH_STEP);
+  if (!frozen) {
+    for (cPhObject* b = objects; b; b = b->next) {
+      if (b->active) b->Integrate(PH_STEP);
+    }
+    for (tStepCallback callback : callbacks) callback(PH_STEP);
   }
   // Bodies added during the step join the list at its head and take part from the next step on.
   FindPairs();
@@ -197,17 +407,12 @@ void cPhEngine::Step() {
     const int n = tree ? a->CollideWithLevel(scratch, PH_SCRATCH_POLYGONS) : 0;
     a->ResolveCollisions(scratch, n);
   }
-  for (cPhObject* b = objects; b; b = b->next) {
-    if (b->active) b->ApplyForces(PH_STEP);
-  }
-  for (cPhObject* b = objects; b;) {
-    cPhObject* following = b->next;
-    if (!b->alive) {
-      RemoveObject(b);
-      if (b->deleteWhenDead) delete b;
+  if (!frozen) {
+    for (cPhObject* b = objects; b; b = b->next) {
+      if (b->active) b->ApplyForces(PH_STEP);
     }
-    b = following;
   }
+  RemoveDead();
 }
 
 cPhBase* cPhEngine::CreateStaticObject(const sObjectData* request, bool hasBody) {

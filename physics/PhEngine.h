@@ -1,6 +1,6 @@
-// The physics world as far as the bodies, the level tree and the static objects need it: the object list, the
-// collision ring and the copies of posted records, the level tree, the static primitives and the fixed step.
-// Object creation from requests, callbacks, replication and the task binding come with the world proper.
+// The physics world: the object list, the collision ring and the copies of posted records, the level tree, the
+// static primitives, the step callbacks and the fixed step; object creation from the scene task's requests and the
+// level queries. The physics task owns the one world and is its only caller for everything that changes it.
 #pragma once
 #include <vector>
 
@@ -35,6 +35,75 @@ struct sContactImpulse {
   float friction[2];      // along the tangents by the settling passes
 };
 
+class cMatrix;
+class cWeapon;
+
+// The control's bullet callbacks: the fired callback gives each new projectile's scene matrix and an identifier,
+// the freed callback takes both back when the projectile ends.
+using tBulletFired = cMatrix* (*)(cWeapon& weapon, unsigned long& identifier);
+using tBulletFreed = void (*)(cMatrix* matrix, unsigned long identifier);
+
+// Every request names the size of each data block beside its pointer, so that no reader runs past a block.
+
+// A car or gun base request.
+struct sCarData {
+  u32 id;  // PH_TYPE_CAR or PH_TYPE_GUNBASE, number and flags
+  u32 gameId;
+  cVector position;
+  cVector direction;
+  const void* carBlock;  // the car block followed by its wheel blocks; null makes the creation fail
+  int carBlockSize;
+  cMatrix* bodyMatrix;
+  cMatrix** wheelMatrices;
+  cMatrix** wheelSecondMatrices;
+  cVector** wheelPositions;  // entries may be null
+  cMatrix** axleMatrices;
+  tBulletFired fired;
+  tBulletFreed freed;
+  cVector* pointA;  // locator 6 plus the weight point, in model coordinates
+  cVector* pointB;  // locator 5 plus the weight point
+  cMatrix* steeringMatrix;
+  cMatrix* tiltMatrix;
+  char text[256];  // car file, engine file, drivetrain file, option files (a gun base: option files only)
+  const void* turretBlock;  // non-null makes a turret car
+  int turretBlockSize;
+};
+
+// A soldier or FK character request.
+struct sHumanData {
+  sHumanData() : request(0) {}
+  u32 id;  // PH_TYPE_HUMAN and number; PH_ID_NETMAIN when simulated here; PH_FLAG_FK for the FK character
+  u32 gameId;
+  cVector start;
+  tBulletFired fired;
+  tBulletFreed freed;
+  u8 request;
+  void* boneSet;
+  char text[1024];  // the human data file, then option files
+  const void* fkBlock;
+  int fkBlockSize;
+};
+
+// An HK machine request.
+struct sHKData {
+  sHKData() : request(0) {}
+  u32 id;  // PH_TYPE_HK, number and flags
+  u32 gameId;
+  cVector position;
+  cMatrix* bodyMatrix;
+  tBulletFired fired;
+  tBulletFreed freed;
+  u8 request;
+  char text[256];  // option files
+  const void* hkBlock;
+  int hkBlockSize;
+};
+
+// The soldier's motion state; its fields come with the soldier body, which is its only user. Copied whole.
+struct sHumanMotion {
+  u8 state[64];
+};
+
 // The static object request: a hull block placed by a world matrix.
 struct sObjectData {
   u32 id = 0;  // the low 16 bits are used
@@ -48,6 +117,8 @@ struct sObjectData {
   u8 hasBody = 0;
 };
 
+using tStepCallback = void (*)(float dt);
+
 class cPhEngine {
  public:
   cPhEngine();
@@ -57,11 +128,50 @@ class cPhEngine {
 
   // Builds the level tree once; true when the world has one.
   bool Init(const cBox3d& box, int nodeCapacity, int leafCapacity);
+  // The engine is going away: tells the tasks to drop their pointer (EV_OBJ_PHYSICS_ENGINE with null).
+  int Done();
+  // Keeps the cars (their motion reset) and the level; every other body leaves the world.
+  void Restart();
+
   void AddObject(cPhObject* body, bool deletable);
-  void RemoveObject(cPhObject* body);
+  // Unlink the object a link points to, or with an id (see FindObject); the object is not destroyed.
+  cPhObject* RemoveObject(cPhObject** link);
+  cPhObject* RemoveObject(unsigned long id);
+  // Unlink, post EV_OBJ_DELETED with the object's id, destroy.
+  void DeleteObject(cPhObject** link);
+  void DeleteObject(unsigned long id);
+  // The first object whose id is the given one, else the first whose id is the given one with PH_ID_NETMAIN
+  // disregarded (a car's id gains and loses that bit as drivers take and leave its seat); null for id 0.
+  cPhObject* FindObject(unsigned long id) const;
+  cPhObject* GetObjectA() const { return objects; }
+  cPhObject* GetObjectA(unsigned long type, unsigned long mask) const;
   void AddCollObject(cBSPPrimitive* primitive);
+  void DeleteCollObject(cBSPPrimitive*) {}
+  // Callbacks run every step with the step's length, in the order registered, until the engine ends.
+  void RegisterCallBack(tStepCallback callback);
+
+  // Creation from the scene task's requests: the created object's control (a car: its information block), or null
+  // when nothing was created (then the physics task posts no EV_OBJ_CREATED).
+  cPhBase* CreateCar(const sCarData* request);
+  cPhBase* CreateHuman(const sHumanData* request);
+  cPhBase* CreateHK(const sHKData* request);
   // The hull, or with a body the static object's control; null when the hull block is refused.
   cPhBase* CreateStaticObject(const sObjectData* request, bool hasBody);
+
+  void UpdateGraphics();
+  void Draw();
+  int KeyDown(int key) { return key; }
+  int KeyUp(int key) { return key; }
+
+  // Level queries: the soldier-face polygons of the tree cells that the sphere, box or segment meets.
+  int GetPolygons(const cVector& centre, float radius, cPPoly** out, int maximum);
+  int GetPolygons(const cBox3d& box, cPPoly** out, int maximum);
+  int GetPolygons(const cVector& from, const cVector& to, cPPoly** out, int maximum);
+  // The nearest level hit along a ray: its distance (-1 for none); start moves to the hit point (or the ray's end).
+  float GetNearestPoint(cVector& start, const cVector& direction, float length, cPPoly*& hit);
+  float GetNearestPoint(cVector& start, const cVector& direction, float length);
+  bool IsBlocked(const cVector& start, const cVector& direction, float length);
+  bool IsColliding(cVector centre, float radius, u32 typeMask) const;
 
   // Fixed steps of PH_STEP for the time given; copies of posted records that have been delivered are released
   // first, and events dropped for want of a copy are logged once, with their number.
@@ -74,6 +184,7 @@ class cPhEngine {
   // Posts a copy of the record that stays untouched until the event has been delivered (see cPostedCollisions).
   void PostCollision(u32 event, const cCollision* record);
   u32 NextQueryStamp();
+  u32 GetTick() { return NextQueryStamp(); }
 
   cBSPTree* tree = nullptr;
   cCollisionRing ring;
@@ -88,8 +199,16 @@ class cPhEngine {
   u32 queryStamp = 0;
   float leftover = 0;
   bool running = true;
+  u8 frozen = 0;      // a frozen step only collides and removes the dead
+  u8 netPacking = 0;  // bodies simulated here pack their replication state every step
 
  private:
+  void Unlink(cPhObject* body);
+  // Removes the objects whose alive word is 0, scanning again from the head after each removal: a body's
+  // destructor may add a body (the ragdoll), which then joins at the head.
+  void RemoveDead();
+  int SegmentPolygons(const cVector& from, const cVector& to, cPPoly** out, int maximum);
+  std::vector<tStepCallback> callbacks;
   // The broadphase: the pairs of bodies whose bounds overlap, as (earlier, later) indexes into `bodies`, in the
   // order the list would meet them, so a step does the same work in the same order on every run.
   void FindPairs();

@@ -1,0 +1,232 @@
+// The physics world's own operations: the fixed step, object removal and deletion (a body's destructor adding a
+// body included), restart, lookups by id, and the level queries.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "physics/BSPPrimitive.h"
+#include "physics/PhEngine.h"
+#include "physics/PhObject.h"
+#include "physics/PhysicsEvents.h"
+#include "tests/common/TestCommon.h"
+#include "tests/physics/PhysicsFixtures.h"
+
+namespace {
+std::vector<u32> deleted;
+int steps = 0;
+void RecordDeleted(u32 id, void* data) {
+  if (id == EV_OBJ_DELETED) deleted.push_back(u32(uintptr_t(data)));
+}
+void CountStep(float dt) {
+  EXPECT_EQ(dt, PH_STEP);
+  ++steps;
+}
+
+class PhEngineTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    deleted.clear();
+    steps = 0;
+    SetPhysicsEventSink(RecordDeleted);
+  }
+  void TearDown() override { SetPhysicsEventSink(nullptr); }
+  test::cTempDir dir;
+};
+
+cPhObject* Body(u32 id) {
+  cPhObject* body = test::MakeBoxBody(cVector(0.5f, 0.5f, 0.5f), 10);
+  body->id = id;
+  body->gravity.Set(0, 0, 0);
+  return body;
+}
+
+// A body whose destructor adds another body to its world, as a soldier adds its ragdoll.
+class cSpawningBody : public cPhObject {
+ public:
+  explicit cSpawningBody(u32 spawnId) : spawnId(spawnId) {}
+  ~cSpawningBody() override {
+    if (engine) engine->AddObject(Body(spawnId), true);
+  }
+  u32 spawnId;
+};
+}  // namespace
+
+TEST_F(PhEngineTest, RunStepsWholeStepsAndCatchesUpAtMostTen) {
+  const struct {
+    std::vector<float> runs;
+    int steps;
+  } cases[] = {{{0.005f}, 0}, {{0.005f, 0.005f}, 1}, {{0.7f}, 10}, {{0.01f, 0.01f, 0.01f}, 3}, {{0.5f}, 50}};
+  for (const auto& c : cases) {
+    cPhEngine world;
+    world.RegisterCallBack(CountStep);
+    steps = 0;
+    for (float t : c.runs) world.Run(t);
+    EXPECT_EQ(steps, c.steps) << c.runs.size() << " runs, the first " << c.runs[0];
+  }
+}
+
+TEST_F(PhEngineTest, DeadObjectsLeaveBeforeTheNextRunOwnedOnesDeletedWithTheirId) {
+  cPhEngine world;
+  cPhObject* owned = Body(PH_TYPE_CAR | 7);
+  cPhObject kept;
+  kept.id = PH_TYPE_CAR | 8;
+  world.AddObject(owned, true);
+  world.AddObject(&kept, false);
+  owned->alive = 0;
+  kept.alive = 0;
+  world.Run(PH_STEP);
+  EXPECT_EQ(world.GetObjectA(), nullptr);
+  EXPECT_EQ(deleted, std::vector<u32>{PH_TYPE_CAR | 7});
+  EXPECT_EQ(kept.engine, &world);  // only unlinked
+}
+
+TEST_F(PhEngineTest, GunBaseStartsNoPairAndGetsNoLevelContact) {
+  cPhEngine world;
+  world.Init(cBox3d(cVector(-30, -10, -30), cVector(30, 20, 30)), 1000, 10000);
+  std::vector<u8> block;
+  test::AddLevel(world, test::FloorAndRamp(5), block);
+  cPhObject* gun = Body(PH_TYPE_GUNBASE | 1);
+  gun->collideMask = 0;
+  gun->position.Set(-10, 0.3f, 0);  // sunk into the floor
+  cPhObject* car = Body(PH_TYPE_CAR | 2);
+  car->position.Set(-10.5f, 0.9f, 0);  // overlapping it
+  world.AddObject(car, true);
+  world.AddObject(gun, true);
+  world.Run(PH_STEP);
+  EXPECT_EQ(gun->velocity.Len(), 0.0f);
+  EXPECT_EQ(gun->angularVelocity.Len(), 0.0f);
+  EXPECT_EQ(car->velocity.Len(), 0.0f);
+}
+
+TEST_F(PhEngineTest, DeleteAndRemoveFindAnExactIdFirstThenOneWithoutTheMasterBit) {
+  cPhEngine world;
+  cPhObject* plain = Body(PH_TYPE_CAR | 5);
+  cPhObject* master = Body(PH_TYPE_CAR | PH_ID_NETMAIN | 5);
+  world.AddObject(master, true);
+  world.AddObject(plain, true);  // first in the list
+  world.DeleteObject(0ul);
+  EXPECT_EQ(world.RemoveObject(0ul), nullptr);
+  world.DeleteObject(PH_TYPE_CAR | PH_ID_NETMAIN | 5);
+  EXPECT_EQ(deleted, std::vector<u32>{PH_TYPE_CAR | PH_ID_NETMAIN | 5});
+  // A driver left the seat: the car lost the bit the request still carries.
+  world.DeleteObject(PH_TYPE_CAR | PH_ID_NETMAIN | 5);
+  EXPECT_EQ(deleted.back(), PH_TYPE_CAR | 5);
+  EXPECT_EQ(world.GetObjectA(), nullptr);
+  // Another number never matches.
+  cPhObject* other = Body(PH_TYPE_CAR | 6);
+  world.AddObject(other, true);
+  EXPECT_EQ(world.RemoveObject(PH_TYPE_CAR | 5), nullptr);
+  EXPECT_EQ(world.GetObjectA(PH_TYPE_CAR | 6, 0xFFFFFFFF), other);
+  EXPECT_EQ(world.GetObjectA(PH_TYPE_HUMAN, PH_TYPE_MASK), nullptr);
+}
+
+TEST_F(PhEngineTest, RestartKeepsOnlyTheCarsAtRest) {
+  cPhEngine world;
+  cPhObject* car = Body(PH_TYPE_CAR | PH_ID_NETMAIN | 1);
+  car->velocity.Set(3, 0, 0);
+  cPhObject staticBody;
+  staticBody.id = PH_TYPE_STATIC_BODY | 2;
+  for (cPhObject* b : {car, Body(PH_TYPE_HUMAN | 3), Body(PH_TYPE_PROJECTILE | 4), Body(PH_TYPE_HK | 5)}) {
+    world.AddObject(b, true);
+  }
+  world.AddObject(&staticBody, true);  // only unlinked
+  world.Restart();
+  EXPECT_EQ(world.GetObjectA(), car);
+  EXPECT_EQ(car->next, nullptr);
+  EXPECT_EQ(car->velocity.Len(), 0.0f);
+  EXPECT_EQ(deleted, (std::vector<u32>{PH_TYPE_HK | 5, PH_TYPE_PROJECTILE | 4, PH_TYPE_HUMAN | 3}));
+}
+
+// Removal scans again from the head after each body, so a body that a destructor adds (at the head) is never
+// skipped or freed twice; the world's own destructor takes it too. The sanitizer build checks the memory.
+TEST_F(PhEngineTest, BodiesAddedFromADestructorDuringRemovalJoinTheWorld) {
+  for (int way = 0; way < 4; ++way) {
+    SCOPED_TRACE(way);
+    deleted.clear();
+    auto* world = new cPhEngine;
+    auto* spawning = new cSpawningBody(PH_TYPE_HUMAN | 9);
+    spawning->id = PH_TYPE_HUMAN | 8;
+    world->AddObject(Body(PH_TYPE_CAR | 1), true);
+    world->AddObject(spawning, true);
+    world->AddObject(Body(PH_TYPE_CAR | 2), true);
+    if (way == 0) {
+      spawning->alive = 0;
+      world->Run(PH_STEP);
+    } else if (way == 1) {
+      world->DeleteObject(PH_TYPE_HUMAN | 8);
+    } else if (way == 2) {
+      world->Restart();  // deletes the spawning body, then the body it added
+    }
+    if (way < 2) {
+      EXPECT_EQ(deleted, std::vector<u32>{PH_TYPE_HUMAN | 8});
+      ASSERT_NE(world->GetObjectA(PH_TYPE_HUMAN | 9, 0xFFFFFFFF), nullptr);
+    }
+    if (way == 2) {
+      EXPECT_EQ(deleted, (std::vector<u32>{PH_TYPE_HUMAN | 8, PH_TYPE_HUMAN | 9}));
+    }
+    delete world;  // way 3: the world's destructor meets the spawning body
+  }
+}
+
+TEST_F(PhEngineTest, DefaultTreeIsMadeOnceByTheFirstStaticObject) {
+  cPhEngine world;
+  std::vector<u8> a, b;
+  ASSERT_NE(test::AddLevel(world, test::FloorAndRamp(5), a), nullptr);
+  ASSERT_NE(test::AddLevel(world, test::FloorAndRamp(2), b), nullptr);
+  EXPECT_EQ(test::ReadFile("debug.log"), "Default BSP created!\n");
+}
+
+// Walls across the x axis: a segment cast passes faces of material 7 of the soldier faces and faces without an
+// owner, and stops at the nearest other wall.
+TEST_F(PhEngineTest, SegmentCastsSkipIgnoredFacesAndFacesWithoutAnOwner) {
+  struct sWall {
+    float x;
+    u32 id;
+    bool owned;
+  };
+  const sWall walls[] = {{2, 0x80007, true}, {3, PH_FACE_HUMAN | 1, false}, {4, PH_FACE_HUMAN | 1, true},
+                         {6, PH_FACE_HUMAN | PH_FACE_BULLET, true}, {1, PH_FACE_BULLET, true}};
+  std::vector<cBSPPoly> polys(std::size(walls));
+  cPhEngine world;
+  world.Init(cBox3d(cVector(-10, -10, -10), cVector(10, 10, 10)), 1000, 1000);
+  for (size_t i = 0; i < polys.size(); ++i) {
+    cBSPPoly& p = polys[i];
+    p.id = walls[i].id;
+    p.SetCorners(cVector(walls[i].x, -5, -5), cVector(walls[i].x, 5, -5), cVector(walls[i].x, 0, 5));
+    p.owner = walls[i].owned ? &p : nullptr;
+    world.AddCollObject(&p);
+  }
+  cPPoly* found[8];
+  // Only soldier faces are handed out.
+  EXPECT_EQ(world.GetPolygons(cVector(0, 0, 0), cVector(10, 0, 0), found, 8), 4);
+  EXPECT_EQ(world.GetPolygons(cBox3d(cVector(0, -1, -1), cVector(9, 1, 1)), found, 2), 2);
+  EXPECT_EQ(world.GetPolygons(cVector(4, 0, 0), 0.5f, found, 3), 3);  // the few walls share one tree cell
+  const struct {
+    float length;
+    float distance;
+    float endX;
+  } cases[] = {{10, 4, 4}, {3.5f, -1, 3.5f}, {5, 4, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    cVector start(0, 0.5f, 0.5f);
+    cPPoly* hit = nullptr;
+    EXPECT_FLOAT_EQ(world.GetNearestPoint(start, cVector(1, 0, 0), c.length, hit), c.distance);
+    EXPECT_FLOAT_EQ(start.x, c.endX);
+    EXPECT_EQ(hit, c.distance < 0 ? nullptr : static_cast<cPPoly*>(&polys[2]));
+    EXPECT_EQ(world.IsBlocked(cVector(0, 0.5f, 0.5f), cVector(1, 0, 0), c.length), c.distance >= 0);
+  }
+}
+
+TEST_F(PhEngineTest, IsCollidingFindsActiveBodiesOfTheTypeWithinReach) {
+  cPhEngine world;
+  cPhObject* car = Body(PH_TYPE_CAR | 1);
+  car->position.Set(5, 0, 0);  // radius about 0.87
+  world.AddObject(car, true);
+  EXPECT_TRUE(world.IsColliding(cVector(3.5f, 0, 0), 1.0f, PH_TYPE_CAR));
+  EXPECT_FALSE(world.IsColliding(cVector(3.0f, 0, 0), 1.0f, PH_TYPE_CAR));
+  EXPECT_FALSE(world.IsColliding(cVector(3.5f, 0, 0), 1.0f, PH_TYPE_HUMAN));
+  car->active = false;
+  EXPECT_FALSE(world.IsColliding(cVector(3.5f, 0, 0), 1.0f, PH_TYPE_CAR));
+}
