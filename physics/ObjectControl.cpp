@@ -3,11 +3,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernel/Events.h"
 #include "kernel/FileParser.h"
 #include "kernel/Log.h"
 #include "physics/DataBlock.h"
+#include "physics/PhBullet.h"
 #include "physics/PhObject.h"
-#include "physics/Weapon.h"
 
 namespace {
 constexpr int OPTION_TOKEN_SIZE = 2048;
@@ -58,6 +59,116 @@ cObjectControl::~cObjectControl() {
   for (int i = 0; i < CONTROL_WEAPON_SLOTS; ++i) {
     delete primaryWeapons[i];
     delete secondaryWeapons[i];
+  }
+  RememberShooter(nullptr);
+}
+
+void cObjectControl::RememberShooter(cPhObject* body_) {
+  if (body_ == shooter) return;
+  if (shooter) shooter->RemoveWatcher(&shooter);
+  shooter = nullptr;
+  // A body takes a limited number of watches; without one the control behaves as if it had no shooter.
+  if (body_ && !body_->AddWatcher(&shooter)) shooter = nullptr;
+}
+
+void cObjectControl::GetLocatorWorld(int n, cVector& position, cVector& direction) const {
+  if (!body || n < 0 || n >= PH_LOCATORS) return;
+  position = body->position + body->LocalToWorldDir(body->locatorPoint[n] - body->weightPoint);
+  direction = body->LocalToWorldDir(body->locatorDirection[n]);
+}
+
+WeaponStates cObjectControl::StartShootPrimary(cPhObject* shooter_) {
+  if (dualFire) StartShootSecondary(shooter_, false);
+  WeaponStates result = WEAPON_NOT_READY;
+  if (currentPrimary) {
+    result = currentPrimary->Activate();
+    if (!currentPrimary->delayed) StartShootDelayedPrimary(shooter_, result);
+  }
+  primaryFiring = 1;
+  RememberShooter(shooter_);
+  return result;
+}
+
+WeaponStates cObjectControl::StartShootSecondary(cPhObject* shooter_, bool skip) {
+  if (skip) return WEAPON_NOT_READY;
+  WeaponStates result = WEAPON_NOT_READY;
+  if (currentSecondary) {
+    result = currentSecondary->Activate();
+    StartShootDelayedSecondary(shooter_, result);
+  }
+  secondaryFiring = 1;
+  return result;
+}
+
+void cObjectControl::StopShootPrimary() {
+  primaryFiring = 0;
+  if (dualFire) StopShootSecondary();
+  if (currentPrimary) currentPrimary->DeActivate();
+  RememberShooter(nullptr);
+}
+
+void cObjectControl::StopShootSecondary() {
+  secondaryFiring = 0;
+  if (currentSecondary) currentSecondary->DeActivate();
+}
+
+void cObjectControl::StartShootDelayedPrimary(cPhObject* shooter_, WeaponStates state) {
+  Launch(currentPrimary, 0, primaryFiring != 0, shooter_, state);
+}
+
+void cObjectControl::StartShootDelayedSecondary(cPhObject* shooter_, WeaponStates state) {
+  Launch(currentSecondary, 1, secondaryFiring != 0, shooter_, state);
+}
+
+void cObjectControl::Launch(cWeapon* weapon, int locator, bool firing, cPhObject* shooter_, WeaponStates state) {
+  if (!weapon || !body || !body->engine) return;
+  cPhEngine& world = *body->engine;
+  if (!shooter_ && weapon->delayed && !(body->id & PH_ID_NETMAIN)) return;
+  const WeaponStates s = weapon->delayed ? weapon->lastState : state;
+  cVector origin(0, 0, 0), direction(0, 0, 1);
+  GetLocatorWorld(locator, origin, direction);
+  if (s == WEAPON_EMPTY) {
+    if (firing) return;  // one click a trigger pull
+    cCollision* rec = world.GetNextCollision();
+    rec->position = origin;
+    rec->direction = direction;
+    rec->kind = weapon->type;
+    rec->subtype = weapon->subtype;
+    rec->id = body->id;
+    rec->gameId = body->gameId;
+    world.PostCollision(EV_OBJ_SHOT, rec);
+    return;
+  }
+  if (s != WEAPON_FIRED) return;
+  unsigned long identifier = 0;
+  cMatrix* target = fired ? fired(*weapon, identifier) : nullptr;
+  cPhProjectile* shot = nullptr;
+  if (weapon->type == WEAPON_BULLET) {
+    shot = new cPhBullet;
+  } else {
+    logWrite("***\tPHYSICS: no projectile of weapon type %d in this build, shot not launched", weapon->type);
+  }
+  if (shot) {
+    shot->Launch(&world, shooter_ ? shooter_ : body, target, origin, direction, *weapon, this);
+    world.AddObject(shot, true);
+    if (target) {
+      shot->identifier = u32(identifier);
+      shot->userValue = userValue;
+    }
+  } else if (target && freed) {
+    freed(target, identifier);
+  }
+  if (shotNotification) shotNotification(userValue, weapon->subtype);
+}
+
+void cObjectControl::PostEvent(float dt) {
+  if (currentPrimary) {
+    currentPrimary->Update(dt);
+    if (currentPrimary->trigger && currentPrimary->continuous) StartShootPrimary();
+  }
+  if (currentSecondary) {
+    currentSecondary->Update(dt);
+    if (currentSecondary->trigger && currentSecondary->continuous) StartShootSecondary();
   }
 }
 

@@ -241,7 +241,7 @@ float cPhEngine::GetNearestPoint(cVector& start, const cVector& direction, float
       if (!poly->owner || poly->owner->id == CAST_IGNORED_FACE) continue;
       cVector point;
       float t;
-      if (!SegmentCrossesPolygon(start, end, *poly, point, t)) continue;
+      if (!SegmentHitsPolygon(start, end, *poly, point, t)) continue;
       end = point;
       result = t;
       hit = poly;
@@ -267,7 +267,7 @@ bool cPhEngine::IsBlocked(const cVector& start, const cVector& direction, float 
     if (!poly->owner || poly->owner->id == CAST_IGNORED_FACE) continue;
     cVector point;
     float t;
-    if (SegmentCrossesPolygon(start, end, *poly, point, t)) return true;
+    if (SegmentHitsPolygon(start, end, *poly, point, t)) return true;
   }
   return false;
 }

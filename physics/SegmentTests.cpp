@@ -66,6 +66,16 @@ bool SegmentCrossesTriangle(const cVector& a, const cVector& b, const cVector& n
   return (c[0] > 0.0f && c[1] > 0.0f && c[2] > 0.0f) || (c[0] < 0.0f && c[1] < 0.0f && c[2] < 0.0f);
 }
 
+bool SegmentHitsPolygon(const cVector& a, const cVector& b, const cPoly& tri, cVector& point, float& t) {
+  const float da = (a - tri.p0).Dotproduct(tri.normal);
+  const float db = (b - tri.p0).Dotproduct(tri.normal);
+  if (da * db >= 0.0f) return false;
+  t = da / (da - db);
+  if (!(t > 0.0f && t < 1.0f)) return false;
+  point = a + (b - a) * t;
+  return InsideProjectedTriangle(tri.p0, tri.p1, tri.p2, tri.normal, point);
+}
+
 bool SegmentTouchesBox(const cVector& a, const cVector& b, const cBox3d& box) {
   // Clip the segment to the closed box, slab by slab.
   const cVector d = b - a;

@@ -63,6 +63,10 @@ bool SegmentCrossesPolygon(const cVector& a, const cVector& b, const cPoly& tri,
 bool SegmentCrossesTriangle(const cVector& a, const cVector& b, const cVector& n, const cVector& p0,
                             const cVector& p1, const cVector& p2, cVector& point, float& t);
 
+// The crossing of SegmentCrossesPolygon with the watertight inside test: a segment through an edge or corner shared
+// by triangles of one projection hits exactly one of them (casts and shots pass no seams).
+bool SegmentHitsPolygon(const cVector& a, const cVector& b, const cPoly& tri, cVector& point, float& t);
+
 bool SegmentTouchesBox(const cVector& a, const cVector& b, const cBox3d& box);
 
 // The triangle-box test of the level tree.

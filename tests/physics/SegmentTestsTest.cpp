@@ -142,9 +142,16 @@ TEST(SegmentTests, PointOnSharedEdgesAndCornersLiesInExactlyOneTriangle) {
     }
     probes.push_back(cVector(1, 0, 0));  // on a spoke along x, where only the second axis decides
     for (const cVector& x : probes) {
-      int inside = 0;
-      for (const cPoly& t : fan) inside += InsideProjectedTriangle(t.p0, t.p1, t.p2, t.normal, x) ? 1 : 0;
+      int inside = 0, hits = 0;
+      for (const cPoly& t : fan) {
+        inside += InsideProjectedTriangle(t.p0, t.p1, t.p2, t.normal, x) ? 1 : 0;
+        // A shot straight down through the point hits exactly one triangle too.
+        cVector point;
+        float at;
+        hits += SegmentHitsPolygon(x + cVector(0, 5, 0), x - cVector(0, 5, 0), t, point, at) ? 1 : 0;
+      }
       EXPECT_EQ(inside, 1) << x.x << ", " << x.z << (reversed ? " reversed" : "");
+      EXPECT_EQ(hits, 1) << x.x << ", " << x.z << (reversed ? " reversed" : "");
     }
   }
   // Off the fan, and with a triangle without area, nothing.

@@ -1,14 +1,17 @@
 // The physics world stepped as the physics task steps it (one Run of 10 ms at a time): boxes of 1 m and 10 kg dropped
 // from a 3 m grid on a 9,800-triangle hill field, 1,000 steps, at 25, 100 and 400 bodies. Besides the time of one
 // step it reports the bodies that ended below the ground, the mean speed at the end and the events posted per step.
+// A second benchmark keeps some 250 bullets in flight over the same scene and its boxes.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <cmath>
+#include <ctime>
 
+#include "physics/PhBullet.h"
 #include "physics/PhEngine.h"
 #include "physics/PhObject.h"
 #include "physics/PhysicsEvents.h"
+#include "physics/Weapon.h"
 #include "tests/physics/PhysicsFixtures.h"
 
 namespace {
@@ -54,7 +57,53 @@ void BoxesOnAHillField(benchmark::State& state) {
   state.counters["mean_speed"] = meanSpeed;
   state.counters["events_per_step"] = double(postedEvents) / kSteps;
 }
+// Bullets in flight over the same level and 100 boxes: three launched every step from 3 m above the ground in
+// random directions, each living until its first contact or 2 s; reports the step time and the bullets in flight.
+void BulletsOverAHillField(benchmark::State& state) {
+  const test::sHillField hills;
+  const auto ground = [&](float x, float z) { return hills.Height(x, z); };
+  double stepMicroseconds = 0, inFlight = 0;
+  for (auto _ : state) {
+    cPhEngine world;
+    const float size = hills.Size();
+    world.Init(cBox3d(cVector(-1, -10, -1), cVector(size + 1, 40, size + 1)), 300000, 700000);
+    std::vector<u8> block;
+    test::AddLevel(world, hills.Mesh(), block);
+    test::DropBoxes(world, 100, kSpacing, size / 2, size / 2, 12345u, ground);
+    cWeapon rifle;
+    rifle.speed = 60;
+    rifle.damage[0] = rifle.damage[1] = 0.01f;
+    u32 seed = 7;
+    SetPhysicsEventSink(CountEvent);
+    long flying = 0;
+    const std::clock_t start = std::clock();
+    for (int i = 0; i < kSteps; ++i) {
+      for (int k = 0; k < 3; ++k) {
+        const float x = 20 + RandomStep(seed) * (size - 40) / RANDOM_MAX;
+        const float z = 20 + RandomStep(seed) * (size - 40) / RANDOM_MAX;
+        const float a = RandomStep(seed) * (6.2831853f / RANDOM_MAX);
+        auto* bullet = new cPhBullet;
+        bullet->Launch(&world, nullptr, nullptr, cVector(x, hills.Height(x, z) + 3, z),
+                       cVector(std::cos(a), -0.05f, std::sin(a)), rifle, nullptr);
+        world.AddObject(bullet, true);
+      }
+      world.Run(PH_STEP);
+      for (cPhObject* b = world.GetObjectA(); b; b = b->next) flying += (b->id & PH_TYPE_PROJECTILE) != 0;
+    }
+    const std::clock_t end = std::clock();
+    SetPhysicsEventSink(nullptr);
+    const double seconds = double(end - start) / CLOCKS_PER_SEC;
+    stepMicroseconds = seconds * 1e6 / kSteps;
+    inFlight = double(flying) / kSteps;
+    state.SetIterationTime(seconds);
+  }
+  state.counters["step_us"] = stepMicroseconds;
+  state.counters["steps_per_s"] = 1e6 / stepMicroseconds;
+  state.counters["bullets_in_flight"] = inFlight;
+}
 }  // namespace
+
+BENCHMARK(BulletsOverAHillField)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BoxesOnAHillField)
     ->Arg(25)
