@@ -8,6 +8,8 @@ constexpr float RPM_TO_OMEGA = 0.10471976f;
 
 class cEngine : public cPhBase {
  public:
+  // The curves' ranges follow the default limits until a file sets others.
+  cEngine() { ApplyCurveRanges(); }
   // Reads the "enginedata" block; false (logged) when the file can't be read.
   bool LoadFromText(const char* file);
   void ApplyCurveRanges();

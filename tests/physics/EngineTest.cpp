@@ -13,34 +13,14 @@
 #include "physics/GearBox.h"
 #include "physics/PhysicsEvents.h"
 #include "tests/common/TestCommon.h"
+#include "tests/physics/CarFixtures.h"
 
 namespace {
-struct sPosted {
-  u32 id;
-  intptr_t data;
-};
-std::vector<sPosted> posted;
-void Record(u32 id, void* data) { posted.push_back({id, reinterpret_cast<intptr_t>(data)}); }
+using test::posted;
 
-class DriveParts : public testing::Test {
+class DriveParts : public test::cCarDataTest {
  protected:
-  void SetUp() override {
-    logOpen();
-    cFileManager::Init(false);
-    posted.clear();
-    SetPhysicsEventSink(Record);
-  }
-  void TearDown() override {
-    SetPhysicsEventSink(nullptr);
-    cFileManager::Done();
-  }
-  static std::string Log() { return test::ReadFile("debug.log"); }
-  static void Curve(const std::string& name, std::vector<float> samples) {
-    std::filesystem::create_directories("fv");
-    cFunction curve;
-    ASSERT_TRUE(curve.Set(samples.data(), s32(samples.size()), 0, 1, 0, 1));
-    ASSERT_TRUE(curve.Save(("fv/" + name).c_str()));
-  }
+  static void Curve(const std::string& name, std::vector<float> samples) { test::WriteCurve(name, 0, 1, samples); }
   // A running engine at 1000..6000 rpm with flat curves: full torque forward, full braking backward.
   static void RunningEngine(cEngine& engine, const std::string& extra = "teta 0.5") {
     Curve("flat.fv", {1, 1});
@@ -57,7 +37,6 @@ class DriveParts : public testing::Test {
     EXPECT_TRUE(box.LoadFromTxt("g.gearbox"));
     return box;
   }
-  test::cTempDir dir;
 };
 }  // namespace
 
@@ -213,8 +192,8 @@ TEST_F(DriveParts, FuelRunsOutAndRefills) {
   EXPECT_FALSE(engine.IsRunning());
   EXPECT_EQ(engine.fuel, 0);
   ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(posted[0].id, EV_OBJ_ENGINE_STATE);
-  EXPECT_EQ(posted[0].data, 0);
+  EXPECT_EQ(posted[0].first, EV_OBJ_ENGINE_STATE);
+  EXPECT_EQ(posted[0].second, 0);
   engine.Start();
   EXPECT_FALSE(engine.IsRunning());  // an empty tank does not start
 
@@ -252,8 +231,8 @@ TEST_F(DriveParts, SetGearClampsAndPostsItsChange) {
     EXPECT_EQ(box.SetGear(c.asked), c.engaged) << c.asked;
     if (c.engaged != 0) {
       ASSERT_EQ(posted.size(), 1u);
-      EXPECT_EQ(posted[0].id, EV_OBJ_GEAR_CHANGED);
-      EXPECT_EQ(posted[0].data, 77);
+      EXPECT_EQ(posted[0].first, EV_OBJ_GEAR_CHANGED);
+      EXPECT_EQ(posted[0].second, 77);
       EXPECT_FLOAT_EQ(box.totalRatio, box.GetGearRatio(c.engaged) * 4);
     } else {
       EXPECT_TRUE(posted.empty());
@@ -269,8 +248,8 @@ TEST_F(DriveParts, HalverMultipliesTheFinalDrive) {
   box.SetHalver(true);
   EXPECT_FLOAT_EQ(box.totalRatio, 2.5f * total);
   ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(posted[0].id, EV_OBJ_HALVER_CHANGED);
-  EXPECT_EQ(posted[0].data, 2);
+  EXPECT_EQ(posted[0].first, EV_OBJ_HALVER_CHANGED);
+  EXPECT_EQ(posted[0].second, 2);
   box.SetHalver(false);
   EXPECT_FLOAT_EQ(box.totalRatio, total);
   box.SetGear(0);
