@@ -22,8 +22,9 @@ bool IsNumberToken(const char* t) {
 
 cDataBlock::cDataBlock(const char* name) : file(name ? name : "") { parser.Init(DATA_TOKEN_SIZE); }
 
-bool cDataBlock::Open(const char* name) {
-  if (!*file || !parser.ParseFile(file)) return false;
+bool cDataBlock::Read() { return *file && parser.ParseFile(file); }
+
+bool cDataBlock::FindBlock(const char* name) {
   while (parser.GetToken(true)) {
     if (std::strcmp(parser.Token(), name) != 0) continue;
     return parser.GetToken(true) && std::strcmp(parser.Token(), "{") == 0;

@@ -12,7 +12,10 @@ class cDataBlock {
  public:
   explicit cDataBlock(const char* file);
   // Moves to the opening brace of the block `name`; false when the file can't be read or has no such block.
-  bool Open(const char* name);
+  bool Open(const char* name) { return Read() && FindBlock(name); }
+  bool Read();
+  // Moves on to the opening brace of the next block `name`; false at the end of the text.
+  bool FindBlock(const char* name);
   // Reads the next key; false at the block's closing brace or at the end of the text.
   bool NextKey();
   const char* Key() const { return key; }

@@ -126,6 +126,8 @@ class cPhObject : public cPhBase {
   void UpdateBoxFromWorldPoints(int count);
   float RayCast(cVector& origin, const cVector& direction, float length);
   bool IsSegmentFree(const cVector& start, const cVector& end);
+  // The points and faces of a geometry block, without its leading bytes (the car block holds them so).
+  bool SerializeShape(cFileInfo* stream);
   bool SaveGeometry(const char* name);
   bool LoadGeometry(const char* name);
   float ComputeInertia(bool keepGrid);

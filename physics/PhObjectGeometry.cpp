@@ -108,8 +108,16 @@ bool cPhObject::Serialize(cFileInfo* stream) {
     if (!volumeGrid.empty()) FatalError("Dupla tolt\xe9" "s (volume)!!!");
   }
   u8 junk[GEOMETRY_JUNK_BYTES] = {};
-  bool ok = SerializeBytes(stream, junk, sizeof junk);
+  if (!SerializeBytes(stream, junk, sizeof junk)) {
+    if (reading) logWrite("***\tPHYSICS: geometry block ends early, refused");
+    return false;
+  }
+  return SerializeShape(stream);
+}
 
+bool cPhObject::SerializeShape(cFileInfo* stream) {
+  const bool reading = !stream->IsWriting();
+  bool ok = true;
   u16 points = pointCount;
   ok = ok && SerializeValue(stream, points);
   std::vector<cVector> pointData = reading ? std::vector<cVector>(points, cVector(0, 0, 0)) : localPoints;

@@ -57,6 +57,9 @@ class cPhWheel : public cPhObject {
   // Contact.
   u16 contact = 0;
   cVector tyreContact{0, 0, 0};
+  cVector contactNormal{0, 1, 0};
+  cVector patch{0, 0, 0};  // the patch displacement, cleared when the wheel leaves the ground
+  u32 surfaceFlags = 0;    // face flags of the surface under the wheel
   cVector rollingDirection{0, 0, 1};
   // The car's velocity at the tyre's contact point, zero without contact.
   cVector contactVelocity{0, 0, 0};
