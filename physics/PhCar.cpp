@@ -408,6 +408,7 @@ cPhCar* cPhCar::Create(cPhEngine& world, const sCarData& request) {
   if (!request.carBlock || request.carBlockSize <= 0) return nullptr;
   auto* car = new cPhCar(request.id & ~PH_TYPE_MASK);
   world.AddObject(car, true);
+  car->Control()->Set(&car->gearbox, &car->carEngine, car);  // the control takes the world now the car is in it
   cMemoryReader reader(request.carBlock, request.carBlockSize);
   car->Serialize(&reader);
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -271,4 +272,32 @@ TEST_F(CarFiles, WorldCreatesAndPlacesACarAndDeletesItByNumber) {
   car->Control()->RemovePassanger(&remoteDriver, false);
   world.DeleteObject((request.id & ~PH_ID_NETMAIN) | PH_TYPE_CAR);
   EXPECT_EQ(world.FindObject(request.id), nullptr);
+}
+
+// The demo car's text files read without a refused value, and name only curves the build ships (placeholders
+// of the same names here).
+TEST_F(CarFiles, TheDemoCarFilesReadCleanly) {
+  std::filesystem::copy(std::string(RAVX_DATA_FOLDER) + "/Game/Vehicles", "Vehicles",
+                        std::filesystem::copy_options::recursive);
+  for (const char* name :
+       {"torque", "torqueRev", "spring", "dampIN", "dampOUT", "stabFront", "stabRear", "downForceFront",
+        "downForceRear", "steerAssym", "frictionX", "force", "damping", "frictionRoll", "slip"}) {
+    test::WriteCurve(std::string("Car/") + name + ".fv", 0, 1, {0, 1});
+  }
+  logOpen();
+  auto car = Car(4, "");
+  const char* config = "Vehicles\\Car\\Config\\";
+  EXPECT_TRUE(car->carEngine.LoadFromText((std::string(config) + "V12.engine").c_str()));
+  car->ReadDrivetrain((std::string(config) + "wolfRacing.drivetrain").c_str());
+  car->Control()->LoadOptionFromText((std::string(config) + "normal.tyre").c_str());
+  car->ReadCarData((std::string(config) + "wolf4.car").c_str());
+  car->LoadCurves();
+  EXPECT_EQ(Log(), "");
+  EXPECT_TRUE(car->HasDrivetrain());
+  EXPECT_EQ(car->gearbox.count, 5);
+  EXPECT_FLOAT_EQ(car->Wheel(3)->tyre.radius, 0.34f);
+  EXPECT_FLOAT_EQ(car->Wheel(2)->steeringFactor, 0.6f);
+  EXPECT_EQ(car->Wheel(0)->tyre.curves[TYRE_SLIP].count, 2);
+  EXPECT_NEAR(car->carEngine.GetMaxRPM(), 6500, 0.1f);
+  ASSERT_NE(car->Control()->tc, nullptr);
 }
