@@ -634,3 +634,11 @@ void cMesh::Clone(cMesh* out) const {
     sub->Clone(out->subMeshes.back().get());
   }
 }
+
+cSubMesh_MemoryPool& cSubMesh::mem_pool() { return cSubMesh_MemoryPool::Instance(); }
+void* cSubMesh::operator new(size_t size) { return mem_pool().newObject(size); }
+void cSubMesh::operator delete(void* pointer, size_t size) { mem_pool().deleteObject(pointer, size); }
+
+cMesh_MemoryPool& cMesh::mem_pool() { return cMesh_MemoryPool::Instance(); }
+void* cMesh::operator new(size_t size) { return mem_pool().newObject(size); }
+void cMesh::operator delete(void* pointer, size_t size) { mem_pool().deleteObject(pointer, size); }

@@ -298,6 +298,29 @@ TEST_F(PrimitiveTest, ClonesShareHeavyDataAndGoInEitherOrder) {
   SUCCEED();
 }
 
+// Meshes and sub-meshes come from their pools, and a model, its clone and the factory's cache give back every one.
+TEST_F(PrimitiveTest, MeshesComeFromTheirPoolsAndGoBack) {
+  {  // room for the model and its clone, so the pools do not grow while counting
+    std::vector<std::unique_ptr<cMesh>> meshes(16);
+    std::vector<std::unique_ptr<cSubMesh>> subMeshes(16);
+    for (auto& m : meshes) m = std::make_unique<cMesh>();
+    for (auto& m : subMeshes) m = std::make_unique<cSubMesh>();
+  }
+  const size_t meshesFree = cMesh::mem_pool().FreeCount(), subMeshesFree = cSubMesh::mem_pool().FreeCount();
+  ASSERT_GE(meshesFree, 16u);
+  ASSERT_GE(subMeshesFree, 16u);
+  test::WriteFile("pooled.sca", "cPrimitive { Name pooled MeshNumber 2 " + Mesh("a") + Mesh("b") + "}");
+  cObject* clone = cObjectFactory::CreateObject("pooled.sca");
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(cMesh::mem_pool().FreeCount(), meshesFree - 4);  // the cached source's two and the clone's two
+  EXPECT_EQ(cSubMesh::mem_pool().FreeCount(), subMeshesFree - 4);
+  if (clone->Release()) delete clone;
+  EXPECT_EQ(cMesh::mem_pool().FreeCount(), meshesFree - 2);
+  cObjectFactory::ClearCache();
+  EXPECT_EQ(cMesh::mem_pool().FreeCount(), meshesFree);
+  EXPECT_EQ(cSubMesh::mem_pool().FreeCount(), subMeshesFree);
+}
+
 TEST_F(PrimitiveTest, LookupsAndPhysicsRequests) {
   cPrimitive* p = Load(
       "cPrimitive { Name p BoneNumber 2 cBone { Name \"Body|Spine|head\" } cBone { Name arm } "
