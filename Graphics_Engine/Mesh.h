@@ -97,10 +97,14 @@ class cSubMesh {
   int weightsPerVertex = 0;
   bool hardwareFlag = false;
   const cPrimitive* model = nullptr;
+  // The texture references this sub-mesh's material sections took (texture and name), shared with its clones and
+  // given back to the renderer that made them when the last of them goes.
+  std::shared_ptr<std::vector<std::pair<sTexture*, std::string>>> textureRefs;
 
  private:
   // Writes the components of `mask` of every vertex in their order into `out`.
   void WriteVertices(u8* out, u32 mask) const;
+  void HoldMaterialTextures();
 };
 
 class cMesh {
