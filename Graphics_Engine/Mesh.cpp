@@ -50,6 +50,12 @@ sTexture* LoadModelTexture(const char* folder, const char* name, u32 flags) {
   return t;
 }
 
+// A section naming a texture twice keeps the last one and gives back the reference the first one took.
+void ReplaceTexture(sTexture** slot, sTexture* texture) {
+  if (*slot && cRender::TempRender) cRender::TempRender->ReleaseTexture(*slot);
+  *slot = texture;
+}
+
 template <class T>
 tShared<T> NewStream(size_t count) {
   return std::make_shared<std::vector<T>>(count, T{});
@@ -103,16 +109,17 @@ bool LoadShaderData(cFileParser* parser, const char* folder, cShaderData* data) 
         if (IsToken(parser, m.keyword)) data->type = m.type;
       if (IsToken(parser, "LIGHTMAP") && cRender::TempRender) {
         const char* detail = cVariables::GetString("Graphics.DetailTextureTga");
-        if (*detail) data->detailTexture = cRender::TempRender->LoadTexture(detail, 0);
+        if (*detail) ReplaceTexture(&data->detailTexture, cRender::TempRender->LoadTexture(detail, 0));
       }
     } else if (IsToken(parser, "basetexture") || IsToken(parser, "BaseTexture")) {
-      if (parser->GetToken(true)) data->baseTexture = LoadModelTexture(folder, parser->Token(), 0);
+      if (parser->GetToken(true)) ReplaceTexture(&data->baseTexture, LoadModelTexture(folder, parser->Token(), 0));
     } else if (IsToken(parser, "basetexture_uvset") || IsToken(parser, "BaseTexture_uvset")) {
       if (parser->GetToken(true)) data->baseSet = std::clamp(parser->GetTokenAsInt(), 0, 3);
     } else if (IsToken(parser, "lightmap_uvset") || IsToken(parser, "Lightmap_uvset")) {
       if (parser->GetToken(true)) data->lightmapSet = std::clamp(parser->GetTokenAsInt(), 0, 3);
     } else if (IsToken(parser, "lightmap") || IsToken(parser, "Lightmap")) {
-      if (parser->GetToken(true)) data->lightmapTexture = LoadModelTexture(folder, parser->Token(), TEXTURE_KEEPSIZE);
+      if (parser->GetToken(true))
+        ReplaceTexture(&data->lightmapTexture, LoadModelTexture(folder, parser->Token(), TEXTURE_KEEPSIZE));
     }
   }
   return false;
@@ -137,6 +144,24 @@ int cBoneWM::UpLoad(cFileParser* parser, int count) {
 
 cSubMesh::cSubMesh() { material.type = MATERIAL_BASE; }
 
+void cSubMesh::HoldMaterialTextures() {
+  cRender* render = cRender::TempRender;
+  if (!render) return;
+  if (!textureRefs) {
+    using tRefs = std::vector<std::pair<sTexture*, std::string>>;
+    // A record is released only while the renderer that made it still lists it under its name: after its Done
+    // (or a DeleteAllTexture) the record is gone and must not be touched.
+    textureRefs = std::shared_ptr<tRefs>(new tRefs, [render](tRefs* refs) {
+      if (cRender::TempRender == render && render->GetDevice())
+        for (const auto& [texture, name] : *refs)
+          if (render->SearchTexture(name.c_str()) == texture) render->ReleaseTexture(texture);
+      delete refs;
+    });
+  }
+  for (sTexture* t : {material.baseTexture, material.lightmapTexture, material.detailTexture})
+    if (t) textureRefs->emplace_back(t, t->name);
+}
+
 cSubMesh::~cSubMesh() = default;
 
 int cSubMesh::Load(cFileParser* parser, const char* folder) {
@@ -148,7 +173,11 @@ int cSubMesh::Load(cFileParser* parser, const char* folder) {
       if (parser->GetToken(true)) name = parser->Token();
       continue;
     }
-    if (LoadShaderData(parser, folder, &material)) continue;
+    if (IsToken(parser, "Shader")) {
+      const bool read = LoadShaderData(parser, folder, &material);
+      HoldMaterialTextures();  // also what a section cut short took
+      if (read) continue;
+    }
     if (IsToken(parser, "Type")) {
       if (!parser->GetToken(true)) return -1;
       for (const auto& p : PrimitiveTypes)
@@ -432,6 +461,7 @@ void cSubMesh::StartVS() {
 void cSubMesh::Clone(cSubMesh* out) const {
   out->name = name;
   out->material = material;
+  out->textureRefs = textureRefs;
   out->vertexCount = vertexCount;
   out->positions = positions;
   out->restPositions = restPositions;
@@ -636,3 +666,11 @@ void cMesh::Clone(cMesh* out) const {
     sub->Clone(out->subMeshes.back().get());
   }
 }
+
+cSubMesh_MemoryPool& cSubMesh::mem_pool() { return cSubMesh_MemoryPool::Instance(); }
+void* cSubMesh::operator new(size_t size) { return mem_pool().newObject(size); }
+void cSubMesh::operator delete(void* pointer, size_t size) { mem_pool().deleteObject(pointer, size); }
+
+cMesh_MemoryPool& cMesh::mem_pool() { return cMesh_MemoryPool::Instance(); }
+void* cMesh::operator new(size_t size) { return mem_pool().newObject(size); }
+void cMesh::operator delete(void* pointer, size_t size) { mem_pool().deleteObject(pointer, size); }

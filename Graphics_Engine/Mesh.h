@@ -11,6 +11,7 @@
 #include "Graphics_Engine/ShaderData.h"
 #include "kernel/Box.h"
 #include "kernel/Matrix.h"
+#include "kernel/MemoryPool.h"
 #include "kernel/ObjectData.h"
 #include "kernel/Types.h"
 
@@ -36,6 +37,9 @@ class cBoneWM {
   std::string boneName;
 };
 
+class cSubMesh_MemoryPool;
+class cMesh_MemoryPool;
+
 template <class T>
 using tShared = std::shared_ptr<std::vector<T>>;
 
@@ -45,6 +49,10 @@ class cSubMesh {
   ~cSubMesh();
   cSubMesh(const cSubMesh&) = delete;
   cSubMesh& operator=(const cSubMesh&) = delete;
+  // Every model copy makes its sub-meshes and meshes anew: both come from their class's pool.
+  static void* operator new(size_t size);
+  static void operator delete(void* pointer, size_t size);
+  static cSubMesh_MemoryPool& mem_pool();
 
   // 0 at "}", -1 on an error or at the end of the text.
   int Load(cFileParser* parser, const char* textureFolder);
@@ -92,10 +100,14 @@ class cSubMesh {
   int weightsPerVertex = 0;
   bool hardwareFlag = false;
   const cPrimitive* model = nullptr;
+  // The texture references this sub-mesh's material sections took (texture and name), shared with its clones and
+  // given back to the renderer that made them when the last of them goes.
+  std::shared_ptr<std::vector<std::pair<sTexture*, std::string>>> textureRefs;
 
  private:
   // Writes the components of `mask` of every vertex in their order into `out`.
   void WriteVertices(u8* out, u32 mask) const;
+  void HoldMaterialTextures();
 };
 
 class cMesh {
@@ -103,6 +115,9 @@ class cMesh {
   cMesh() { requestMatrix.Ident(); }
   cMesh(const cMesh&) = delete;
   cMesh& operator=(const cMesh&) = delete;
+  static void* operator new(size_t size);
+  static void operator delete(void* pointer, size_t size);
+  static cMesh_MemoryPool& mem_pool();
 
   // 0 at the section's "}", -1 on an error or at the end of the text.
   int UpLoad(cFileParser* parser, const char* textureFolder);
@@ -146,3 +161,6 @@ class cMesh {
   bool DrawsAtCurrentMatrix() const;
   void DrawSubMeshes();
 };
+
+DECLARE_MEMORY_POOL(cSubMesh_MemoryPool, cSubMesh)
+DECLARE_MEMORY_POOL(cMesh_MemoryPool, cMesh)

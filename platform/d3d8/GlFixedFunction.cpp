@@ -85,20 +85,6 @@ std::string Expression(DWORD op, const uint8_t args[3], int stage) {
   return out;
 }
 
-// The fog factor of distance `d` (GLSL), 1 meaning no fog.
-std::string FogFactor(uint8_t mode, const char* d) {
-  const std::string x = d;
-  switch (mode) {
-    case D3DFOG_LINEAR:
-      return "(uFog.y - " + x + ") / (uFog.y - uFog.x)";
-    case D3DFOG_EXP:
-      return "exp(-uFog.z * " + x + ")";
-    case D3DFOG_EXP2:
-      return "exp(-(uFog.z * " + x + ") * (uFog.z * " + x + "))";
-    default:
-      return "1.0";
-  }
-}
 
 // A coordinate set extended the fixed pipeline's way: the component after the last given one is 1, so that a
 // 2-D set meets a texture matrix as (u, v, 1) and the matrix's third row adds an offset.
@@ -363,7 +349,7 @@ std::string FixedVertexSource(const sFixedKey& key) {
   switch (key.fog) {
     case FixedFogVertex:
       s += std::string("  float fogDistance = ") + (key.rangeFog ? "length(P)" : "abs(P.z)") + ";\n";
-      s += "  vFog = clamp(" + FogFactor(key.fogMode, "fogDistance") + ", 0.0, 1.0);\n";
+      s += "  vFog = clamp(" + FogFactorGlsl(key.fogMode, "fogDistance") + ", 0.0, 1.0);\n";
       break;
     case FixedFogTable:
       s += "  vFog = abs(P.z);  // the eye depth, turned into a factor per pixel\n";
@@ -465,7 +451,7 @@ std::string FixedFragmentSource(const sFixedKey& key) {
   }
   if (key.specularAdd) s += "  current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
   if (key.fog == FixedFogTable)
-    s += "  float fog = clamp(" + FogFactor(key.fogMode, "vFog") + ", 0.0, 1.0);\n";
+    s += "  float fog = clamp(" + FogFactorGlsl(key.fogMode, "vFog") + ", 0.0, 1.0);\n";
   else if (key.fog != FixedFogNone)
     s += "  float fog = clamp(vFog, 0.0, 1.0);\n";
   if (key.fog != FixedFogNone) s += "  current.rgb = mix(uFogColour.rgb, current.rgb, fog);\n";

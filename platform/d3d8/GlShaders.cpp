@@ -95,8 +95,14 @@ HRESULT cGlDevice::DrawShaded(const sDrawCall& draw, sFixedKey& fixed) {
   if (pixel) {
     key.pixelShader = state.pixelShader;
     for (unsigned i = 0; i < PsStageCount; ++i) key.pixel.sampler[i] = BindStageTexture(i);
-    // The fog factor comes from a vertex shader's oFog.
-    key.pixel.fog = vertex && state.renderState[D3DRS_FOGENABLE] ? 1 : 0;
+    // Fog applies to the pixel shader's result: the factor comes from a vertex shader's oFog, or from the fixed
+    // half's vertex fog (or specular alpha); with table fog the fixed half hands over the eye depth.
+    if (vertex) {
+      key.pixel.fog = state.renderState[D3DRS_FOGENABLE] ? 1 : 0;
+    } else if (fixed.fog != FixedFogNone) {
+      key.pixel.fog = 1;
+      key.pixel.fogTable = fixed.fog == FixedFogTable ? fixed.fogMode : 0;
+    }
     key.pixel.alphaFunc = fixed.alphaFunc;
   }
   if (!vertex) {

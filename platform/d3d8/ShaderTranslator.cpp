@@ -281,6 +281,20 @@ bool WritesPointSize(const sShaderProgram& program) {
   return false;
 }
 
+std::string FogFactorGlsl(uint8_t mode, const char* d) {
+  const std::string x = d;
+  switch (mode) {
+    case D3DFOG_LINEAR:
+      return "(uFog.y - " + x + ") / (uFog.y - uFog.x)";
+    case D3DFOG_EXP:
+      return "exp(-uFog.z * " + x + ")";
+    case D3DFOG_EXP2:
+      return "exp(-(uFog.z * " + x + ") * (uFog.z * " + x + "))";
+    default:
+      return "1.0";
+  }
+}
+
 std::string VertexShaderGlsl(const sShaderProgram& program, bool clipControl, bool flat) {
   cTranslator t(program);
   const char* shading = flat ? "flat " : "";
@@ -320,6 +334,7 @@ std::string PixelShaderGlsl(const sShaderProgram& program, const sPixelShaderKey
   s += std::string(shading) + "in vec4 vDiffuse;\n" + shading + "in vec4 vSpecular;\n";
   for (unsigned i = 0; i < VsTexOutCount; ++i) s += "in vec4 vStage" + Num(i) + ";\n";
   if (key.fog) s += "in float vFog;\nuniform vec4 uFogColour;\n";
+  if (key.fog && key.fogTable) s += "uniform vec4 uFog;\n";
   for (unsigned i = 0; i < PsStageCount; ++i)
     if (key.sampler[i])
       s += std::string("uniform ") + (key.sampler[i] == 2 ? "samplerCube" : "sampler2D") + " uTexture" + Num(i) + ";\n";
@@ -332,7 +347,11 @@ std::string PixelShaderGlsl(const sShaderProgram& program, const sPixelShaderKey
   for (unsigned i = 0; i < 6; ++i) s += "  vec4 r" + Num(i) + " = vec4(0.0), t" + Num(i) + " = vec4(0.0);\n";
   s += t.Body();
   s += "  vec4 colour = clamp(r0, 0.0, 1.0);\n";
-  if (key.fog) s += "  colour.rgb = mix(uFogColour.rgb, colour.rgb, vFog);\n";
+  if (key.fog) {
+    const std::string factor =
+        key.fogTable ? "clamp(" + FogFactorGlsl(key.fogTable, "vFog") + ", 0.0, 1.0)" : std::string("vFog");
+    s += "  colour.rgb = mix(uFogColour.rgb, colour.rgb, " + factor + ");\n";
+  }
   s += AlphaTestGlsl(key.alphaFunc, "colour");
   s += "  fragColour = colour;\n}\n";
   return s;

@@ -14,6 +14,7 @@ constexpr unsigned PsStageCount = 6;
 struct sPixelShaderKey {
   uint8_t sampler[PsStageCount] = {};  // 0 none bound, 1 2D, 2 cube
   uint8_t fog = 0;                     // blend toward uFogColour by vFog
+  uint8_t fogTable = 0;                // with fog: D3DFOGMODE turning vFog (eye depth) into the factor, 0: vFog is it
   uint8_t alphaFunc = 0;               // 0: no alpha test, else the compare function
 };
 
@@ -23,10 +24,12 @@ bool CheckTranslatable(const sShaderProgram& program, std::string* error);
 // Whether a vertex program sets the point size (oPts); the device then lets the program size its points.
 bool WritesPointSize(const sShaderProgram& program);
 
-// Uniforms: vertex uVc[96], uPixel (half a pixel in clip units); pixel uPc[8], uFogColour,
-// uAlphaRef, samplers uTexture0-5.
+// Uniforms: vertex uVc[96], uPixel (half a pixel in clip units); pixel uPc[8], uFogColour, uFog (table fog:
+// start, end, density), uAlphaRef, samplers uTexture0-5.
 std::string VertexShaderGlsl(const sShaderProgram& program, bool clipControl, bool flat);
 std::string PixelShaderGlsl(const sShaderProgram& program, const sPixelShaderKey& key, bool flat);
+// The fog factor (GLSL) of the distance expression `d` in D3DFOGMODE `mode` from uFog; 1 meaning no fog.
+std::string FogFactorGlsl(uint8_t mode, const char* d);
 // The alpha test of a fragment program (D3DCMPFUNC against uAlphaRef on the 0-255 scale) on the vec4 `colour`;
 // empty for none or ALWAYS.
 std::string AlphaTestGlsl(uint8_t alphaFunc, const std::string& colour);

@@ -1,5 +1,7 @@
 // The renderer on the OpenGL device: its own window in the registry's mode, cleared frames read back, and a
 // screenshot written and read back, and the renderer's shaders made by this device.
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -250,6 +252,64 @@ TEST_F(GlRender, MaterialRecipesBlendAsTheirTypesSay) {
     EXPECT_TRUE(Near(pixels[240 * 640 + 320], c.expected, 3)) << std::hex << pixels[240 * 640 + 320];
     render->SetLastFVF();
   }
+  render->DeleteVertexArray(array);
+}
+
+// The halo (muzzle light) recipe adds the diffuse colour weighted by how far the specular colour lies from mid
+// grey: its alpha is the specular dot product, smoothed, plus 1/255, and the blend adds colour x (1 - alpha).
+TEST_F(GlRender, HaloAddsDiffuseWeightedByTheSpecularDotProduct) {
+  StartGl();
+  struct sVertex {
+    float x, y, z, rhw;
+    u32 diffuse, specular;
+  };
+  const u32 format = VF_TRANSFORMED | VF_DIFFUSE | VF_SPECULAR;
+  cVBuffer* array = render->CreateVertexArray(format, 4, false, false);
+  cIBuffer* indices = render->CreateIndexArray(VF_INDEX16, 6, false, false);
+  ASSERT_NE(array, nullptr);
+  ASSERT_NE(indices, nullptr);
+  void* data = nullptr;
+  const int firstIndex = render->LockIndexArray(indices, &data);
+  ASSERT_NE(data, nullptr);
+  const u16 triangles[6] = {0, 1, 2, 2, 1, 3};
+  std::memcpy(data, triangles, sizeof triangles);
+  render->UnlockIndexArray(indices);
+  const u32 diffuse = 0xFF8040C0;
+  for (const u32 grey : {0x80u, 0xA4u, 0xC0u, 0xFFu}) {
+    SCOPED_TRACE(grey);
+    const u32 specular = 0xFF000000 | grey * 0x010101;
+    const sVertex quad[] = {{-0.5f, -0.5f, 0.5f, 1, diffuse, specular},
+                            {639.5f, -0.5f, 0.5f, 1, diffuse, specular},
+                            {-0.5f, 479.5f, 0.5f, 1, diffuse, specular},
+                            {639.5f, 479.5f, 0.5f, 1, diffuse, specular}};
+    data = nullptr;
+    const int firstVertex = render->LockVertexArray(array, &data);
+    ASSERT_NE(data, nullptr);
+    std::memcpy(data, quad, sizeof quad);
+    render->UnlockVertexArray(array);
+    cShaderData material;
+    material.type = MATERIAL_HALO;
+    ASSERT_EQ(render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, sColor{0x40, 0x40, 0x40, 0xFF}, 1.0f, 0), CR_OK);
+    render->SetVertexArray(array);
+    render->SetIndexArray(indices, firstVertex);
+    render->ShowIndexedPrimitive(&material, 1, firstIndex, 2, 0, 4);
+    render->EndFrame();
+    render->ShowFrame();
+    std::vector<u32> pixels(640 * 480);
+    ASSERT_TRUE(render->GetBackBuffer(pixels.data(), false));
+    const float c = 2.0f * float(grey) / 255.0f - 1.0f;
+    const float dot = std::min(1.0f, 3.0f * c * c);
+    const float alpha = std::min(1.0f, 2.0f * dot - dot * dot + 1.0f / 255.0f);
+    u32 expected = 0;
+    for (int shift : {0, 8, 16}) {
+      const float channel = float((diffuse >> shift) & 0xFF) * (1.0f - alpha) + 0x40;
+      expected |= u32(std::min(255.0f, channel + 0.5f)) << shift;
+    }
+    EXPECT_TRUE(Near(pixels[240 * 640 + 320], expected, 4))
+        << std::hex << pixels[240 * 640 + 320] << " expected " << expected;
+    render->SetLastFVF();
+  }
+  render->DeleteIndexArray(indices);
   render->DeleteVertexArray(array);
 }
 

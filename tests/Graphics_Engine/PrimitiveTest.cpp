@@ -138,6 +138,43 @@ TEST_F(PrimitiveTest, MaterialsAndTexturePaths) {
   delete missing;
 }
 
+// A model's textures stay while its source or a clone uses them and go back to the texture manager with the last;
+// a section naming a texture twice keeps one reference.
+TEST_F(PrimitiveTest, ModelsGiveTheirTexturesBack) {
+  std::filesystem::create_directories("Tex");
+  const auto tga = platform::image::Tga32(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF));
+  for (const char* name : {"Tex/wall.tga", "Tex/lm.tga", "Tex/old.tga", "detail.tga"})
+    test::WriteFile(name, std::string(tga.begin(), tga.end()));
+  cVariables::CreateAVar("Graphics.DetailTextureTga", "detail.tga");
+  test::WriteFile("textured.sca", "cPrimitive { Name textured TextureLibrary Tex MeshNumber 1 cMesh { Name m "
+                                  "SubMeshNumber 2 " +
+                                      SubMesh("a", "Shader { Type LIGHTMAP BaseTexture old.tga BaseTexture wall.tga "
+                                                   "Lightmap lm.tga } ") +
+                                      SubMesh("b", "Shader { Type DIFFUSE BaseTexture wall.tga } ") + "} }");
+  cObject* clone = cObjectFactory::CreateObject("textured.sca");
+  ASSERT_NE(clone, nullptr);
+  const sTexture* wall = render->SearchTexture("Tex\\wall.tga");
+  ASSERT_NE(wall, nullptr);
+  EXPECT_EQ(wall->references, 2);  // one per sub-mesh, shared by the source and its clone
+  EXPECT_EQ(render->SearchTexture("Tex\\old.tga"), nullptr);
+  ASSERT_NE(render->SearchTexture("Tex\\lm.tga"), nullptr);
+  ASSERT_NE(render->SearchTexture("detail.tga"), nullptr);
+  sTexture* held = render->LoadTexture("Tex\\lm.tga", TEXTURE_KEEPSIZE);  // someone else's reference
+  if (clone->Release()) delete clone;
+  EXPECT_EQ(wall->references, 2);
+  cObjectFactory::ClearCache();
+  EXPECT_EQ(render->SearchTexture("Tex\\wall.tga"), nullptr);
+  EXPECT_EQ(render->SearchTexture("detail.tga"), nullptr);
+  ASSERT_EQ(render->SearchTexture("Tex\\lm.tga"), held);
+  EXPECT_EQ(held->references, 1);
+  // Textures the renderer has already dropped are not touched when their model goes.
+  cPrimitive* p = Load("cPrimitive { TextureLibrary Tex MeshNumber 1 cMesh { SubMeshNumber 1 " +
+                       SubMesh("s", "Shader { Type DIFFUSE BaseTexture wall.tga }") + "} }");
+  ASSERT_NE(p, nullptr);
+  render->DeleteAllTexture();
+  delete p;
+}
+
 TEST_F(PrimitiveTest, HostileModelsAreRefused) {
   const std::string cases[] = {
       "cPrimitive { MeshNumber 1 cMesh { SubMeshNumber 1 cSubMesh { VertexNumber 3 Coordinates { 0 0 0 1 0 0 0 1 0 } "
@@ -296,6 +333,29 @@ TEST_F(PrimitiveTest, ClonesShareHeavyDataAndGoInEitherOrder) {
   delete first;
   delete second;
   SUCCEED();
+}
+
+// Meshes and sub-meshes come from their pools, and a model, its clone and the factory's cache give back every one.
+TEST_F(PrimitiveTest, MeshesComeFromTheirPoolsAndGoBack) {
+  {  // room for the model and its clone, so the pools do not grow while counting
+    std::vector<std::unique_ptr<cMesh>> meshes(16);
+    std::vector<std::unique_ptr<cSubMesh>> subMeshes(16);
+    for (auto& m : meshes) m = std::make_unique<cMesh>();
+    for (auto& m : subMeshes) m = std::make_unique<cSubMesh>();
+  }
+  const size_t meshesFree = cMesh::mem_pool().FreeCount(), subMeshesFree = cSubMesh::mem_pool().FreeCount();
+  ASSERT_GE(meshesFree, 16u);
+  ASSERT_GE(subMeshesFree, 16u);
+  test::WriteFile("pooled.sca", "cPrimitive { Name pooled MeshNumber 2 " + Mesh("a") + Mesh("b") + "}");
+  cObject* clone = cObjectFactory::CreateObject("pooled.sca");
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(cMesh::mem_pool().FreeCount(), meshesFree - 4);  // the cached source's two and the clone's two
+  EXPECT_EQ(cSubMesh::mem_pool().FreeCount(), subMeshesFree - 4);
+  if (clone->Release()) delete clone;
+  EXPECT_EQ(cMesh::mem_pool().FreeCount(), meshesFree - 2);
+  cObjectFactory::ClearCache();
+  EXPECT_EQ(cMesh::mem_pool().FreeCount(), meshesFree);
+  EXPECT_EQ(cSubMesh::mem_pool().FreeCount(), subMeshesFree);
 }
 
 TEST_F(PrimitiveTest, LookupsAndPhysicsRequests) {

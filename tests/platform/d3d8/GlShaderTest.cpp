@@ -619,4 +619,74 @@ TEST_F(GlShaders, PixelShaderBehindFixedVertexProcessing) {
   EXPECT_EQ(ReadBack()[(H / 2) * W + W / 2], 0x00FF00u);
 }
 
+// Fixed vertex processing feeding the lightmap pixel shader (the lightmapped material) is fogged like the same
+// quad drawn by the texture stages, in vertex and in table fog: the quad runs from depth 0.1 to 0.9 across.
+TEST_F(GlShaders, FogAppliesBehindAPixelShaderFedByFixedVertexProcessing) {
+  struct sLevelVertex {  // XYZ | TEX2
+    float x, y, z, u0, v0, u1, v1;
+  };
+  const sLevelVertex quad[4] = {{-1, 1, 0.1f, 0, 0, 0, 0}, {1, 1, 0.9f, 1, 0, 1, 0}, {-1, -1, 0.1f, 0, 1, 0, 1},
+                                {1, -1, 0.9f, 1, 1, 1, 1}};
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  device->SetTransform(D3DTS_WORLD, &identity);
+  device->SetTransform(D3DTS_VIEW, &identity);
+  device->SetTransform(D3DTS_PROJECTION, &identity);
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  Texture(1, 1, {0xFF8040FF}, 0);  // base
+  Texture(1, 1, {0xFFC08040}, 1);  // lightmap
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
+  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+  device->SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  const float range[2] = {0.0f, 1.0f};
+  DWORD bits[2];
+  std::memcpy(bits, range, sizeof bits);
+  device->SetRenderState(D3DRS_FOGCOLOR, 0xFF00FF00);
+  device->SetRenderState(D3DRS_FOGSTART, bits[0]);
+  device->SetRenderState(D3DRS_FOGEND, bits[1]);
+  device->SetVertexShader(D3DFVF_XYZ | D3DFVF_TEX2);
+  const DWORD lightmap = PixelShader(ReadSource("lightmap.psh"));
+  auto draw = [&](DWORD pixel) {
+    device->SetPixelShader(pixel);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, Background, 1.0f, 0);
+    device->BeginScene();
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(sLevelVertex)), D3D_OK);
+    device->EndScene();
+    return ReadBack();
+  };
+  device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  const std::vector<uint32_t> clear = draw(lightmap);
+  device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  const struct {
+    const char* name;
+    DWORD vertexMode, tableMode;
+  } modes[] = {{"vertex fog", D3DFOG_LINEAR, D3DFOG_NONE}, {"table fog", D3DFOG_NONE, D3DFOG_LINEAR}};
+  for (const auto& mode : modes) {
+    device->SetRenderState(D3DRS_FOGVERTEXMODE, mode.vertexMode);
+    device->SetRenderState(D3DRS_FOGTABLEMODE, mode.tableMode);
+    const std::vector<uint32_t> stages = draw(0), shaded = draw(lightmap);
+    ASSERT_EQ(stages.size(), shaded.size());
+    for (size_t i = 0; i < stages.size(); ++i) ExpectNear(shaded[i], Colour(stages[i]), mode.name);
+    // The far side is mostly fog colour, the near side mostly the lit base: fog did apply.
+    const size_t row = (H / 2) * W;
+    EXPECT_GT(Colour(shaded[row + W - 2]).g, 0.85f) << mode.name;
+    EXPECT_NE(shaded[row + 1], clear[row + 1]) << mode.name;
+    EXPECT_LT(Colour(shaded[row + 1]).g, Colour(shaded[row + W - 2]).g) << mode.name;
+    if (HasFailure()) {
+      test::WritePpm("fog_stages.ppm", stages, int(W), int(H));
+      test::WritePpm("fog_pixel_shader.ppm", shaded, int(W), int(H));
+      return;
+    }
+  }
+}
+
 }  // namespace
