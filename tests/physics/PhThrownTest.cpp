@@ -9,52 +9,14 @@
 #include "physics/PhThrown.h"
 #include "physics/PhysicsEvents.h"
 #include "tests/physics/PhysicsFixtures.h"
+#include "tests/physics/ProjectileYard.h"
+
+using test::Count;
+using test::posts;
+using test::sYard;
 
 namespace {
-struct sPost {
-  u32 id;
-  cCollision record;
-};
-std::vector<sPost> posts;
-void Record(u32 id, void* data) {
-  sPost p{id, cCollision()};
-  if (id == EV_OBJ_HIT || id == EV_COLL_COLLISION) p.record = *static_cast<cCollision*>(data);
-  posts.push_back(p);
-}
-int Count(u32 id) {
-  int n = 0;
-  for (const auto& p : posts) n += p.id == id;
-  return n;
-}
-
-cPhThrown* Flying(cPhEngine& world) {
-  for (cPhObject* b = world.GetObjectA(); b; b = b->next) {
-    if (b->id & PH_TYPE_PROJECTILE) return dynamic_cast<cPhThrown*>(b);
-  }
-  return nullptr;
-}
-
-struct sYard {
-  cPhEngine world;
-  std::vector<u8> block;
-  cPhObject* thrower;
-  cObjectControl* control;
-  explicit sYard(const char* weapon) {
-    posts.clear();
-    SetPhysicsEventSink(Record);
-    world.Init(cBox3d(cVector(-30, -10, -30), cVector(30, 20, 30)), 1000, 10000);
-    test::AddLevel(world, test::FloorAndRamp(5), block);
-    thrower = test::MakeBoxBody(cVector(0.5f, 0.5f, 0.5f), 10);
-    thrower->id = PH_TYPE_CAR | PH_ID_NETMAIN | 1;
-    thrower->position.Set(-15, 0.5f, 0);
-    thrower->gravity.Set(0, 0, 0);
-    thrower->locatorPoint[0].Set(0, 1, 0);
-    thrower->locatorDirection[0] = ~cVector(1, 1, 0);
-    world.AddObject(thrower, true);
-    control = test::Arm(thrower, weapon);
-  }
-  ~sYard() { SetPhysicsEventSink(nullptr); }
-};
+cPhThrown* Flying(cPhEngine& world) { return test::FirstShot<cPhThrown>(world); }
 }  // namespace
 
 // A grenade with a 3 s fuse bounces (each bounce at least halving its speed), explodes at 3 s, and its blast grows
