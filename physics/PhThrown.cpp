@@ -53,8 +53,12 @@ void cPhThrown::Integrate(float dt) {
     }
     position += velocity * dt;
     boxCentre = position;
-    if (time < 0.0f || IsMineWaiting(time)) return;
+    if (time < 0.0f || IsMineWaiting(time)) {
+      UpdatePairReach();
+      return;
+    }
   }
+  UpdatePairReach();
   if (time == 0.0f) {
     settleTimer -= dt;
     if (settleTimer <= 0.0f) Explode();
@@ -66,6 +70,8 @@ void cPhThrown::Integrate(float dt) {
     if (time >= 0.0f) Explode();
   }
 }
+
+void cPhThrown::UpdatePairReach() { pairReach = !landed && IsArmedMine(time) ? std::fmax(innerRadius, 0.0f) : 0.0f; }
 
 int cPhThrown::ResolveCollisions(cPPoly** polygons, int count) {
   if (exploded || landed) return 0;

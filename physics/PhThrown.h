@@ -26,6 +26,8 @@ class cPhThrown : public cPhProjectile {
   int CollideWithObject(cPhObject* other) override;
   int ResolveCollisions(cPPoly** polygons, int count) override;
   void Draw(int) override {}
+  // An armed mine reaches for cars and soldiers within its inner radius.
+  void UpdatePairReach();
 
   u8 landed = 0;
   u8 triggered = 0;
