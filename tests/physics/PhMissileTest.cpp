@@ -153,3 +153,22 @@ TEST(PhHomingMissile, NinthMissileOnOneTargetIsUnguidedAndTheTargetsDeletionLeav
   for (auto &m : missiles) EXPECT_EQ(m.GetTarget(), nullptr);
   for (auto &m : missiles) m.Integrate(0.01f);  // flies straight on
 }
+
+// A grenade's blast reaching a loaded (shootable) missile in flight sets it off.
+TEST(PhMissile, BlastSetsOffALoadedMissile) {
+  sYard yard("0 { type granade shootsPerMin 1 bullets 3 speed 0.1 range 2 6 damage 1.0 0.4 timeToExplode 0.3 "
+             "gameRadius 0.5 }");
+  cPhObject* launcher = yard.AddBox(2, cVector(-15, 0.5f, 2));
+  launcher->locatorPoint[0].Set(0, 1, 0);
+  launcher->locatorDirection[0].Set(1, 0, 0);
+  cObjectControl* missiles = test::Arm(
+      launcher, "0 { type missile shootsPerMin 1 bullets 3 speed 0.1 range 2 6 damage 1.0 0.4 timeToExplode 5 "
+                "gameRadius 0.5 }");
+  ASSERT_EQ(yard.control->StartShootPrimary(yard.thrower), WEAPON_FIRED);
+  ASSERT_EQ(missiles->StartShootPrimary(launcher), WEAPON_FIRED);
+  for (int step = 0; step < 40; ++step) yard.world.Run(PH_STEP);
+  int missileHits = 0;
+  for (const auto& p : posts) missileHits += p.id == EV_OBJ_HIT && p.record.kind == WEAPON_MISSILE;
+  EXPECT_EQ(Count(EV_OBJ_HIT), 2);
+  EXPECT_EQ(missileHits, 1);  // long before its 5 s fuse
+}
