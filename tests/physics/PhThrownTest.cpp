@@ -153,7 +153,9 @@ TEST(PhThrown, MineFiresOneSecondAfterACarComesWithinReachInSight) {
       yard.AddBox(2, mine->position + cVector(0, -1.6f, 0));  // within reach, under the floor
       near = yard.AddBox(3, mine->position + cVector(5, 0.5f, 0));  // in sight, out of reach
     }
-    if (step == 500) EXPECT_TRUE(IsMineWaiting(mine->time)) << mine->time;
+    if (step == 500) {
+      EXPECT_TRUE(IsMineWaiting(mine->time)) << mine->time;
+    }
     if (step == 600) near->position = mine->position + cVector(2.5f, 0.5f, 0);
     yard.world.Run(PH_STEP);
     if (Count(EV_OBJ_HIT) > 0) explodedAt = step;
@@ -161,6 +163,8 @@ TEST(PhThrown, MineFiresOneSecondAfterACarComesWithinReachInSight) {
   EXPECT_NEAR(explodedAt, 700, 2);
   ASSERT_EQ(Count(EV_OBJ_HIT), 1);
   for (const auto& p : posts) {
-    if (p.id == EV_OBJ_HIT) EXPECT_EQ(p.record.otherId, near->id);
+    if (p.id == EV_OBJ_HIT) {
+      EXPECT_EQ(p.record.otherId, near->id);
+    }
   }
 }
