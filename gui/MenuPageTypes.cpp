@@ -44,33 +44,31 @@ cLayer* cMenuPage::AddLayer(const sLayerDesc& desc) {
 }
 
 namespace {
-template <class T>
-T* MakeLabel(const sLabelDesc& desc, int alignDefault) {
+// Makes and initialises an element of class T from its record and adds it to the page as `type`.
+template <class T, class D>
+T* Make(cMenuPage& page, const D& desc, int type) {
+  T* element = new T;
+  element->Init(desc);
+  page.AddObject(element, type);
+  return element;
+}
+sLabelDesc WithAlign(const sLabelDesc& desc, int alignDefault) {
   sLabelDesc d = desc;
   if (d.align == -1) d.align = alignDefault;
-  T* label = new T;
-  label->Init(d);
-  return label;
+  return d;
 }
 }  // namespace
 
 cLabel* cMenuPage::AddLabel(const sLabelDesc& desc) {
-  cLabel* label = MakeLabel<cLabel>(desc, labelAlignDefault);
-  AddObject(label, MENU_TYPE_LABEL);
-  return label;
+  return Make<cLabel>(*this, WithAlign(desc, labelAlignDefault), MENU_TYPE_LABEL);
 }
 
 cLabelButton* cMenuPage::AddLabelButton(const sLabelDesc& desc) {
-  cLabelButton* button = MakeLabel<cLabelButton>(desc, labelAlignDefault);
-  AddObject(button, MENU_TYPE_LABELBUTTON);
-  return button;
+  return Make<cLabelButton>(*this, WithAlign(desc, labelAlignDefault), MENU_TYPE_LABELBUTTON);
 }
 
 cButton* cMenuPage::AddButton(const sButtonDesc& desc) {
-  cButton* button = new cButton;
-  button->Init(desc);
-  AddObject(button, MENU_TYPE_BUTTON);
-  return button;
+  return Make<cButton>(*this, desc, MENU_TYPE_BUTTON);
 }
 
 int cMenuPage::IsAnyActive() const {
@@ -96,17 +94,11 @@ void cMenuPage::UncheckGroupSiblings() {
 }
 
 cImage* cMenuPage::AddImage(const sImageDesc& desc) {
-  cImage* image = new cImage;
-  image->Init(desc);
-  AddObject(image, MENU_TYPE_IMAGE);
-  return image;
+  return Make<cImage>(*this, desc, MENU_TYPE_IMAGE);
 }
 
 cImageGrid* cMenuPage::AddImageGrid(const sImageGridDesc& desc) {
-  cImageGrid* grid = new cImageGrid;
-  grid->Init(desc);
-  AddObject(grid, MENU_TYPE_IMAGEGRID);
-  return grid;
+  return Make<cImageGrid>(*this, desc, MENU_TYPE_IMAGEGRID);
 }
 
 void cMenuPage::ReleaseLayerTextures(int pass) {
