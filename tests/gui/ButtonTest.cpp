@@ -70,10 +70,6 @@ class ButtonTest : public test::tLayerTest<RenderTest> {
     buttons.back()->Init(d);
     return buttons.back().get();
   }
-  static std::vector<sMenuVertex> Staged() {
-    const sMenuVertex* v = cLayerManager::GetStagedVertices();
-    return {v, v + cLayerManager::GetStagedVertexCount()};
-  }
 
   cLayer* layer = nullptr;
   float sx = 1, sy = 1;
@@ -117,7 +113,7 @@ TEST_F(ButtonTest, StateRectangleByFocusCheckedAndEnabled) {
     b->SetChecked(c.checked ? 1 : 0);
     cLayerManager::BeginFrame();
     b->Render();
-    const auto v = Staged();
+    const auto v = test::StagedVertices();
     ASSERT_FALSE(v.empty());
     float minU = 1, maxV = 0;
     for (const sMenuVertex& q : v) {
@@ -262,7 +258,7 @@ TEST_F(ButtonTest, LabelButtonBackgroundsByState) {
     button.SetPosition(3, 2, 0);
     cLayerManager::BeginFrame();
     button.DrawBackground();
-    const auto v = Staged();
+    const auto v = test::StagedVertices();
     ASSERT_FALSE(v.empty()) << c.state;
     EXPECT_EQ(v[0].colour & 0xFFFFFF, 0x10u * (c.state + 1)) << c.state;
     EXPECT_FLOAT_EQ(button.GetBackground(c.state)->GetPosition().x, 3);
