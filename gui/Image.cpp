@@ -48,6 +48,21 @@ cImage::~cImage() = default;
 
 const sMenuVertex* cImage::GetTemplate() { return Staged; }
 
+void cImage::UpdateTooltip(const cMenuObject& element, bool hover, s32* shown) {
+  const char* tip = element.GetTooltip();
+  cMenuObject* monitor = element.GetTooltipMonitor();
+  if (hover && tip[0]) {
+    if (*shown != 1) {
+      *shown = 1;
+      if (monitor && SetMonitorCaption) SetMonitorCaption(monitor, tip);
+    }
+  } else if (*shown) {
+    *shown = 0;
+    if (monitor && GetMonitorCaption && SetMonitorCaption && std::strcmp(GetMonitorCaption(monitor), tip) == 0)
+      SetMonitorCaption(monitor, "");
+  }
+}
+
 void cImage::Init(const sImageDesc& d) {
   event = 0;
   SetLayer(d.layer);
@@ -164,17 +179,7 @@ void cImage::Render() {
   else if (!clipDefault)
     cLayerManager::ClipToRect(clipRect[0], clipRect[1], clipRect[2], clipRect[3]);
 
-  if (ownerPage && ownerPage->IsActive() && HitTest(MenuMouseX, MenuMouseY) == 1 && tooltip[0]) {
-    if (tooltipShown != 1) {
-      tooltipShown = 1;
-      if (tooltipMonitor && SetMonitorCaption) SetMonitorCaption(tooltipMonitor, tooltip);
-    }
-  } else if (tooltipShown) {
-    tooltipShown = 0;
-    if (tooltipMonitor && GetMonitorCaption && SetMonitorCaption &&
-        std::strcmp(GetMonitorCaption(tooltipMonitor), tooltip) == 0)
-      SetMonitorCaption(tooltipMonitor, "");
-  }
+  UpdateTooltip(*this, ownerPage && ownerPage->IsActive() && HitTest(MenuMouseX, MenuMouseY) == 1, &tooltipShown);
 
   Animate();  // runs on the clock of the frame before, then refreshes it
   std::memcpy(Staged, Template, sizeof Staged);

@@ -51,6 +51,9 @@ class cImage : public cMenuObject {
   // The label element reads and writes a tooltip monitor's caption through these; unset, nothing is shown.
   static void (*SetMonitorCaption)(cMenuObject* monitor, const char* text);
   static const char* (*GetMonitorCaption)(const cMenuObject* monitor);
+  // Shows the element's tooltip in its monitor when the pointer enters (hover), and clears it on leaving while
+  // the monitor still shows it; `shown` is the element's own flag.
+  static void UpdateTooltip(const cMenuObject& element, bool hover, s32* shown);
 
  private:
   u32 FlashColour();

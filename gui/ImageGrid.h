@@ -39,6 +39,7 @@ class cImageGrid : public cMenuObject {
   void SetHAlign(int a) { hAlign = a; }
   void SetVAlign(int a) { vAlign = a; }
   void SetColor(u32 c) { color = c; }
+  u32 GetColor() const { return color; }
   void Clear();
   void Layout();
   void OnLayerChanged() override;

@@ -52,6 +52,7 @@ class cLabel : public cMenuObject {
   int IsPressed() const { return pressed; }
   void SetAutoUp(int a) { autoUp = a; }
   int GetAutoUp() const { return autoUp; }
+  int GetGroupId() const { return groupId; }
   void SetSpare(int v) { spare = v; }
   int GetSpare() const { return spare; }
   void SetSpare2(int v) { spare2 = v; }

@@ -1,8 +1,10 @@
 #include "gui/MenuElementFactory.h"
 
+#include "gui/Button.h"
 #include "gui/Image.h"
 #include "gui/ImageGrid.h"
 #include "gui/Label.h"
+#include "gui/LabelButton.h"
 #include "gui/Layer.h"
 #include "gui/MenuPage.h"
 #include "kernel/Log.h"
@@ -13,6 +15,10 @@ const char* const TYPE_NAMES[MENU_TYPE_COUNT] = {
     "szamlalo",   "hpipe",     "progressbar", "listbox", "cheat",         "layer",     "minimapicon",
     "grid",       "textmanager", "textlist", "scrollbar", "h_scrollbar",  "frame",     "label_bck_effect",
     "running_code_effect", "popupmenu", "imagegrid", "3d_object", "keynamebox", "labelbutton"};
+
+sImageGridCell GridCell(const sMenuCell& cell) {
+  return sImageGridCell{cell.left, cell.top, cell.right, cell.bottom, cell.value, 0, 0, 0};
+}
 }  // namespace
 
 cMenuObject* cMenuElementFactory::Create(cMenuPage* page, int type, const void* desc) {
@@ -22,6 +28,10 @@ cMenuObject* cMenuElementFactory::Create(cMenuPage* page, int type, const void* 
       return page->AddLayer(*static_cast<const sLayerDesc*>(desc));
     case MENU_TYPE_LABEL:
       return page->AddLabel(*static_cast<const sLabelDesc*>(desc));
+    case MENU_TYPE_LABELBUTTON:
+      return page->AddLabelButton(*static_cast<const sLabelDesc*>(desc));
+    case MENU_TYPE_BUTTON:
+      return page->AddButton(*static_cast<const sButtonDesc*>(desc));
     case MENU_TYPE_IMAGE:
       return page->AddImage(*static_cast<const sImageDesc*>(desc));
     case MENU_TYPE_IMAGEGRID:
@@ -41,8 +51,28 @@ void cMenuElementFactory::SetPingPong(cMenuObject* image, int pingpong) {
 void cMenuElementFactory::AddCell(cMenuObject* imageGrid, const sMenuCell& cell) {
   auto* grid = dynamic_cast<cImageGrid*>(imageGrid);
   if (!grid) return;
-  const sImageGridCell c{cell.left, cell.top, cell.right, cell.bottom, cell.value, 0, 0, 0};
-  grid->AddCell(c, cell.height, cell.width, 0);
+  grid->AddCell(GridCell(cell), cell.height, cell.width, 0);
+}
+
+void cMenuElementFactory::CreateBackground(cMenuObject* labelButton, int background) {
+  if (auto* b = dynamic_cast<cLabelButton*>(labelButton)) b->CreateBackground(background);
+}
+
+void cMenuElementFactory::SetBackgroundColor(cMenuObject* labelButton, int background, u32 colour) {
+  if (auto* b = dynamic_cast<cLabelButton*>(labelButton)) b->SetBackgroundColor(background, colour);
+}
+
+void cMenuElementFactory::SetBackgroundColumns(cMenuObject* labelButton, int background, int columns) {
+  if (auto* b = dynamic_cast<cLabelButton*>(labelButton)) b->SetBackgroundColumns(background, columns);
+}
+
+void cMenuElementFactory::SetBackgroundRows(cMenuObject* labelButton, int background, int rows) {
+  if (auto* b = dynamic_cast<cLabelButton*>(labelButton)) b->SetBackgroundRows(background, rows);
+}
+
+void cMenuElementFactory::AddBackgroundCell(cMenuObject* labelButton, int background, const sMenuCell& cell) {
+  if (auto* b = dynamic_cast<cLabelButton*>(labelButton))
+    b->AddBackgroundCell(background, GridCell(cell), cell.height, cell.width);
 }
 
 cMenuElementFactory& cMenuElementFactory::Default() {

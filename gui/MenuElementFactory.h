@@ -19,11 +19,11 @@ class cMenuElementFactory {
   virtual void SetInputLengthLimit(cMenuObject* menuLap, int limit) {}
   virtual void LoadRunningCode(cMenuObject* effect, const char* fileName, float speed) {}
   // Label-button backgrounds 0-3 (no focus up, focus up, no focus down, focus down).
-  virtual void CreateBackground(cMenuObject* labelButton, int background) {}
-  virtual void SetBackgroundColor(cMenuObject* labelButton, u32 colour) {}
-  virtual void SetBackgroundColumns(cMenuObject* labelButton, int columns) {}
-  virtual void SetBackgroundRows(cMenuObject* labelButton, int rows) {}
-  virtual void AddBackgroundCell(cMenuObject* labelButton, const sMenuCell& cell) {}
+  virtual void CreateBackground(cMenuObject* labelButton, int background);
+  virtual void SetBackgroundColor(cMenuObject* labelButton, int background, u32 colour);
+  virtual void SetBackgroundColumns(cMenuObject* labelButton, int background, int columns);
+  virtual void SetBackgroundRows(cMenuObject* labelButton, int background, int rows);
+  virtual void AddBackgroundCell(cMenuObject* labelButton, int background, const sMenuCell& cell);
   virtual void SetBaseColumns(cMenuObject* scrollBar, int columns) {}
   virtual void SetBaseRows(cMenuObject* scrollBar, int rows) {}
   virtual void AddBaseCell(cMenuObject* scrollBar, const sMenuCell& cell) {}

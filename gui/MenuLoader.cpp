@@ -879,17 +879,17 @@ bool cMenuControll::BackgroundSection(sMenuLoadState& in, cMenuObject* button, i
   else
     factory->CreateBackground(button, background);
   if (!in.Next() || !in.Next()) return false;
-  if (button) factory->SetBackgroundColor(button, HexToInt(in.Token()));
+  if (button) factory->SetBackgroundColor(button, background, HexToInt(in.Token()));
   if (!in.Next()) return false;
-  if (button) factory->SetBackgroundColumns(button, MenuTextToInt(in.Token()));
+  if (button) factory->SetBackgroundColumns(button, background, MenuTextToInt(in.Token()));
   if (!in.Next()) return false;
-  if (button) factory->SetBackgroundRows(button, MenuTextToInt(in.Token()));
+  if (button) factory->SetBackgroundRows(button, background, MenuTextToInt(in.Token()));
   for (;;) {
     if (!in.Next()) return false;
     if (in.Is("END")) return true;
     sMenuCell cell;
     if (!ReadCell(in, &cell)) return false;
-    if (button) factory->AddBackgroundCell(button, cell);
+    if (button) factory->AddBackgroundCell(button, background, cell);
   }
 }
 

@@ -9,7 +9,10 @@
 
 class cFunction;
 class cLayer;
+class cButton;
 class cImage;
+class cLabelButton;
+struct sButtonDesc;
 class cLabel;
 struct sLabelDesc;
 class cImageGrid;
@@ -59,6 +62,13 @@ class cMenuPage {
   // An alignment of -1 takes the page's label alignment.
   cLabel* AddLabel(const sLabelDesc& desc);
   cImageGrid* AddImageGrid(const sImageGridDesc& desc);
+  cButton* AddButton(const sButtonDesc& desc);
+  // The label-button block uses the label record; an alignment of -1 takes the page's label alignment.
+  cLabelButton* AddLabelButton(const sLabelDesc& desc);
+  // 1 while a checked button or a moving image keeps the page busy, else 0.
+  int IsAnyActive() const;
+  // Unchecks the buttons and label buttons of the focused element's radio group that do not have the focus.
+  void UncheckGroupSiblings();
   // -1 addresses every layer, another pass the layers of that release pass.
   void ReleaseLayerTextures(int pass);
   void ReloadLayerTextures(int pass);

@@ -3,9 +3,11 @@
 // is left alone.
 #include "gui/MenuPage.h"
 
+#include "gui/Button.h"
 #include "gui/Image.h"
 #include "gui/ImageGrid.h"
 #include "gui/Label.h"
+#include "gui/LabelButton.h"
 #include "gui/Layer.h"
 
 namespace {
@@ -26,6 +28,12 @@ cImage* AsImage(cMenuObject* element) {
 cImageGrid* AsImageGrid(cMenuObject* element) {
   return element->type == MENU_TYPE_IMAGEGRID ? dynamic_cast<cImageGrid*>(element) : nullptr;
 }
+cButton* AsButton(cMenuObject* element) {
+  return element->type == MENU_TYPE_BUTTON ? dynamic_cast<cButton*>(element) : nullptr;
+}
+cLabelButton* AsLabelButton(cMenuObject* element) {
+  return element->type == MENU_TYPE_LABELBUTTON ? dynamic_cast<cLabelButton*>(element) : nullptr;
+}
 }  // namespace
 
 cLayer* cMenuPage::AddLayer(const sLayerDesc& desc) {
@@ -35,27 +43,62 @@ cLayer* cMenuPage::AddLayer(const sLayerDesc& desc) {
   return layer;
 }
 
-cLabel* cMenuPage::AddLabel(const sLabelDesc& desc) {
+namespace {
+// Makes and initialises an element of class T from its record and adds it to the page as `type`.
+template <class T, class D>
+T* Make(cMenuPage& page, const D& desc, int type) {
+  T* element = new T;
+  element->Init(desc);
+  page.AddObject(element, type);
+  return element;
+}
+sLabelDesc WithAlign(const sLabelDesc& desc, int alignDefault) {
   sLabelDesc d = desc;
-  if (d.align == -1) d.align = labelAlignDefault;
-  cLabel* label = new cLabel;
-  label->Init(d);
-  AddObject(label, MENU_TYPE_LABEL);
-  return label;
+  if (d.align == -1) d.align = alignDefault;
+  return d;
+}
+}  // namespace
+
+cLabel* cMenuPage::AddLabel(const sLabelDesc& desc) {
+  return Make<cLabel>(*this, WithAlign(desc, labelAlignDefault), MENU_TYPE_LABEL);
+}
+
+cLabelButton* cMenuPage::AddLabelButton(const sLabelDesc& desc) {
+  return Make<cLabelButton>(*this, WithAlign(desc, labelAlignDefault), MENU_TYPE_LABELBUTTON);
+}
+
+cButton* cMenuPage::AddButton(const sButtonDesc& desc) {
+  return Make<cButton>(*this, desc, MENU_TYPE_BUTTON);
+}
+
+int cMenuPage::IsAnyActive() const {
+  for (sMenuNode* node = head; node; node = node->next) {
+    if (cButton* b = AsButton(node->element); b && b->IsChecked()) return 1;
+    if (cImage* i = AsImage(node->element); i && i->IsMoving()) return 1;
+  }
+  return 0;
+}
+
+void cMenuPage::UncheckGroupSiblings() {
+  if (!focus || !active) return;
+  int group = 0;
+  if (cButton* b = AsButton(focus->element)) group = b->GetGroupId();
+  if (cLabelButton* l = AsLabelButton(focus->element)) group = l->GetGroupId();
+  if (group == 0) return;
+  for (sMenuNode* node = head; node; node = node->next) {
+    cMenuObject* e = node->element;
+    if (e->HasFocus()) continue;
+    if (cButton* b = AsButton(e); b && b->GetGroupId() == group) b->Uncheck();
+    if (cLabelButton* l = AsLabelButton(e); l && l->GetGroupId() == group) l->ClearPressed();
+  }
 }
 
 cImage* cMenuPage::AddImage(const sImageDesc& desc) {
-  cImage* image = new cImage;
-  image->Init(desc);
-  AddObject(image, MENU_TYPE_IMAGE);
-  return image;
+  return Make<cImage>(*this, desc, MENU_TYPE_IMAGE);
 }
 
 cImageGrid* cMenuPage::AddImageGrid(const sImageGridDesc& desc) {
-  cImageGrid* grid = new cImageGrid;
-  grid->Init(desc);
-  AddObject(grid, MENU_TYPE_IMAGEGRID);
-  return grid;
+  return Make<cImageGrid>(*this, desc, MENU_TYPE_IMAGEGRID);
 }
 
 void cMenuPage::ReleaseLayerTextures(int pass) {
@@ -79,6 +122,9 @@ void cMenuPage::StartElementSlideIns(float duration, float delay) {
 
 void cMenuPage::ProcessElement(cMenuObject* element) {
   switch (element->type) {
+    case MENU_TYPE_BUTTON:
+      if (cButton* button = AsButton(element)) button->Render();
+      break;
     case MENU_TYPE_LAYER:
       if (cLayer* layer = AsLayer(element)) layer->Process();
       break;
@@ -101,6 +147,9 @@ void cMenuPage::ProcessElement(cMenuObject* element) {
 
 void cMenuPage::ReleaseElement(cMenuObject* element) {
   switch (element->type) {
+    case MENU_TYPE_BUTTON:
+      if (cButton* button = AsButton(element)) button->Release();
+      break;
     case MENU_TYPE_LAYER:
       if (cLayer* layer = AsLayer(element)) layer->Release();
       break;
@@ -123,6 +172,9 @@ void cMenuPage::ReleaseElement(cMenuObject* element) {
 
 void cMenuPage::KeyToElement(cMenuObject* element, int key, int state, int shift) {
   switch (element->type) {
+    case MENU_TYPE_BUTTON:
+      if (cButton* button = AsButton(element)) button->OnKey(key, state, 0);
+      break;
     case MENU_TYPE_LABEL:
     case MENU_TYPE_LABELBUTTON:
       if (cLabel* label = AsLabel(element)) label->OnKey(key, state);
@@ -134,6 +186,13 @@ void cMenuPage::KeyToElement(cMenuObject* element, int key, int state, int shift
 
 void cMenuPage::KeyUpToElement(cMenuObject* element, int key) {
   switch (element->type) {
+    case MENU_TYPE_BUTTON:
+      if (cButton* button = AsButton(element)) button->OnKey(key, 2, 0);
+      break;
+    case MENU_TYPE_LABEL:
+    case MENU_TYPE_LABELBUTTON:
+      if (cLabel* label = AsLabel(element)) label->OnKey(key, 2);
+      break;
     default:
       break;
   }
@@ -141,6 +200,15 @@ void cMenuPage::KeyUpToElement(cMenuObject* element, int key) {
 
 bool cMenuPage::HoverHit(cMenuObject* element, float x, float y) const {
   switch (element->type) {
+    case MENU_TYPE_BUTTON: {
+      cButton* button = AsButton(element);
+      return button && button->IsFocusable() && button->HitTest(x, y);
+    }
+    case MENU_TYPE_LABEL:
+    case MENU_TYPE_LABELBUTTON: {
+      cLabel* label = AsLabel(element);
+      return label && label->HitTest(x, y);
+    }
     default:
       return false;
   }
@@ -148,6 +216,9 @@ bool cMenuPage::HoverHit(cMenuObject* element, float x, float y) const {
 
 void cMenuPage::MouseButtonToElement(cMenuObject* element, int state, int buttonIndex) {
   switch (element->type) {
+    case MENU_TYPE_BUTTON:
+      if (cButton* button = AsButton(element)) button->OnMouseButton(mouseX, mouseY, 0, state, 0);
+      break;
     case MENU_TYPE_IMAGE:
       if (cImage* image = AsImage(element)) image->OnMouseButton(mouseX, mouseY, buttonIndex, state);
       break;
@@ -162,6 +233,9 @@ void cMenuPage::MouseButtonToElement(cMenuObject* element, int state, int button
 
 void cMenuPage::ForcedPressToElement(cMenuObject* element) {
   switch (element->type) {
+    case MENU_TYPE_BUTTON:
+      if (cButton* button = AsButton(element)) button->OnMouseButton(mouseX, mouseY, 0, 1, 1);
+      break;
     default:
       break;
   }

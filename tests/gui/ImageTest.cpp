@@ -68,10 +68,6 @@ class ImageTest : public test::tLayerTest<RenderTest> {
     grids.back()->Init(d);
     return grids.back().get();
   }
-  static std::vector<sMenuVertex> Staged() {
-    const sMenuVertex* v = cLayerManager::GetStagedVertices();
-    return {v, v + cLayerManager::GetStagedVertexCount()};
-  }
 
   cLayer* layer = nullptr;
   float sx = 1, sy = 1;
@@ -143,7 +139,7 @@ TEST_F(ImageTest, SizesTextureCoordinatesAndClipping) {
   cImage* clipped = Image(d);
   cLayerManager::BeginFrame();
   clipped->Render();
-  for (const sMenuVertex& v : Staged()) EXPECT_GE(v.y, 299.0f);
+  for (const sMenuVertex& v : test::StagedVertices()) EXPECT_GE(v.y, 299.0f);
   EXPECT_FALSE(cLayerManager::clipEnabled);
 
   // A layer without a texture gives texture coordinates 0.
@@ -225,7 +221,7 @@ TEST_F(ImageTest, GridCellsLayoutAndBounds) {
   grid->SetEnabled(false);
   cLayerManager::BeginFrame();
   grid->Render();
-  EXPECT_EQ(Staged()[0].colour & 0xFFFFFF, 0x999999u);
+  EXPECT_EQ(test::StagedVertices()[0].colour & 0xFFFFFF, 0x999999u);
   grid->SetRows(0);
   cLayerManager::BeginFrame();
   grid->Render();

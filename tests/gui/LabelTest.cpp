@@ -57,10 +57,6 @@ class LabelTest : public test::tLayerTest<RenderTest> {
     for (unsigned char c : t) w += GlyphWidth(c) * sx + spacing;
     return w - spacing;
   }
-  static std::vector<sMenuVertex> Staged() {
-    const sMenuVertex* v = cLayerManager::GetStagedVertices();
-    return {v, v + cLayerManager::GetStagedVertexCount()};
-  }
   cLayer* layer = nullptr;
   float sx = 1, sy = 1;
 };
@@ -151,22 +147,22 @@ TEST_F(LabelTest, DrawingColoursShadowPressedAndJustified) {
   label.Init(d);
   cLayerManager::BeginFrame();
   label.Render(100, 100, 0);
-  auto v = Staged();
+  auto v = test::StagedVertices();
   ASSERT_EQ(v.size(), 4u * 6);  // two glyphs, each with its shadow
   EXPECT_EQ(v[0].colour, 0xFF000000u);
   EXPECT_EQ(v[6].colour, 0xFF58685Cu);
   label.SetEnabled(false);
   cLayerManager::BeginFrame();
   label.Render(100, 100, 0);
-  EXPECT_EQ(Staged()[6].colour, (255u << 23) | 0x999999u);
-  EXPECT_EQ(Staged()[0].colour, (254u << 23));
+  EXPECT_EQ(test::StagedVertices()[6].colour, (255u << 23) | 0x999999u);
+  EXPECT_EQ(test::StagedVertices()[0].colour, (254u << 23));
   label.SetEnabled(true);
   label.pulsing = 1;
   label.SetColor(0x0058685C);  // the colour's own alpha bits would stay set
   cGameEngine::SimulatedTime = 0;  // sin(0): half the opacity
   cLayerManager::BeginFrame();
   label.Render(100, 100, 0);
-  EXPECT_EQ(Staged()[6].colour >> 24, 127u);
+  EXPECT_EQ(test::StagedVertices()[6].colour >> 24, 127u);
 
   // One non-space character justified: nothing becomes infinite.
   sLabelDesc j = Desc("a ", 3);
@@ -175,7 +171,7 @@ TEST_F(LabelTest, DrawingColoursShadowPressedAndJustified) {
   justified.Init(j);
   cLayerManager::BeginFrame();
   justified.Render(100, 100, 0);
-  for (const sMenuVertex& p : Staged()) EXPECT_TRUE(std::isfinite(p.x));
+  for (const sMenuVertex& p : test::StagedVertices()) EXPECT_TRUE(std::isfinite(p.x));
 
   // A delayed caption appears once its time has come.
   cLabel later;

@@ -77,6 +77,12 @@ inline void AddQuad(int layer, float x0, float y0, float x1, float y1, u32 colou
   cLayerManager::AddVertex(UnitsX(x0), UnitsY(y0), 0, colour, u0, 1, layer);
 }
 
+// The vertices the layer manager has staged since its frame began.
+inline std::vector<sMenuVertex> StagedVertices() {
+  const sMenuVertex* v = cLayerManager::GetStagedVertices();
+  return {v, v + cLayerManager::GetStagedVertexCount()};
+}
+
 template <class Base>
 class tLayerTest : public Base {
  protected:

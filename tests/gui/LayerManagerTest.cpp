@@ -16,10 +16,6 @@ class LayerTest : public test::tLayerTest<RenderTest> {
     StartLayers();
     ASSERT_EQ(render->BeginFrame(CLEAR_TARGET, sColor{0, 0, 0, 255}, 1.0f, 0), CR_OK);
   }
-  static std::vector<sMenuVertex> Staged() {
-    const sMenuVertex* v = cLayerManager::GetStagedVertices();
-    return {v, v + cLayerManager::GetStagedVertexCount()};
-  }
   static sMenuVertex DrawnVertex(const platform::sRecordedDraw& d, UINT i) {
     sMenuVertex v{};
     const uint8_t* at = d.Vertex(d.call.minIndex + i);
@@ -39,7 +35,7 @@ TEST_F(LayerTest, ClippingDropsOutsideQuadsAndCutsCrossingOnes) {
   EXPECT_EQ(cLayerManager::GetStagedVertexCount(), 0);
 
   test::AddQuad(0, 0, -10, 100, 10);  // its right half sticks out
-  const auto v = Staged();
+  const auto v = test::StagedVertices();
   ASSERT_EQ(v.size() % 3, 0u);
   ASSERT_GE(v.size(), 6u);
   for (const sMenuVertex& p : v) {
@@ -75,7 +71,7 @@ TEST_F(LayerTest, PixelsSnapUnlessTheCreditsRun) {
     cLayerManager::AddVertex(test::UnitsX(c.at), test::UnitsY(c.at), 0, 0, 0, 0, 0);
     cLayerManager::AddVertex(test::UnitsX(c.at), test::UnitsY(c.at), 0, 0, 0, 0, 0);
     cLayerManager::AddVertex(test::UnitsX(c.at), test::UnitsY(c.at), 0, 0, 0, 0, 0);
-    const auto v = Staged();
+    const auto v = test::StagedVertices();
     ASSERT_EQ(v.size(), 6u);
     EXPECT_NEAR(v[0].x, c.expectX, 1e-3) << c.at << " credits " << c.credits;
     EXPECT_NEAR(v[0].y, c.expectY, 1e-3) << c.at << " credits " << c.credits;

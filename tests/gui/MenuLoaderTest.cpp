@@ -91,10 +91,18 @@ class cRecordingFactory : public cMenuElementFactory {
     Call(std::string("LoadFile ") + f + " " + std::to_string(int(s)));
   }
   void CreateBackground(cMenuObject* e, int n) override { Call("CreateBackground " + std::to_string(n)); }
-  void SetBackgroundColor(cMenuObject* e, u32 c) override { Call("SetBackgroundColor " + std::to_string(c)); }
-  void SetBackgroundColumns(cMenuObject* e, int n) override { Call("SetBackgroundColumns " + std::to_string(n)); }
-  void SetBackgroundRows(cMenuObject* e, int n) override { Call("SetBackgroundRows " + std::to_string(n)); }
-  void AddBackgroundCell(cMenuObject* e, const sMenuCell& c) override { Call("AddBackgroundCell " + Cell(c)); }
+  void SetBackgroundColor(cMenuObject* e, int b, u32 c) override {
+    Call("SetBackgroundColor " + std::to_string(b) + " " + std::to_string(c));
+  }
+  void SetBackgroundColumns(cMenuObject* e, int b, int n) override {
+    Call("SetBackgroundColumns " + std::to_string(b) + " " + std::to_string(n));
+  }
+  void SetBackgroundRows(cMenuObject* e, int b, int n) override {
+    Call("SetBackgroundRows " + std::to_string(b) + " " + std::to_string(n));
+  }
+  void AddBackgroundCell(cMenuObject* e, int b, const sMenuCell& c) override {
+    Call("AddBackgroundCell " + std::to_string(b) + " " + Cell(c));
+  }
   void SetBaseColumns(cMenuObject* e, int n) override { Call("SetBaseColumns " + std::to_string(n)); }
   void SetBaseRows(cMenuObject* e, int n) override { Call("SetBaseRows " + std::to_string(n)); }
   void AddBaseCell(cMenuObject* e, const sMenuCell& c) override { Call("AddBaseCell " + Cell(c)); }
@@ -313,8 +321,8 @@ TEST_F(LoaderTest, ListGrammars) {
   ASSERT_NE(Made("LB", 1), nullptr) << "two creates, two label buttons";
   EXPECT_FLOAT_EQ(Made("LB", 1)->As<sLabelDesc>().position.x, 1);
   const std::vector<std::string> want = {
-      "CreateBackground 3", "SetBackgroundColor 16", "SetBackgroundColumns 2", "SetBackgroundRows 3",
-      "AddBackgroundCell 1 2 5 8 7 4 9", "SetBaseColumns 2", "SetBaseRows 1", "AddBaseCell 0 0 8 8 3 8 8",
+      "CreateBackground 3", "SetBackgroundColor 3 16", "SetBackgroundColumns 3 2", "SetBackgroundRows 3 3",
+      "AddBackgroundCell 3 1 2 5 8 7 4 9", "SetBaseColumns 2", "SetBaseRows 1", "AddBaseCell 0 0 8 8 3 8 8",
       "AddCell 0 0 1 1 5 1 1", "SetHeader \"a\" \"b\"", "AddItem \"r1\" 0", "AddItem \"r2\" 4",
       "LoadFile code.txt 50"};
   EXPECT_EQ(factory->calls, want);
