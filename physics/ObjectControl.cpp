@@ -6,6 +6,7 @@
 #include "kernel/Events.h"
 #include "kernel/FileParser.h"
 #include "kernel/Log.h"
+#include "physics/DataBlock.h"
 #include "physics/PhBullet.h"
 #include "physics/PhObject.h"
 #include "physics/PhThrown.h"
@@ -25,17 +26,6 @@ const struct {
 } kWeaponTypes[] = {{"missile", WEAPON_MISSILE}, {"homingMissile", WEAPON_HOMING_MISSILE}, {"bullet", WEAPON_BULLET},
                     {"granade", WEAPON_GRANADE}, {"ammo", WEAPON_AMMO},   {"HP", WEAPON_HP},     {"EMP", WEAPON_EMP}};
 
-// Whether a token is a number as the tokenizer reads one: a sign, digits, a point and digits.
-bool IsNumber(const char* t) {
-  if (*t == '-' || *t == '+') ++t;
-  bool digits = false;
-  for (; *t >= '0' && *t <= '9'; ++t) digits = true;
-  if (*t == '.') {
-    for (++t; *t >= '0' && *t <= '9'; ++t) digits = true;
-  }
-  return digits && *t == 0;
-}
-
 // Reads the values of one key of a weapon block; a bad value is logged and the whole key ignored.
 class cOptionValues {
  public:
@@ -43,7 +33,7 @@ class cOptionValues {
   bool Float(float& out) {
     parser.GetToken(true);
     const char* token = parser.Token();
-    const float v = IsNumber(token) ? parser.GetTokenAsFloat() : NAN;
+    const float v = IsNumberToken(token) ? parser.GetTokenAsFloat() : NAN;
     if (!(std::fabs(v) <= OPTION_VALUE_LIMIT)) return Bad(token);
     out = v;
     return true;

@@ -67,6 +67,8 @@ class cObjectControl : public cPhBase {
     freed = freed_;
   }
   void SetDualFire(bool on) { dualFire = on; }
+  // The body's replication packing sends the control's state at once and clears the flag.
+  void ForceNetRefresh() { netRefresh = 1; }
   // Locator n (0-15) in world space: the position by the body's full transform, the direction by its rotation.
   void GetLocatorWorld(int n, cVector& position, cVector& direction) const;
   void GetLocator(int n, cVector& position, cVector& direction) const;
@@ -130,6 +132,7 @@ class cObjectControl : public cPhBase {
   void (*hitNotification)(u32 userValue, int subtype) = nullptr;
   void (*shotNotification)(u32 userValue, int subtype) = nullptr;
   u32 userValue = 0;
+  u8 netRefresh = 0;
 
  protected:
   cPhObject* body = nullptr;

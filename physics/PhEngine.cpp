@@ -10,6 +10,7 @@
 #include "physics/BlockWriter.h"
 #include "physics/CollisionHull.h"
 #include "physics/ObjectControl.h"
+#include "physics/PhCar.h"
 #include "physics/PhObject.h"
 #include "physics/PhysicsEvents.h"
 #include "physics/SegmentTests.h"
@@ -179,6 +180,10 @@ void cPhEngine::Draw() {
 
 cPhBase* cPhEngine::CreateCar(const sCarData* request) {
   if (!request || !request->carBlock) return nullptr;
+  if (!request->turretBlock && !(request->id & PH_TYPE_GUNBASE)) {
+    cPhCar* car = cPhCar::Create(*this, *request);
+    return car ? &car->info : nullptr;
+  }
   logWrite("***\tPHYSICS: no %s body in this build, request 0x%x not created",
            request->turretBlock ? "turret car" : (request->id & PH_TYPE_GUNBASE) ? "gun base" : "car", request->id);
   return nullptr;

@@ -21,6 +21,10 @@ constexpr int PH_WATCHERS = 8;
 
 constexpr float PH_MAX_SPEED = 2000.0f;
 constexpr float PH_MAX_SPIN = 300.0f;
+// Coordinates beyond this in a data block are refused as absurd.
+constexpr float GEOMETRY_MAX_COORD = 1e6f;
+// A coordinate read from a data block: finite and within GEOMETRY_MAX_COORD.
+bool IsSaneCoordinate(float v);
 
 struct sPhEdge {
   s32 p0, p1;  // points, p0 < p1
@@ -122,6 +126,8 @@ class cPhObject : public cPhBase {
   void UpdateBoxFromWorldPoints(int count);
   float RayCast(cVector& origin, const cVector& direction, float length);
   bool IsSegmentFree(const cVector& start, const cVector& end);
+  // The points and faces of a geometry block, without its leading bytes (the car block holds them so).
+  bool SerializeShape(cFileInfo* stream);
   bool SaveGeometry(const char* name);
   bool LoadGeometry(const char* name);
   float ComputeInertia(bool keepGrid);

@@ -13,11 +13,9 @@ namespace {
 constexpr int GEOMETRY_JUNK_BYTES = 44;
 // Faces meeting at a smaller angle than this share no collision edge.
 constexpr float EDGE_COPLANAR_DOT = 0.95f;
-// Coordinates beyond this in a data block are refused as absurd.
-constexpr float GEOMETRY_MAX_COORD = 1e6f;
+}  // namespace
 
 bool IsSaneCoordinate(float v) { return std::isfinite(v) && std::fabs(v) <= GEOMETRY_MAX_COORD; }
-}  // namespace
 
 void cPhObject::SetPoints(const cVector* points, int count) {
   if (pointCount) FatalError("Dupla tolt\xe9" "s !!!");
@@ -110,8 +108,16 @@ bool cPhObject::Serialize(cFileInfo* stream) {
     if (!volumeGrid.empty()) FatalError("Dupla tolt\xe9" "s (volume)!!!");
   }
   u8 junk[GEOMETRY_JUNK_BYTES] = {};
-  bool ok = SerializeBytes(stream, junk, sizeof junk);
+  if (!SerializeBytes(stream, junk, sizeof junk)) {
+    if (reading) logWrite("***\tPHYSICS: geometry block ends early, refused");
+    return false;
+  }
+  return SerializeShape(stream);
+}
 
+bool cPhObject::SerializeShape(cFileInfo* stream) {
+  const bool reading = !stream->IsWriting();
+  bool ok = true;
   u16 points = pointCount;
   ok = ok && SerializeValue(stream, points);
   std::vector<cVector> pointData = reading ? std::vector<cVector>(points, cVector(0, 0, 0)) : localPoints;

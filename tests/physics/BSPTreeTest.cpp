@@ -10,6 +10,7 @@
 #include "kernel/Log.h"
 #include "physics/BSPPrimitive.h"
 #include "tests/common/TestCommon.h"
+#include "tests/physics/FatalReport.h"
 
 namespace {
 // A primitive that is a box: it meets every node box it overlaps (faces included).
@@ -187,22 +188,11 @@ TEST(BSPTree, CoversBox) {
   EXPECT_FALSE(tree.CoversBox(Cube(10), BSP_MAX_DEPTH, &none));
 }
 
-namespace {
-void ReportFatal(const std::string& folder) {
-  std::filesystem::current_path(folder);
-  logOpen();
-  platform::SetMessageBoxHook([](HWND, const std::string& text, const std::string&, UINT) {
-    std::fprintf(stderr, "[fatal %s]", text.c_str());
-    return IDOK;
-  });
-}
-}  // namespace
-
 TEST(BSPTreeDeathTest, RunningOutOfNodesIsFatal) {
   GTEST_FLAG_SET(death_test_style, "fast");
   test::cTempDir dir;
   const auto overflow = [&] {
-    ReportFatal(dir.Path());
+    test::ReportFatal(dir.Path());
     cBSPTree tree;
     tree.Init(1, 100, Cube(10));
     std::vector<cBoxPrimitive> dots;
@@ -216,7 +206,7 @@ TEST(BSPTreeDeathTest, RunningOutOfLeafsIsFatal) {
   GTEST_FLAG_SET(death_test_style, "fast");
   test::cTempDir dir;
   const auto overflow = [&] {
-    ReportFatal(dir.Path());
+    test::ReportFatal(dir.Path());
     cBSPTree tree;
     tree.Init(100, 5, Cube(10));
     std::vector<cBoxPrimitive> dots(6, Dot(1, 1, 1));

@@ -192,7 +192,7 @@ TEST_F(PhysicsTaskTest, CreateRequestsAnswerWhatWasBuilt) {
   request.block = block.data();
   request.blockSize = int(block.size());
   sCarData car{};
-  car.id = PH_TYPE_CAR | 3;
+  car.id = PH_TYPE_GUNBASE | 3;
   car.carBlock = block.data();
   car.carBlockSize = int(block.size());
   sHumanData human;
@@ -200,12 +200,12 @@ TEST_F(PhysicsTaskTest, CreateRequestsAnswerWhatWasBuilt) {
   PhysicsTask->engine->Init(cBox3d(cVector(-30, -10, -30), cVector(30, 20, 30)), 1000, 10000);
   seen.clear();
   Post(EV_OBJ_CREATE_STATIC, &request);
-  Post(EV_OBJ_CREATE_CAR, &car);      // no car body in this build: no answer
+  Post(EV_OBJ_CREATE_CAR, &car);      // no gun base body in this build: no answer
   Post(EV_OBJ_CREATE_HUMAN, &human);  // nor a soldier body
   int created = 0;
   for (const auto& s : seen) created += s.id == EV_OBJ_CREATED;
   EXPECT_EQ(created, 1);
-  EXPECT_NE(test::ReadFile("debug.log").find("request 0x100003 not created"), std::string::npos);
+  EXPECT_NE(test::ReadFile("debug.log").find("request 0x200003 not created"), std::string::npos);
 }
 
 TEST_F(PhysicsTaskTest, NothingReachesTheTaskAfterShutdown) {

@@ -1,0 +1,124 @@
+// The car body: a rigid body with wheels, an engine, a gearbox and the drivetrain links between them, made by the
+// physics world from a car request (the binary car block with its wheel blocks, and the car's text files).
+#pragma once
+#include <vector>
+
+#include "kernel/Function.h"
+#include "physics/DriveLink.h"
+#include "physics/Engine.h"
+#include "physics/GearBox.h"
+#include "physics/PhObject.h"
+
+class cCarControl;
+class cDataBlock;
+class cPhWheel;
+struct sCarData;
+
+constexpr int CAR_MAX_WHEELS = 10;
+constexpr u32 CAR_COLLIDE_MASK = 0x1D40000;
+constexpr u32 CAR_BLOCK_VERSION = 1;
+
+enum CarBodyCurves {
+  CAR_FRONT_STABILIZER,
+  CAR_REAR_STABILIZER,
+  CAR_REAR_DOWNFORCE,
+  CAR_FRONT_DOWNFORCE,
+  CAR_BODY_CURVES
+};
+
+// What the car's users (its control, the scene) read of it: pointers into the car, filled by SetupControl.
+struct sCarInfo : cPhBase {
+  cCarControl* control = nullptr;
+  int pointCount = 0;
+  const cVector* position = nullptr;
+  const float* averageSpeed = nullptr;
+  float maxSpeed = 0;
+  const s32* gear = nullptr;
+  const float* damage = nullptr;
+  const cVector* localPoints = nullptr;
+  const cVector* axisX = nullptr;
+  const cVector* axisY = nullptr;
+  const cVector* axisZ = nullptr;
+  const float* wheelCount = nullptr;
+  const cVector* contactPoint[CAR_MAX_WHEELS] = {};
+  const cVector* contactNormal[CAR_MAX_WHEELS] = {};
+  const float* load[CAR_MAX_WHEELS] = {};
+  const cVector* patch[CAR_MAX_WHEELS] = {};
+  const float* loadedRadius[CAR_MAX_WHEELS] = {};
+  const cVector* wheelPosition[CAR_MAX_WHEELS] = {};
+  const float* effectiveRadius[CAR_MAX_WHEELS] = {};
+  const u32* surfaceFlags[CAR_MAX_WHEELS] = {};
+  const cVector* locators = nullptr;
+  const cVector* locatorDirections = nullptr;
+  const float* steeringFeedback = nullptr;
+  const float* engineOmega = nullptr;
+  const float* engineMaxOmega = nullptr;
+  const float* engineTorque = nullptr;
+  const float* engineLoad = nullptr;
+  const float* engineTemperature = nullptr;
+  const double* engineHeat = nullptr;
+  const double* engineFuel = nullptr;
+};
+
+class cPhCar : public cPhObject {
+ public:
+  cPhCar() = default;
+  // A car of the physics world: its id, collision mask and control.
+  explicit cPhCar(u32 number);
+  ~cPhCar() override;
+  // Builds the car of a request in the world: the creation order the car's data relies on. Null when the request
+  // has no block.
+  static cPhCar* Create(cPhEngine& world, const sCarData& request);
+
+  void UpdateMass() override;
+  void ResetMotion() override;
+  // The binary car block (version 1); a damaged block is fatal.
+  bool Serialize(cFileInfo* stream) override;
+  void Place(const cVector* position_, const cVector* direction) override;
+  void SetPosition(const cVector* p) override;
+  void Move(const cVector* d) override;
+  void SetWeightPoint(const cVector* w) override;
+  // The mean ground speed of the rear wheels; a missing wheel counts as standing.
+  float GetSpeedLength() override;
+  sCarInfo* SetupControl();
+  // The car block followed by each wheel's block, as a car request carries them (the content tools and tests).
+  std::vector<u8> WriteBlocks();
+
+  // Builds count wheels bound to this car (any earlier ones are freed).
+  void CreateWheels(int count);
+  int WheelCount() const { return wheels ? int(wheelCount) : 0; }
+  // Null for an absent wheel.
+  cPhWheel* Wheel(int i) const;
+  void ReadCarData(const char* file);
+  void ReadDrivetrain(const char* file);
+  void LoadCurves();
+  bool HasDrivetrain() const { return centreLink != nullptr; }
+  cCarControl* Control() const;
+
+  sCarInfo info;
+  cEngine carEngine;  // the base's engine is the physics world
+  float wheelCount = 0;
+  cPhWheel* wheels = nullptr;
+  cMatrix** axleMatrices = nullptr;
+  cMatrix* steeringMatrix = nullptr;
+  cMatrix* tiltMatrix = nullptr;
+  float averageSpeed = 0;
+  // The steering value the car control sets each step (-1..1).
+  float steering = 0;
+  cFunction curves[CAR_BODY_CURVES];
+  // The extra steering angle of the outer wheels by |steering| ("steerAssym").
+  cFunction steerAssym;
+  float explosionTimer = 0;
+  cGearBox gearbox;
+  float steeringFeedback = 0;
+  sAxleLink* rearLink = nullptr;
+  sAxleLink* frontLink = nullptr;
+  sCentreLink* centreLink = nullptr;
+
+ private:
+  void ReadAxle(cDataBlock& block, int first, CarBodyCurves stabilizer, CarBodyCurves downForce);
+  void FreeDrivetrain();
+  void PlaceWheels();
+  char curveNames[CAR_BODY_CURVES][FUNCTION_NAME_SIZE] = {};
+  char steerAssymName[FUNCTION_NAME_SIZE] = {};
+};

@@ -1,0 +1,47 @@
+// Shared by the car tests: a fixture in a fresh folder with the file manager on, the log open and the physics events
+// recorded, and the curves the car's data files name, written in code.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kernel/FileManager.h"
+#include "kernel/Function.h"
+#include "kernel/Log.h"
+#include "physics/PhysicsEvents.h"
+#include "tests/common/TestCommon.h"
+
+namespace test {
+
+using PostedEvents = std::vector<std::pair<u32, intptr_t>>;
+inline PostedEvents posted;
+
+// A curve under "fv/" over x in [0, 1].
+inline void WriteCurve(const std::string& name, float yMin, float yMax, std::vector<float> samples) {
+  std::filesystem::create_directories(std::filesystem::path("fv/" + name).parent_path());
+  cFunction curve;
+  ASSERT_TRUE(curve.Set(samples.data(), s32(samples.size()), 0, 1, yMin, yMax));
+  ASSERT_TRUE(curve.Save(("fv/" + name).c_str()));
+}
+
+class cCarDataTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    logOpen();
+    cFileManager::Init(false);
+    posted.clear();
+    SetPhysicsEventSink([](u32 id, void* data) { posted.push_back({id, reinterpret_cast<intptr_t>(data)}); });
+  }
+  void TearDown() override {
+    SetPhysicsEventSink(nullptr);
+    cFileManager::Done();
+  }
+  static std::string Log() { return ReadFile("debug.log"); }
+  cTempDir dir;
+};
+
+}  // namespace test
