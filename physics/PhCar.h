@@ -8,6 +8,9 @@
 #include "physics/Engine.h"
 #include "physics/GearBox.h"
 #include "physics/PhObject.h"
+#include "network/Interpolator.h"
+#include "network/NetBuffer.h"
+#include "network/Network_Car.h"
 
 class cCarControl;
 class cDataBlock;
@@ -94,6 +97,15 @@ class cPhCar : public cPhObject {
   void LoadCurves();
   bool HasDrivetrain() const { return centreLink != nullptr; }
   cCarControl* Control() const;
+  // Wrecks the car for 5 s: throws it (when simulated here), damages and pushes the bodies within 15 m and posts
+  // the blast. Nothing happens while it is already wrecked.
+  virtual void Explode();
+  // A wrecked car becomes a normal car again; returns the new id.
+  virtual u32 Revive();
+  // Applies a received car state (the message after its channel and id) to a car replicated here: the values go to
+  // the interpolators, the damage at once. A car simulated here ignores it; a cut-short record, or one whose axes are
+  // not unit length, is refused whole (false).
+  bool UnpackNetState(cNetBuffer& buffer);
 
   sCarInfo info;
   cEngine carEngine;  // the base's engine is the physics world
@@ -114,6 +126,16 @@ class cPhCar : public cPhObject {
   sAxleLink* rearLink = nullptr;
   sAxleLink* frontLink = nullptr;
   sCentreLink* centreLink = nullptr;
+
+  // Replication: the received state is spread over the steps by these; the record and bit stream carry the state
+  // of a car simulated here.
+  cVector2Interpolator positionInterpolator;
+  cVectorInterpolator xAxisInterpolator, yAxisInterpolator, angularVelocityInterpolator;
+  cFloatInterpolator wheelInterpolators[4];
+  cFloatInterpolator engineSpeedInterpolator, engineLoadInterpolator, steeringInterpolator;
+  cNetwork_Car network;
+  cNetBuffer bitStream;
+  bool netRegistered = false;
 
  private:
   void ReadAxle(cDataBlock& block, int first, CarBodyCurves stabilizer, CarBodyCurves downForce);
