@@ -92,6 +92,12 @@ class cObjectControl : public cPhBase {
   bool GetDualFire() const { return dualFire != 0; }
   void ForceNetRefresh() { netRefresh = 1; }
   bool GetNetRefresh() const { return netRefresh != 0; }
+  // Reads and clears the flag (the body's replication packing).
+  bool TakeNetRefresh() {
+    const bool set = netRefresh != 0;
+    netRefresh = 0;
+    return set;
+  }
 
   // Damage, as fractions of the body's maximum damage.
   void SetDamageMode(float maximum, float threshold);

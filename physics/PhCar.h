@@ -14,6 +14,7 @@
 
 class cCarControl;
 class cDataBlock;
+class cNetClient;
 class cPhWheel;
 struct sCarData;
 
@@ -106,6 +107,9 @@ class cPhCar : public cPhObject {
   // the interpolators, the damage at once. A car simulated here ignores it; a cut-short record, or one whose axes are
   // not unit length, is refused whole (false).
   bool UnpackNetState(cNetBuffer& buffer);
+  // For a car simulated here: the groups that changed since the last pack (all when the control asks for a resend)
+  // go to the replication record; the first pack registers the record with the running client.
+  void PackNetState();
 
   sCarInfo info;
   cEngine carEngine;  // the base's engine is the physics world
@@ -136,6 +140,9 @@ class cPhCar : public cPhObject {
   cNetwork_Car network;
   cNetBuffer bitStream;
   bool netRegistered = false;
+  cNetClient* netClient = nullptr;
+  // The values last handed to the record.
+  sNetCarState netSent{};
 
  private:
   void ReadAxle(cDataBlock& block, int first, CarBodyCurves stabilizer, CarBodyCurves downForce);

@@ -3,8 +3,11 @@
 
 #include "kernel/Log.h"
 #include "kernel/Random.h"
+#include "network/NetClient.h"
+#include "physics/CarControl.h"
 #include "physics/Collision.h"
 #include "physics/PhEngine.h"
+#include "physics/PhWheel.h"
 #include "physics/PhysicsEvents.h"
 #include "physics/PhCar.h"
 
@@ -105,4 +108,55 @@ void cPhCar::Explode() {
   rec->otherGameId = 0;
   rec->depth = 0;
   engine->PostCollision(EV_OBJ_HIT, rec);
+}
+
+void cPhCar::PackNetState() {
+  if (!(id & PH_ID_NETMAIN)) return;
+  if (!netRegistered) {
+    netClient = ActiveNetClient();
+    if (netClient) netClient->AddInteligentObject(&network);
+    network.SetEnable(true);
+    network.SetID(int(id & 0xFF));
+    netRegistered = true;
+  }
+  cCarControl* control = Control();
+  const bool resend = control && control->TakeNetRefresh();
+  sNetCarState now = netSent;
+  now.position = position;
+  now.velocity = velocity;
+  now.xAxis = axis[0];
+  now.yAxis = axis[1];
+  now.angularVelocity = angularVelocity;
+  for (int k = 0; k < 4; ++k) now.wheelSpeed[k] = k < WheelCount() ? Wheel(k)->spin : 0.0f;
+  now.engineSpeed = carEngine.omega;
+  now.engineLoad = carEngine.load;
+  now.steering = control ? control->steering : 0.0f;
+  now.damage = damage;
+  now.lastAttacker = s32(lastAttacker);
+
+  const sNetCarState& was = netSent;
+  u32 groups = 0;
+  if (resend || now.position != was.position || now.velocity != was.velocity) groups |= cNetwork_Car::POSITION;
+  if (resend || now.xAxis != was.xAxis) groups |= cNetwork_Car::X_AXIS;
+  if (resend || now.yAxis != was.yAxis) groups |= cNetwork_Car::Y_AXIS;
+  if (resend || now.angularVelocity != was.angularVelocity) groups |= cNetwork_Car::ANGULAR_VELOCITY;
+  for (int k = 0; k < 4; ++k)
+    if (resend || (WheelCount() > 0 && now.wheelSpeed[k] != was.wheelSpeed[k])) groups |= cNetwork_Car::WHEEL_0 << k;
+  if (resend || now.engineSpeed != was.engineSpeed) groups |= cNetwork_Car::ENGINE_SPEED;
+  if (resend || now.engineLoad != was.engineLoad) groups |= cNetwork_Car::ENGINE_LOAD;
+  if (resend || now.steering != was.steering) groups |= cNetwork_Car::STEERING;
+  if (resend || now.damage != was.damage) groups |= cNetwork_Car::DAMAGE;
+  if (!groups) return;
+  netSent = now;
+
+  // The record's own writer lays out the groups; the record then takes them from the stream as if received.
+  cNetwork_Car out;
+  out.SetEnable(true);
+  out.SetID(int(id & 0xFF));
+  out.state = now;
+  out.AddMask(groups);
+  bitStream.Clean();
+  out.Pack(&bitStream);
+  bitStream.SetReadPosBits(10);
+  network.UnPack(&bitStream);
 }

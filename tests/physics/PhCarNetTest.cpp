@@ -12,6 +12,7 @@
 #include "physics/Collision.h"
 #include "physics/PhCar.h"
 #include "physics/PhEngine.h"
+#include "physics/PhWheel.h"
 #include "physics/PhysicsEvents.h"
 #include "tests/physics/CarFixtures.h"
 
@@ -191,4 +192,41 @@ TEST_F(CarLife, BlastDamageAndPushFallOffToFifteenMetres) {
     EXPECT_EQ(bodies[i]->force.Len() > 0, cases[i].pushed);
   }
   for (cPhObject* b : bodies) world.DeleteObject(b->id);
+}
+
+TEST_F(CarLife, PackSendsTheChangedGroupsAndEverythingOnAResend) {
+  car->id |= PH_ID_NETMAIN;
+  car->CreateWheels(4);
+  cCarControl* control = car->Control();
+  auto sent = [&] {
+    car->network.ClearMask(~0u);
+    car->PackNetState();
+    return car->network.GetMask();
+  };
+  const u32 first = sent();
+  EXPECT_TRUE(car->netRegistered);
+  EXPECT_TRUE(car->network.GetEnable());
+  EXPECT_EQ(car->network.GetID(), 3);
+  EXPECT_EQ(first & cNetwork_Car::DAMAGE, 0u);  // nothing differs from the zero copies
+  EXPECT_EQ(sent(), 0u);                        // unchanged: nothing sent
+  control->ForceNetRefresh();
+  EXPECT_EQ(sent(), 0x1FF7u);
+  EXPECT_FALSE(control->GetNetRefresh());
+  control->steering = 0.5f;
+  car->Wheel(1)->spin = 4;
+  EXPECT_EQ(sent(), cNetwork_Car::STEERING | (cNetwork_Car::WHEEL_0 << 1));
+
+  // The record's message applied to a replica of the car.
+  car->damage = 0.5f;
+  car->lastAttacker = 9;
+  EXPECT_EQ(sent(), cNetwork_Car::DAMAGE);
+  cNetBuffer message;
+  ASSERT_EQ(car->network.Pack(&message), 1u);
+  message.SetReadPosBits(10);
+  cPhCar replica(4);
+  replica.maxDamage = 1;
+  ASSERT_TRUE(replica.UnpackNetState(message));
+  EXPECT_NEAR(replica.damage, 0.5f, 1e-3f);
+  EXPECT_EQ(replica.lastAttacker, 9u);
+  EXPECT_FALSE(replica.netRegistered);
 }
