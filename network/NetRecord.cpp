@@ -63,3 +63,9 @@ cNetServer* ActiveNetServer() {
   if (!record || !record->ServerActive || !record->Session) return nullptr;
   return &record->Session->server;
 }
+
+cNetClient* ActiveNetClient() {
+  const cNetworkSend* record = cGameEngine::NetworkRecord();
+  if (!record || !record->ClientActive || !record->Session) return nullptr;
+  return &record->Session->client;
+}

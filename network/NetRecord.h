@@ -7,6 +7,7 @@
 #include "network/NetBuffer.h"
 #include "network/NetInteligentObject.h"
 
+class cNetClient;
 class cNetServer;
 
 enum eNetChannel { NET_CHANNEL_CAR = 0, NET_CHANNEL_HUMAN = 1, NET_CHANNEL_HK = 2 };
@@ -68,6 +69,8 @@ void WriteRawVector(cNetBuffer* buffer, const cVector& value);
 
 // The server layer while it runs (through the published "Network.Send" record), else null.
 cNetServer* ActiveNetServer();
+// The client layer while it runs, else null.
+cNetClient* ActiveNetClient();
 
 // Slots of one kind registered for one client. A slot is free while its id is -1.
 template <class tRecord, int tSlots>

@@ -325,3 +325,19 @@ int cCarControl::RemovePassanger(cObjectControl* soldier, bool keepMaster) {
   }
   return 0;
 }
+
+bool cCarControl::SetActive(bool active, bool explode) {
+  if (active) {
+    cObjectControl::SetActive(true);
+    if (car) car->Revive();
+  } else if (explode && car) {
+    car->Explode();
+  } else {
+    cObjectControl::SetActive(false);
+  }
+  return active;
+}
+
+unsigned long cCarControl::GetFragID() { return seats[CAR_DRIVER] ? seats[CAR_DRIVER]->GetFragID() : 0; }
+
+bool cCarControl::UpdateNetCar(cNetBuffer& buffer) { return car && car->UnpackNetState(buffer); }

@@ -7,6 +7,7 @@
 
 class cEngine;
 class cGearBox;
+class cNetBuffer;
 class cPhCar;
 class cPhWheel;
 
@@ -45,6 +46,14 @@ class cCarControl : public cObjectControl {
   void ReloadFunctions();
   void AddOption(const char* key, cFileParser* parser) override;
   void PostEvent(float dt) override;
+  // True revives the car, false explodes it.
+  bool SetActive(bool active) override { return SetActive(active, true); }
+  // Active switches the body on and revives it; inactive explodes it when asked, else only switches it off.
+  bool SetActive(bool active, bool explode);
+  // Kills made with a car are credited to its driver; 0 without one.
+  unsigned long GetFragID() override;
+  // A received car state (after its channel and id) for the car body; false when refused.
+  bool UpdateNetCar(cNetBuffer& buffer);
 
   void StartEngine();
   void StopEngine();

@@ -67,8 +67,6 @@ class cObjectControl : public cPhBase {
     freed = freed_;
   }
   void SetDualFire(bool on) { dualFire = on; }
-  // The body's replication packing sends the control's state at once and clears the flag.
-  void ForceNetRefresh() { netRefresh = 1; }
   // Locator n (0-15) in world space: the position by the body's full transform, the direction by its rotation.
   void GetLocatorWorld(int n, cVector& position, cVector& direction) const;
   void GetLocator(int n, cVector& position, cVector& direction) const;
@@ -108,6 +106,13 @@ class cObjectControl : public cPhBase {
   bool GetRagDoll() const { return ragDoll != 0; }
   bool GetDualFire() const { return dualFire != 0; }
   void ForceNetRefresh() { netRefresh = 1; }
+  bool GetNetRefresh() const { return netRefresh != 0; }
+  // Reads and clears the flag (the body's replication packing).
+  bool TakeNetRefresh() {
+    const bool set = netRefresh != 0;
+    netRefresh = 0;
+    return set;
+  }
 
   // Damage, as fractions of the body's maximum damage.
   void SetDamageMode(float maximum, float threshold);
@@ -147,7 +152,6 @@ class cObjectControl : public cPhBase {
   void (*hitNotification)(u32 userValue, int subtype) = nullptr;
   void (*shotNotification)(u32 userValue, int subtype) = nullptr;
   u32 userValue = 0;
-  u8 netRefresh = 0;
 
  protected:
   cPhObject* body = nullptr;

@@ -7,6 +7,7 @@
 #include "kernel/Log.h"
 #include "kernel/MemoryReader.h"
 #include "kernel/TextField.h"
+#include "network/NetClient.h"
 #include "physics/BlockWriter.h"
 #include "physics/CarControl.h"
 #include "physics/DataBlock.h"
@@ -43,6 +44,8 @@ cPhCar::cPhCar(u32 number) {
 }
 
 cPhCar::~cPhCar() {
+  // Only a client still running holds the record; a closed session has dropped it already.
+  if (netClient && ActiveNetClient() == netClient) netClient->RemoveInteligentObject(&network);
   delete[] wheels;
   FreeDrivetrain();
 }

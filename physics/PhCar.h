@@ -8,9 +8,13 @@
 #include "physics/Engine.h"
 #include "physics/GearBox.h"
 #include "physics/PhObject.h"
+#include "network/Interpolator.h"
+#include "network/NetBuffer.h"
+#include "network/Network_Car.h"
 
 class cCarControl;
 class cDataBlock;
+class cNetClient;
 class cPhWheel;
 struct sCarData;
 
@@ -94,6 +98,18 @@ class cPhCar : public cPhObject {
   void LoadCurves();
   bool HasDrivetrain() const { return centreLink != nullptr; }
   cCarControl* Control() const;
+  // Wrecks the car for 5 s: throws it (when simulated here), damages and pushes the bodies within 15 m and posts
+  // the blast. Nothing happens while it is already wrecked.
+  virtual void Explode();
+  // A wrecked car becomes a normal car again; returns the new id.
+  virtual u32 Revive();
+  // Applies a received car state (the message after its channel and id) to a car replicated here: the values go to
+  // the interpolators, the damage at once. A car simulated here ignores it; a cut-short record, or one whose axes are
+  // not unit length, is refused whole (false).
+  bool UnpackNetState(cNetBuffer& buffer);
+  // For a car simulated here: the groups that changed since the last pack (all when the control asks for a resend)
+  // go to the replication record; the first pack registers the record with the running client.
+  void PackNetState();
 
   sCarInfo info;
   cEngine carEngine;  // the base's engine is the physics world
@@ -114,6 +130,19 @@ class cPhCar : public cPhObject {
   sAxleLink* rearLink = nullptr;
   sAxleLink* frontLink = nullptr;
   sCentreLink* centreLink = nullptr;
+
+  // Replication: the received state is spread over the steps by these; the record and bit stream carry the state
+  // of a car simulated here.
+  cVector2Interpolator positionInterpolator;
+  cVectorInterpolator xAxisInterpolator, yAxisInterpolator, angularVelocityInterpolator;
+  cFloatInterpolator wheelInterpolators[4];
+  cFloatInterpolator engineSpeedInterpolator, engineLoadInterpolator, steeringInterpolator;
+  cNetwork_Car network;
+  cNetBuffer bitStream;
+  bool netRegistered = false;
+  cNetClient* netClient = nullptr;
+  // The values last handed to the record.
+  sNetCarState netSent{};
 
  private:
   void ReadAxle(cDataBlock& block, int first, CarBodyCurves stabilizer, CarBodyCurves downForce);

@@ -268,7 +268,7 @@ TEST_F(CarControl, SeatsAndTheDriversId) {
   EXPECT_FALSE(control->SetPassanger(&stranger, CAR_GUNNER));  // taken
   EXPECT_TRUE(control->SetPassanger(&driver, CAR_DRIVER));
   EXPECT_EQ(car.id, PH_TYPE_CAR | PH_ID_NETMAIN | 5);
-  EXPECT_EQ(control->netRefresh, 1);
+  EXPECT_TRUE(control->GetNetRefresh());
   EXPECT_EQ(control->GetPassanger(CAR_DRIVER), &driver);
 
   EXPECT_EQ(control->RemovePassanger(&stranger, false), 0);
