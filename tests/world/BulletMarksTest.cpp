@@ -8,29 +8,21 @@
 
 #include "kernel/Random.h"
 #include "physics/Collision.h"
-#include "tests/Graphics_Engine/RenderFixture.h"
-#include "tests/physics/PhysicsFixtures.h"
+#include "tests/world/WorldRenderFixture.h"
 #include "world/BulletMarks.h"
-#include "world/WorldRender.h"
 
 namespace {
 
-class BulletMarksTest : public RenderTest {
+class BulletMarksTest : public WorldRenderTest {
  protected:
   void SetUp() override {
-    RenderTest::SetUp();
-    StartDisplay();
-    SetWorldRenderForTests(render.get());
-    world.Init(cBox3d(cVector(-200, -50, -200), cVector(200, 50, 200)), 4000, 4000);
-    // One floor triangle at y = 0 facing up, far larger than any mark.
-    const std::vector<cVector> points = {{-100, 0, -100}, {300, 0, -100}, {-100, 0, 300}};
-    test::AddLevel(world, test::WorldMesh(points, {{{0, 1, 2}, HULL_FLAG_ALL}}), block);
+    WorldRenderTest::SetUp();
+    AddLevel(Floor());  // far larger than any mark
     marks.Init(nullptr);
   }
   void TearDown() override {
     marks.Done();
-    SetWorldRenderForTests(nullptr);
-    RenderTest::TearDown();
+    WorldRenderTest::TearDown();
   }
   void Hit(u32 surface, const cVector& at = cVector(1, 0, 2)) {
     cCollision hit;
@@ -53,14 +45,9 @@ class BulletMarksTest : public RenderTest {
     return x;
   }
   void DrawInScene() {
-    rec->ClearRecording();
-    rec->BeginScene();
-    marks.Draw();
-    rec->EndScene();
+    WorldRenderTest::DrawInScene([this] { marks.Draw(); });
   }
 
-  cPhEngine world;
-  std::vector<u8> block;
   cBulletMarks marks;
 };
 

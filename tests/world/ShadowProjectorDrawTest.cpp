@@ -5,39 +5,21 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/Graphics_Engine/RenderFixture.h"
-#include "tests/physics/PhysicsFixtures.h"
+#include "tests/world/WorldRenderFixture.h"
 #include "world/ShadowProjector.h"
-#include "world/WorldRender.h"
 
 namespace {
 
-// One triangle at height 0 facing up (or down when flipped) that covers |x|, |z| <= 100.
-sHullMesh Floor(bool flipped) {
-  const std::vector<cVector> points = {{-100, 0, -100}, {300, 0, -100}, {-100, 0, 300}};
-  return test::WorldMesh(points, {{{0, u16(flipped ? 2 : 1), u16(flipped ? 1 : 2)}, HULL_FLAG_ALL}});
-}
-
-class ShadowProjectorDraw : public RenderTest {
+class ShadowProjectorDraw : public WorldRenderTest {
  protected:
-  void SetUp() override {
-    RenderTest::SetUp();
-    StartDisplay();
-    SetWorldRenderForTests(render.get());
-    world.Init(cBox3d(cVector(-200, -50, -200), cVector(200, 50, 200)), 4000, 4000);
-  }
   void TearDown() override {
     projector.Release();
     cShadowProjector::ForceCapsForTests(-1, 0);
-    SetWorldRenderForTests(nullptr);
-    RenderTest::TearDown();
+    WorldRenderTest::TearDown();
   }
   void DrawInScene() {
-    rec->BeginScene();
-    projector.Draw();
-    rec->EndScene();
+    WorldRenderTest::DrawInScene([this] { projector.Draw(); });
   }
-  void AddLevel(const sHullMesh& mesh) { test::AddLevel(world, mesh, block); }
   // The floats of uploaded vertex i as the last draw read them.
   std::vector<float> DrawnVertex(UINT i) const {
     const auto& draw = rec->draws.back();
@@ -47,8 +29,6 @@ class ShadowProjectorDraw : public RenderTest {
     return out;
   }
 
-  cPhEngine world;
-  std::vector<u8> block;
   cShadowProjector projector;
 };
 
@@ -79,7 +59,6 @@ TEST_F(ShadowProjectorDraw, EachModeUploadsItsTapsAndDrawsTheFan) {
     projector.Project(cVector(0, 2, 0), atlas, &world, cVector(8, 4, 8), 0.25f, 0.5f, 0.25f, 0.25f);
     ASSERT_EQ(projector.VertexCount(), 6);
     EXPECT_EQ(projector.Material().type, u32(MATERIAL_DECAL));
-    rec->ClearRecording();
     DrawInScene();
     ASSERT_EQ(rec->draws.size(), 1u);
     EXPECT_EQ(rec->draws[0].call.primitiveCount, 2u);
@@ -112,7 +91,6 @@ TEST_F(ShadowProjectorDraw, NothingUnderTheCasterDrawsNothing) {
   EXPECT_EQ(projector.VertexCount(), 0);
   projector.Project(cVector(0, 2, 0), nullptr, nullptr, cVector(8, 4, 8), 0, 0, 1, 1);
   EXPECT_EQ(projector.VertexCount(), 0);
-  rec->ClearRecording();
   DrawInScene();
   EXPECT_TRUE(rec->draws.empty());
 }
@@ -135,7 +113,6 @@ TEST_F(ShadowProjectorDraw, AFineMeshKeepsThePolygonsThatFitted) {
   EXPECT_GT(projector.VertexCount(), 200);
   EXPECT_LE(projector.VertexCount(), SHADOW_PROJECTOR_MAX_VERTICES);
   EXPECT_EQ(projector.VertexCount() % 3, 0);
-  rec->ClearRecording();
   DrawInScene();
   ASSERT_EQ(rec->draws.size(), 1u);
   EXPECT_EQ(rec->draws[0].call.primitiveCount, UINT(projector.VertexCount() / 3));
