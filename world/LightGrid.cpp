@@ -10,18 +10,12 @@
 #include "Graphics_Engine/VertexFormat.h"
 #include "kernel/Log.h"
 #include "kernel/Variables.h"
+#include "world/WorldRender.h"
 
 const cVector cLightGrid::AxisDirections[LIGHT_GRID_AXIS_LIGHTS] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
                                                                     {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
 
 namespace {
-cRender* TestRender = nullptr;
-
-cRender* Renderer() {
-  if (TestRender) return TestRender;
-  return static_cast<cRender*>(cVariables::GetPtr("System.Render"));
-}
-
 float ReadFloat(const u8* p) {
   const u32 bits = u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
   float f;
@@ -37,7 +31,7 @@ int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 float Clamp255(float v) { return !(v >= 0.0f) ? 0.0f : v > 255.0f ? 255.0f : v; }
 }  // namespace
 
-void cLightGrid::SetRenderForTests(cRender* render) { TestRender = render; }
+void cLightGrid::SetRenderForTests(cRender* render) { SetWorldRenderForTests(render); }
 
 void cLightGrid::Init() {
   Done();
@@ -213,7 +207,7 @@ void cLightGrid::SetupLights(const cVector& p, float brightness) {
       colours[m].z += attenuation * s * L.blue;
     }
   }
-  cRender* render = Renderer();
+  cRender* render = WorldRender();
   if (!render) return;
   for (int m = 0; m < LIGHT_GRID_AXIS_LIGHTS; ++m) {
     const float r = Clamp255(colours[m].x * brightness), g = Clamp255(colours[m].y * brightness),
@@ -229,7 +223,7 @@ void cLightGrid::AddPointLight(const cVector& position, float range, float red, 
 }
 
 void cLightGrid::DrawCell(const cVector& position, int cell) {
-  cRender* render = Renderer();
+  cRender* render = WorldRender();
   if (!render || !cells || cell < 0 || s64(cell) >= s64(n[0]) * n[1] * n[2]) return;
   static const cVector Offsets[LIGHT_GRID_AXIS_LIGHTS] = {{-0.25f, 0, 0}, {0.25f, 0, 0},  {0, -0.25f, 0},
                                                           {0, 0.25f, 0},  {0, 0, -0.25f}, {0, 0, 0.25f}};

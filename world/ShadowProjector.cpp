@@ -1,6 +1,15 @@
 #include "world/ShadowProjector.h"
 
 #include <cmath>
+#include <cstring>
+
+#include "Graphics_Engine/Render.h"
+#include "Graphics_Engine/VertexFormat.h"
+#include "kernel/Box.h"
+#include "kernel/Matrix.h"
+#include "physics/PPoly.h"
+#include "physics/PhEngine.h"
+#include "world/WorldRender.h"
 
 namespace {
 const cVector Up(0, 1, 0);
@@ -9,6 +18,12 @@ const cVector Depth(0, 0, -1);
 constexpr int ClipOrder[SHADOW_PROJECTOR_PLANES] = {2, 3, 1, 0, 5, 4};
 
 bool Inside(float distance) { return distance >= 0.0f; }  // false for NaN
+
+float ForcedVersion = -1.0f;
+int ForcedTextures = 0;
+
+// The caps word's major.minor as a number (1.4 for version 1.4).
+float VersionNumber(u32 version) { return float((version >> 8) & 0xFF) + float(version & 0xFF) / 10.0f; }
 }  // namespace
 
 void cShadowProjector::SetBox(const cVector& p, const cVector& e) {
@@ -114,4 +129,111 @@ void cShadowProjector::TexCoords(int i, float vOffset, float uOffset, float vSca
   const sVertex& q = vertices[i];
   *u = (q.t / extent.z + 0.5f) * uScale + uOffset;
   *v = (q.s / extent.x + 0.5f) * vScale + vOffset;
+}
+
+void cShadowProjector::ForceCapsForTests(float pixelShaderVersion, int simultaneousTextures) {
+  ForcedVersion = pixelShaderVersion;
+  ForcedTextures = simultaneousTextures;
+}
+
+void cShadowProjector::Init(float offset) {
+  Release();
+  cRender* render = WorldRender();
+  if (!render) return;
+  float version = ForcedVersion;
+  int textures = ForcedTextures;
+  if (version < 0.0f) {
+    version = VersionNumber(render->GetCaps().PixelShaderVersion);
+    textures = int(render->GetCaps().MaxSimultaneousTextures);
+  }
+  mode = ModeForCaps(version, textures);
+  u32 format = VF_POSITION | VF_TEX1;
+  pixelShader = 0;
+  if (mode == 2) {
+    format = VF_POSITION | VF_TEX5;
+    pixelShader = render->LoadPixelShader("Shaders/shadow14.pso");
+  } else if (mode == 1) {
+    format = VF_POSITION | VF_TEX4;
+    pixelShader = render->LoadPixelShader("Shaders/shadow11.pso");
+  }
+  vertexArray = render->CreateVertexArray(format, SHADOW_PROJECTOR_MAX_VERTICES, false, false);
+  material = cShaderData();
+  material.type = MATERIAL_DECAL;
+  vertexCount = 0;
+  texelOffset = offset;
+}
+
+void cShadowProjector::Release() {
+  if (!vertexArray) return;
+  if (cRender* render = WorldRender()) render->DeleteVertexArray(vertexArray);
+  vertexArray = nullptr;
+  vertexCount = 0;
+}
+
+void cShadowProjector::Project(const cVector& p, sTexture* atlas, cPhEngine* world, const cVector& e,
+                               float vOffset, float uOffset, float vScale, float uScale) {
+  material.baseTexture = atlas;
+  SetBox(p, e);
+  vertexCount = 0;
+  if (!world) return;
+  // The query reaches the full height below the caster; the planes then keep y within half of it.
+  const cBox3d box(cVector(p.x - e.x / 2, p.y - e.y, p.z - e.z / 2), cVector(p.x + e.x / 2, p.y, p.z + e.z / 2));
+  cPPoly* found[SHADOW_PROJECTOR_MAX_VERTICES];
+  const int count = world->GetPolygons(box, found, SHADOW_PROJECTOR_MAX_VERTICES);
+  if (count <= 0) return;
+  const int n = count < SHADOW_PROJECTOR_MAX_VERTICES ? count : SHADOW_PROJECTOR_MAX_VERTICES;
+  cVector triangles[SHADOW_PROJECTOR_MAX_VERTICES][3];
+  for (int k = 0; k < n; ++k) {
+    triangles[k][0] = found[k]->p0;
+    triangles[k][1] = found[k]->p1;
+    triangles[k][2] = found[k]->p2;
+  }
+  ClipPolygons(triangles, n);
+  if (vertexCount == 0 || !vertexArray) return;
+  cRender* render = WorldRender();
+  if (!render) return;
+
+  const int stride = UploadFloats();
+  float upload[SHADOW_PROJECTOR_MAX_VERTICES * (3 + 2 * 5)];
+  const float d = texelOffset;
+  for (int i = 0; i < vertexCount; ++i) {
+    float* out = upload + i * stride;
+    out[0] = vertices[i].x;
+    out[1] = vertices[i].y;
+    out[2] = vertices[i].z;
+    float u, v;
+    TexCoords(i, vOffset, uOffset, vScale, uScale, &u, &v);
+    float taps[10] = {u, v};
+    int pairs = 1;
+    if (mode == 1) {
+      const float t[8] = {u, v, u + d, v, u - d, v + d, u - d, v - d};
+      std::memcpy(taps, t, sizeof t);
+      pairs = 4;
+    } else if (mode == 2) {
+      const float t[10] = {u, v, u + d, v + d, u - d, v - d, u + d, v - d, u - d, v + d};
+      std::memcpy(taps, t, sizeof t);
+      pairs = 5;
+    }
+    std::memcpy(out + 3, taps, sizeof(float) * size_t(2 * pairs));
+  }
+  void* data = nullptr;
+  firstVertex = render->LockVertexArray(vertexArray, &data);
+  if (data) std::memcpy(data, upload, sizeof(float) * size_t(stride * vertexCount));
+  render->UnlockVertexArray(vertexArray);
+}
+
+void cShadowProjector::Draw() {
+  cRender* render = WorldRender();
+  if (!render || !vertexArray || vertexCount == 0) return;
+  cMatrix identity;
+  identity.Ident();
+  render->SetObjectMatrix(&identity);
+  const bool shader = mode != 0;
+  if (shader) {
+    for (int stage = 1; stage <= (mode == 2 ? 4 : 3); ++stage) render->SetTexture(stage, material.baseTexture);
+    render->SetPixelShader(pixelShader);
+  }
+  render->SetVertexArray(vertexArray);
+  render->ShowPrimitive(&material, 1, vertexCount / 3, firstVertex);
+  if (shader) render->SetPixelShader(0);
 }

@@ -2,6 +2,7 @@
 // clipped to the box and fanned into triangles whose texture coordinates look the tile up from straight above.
 // Its polygon clipper is also the bullet marks' clipper.
 #pragma once
+#include "Graphics_Engine/ShaderData.h"
 #include "kernel/Plane.h"
 #include "kernel/Types.h"
 #include "kernel/Vector.h"
@@ -11,12 +12,33 @@ constexpr int SHADOW_PROJECTOR_PLANES = 6;
 // A clipped polygon keeps at most one corner more per plane than it had.
 constexpr int SHADOW_CLIP_MAX_CORNERS = 3 + SHADOW_PROJECTOR_PLANES;
 
+class cPhEngine;
+class cVBuffer;
+struct sTexture;
+
 class cShadowProjector {
  public:
+  cShadowProjector() = default;
+  cShadowProjector(const cShadowProjector&) = delete;
+  cShadowProjector& operator=(const cShadowProjector&) = delete;
+  ~cShadowProjector() { Release(); }
+
   // A staging vertex: the corner, and its offsets from the caster along the depth axis (s) and across (t).
   struct sVertex {
     float x, y, z, s, t;
   };
+
+  // Picks the mode from the renderer's caps, loads its pixel shader and creates the 256-vertex array.
+  // `texelOffset` is the distance of the soft taps (one atlas texel).
+  void Init(float texelOffset);
+  void Release();
+  // Queries the up-facing level polygons under the caster at P, clips and fans them, and uploads the vertices
+  // with the tile's (u, v) (and the taps around it) for `Draw`.
+  void Project(const cVector& position, sTexture* atlas, cPhEngine* world, const cVector& extent, float vOffset,
+               float uOffset, float vScale, float uScale);
+  void Draw();
+  // Replaces the renderer's reported pixel shader version and texture count (a version below 0: the real caps).
+  static void ForceCapsForTests(float pixelShaderVersion, int simultaneousTextures);
 
   // The six planes of the box of `extent` around P, in the clipper's plane numbering.
   void SetBox(const cVector& position, const cVector& extent);
@@ -41,10 +63,22 @@ class cShadowProjector {
   static bool FacesUp(const cVector& a0, const cVector& a1, const cVector& a2);
 
   int VertexCount() const { return vertexCount; }
+  int Mode() const { return mode; }
+  int FirstVertex() const { return firstVertex; }
+  const cShaderData& Material() const { return material; }
   const sVertex* Vertices() const { return vertices; }
   const cPlane* Planes() const { return planes; }
 
  private:
+  // Floats per uploaded vertex: the position and 1, 4 or 5 coordinate pairs.
+  int UploadFloats() const { return 3 + 2 * (mode == 2 ? 5 : mode == 1 ? 4 : 1); }
+
+  cVBuffer* vertexArray = nullptr;
+  cShaderData material;
+  int firstVertex = 0;
+  float texelOffset = 0;
+  u32 pixelShader = 0;
+  int mode = 0;
   cVector position{0, 0, 0};
   cVector extent{0, 0, 0};
   cPlane planes[SHADOW_PROJECTOR_PLANES] = {};
