@@ -6,7 +6,12 @@
 #include <vector>
 
 #include "gui/ColorLabel.h"
+#include "gui/RunningCodeEffect.h"
 #include "gui/TextManager.h"
+#include "kernel/FileManager.h"
+#include "kernel/GameEngine.h"
+#include "kernel/Log.h"
+#include "tests/common/TestCommon.h"
 
 namespace {
 
@@ -201,6 +206,65 @@ TEST_F(TextManagerTest, HostileTextsStayBounded) {
     EXPECT_LE(tm.GetLineCount(), 3);
     for (int i = 0; i < tm.GetLineCount(); ++i) EXPECT_LE(tm.GetLine(i)->GetLength(), 255);
   }
+}
+
+// Running code: the file's usable tokens become lines, shown one per interval; short files never hang the step.
+class RunningCodeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    logOpen();
+    cFileManager::Init(true);
+    cGameEngine::SimulatedTime = 1000;
+    sTextManagerDesc d{};
+    d.rows = 20;
+    d.size = 1;
+    effect.Init(d);
+  }
+  void TearDown() override { cFileManager::Done(); }
+  std::vector<std::string> Shown(int steps) {
+    std::vector<std::string> out;
+    for (int i = 0; i < steps; ++i) {
+      cGameEngine::SimulatedTime += 100;
+      const int before = effect.GetLineCount();
+      effect.Step();
+      if (effect.GetLineCount() > before) {
+        char t[300];
+        effect.GetLine(effect.GetLineCount() - 1)->GetText(t, sizeof t);
+        out.push_back(t);
+      }
+    }
+    return out;
+  }
+  test::cTempDir dir;
+  cRunningCodeEffect effect;
+};
+
+TEST_F(RunningCodeTest, TwoLinesAlternate) {
+  test::WriteFile("code.txt", "first second\n");
+  effect.LoadFile("code.txt", 100);
+  EXPECT_EQ(Shown(4), (std::vector<std::string>{"second", "first", "second", "first"}));
+}
+
+TEST_F(RunningCodeTest, OneOrNoLineDoesNotHang) {
+  test::WriteFile("one.txt", "only\n");
+  effect.LoadFile("one.txt", 100);
+  EXPECT_EQ(Shown(2), (std::vector<std::string>{"only", "only"}));
+  test::WriteFile("none.txt", "\n");
+  effect.Clear();
+  effect.LoadFile("none.txt", 100);
+  EXPECT_TRUE(Shown(2).empty());
+  effect.LoadFile("missing.txt", 100);
+  EXPECT_TRUE(Shown(2).empty());
+}
+
+TEST_F(RunningCodeTest, KeepsFiftyTokensOf1To253Characters) {
+  std::string file = std::string(254, 'x') + " " + std::string(253, 'y') + "\n";
+  for (int i = 0; i < 60; ++i) file += "t" + std::to_string(i) + "\n";
+  test::WriteFile("many.txt", file);
+  effect.LoadFile("many.txt", 100);
+  ASSERT_EQ(effect.GetCodeLineCount(), 50);
+  EXPECT_EQ(std::string(effect.GetCodeLine(0)), std::string(253, 'y'));
+  EXPECT_EQ(std::string(effect.GetCodeLine(49)), "t48");
 }
 
 }  // namespace
