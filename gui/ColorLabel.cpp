@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "gui/Layer.h"
+#include "gui/LayerManager.h"
 #include "gui/MenuUtils.h"
 #include "kernel/Log.h"
 
@@ -169,4 +171,31 @@ float cColorLabel::GetTextWidth(const char* t) const {
     if (c >= 32) w += GlyphWidth(c) + spacing;
   }
   return w;
+}
+
+void cColorLabel::Render() {
+  cLayer* target = dynamic_cast<cLayer*>(layer);
+  if (!target || !IsShown() || target->layerIndex == -1) return;
+  float sx, sy;
+  GetMenuScreenScale(800, 600, &sx, &sy);
+  cVector p = position;
+  if (parent) p = p + parent->GetPosition();
+  const float gw = sx * size, gh = GetHeight() * size * sy;
+  const float tw = static_cast<float>(target->GetTextureWidth()), th = static_cast<float>(target->GetTextureHeight());
+  const float y = scale.y * p.y + pageOffset.y;
+  const float z = scale.z * p.z + pageOffset.z;
+  float pen = -alignOffset;
+  for (int i = 0; i < length; ++i) {
+    const float* g = glyphs[glyphIndex[i]];
+    const float w = (g[2] - g[0]) * gw, h = (g[3] - g[1]) * gh;
+    const float x = (pen + p.x) * scale.x + pageOffset.x;
+    const float u1 = tw != 0 ? g[0] / tw : 0, u2 = tw != 0 ? g[2] / tw : 0;
+    const float v1 = th != 0 ? g[1] / th : 0, v2 = th != 0 ? g[3] / th : 0;
+    const u32 c = chars[i].color;
+    cLayerManager::AddVertex(x, y, z, c, u1, v2, target->layerIndex);
+    cLayerManager::AddVertex(x + w, y, z, c, u2, v2, target->layerIndex);
+    cLayerManager::AddVertex(x + w, y + h, z, c, u2, v1, target->layerIndex);
+    cLayerManager::AddVertex(x, y + h, z, c, u1, v1, target->layerIndex);
+    pen += align == 3 ? w + (chars[i].ch == ' ' ? justifySpaceExtra : justifyGapExtra) : w + spacing;
+  }
 }

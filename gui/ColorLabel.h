@@ -38,6 +38,8 @@ class cColorLabel : public cMenuObject {
   // Plain characters into out[capacity].
   void GetText(char* out, size_t capacity) const;
   float GetTextWidth(const char* t) const;
+  // Each character in its own colour, placed as the labels place theirs (called by the text manager).
+  void Render();
   void SetAlign(int a) {
     align = defaultAlign = a;
     Layout();

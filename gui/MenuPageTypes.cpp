@@ -7,6 +7,7 @@
 #include "gui/ImageGrid.h"
 #include "gui/Label.h"
 #include "gui/Layer.h"
+#include "gui/TextManager.h"
 
 namespace {
 // A layer by its type code; stand-ins of other classes carrying the code are left alone.
@@ -94,6 +95,10 @@ void cMenuPage::ProcessElement(cMenuObject* element) {
     case MENU_TYPE_IMAGEGRID:
       if (cImageGrid* grid = AsImageGrid(element)) grid->Render();
       break;
+    case MENU_TYPE_TEXTMANAGER:
+    case MENU_TYPE_RUNNING_CODE_EFFECT:
+      if (auto* texts = dynamic_cast<cTextManager*>(element)) texts->Render();
+      break;
     default:
       break;
   }
@@ -115,6 +120,10 @@ void cMenuPage::ReleaseElement(cMenuObject* element) {
       break;
     case MENU_TYPE_IMAGEGRID:
       if (cImageGrid* grid = AsImageGrid(element)) grid->Release();
+      break;
+    case MENU_TYPE_TEXTMANAGER:
+    case MENU_TYPE_RUNNING_CODE_EFFECT:
+      if (auto* texts = dynamic_cast<cTextManager*>(element)) texts->Release();
       break;
     default:
       break;

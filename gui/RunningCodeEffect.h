@@ -10,6 +10,7 @@ class cRunningCodeEffect : public cTextManager {
   // Tokens of 1..253 characters become the lines, at most 50 of them.
   void LoadFile(const char* fileName, float speed);
   void Step();
+  void FrameHook() override { Step(); }
   int GetCodeLineCount() const { return codeLineCount; }
   const char* GetCodeLine(int i) const { return i >= 0 && i < codeLineCount ? codeLines[i] : ""; }
 

@@ -41,6 +41,12 @@ void cTextManager::Release() {
   rows = lineCount = 0;
 }
 
+void cTextManager::Render() {
+  if (!IsShown()) return;
+  FrameHook();
+  for (int i = 0; i < rows; ++i) lines[i]->Render();
+}
+
 void cTextManager::Clear() {
   for (int i = 0; i < rows; ++i) lines[i]->SetText("");
   lineCount = 0;

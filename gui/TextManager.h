@@ -17,6 +17,9 @@ class cTextManager : public cMenuObject {
   ~cTextManager() override { Release(); }
   void Init(const sTextManagerDesc& d);
   void Release();
+  // The per-frame hook, then every line.
+  void Render();
+  virtual void FrameHook() {}
   void SetText(const char* s);
   void AddLine(const char* s);
   void Clear();
