@@ -6,6 +6,7 @@
 #include "gui/Layer.h"
 #include "gui/MenuPage.h"
 #include "gui/RunningCodeEffect.h"
+#include "gui/TextList.h"
 #include "gui/TextManager.h"
 #include "kernel/Log.h"
 
@@ -34,6 +35,11 @@ cMenuObject* cMenuElementFactory::Create(cMenuPage* page, int type, const void* 
       cTextManager* texts = type == MENU_TYPE_TEXTMANAGER ? new cTextManager : new cRunningCodeEffect;
       texts->Init(*static_cast<const sTextManagerDesc*>(desc));
       return page->AddObject(texts, type);
+    }
+    case MENU_TYPE_TEXTLIST: {
+      auto* list = new cTextList;
+      list->Init(*static_cast<const sTextListDesc*>(desc));
+      return page->AddObject(list, type);
     }
     default:
       // Each element class brings its case; until then its blocks are read and nothing is made.

@@ -7,6 +7,7 @@
 #include "gui/ImageGrid.h"
 #include "gui/Label.h"
 #include "gui/Layer.h"
+#include "gui/TextList.h"
 #include "gui/TextManager.h"
 
 namespace {
@@ -98,6 +99,9 @@ void cMenuPage::ProcessElement(cMenuObject* element) {
     case MENU_TYPE_TEXTMANAGER:
     case MENU_TYPE_RUNNING_CODE_EFFECT:
       if (auto* texts = dynamic_cast<cTextManager*>(element)) texts->Render();
+      break;
+    case MENU_TYPE_TEXTLIST:
+      if (auto* list = dynamic_cast<cTextList*>(element)) list->Render();
       break;
     default:
       break;

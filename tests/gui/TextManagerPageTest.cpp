@@ -4,7 +4,9 @@
 
 #include "gui/MenuControll.h"
 #include "gui/MenuPage.h"
+#include "gui/Label.h"
 #include "gui/RunningCodeEffect.h"
+#include "gui/TextList.h"
 #include "gui/TextManager.h"
 #include "kernel/GameEngine.h"
 #include "tests/gui/LayerFixture.h"
@@ -59,6 +61,34 @@ TEST_F(TextManagerPageTest, BlocksMakeElementsThatDraw) {
   page.Process(0, 0, 0);
   EXPECT_EQ(effect->GetLineCount(), 1);
   EXPECT_GT(rec->draws.size(), 0u);
+  page.Done();
+}
+
+TEST_F(TextManagerPageTest, TextListFillsEightPageLabels) {
+  cMenuPage page;
+  page.Init();
+  test::WriteFile("page.dat",
+                  "INC_BEGIN\n layer L texture atlas.tga shader \"shaders\\\\halvo_pr.shd \" visible 1 }\n"
+                  " { textlist Maps layer L fontattrib_file_name font.fa height 1 size 1 visible 1 }\n"
+                  "END\n");
+  cMenuControll controll;
+  controll.LoadMenu("page.dat", &page);
+  sMenuNode* node = page.FindByName("Maps");
+  ASSERT_NE(node, nullptr);
+  auto* list = dynamic_cast<cTextList*>(node->element);
+  ASSERT_NE(list, nullptr);
+  sMenuNode* first = page.FindByName("Maps_Item");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->element, list->GetItem(0));
+  for (int i = 0; i < 9; ++i) list->AddItem(("map" + std::to_string(i)).c_str());
+  EXPECT_EQ(list->GetItemCount(), 8);
+  for (int i = 0; i < TEXT_LIST_ITEMS; ++i) {
+    EXPECT_EQ(std::string(list->GetItem(i)->GetCaption()), "map" + std::to_string(i));
+    EXPECT_TRUE(list->GetItem(i)->IsVisible());
+    EXPECT_FLOAT_EQ(list->GetItem(i)->GetPosition().y, -0.5f * i);
+  }
+  list->Clear();
+  EXPECT_FALSE(list->GetItem(0)->IsVisible());
   page.Done();
 }
 
