@@ -186,3 +186,13 @@ void cMenuPage::DoubleClickToElement(cMenuObject* element) {
       break;
   }
 }
+
+void cMenuPage::SetTextManagerText(const char* name, const char* text) {
+  sMenuNode* node = FindByName(name);
+  if (auto* texts = node ? dynamic_cast<cTextManager*>(node->element) : nullptr) texts->SetText(text);
+}
+
+void cMenuPage::AddTextListItem(const char* name, const char* text) {
+  sMenuNode* node = FindByName(name);
+  if (auto* list = node ? dynamic_cast<cTextList*>(node->element) : nullptr) list->AddItem(text);
+}

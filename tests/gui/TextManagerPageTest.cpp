@@ -52,7 +52,8 @@ TEST_F(TextManagerPageTest, BlocksMakeElementsThatDraw) {
   EXPECT_EQ(texts->GetRows(), 3);
   EXPECT_EQ(effect->GetCodeLineCount(), 2);
 
-  texts->SetText("ab\xA7" "clRed\xA7" "c");
+  page.SetTextManagerText("Chat", "ab\xA7" "clRed\xA7" "c");
+  page.SetTextManagerText("Nobody", "lost");
   ASSERT_EQ(texts->GetLineCount(), 1);
   EXPECT_EQ(texts->GetLine(0)->GetColouredText()[2].color, 0xFFFF0000u);
   page.SetActive(true);
@@ -80,7 +81,8 @@ TEST_F(TextManagerPageTest, TextListFillsEightPageLabels) {
   sMenuNode* first = page.FindByName("Maps_Item");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->element, list->GetItem(0));
-  for (int i = 0; i < 9; ++i) list->AddItem(("map" + std::to_string(i)).c_str());
+  for (int i = 0; i < 9; ++i) page.AddTextListItem("Maps", ("map" + std::to_string(i)).c_str());
+  page.AddTextListItem("Chat", "not a list");
   EXPECT_EQ(list->GetItemCount(), 8);
   for (int i = 0; i < TEXT_LIST_ITEMS; ++i) {
     EXPECT_EQ(std::string(list->GetItem(i)->GetCaption()), "map" + std::to_string(i));
