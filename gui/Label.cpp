@@ -111,16 +111,15 @@ void cLabel::Done() {
   hasText = false;
 }
 
-void cLabel::LoadFont(const char* fileName) {
+bool cLabel::ReadGlyphFile(const char* fileName, float (&out)[LABEL_GLYPHS][4], const char* owner) {
   cFileParser parser;
   parser.Init(2048);
-  if (!parser.ParseFile(fileName)) {
-    logWrite("%s Not Found!!!", fileName);
-  } else {
+  const bool found = parser.ParseFile(fileName);
+  if (found) {
     int group = 0;
     while (parser.GetToken(true)) {
       if (group >= LABEL_GLYPHS) {
-        logWrite("*** cLabel::LoadFont - More than %d glyphs, the rest is not read: %s", LABEL_GLYPHS, fileName);
+        logWrite("*** %s::LoadFont - More than %d glyphs, the rest is not read: %s", owner, LABEL_GLYPHS, fileName);
         break;
       }
       float g[4];
@@ -128,13 +127,18 @@ void cLabel::LoadFont(const char* fileName) {
       int n = 1;
       while (n < 4 && parser.GetToken(true)) g[n++] = GlyphValue(parser.Token());
       if (n < 4) {
-        logWrite("*** cLabel::LoadFont - Incomplete last glyph dropped: %s", fileName);
+        logWrite("*** %s::LoadFont - Incomplete last glyph dropped: %s", owner, fileName);
         break;
       }
-      std::memcpy(glyphs[group++], g, sizeof g);
+      std::memcpy(out[group++], g, sizeof g);
     }
   }
   parser.Done();
+  return found;
+}
+
+void cLabel::LoadFont(const char* fileName) {
+  if (!ReadGlyphFile(fileName, glyphs, "cLabel")) logWrite("%s Not Found!!!", fileName);
   Layout();
   CopyTextField(descriptor.fontFile, fileName);
 }

@@ -24,6 +24,8 @@ class cLabel : public cMenuObject {
   void Done();
   // Glyph rectangles x1, y1, x2, y2 for codes 32 on; at most 256 groups, an incomplete last group is dropped.
   void LoadFont(const char* fileName);
+  // The glyph file reader the colour labels share; false when the file is missing (the table is left as it was).
+  static bool ReadGlyphFile(const char* fileName, float (&out)[LABEL_GLYPHS][4], const char* owner);
   void SetCaption(const char* t);
   const char* GetCaption() const { return caption ? caption : ""; }
   const char* GetText() const { return text ? text : ""; }

@@ -7,6 +7,9 @@
 #include "gui/LabelButton.h"
 #include "gui/Layer.h"
 #include "gui/MenuPage.h"
+#include "gui/RunningCodeEffect.h"
+#include "gui/TextList.h"
+#include "gui/TextManager.h"
 #include "kernel/Log.h"
 
 namespace {
@@ -36,6 +39,18 @@ cMenuObject* cMenuElementFactory::Create(cMenuPage* page, int type, const void* 
       return page->AddImage(*static_cast<const sImageDesc*>(desc));
     case MENU_TYPE_IMAGEGRID:
       return page->AddImageGrid(*static_cast<const sImageGridDesc*>(desc));
+    // Multi-line text elements.
+    case MENU_TYPE_TEXTMANAGER:
+    case MENU_TYPE_RUNNING_CODE_EFFECT: {
+      cTextManager* texts = type == MENU_TYPE_TEXTMANAGER ? new cTextManager : new cRunningCodeEffect;
+      texts->Init(*static_cast<const sTextManagerDesc*>(desc));
+      return page->AddObject(texts, type);
+    }
+    case MENU_TYPE_TEXTLIST: {
+      auto* list = new cTextList;
+      list->Init(*static_cast<const sTextListDesc*>(desc));
+      return page->AddObject(list, type);
+    }
     default:
       // Each element class brings its case; until then its blocks are read and nothing is made.
       logWrite("--- cMenuControll::LoadMenu - No element class for \"%s\", \"%s\" not created",
@@ -46,6 +61,10 @@ cMenuObject* cMenuElementFactory::Create(cMenuPage* page, int type, const void* 
 
 void cMenuElementFactory::SetPingPong(cMenuObject* image, int pingpong) {
   if (auto* i = dynamic_cast<cImage*>(image)) i->SetPingPong(pingpong);
+}
+
+void cMenuElementFactory::LoadRunningCode(cMenuObject* effect, const char* fileName, float speed) {
+  if (auto* e = dynamic_cast<cRunningCodeEffect*>(effect)) e->LoadFile(fileName, speed);
 }
 
 void cMenuElementFactory::AddCell(cMenuObject* imageGrid, const sMenuCell& cell) {

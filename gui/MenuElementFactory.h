@@ -17,7 +17,7 @@ class cMenuElementFactory {
   virtual void SetInputLimit(cMenuObject* inputBox, int limit) {}
   virtual void SetPingPong(cMenuObject* image, int pingpong);
   virtual void SetInputLengthLimit(cMenuObject* menuLap, int limit) {}
-  virtual void LoadRunningCode(cMenuObject* effect, const char* fileName, float speed) {}
+  virtual void LoadRunningCode(cMenuObject* effect, const char* fileName, float speed);
   // Label-button backgrounds 0-3 (no focus up, focus up, no focus down, focus down).
   virtual void CreateBackground(cMenuObject* labelButton, int background);
   virtual void SetBackgroundColor(cMenuObject* labelButton, int background, u32 colour);

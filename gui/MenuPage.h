@@ -78,6 +78,9 @@ class cMenuPage {
   void Process(float timeMs, float x, float y);
 
   sMenuNode* FindByName(const char* text) const;
+  // The text to the text manager, or the next item to the text list, of that name; nothing without one.
+  void SetTextManagerText(const char* name, const char* text);
+  void AddTextListItem(const char* name, const char* text);
   // Takes the first pending element event in list order; "", 0 and null (and false) when none is pending.
   bool PollEvent(char (&nameOut)[MENU_NAME_SIZE], int* codeOut, cMenuObject** elementOut);
   int GetLastEvent() const { return lastEvent; }

@@ -9,6 +9,8 @@
 #include "gui/Label.h"
 #include "gui/LabelButton.h"
 #include "gui/Layer.h"
+#include "gui/TextList.h"
+#include "gui/TextManager.h"
 
 namespace {
 // A layer by its type code; stand-ins of other classes carrying the code are left alone.
@@ -140,6 +142,13 @@ void cMenuPage::ProcessElement(cMenuObject* element) {
     case MENU_TYPE_IMAGEGRID:
       if (cImageGrid* grid = AsImageGrid(element)) grid->Render();
       break;
+    case MENU_TYPE_TEXTMANAGER:
+    case MENU_TYPE_RUNNING_CODE_EFFECT:
+      if (auto* texts = dynamic_cast<cTextManager*>(element)) texts->Render();
+      break;
+    case MENU_TYPE_TEXTLIST:
+      if (auto* list = dynamic_cast<cTextList*>(element)) list->Render();
+      break;
     default:
       break;
   }
@@ -164,6 +173,10 @@ void cMenuPage::ReleaseElement(cMenuObject* element) {
       break;
     case MENU_TYPE_IMAGEGRID:
       if (cImageGrid* grid = AsImageGrid(element)) grid->Release();
+      break;
+    case MENU_TYPE_TEXTMANAGER:
+    case MENU_TYPE_RUNNING_CODE_EFFECT:
+      if (auto* texts = dynamic_cast<cTextManager*>(element)) texts->Release();
       break;
     default:
       break;
@@ -246,4 +259,14 @@ void cMenuPage::DoubleClickToElement(cMenuObject* element) {
     default:
       break;
   }
+}
+
+void cMenuPage::SetTextManagerText(const char* name, const char* text) {
+  sMenuNode* node = FindByName(name);
+  if (auto* texts = node ? dynamic_cast<cTextManager*>(node->element) : nullptr) texts->SetText(text);
+}
+
+void cMenuPage::AddTextListItem(const char* name, const char* text) {
+  sMenuNode* node = FindByName(name);
+  if (auto* list = node ? dynamic_cast<cTextList*>(node->element) : nullptr) list->AddItem(text);
 }
