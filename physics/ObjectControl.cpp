@@ -7,6 +7,7 @@
 #include "kernel/FileParser.h"
 #include "kernel/Log.h"
 #include "physics/PhBullet.h"
+#include "physics/PhHomingMissile.h"
 #include "physics/PhObject.h"
 #include "physics/PhThrown.h"
 
@@ -98,8 +99,49 @@ void cObjectControl::RememberShooter(cPhObject* body_) {
 
 void cObjectControl::GetLocatorWorld(int n, cVector& position, cVector& direction) const {
   if (!body || n < 0 || n >= PH_LOCATORS) return;
-  position = body->position + body->LocalToWorldDir(body->locatorPoint[n] - body->weightPoint);
-  direction = body->LocalToWorldDir(body->locatorDirection[n]);
+  position = Object2Global(body->locatorPoint[n]);
+  direction = Object2GlobalRel(body->locatorDirection[n]);
+}
+
+cVector cObjectControl::GetWeightPoint() const {
+  return body ? body->LocalToWorldDir(body->weightPoint) : cVector(0, 0, 0);
+}
+
+void cObjectControl::GetAxes(cVector& x, cVector& y, cVector& z) const {
+  if (!body) return;
+  x = body->axis[0];
+  y = body->axis[1];
+  z = body->axis[2];
+}
+
+void cObjectControl::GetSize(cVector& size) const {
+  if (body) size = body->boxSize;
+}
+
+cVector cObjectControl::GetSpeed() const { return body ? body->velocity : cVector(0, 0, 0); }
+cVector cObjectControl::GetLocation() const { return body ? body->position : cVector(0, 0, 0); }
+cVector cObjectControl::GetOrigin() const { return body ? body->boxCentre : cVector(0, 0, 0); }
+
+// Object space is the model's: its origin lies at minus the weight point from the centre of mass.
+cVector cObjectControl::Global2Object(const cVector& point) const {
+  return body ? body->WorldToLocal(point) + body->weightPoint : point;
+}
+cVector cObjectControl::GlobalRel2Object(const cVector& direction) const {
+  return body ? body->WorldToLocalDir(direction) : direction;
+}
+cVector cObjectControl::Object2Global(const cVector& point) const {
+  return body ? body->LocalToWorld(point - body->weightPoint) : point;
+}
+cVector cObjectControl::Object2GlobalRel(const cVector& direction) const {
+  return body ? body->LocalToWorldDir(direction) : direction;
+}
+
+void cObjectControl::Place(cVector& position, cVector& direction) {
+  if (body) {
+    body->ResetMotion();
+    body->Place(&position, &direction);
+  }
+  SetAimPrimary(0, 0);
 }
 
 WeaponStates cObjectControl::StartShootPrimary(cPhObject* shooter_) {
@@ -169,20 +211,34 @@ void cObjectControl::Launch(cWeapon* weapon, int locator, bool firing, cPhObject
   cMatrix* target = fired ? fired(*weapon, identifier) : nullptr;
   cPhProjectile* shot = nullptr;
   cPhThrown* thrown = nullptr;
+  cPhMissile* missile = nullptr;
+  cPhHomingMissile* homing = nullptr;
   if (weapon->type == WEAPON_BULLET) {
     shot = new cPhBullet;
   } else if (weapon->type >= WEAPON_GRANADE && weapon->type <= WEAPON_EMP) {
     shot = thrown = new cPhThrown;
+  } else if (weapon->type == WEAPON_MISSILE) {
+    shot = thrown = missile = new cPhMissile;
+  } else if (weapon->type == WEAPON_HOMING_MISSILE) {
+    shot = thrown = missile = homing = new cPhHomingMissile;
   } else {
     logWrite("***\tPHYSICS: no projectile of weapon type %d in this build, shot not launched", weapon->type);
   }
   if (shot) {
     shot->Launch(&world, shooter_ ? shooter_ : body, target, origin, direction, *weapon, this);
     if (thrown) thrown->SetUp(*weapon);
+    if (missile) missile->SetUpMissile();
+    if (homing) homing->SetUpHoming();
     world.AddObject(shot, true);
     if (target) {
       shot->identifier = u32(identifier);
       shot->userValue = userValue;
+    }
+    // Only the primary weapon guides its missile, and only with a completed lock.
+    if (homing && locator == 0 && lockProgress > 1.0f && lockedTarget) {
+      homing->SetTarget(lockedTarget);
+      lockProgress = 0;
+      Lock(nullptr);
     }
   } else if (target && freed) {
     freed(target, identifier);

@@ -1,6 +1,6 @@
 // The control through which the game drives and queries one physics object: the body it is bound to, its switch,
-// its ten weapon slots (a primary and a secondary weapon each) read from option files, and shooting. Aim, target
-// lock, the thrown and missile projectiles and the geometry and damage helpers are still to come.
+// its ten weapon slots (a primary and a secondary weapon each) read from option files, shooting, aim, the target
+// lock of homing missiles, and its geometry and damage helpers.
 #pragma once
 #include "kernel/Vector.h"
 #include "physics/PhBase.h"
@@ -71,6 +71,21 @@ class cObjectControl : public cPhBase {
   void GetLocatorWorld(int n, cVector& position, cVector& direction) const;
   void GetLocator(int n, cVector& position, cVector& direction) const;
   void SetLocator(int n, const cVector& position, const cVector& direction);
+  // The weight point turned into world axes (no translation), the orientation rows, the box size, the velocity,
+  // the position (centre of mass) and the world box centre.
+  cVector GetWeightPoint() const;
+  void GetAxes(cVector& x, cVector& y, cVector& z) const;
+  void GetSize(cVector& size) const;
+  cVector GetSpeed() const;
+  cVector GetLocation() const;
+  cVector GetOrigin() const;
+  // Points and directions between world and object (model) space.
+  cVector Global2Object(const cVector& point) const;
+  cVector GlobalRel2Object(const cVector& direction) const;
+  cVector Object2Global(const cVector& point) const;
+  cVector Object2GlobalRel(const cVector& direction) const;
+  // Resets the body's motion, places it, and centres the aim.
+  void Place(cVector& position, cVector& direction);
 
   // Identity and flags.
   void SetNETMAIN(bool on);

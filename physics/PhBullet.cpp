@@ -40,7 +40,7 @@ int cPhBullet::ResolveCollisions(cPPoly** polygons, int count) {
 int cPhBullet::CollideWithObject(cPhObject* other) {
   if (!engine || alive == 0 || other->id == shooterId) return 0;
   // A soldier takes its projectile contacts itself.
-  if ((other->id & PH_TYPE_HUMAN) && !(other->id & PH_FLAG_FK)) return other->CollideWithObject(this);
+  if (IsSoldierBody(other->id)) return other->CollideWithObject(this);
   if (other->id & PH_TYPE_PROJECTILE) {
     auto* shot = dynamic_cast<cPhProjectile*>(other);
     if (shot && Shootable(*shot) &&

@@ -337,7 +337,8 @@ namespace {
 void BodyBounds(const cPhObject& b, cBox3d& box) {
   box.Invalidate();
   for (int i = 0; i < b.pointCount; ++i) box.Add(b.worldPoints[i]);
-  const cVector r(b.radius, b.radius, b.radius);
+  const float reach = b.radius + b.pairReach;
+  const cVector r(reach, reach, reach);
   const cVector back = b.previousPosition - b.position;
   for (const cVector& c : {b.boxCentre, b.position, b.boxCentre + back, b.previousPosition}) {
     box.Add(c - r);

@@ -181,6 +181,9 @@ class cPhObject : public cPhBase {
   cVector boxCentreOffset{0, 0, 0};
   cVector localBoxCentre{0, 0, 0};
   float radius = 0;
+  // How much farther than its radius the body reaches for others (an armed mine's trigger): the pair search widens
+  // its bounds by it.
+  float pairReach = 0;
   std::vector<u8> volumeGrid;
   int gridCells[3] = {0, 0, 0};
   bool deleteWhenDead = true;

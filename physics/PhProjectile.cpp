@@ -15,15 +15,20 @@ constexpr u32 PROJECTILE_MASK = 0x7D20000;
 constexpr double TWO_PI = 6.283185307179586;
 }  // namespace
 
+cVector PerpendicularTo(const cVector& d) {
+  cVector reference(1, 0, 0);
+  if (std::fabs(d.x) > 0.95f) {
+    reference.Set(0, 1, 0);
+    if (std::fabs(d.y) > 0.95f) reference.Set(0, 0, 1);
+  }
+  cVector p = reference - d * reference.Dotproduct(d);
+  p.Norm();
+  return p;
+}
+
 cVector SpreadDirection(const cVector& direction, const cWeapon& weapon, float accuracy) {
   if (!(weapon.throwTangent > 0.0f)) return direction;
-  cVector reference(1, 0, 0);
-  if (std::fabs(direction.x) > 0.95f) {
-    reference.Set(0, 1, 0);
-    if (std::fabs(direction.y) > 0.95f) reference.Set(0, 0, 1);
-  }
-  cVector p = reference - direction * reference.Dotproduct(direction);
-  p.Norm();
+  cVector p = PerpendicularTo(direction);
   // n differs for every shot. n * n * subtype in doubles (exact while it is below 2^53, and rounded the same way on
   // every machine beyond) and reduced to one revolution, so that no count overflows and every machine turns alike.
   const int64_t n = int64_t(weapon.bullets) + weapon.spare;

@@ -11,6 +11,9 @@ using tHitNotification = void (*)(u32 userValue, int subtype);
 
 constexpr float PROJECTILE_FORCE = 300000.0f;
 
+// A soldier body (not an FK character) decides its contacts with projectiles itself.
+inline bool IsSoldierBody(u32 id) { return (id & PH_TYPE_HUMAN) && !(id & PH_FLAG_FK); }
+
 class cPhProjectile : public cPhObject {
  public:
   ~cPhProjectile() override = default;
@@ -51,6 +54,9 @@ class cPhProjectile : public cPhObject {
   float nearestDistance = -1;
 };
 
+// A unit vector perpendicular to the unit vector d: the world X axis made perpendicular, or Y when d is close to X,
+// or Z when d is also close to Y.
+cVector PerpendicularTo(const cVector& d);
 // The direction of a shot after the weapon's spread: it depends only on the weapon's bullet count, its subtype and
 // spread, so every machine that replays the shot gets the same direction.
 cVector SpreadDirection(const cVector& direction, const cWeapon& weapon, float accuracy);

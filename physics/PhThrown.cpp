@@ -14,7 +14,6 @@ constexpr float BOUNCE_OFFSET = 0.1f;
 constexpr float SOLDIER_BOUNCE_OFFSET = 0.01f;
 constexpr float REST_SPEED = 1.0f;
 
-bool IsSoldier(u32 id) { return (id & PH_TYPE_HUMAN) && !(id & PH_FLAG_FK); }
 cVector Centre(const cPhObject& o) { return o.position + o.boxCentreOffset; }
 
 }  // namespace
@@ -54,8 +53,12 @@ void cPhThrown::Integrate(float dt) {
     }
     position += velocity * dt;
     boxCentre = position;
-    if (time < 0.0f || (time > 10.0f && time < 10.5f)) return;
+    if (time < 0.0f || IsMineWaiting(time)) {
+      UpdatePairReach();
+      return;
+    }
   }
+  UpdatePairReach();
   if (time == 0.0f) {
     settleTimer -= dt;
     if (settleTimer <= 0.0f) Explode();
@@ -67,6 +70,8 @@ void cPhThrown::Integrate(float dt) {
     if (time >= 0.0f) Explode();
   }
 }
+
+void cPhThrown::UpdatePairReach() { pairReach = !landed && IsArmedMine(time) ? std::fmax(innerRadius, 0.0f) : 0.0f; }
 
 int cPhThrown::ResolveCollisions(cPPoly** polygons, int count) {
   if (exploded || landed) return 0;
@@ -87,10 +92,22 @@ int cPhThrown::CollideWithObject(cPhObject* other) {
     }
     return 0;
   }
-  if (landed || other->id == shooterId) return 0;
+  if (landed) return 0;
   const cVector d = Centre(*other) - position;
+  if (IsArmedMine(time) && (other->id & (PH_TYPE_CAR | PH_TYPE_HUMAN))) {
+    // A car or soldier within reach and in sight of an armed mine sets it off in one second.
+    const float reach = other->radius + innerRadius;
+    if (d.SqrLen() < reach * reach && !engine->IsBlocked(position, d, 1.0f)) {
+      time = MINE_TRIGGER_FUSE;
+      triggered = 1;
+      hitId = other->id;
+      hitGameId = other->gameId;
+      return 0;
+    }
+  }
+  if (other->id == shooterId) return 0;
   if (d.Len() > radius + other->radius) return 0;
-  if (IsSoldier(other->id)) return other->CollideWithObject(this);
+  if (IsSoldierBody(other->id)) return other->CollideWithObject(this);
   return BodyContact(*other);
 }
 
@@ -146,7 +163,7 @@ void cPhThrown::ApplyForces(float dt) {
     hitGameId = nearestBody ? nearestBody->gameId : 0;
     lastNormal = nearest->direction;
     settleTimer = THROWN_SETTLE_TIME;
-    const bool soldier = IsSoldier(hitId);
+    const bool soldier = IsSoldierBody(hitId);
     if (time != 0.0f) {
       if (!bounced || (position - firstBounce).Len() > BOUNCE_OFFSET) {
         cCollision* rec = engine->GetNextCollision();
@@ -162,7 +179,7 @@ void cPhThrown::ApplyForces(float dt) {
         if (!bounced) firstBounce = position;
         bounced = true;
       }
-      if (nearestBody && nearestBody->id > 0xFFFFF && time > 10.0f && time <= 11.0f) {
+      if (nearestBody && nearestBody->id > 0xFFFFF && IsMineTouchArmed(time)) {
         Explode();  // a body touched an armed mine
       } else if (time > 0.0f || soldier) {
         cVector n = lastNormal;

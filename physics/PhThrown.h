@@ -8,6 +8,14 @@
 
 constexpr float THROWN_SETTLE_TIME = 5.0f;
 constexpr float BLAST_TIME = 0.3f;
+constexpr float MINE_TRIGGER_FUSE = 1.0f;
+
+// A fuse above 10 makes a mine. It counts down from 15 to the three windows of an armed mine: in (10, 10.5) it
+// waits; in (10, 11) a car or soldier within reach and in sight triggers it; in (10, 11] a body touching it sets it
+// off. The windows overlap, so a mine still counting down from 11 to 10.5 already triggers.
+inline bool IsMineWaiting(float fuse) { return fuse > 10.0f && fuse < 10.5f; }
+inline bool IsArmedMine(float fuse) { return fuse > 10.0f && fuse < 11.0f; }
+inline bool IsMineTouchArmed(float fuse) { return fuse > 10.0f && fuse <= 11.0f; }
 
 class cPhThrown : public cPhProjectile {
  public:
@@ -18,6 +26,8 @@ class cPhThrown : public cPhProjectile {
   int CollideWithObject(cPhObject* other) override;
   int ResolveCollisions(cPPoly** polygons, int count) override;
   void Draw(int) override {}
+  // An armed mine reaches for cars and soldiers within its inner radius.
+  void UpdatePairReach();
 
   u8 landed = 0;
   u8 triggered = 0;

@@ -134,3 +134,53 @@ TEST(ObjectControl, ExitProcedureRunsOnDeletionButNotAtTheWorldsEnd) {
   EXPECT_EQ(exits, 1);
   SetPhysicsEventSink(nullptr);
 }
+
+// The geometry helpers on a turned, moving body whose weight point lies off the model's origin: object space is the
+// model's, so Object2Global agrees with the matrix the model is drawn with, and the transforms undo each other.
+TEST(ObjectControl, GeometryHelpersAgreeWithTheDrawnModel) {
+  struct sPlaced : cPhObject {
+    cVector placedAt{0, 0, 0}, placedTowards{0, 0, 0};
+    void Place(const cVector* p, const cVector* d) override {
+      placedAt = *p;
+      placedTowards = *d;
+    }
+  };
+  auto* body = new sPlaced;
+  body->SetBox(cVector(-1, -0.5f, -2), cVector(1, 0.5f, 2));
+  u32 seed = 7;
+  test::TurnRandomly(*body, seed);
+  body->position.Set(3, 4, 5);
+  body->velocity.Set(1, 2, 3);
+  body->weightPoint.Set(0.2f, -0.1f, 0.4f);
+  auto* control = new cObjectControl;
+  body->SetControl(control);
+
+  const cMatrix& drawn = *body->GetMatrix();
+  const cVector p(0.7f, -1.2f, 2.5f), d(0, 0.6f, 0.8f);
+  const cVector viaMatrix = drawn.Row(0) * p.x + drawn.Row(1) * p.y + drawn.Row(2) * p.z + drawn.Row(3);
+  EXPECT_LT((control->Object2Global(p) - viaMatrix).Len(), 1e-5f);
+  EXPECT_LT((control->Global2Object(control->Object2Global(p)) - p).Len(), 1e-5f);
+  EXPECT_LT((control->GlobalRel2Object(control->Object2GlobalRel(d)) - d).Len(), 1e-5f);
+  EXPECT_NEAR(control->Object2GlobalRel(d).Len(), 1.0f, 1e-5f);  // directions are only turned
+  // The centre of mass minus the turned weight point is where the model's origin is drawn.
+  EXPECT_LT((control->GetLocation() - control->GetWeightPoint() - drawn.Row(3)).Len(), 1e-5f);
+  cVector x, y, z, size;
+  control->GetAxes(x, y, z);
+  EXPECT_EQ(x.x, body->axis[0].x);
+  EXPECT_EQ(z.z, body->axis[2].z);
+  control->GetSize(size);
+  EXPECT_EQ(size.z, body->boxSize.z);
+  EXPECT_EQ(control->GetSpeed().z, 3.0f);
+
+  control->SetAimPrimary(0.3f, -0.2f);
+  cVector at(9, 8, 7), towards(1, 0, 0);
+  control->Place(at, towards);
+  EXPECT_EQ(body->velocity.Len(), 0.0f);
+  EXPECT_EQ(body->placedAt.x, 9.0f);
+  EXPECT_EQ(body->placedTowards.x, 1.0f);
+  float upDown = 1, leftRight = 1;
+  control->GetAimPrimary(upDown, leftRight);
+  EXPECT_EQ(upDown, 0.0f);
+  EXPECT_EQ(leftRight, 0.0f);
+  delete body;
+}

@@ -9,52 +9,14 @@
 #include "physics/PhThrown.h"
 #include "physics/PhysicsEvents.h"
 #include "tests/physics/PhysicsFixtures.h"
+#include "tests/physics/ProjectileYard.h"
+
+using test::Count;
+using test::posts;
+using test::sYard;
 
 namespace {
-struct sPost {
-  u32 id;
-  cCollision record;
-};
-std::vector<sPost> posts;
-void Record(u32 id, void* data) {
-  sPost p{id, cCollision()};
-  if (id == EV_OBJ_HIT || id == EV_COLL_COLLISION) p.record = *static_cast<cCollision*>(data);
-  posts.push_back(p);
-}
-int Count(u32 id) {
-  int n = 0;
-  for (const auto& p : posts) n += p.id == id;
-  return n;
-}
-
-cPhThrown* Flying(cPhEngine& world) {
-  for (cPhObject* b = world.GetObjectA(); b; b = b->next) {
-    if (b->id & PH_TYPE_PROJECTILE) return dynamic_cast<cPhThrown*>(b);
-  }
-  return nullptr;
-}
-
-struct sYard {
-  cPhEngine world;
-  std::vector<u8> block;
-  cPhObject* thrower;
-  cObjectControl* control;
-  explicit sYard(const char* weapon) {
-    posts.clear();
-    SetPhysicsEventSink(Record);
-    world.Init(cBox3d(cVector(-30, -10, -30), cVector(30, 20, 30)), 1000, 10000);
-    test::AddLevel(world, test::FloorAndRamp(5), block);
-    thrower = test::MakeBoxBody(cVector(0.5f, 0.5f, 0.5f), 10);
-    thrower->id = PH_TYPE_CAR | PH_ID_NETMAIN | 1;
-    thrower->position.Set(-15, 0.5f, 0);
-    thrower->gravity.Set(0, 0, 0);
-    thrower->locatorPoint[0].Set(0, 1, 0);
-    thrower->locatorDirection[0] = ~cVector(1, 1, 0);
-    world.AddObject(thrower, true);
-    control = test::Arm(thrower, weapon);
-  }
-  ~sYard() { SetPhysicsEventSink(nullptr); }
-};
+cPhThrown* Flying(cPhEngine& world) { return test::FirstShot<cPhThrown>(world); }
 }  // namespace
 
 // A grenade with a 3 s fuse bounces (each bounce at least halving its speed), explodes at 3 s, and its blast grows
@@ -134,4 +96,75 @@ TEST(PhThrown, ShootableGrenadeIsSetOffByABullet) {
   int grenadeHits = 0;
   for (const auto& p : posts) grenadeHits += p.id == EV_OBJ_HIT && p.record.kind == WEAPON_GRANADE;
   EXPECT_EQ(grenadeHits, 1);
+}
+
+// The three windows of an armed mine, as the fuse runs down: it waits in (10, 10.5); a car within reach and in
+// sight triggers it (fuse 1) in (10, 11); a body touching it sets it off in (10, 11].
+TEST(PhThrown, MineWindows) {
+  struct sCase {
+    float fuse;
+    bool waits, triggers, touchExplodes;
+  };
+  const sCase cases[] = {{10.0f, false, false, false}, {10.2f, true, true, true},    {10.5f, false, true, true},
+                         {10.8f, false, true, true},   {11.0f, false, false, true}, {11.5f, false, false, false}};
+  sYard yard("");
+  cPhObject* car = yard.AddBox(2, cVector(1.5f, 5.5f, 0));
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.fuse);
+    cPhThrown mine;
+    mine.engine = &yard.world;
+    mine.innerRadius = 2;
+    mine.position.Set(0, 5, 0);
+    mine.time = c.fuse;
+    mine.Integrate(PH_STEP);
+    EXPECT_EQ(mine.time == c.fuse, c.waits);
+
+    mine.time = c.fuse;
+    mine.CollideWithObject(car);
+    EXPECT_EQ(mine.triggered != 0, c.triggers);
+    EXPECT_EQ(mine.time == 1.0f, c.triggers);
+    EXPECT_EQ(mine.hitId == car->id, c.triggers);
+
+    cPhThrown touched;
+    touched.engine = &yard.world;
+    touched.time = c.fuse;
+    touched.nearest = yard.world.GetNextCollision();
+    touched.nearest->direction.Set(0, 1, 0);
+    touched.nearestBody = car;
+    touched.ApplyForces(PH_STEP);
+    EXPECT_EQ(touched.exploded != 0, c.touchExplodes);
+  }
+}
+
+// A mine is armed 4.5 s after the throw and waits; a car out of reach, or within reach but behind the floor, leaves
+// it be; a car that comes within reach in sight sets it off one second later, and the hit names that car.
+TEST(PhThrown, MineFiresOneSecondAfterACarComesWithinReachInSight) {
+  sYard yard("0 { type granade shootsPerMin 1 bullets 3 speed 5 range 2 6 damage 1.0 0.4 timeToExplode 12 "
+             "gameRadius 0.5 }");
+  ASSERT_EQ(yard.control->StartShootPrimary(yard.thrower), WEAPON_FIRED);
+  cPhThrown* mine = Flying(yard.world);
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(mine->time, 15.0f);
+  cPhObject* near = nullptr;
+  int explodedAt = -1;
+  for (int step = 0; step < 800 && explodedAt < 0; ++step) {
+    if (step == 300) {
+      ASSERT_LT(mine->velocity.Len(), 1e-3f);  // at rest on the floor
+      yard.AddBox(2, mine->position + cVector(0, -1.6f, 0));  // within reach, under the floor
+      near = yard.AddBox(3, mine->position + cVector(5, 0.5f, 0));  // in sight, out of reach
+    }
+    if (step == 500) {
+      EXPECT_TRUE(IsMineWaiting(mine->time)) << mine->time;
+    }
+    if (step == 600) near->position = mine->position + cVector(2.5f, 0.5f, 0);
+    yard.world.Run(PH_STEP);
+    if (Count(EV_OBJ_HIT) > 0) explodedAt = step;
+  }
+  EXPECT_NEAR(explodedAt, 700, 2);
+  ASSERT_EQ(Count(EV_OBJ_HIT), 1);
+  for (const auto& p : posts) {
+    if (p.id == EV_OBJ_HIT) {
+      EXPECT_EQ(p.record.otherId, near->id);
+    }
+  }
 }

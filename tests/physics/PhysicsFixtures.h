@@ -148,8 +148,9 @@ std::vector<cPhObject*> DropBoxes(cPhEngine& world, int count, float spacing, fl
 }
 
 // Gives the body a control armed with one weapon block ("<slot> { key value ... }"), its slot selected.
-inline cObjectControl* Arm(cPhObject* body, const char* weapon) {
-  auto* control = new cObjectControl;
+template <class Control = cObjectControl>
+Control* Arm(cPhObject* body, const char* weapon) {
+  auto* control = new Control;
   body->SetControl(control);
   cFileParser parser;
   parser.Init(2048);

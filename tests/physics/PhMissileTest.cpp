@@ -1,0 +1,174 @@
+// Missiles and homing missiles in the projectile yard, the homing turn and its
+// watched target on bare bodies.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "physics/PhHomingMissile.h"
+#include "tests/physics/ProjectileYard.h"
+
+using test::Count;
+using test::posts;
+using test::sYard;
+
+namespace {
+constexpr const char *MISSILE =
+    "0 { type missile shootsPerMin 1 bullets 3 speed 20 range 2 6 damage 1.0 "
+    "0.4 timeToExplode 0 gameRadius 0.5 }";
+constexpr const char *HOMING =
+    "0 { type homingMissile shootsPerMin 1 bullets 3 speed 20 range 2 6 damage "
+    "1.0 0.4 timeToExplode 0 "
+    "gameRadius 0.5 }";
+
+cMatrix model;
+int freedCalls = 0;
+cMatrix *Fired(cWeapon &, unsigned long &identifier) {
+  identifier = 77;
+  return &model;
+}
+void Freed(cMatrix *, unsigned long identifier) { freedCalls += identifier == 77; }
+
+// Opens the lock of the control for the test.
+struct sLockControl : cObjectControl {
+  using cObjectControl::lockProgress;
+};
+
+float Angle(const cVector &a, const cVector &b) {
+  return std::acos(std::fmax(-1.0f, std::fmin(1.0f, a.Dotproduct(b))));
+}
+
+const cCollision *LastHit() {
+  for (auto p = posts.rbegin(); p != posts.rend(); ++p) {
+    if (p->id == EV_OBJ_HIT) return &p->record;
+  }
+  return nullptr;
+}
+}  // namespace
+
+// A missile thrusts along its launch direction, loses its sideways drift at 55
+// m/s², keeps its model along the flight, and explodes on the box it meets: one
+// hit, the impact damage once, the model handed back once.
+TEST(PhMissile, ThrustsDampsDriftAndExplodesOnTheBoxItMeets) {
+  sYard yard(MISSILE);
+  yard.thrower->locatorDirection[0].Set(1, 0, 0);
+  yard.control->SetBulletFunctions(Fired, Freed);
+  freedCalls = 0;
+  cPhObject *box = yard.AddBox(2, cVector(-5, 1.5f, 0));
+  ASSERT_EQ(yard.control->StartShootPrimary(yard.thrower), WEAPON_FIRED);
+  auto *missile = test::FirstShot<cPhMissile>(yard.world);
+  ASSERT_NE(missile, nullptr);
+  missile->velocity += cVector(0, 0, 3);
+  for (int step = 1; step <= 6; ++step) {
+    yard.world.Run(PH_STEP);
+    yard.world.UpdateGraphics();
+    EXPECT_NEAR(missile->velocity.z, std::fmax(0.0f, 3.0f - 0.55f * step),
+                5e-3f) << step;  // gravity tilts it a little
+    EXPECT_NEAR(missile->velocity.x, 20.0f + 0.25f * step, 1e-3f) << step;
+    // The model looks along the flight (its Z axis points backwards).
+    const cVector z = model.Row(2);
+    EXPECT_LT(Angle(-z, ~missile->velocity), 1e-3f) << step;
+  }
+  for (int step = 0; step < 100 && test::FirstShot<cPhMissile>(yard.world); ++step) yard.world.Run(PH_STEP);
+  EXPECT_EQ(test::FirstShot<cPhMissile>(yard.world), nullptr);
+  ASSERT_EQ(Count(EV_OBJ_HIT), 1);
+  EXPECT_EQ(LastHit()->kind, WEAPON_MISSILE);
+  EXPECT_EQ(LastHit()->otherId, box->id);
+  EXPECT_FLOAT_EQ(box->damage, 0.4f);  // the impact's second damage; the blast
+                                       // spares a body already damaged
+  EXPECT_EQ(freedCalls, 1);
+}
+
+// A homing missile steers to a target locked for more than 1.0; with a lock of
+// exactly 1.0 it flies unguided and misses. Guided, its launch direction turns
+// at most 10 rad/s.
+TEST(PhHomingMissile, SteersToATargetLockedForMoreThanOne) {
+  struct sCase {
+    float lock;
+    bool guided;
+  };
+  for (const sCase c : {sCase{1.0f, false}, sCase{1.01f, true}}) {
+    SCOPED_TRACE(c.lock);
+    sYard yard("");
+    auto *control = test::Arm<sLockControl>(yard.thrower, HOMING);
+    yard.thrower->locatorDirection[0].Set(1, 0, 0);
+    cPhObject *box = yard.AddBox(2, cVector(0, 1.5f, 3));
+    ASSERT_EQ(control->LockTarget(PH_STEP), box);
+    control->lockProgress = c.lock;
+    ASSERT_EQ(control->StartShootPrimary(yard.thrower), WEAPON_FIRED);
+    auto *missile = test::FirstShot<cPhHomingMissile>(yard.world);
+    ASSERT_NE(missile, nullptr);
+    EXPECT_EQ(missile->GetTarget() != nullptr, c.guided);
+    EXPECT_EQ(control->GetLockedTarget() == nullptr,
+              c.guided);  // a guided launch spends the lock
+    cVector heading = missile->launchDirection;
+    for (int step = 0; step < 150 && test::FirstShot<cPhHomingMissile>(yard.world); ++step) {
+      yard.world.Run(PH_STEP);
+      if (auto *m = test::FirstShot<cPhHomingMissile>(yard.world)) {
+        EXPECT_LE(Angle(heading, m->launchDirection), 10.0f * PH_STEP + 1e-4f);
+        heading = m->launchDirection;
+      }
+    }
+    ASSERT_EQ(Count(EV_OBJ_HIT), 1);
+    EXPECT_EQ(LastHit()->otherId == box->id, c.guided);
+  }
+}
+
+// The turn towards the target: within one step's 0.1 rad it points straight at
+// it, otherwise it turns 0.1 rad, also for a target straight behind (any axis
+// perpendicular to the flight).
+TEST(PhHomingMissile, TurnsAtMostTenRadiansASecondTowardsItsTarget) {
+  struct sCase {
+    cVector target;
+    float turned;
+  };
+  for (const sCase c :
+       {sCase{{0.5f, 0, 10}, std::atan2(0.5f, 10.0f)}, sCase{{10, 0, 0}, 0.1f}, sCase{{0, 0, -10}, 0.1f}}) {
+    SCOPED_TRACE(c.turned);
+    cPhObject target;
+    target.position = c.target;
+    cPhHomingMissile missile;
+    missile.time = 5;  // a fuse that does not run out
+    missile.SetTarget(&target);
+    missile.Integrate(0.01f);
+    const cVector d = missile.launchDirection;
+    ASSERT_TRUE(std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z));
+    EXPECT_NEAR(d.Len(), 1.0f, 1e-5f);
+    EXPECT_NEAR(Angle(cVector(0, 0, 1), d), c.turned, 1e-4f);
+  }
+}
+
+// A body takes eight watches: a ninth missile on it flies unguided, and its
+// deletion leaves no missile pointing at it.
+TEST(PhHomingMissile, NinthMissileOnOneTargetIsUnguidedAndTheTargetsDeletionLeavesNothingDangling) {
+  auto *target = new cPhObject;
+  std::vector<cPhHomingMissile> missiles(9);
+  for (auto &m : missiles) m.SetTarget(target);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(missiles[size_t(i)].GetTarget(), target);
+  EXPECT_EQ(missiles[8].GetTarget(), nullptr);
+  missiles[0].SetTarget(nullptr);  // a released watch is free again
+  missiles[8].SetTarget(target);
+  EXPECT_EQ(missiles[8].GetTarget(), target);
+  delete target;
+  for (auto &m : missiles) EXPECT_EQ(m.GetTarget(), nullptr);
+  for (auto &m : missiles) m.Integrate(0.01f);  // flies straight on
+}
+
+// A grenade's blast reaching a loaded (shootable) missile in flight sets it off.
+TEST(PhMissile, BlastSetsOffALoadedMissile) {
+  sYard yard("0 { type granade shootsPerMin 1 bullets 3 speed 0.1 range 2 6 damage 1.0 0.4 timeToExplode 0.3 "
+             "gameRadius 0.5 }");
+  cPhObject* launcher = yard.AddBox(2, cVector(-15, 0.5f, 2));
+  launcher->locatorPoint[0].Set(0, 1, 0);
+  launcher->locatorDirection[0].Set(1, 0, 0);
+  cObjectControl* missiles = test::Arm(
+      launcher, "0 { type missile shootsPerMin 1 bullets 3 speed 0.1 range 2 6 damage 1.0 0.4 timeToExplode 5 "
+                "gameRadius 0.5 }");
+  ASSERT_EQ(yard.control->StartShootPrimary(yard.thrower), WEAPON_FIRED);
+  ASSERT_EQ(missiles->StartShootPrimary(launcher), WEAPON_FIRED);
+  for (int step = 0; step < 40; ++step) yard.world.Run(PH_STEP);
+  int missileHits = 0;
+  for (const auto& p : posts) missileHits += p.id == EV_OBJ_HIT && p.record.kind == WEAPON_MISSILE;
+  EXPECT_EQ(Count(EV_OBJ_HIT), 2);
+  EXPECT_EQ(missileHits, 1);  // long before its 5 s fuse
+}
