@@ -80,11 +80,12 @@ void cPhObject::Integrate(float dt) {
       const cVector p = a - u * a.Dotproduct(u);
       a = a + p * c + (u % p) * sn;
     }
-    for (auto& slot : attachments) {
-      if (!slot.body) continue;
-      slot.body->position = LocalToWorld(slot.localPosition);
-      for (int k = 0; k < 3; ++k) slot.body->axis[k] = LocalToWorldDir(slot.axis[k]);
-    }
+  }
+  // Carried whether or not this body turns: a car driving straight takes what sticks to it along.
+  for (auto& slot : attachments) {
+    if (!slot.body) continue;
+    slot.body->position = LocalToWorld(slot.localPosition);
+    for (int k = 0; k < 3; ++k) slot.body->axis[k] = LocalToWorldDir(slot.axis[k]);
   }
   UpdateWorldPoints();
 
@@ -174,14 +175,22 @@ void cPhObject::Damage(float amount, float factor, u32 attacker, bool absolute, 
   lastHitAttacker = lastAttacker = attacker;
 }
 
-void cPhObject::Attach(cPhObject* body) {
+bool cPhObject::Attach(cPhObject* body) {
   for (auto& slot : attachments) {
     if (slot.body && slot.body != body) continue;
     slot.body = body;
     slot.localPosition = WorldToLocal(body->position);
     for (int k = 0; k < 3; ++k) slot.axis[k] = WorldToLocalDir(body->axis[k]);
-    return;
+    return true;
   }
+  return false;
+}
+
+void cPhObject::Detach(cPhObject* body) {
+  for (auto& slot : attachments) {
+    if (slot.body == body) slot.body = nullptr;
+  }
+  if (body) body->ClearParent();
 }
 
 void cPhObject::DetachAll(cPhObject* body) {

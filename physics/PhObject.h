@@ -137,7 +137,10 @@ class cPhObject : public cPhBase {
   void PreviousFrame();
 
   // Attachments, watchers, joint, control.
-  void Attach(cPhObject* body);
+  // False when all eight slots hold other bodies.
+  bool Attach(cPhObject* body);
+  // Empties only the slots holding the body and clears its parent.
+  void Detach(cPhObject* body);
   void DetachAll(cPhObject* body);
   void ClearParent() { parent = nullptr; }
   bool AddWatcher(cPhObject** address);

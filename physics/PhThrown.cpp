@@ -71,6 +71,25 @@ void cPhThrown::Integrate(float dt) {
   }
 }
 
+cPhThrown::~cPhThrown() {
+  // Only our own slot: the carrier may hold other stuck projectiles, which must stay carried and known to it.
+  if (parent) parent->Detach(this);
+}
+
+void cPhThrown::Stick(const cVector& n) {
+  cVector x = axis[0] - n * axis[0].Dotproduct(n);
+  // An X axis along the normal has no part left across it; any axis across the normal will do.
+  x = x.SqrLen() > 1e-12f ? ~x : PerpendicularTo(n);
+  cVector z = x % n;
+  if (z.y > 0.0f) {
+    x = -x;
+    z = -z;
+  }
+  axis[0] = x;
+  axis[1] = n;
+  axis[2] = z;
+}
+
 void cPhThrown::UpdatePairReach() { pairReach = !landed && IsArmedMine(time) ? std::fmax(innerRadius, 0.0f) : 0.0f; }
 
 int cPhThrown::ResolveCollisions(cPPoly** polygons, int count) {
@@ -195,9 +214,18 @@ void cPhThrown::ApplyForces(float dt) {
           gravity.Set(0, 0, 0);
         }
       } else {
+        // The face's side we came from: a body contact's normal may point into the body.
+        const cVector n = velocity.Dotproduct(lastNormal) > 0.0f ? -lastNormal : lastNormal;
         velocity.Set(0, 0, 0);
         gravity.Set(0, 0, 0);
-        position += lastNormal * BOUNCE_OFFSET;
+        position += n * BOUNCE_OFFSET;
+        Stick(n);
+        if (nearestBody && nearestBody->id > 0xFFFFF && !parent && !landed) {
+          if (auto* carrier = dynamic_cast<cPhObject*>(nearestBody)) {
+            // Only a carrier that took us may be remembered: its destructor clears the parent of what it holds.
+            if (carrier->Attach(this)) parent = carrier;
+          }
+        }
         landed = 1;
       }
     } else {

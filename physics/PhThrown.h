@@ -19,6 +19,7 @@ inline bool IsMineTouchArmed(float fuse) { return fuse > 10.0f && fuse <= 11.0f;
 
 class cPhThrown : public cPhProjectile {
  public:
+  ~cPhThrown() override;
   // The set-up after the launch: the weapon's fuse, game radius and gravity.
   void SetUp(const cWeapon& weapon);
   void Integrate(float dt) override;
@@ -28,6 +29,8 @@ class cPhThrown : public cPhProjectile {
   void Draw(int) override {}
   // An armed mine reaches for cars and soldiers within its inner radius.
   void UpdatePairReach();
+  // Stuck on a face with the unit normal n: Y along n, X the old X across n, Z pointing down rather than up.
+  void Stick(const cVector& n);
 
   u8 landed = 0;
   u8 triggered = 0;

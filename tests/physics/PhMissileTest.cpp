@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "kernel/Random.h"
 #include "physics/PhHomingMissile.h"
 #include "tests/physics/ProjectileYard.h"
 
@@ -171,4 +173,59 @@ TEST(PhMissile, BlastSetsOffALoadedMissile) {
   for (const auto& p : posts) missileHits += p.id == EV_OBJ_HIT && p.record.kind == WEAPON_MISSILE;
   EXPECT_EQ(Count(EV_OBJ_HIT), 2);
   EXPECT_EQ(missileHits, 1);  // long before its 5 s fuse
+}
+
+namespace {
+// A scene of missiles over the yard: a guided homing missile with a spread, then an unguided one from the next
+// bullet count, on a box that the blasts push about. Its trace is every missile's and the box's state at every
+// step, and the records the world posted.
+std::vector<cVector> MissileScene(std::vector<test::sPost> &records) {
+  RandomSeed = 2026;  // the blast's push point is a draw of the shared generator: part of the inputs
+  sYard yard("");
+  auto *control = test::Arm<sLockControl>(
+      yard.thrower, "0 { type homingMissile shootsPerMin 1 bullets 5 speed 20 range 2 6 damage 1.0 0.4 "
+                    "timeToExplode 0 gameRadius 0.5 throw 0.05 subType 3 }");
+  yard.thrower->locatorDirection[0].Set(1, 0, 0);
+  cPhObject *box = yard.AddBox(2, cVector(0, 1.5f, 3));
+  box->mass = 50;
+  box->UpdateMass();
+  box->maxDamage = 100;
+  std::vector<cVector> trace;
+  control->LockTarget(PH_STEP);
+  control->lockProgress = 1.01f;
+  for (int shot = 0; shot < 2; ++shot) {
+    control->GetPrimary()->Update(1.0f);
+    if (control->StartShootPrimary(yard.thrower) != WEAPON_FIRED) ADD_FAILURE() << "shot " << shot;
+    control->StopShootPrimary();
+    for (int step = 0; step < 120; ++step) {
+      yard.world.Run(PH_STEP);
+      for (cPhObject *b = yard.world.GetObjectA(); b; b = b->next) {
+        if (auto *m = dynamic_cast<cPhMissile *>(b)) {
+          trace.insert(trace.end(), {m->position, m->velocity, m->launchDirection});
+        }
+      }
+      trace.insert(trace.end(), {box->position, box->velocity, box->angularVelocity});
+    }
+  }
+  records = posts;
+  return trace;
+}
+}  // namespace
+
+// Two worlds fed the same shots reach bit-identical states: spread, guidance, thrust, impacts and blasts included.
+TEST(PhMissile, SameShotsGiveBitIdenticalWorlds) {
+  std::vector<test::sPost> firstPosts, secondPosts;
+  const std::vector<cVector> first = MissileScene(firstPosts);
+  const std::vector<cVector> second = MissileScene(secondPosts);
+  EXPECT_EQ(Count(EV_OBJ_PROJECTILE_LAUNCHED), 2);
+  EXPECT_GE(Count(EV_OBJ_HIT), 1);
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_GT(first.size(), 240u * 3);  // missiles were in flight
+  EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(cVector)), 0);
+  ASSERT_EQ(firstPosts.size(), secondPosts.size());
+  for (size_t i = 0; i < firstPosts.size(); ++i) {
+    EXPECT_EQ(firstPosts[i].id, secondPosts[i].id);
+    EXPECT_EQ(std::memcmp(&firstPosts[i].record.position, &secondPosts[i].record.position, sizeof(cVector)), 0);
+    EXPECT_EQ(std::memcmp(&firstPosts[i].record.direction, &secondPosts[i].record.direction, sizeof(cVector)), 0);
+  }
 }

@@ -168,3 +168,120 @@ TEST(PhThrown, MineFiresOneSecondAfterACarComesWithinReachInSight) {
     }
   }
 }
+
+// A stuck projectile stands on the face: Y along the normal, X the old X made perpendicular (any perpendicular axis
+// when the old X lies along the normal), Z = X x Y and never pointing up.
+TEST(PhThrown, StuckOrientation) {
+  struct sCase {
+    cVector oldX, normal;
+  };
+  const sCase cases[] = {
+      {{1, 0, 0}, {0, 1, 0}},           {{1, 0, 0}, {0, 0, -1}},  {{1, 0, 0}, {0, 0, 1}},
+      {{1, 0, 0}, {1, 0, 0}},           {{1, 0, 0}, {-1, 0, 0}},  {{0.6f, 0.8f, 0}, {0, -1, 0}},
+      {{0, 0, 1}, ~cVector(1, 1, 1)},
+  };
+  for (const auto& c : cases) {
+    cPhThrown shot;
+    shot.axis[0] = c.oldX;
+    shot.axis[1].Set(0, 1, 0);
+    shot.axis[2].Set(0, 0, 1);
+    shot.Stick(c.normal);
+    const cVector x = shot.axis[0], y = shot.axis[1], z = shot.axis[2];
+    SCOPED_TRACE(testing::Message() << "normal " << c.normal.x << " " << c.normal.y << " " << c.normal.z);
+    EXPECT_EQ(y.x, c.normal.x);
+    EXPECT_EQ(y.y, c.normal.y);
+    EXPECT_EQ(y.z, c.normal.z);
+    EXPECT_NEAR(x.Len(), 1.0f, 1e-5f);
+    EXPECT_NEAR(x.Dotproduct(y), 0.0f, 1e-5f);
+    EXPECT_LE(z.y, 0.0f);
+    // Right-handed whether flipped or not: X x Y = Z.
+    const cVector xy = x % y;
+    EXPECT_NEAR((xy - z).Len(), 0.0f, 1e-5f);
+    // The old X's direction across the normal is kept, up to the flip.
+    const cVector across = c.oldX - c.normal * c.oldX.Dotproduct(c.normal);
+    if (across.Len() > 1e-3f) EXPECT_NEAR(std::fabs(x.Dotproduct(~across)), 1.0f, 1e-5f);
+  }
+}
+
+namespace {
+// Two sticky grenades (negative fuses) flying into a floating box, one to go off before the other.
+struct sStuckPair {
+  sYard yard{"0 { type granade shootsPerMin 100 bullets 9 speed 1 range 2 6 damage 1.0 0.4 timeToExplode -3 }"};
+  cPhObject* box = yard.AddBox(2, cVector(0, 3, 0));
+  cPhThrown* first = nullptr;
+  cPhThrown* second = nullptr;
+  sStuckPair() {
+    const float fuses[] = {-0.5f, -3.0f};
+    cPhThrown** shots[] = {&first, &second};
+    for (int k = 0; k < 2; ++k) {
+      cPhThrown* shot = nullptr;
+      yard.control->GetPrimary()->Update(1.0f);  // the box body drives no control: cool the weapon here
+      const int state = yard.control->StartShootPrimary(yard.thrower);
+      if (state == WEAPON_FIRED) {
+        for (cPhObject* b = yard.world.GetObjectA(); b; b = b->next) {
+          auto* t = dynamic_cast<cPhThrown*>(b);
+          if (t && t != first) shot = t;
+        }
+      }
+      if (!shot) return;
+      shot->time = fuses[k];
+      shot->gravity.Set(0, 0, 0);
+      shot->position.Set(-3, 3, k ? 0.3f : -0.3f);
+      shot->velocity.Set(6, 0, 0);
+      *shots[k] = shot;
+      yard.control->StopShootPrimary();
+      yard.world.Run(PH_STEP);
+    }
+    for (int step = 0; step < 60 && !(first->landed && second->landed); ++step) yard.world.Run(PH_STEP);
+  }
+  bool Holds(const cPhObject* shot) const {
+    for (const auto& slot : box->attachments) {
+      if (slot.body == shot) return true;
+    }
+    return false;
+  }
+};
+}  // namespace
+
+// A sticky grenade sticks to the body it hits, which then carries it along; when one of two stuck grenades goes off,
+// only its own slot is freed and the other stays carried.
+TEST(PhThrown, StickyGrenadeRidesTheBodyItHitAndDetachesAlone) {
+  sStuckPair pair;
+  ASSERT_NE(pair.first, nullptr);
+  ASSERT_NE(pair.second, nullptr);
+  for (cPhThrown* shot : {pair.first, pair.second}) {
+    EXPECT_TRUE(shot->landed);
+    EXPECT_EQ(shot->parent, pair.box);
+    EXPECT_TRUE(pair.Holds(shot));
+    EXPECT_EQ(shot->velocity.Len(), 0.0f);
+    EXPECT_NEAR(shot->axis[1].x, -1.0f, 1e-5f);  // standing on the box's near face
+  }
+  // Where it sits in the box's own frame, which the blast may also turn.
+  const cVector offset = pair.box->WorldToLocal(pair.second->position);
+  pair.box->velocity.Set(0, 0, 2);
+  int hits = 0;
+  for (int step = 0; step < 100 && hits == 0; ++step) {
+    pair.yard.world.Run(PH_STEP);
+    hits = Count(EV_OBJ_HIT);
+  }
+  ASSERT_EQ(hits, 1);  // the first has gone off; the second is still counting
+  EXPECT_NEAR((pair.box->WorldToLocal(pair.second->position) - offset).Len(), 0.0f, 1e-3f);
+  for (int step = 0; step < 40; ++step) pair.yard.world.Run(PH_STEP);  // the blast ends, the first is deleted
+  EXPECT_FALSE(pair.Holds(pair.first));
+  EXPECT_TRUE(pair.Holds(pair.second));
+  EXPECT_EQ(pair.second->parent, pair.box);
+  for (int step = 0; step < 20; ++step) pair.yard.world.Run(PH_STEP);
+  EXPECT_NEAR((pair.box->WorldToLocal(pair.second->position) - offset).Len(), 0.0f, 1e-3f);
+}
+
+// A carrier deleted before the grenades stuck on it leaves them no parent to detach from (ASan checks the rest).
+TEST(PhThrown, CarrierDeletedBeforeItsStuckGrenades) {
+  sStuckPair pair;
+  ASSERT_NE(pair.second, nullptr);
+  ASSERT_EQ(pair.second->parent, pair.box);
+  pair.yard.world.DeleteObject(pair.box->id);
+  EXPECT_EQ(pair.first->parent, nullptr);
+  EXPECT_EQ(pair.second->parent, nullptr);
+  for (int step = 0; step < 400 && test::FirstShot<cPhThrown>(pair.yard.world); ++step) pair.yard.world.Run(PH_STEP);
+  EXPECT_EQ(test::FirstShot<cPhThrown>(pair.yard.world), nullptr);
+}
