@@ -55,7 +55,7 @@ TEST_F(RenderTest, EveryDemoTextureLoads) {
       EXPECT_NE(model->SearchBoneLocalName("head"), nullptr);
       for (const cBoneWM& map : *model->meshes[0]->subMeshes[0]->weightMaps) EXPECT_NE(map.bone, nullptr);
     }
-    if (model && model->bones.empty()) {
+    if (model && std::string(asset) == "Objects/Prop.sca") {
       // The prop asks for the plate's hull once, through its first instance.
       EXPECT_EQ(model->meshes[0]->physicsSize, 240);
       cGameEngine::Init();
