@@ -18,7 +18,7 @@
 namespace {
 
 const std::string BUILD = std::filesystem::absolute("../..").string();
-const std::string GOLDEN = (std::filesystem::path(__FILE__).parent_path() / "golden").string() + "/";
+const std::string GOLDEN = std::string(RAVX_SOURCE_DIR) + "/tests/Graphics_Engine/golden/";
 constexpr int W = 640, H = 480, SW = 160, SH = 120;
 
 bool PackValue(u32* value) {
