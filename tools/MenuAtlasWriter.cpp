@@ -9,8 +9,9 @@
 //   raised frame   48 96 96 144    the same pieces, a lit frame (label-button backgrounds, up)
 //   sunken frame   96 96 144 144   the same pieces, a pressed frame (label-button backgrounds, down)
 //   plain fills    64 144 176 160  7 squares of 16 x 16: white, black, grey, half-clear black, amber, blue, green
-//   emblem         0 144 64 208    a compass star on clear ground (turned images)
-// Colours are kept light where a layer tints them with the element's colour.
+//   emblem         0 160 64 224    a compass star on clear ground (turned images)
+// Colours are kept light where a layer tints them with the element's colour. The layers filter between texels:
+// a piece drawn stretched or turned takes its rectangle a texel inside its edge, or has clear texels around it.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -126,7 +127,7 @@ void Fills(cAtlas& a) {
 }
 
 void Emblem(cAtlas& a) {
-  a.Fill(0, 144, 64, 64, [](float u, float v) {
+  a.Fill(0, 160, 64, 64, [](float u, float v) {
     const float x = u * 2 - 1, y = v * 2 - 1, r = std::hypot(x, y);
     const float angle = std::atan2(y, x);
     // Four long points and four short ones.
