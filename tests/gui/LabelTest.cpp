@@ -133,7 +133,9 @@ TEST_F(LabelTest, GlyphFilesFromOutside) {
     label.Init(Desc("a"));
     label.LoadFont(c.what);
     EXPECT_FLOAT_EQ(label.GetGlyph(32)[2] - label.GetGlyph(32)[0], c.firstWidth) << c.what;
-    if (c.log) EXPECT_TRUE(Logged(c.log)) << c.what;
+    if (c.log) {
+      EXPECT_TRUE(Logged(c.log)) << c.what;
+    }
     for (int i = 32; i < 256; ++i) EXPECT_TRUE(std::isfinite(label.GetGlyph(i)[2]));
   }
   cLabel label;
