@@ -220,16 +220,18 @@ TEST_F(LabelTest, GlyphQuadsOffsetsAndAdvances) {
     float spacing, width;
     std::vector<sQuad> expected;
   };
+  const float ua = 65 * 8 / 256.0f, ub = 66 * 8 / 256.0f;  // u of the left edges of 'a' and 'b'
+  const float centred = 1 - (a + b) / 2;
   const float free = 10 - (a + space + b);  // justified over 10 units: one gap, one space
   const float extra = free * 1 * 0.25f, spaceFactor = free * 4 * sx * 0.75f + 1;
   const sCase cases[] = {
-      {"spacing", "ab", 0, 0, 0, 0.1f, 0, {{1, 2, 65 * 8 / 256.0f}, {1 + a + 0.1f, 2, 66 * 8 / 256.0f}}},
-      {"centred", "ab", 1, 0, 0, 0, 0, {{1 - (a + b) / 2, 2, 65 * 8 / 256.0f}, {1 - (a + b) / 2 + a, 2, 66 * 8 / 256.0f}}},
-      {"shadow", "a", 0, 1, 0, 0, 0, {{1.05f, 1.975f, 65 * 8 / 256.0f}, {1, 2, 65 * 8 / 256.0f}}},
-      {"pressed", "a", 0, 1, 1, 0, 0, {{1.03f, 1.92f, 65 * 8 / 256.0f}, {1.03f, 1.97f, 65 * 8 / 256.0f}}},
+      {"spacing", "ab", 0, 0, 0, 0.1f, 0, {{1, 2, ua}, {1 + a + 0.1f, 2, ub}}},
+      {"centred", "ab", 1, 0, 0, 0, 0, {{centred, 2, ua}, {centred + a, 2, ub}}},
+      {"shadow", "a", 0, 1, 0, 0, 0, {{1.05f, 1.975f, ua}, {1, 2, ua}}},
+      {"pressed", "a", 0, 1, 1, 0, 0, {{1.03f, 1.92f, ua}, {1.03f, 1.97f, ua}}},
       {"below 32", "\x01", 0, 0, 0, 0, 0, {{1, 2, 0}}},
       {"justified", "a b", 3, 0, 0, 0, 10,
-       {{1, 2, 65 * 8 / 256.0f}, {1 + a + extra, 2, 0}, {1 + a + extra + space * spaceFactor, 2, 66 * 8 / 256.0f}}},
+       {{1, 2, ua}, {1 + a + extra, 2, 0}, {1 + a + extra + space * spaceFactor, 2, ub}}},
   };
   for (const sCase& c : cases) {
     sLabelDesc d = Desc(c.caption, c.align);
