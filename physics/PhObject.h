@@ -83,6 +83,9 @@ class cPhObject : public cPhBase {
   virtual void Damage(float amount, float factor, u32 attacker, bool absolute, const cVector* point,
                       const cVector* direction);
   virtual u32 GetParentFlags() { return parent ? parent->id : 0; }
+  // The share (0..1) of the body that a blast at the point reaches, its parts weighted or not. Blasts scale a
+  // soldier's damage by it; a body without parts of its own is reached whole.
+  virtual float GetExposure(const cVector& from, bool weighted) { return 1.0f; }
 
   // Frames.
   cVector LocalToWorld(const cVector& p) const { return position + LocalToWorldDir(p); }

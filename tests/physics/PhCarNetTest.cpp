@@ -15,6 +15,7 @@
 #include "physics/PhWheel.h"
 #include "physics/PhysicsEvents.h"
 #include "tests/physics/CarFixtures.h"
+#include "tests/physics/PhysicsFixtures.h"
 
 namespace {
 using test::posted;
@@ -192,6 +193,22 @@ TEST_F(CarLife, BlastDamageAndPushFallOffToFifteenMetres) {
     EXPECT_EQ(bodies[i]->force.Len() > 0, cases[i].pushed);
   }
   for (cPhObject* b : bodies) world.DeleteObject(b->id);
+}
+
+// A soldier takes the blast's amount scaled by its exposure to the car's position, unweighted.
+TEST_F(CarLife, SoldierDamageScaledByItsExposureToTheBlast) {
+  car->position.Set(0, 0.5f, 0);
+  car->boxCentre.Set(0, 0, 0);
+  auto* soldier = new test::sPartlyExposed(0.5f);
+  soldier->id = PH_TYPE_HUMAN | PH_ID_NETMAIN | 4;
+  soldier->maxDamage = 10;
+  soldier->position.Set(3, 0, 0);
+  world.AddObject(soldier, true);
+  car->Explode();
+  EXPECT_NEAR(soldier->damage, 0.45f * 0.5f, 1e-6f);
+  EXPECT_EQ(soldier->askedFrom, car->position);
+  EXPECT_FALSE(soldier->askedWeighted);
+  world.DeleteObject(soldier->id);
 }
 
 TEST_F(CarLife, PackSendsTheChangedGroupsAndEverythingOnAResend) {

@@ -159,6 +159,20 @@ Control* Arm(cPhObject* body, const char* weapon) {
   return control;
 }
 
+// A soldier-typed body that a blast reaches only in part: it answers the exposure it is given and remembers the
+// point asked about (the soldier body computes its own from its parts).
+struct sPartlyExposed : cPhObject {
+  explicit sPartlyExposed(float exposure) : share(exposure) {}
+  float GetExposure(const cVector& from, bool weighted) override {
+    askedFrom = from;
+    askedWeighted = weighted;
+    return share;
+  }
+  float share;
+  cVector askedFrom{0, 0, 0};
+  bool askedWeighted = true;
+};
+
 inline cPhBase* AddLevel(cPhEngine& world, const sHullMesh& mesh, std::vector<u8>& block) {
   block = WriteHullBlock(mesh);
   sObjectData request;
