@@ -133,6 +133,8 @@ class cPhObject : public cPhBase {
   bool SerializeShape(cFileInfo* stream);
   bool SaveGeometry(const char* name);
   bool LoadGeometry(const char* name);
+  // Needs the curve "tomegeloszlas.fv" (fatal without it), which it loads normalised to a mean of 1 over the body's
+  // half diagonal; the grid sampling does not evaluate it.
   float ComputeInertia(bool keepGrid);
   void CreateFrameBuffer(int n);
   void PushFrame();
@@ -232,6 +234,7 @@ class cPhObject : public cPhBase {
   std::vector<sWarmContact> warmContacts;
 
  private:
+  void LoadMassDistribution(float reach);
   // The point-against-polygon test of the level contacts: the depth (in (-0.4, 0)) or 0 for no contact.
   static float PointBehindPolygon(const cVector& point, const cPPoly& poly);
   // Relaxation passes over the level contacts first..last (count records) after the shared impulses.
