@@ -114,6 +114,8 @@ class cPhObject : public cPhBase {
   }
   void SetCollisionFlags(u32 flags) { collisionFlags = flags & 0xFFFF; }
   void UpdateWorldPoints();
+  // The attached bodies take their places and orientations on this one.
+  void CarryAttachments();
 
   // Level queries (the world's tree); each fills out with the polygons the body may touch.
   int QueryLevelSphere(const cVector& centre, float radius, cPPoly** out, int maximum);
