@@ -304,6 +304,7 @@ void cCarControl::SetDriverId(bool master) {
 bool cCarControl::SetPassanger(cObjectControl* soldier, car_passanger seat) {
   if (!soldier || seat < 0 || seat >= CAR_SEATS || !(seatMask & (1u << seat)) || seats[seat]) return false;
   seats[seat] = soldier;
+  soldier->SetVehicle(car);
   if (seat == CAR_DRIVER) SetDriverId((soldier->id & PH_ID_NETMAIN) != 0);
   return true;
 }
@@ -312,6 +313,7 @@ int cCarControl::RemovePassanger(cObjectControl* soldier, bool keepMaster) {
   for (int seat = 0; soldier && seat < CAR_SEATS; ++seat) {
     if (seats[seat] != soldier) continue;
     seats[seat] = nullptr;
+    soldier->SetVehicle(nullptr);
     if (seat == CAR_GUNNER) {
       StopShootPrimary();
       StopShootSecondary();

@@ -37,6 +37,9 @@ class cObjectControl : public cPhBase {
   // Once a step: weapons cool down, and a continuous weapon fires again while its trigger is held.
   virtual void PostEvent(float dt);
   virtual unsigned long GetFragID();
+  // A vehicle's seat operations tell the control seated in it which body it rides (null on leaving); the soldier
+  // control makes that body its own body's parent. Other controls take no seats.
+  virtual void SetVehicle(cPhObject* vehicle) {}
 
   // Binds the body: takes its id and engine, clears the flag of its last hit.
   void Set(cPhObject* body_);

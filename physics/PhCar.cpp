@@ -298,6 +298,8 @@ void cPhCar::ResetMotion() {
   velocity = angularVelocity = cVector(0, 0, 0);
   for (int i = 0; i < WheelCount(); ++i) wheels[i].ResetMotion();
   averageSpeed = 0;
+  for (cVector& p : locator5History) p.Set(0, 0, 0);
+  filteredAcceleration.Set(0, 0, 0);
   if (Control()) Control()->Reset();
 }
 
@@ -308,6 +310,7 @@ void cPhCar::PlaceWheels() {
 void cPhCar::SetPosition(const cVector* p) {
   position = *p;
   for (int i = 0; i < WheelCount(); ++i) wheels[i].SetPosition(p);
+  positionInterpolator.Force(position, velocity);
   Integrate(0);
   PlaceWheels();
   UpdateGraphics();
@@ -324,6 +327,8 @@ void cPhCar::Place(const cVector* where, const cVector* direction) {
   axis[2] = ~*direction;
   axis[1] = ~(cVector(0, 1, 0) ^ axis[2]);
   axis[0] = axis[1] % axis[2];
+  // A replicated car's step takes its state from the interpolators: they hold the new place from here on.
+  ForceInterpolators();
   Integrate(0);
   PlaceWheels();
   if (WheelCount() >= 4 && cPhBase::engine) {
@@ -355,6 +360,7 @@ void cPhCar::Place(const cVector* where, const cVector* direction) {
       position = ground + axis[1] * h;
     }
   }
+  ForceInterpolators();
   Integrate(0);
   PlaceWheels();
   UpdateGraphics();

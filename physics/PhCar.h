@@ -21,6 +21,14 @@ struct sCarData;
 constexpr int CAR_MAX_WHEELS = 10;
 constexpr u32 CAR_COLLIDE_MASK = 0x1D40000;
 constexpr u32 CAR_BLOCK_VERSION = 1;
+// The level polygons a car keeps while it stays in its loose world box, and the copies its hull test makes of them.
+constexpr int CAR_SCRATCH_POLYGONS = 1500;
+
+// A level polygon copied for the car's hull test, with its normal as it was before the copy was transformed.
+struct sCarScratchPolygon {
+  cPPoly polygon;
+  cVector normal{0, 0, 0};
+};
 
 enum CarBodyCurves {
   CAR_FRONT_STABILIZER,
@@ -84,6 +92,14 @@ class cPhCar : public cPhObject {
   void SetWeightPoint(const cVector* w) override;
   // The mean ground speed of the rear wheels; a missing wheel counts as standing.
   float GetSpeedLength() override;
+  // The step: body motion (a replicated car follows its interpolators), then the loose world box.
+  void Integrate(float dt) override;
+  // The level polygons about the car, gathered again only when it has left its loose world box; a replicated car
+  // that is not wrecked takes none.
+  int CollideWithLevel(cPPoly** out, int maximum) override;
+  // Forces, engine and gearbox, the control, the wheel speed and the acceleration measure; the replication pack
+  // and the wreck timer's countdown.
+  void ApplyForces(float dt) override;
   sCarInfo* SetupControl();
   // The car block followed by each wheel's block, as a car request carries them (the content tools and tests).
   std::vector<u8> WriteBlocks();
@@ -130,6 +146,15 @@ class cPhCar : public cPhObject {
   sAxleLink* rearLink = nullptr;
   sAxleLink* frontLink = nullptr;
   sCentreLink* centreLink = nullptr;
+  // Locator 5 in the world: now, the step before and the one before that; the acceleration measured from them.
+  cVector locator5History[3];
+  cVector filteredAcceleration{0, 0, 0};
+  // Allocated once with the car: the hull test's copies of the level polygons.
+  std::vector<sCarScratchPolygon> polygonScratch = std::vector<sCarScratchPolygon>(CAR_SCRATCH_POLYGONS);
+  // The level polygons gathered when the loose world box was last made; valid only while that box holds.
+  cPPoly* polygonCache[CAR_SCRATCH_POLYGONS] = {};
+  int cachedPolygons = 0;
+  bool polygonCacheValid = false;
 
   // Replication: the received state is spread over the steps by these; the record and bit stream carry the state
   // of a car simulated here.
@@ -148,6 +173,8 @@ class cPhCar : public cPhObject {
   void ReadAxle(cDataBlock& block, int first, CarBodyCurves stabilizer, CarBodyCurves downForce);
   void FreeDrivetrain();
   void PlaceWheels();
+  // Every interpolator to the present state, as if that state had just been received and reached.
+  void ForceInterpolators();
   char curveNames[CAR_BODY_CURVES][FUNCTION_NAME_SIZE] = {};
   char steerAssymName[FUNCTION_NAME_SIZE] = {};
 };

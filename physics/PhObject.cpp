@@ -82,11 +82,7 @@ void cPhObject::Integrate(float dt) {
     }
   }
   // Carried whether or not this body turns: a car driving straight takes what sticks to it along.
-  for (auto& slot : attachments) {
-    if (!slot.body) continue;
-    slot.body->position = LocalToWorld(slot.localPosition);
-    for (int k = 0; k < 3; ++k) slot.body->axis[k] = LocalToWorldDir(slot.axis[k]);
-  }
+  CarryAttachments();
   UpdateWorldPoints();
 
   cVector g = gravity * mass;
@@ -103,6 +99,14 @@ void cPhObject::Integrate(float dt) {
   AddForceAtOffset(kZero, g);
   boxCentreOffset = LocalToWorldDir(localBoxCentre);
   facesUpToDate = false;
+}
+
+void cPhObject::CarryAttachments() {
+  for (auto& slot : attachments) {
+    if (!slot.body) continue;
+    slot.body->position = LocalToWorld(slot.localPosition);
+    for (int k = 0; k < 3; ++k) slot.body->axis[k] = LocalToWorldDir(slot.axis[k]);
+  }
 }
 
 void cPhObject::UpdateWorldPoints() {

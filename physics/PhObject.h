@@ -83,6 +83,9 @@ class cPhObject : public cPhBase {
   virtual void Damage(float amount, float factor, u32 attacker, bool absolute, const cVector* point,
                       const cVector* direction);
   virtual u32 GetParentFlags() { return parent ? parent->id : 0; }
+  // The share (0..1) of the body that a blast at the point reaches, its parts weighted or not. Blasts scale a
+  // soldier's damage by it; a body without parts of its own is reached whole.
+  virtual float GetExposure(const cVector& from, bool weighted) { return 1.0f; }
 
   // Frames.
   cVector LocalToWorld(const cVector& p) const { return position + LocalToWorldDir(p); }
@@ -111,6 +114,8 @@ class cPhObject : public cPhBase {
   }
   void SetCollisionFlags(u32 flags) { collisionFlags = flags & 0xFFFF; }
   void UpdateWorldPoints();
+  // The attached bodies take their places and orientations on this one.
+  void CarryAttachments();
 
   // Level queries (the world's tree); each fills out with the polygons the body may touch.
   int QueryLevelSphere(const cVector& centre, float radius, cPPoly** out, int maximum);
@@ -130,6 +135,8 @@ class cPhObject : public cPhBase {
   bool SerializeShape(cFileInfo* stream);
   bool SaveGeometry(const char* name);
   bool LoadGeometry(const char* name);
+  // Needs the curve "tomegeloszlas.fv" (fatal without it), which it loads normalised to a mean of 1 over the body's
+  // half diagonal; the grid sampling does not evaluate it.
   float ComputeInertia(bool keepGrid);
   void CreateFrameBuffer(int n);
   void PushFrame();
@@ -229,6 +236,7 @@ class cPhObject : public cPhBase {
   std::vector<sWarmContact> warmContacts;
 
  private:
+  void LoadMassDistribution(float reach);
   // The point-against-polygon test of the level contacts: the depth (in (-0.4, 0)) or 0 for no contact.
   static float PointBehindPolygon(const cVector& point, const cPPoly& poly);
   // Relaxation passes over the level contacts first..last (count records) after the shared impulses.

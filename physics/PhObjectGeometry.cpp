@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kernel/FileManager.h"
+#include "kernel/Function.h"
 #include "kernel/Log.h"
 #include "physics/BlockWriter.h"
 #include "physics/PhObject.h"
@@ -238,12 +239,35 @@ bool cPhObject::IsSegmentFree(const cVector& start, const cVector& end) {
   return true;
 }
 
+namespace {
+constexpr int MASS_CURVE_SAMPLES = 100;
+}  // namespace
+
+void cPhObject::LoadMassDistribution(float reach) {
+  cFunction curve("tomegeloszlas.fv");
+  curve.xMin = 0;
+  curve.xMax = MASS_CURVE_SAMPLES;
+  curve.ReInit();
+  double sum = 0;
+  for (int i = 0; i < MASS_CURVE_SAMPLES; ++i) sum += curve.Value(float(i));
+  const double mean = sum / MASS_CURVE_SAMPLES;
+  // A curve that is 0 throughout has no mean to scale to 1; it stays as it is.
+  if (mean > 0 && std::isfinite(mean)) {
+    curve.yMin = float(curve.yMin / mean);
+    curve.yMax = float(curve.yMax / mean);
+  }
+  // A body without extent keeps the sample domain: an empty one would make the curve's scale infinite.
+  if (reach > 0) curve.xMax = reach;
+  curve.ReInit();
+}
+
 float cPhObject::ComputeInertia(bool keepGrid) {
   const cVector saved = position;
   position = weightPoint;
   Integrate(0);
   UpdateFaces();
   UpdateBox();
+  LoadMassDistribution(boxSize.Len() / 2);
 
   boxSize.y = std::fmin(boxSize.y, boxSize.z);
   boxSize.x = std::fmin(boxSize.x, boxSize.y);

@@ -155,7 +155,8 @@ void cPhThrown::Blast(cPhObject& other) {
     } else if (dist < outerRadius && innerRadius != outerRadius) {
       v = 1.0f - (dist - innerRadius) / (outerRadius - innerRadius);
     }
-    const float amount = (1.0f - v) * firstDamage + v * secondDamage;
+    float amount = (1.0f - v) * firstDamage + v * secondDamage;
+    if (other.id & PH_TYPE_HUMAN) amount *= other.GetExposure(position, false);
     const cVector centre = Centre(other);
     other.Damage(amount, 1.0f, shooterGameId, false, &centre, &d);
     handled = true;

@@ -257,8 +257,20 @@ TEST_F(CarControl, DamageModesAndRepair) {
   EXPECT_FLOAT_EQ(control->damageDisplay[1], 0.7f);
 }
 
+namespace {
+// A seated control as the soldier's will be: it learns which vehicle it rides.
+struct cRider : cObjectControl {
+  void SetVehicle(cPhObject* vehicle) override {
+    riding = vehicle;
+    ++calls;
+  }
+  cPhObject* riding = nullptr;
+  int calls = 0;
+};
+}  // namespace
+
 TEST_F(CarControl, SeatsAndTheDriversId) {
-  cObjectControl driver, gunner, stranger;
+  cRider driver, gunner, stranger;
   driver.id = PH_TYPE_HUMAN | PH_ID_NETMAIN | 1;
   car.id = PH_TYPE_CAR | 5;
   control->id = car.id;
@@ -270,13 +282,19 @@ TEST_F(CarControl, SeatsAndTheDriversId) {
   EXPECT_EQ(car.id, PH_TYPE_CAR | PH_ID_NETMAIN | 5);
   EXPECT_TRUE(control->GetNetRefresh());
   EXPECT_EQ(control->GetPassanger(CAR_DRIVER), &driver);
+  EXPECT_EQ(driver.riding, &car);
+  EXPECT_EQ(gunner.riding, &car);
+  EXPECT_EQ(stranger.calls, 0);  // refused seats tell nobody
 
   EXPECT_EQ(control->RemovePassanger(&stranger, false), 0);
+  EXPECT_EQ(stranger.calls, 0);
   EXPECT_EQ(control->GetPassanger(CAR_DRIVER), &driver);
   EXPECT_EQ(control->RemovePassanger(&gunner, false), 1);
   control->throttleKey = 1;
   EXPECT_EQ(control->RemovePassanger(&driver, false), 0);
   EXPECT_EQ(control->GetPassanger(CAR_DRIVER), nullptr);
+  EXPECT_EQ(driver.riding, nullptr);
+  EXPECT_EQ(gunner.riding, nullptr);
   EXPECT_EQ(car.id, PH_TYPE_CAR | 5u);
   EXPECT_EQ(control->throttleKey, 0);
   EXPECT_EQ(control->brakeKey, 1);

@@ -12,6 +12,8 @@
 #include "kernel/FileManager.h"
 #include "kernel/Function.h"
 #include "kernel/Log.h"
+#include "physics/PhCar.h"
+#include "physics/PhEngine.h"
 #include "physics/PhysicsEvents.h"
 #include "tests/common/TestCommon.h"
 
@@ -42,6 +44,26 @@ class cCarDataTest : public testing::Test {
   }
   static std::string Log() { return ReadFile("debug.log"); }
   cTempDir dir;
+};
+
+// A replicated car of no wheels (number 3) alone in an empty world, its eight control curves on disk.
+class cCarInWorld : public cCarDataTest {
+ protected:
+  void SetUp() override {
+    cCarDataTest::SetUp();
+    for (const char* key : {"kormany_szog.fv", "kormany_sebesseg.fv", "kormany_limit.fv", "kormany_visszahuzas.fv",
+                            "fek_sebesseg.fv", "gaz_bill.fv", "fek_bill.fv", "kezifek_bill.fv"})
+      WriteCurve(key, 0, 1, {0, 1});
+    car = new cPhCar(3);
+    car->maxDamage = 1;
+    world.AddObject(car, true);
+  }
+  void TearDown() override {
+    world.DeleteObject(car->id);
+    cCarDataTest::TearDown();
+  }
+  cPhEngine world;
+  cPhCar* car = nullptr;
 };
 
 }  // namespace test

@@ -15,25 +15,13 @@
 #include "physics/PhWheel.h"
 #include "physics/PhysicsEvents.h"
 #include "tests/physics/CarFixtures.h"
+#include "tests/physics/PhysicsFixtures.h"
 
 namespace {
 using test::posted;
 
-class CarLife : public test::cCarDataTest {
+class CarLife : public test::cCarInWorld {
  protected:
-  void SetUp() override {
-    cCarDataTest::SetUp();
-    for (const char* key : {"kormany_szog.fv", "kormany_sebesseg.fv", "kormany_limit.fv", "kormany_visszahuzas.fv",
-                            "fek_sebesseg.fv", "gaz_bill.fv", "fek_bill.fv", "kezifek_bill.fv"})
-      test::WriteCurve(key, 0, 1, {0, 1});
-    car = new cPhCar(3);
-    car->maxDamage = 1;
-    world.AddObject(car, true);
-  }
-  void TearDown() override {
-    world.DeleteObject(car->id);
-    cCarDataTest::TearDown();
-  }
   // The message of a car record after its channel and id, as a client receives it.
   static cNetBuffer Message(const sNetCarState& state, u32 groups) {
     cNetwork_Car record;
@@ -60,8 +48,6 @@ class CarLife : public test::cCarDataTest {
     s.lastAttacker = 77;
     return s;
   }
-  cPhEngine world;
-  cPhCar* car = nullptr;
 };
 
 // A plain body of the kinds a blast reaches, simulated here, at x metres from the car.
@@ -105,6 +91,42 @@ TEST_F(CarLife, ReceivedStateGoesToTheInterpolatorsAndDamageAtOnce) {
   cNetBuffer second = Message(healed, cNetwork_Car::DAMAGE);
   ASSERT_TRUE(car->UnpackNetState(second));
   EXPECT_EQ(car->damage, 0);
+}
+
+// A replicated car's step takes its state from the interpolators: the first state is reached at once, the frame
+// rebuilt right-handed; received axes along one line (each of unit length) leave the frame as it was. It never
+// falls, and its forces step empties the accumulators.
+TEST_F(CarLife, ReplicatedCarStepsToTheReceivedState) {
+  const sNetCarState s = State();
+  cNetBuffer message = Message(s, cNetwork_Car::POSITION | cNetwork_Car::X_AXIS | cNetwork_Car::Y_AXIS |
+                                      cNetwork_Car::ENGINE_SPEED | cNetwork_Car::STEERING);
+  ASSERT_TRUE(car->UnpackNetState(message));
+  car->Integrate(PH_STEP);
+  EXPECT_EQ(car->position, s.position);
+  EXPECT_EQ(car->velocity, s.velocity);
+  EXPECT_EQ(car->axis[0], s.xAxis);
+  EXPECT_EQ(car->axis[1], s.yAxis);
+  EXPECT_EQ(car->axis[2], s.xAxis % s.yAxis);
+  EXPECT_FLOAT_EQ(car->carEngine.omega, 300);
+  EXPECT_FLOAT_EQ(car->Control()->steering, 0.25f);
+  car->ApplyForces(PH_STEP);
+  EXPECT_EQ(car->force, cVector(0, 0, 0));
+  EXPECT_EQ(car->position, s.position);
+
+  sNetCarState along = s;
+  along.yAxis = along.xAxis;
+  cNetBuffer degenerate = Message(along, cNetwork_Car::X_AXIS | cNetwork_Car::Y_AXIS);
+  ASSERT_TRUE(car->UnpackNetState(degenerate));
+  for (int i = 0; i < 300; ++i) car->Integrate(PH_STEP);
+  EXPECT_EQ(car->axis[1], s.yAxis);
+  EXPECT_EQ(car->axis[2], s.xAxis % s.yAxis);
+
+  // Placed like any car: the interpolators take the new place, so the step keeps it.
+  const cVector at(-4, 1, 6), ahead(0, 0, 1);
+  car->Place(&at, &ahead);
+  car->Integrate(PH_STEP);
+  EXPECT_EQ(car->position, at + cVector(0, 2, 0));
+  EXPECT_EQ(car->axis[2], ahead);
 }
 
 TEST_F(CarLife, ReceivedStateRefusedWhole) {
@@ -192,6 +214,22 @@ TEST_F(CarLife, BlastDamageAndPushFallOffToFifteenMetres) {
     EXPECT_EQ(bodies[i]->force.Len() > 0, cases[i].pushed);
   }
   for (cPhObject* b : bodies) world.DeleteObject(b->id);
+}
+
+// A soldier takes the blast's amount scaled by its exposure to the car's position, unweighted.
+TEST_F(CarLife, SoldierDamageScaledByItsExposureToTheBlast) {
+  car->position.Set(0, 0.5f, 0);
+  car->boxCentre.Set(0, 0, 0);
+  auto* soldier = new test::sPartlyExposed(0.5f);
+  soldier->id = PH_TYPE_HUMAN | PH_ID_NETMAIN | 4;
+  soldier->maxDamage = 10;
+  soldier->position.Set(3, 0, 0);
+  world.AddObject(soldier, true);
+  car->Explode();
+  EXPECT_NEAR(soldier->damage, 0.45f * 0.5f, 1e-6f);
+  EXPECT_EQ(soldier->askedFrom, car->position);
+  EXPECT_FALSE(soldier->askedWeighted);
+  world.DeleteObject(soldier->id);
 }
 
 TEST_F(CarLife, PackSendsTheChangedGroupsAndEverythingOnAResend) {

@@ -22,11 +22,7 @@ namespace {
 // A 2 x 1 x 4 box on four wheels; the block stores locator 5 as (1, 2, 3).
 std::vector<u8> CarBlock(int wheels = 4, float weightY = 0) {
   cPhCar car;
-  std::vector<cVector> points;
-  std::vector<u16> faces;
-  test::BoxMesh(cVector(1, 0.5f, 2), points, faces);
-  car.SetPoints(points.data(), int(points.size()));
-  car.SetFaces(faces.data(), int(faces.size()) / 4);
+  test::SetBoxShape(car, cVector(1, 0.5f, 2));
   car.weightPointInput.Set(0, weightY, 0);
   car.locatorPoint[5].Set(-1, 2, 3);
   car.locatorPoint[6].Set(0, 1, 2);

@@ -29,11 +29,7 @@ class cRecordingBox : public cPhObject {
 
 cRecordingBox* MakeRecordingBox(const cVector& at, u32 type) {
   auto* body = new cRecordingBox;
-  std::vector<cVector> points;
-  std::vector<u16> faces;
-  test::BoxMesh(cVector(0.5f, 0.5f, 0.5f), points, faces);
-  body->SetPoints(points.data(), int(points.size()));
-  body->SetFaces(faces.data(), int(faces.size()) / 4);
+  test::SetBoxShape(*body, cVector(0.5f, 0.5f, 0.5f));
   body->UpdateRadius();
   body->collideMask = 0x1D40000;
   body->id = type | PH_ID_NETMAIN;

@@ -14,6 +14,8 @@
 #include "physics/PhysicsEvents.h"
 #include "tests/common/TestCommon.h"
 #include "tests/physics/PhysicsExpect.h"
+#include "tests/physics/CarFixtures.h"
+#include "tests/physics/FatalReport.h"
 #include "tests/physics/PhysicsFixtures.h"
 
 namespace {
@@ -203,8 +205,12 @@ TEST(PhGeometry, CastsAgainstOwnFaces) {
 }
 
 TEST(PhGeometry, InertiaFromTheSampledVolume) {
+  test::cTempDir dir;
+  cFileManager::Init(false);
+  test::WriteCurve("tomegeloszlas.fv", 0, 2, {1, 0.5f, 0.25f});
   std::unique_ptr<cPhObject> cube(test::MakeBoxBody(cVector(1, 1, 1), 12));
   const float volume = cube->ComputeInertia(true);
+  cFileManager::Done();
   // Ten cells across the shortest side, sampled at their low corners: a coarse, low estimate of 8.
   EXPECT_GT(volume, 4.5f);
   EXPECT_LT(volume, 8.0f);
@@ -214,6 +220,18 @@ TEST(PhGeometry, InertiaFromTheSampledVolume) {
   EXPECT_NEAR(cube->inertia.x, cube->inertia.y, 1e-3f);
   EXPECT_NEAR(cube->inertia.x, cube->inertia.z, 1e-3f);
   EXPECT_FALSE(cube->volumeGrid.empty());
+}
+
+// The mass distribution curve is required data: without it the estimate stops with the curve's name.
+TEST(PhGeometry, InertiaNeedsTheMassDistributionCurve) {
+  test::cTempDir dir;
+  const auto estimate = [&] {
+    test::ReportFatal(dir.Path());
+    cFileManager::Init(false);
+    std::unique_ptr<cPhObject> cube(test::MakeBoxBody(cVector(1, 1, 1), 12));
+    cube->ComputeInertia(false);
+  };
+  EXPECT_EXIT(estimate(), testing::ExitedWithCode(255), "\\[fatal tomegeloszlas.fv\\]");
 }
 
 TEST(PhGeometry, FrameHistoryWraps) {

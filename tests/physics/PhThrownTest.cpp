@@ -71,6 +71,33 @@ TEST(PhThrown, GrenadeBouncesExplodesAtThreeSecondsAndItsBlastDamagesOnceButPush
   EXPECT_EQ(Flying(yard.world), nullptr);  // the blast is over and the grenade gone
 }
 
+// A soldier in a blast takes the damage scaled by its exposure to the blast's centre (unweighted); a car-typed
+// body beside it takes the whole amount.
+TEST(PhThrown, BlastScalesASoldiersDamageByItsExposure) {
+  sYard yard("0 { type granade shootsPerMin 1 bullets 3 speed 0.1 range 2 6 damage 1.0 0.4 timeToExplode 3 }");
+  yard.control->StartShootPrimary(yard.thrower);
+  cPhThrown* grenade = Flying(yard.world);
+  ASSERT_NE(grenade, nullptr);
+  grenade->Explode();
+  grenade->radius = grenade->innerRadius;
+  test::sPartlyExposed soldier(0.25f);
+  soldier.id = PH_TYPE_HUMAN | PH_ID_NETMAIN | 5;
+  soldier.maxDamage = 10;
+  soldier.position = grenade->position + cVector(1, 0, 0);
+  test::sPartlyExposed car(0.25f);
+  car.id = PH_TYPE_CAR | PH_ID_NETMAIN | 6;
+  car.maxDamage = 10;
+  car.position = grenade->position + cVector(0, 0, 1);
+  grenade->CollideWithObject(&soldier);
+  grenade->CollideWithObject(&car);
+  EXPECT_FLOAT_EQ(soldier.damage, 0.4f * 0.25f);
+  EXPECT_EQ(soldier.askedFrom, grenade->position);
+  EXPECT_FALSE(soldier.askedWeighted);
+  EXPECT_FLOAT_EQ(car.damage, 0.4f);
+  grenade->CollideWithObject(&soldier);  // damaged once per blast
+  EXPECT_FLOAT_EQ(soldier.damage, 0.4f * 0.25f);
+}
+
 // A bullet passing within a grenade's game radius sets it off long before its fuse runs down.
 TEST(PhThrown, ShootableGrenadeIsSetOffByABullet) {
   sYard yard("0 { type granade shootsPerMin 1 bullets 3 speed 0.1 range 2 6 damage 1.0 0.4 timeToExplode 3 "
@@ -199,7 +226,9 @@ TEST(PhThrown, StuckOrientation) {
     EXPECT_NEAR((xy - z).Len(), 0.0f, 1e-5f);
     // The old X's direction across the normal is kept, up to the flip.
     const cVector across = c.oldX - c.normal * c.oldX.Dotproduct(c.normal);
-    if (across.Len() > 1e-3f) EXPECT_NEAR(std::fabs(x.Dotproduct(~across)), 1.0f, 1e-5f);
+    if (across.Len() > 1e-3f) {
+      EXPECT_NEAR(std::fabs(x.Dotproduct(~across)), 1.0f, 1e-5f);
+    }
   }
 }
 

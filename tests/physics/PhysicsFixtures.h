@@ -27,14 +27,19 @@ inline void BoxMesh(const cVector& half, std::vector<cVector>& points, std::vect
   }
 }
 
-// A box body with the car's collide-with mask, level contacts and the sphere pre-test.
-inline cPhObject* MakeBoxBody(const cVector& half, float mass) {
-  auto* body = new cPhObject;
+// Gives a body the points and faces of a box of the given half sizes about its origin.
+inline void SetBoxShape(cPhObject& body, const cVector& half) {
   std::vector<cVector> points;
   std::vector<u16> faces;
   BoxMesh(half, points, faces);
-  body->SetPoints(points.data(), int(points.size()));
-  body->SetFaces(faces.data(), int(faces.size()) / 4);
+  body.SetPoints(points.data(), int(points.size()));
+  body.SetFaces(faces.data(), int(faces.size()) / 4);
+}
+
+// A box body with the car's collide-with mask, level contacts and the sphere pre-test.
+inline cPhObject* MakeBoxBody(const cVector& half, float mass) {
+  auto* body = new cPhObject;
+  SetBoxShape(*body, half);
   body->mass = mass;
   const cVector s = half * 2.0f;
   body->inertia.Set(mass / 12 * (s.y * s.y + s.z * s.z), mass / 12 * (s.x * s.x + s.z * s.z),
@@ -158,6 +163,20 @@ Control* Arm(cPhObject* body, const char* weapon) {
   control->AddOption("weapon", &parser);  // reading the block selects its slot
   return control;
 }
+
+// A soldier-typed body that a blast reaches only in part: it answers the exposure it is given and remembers the
+// point asked about (the soldier body computes its own from its parts).
+struct sPartlyExposed : cPhObject {
+  explicit sPartlyExposed(float exposure) : share(exposure) {}
+  float GetExposure(const cVector& from, bool weighted) override {
+    askedFrom = from;
+    askedWeighted = weighted;
+    return share;
+  }
+  float share;
+  cVector askedFrom{0, 0, 0};
+  bool askedWeighted = true;
+};
 
 inline cPhBase* AddLevel(cPhEngine& world, const sHullMesh& mesh, std::vector<u8>& block) {
   block = WriteHullBlock(mesh);

@@ -210,6 +210,9 @@ TEST_F(OptionFiles, TheDemoWeaponsReadCleanly) {
       {"FK0/weapon1.option", 0, WEAPON_BULLET, 16, false},
       {"FK1/weapon1.option", 1, WEAPON_MISSILE, 17, false},
       {"M2_360/weapon1.option", 0, WEAPON_BULLET, 13, false},
+      {"PROXY/weapon1.option", 3, WEAPON_GRANADE, 203, false},
+      {"MEDKIT/weapon1.option", 3, WEAPON_HP, 301, false},
+      {"AMMOPACK/weapon1.option", 4, WEAPON_AMMO, 302, false},
   };
   const std::string folder = std::string(RAVX_DATA_FOLDER) + "/Game/Weapons/";
   for (const auto& c : cases) {
@@ -227,6 +230,10 @@ TEST_F(OptionFiles, TheDemoWeaponsReadCleanly) {
     EXPECT_EQ(w->subtype, c.subtype);
     EXPECT_GT(w->bullets, 0);
     EXPECT_GT(w->rate, 0.0f);
+    // The mine's fuse makes it a mine: above 10 it waits armed.
+    if (c.subtype == 203) {
+      EXPECT_GT(w->timeToExplode, 10.0f);
+    }
   }
   EXPECT_EQ(test::ReadFile("debug.log"), "");
 }
