@@ -26,6 +26,7 @@ class cRenderProbe : public cRender {
   using cRender::D3D_BuildDeviceList;
   using cRender::D3D_FindDepthStencilFormat;
   using cRender::deviceLost;
+  using cRender::maxVertexShaderConst;
   using cRender::minDepthBits;
   using cRender::minStencilBits;
   using cRender::ready;
