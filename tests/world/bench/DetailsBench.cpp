@@ -1,5 +1,6 @@
-// A frame of the demo level's detail objects (as the build writes "scene.det") on the recording device: the cell
-// culling, the instance constants and one draw per batch, for three detail distances, the camera walking the yard.
+// A frame of detail objects on the recording device: the cell culling, the instance constants and one draw per
+// batch, for three detail distances, the camera walking the yard. The meshes are the demo level's (as the build
+// writes "scene.det"); the demo's own instances, or 10,000 spread over its 80 m yard.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -19,14 +20,29 @@
 
 namespace {
 
-void DetailsFrame(benchmark::State& state) {
+// The demo's meshes with `count` instances on a square grid over the yard, alternating grass and stone.
+std::string Spread(const std::string& demo, int count) {
+  std::ostringstream out;
+  out << demo.substr(0, demo.find("  InstanceNumber")) << "  InstanceNumber " << count << "\n";
+  const int side = int(std::ceil(std::sqrt(double(count))));
+  for (int i = 0; i < count; ++i) {
+    const float x = -40.0f + 80.0f * float(i % side) / float(side), z = -40.0f + 80.0f * float(i / side) / float(side);
+    out << "  cInstance { Name d" << i << " Mesh " << (i % 5 ? "grass" : "stone") << " Matrix { 1 0 0 0 0 1 0 0 0 0 1 0 "
+        << x << " 0 " << z << " 1 } Color { 220 230 200 } }\n";
+  }
+  out << "}\n";
+  return out.str();
+}
+
+void DetailsFrame(benchmark::State& state, int count) {
   std::ifstream in(RAVX_DEMO_DETAILS);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (text.str().empty()) {
+  std::stringstream demo;
+  demo << in.rdbuf();
+  if (demo.str().empty()) {
     state.SkipWithError("the demo details are not built (build the run_data target)");
     return;
   }
+  const std::string text = count ? Spread(demo.str(), count) : demo.str();
   cBenchRenderer r;
   SetWorldRenderForTests(r.render);
   std::filesystem::create_directories(r.dir.File("Scene/Demo"));
@@ -40,7 +56,7 @@ void DetailsFrame(benchmark::State& state) {
   platform::d3d8::AssembleShader(source.data(), source.size(), &tokens, &error);
   test::WriteFile(r.dir.File("Shaders/details.vso"),
                   std::string(reinterpret_cast<const char*>(tokens.data()), tokens.size() * 4));
-  test::WriteFile(r.dir.File("scene.det"), text.str());
+  test::WriteFile(r.dir.File("scene.det"), text);
   {
     cObject* o = cObjectFactory::LoadStructure(r.dir.File("scene.det").c_str(), nullptr);
     auto* structure = o ? static_cast<cPrimitive*>(o->DynamicCast(&cPrimitive::myRTTI)) : nullptr;
@@ -78,6 +94,9 @@ void DetailsFrame(benchmark::State& state) {
   }
   SetWorldRenderForTests(nullptr);
 }
-BENCHMARK(DetailsFrame)->Arg(20)->Arg(40)->Arg(1000)->Unit(benchmark::kMicrosecond);
+void DemoDetails(benchmark::State& state) { DetailsFrame(state, 0); }
+void Details10k(benchmark::State& state) { DetailsFrame(state, 10000); }
+BENCHMARK(DemoDetails)->Arg(20)->Arg(40)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Details10k)->Arg(20)->Arg(40)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
