@@ -146,6 +146,8 @@ TEST_F(WorldGl, DemoLevelDetails) {
       << "the details cover part of the ground";
   EXPECT_LT(batches, 60) << "one draw per batch, not per instance";
   Check(withDetails, "details");
+  const std::string log = test::ReadFile(previous + "/debug.log");  // the log stays in the test's own folder
+  EXPECT_EQ(log.find("***"), std::string::npos) << log;
 
   // The same instances drawn one by one through their meshes (the model's own draw, all of them: the camera's
   // distance then reaches every cell) cover the same pixels; their lighting is the fixed pipeline's, so only the
