@@ -153,14 +153,19 @@ void cDetailObjects::SetUp(cPrimitive* model, float red, float green, float blue
     sDetailMesh* record = recordOf(instance);
     if (!record) continue;
     const float x = instance.matrix.m[12], z = instance.matrix.m[14];
-    // Both bounds inclusive: an instance on a shared border lands in both cells.
-    for (sDetailCell& cell : record->cells) {
+    // Both bounds inclusive: an instance on a shared border lands in both cells. Along an axis without extent
+    // (every instance on one line) all eight cells share their bounds; only the first takes the instance, or
+    // it would be stored and drawn eight times over.
+    for (int c = 0; c < DETAIL_CELLS * DETAIL_CELLS; ++c) {
+      const sDetailCell& cell = record->cells[c];
       if (!(cell.x0 <= x && x <= cell.x1 && cell.z0 <= z && z <= cell.z1)) continue;
-      sDetailInstance& out = cell.instances.emplace_back();
+      if ((!(dx > 0) && c / DETAIL_CELLS > 0) || (!(dz > 0) && c % DETAIL_CELLS > 0)) continue;
+      sDetailCell& into = record->cells[c];
+      sDetailInstance& out = into.instances.emplace_back();
       out.index = int(i);
       out.matrix = instance.matrix;
-      for (int c = 0; c < 3; ++c) out.colour[c] = instance.color[c] / 255.0f;
-      cell.instanceCount = int(cell.instances.size());
+      for (int k = 0; k < 3; ++k) out.colour[k] = instance.color[k] / 255.0f;
+      into.instanceCount = int(into.instances.size());
     }
   }
 

@@ -192,6 +192,20 @@ TEST_F(DetailObjectsTest, BorderInstanceInBothCells) {
   EXPECT_EQ(InstancesDrawn(), 3u + 1u);  // both corners, the border one twice
 }
 
+// Instances all on one line of x: the cells of every column share their x bounds, and each instance is kept in one
+// cell, not in all eight columns (a file of such instances would otherwise be stored and drawn eight times over).
+TEST_F(DetailObjectsTest, InstancesOnOneLineAreKeptOnce) {
+  SetUpDetails(Model({QuadMesh("grass", "t0.tga")}, {{"grass", 3, 0}, {"grass", 3, 40}, {"grass", 3, 80}}));
+  const sDetailMesh& mesh = details.Groups()[0].meshes[0];
+  int stored = 0;
+  for (const sDetailCell& cell : mesh.cells) stored += cell.instanceCount;
+  EXPECT_EQ(stored, 4);  // the middle one lies on the border of rows 3 and 4
+  EXPECT_EQ(mesh.cells[0 * 8 + 0].instanceCount, 1);
+  EXPECT_EQ(mesh.cells[0 * 8 + 7].instanceCount, 1);
+  Draw(cVector(3, 1, -10), cVector(0, 0, 1));
+  EXPECT_EQ(InstancesDrawn(), 4u);
+}
+
 TEST_F(DetailObjectsTest, DistanceByEffectQuality) {
   ASSERT_NE(Load(Model({QuadMesh("grass", "t0.tga")}, Grid())), nullptr);
   details.SetUp(model, 1, 1, 1);
