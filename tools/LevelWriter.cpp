@@ -1,10 +1,11 @@
-// ravx_level: writes a level's model ("scene.sca", a model holding the level geometry tree) and its occluders
-// ("scene.ocl") from a small layout description.
+// ravx_level: writes a level's model ("scene.sca", a model holding the level geometry tree), its occluders
+// ("scene.ocl") and its detail structure ("scene.det") from a small layout description.
 //   ravx_level <layout.txt> <out folder>
 // Layout lines ('#' starts a comment; units are metres, y is up):
 //   texture <folder>                                        the model's texture folder
 //   floor <x0> <z0> <x1> <z1> <tile>                        a floor at y 0 cut into tiles of that size
 //   block <x0> <y0> <z0> <x1> <y1> <z1> [occluder]          a box drawn by its top and four sides
+//   details <grass> <stones>                                that many tufts and stones on the floors, off the blocks
 // Floors go into vertex buffer 0 and blocks into vertex buffer 1; both carry base ("Textcoord0", repeating every
 // 4 m) and lightmap ("Textcoord1", over the level's extent) coordinates. Floors and block sides use the "LIGHTMAP"
 // material, block tops the "BASE" one. The tree splits the pieces at the median of their centres along the longest
@@ -12,6 +13,8 @@
 // become closed boxes in "scene.ocl". Numbers are written without exponents, as the text format reads them.
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +54,9 @@ struct sLevel {
   std::vector<sPiece> pieces;
   std::vector<std::array<float, 6>> occluders;
   sBox extent;
+  std::vector<std::array<float, 4>> floors;  // x0 z0 x1 z1
+  std::vector<std::array<float, 6>> blocks;
+  int grass = 0, stones = 0;
 };
 
 constexpr int MATERIAL_BASE = 0, MATERIAL_LIGHTMAP = 1;
@@ -69,6 +75,7 @@ void Quad(sLevel& level, sPiece& piece, int material, const std::array<std::arra
 }
 
 void Floor(sLevel& level, float x0, float z0, float x1, float z1, float tile) {
+  level.floors.push_back({x0, z0, x1, z1});
   for (float x = x0; x < x1; x += tile)
     for (float z = z0; z < z1; z += tile) {
       const float xe = std::min(x + tile, x1), ze = std::min(z + tile, z1);
@@ -81,6 +88,7 @@ void Floor(sLevel& level, float x0, float z0, float x1, float z1, float tile) {
 }
 
 void Block(sLevel& level, const std::array<float, 6>& b) {
+  level.blocks.push_back(b);
   const float x0 = b[0], y0 = b[1], z0 = b[2], x1 = b[3], y1 = b[4], z1 = b[5];
   sPiece p;
   p.vbuffer = 1;
@@ -147,12 +155,18 @@ std::string F(float v) {
   return text;
 }
 
+// The texture folder as a quoted string of the text format holds it (backslashes doubled).
+std::string EscapedFolder(const sLevel& level) {
+  std::string folder;
+  for (char c : level.textures) folder += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return folder;
+}
+
 void WriteModel(const sLevel& level, const std::vector<sNode>& nodes, std::ostream& out) {
   size_t lists = 0;
   for (const sNode& n : nodes)
     for (int p : n.pieces) lists += level.pieces[size_t(p)].triangles.size();
-  std::string folder;
-  for (char c : level.textures) folder += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  const std::string folder = EscapedFolder(level);
   out << "// The demo level's geometry, written by ravx_level from its layout.\ncPrimitive {\n  Name \"scene\"\n"
       << "  Version 1.0\n  TextureLibrary \"" << folder << "\"\n  cBoundingBox { cMin { "
       << F(level.extent.lo[0]) << " " << F(level.extent.lo[1]) << " " << F(level.extent.lo[2]) << " } cMax { "
@@ -206,6 +220,96 @@ void WriteOccluders(const sLevel& level, std::ostream& out) {
   out << "}\n";
 }
 
+// A small hash, 0..1, so the details lie in the same places on every run.
+float Hash(uint32_t n, uint32_t salt) {
+  uint32_t h = n * 374761393u + salt * 668265263u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return float((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+}
+
+// The detail meshes: a grass tuft of two crossed quads seen from both sides, and a low six-sided stone. Their
+// texture coordinates run over the whole texture; normals point up and out so the details' shader lights them.
+void WriteDetailMeshes(std::ostream& out) {
+  out << "  MeshNumber 2\n  cMesh {\n    Name grass\n    SubMeshNumber 1\n    cSubMesh {\n      Name grass\n"
+      << "      Type TriangleList\n      VertexNumber 16\n      Coordinates {";
+  std::string normals, uvs, indices;
+  for (int plane = 0; plane < 2; ++plane)
+    for (int side = 0; side < 2; ++side) {
+      const float dx = plane == 0 ? 0.35f : 0.0f, dz = plane == 0 ? 0.0f : 0.35f;
+      const float sx = side == 0 ? 1.0f : -1.0f;
+      const std::array<std::array<float, 3>, 4> q = {{{-dx * sx, 0.45f, -dz * sx}, {dx * sx, 0.45f, dz * sx},
+                                                       {-dx * sx, 0, -dz * sx}, {dx * sx, 0, dz * sx}}};
+      for (int i = 0; i < 4; ++i) {
+        out << " " << F(q[size_t(i)][0]) << " " << F(q[size_t(i)][1]) << " " << F(q[size_t(i)][2]);
+        normals += " 0 0.9 " + F(plane == 0 ? 0.3f * sx : 0);
+        uvs += std::string(" ") + (i & 1 ? "1" : "0") + (i & 2 ? " 1" : " 0");
+      }
+      const int first = (plane * 2 + side) * 4;
+      for (int i : {0, 1, 2, 2, 1, 3}) indices += " " + std::to_string(first + i);
+    }
+  out << " }\n      Normals {" << normals << " }\n      Textcoord0 {" << uvs << " }\n      IndexNumber 24\n"
+      << "      Indices {" << indices << " }\n      Shader { Type DIFFUSE BaseTexture grass.tga }\n    }\n  }\n";
+  // The stone: a top vertex over a ring of six, wound counter-clockwise seen from above.
+  out << "  cMesh {\n    Name stone\n    SubMeshNumber 1\n    cSubMesh {\n      Name stone\n"
+      << "      Type TriangleList\n      VertexNumber 7\n      Coordinates { 0 0.14 0";
+  normals = " 0 1 0";
+  uvs = " 0.5 0.5";
+  indices.clear();
+  for (int i = 0; i < 6; ++i) {
+    const float a = float(i) * 1.0471976f, r = i % 2 ? 0.22f : 0.17f;
+    out << " " << F(r * std::cos(a)) << " -0.02 " << F(r * std::sin(a));
+    normals += " " + F(0.7f * std::cos(a)) + " 0.7 " + F(0.7f * std::sin(a));
+    uvs += " " + F(0.5f + 0.5f * std::cos(a)) + " " + F(0.5f + 0.5f * std::sin(a));
+    indices += " 0 " + std::to_string(1 + (i + 1) % 6) + " " + std::to_string(1 + i);
+  }
+  out << " }\n      Normals {" << normals << " }\n      Textcoord0 {" << uvs << " }\n      IndexNumber 18\n"
+      << "      Indices {" << indices << " }\n      Shader { Type DIFFUSE BaseTexture stone.tga }\n    }\n  }\n";
+}
+
+// Whether a detail at (x, z) lies on a floor and clear of every block (with a small margin).
+bool Free(const sLevel& level, float x, float z) {
+  bool onFloor = false;
+  for (const auto& f : level.floors) onFloor = onFloor || (x >= f[0] && x <= f[2] && z >= f[1] && z <= f[3]);
+  for (const auto& b : level.blocks)
+    if (x > b[0] - 0.3f && x < b[3] + 0.3f && z > b[2] - 0.3f && z < b[5] + 0.3f) return false;
+  return onFloor;
+}
+
+// The detail structure: the two meshes and the instances, turned and scaled a little each, tinted per instance.
+void WriteDetails(const sLevel& level, std::ostream& out) {
+  sBox floors;
+  for (const auto& f : level.floors) {
+    floors.Add(f[0], 0, f[1]);
+    floors.Add(f[2], 0, f[3]);
+  }
+  out << "// The demo level's detail objects, written by ravx_level from its layout.\ncPrimitive {\n  Name \"details\"\n"
+      << "  Version 1.0\n  TextureLibrary \"";
+  out << EscapedFolder(level) << "\"\n";
+  WriteDetailMeshes(out);
+  std::ostringstream instances;
+  int count = 0;
+  for (int kind = 0; kind < 2; ++kind) {
+    const int wanted = kind == 0 ? level.grass : level.stones;
+    for (uint32_t n = 0, placed = 0; int(placed) < wanted && n < uint32_t(wanted) * 20u; ++n) {
+      const uint32_t salt = uint32_t(kind) * 7919u;
+      const float x = floors.lo[0] + (floors.hi[0] - floors.lo[0]) * Hash(n, salt + 1);
+      const float z = floors.lo[2] + (floors.hi[2] - floors.lo[2]) * Hash(n, salt + 2);
+      if (!Free(level, x, z)) continue;
+      const float angle = 6.2831853f * Hash(n, salt + 3), scale = 0.7f + 0.6f * Hash(n, salt + 4);
+      const float c = std::cos(angle) * scale, s = std::sin(angle) * scale;
+      const float shade = Hash(n, salt + 5);
+      const int r = kind == 0 ? 190 + int(50 * shade) : 200 + int(40 * shade);
+      const int g = kind == 0 ? 215 + int(40 * shade) : 200 + int(40 * shade);
+      const int b = kind == 0 ? 160 + int(50 * shade) : 195 + int(40 * shade);
+      instances << "  cInstance { Name d" << count++ << " Mesh " << (kind == 0 ? "grass" : "stone") << " Matrix { "
+                << F(c) << " 0 " << F(-s) << " 0 0 " << F(scale) << " 0 0 " << F(s) << " 0 " << F(c) << " 0 " << F(x)
+                << " 0 " << F(z) << " 1 } Color { " << r << " " << g << " " << b << " } }\n";
+      ++placed;
+    }
+  }
+  out << "  InstanceNumber " << count << "\n" << instances.str() << "}\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -243,6 +347,9 @@ int main(int argc, char** argv) {
         Block(level, b);
         if (words >> flag && flag == "occluder") level.occluders.push_back(b);
       }
+    } else if (kind == "details") {
+      ok = bool(words >> level.grass >> level.stones) && level.grass >= 0 && level.stones >= 0 &&
+           level.grass + level.stones <= 100000;
     } else {
       ok = false;
     }
@@ -267,10 +374,11 @@ int main(int argc, char** argv) {
   Build(level, nodes, all);
   const std::filesystem::path folder(argv[2]);
   std::filesystem::create_directories(folder);
-  std::ofstream model(folder / "scene.sca"), occluders(folder / "scene.ocl");
+  std::ofstream model(folder / "scene.sca"), occluders(folder / "scene.ocl"), details(folder / "scene.det");
   WriteModel(level, nodes, model);
   WriteOccluders(level, occluders);
-  if (!model || !occluders) {
+  WriteDetails(level, details);
+  if (!model || !occluders || !details) {
     std::fprintf(stderr, "ravx_level: cannot write into %s\n", argv[2]);
     return 1;
   }

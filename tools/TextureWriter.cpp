@@ -1,7 +1,10 @@
 // ravx_texture: draws one of the demo's textures and writes it as a 32-bit TGA or an uncompressed DDS.
 //   ravx_texture <pattern> <width> <height> <out.tga | out.dds> [--mips] [--cube]
 // Patterns: base (tiles with mortar), lightmap (soft light pools), detail (fine grey grain), glow (a round sprite
-// whose alpha falls off from the middle). A DDS gets the whole mip chain with --mips and six faces with --cube.
+// whose alpha falls off from the middle), grass (blades on a transparent ground, for the detail objects), stone
+// (mottled grey), holes44 and holes42 (bullet-hole atlases of 4 x 4 and 4 x 2 cells: a dark
+// hole with a ragged rim in each cell, a different one per cell, transparent around it). A DDS gets the whole mip chain with --mips and six faces with --cube.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -57,11 +60,59 @@ uint32_t Glow(float u, float v) {
   return Argb(a * a, 1.0f, 0.9f, 0.6f);
 }
 
+// One bullet hole per atlas cell: a dark core, a lighter torn rim whose radius wobbles with the cell, and alpha
+// falling to 0 outside the rim. Rows differ in size and tint so each surface type gets its own look.
+uint32_t Holes(float u, float v, int columns, int rows) {
+  const int column = std::min(int(u * float(columns)), columns - 1), row = std::min(int(v * float(rows)), rows - 1);
+  const float cu = u * float(columns) - float(column) - 0.5f, cv = v * float(rows) - float(row) - 0.5f;
+  const float d = std::sqrt(cu * cu + cv * cv) * 2.0f;  // 0 at the middle, 1 at the cell's edge
+  const float angle = std::atan2(cv, cu);
+  const int seed = row * columns + column;
+  const float wobble = 0.08f * std::sin(angle * float(5 + seed % 4) + float(seed)) +
+                       0.05f * (Grain(int((angle + 4.0f) * 6.0f), seed) - 0.5f);
+  const float core = 0.22f + 0.03f * float(row % 2), rim = 0.62f + wobble;
+  const float tint = 0.85f + 0.1f * float(row) / float(rows);
+  if (d < core) return Argb(1, 0.04f, 0.04f, 0.04f);
+  if (d < rim) {
+    const float t = (d - core) / (rim - core);
+    const float shade = 0.12f + 0.3f * t;
+    return Argb(1.0f - 0.6f * t * t, shade, shade * tint, shade * tint * tint);
+  }
+  const float fade = std::fmax(0.0f, 1.0f - (d - rim) / 0.15f);
+  return Argb(0.4f * fade, 0.3f, 0.3f * tint, 0.3f * tint);
+}
+// Blades narrowing towards the top (v = 0), each with its own lean and shade; alpha 0 between them.
+uint32_t Grass(float u, float v) {
+  const int blades = 9;
+  for (int b = 0; b < blades; ++b) {
+    const float root = (float(b) + 0.5f) / float(blades) + 0.04f * (Grain(b, 7) - 0.5f);
+    const float height = 0.55f + 0.4f * Grain(b, 3);
+    const float top = 1.0f - height;
+    if (v < top) continue;
+    const float t = (1.0f - v) / height;  // 0 at the root, 1 at the tip
+    const float centre = root + 0.12f * (Grain(b, 11) - 0.5f) * t * t;
+    const float half = 0.035f * (1.0f - t) + 0.004f;
+    if (std::fabs(u - centre) > half) continue;
+    const float shade = 0.45f + 0.35f * t + 0.15f * Grain(b, 5);
+    return Argb(1, shade * 0.45f, shade, shade * 0.25f);
+  }
+  return Argb(0, 0.2f, 0.35f, 0.1f);
+}
+
+uint32_t Stone(float u, float v) {
+  const float g = 0.45f + 0.15f * Grain(int(u * 16), int(v * 16)) + 0.1f * Grain(int(u * 64), int(v * 64));
+  return Argb(1, g, g * 0.97f, g * 0.92f);
+}
+
+uint32_t Holes44(float u, float v) { return Holes(u, v, 4, 4); }
+uint32_t Holes42(float u, float v) { return Holes(u, v, 4, 2); }
+
 struct sPatternName {
   const char* name;
   tPattern pattern;
 };
-constexpr sPatternName Patterns[] = {{"base", Base}, {"lightmap", Lightmap}, {"detail", Detail}, {"glow", Glow}};
+constexpr sPatternName Patterns[] = {{"base", Base}, {"lightmap", Lightmap}, {"detail", Detail}, {"glow", Glow},
+                                  {"grass", Grass}, {"stone", Stone}, {"holes44", Holes44}, {"holes42", Holes42}};
 
 // The DDS writer asks texel by texel; the chosen pattern and the top level's size are set once in main.
 tPattern Chosen = nullptr;
@@ -72,7 +123,7 @@ uint32_t DdsTexel(int, int level, UINT x, UINT y) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: ravx_texture <base|lightmap|detail|glow> <width> <height> <out.tga|out.dds> "
+  std::fprintf(stderr, "usage: ravx_texture <base|lightmap|detail|glow|grass|stone|holes44|holes42> <width> <height> <out.tga|out.dds> "
                        "[--mips] [--cube]\n");
   return 2;
 }

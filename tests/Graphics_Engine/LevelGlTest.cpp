@@ -11,7 +11,7 @@
 #include "Graphics_Engine/Viewport.h"
 #include "kernel/OneZipFile.h"
 #include "platform/d3d8/BmpWriter.h"
-#include "tests/Graphics_Engine/BmpRead.h"
+#include "tests/Graphics_Engine/FrameImages.h"
 #include "tests/Graphics_Engine/LookAt.h"
 #include "tests/Graphics_Engine/RenderFixture.h"
 
@@ -21,53 +21,17 @@ const std::string BUILD = std::filesystem::absolute("../..").string();
 const std::string GOLDEN = std::string(RAVX_SOURCE_DIR) + "/tests/Graphics_Engine/golden/";
 constexpr int W = 640, H = 480, SW = 160, SH = 120;
 
-bool PackValue(u32* value) {
-  const std::string header = test::ReadFile(BUILD + "/generated/GameCodIntegrityValue.h");
-  const size_t at = header.find("GAME_COD_INTEGRITY ");
-  if (at == std::string::npos || !std::filesystem::exists(BUILD + "/run/Game.Cod")) return false;
-  *value = static_cast<u32>(std::strtoul(header.c_str() + at + 19, nullptr, 16));
-  return true;
-}
-
 struct sView {
   const char* name;
   cVector eye, target;
 };
 const sView Views[] = {{"level_outside", {0, 30, -75}, {0, 0, 0}}, {"level_inside", {-30, 2, -32}, {10, 1.5f, 6}}};
 
-// 4 x 4 averages, red, green and blue in the low 24 bits.
-std::vector<u32> Shrink(const std::vector<u32>& frame) {
-  std::vector<u32> out(size_t(SW * SH));
-  for (int y = 0; y < SH; ++y)
-    for (int x = 0; x < SW; ++x) {
-      u32 sum[3] = {0, 0, 0};
-      for (int dy = 0; dy < 4; ++dy)
-        for (int dx = 0; dx < 4; ++dx) {
-          const u32 p = frame[size_t((y * 4 + dy) * W + x * 4 + dx)];
-          for (int c = 0; c < 3; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
-        }
-      out[size_t(y * SW + x)] = (sum[2] / 16) << 16 | (sum[1] / 16) << 8 | sum[0] / 16;
-    }
-  return out;
-}
-
-// The share of pixels whose channels all lie within `tolerance`.
-double Agreement(const std::vector<u32>& a, const std::vector<u32>& b, int tolerance) {
-  size_t same = 0;
-  for (size_t i = 0; i < a.size(); ++i) {
-    bool near = true;
-    for (int c = 0; c < 3; ++c)
-      near = near && std::abs(int((a[i] >> (8 * c)) & 0xFF) - int((b[i] >> (8 * c)) & 0xFF)) <= tolerance;
-    same += near;
-  }
-  return double(same) / double(a.size());
-}
-
 class LevelGl : public GlRender {
  protected:
   void SetUp() override {
     GlRender::SetUp();
-    if (!PackValue(&value)) GTEST_SKIP() << "the run folder is not assembled in this build";
+    if (!test::PackValue(BUILD, &value)) GTEST_SKIP() << "the run folder is not assembled in this build";
     previous = std::filesystem::current_path().string();
     std::filesystem::current_path(BUILD + "/run");
     ASSERT_TRUE(cFileManager::AddPack("Game.Cod", value));  // first: the display loads the lightmap pixel shaders
@@ -103,7 +67,7 @@ class LevelGl : public GlRender {
       const auto bmp = platform::d3d8::EncodeBmp(frame.data(), W, H);
       test::WriteFile(std::string(folder) + "/" + saveAs + ".bmp", std::string(bmp.begin(), bmp.end()));
     }
-    return Shrink(frame);
+    return test::Shrink(frame, W, H);
   }
   void Fog() {
     render->SetFogColor(0xFF808890);
@@ -117,20 +81,7 @@ class LevelGl : public GlRender {
   }
   // Compares with the stored reference, or writes it.
   void Check(const std::vector<u32>& small, const std::string& name) {
-    const std::string path = GOLDEN + name + ".bmp";
-    const char* update = std::getenv("RAVX_UPDATE_GOLDEN");
-    if ((update && *update == '1') || !std::filesystem::exists(path)) {
-      const auto bmp = platform::d3d8::EncodeBmp(small.data(), SW, SH);
-      test::WriteFile(path, std::string(bmp.begin(), bmp.end()));
-      if (!(update && *update == '1')) ADD_FAILURE() << "reference written: " << path;
-      return;
-    }
-    const sBmp reference = ReadBmp(test::ReadFile(path));
-    ASSERT_EQ(reference.width, SW);
-    std::vector<u32> expected(size_t(SW * SH));
-    for (int y = 0; y < SH; ++y)
-      for (int x = 0; x < SW; ++x) expected[size_t(y * SW + x)] = reference.Pixel(x, y);
-    EXPECT_GE(Agreement(small, expected, 6), 0.98) << name;
+    test::CheckReference(small, SW, SH, GOLDEN + name + ".bmp", 6, 0.98);
   }
 
   u32 value = 0;
@@ -160,7 +111,7 @@ TEST_F(LevelGl, FixedPathMatchesItsReferencesAndTheShaderPath) {
       Fixed();
       const auto fixed = Draw(view, std::string(view.name) + "_fixed" + suffix);
       if (!fog) Check(fixed, std::string(view.name) + "_fixed");
-      EXPECT_GE(Agreement(shader, fixed, 12), 0.95);
+      EXPECT_GE(test::Agreement(shader, fixed, 12), 0.95);
       render->d3dCaps = saved;
     }
   }

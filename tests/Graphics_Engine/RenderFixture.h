@@ -26,6 +26,7 @@ class cRenderProbe : public cRender {
   using cRender::D3D_BuildDeviceList;
   using cRender::D3D_FindDepthStencilFormat;
   using cRender::deviceLost;
+  using cRender::maxVertexShaderConst;
   using cRender::minDepthBits;
   using cRender::minStencilBits;
   using cRender::ready;
@@ -92,6 +93,20 @@ class RenderTest : public testing::Test {
     ASSERT_NE(rec, nullptr);
   }
 
+  // The renderer on the OpenGL device, in a 640 x 480 window from the registry.
+  void StartGlDisplay() {
+    platform::SetD3D8Backend(platform::eD3D8Backend::OpenGL);
+    WriteDisplayValues({{"D3D_Adapter", 0},
+                        {"D3D_Width", 640},
+                        {"D3D_Height", 480},
+                        {"D3D_BitDepth", 32},
+                        {"D3D_VSync", 0},
+                        {"D3D_Trilinear", 1}});
+    render->Init();
+    ASSERT_EQ(render->InitDisplay(nullptr, 320, 240, 32, 24, 0, 0, 0, 0, "gl test", false), CR_OK);
+    ASSERT_NE(render->GetDevice(), nullptr);
+  }
+
   // For death tests: the box's text goes to stderr, where the test matches it.
   static void BoxToStderr() {
     platform::SetMessageBoxHook([](HWND, const std::string& text, const std::string&, UINT) {
@@ -121,15 +136,5 @@ class GlRender : public RenderTest {
     RenderTest::SetUp();
     platform::SetD3D8Backend(platform::eD3D8Backend::OpenGL);
   }
-  void StartGl() {
-    WriteDisplayValues({{"D3D_Adapter", 0},
-                        {"D3D_Width", 640},
-                        {"D3D_Height", 480},
-                        {"D3D_BitDepth", 32},
-                        {"D3D_VSync", 0},
-                        {"D3D_Trilinear", 1}});
-    render->Init();
-    ASSERT_EQ(render->InitDisplay(nullptr, 320, 240, 32, 24, 0, 0, 0, 0, "gl test", false), CR_OK);
-    ASSERT_NE(render->GetDevice(), nullptr);
-  }
+  void StartGl() { StartGlDisplay(); }
 };

@@ -1,4 +1,4 @@
-// The world's drawers on the recording device, with a physics world whose level the test adds.
+// The world's drawers on the recording device (or the OpenGL one), with a physics world whose level the test adds.
 #pragma once
 #include <vector>
 
@@ -10,7 +10,7 @@ class WorldRenderTest : public RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
-    StartDisplay();
+    StartRenderer();
     SetWorldRenderForTests(render.get());
     world.Init(cBox3d(cVector(-200, -50, -200), cVector(200, 50, 200)), 4000, 4000);
   }
@@ -18,6 +18,8 @@ class WorldRenderTest : public RenderTest {
     SetWorldRenderForTests(nullptr);
     RenderTest::TearDown();
   }
+  // The recording device; a GL test starts the OpenGL one instead.
+  virtual void StartRenderer() { StartDisplay(); }
   void AddLevel(const sHullMesh& mesh) { test::AddLevel(world, mesh, block); }
   // One triangle at height 0 facing up (or down when flipped) that covers |x|, |z| <= 100.
   static sHullMesh Floor(bool flipped = false) {

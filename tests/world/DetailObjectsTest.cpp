@@ -1,0 +1,281 @@
+// Detail objects on the recording device: batches from the constant count, the copies in the group arrays, the
+// cells (border instances in both, culling by facing and distance), one draw per batch with its instance rows, the
+// settings table, and the structures that leave the details off or out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Graphics_Engine/Camera.h"
+#include "Graphics_Engine/ObjectFactory.h"
+#include "Graphics_Engine/Primitive.h"
+#include "platform/d3d8/ImageWriter.h"
+#include "platform/d3d8/ShaderAssembler.h"
+#include "tests/world/WorldRenderFixture.h"
+#include "world/DetailObjects.h"
+
+namespace {
+
+// A quad of four vertices and two triangles, textured with `texture` ("" for none).
+std::string QuadMesh(const std::string& name, const std::string& texture) {
+  const std::string shader = texture.empty() ? "" : "Shader { Type DIFFUSE BaseTexture " + texture + " } ";
+  return "cMesh { Name " + name + " SubMeshNumber 1 cSubMesh { Name " + name +
+         "_s Type TriangleList VertexNumber 4 Coordinates { 0 0 0 1 0 0 0 1 0 1 1 0 } "
+         "Normals { 0 0 1 0 0 1 0 0 1 0 0 1 } Textcoord0 { 0 0 1 0 0 1 1 1 } IndexNumber 6 "
+         "Indices { 0 1 2 2 1 3 } " + shader + "} }\n";
+}
+
+struct sPlace {
+  std::string mesh;
+  float x, z;
+};
+
+std::string Model(const std::vector<std::string>& meshes, const std::vector<sPlace>& places) {
+  std::string text = "cPrimitive { Name details TextureLibrary Tex MeshNumber " + std::to_string(meshes.size()) + "\n";
+  for (const auto& m : meshes) text += m;
+  text += "InstanceNumber " + std::to_string(places.size()) + "\n";
+  for (const auto& p : places)
+    text += "cInstance { Name i Mesh " + p.mesh + " Matrix { 1 0 0 0 0 1 0 0 0 0 1 0 " + std::to_string(p.x) +
+            " 0 " + std::to_string(p.z) + " 1 } Color { 255 127.5 0 } }\n";
+  return text + "}\n";
+}
+
+// Grass at the middle of every cell of an 80 x 80 area, and at its two far corners (which set the bounds).
+std::vector<sPlace> Grid() {
+  std::vector<sPlace> out = {{"grass", 0, 0}, {"grass", 80, 80}};
+  for (int i = 0; i < 8; ++i)
+    for (int k = 0; k < 8; ++k) out.push_back({"grass", 5.0f + 10.0f * float(i), 5.0f + 10.0f * float(k)});
+  return out;
+}
+
+class DetailObjectsTest : public WorldRenderTest {
+ protected:
+  void SetUp() override {
+    WorldRenderTest::SetUp();
+    std::filesystem::create_directories("Tex");
+    const auto tga = platform::image::Tga32(4, 4, std::vector<uint32_t>(16, 0xFF80C040));
+    for (int t = 0; t < 17; ++t)
+      test::WriteFile("Tex/t" + std::to_string(t) + ".tga", std::string(tga.begin(), tga.end()));
+    // The game's own details shader, assembled as the build does.
+    const std::string source = test::ReadFile(std::string(RAVX_SOURCE_DIR) + "/data/Game/Shaders/details.vsh");
+    std::vector<DWORD> tokens;
+    std::string error;
+    ASSERT_TRUE(platform::d3d8::AssembleShader(source.data(), source.size(), &tokens, &error)) << error;
+    std::filesystem::create_directories("Shaders");
+    test::WriteFile("Shaders/details.vso", std::string(reinterpret_cast<const char*>(tokens.data()), tokens.size() * 4));
+  }
+  void TearDown() override {
+    details.Done();
+    if (model) delete model;
+    cObjectFactory::ClearCache();
+    WorldRenderTest::TearDown();
+  }
+  cPrimitive* Load(const std::string& text) {
+    test::WriteFile("scene.det", text);
+    cObject* o = cObjectFactory::LoadStructure("scene.det", nullptr);
+    model = o ? static_cast<cPrimitive*>(o->DynamicCast(&cPrimitive::myRTTI)) : nullptr;
+    return model;
+  }
+  void SetUpDetails(const std::string& text, float distance = 1000.0f) {
+    ASSERT_NE(Load(text), nullptr);
+    details.SetUp(model, 1.0f, 0.5f, 0.25f);
+    cVariables::CreateAVar("Graphics.EffectQuality", 3);
+    cVariables::CreateAVar("Details.LOD1", distance);
+    details.ApplySettings();
+  }
+  void Draw(const cVector& eye, const cVector& direction) {
+    camera.position = eye;
+    camera.direction = direction;
+    DrawInScene([this] { details.Draw(&camera); });
+  }
+  // Instances drawn by the recorded draws (two triangles each).
+  UINT InstancesDrawn() const {
+    UINT n = 0;
+    for (const auto& d : rec->draws) n += d.call.primitiveCount / 2;
+    return n;
+  }
+
+  cDetailObjects details;
+  cPrimitive* model = nullptr;
+  cCamera camera;
+};
+
+// 96 constants give batches of 22: a cell of 30 instances is drawn as 22 and then 8, each draw with its slots'
+// rows (the transposed instance matrix) and colours, over the mesh's copies in one array.
+TEST_F(DetailObjectsTest, ThirtyInstancesDrawAsTwentyTwoAndEight) {
+  std::vector<sPlace> places = {{"stone", 0, 0}, {"stone", 80, 80}};
+  for (int i = 0; i < 30; ++i) places.push_back({"grass", 2.0f + 0.1f * float(i), 3.0f});
+  SetUpDetails(Model({QuadMesh("grass", "t0.tga"), QuadMesh("stone", "t1.tga")}, places), 20.0f);
+  ASSERT_TRUE(details.Enabled());
+  EXPECT_EQ(details.Batch(), 22u);
+  ASSERT_EQ(details.Groups().size(), 2u);
+  const sDetailGroup& grass = details.Groups()[0];
+  EXPECT_EQ(grass.vertexTotal, 4 * 22);
+  EXPECT_EQ(grass.indexTotal, 6 * 22);
+  EXPECT_EQ(grass.meshes[0].cells[0].instanceCount, 30);
+
+  // Copy c carries 4c; its indices point at its own four vertices.
+  void* data = nullptr;
+  render->LockVertexArray(grass.vertices, &data);
+  ASSERT_NE(data, nullptr);
+  const auto* vertex = static_cast<const sDetailVertex*>(data);
+  EXPECT_EQ(vertex[0].base, 0.0f);
+  EXPECT_EQ(vertex[4 * 21 + 3].base, 84.0f);
+  EXPECT_EQ(vertex[4 * 5 + 1].x, 1.0f);
+  EXPECT_EQ(vertex[4 * 5 + 1].u, 1.0f);
+  render->UnlockVertexArray(grass.vertices);
+  data = nullptr;
+  render->LockIndexArray(grass.indices, &data);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(static_cast<const u16*>(data)[6 * 3 + 5], 3 * 4 + 3);
+  render->UnlockIndexArray(grass.indices);
+
+  Draw(cVector(5, 1, -5), cVector(0, 0, 1));
+  ASSERT_EQ(rec->draws.size(), 3u);  // grass 22 + 8, then the near stone
+  const auto& first = rec->draws[0];
+  const auto& second = rec->draws[1];
+  EXPECT_TRUE(first.call.indexed);
+  EXPECT_EQ(first.call.primitiveCount, 44u);
+  EXPECT_EQ(second.call.primitiveCount, 16u);
+  EXPECT_EQ(rec->draws[2].call.primitiveCount, 2u);
+  EXPECT_EQ(first.call.stride, 40u);
+  EXPECT_EQ(first.call.numVertices, 4u * 22u);
+  // Slot 7 of the second draw is the 30th grass: x in its first row's fourth column, its colour after the rows.
+  const float(*c)[4] = second.state.vertexConstant;
+  EXPECT_FLOAT_EQ(c[8 + 4 * 7][3], 2.0f + 0.1f * 29.0f);
+  EXPECT_FLOAT_EQ(c[8 + 4 * 7][0], 1.0f);
+  EXPECT_FLOAT_EQ(c[8 + 4 * 7 + 2][3], 3.0f);
+  EXPECT_FLOAT_EQ(c[8 + 4 * 7 + 3][0], 1.0f);
+  EXPECT_FLOAT_EQ(c[8 + 4 * 7 + 3][1], 0.25f);
+  EXPECT_FLOAT_EQ(c[8 + 4 * 7 + 3][2], 0.0f);
+  EXPECT_FLOAT_EQ(c[4][1], 10.0f);
+  EXPECT_FLOAT_EQ(c[4][3], 255.01f);
+  EXPECT_FLOAT_EQ(c[5][1], 1.0f);
+  EXPECT_NE(first.state.vertexShader & 1u, 0u);  // a created shader, not a format
+  // After the details the shader is off and the next draw binds its format afresh.
+  EXPECT_EQ(render->GetCurrentVertexShader(), 0u);
+}
+
+TEST_F(DetailObjectsTest, CellsByFacingAndDistance) {
+  SetUpDetails(Model({QuadMesh("grass", "t0.tga")}, Grid()));
+  ASSERT_TRUE(details.Enabled());
+  const struct {
+    const char* name;
+    cVector direction;
+    float distance;
+    UINT drawn;
+  } cases[] = {
+      {"ahead along +x: columns 3 to 7 (column 3 touches the camera's line)", {1, 0, 0}, 1000, 41},
+      {"ahead along -x: columns 0 to 4", {-1, 0.5f, 0}, 1000, 41},
+      {"near: the four middles within 8", {1, 0, 0}, 8, 4},
+      {"a straight-down view faces every way", {0, -1, 0}, 1000, 66},
+      {"no distance", {1, 0, 0}, 0, 0},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    cVariables::CreateAVar("Details.LOD1", t.distance);
+    details.ApplySettings();
+    Draw(cVector(40, 1, 40), t.direction);
+    EXPECT_EQ(InstancesDrawn(), t.drawn);
+  }
+}
+
+// An instance on the border of two cells lands in both and is drawn from both.
+TEST_F(DetailObjectsTest, BorderInstanceInBothCells) {
+  SetUpDetails(Model({QuadMesh("grass", "t0.tga")}, {{"grass", 0, 0}, {"grass", 80, 80}, {"grass", 10, 5}}));
+  const sDetailMesh& mesh = details.Groups()[0].meshes[0];
+  EXPECT_EQ(mesh.cells[0 * 8 + 0].instanceCount, 2);
+  EXPECT_EQ(mesh.cells[1 * 8 + 0].instanceCount, 1);
+  EXPECT_EQ(mesh.cells[1 * 8 + 0].instances[0].index, 2);
+  Draw(cVector(10, 1, -20), cVector(0, 0, 1));
+  EXPECT_EQ(InstancesDrawn(), 3u + 1u);  // both corners, the border one twice
+}
+
+// Instances all on one line of x: the cells of every column share their x bounds, and each instance is kept in one
+// cell, not in all eight columns (a file of such instances would otherwise be stored and drawn eight times over).
+TEST_F(DetailObjectsTest, InstancesOnOneLineAreKeptOnce) {
+  SetUpDetails(Model({QuadMesh("grass", "t0.tga")}, {{"grass", 3, 0}, {"grass", 3, 40}, {"grass", 3, 80}}));
+  const sDetailMesh& mesh = details.Groups()[0].meshes[0];
+  int stored = 0;
+  for (const sDetailCell& cell : mesh.cells) stored += cell.instanceCount;
+  EXPECT_EQ(stored, 4);  // the middle one lies on the border of rows 3 and 4
+  EXPECT_EQ(mesh.cells[0 * 8 + 0].instanceCount, 1);
+  EXPECT_EQ(mesh.cells[0 * 8 + 7].instanceCount, 1);
+  Draw(cVector(3, 1, -10), cVector(0, 0, 1));
+  EXPECT_EQ(InstancesDrawn(), 4u);
+}
+
+TEST_F(DetailObjectsTest, DistanceByEffectQuality) {
+  ASSERT_NE(Load(Model({QuadMesh("grass", "t0.tga")}, Grid())), nullptr);
+  details.SetUp(model, 1, 1, 1);
+  for (int i = 1; i <= 4; ++i) cVariables::CreateAVar(("Details.LOD" + std::to_string(i)).c_str(), float(i * 10));
+  EXPECT_EQ(details.DetailDistance(), 0.0f);
+  const struct {
+    int quality;
+    float distance;
+  } cases[] = {{0, 40}, {3, 10}, {1, 30}, {4, 30}, {-1, 30}, {2, 20}};
+  for (const auto& t : cases) {
+    cVariables::CreateAVar("Graphics.EffectQuality", t.quality);
+    details.ApplySettings();
+    EXPECT_EQ(details.DetailDistance(), t.distance) << t.quality;
+  }
+}
+
+// Structures and devices that leave the details off: a mesh without a texture, too few constants, no vertex
+// shaders; nothing is drawn then.
+TEST_F(DetailObjectsTest, DisabledCases) {
+  SetUpDetails(Model({QuadMesh("grass", "t0.tga"), QuadMesh("bare", "")}, {{"grass", 1, 1}}));
+  EXPECT_FALSE(details.Enabled());
+  EXPECT_TRUE(Logged("***\tDetailObjects texture not found! DetailObjects disabled!"));
+  Draw(cVector(0, 1, 0), cVector(1, 0, 0));
+  EXPECT_TRUE(rec->draws.empty());
+  delete model;
+  model = nullptr;
+  cObjectFactory::ClearCache();
+
+  ASSERT_NE(Load(Model({QuadMesh("grass", "t0.tga")}, Grid())), nullptr);
+  render->maxVertexShaderConst = 11;  // a batch of 0 would divide by zero
+  details.SetUp(model, 1, 1, 1);
+  EXPECT_FALSE(details.Enabled());
+  EXPECT_TRUE(Logged("***\tDetailObjects: no vertex shaders or too few constants (11)! DetailObjects disabled!"));
+  render->maxVertexShaderConst = 12;
+  details.SetUp(model, 1, 1, 1);
+  EXPECT_TRUE(details.Enabled());
+  EXPECT_EQ(details.Batch(), 1u);
+  render->d3dCaps.VertexShaderVersion = 0;
+  details.SetUp(model, 1, 1, 1);
+  EXPECT_FALSE(details.Enabled());
+  details.SetUp(nullptr, 1, 1, 1);
+  EXPECT_FALSE(details.Enabled());
+}
+
+// Seventeen textures: the seventeenth's meshes are left out with one log line; an instance without a mesh is
+// logged and skipped; Done gives the groups' texture references back.
+TEST_F(DetailObjectsTest, TextureTableAndBadInstances) {
+  std::vector<std::string> meshes;
+  std::vector<sPlace> places = {{"m0", 0, 0}, {"nothing", 5, 5}};
+  for (int t = 0; t < 17; ++t) {
+    meshes.push_back(QuadMesh("m" + std::to_string(t), "t" + std::to_string(t) + ".tga"));
+    places.push_back({"m" + std::to_string(t), float(t), 0});
+  }
+  meshes.push_back(QuadMesh("again", "t16.tga"));
+  SetUpDetails(Model(meshes, places));
+  ASSERT_TRUE(details.Enabled());
+  EXPECT_EQ(details.TextureCount(), 16);
+  EXPECT_EQ(details.FindTexture("Tex\\t15.tga"), 15);
+  EXPECT_EQ(details.FindTexture("Tex\\t16.tga"), -1);
+  const std::string log = Log();
+  const std::string line = "***\tDetailObjects: more than 16 textures, the meshes of the rest are left out!\n";
+  ASSERT_NE(log.find(line), std::string::npos);
+  EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos);
+  EXPECT_TRUE(Logged("***\tDetail objects: Instance error! 1"));
+  const sTexture* t0 = render->SearchTexture("Tex\\t0.tga");
+  ASSERT_NE(t0, nullptr);
+  const u16 held = t0->references;
+  details.Done();
+  EXPECT_EQ(t0->references, held - 1);
+  EXPECT_FALSE(details.Enabled());
+}
+
+}  // namespace

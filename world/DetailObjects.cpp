@@ -1,0 +1,339 @@
+#include "world/DetailObjects.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Graphics_Engine/Camera.h"
+#include "Graphics_Engine/Mesh.h"
+#include "Graphics_Engine/Primitive.h"
+#include "Graphics_Engine/Render.h"
+#include "Graphics_Engine/TextureManager.h"
+#include "Graphics_Engine/VertexFormat.h"
+#include "kernel/Log.h"
+#include "kernel/Variables.h"
+#include "world/WorldRender.h"
+
+namespace {
+constexpr u32 DETAIL_FORMAT = VF_POSITION | VF_NORMAL | VF_TEX2;
+constexpr u32 INDEX_16BIT = 4096;
+constexpr int TRIANGLE_LIST = 1;
+
+// The texture name of a mesh: that of the first of its sub-meshes whose material names one, or null.
+const char* MeshTexture(const cMesh& mesh) {
+  for (const auto& sub : mesh.subMeshes)
+    if (sub && sub->material.baseTexture && !sub->material.baseTexture->name.empty())
+      return sub->material.baseTexture->name.c_str();
+  return nullptr;
+}
+
+// The triangle-list sub-meshes with geometry: the parts of a mesh that are copied.
+bool Copied(const cSubMesh& sub) {
+  return sub.type == TRIANGLE_LIST && sub.positions && sub.indices && sub.vertexCount > 0 && sub.indexCount > 0;
+}
+
+int VertexCount(const cMesh& mesh) {
+  int n = 0;
+  for (const auto& sub : mesh.subMeshes)
+    if (sub && Copied(*sub)) n += sub->vertexCount;
+  return n;
+}
+
+int IndexCount(const cMesh& mesh) {
+  int n = 0;
+  for (const auto& sub : mesh.subMeshes)
+    if (sub && Copied(*sub)) n += sub->indexCount;
+  return n;
+}
+
+// Copies at most size - 1 characters and always closes the name.
+void CopyName(char* out, size_t size, const char* name) {
+  std::strncpy(out, name, size - 1);
+  out[size - 1] = 0;
+}
+}  // namespace
+
+void cDetailObjects::SetUp(cPrimitive* model, float red, float green, float blue) {
+  Done();
+  if (!model) return;
+  cRender* render = WorldRender();
+  if (!render) return;
+  // Each instance takes four constants after the first eight; with fewer than twelve there is no batch at all.
+  const int registers = render->GetMaxVertexShaderConst();
+  const bool shaders = render->InSoftwareVPMode() || render->GetCaps().VertexShaderVersion >= D3DVS_VERSION(1, 1);
+  if (!shaders || registers < DETAIL_FIRST_INSTANCE_CONSTANT + 4) {
+    logWrite("***\tDetailObjects: no vertex shaders or too few constants (%d)! DetailObjects disabled!", registers);
+    return;
+  }
+  batch = unsigned(registers - DETAIL_FIRST_INSTANCE_CONSTANT) / 4;
+  colour[0] = red;
+  colour[1] = green;
+  colour[2] = blue;
+  structure = model;
+
+  for (const auto& mesh : model->meshes)
+    if (!mesh || !MeshTexture(*mesh)) {
+      logWrite("***\tDetailObjects texture not found! DetailObjects disabled!");
+      structure = nullptr;
+      return;
+    }
+
+  // The texture names in mesh order; a seventeenth has no room and leaves its meshes out.
+  bool full = false;
+  for (const auto& mesh : model->meshes) {
+    const char* name = MeshTexture(*mesh);
+    bool listed = false;
+    for (int t = 0; t < textureCount && !listed; ++t) listed = std::strncmp(textureNames[t], name, DETAIL_TEXTURE_NAME - 1) == 0;
+    if (listed) continue;
+    if (textureCount == DETAIL_MAX_TEXTURES) {
+      if (!full) logWrite("***\tDetailObjects: more than %d textures, the meshes of the rest are left out!", DETAIL_MAX_TEXTURES);
+      full = true;
+      continue;
+    }
+    CopyName(textureNames[textureCount++], DETAIL_TEXTURE_NAME, name);
+  }
+
+  groups.resize(size_t(textureCount));
+  for (int t = 0; t < textureCount; ++t) {
+    sDetailGroup& group = groups[size_t(t)];
+    group.material.type = MATERIAL_DIFFUSE;
+    group.material.baseTexture = render->GetTextureManager().Load(textureNames[t], 0);
+    for (size_t m = 0; m < model->meshes.size(); ++m) {
+      const cMesh& mesh = *model->meshes[m];
+      if (std::strncmp(MeshTexture(mesh), textureNames[t], DETAIL_TEXTURE_NAME - 1) != 0) continue;
+      group.meshIndices.push_back(int(m));
+      sDetailMesh& record = group.meshes.emplace_back();
+      CopyName(record.name, sizeof record.name, mesh.name.c_str());
+      record.mesh = &mesh;
+      group.vertexTotal += VertexCount(mesh) * int(batch);
+      group.indexTotal += IndexCount(mesh) * int(batch);
+    }
+    group.meshCount = int(group.meshes.size());
+  }
+
+  // Which record an instance belongs to, by its mesh's name.
+  auto recordOf = [this](const cInstance& instance) -> sDetailMesh* {
+    for (auto& group : groups)
+      for (auto& record : group.meshes)
+        if (std::strncmp(record.name, instance.mesh->name.c_str(), sizeof record.name - 1) == 0) return &record;
+    return nullptr;
+  };
+  float minX = 1000000.0f, maxX = -1000000.0f, minZ = 1000000.0f, maxZ = -1000000.0f;
+  for (size_t i = 0; i < model->instances.size(); ++i) {
+    const cInstance& instance = model->instances[i];
+    if (!instance.mesh || instance.mesh->name.empty()) {
+      logWrite("***\tDetail objects: Instance error! %d", int(i));
+      continue;
+    }
+    if (!recordOf(instance)) continue;
+    const float x = instance.matrix.m[12], z = instance.matrix.m[14];
+    if (x < minX) minX = x;
+    if (x > maxX) maxX = x;
+    if (z < minZ) minZ = z;
+    if (z > maxZ) maxZ = z;
+  }
+  const float dx = maxX - minX, dz = maxZ - minZ;
+  for (auto& group : groups)
+    for (auto& record : group.meshes)
+      for (int i = 0; i < DETAIL_CELLS; ++i)
+        for (int k = 0; k < DETAIL_CELLS; ++k) {
+          sDetailCell& cell = record.cells[i * DETAIL_CELLS + k];
+          cell.x0 = minX + dx * float(i) / DETAIL_CELLS;
+          cell.x1 = minX + dx * float(i + 1) / DETAIL_CELLS;
+          cell.z0 = minZ + dz * float(k) / DETAIL_CELLS;
+          cell.z1 = minZ + dz * float(k + 1) / DETAIL_CELLS;
+          cell.corners[0] = cVector(cell.x0, 0, cell.z0);
+          cell.corners[1] = cVector(cell.x1, 0, cell.z1);
+          cell.corners[2] = cVector(cell.x0, 0, cell.z1);
+          cell.corners[3] = cVector(cell.x1, 0, cell.z0);
+          cell.centre = cVector((cell.x0 + cell.x1) / 2, 0, (cell.z0 + cell.z1) / 2);
+        }
+  for (size_t i = 0; i < model->instances.size(); ++i) {
+    const cInstance& instance = model->instances[i];
+    if (!instance.mesh || instance.mesh->name.empty()) continue;
+    sDetailMesh* record = recordOf(instance);
+    if (!record) continue;
+    const float x = instance.matrix.m[12], z = instance.matrix.m[14];
+    // Both bounds inclusive: an instance on a shared border lands in both cells. Along an axis without extent
+    // (every instance on one line) all eight cells share their bounds; only the first takes the instance, or
+    // it would be stored and drawn eight times over.
+    for (int c = 0; c < DETAIL_CELLS * DETAIL_CELLS; ++c) {
+      const sDetailCell& cell = record->cells[c];
+      if (!(cell.x0 <= x && x <= cell.x1 && cell.z0 <= z && z <= cell.z1)) continue;
+      if ((!(dx > 0) && c / DETAIL_CELLS > 0) || (!(dz > 0) && c % DETAIL_CELLS > 0)) continue;
+      sDetailCell& into = record->cells[c];
+      sDetailInstance& out = into.instances.emplace_back();
+      out.index = int(i);
+      out.matrix = instance.matrix;
+      for (int k = 0; k < 3; ++k) out.colour[k] = instance.color[k] / 255.0f;
+      into.instanceCount = int(into.instances.size());
+    }
+  }
+
+  for (auto& group : groups) {
+    if (group.vertexTotal > 65535 || group.vertexTotal == 0) continue;  // 16-bit indices
+    BuildGeometry(group, render->InSoftwareVPMode());
+  }
+  vertexShader = render->LoadVertexShader(DETAIL_FORMAT, "Shaders/details.vso");
+  constants.assign(size_t(batch) * 16, 0.0f);
+  enabled = 1;
+}
+
+bool cDetailObjects::BuildGeometry(sDetailGroup& group, bool software) {
+  cRender* render = WorldRender();
+  group.vertices = render->CreateVertexArray(DETAIL_FORMAT, group.vertexTotal, false, software);
+  group.indices = render->CreateIndexArray(INDEX_16BIT, group.indexTotal, false, software);
+  if (!group.vertices || !group.indices) return false;
+  void* vertexData = nullptr;
+  void* indexData = nullptr;
+  group.firstVertex = render->LockVertexArray(group.vertices, &vertexData);
+  group.firstIndex = render->LockIndexArray(group.indices, &indexData);
+  auto* vertex = static_cast<sDetailVertex*>(vertexData);
+  auto* index = static_cast<u16*>(indexData);
+  int vertices = 0, indices = 0;
+  for (auto& record : group.meshes) {
+    record.firstIndex = indices;
+    record.firstVertex = vertices;
+    record.vertexCount = VertexCount(*record.mesh) * int(batch);
+    record.indexCount = IndexCount(*record.mesh) * int(batch);
+    for (unsigned c = 0; c < batch; ++c) {
+      for (const auto& sub : record.mesh->subMeshes) {
+        if (!sub || !Copied(*sub)) continue;
+        const int subStart = vertices;
+        for (int v = 0; v < sub->vertexCount; ++v, ++vertices) {
+          if (!vertex) continue;
+          sDetailVertex& out = vertex[vertices];
+          const float* p = &(*sub->positions)[size_t(v) * 3];
+          out.x = p[0];
+          out.y = p[1];
+          out.z = p[2];
+          const float* n = sub->normals ? &(*sub->normals)[size_t(v) * 3] : nullptr;
+          out.nx = n ? n[0] : 0;
+          out.ny = n ? n[1] : 1;
+          out.nz = n ? n[2] : 0;
+          const float* t = sub->texture[0] ? &(*sub->texture[0])[size_t(v) * 2] : nullptr;
+          out.u = t ? t[0] : 0;
+          out.v = t ? t[1] : 0;
+          out.base = float(4 * c);
+        }
+        for (int i = 0; i < sub->indexCount; ++i, ++indices)
+          if (index) index[indices] = u16((*sub->indices)[size_t(i)] + subStart);
+      }
+    }
+  }
+  render->UnlockVertexArray(group.vertices);
+  render->UnlockIndexArray(group.indices);
+  return vertex && index;
+}
+
+void cDetailObjects::ApplySettings() {
+  static const char* const Distances[] = {"Details.LOD4", "Details.LOD3", "Details.LOD2", "Details.LOD1"};
+  const int quality = cVariables::GetInt("Graphics.EffectQuality");
+  if (quality >= 0 && quality <= 3) detailDistance = cVariables::GetFloat(Distances[quality]);
+}
+
+void cDetailObjects::Flush(sDetailGroup& group, const sDetailMesh& record, int gathered) {
+  cRender* render = WorldRender();
+  render->SetVertexShaderConstant(DETAIL_FIRST_INSTANCE_CONSTANT, constants.data(), 4 * gathered);
+  const long long triangles = (long long)(record.indexCount / 3) * gathered / int(batch);
+  render->ShowIndexedPrimitive(&group.material, TRIANGLE_LIST, group.firstIndex + record.firstIndex, int(triangles),
+                               record.firstVertex, record.vertexCount);
+}
+
+void cDetailObjects::Draw(const cCamera* camera) {
+  cRender* render = WorldRender();
+  if (!enabled || !render || !camera) return;
+  render->UseVertexShader(true);
+  render->SetVertexShader(vertexShader);
+  cMatrix viewProjection, projection;
+  render->GetViewMatrix(&viewProjection);
+  render->GetProjectionMatrix(&projection);
+  viewProjection.Concat(projection);
+  viewProjection.Transpose();
+  render->SetVertexShaderConstant(0, viewProjection.m, 4);
+  const float c4[4] = {1.0f, 10.0f, 0.0f, 255.01f}, c5[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+  render->SetVertexShaderConstant(4, c4, 1);
+  render->SetVertexShaderConstant(5, c5, 1);
+
+  // A cell is drawn when one of its corners lies ahead of the camera's horizontal facing and its middle is within
+  // the detail distance.
+  cVector facing(camera->direction.x, 0, camera->direction.z);
+  const float length = std::sqrt(facing.Dotproduct(facing));
+  facing = length < 1e-10f ? cVector(0, 0, 0) : facing * (1.0f / length);
+  const cVector& eye = camera->position;
+  for (auto& group : groups)
+    for (auto& record : group.meshes) {
+      record.lastInstance = -1;
+      for (auto& cell : record.cells) {
+        cell.visible = 0;
+        if (cell.instanceCount == 0) continue;
+        bool ahead = false;
+        for (const cVector& corner : cell.corners) ahead = ahead || (corner - eye).Dotproduct(facing) >= 0.0f;
+        const cVector toCentre = cell.centre - eye;
+        if (ahead && std::sqrt(toCentre.Dotproduct(toCentre)) <= detailDistance) {
+          cell.visible = 1;
+          record.lastInstance = cell.instances.back().index;
+        }
+      }
+    }
+
+  for (auto& group : groups) {
+    if (!group.vertices || !group.indices) continue;
+    render->SetVertexArray(group.vertices);
+    render->SetIndexArray(group.indices, group.firstVertex);
+    const D3DMATERIAL8* m = group.material.baseTexture && group.material.baseTexture->material
+                                ? group.material.baseTexture->material
+                                : render->GetDefaultMaterial();
+    const float diffuse[4] = {m ? 0.75f * m->Diffuse.r : 0.75f, m ? 0.75f * m->Diffuse.g : 0.75f,
+                              m ? 0.75f * m->Diffuse.b : 0.75f, 0.0f};
+    const float ambient[4] = {m ? 0.25f * m->Ambient.r : 0.25f, m ? 0.25f * m->Ambient.g : 0.25f,
+                              m ? 0.25f * m->Ambient.b : 0.25f, 0.0f};
+    render->SetVertexShaderConstant(6, diffuse, 1);
+    render->SetVertexShaderConstant(7, ambient, 1);
+    for (auto& record : group.meshes) {
+      int gathered = 0;
+      for (auto& cell : record.cells) {
+        if (!cell.visible) continue;
+        for (const sDetailInstance& instance : cell.instances) {
+          float* slot = constants.data() + size_t(gathered) * 16;
+          for (int row = 0; row < 3; ++row)
+            for (int c = 0; c < 4; ++c) slot[row * 4 + c] = instance.matrix.m[c * 4 + row];
+          slot[12] = colour[0] * instance.colour[0];
+          slot[13] = colour[1] * instance.colour[1];
+          slot[14] = colour[2] * instance.colour[2];
+          slot[15] = 0.0f;
+          ++gathered;
+          if (unsigned(gathered) == batch || instance.index == record.lastInstance) {
+            Flush(group, record, gathered);
+            gathered = 0;
+          }
+        }
+      }
+    }
+  }
+  render->UseVertexShader(false);
+  render->SetLastFVF();
+  render->SetPixelShader(0);
+}
+
+void cDetailObjects::Done() {
+  cRender* render = WorldRender();
+  for (auto& group : groups) {
+    if (!render) continue;
+    if (group.vertices) render->DeleteVertexArray(group.vertices);
+    if (group.indices) render->DeleteIndexArray(group.indices);
+    if (group.material.baseTexture) render->GetTextureManager().Release(group.material.baseTexture);
+  }
+  groups.clear();
+  constants.clear();
+  textureCount = 0;
+  std::memset(textureNames, 0, sizeof textureNames);
+  structure = nullptr;
+  enabled = 0;
+}
+
+int cDetailObjects::FindTexture(const char* name) const {
+  if (!name) return -1;
+  for (int t = 0; t < textureCount; ++t)
+    if (std::strncmp(textureNames[t], name, DETAIL_TEXTURE_NAME - 1) == 0) return t;
+  return -1;
+}
