@@ -3,6 +3,7 @@
 #include "gui/Button.h"
 #include "gui/Image.h"
 #include "gui/ImageGrid.h"
+#include "gui/InputBox.h"
 #include "gui/Label.h"
 #include "gui/LabelButton.h"
 #include "gui/Layer.h"
@@ -19,6 +20,16 @@ const char* const TYPE_NAMES[MENU_TYPE_COUNT] = {
     "grid",       "textmanager", "textlist", "scrollbar", "h_scrollbar",  "frame",     "label_bck_effect",
     "running_code_effect", "popupmenu", "imagegrid", "3d_object", "keynamebox", "labelbutton"};
 
+// Makes a label-family element of class T; an alignment of -1 takes the page's label alignment.
+template <class T>
+cMenuObject* MakeLabelKind(cMenuPage* page, const void* desc, int type) {
+  sLabelDesc d = *static_cast<const sLabelDesc*>(desc);
+  if (d.align == -1) d.align = page->GetLabelAlignDefault();
+  T* element = new T;
+  element->Init(d);
+  return page->AddObject(element, type);
+}
+
 sImageGridCell GridCell(const sMenuCell& cell) {
   return sImageGridCell{cell.left, cell.top, cell.right, cell.bottom, cell.value, 0, 0, 0};
 }
@@ -33,6 +44,8 @@ cMenuObject* cMenuElementFactory::Create(cMenuPage* page, int type, const void* 
       return page->AddLabel(*static_cast<const sLabelDesc*>(desc));
     case MENU_TYPE_LABELBUTTON:
       return page->AddLabelButton(*static_cast<const sLabelDesc*>(desc));
+    case MENU_TYPE_INPUTBOX:
+      return MakeLabelKind<cInputBox>(page, desc, type);
     case MENU_TYPE_BUTTON:
       return page->AddButton(*static_cast<const sButtonDesc*>(desc));
     case MENU_TYPE_IMAGE:
@@ -57,6 +70,10 @@ cMenuObject* cMenuElementFactory::Create(cMenuPage* page, int type, const void* 
                type >= 0 && type < MENU_TYPE_COUNT ? TYPE_NAMES[type] : "?", static_cast<const char*>(desc));
       return nullptr;
   }
+}
+
+void cMenuElementFactory::SetInputLimit(cMenuObject* inputBox, int limit) {
+  if (auto* box = dynamic_cast<cInputBox*>(inputBox)) box->SetInputLimit(limit);
 }
 
 void cMenuElementFactory::SetPingPong(cMenuObject* image, int pingpong) {

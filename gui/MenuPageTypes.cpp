@@ -6,6 +6,7 @@
 #include "gui/Button.h"
 #include "gui/Image.h"
 #include "gui/ImageGrid.h"
+#include "gui/InputBox.h"
 #include "gui/Label.h"
 #include "gui/LabelButton.h"
 #include "gui/Layer.h"
@@ -35,6 +36,9 @@ cButton* AsButton(cMenuObject* element) {
 }
 cLabelButton* AsLabelButton(cMenuObject* element) {
   return element->type == MENU_TYPE_LABELBUTTON ? dynamic_cast<cLabelButton*>(element) : nullptr;
+}
+cInputBox* AsInputBox(cMenuObject* element) {
+  return element->type == MENU_TYPE_INPUTBOX ? dynamic_cast<cInputBox*>(element) : nullptr;
 }
 }  // namespace
 
@@ -192,6 +196,9 @@ void cMenuPage::KeyToElement(cMenuObject* element, int key, int state, int shift
     case MENU_TYPE_LABELBUTTON:
       if (cLabel* label = AsLabel(element)) label->OnKey(key, state);
       break;
+    case MENU_TYPE_INPUTBOX:
+      if (cInputBox* box = AsInputBox(element)) box->OnKey(key, state, shift);
+      break;
     default:
       break;
   }
@@ -205,6 +212,9 @@ void cMenuPage::KeyUpToElement(cMenuObject* element, int key) {
     case MENU_TYPE_LABEL:
     case MENU_TYPE_LABELBUTTON:
       if (cLabel* label = AsLabel(element)) label->OnKey(key, 2);
+      break;
+    case MENU_TYPE_INPUTBOX:
+      if (cInputBox* box = AsInputBox(element)) box->OnKey(key, 2, 0);
       break;
     default:
       break;
@@ -221,6 +231,10 @@ bool cMenuPage::HoverHit(cMenuObject* element, float x, float y) const {
     case MENU_TYPE_LABELBUTTON: {
       cLabel* label = AsLabel(element);
       return label && label->HitTest(x, y);
+    }
+    case MENU_TYPE_INPUTBOX: {
+      cInputBox* box = AsInputBox(element);
+      return box && box->HitTest(x, y) && focus;
     }
     default:
       return false;
@@ -239,6 +253,9 @@ void cMenuPage::MouseButtonToElement(cMenuObject* element, int state, int button
     case MENU_TYPE_LABELBUTTON:
       if (cLabel* label = AsLabel(element)) label->OnMouseButton(mouseX, mouseY, buttonIndex, state);
       break;
+    case MENU_TYPE_INPUTBOX:
+      if (cInputBox* box = AsInputBox(element)) box->OnMouseButton(0, state);
+      break;
     default:
       break;
   }
@@ -248,6 +265,9 @@ void cMenuPage::ForcedPressToElement(cMenuObject* element) {
   switch (element->type) {
     case MENU_TYPE_BUTTON:
       if (cButton* button = AsButton(element)) button->OnMouseButton(mouseX, mouseY, 0, 1, 1);
+      break;
+    case MENU_TYPE_INPUTBOX:
+      if (cInputBox* box = AsInputBox(element)) box->OnMouseButton(0, 1);
       break;
     default:
       break;
