@@ -1,9 +1,11 @@
 #include "gui/MenuElementFactory.h"
 
 #include "gui/Button.h"
+#include "gui/Cheat.h"
 #include "gui/Image.h"
 #include "gui/ImageGrid.h"
 #include "gui/InputBox.h"
+#include "gui/KeyNameBox.h"
 #include "gui/Label.h"
 #include "gui/LabelButton.h"
 #include "gui/Layer.h"
@@ -46,6 +48,14 @@ cMenuObject* cMenuElementFactory::Create(cMenuPage* page, int type, const void* 
       return page->AddLabelButton(*static_cast<const sLabelDesc*>(desc));
     case MENU_TYPE_INPUTBOX:
       return MakeLabelKind<cInputBox>(page, desc, type);
+    case MENU_TYPE_KEYNAMEBOX:
+      return MakeLabelKind<cKeyNameBox>(page, desc, type);
+    case MENU_TYPE_CHEAT: {
+      const auto& d = *static_cast<const sCheatDesc*>(desc);
+      auto* cheat = new cCheat;
+      cheat->Init(d.name, d.cheatString);
+      return page->AddObject(cheat, type);
+    }
     case MENU_TYPE_BUTTON:
       return page->AddButton(*static_cast<const sButtonDesc*>(desc));
     case MENU_TYPE_IMAGE:

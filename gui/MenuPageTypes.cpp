@@ -7,6 +7,8 @@
 #include "gui/Image.h"
 #include "gui/ImageGrid.h"
 #include "gui/InputBox.h"
+#include "gui/KeyNameBox.h"
+#include "gui/Cheat.h"
 #include "gui/Label.h"
 #include "gui/LabelButton.h"
 #include "gui/Layer.h"
@@ -39,6 +41,9 @@ cLabelButton* AsLabelButton(cMenuObject* element) {
 }
 cInputBox* AsInputBox(cMenuObject* element) {
   return element->type == MENU_TYPE_INPUTBOX ? dynamic_cast<cInputBox*>(element) : nullptr;
+}
+cKeyNameBox* AsKeyNameBox(cMenuObject* element) {
+  return element->type == MENU_TYPE_KEYNAMEBOX ? dynamic_cast<cKeyNameBox*>(element) : nullptr;
 }
 }  // namespace
 
@@ -199,6 +204,12 @@ void cMenuPage::KeyToElement(cMenuObject* element, int key, int state, int shift
     case MENU_TYPE_INPUTBOX:
       if (cInputBox* box = AsInputBox(element)) box->OnKey(key, state, shift);
       break;
+    case MENU_TYPE_KEYNAMEBOX:
+      if (cKeyNameBox* box = AsKeyNameBox(element)) box->OnKey(key, state, shift);
+      break;
+    case MENU_TYPE_CHEAT:
+      if (auto* cheat = dynamic_cast<cCheat*>(element)) cheat->OnKey(key, state, shift);
+      break;
     default:
       break;
   }
@@ -236,6 +247,10 @@ bool cMenuPage::HoverHit(cMenuObject* element, float x, float y) const {
       cInputBox* box = AsInputBox(element);
       return box && box->HitTest(x, y) && focus;
     }
+    case MENU_TYPE_KEYNAMEBOX: {
+      cKeyNameBox* box = AsKeyNameBox(element);
+      return box && box->HitTest(x, y) && focus;
+    }
     default:
       return false;
   }
@@ -256,6 +271,9 @@ void cMenuPage::MouseButtonToElement(cMenuObject* element, int state, int button
     case MENU_TYPE_INPUTBOX:
       if (cInputBox* box = AsInputBox(element)) box->OnMouseButton(0, state);
       break;
+    case MENU_TYPE_KEYNAMEBOX:
+      if (cKeyNameBox* box = AsKeyNameBox(element)) box->OnMouseButton(buttonIndex, state);
+      break;
     default:
       break;
   }
@@ -268,6 +286,9 @@ void cMenuPage::ForcedPressToElement(cMenuObject* element) {
       break;
     case MENU_TYPE_INPUTBOX:
       if (cInputBox* box = AsInputBox(element)) box->OnMouseButton(0, 1);
+      break;
+    case MENU_TYPE_KEYNAMEBOX:
+      if (cKeyNameBox* box = AsKeyNameBox(element)) box->OnMouseButton(0, 1);
       break;
     default:
       break;

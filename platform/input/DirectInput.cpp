@@ -233,7 +233,7 @@ DWORD IDirectInputDevice8::Release() {
 }
 
 namespace {
-// The US layout by DIK code: unshifted and shifted character (0: none).
+// The US layout by DIK code: unshifted and shifted character (0: none; the keypad digits give nothing with Shift).
 struct sUsKey {
   BYTE dik;
   char plain, shifted;
@@ -246,10 +246,9 @@ constexpr sUsKey UsKeys[] = {
     {0x1E, 'a', 'A'}, {0x1F, 's', 'S'}, {0x20, 'd', 'D'}, {0x21, 'f', 'F'},  {0x22, 'g', 'G'}, {0x23, 'h', 'H'},
     {0x24, 'j', 'J'}, {0x25, 'k', 'K'}, {0x26, 'l', 'L'}, {0x27, ';', ':'},  {0x28, '\'', '"'}, {0x29, '`', '~'},
     {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'}, {0x2D, 'x', 'X'}, {0x2E, 'c', 'C'}, {0x2F, 'v', 'V'}, {0x30, 'b', 'B'},
-    {0x31, 'n', 'N'}, {0x32, 'm', 'M'}, {0x33, ',', '<'}, {0x34, '.', '>'},  {0x35, '/', '?'}, {0x37, '*', '*'},
-    {0x39, ' ', ' '}, {0x47, '7', 0},   {0x48, '8', 0},   {0x49, '9', 0},    {0x4A, '-', '-'}, {0x4B, '4', 0},
-    {0x4C, '5', 0},   {0x4D, '6', 0},   {0x4E, '+', '+'}, {0x4F, '1', 0},    {0x50, '2', 0},   {0x51, '3', 0},
-    {0x52, '0', 0},   {0x53, '.', 0},   {0xB5, '/', '/'},
+    {0x31, 'n', 'N'}, {0x32, 'm', 'M'}, {0x33, ',', '<'}, {0x34, '.', '>'},  {0x35, '/', '?'}, {0x39, ' ', ' '},
+    {0x47, '7', 0},   {0x48, '8', 0},   {0x49, '9', 0},   {0x4B, '4', 0},    {0x4C, '5', 0},   {0x4D, '6', 0},
+    {0x4F, '1', 0},   {0x50, '2', 0},   {0x51, '3', 0},   {0x52, '0', 0},
 };
 }  // namespace
 
@@ -259,6 +258,10 @@ int TranslateScanCode(int dik, bool shift) {
   if (dik <= 0 || dik > 255) return 0;
   if (dik == DIK_BACK) return 8;
   if (State.typedSeen[dik]) return State.typed[dik];
+  return UsLayoutCharacter(dik, shift);
+}
+
+int UsLayoutCharacter(int dik, bool shift) {
   for (const sUsKey& key : UsKeys)
     if (key.dik == dik) return BYTE(shift ? key.shifted : key.plain);
   return 0;

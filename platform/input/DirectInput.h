@@ -152,6 +152,8 @@ BYTE DikFromScancode(int scancode);
 // press (none for a character outside Latin-1), else the US layout with or without Shift; Backspace gives 8, a key
 // without a character 0.
 int TranslateScanCode(int dik, bool shift);
+// The character of the DIK key on a US keyboard: letters, digits, punctuation, space and the keypad digits.
+int UsLayoutCharacter(int dik, bool shift);
 // Moves the cursor to client coordinates of the window.
 void WarpCursor(HWND window, int x, int y);
 // The window's client size; false without a window.
