@@ -2,6 +2,8 @@
 
 #include "gui/Button.h"
 #include "gui/Cheat.h"
+#include "gui/Frame.h"
+#include "gui/Grid.h"
 #include "gui/Image.h"
 #include "gui/ImageGrid.h"
 #include "gui/InputBox.h"
@@ -32,6 +34,14 @@ cMenuObject* MakeLabelKind(cMenuPage* page, const void* desc, int type) {
   return page->AddObject(element, type);
 }
 
+// Makes an element of class T from its record D and adds it to the page as `type`.
+template <class T, class D>
+cMenuObject* MakeFrom(cMenuPage* page, const void* desc, int type) {
+  T* element = new T;
+  element->Init(*static_cast<const D*>(desc));
+  return page->AddObject(element, type);
+}
+
 sImageGridCell GridCell(const sMenuCell& cell) {
   return sImageGridCell{cell.left, cell.top, cell.right, cell.bottom, cell.value, 0, 0, 0};
 }
@@ -50,6 +60,10 @@ cMenuObject* cMenuElementFactory::Create(cMenuPage* page, int type, const void* 
       return MakeLabelKind<cInputBox>(page, desc, type);
     case MENU_TYPE_KEYNAMEBOX:
       return MakeLabelKind<cKeyNameBox>(page, desc, type);
+    case MENU_TYPE_FRAME:
+      return MakeFrom<cFrame, sFrameDesc>(page, desc, type);
+    case MENU_TYPE_GRID:
+      return MakeFrom<cGrid, sGridDesc>(page, desc, type);
     case MENU_TYPE_CHEAT: {
       const auto& d = *static_cast<const sCheatDesc*>(desc);
       auto* cheat = new cCheat;

@@ -6,6 +6,7 @@ u8 ChatInputOpen = 0;
 cMenuPage* KeyCaptureHidePage = nullptr;
 u32 KeyConflictTime = 0;
 u32 KeyReservedTime = 0;
+cVector MinimapPan{0, 0, 0};
 float MinimapGridSpacingX = 0;
 float MinimapGridSpacingZ = 0;
 float MinimapSpanX = 0;

@@ -1,6 +1,7 @@
 // Plain flags that the menu pages read and higher layers write.
 #pragma once
 #include "kernel/Types.h"
+#include "kernel/Vector.h"
 
 class cMenuPage;
 
@@ -18,7 +19,8 @@ extern cMenuPage* KeyCaptureHidePage;
 // warning and clears them.
 extern u32 KeyConflictTime;
 extern u32 KeyReservedTime;
-// The minimap lattice, written by the HUD: cell sizes and the two view extents the map shows.
+// The minimap lattice, written by the HUD: the pan offset, cell sizes and the two view extents the map shows.
+extern cVector MinimapPan;
 extern float MinimapGridSpacingX;
 extern float MinimapGridSpacingZ;
 extern float MinimapSpanX;

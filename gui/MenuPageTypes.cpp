@@ -9,6 +9,8 @@
 #include "gui/InputBox.h"
 #include "gui/KeyNameBox.h"
 #include "gui/Cheat.h"
+#include "gui/Frame.h"
+#include "gui/Grid.h"
 #include "gui/Label.h"
 #include "gui/LabelButton.h"
 #include "gui/Layer.h"
@@ -158,6 +160,12 @@ void cMenuPage::ProcessElement(cMenuObject* element) {
     case MENU_TYPE_TEXTLIST:
       if (auto* list = dynamic_cast<cTextList*>(element)) list->Render();
       break;
+    case MENU_TYPE_FRAME:
+      if (auto* frame = dynamic_cast<cFrame*>(element)) frame->Render();
+      break;
+    case MENU_TYPE_GRID:
+      if (auto* grid = dynamic_cast<cGrid*>(element)) grid->Render();
+      break;
     default:
       break;
   }
@@ -186,6 +194,9 @@ void cMenuPage::ReleaseElement(cMenuObject* element) {
     case MENU_TYPE_TEXTMANAGER:
     case MENU_TYPE_RUNNING_CODE_EFFECT:
       if (auto* texts = dynamic_cast<cTextManager*>(element)) texts->Release();
+      break;
+    case MENU_TYPE_FRAME:
+      if (auto* frame = dynamic_cast<cFrame*>(element)) frame->Release();
       break;
     default:
       break;
