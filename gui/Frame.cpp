@@ -3,7 +3,7 @@
 #include "gui/Image.h"
 #include "gui/MenuDescs.h"
 #include "gui/MenuUtils.h"
-#include "kernel/TextField.h"
+#include "gui/PieceDesc.h"
 
 namespace {
 enum { LEFT, RIGHT, TOP, BOTTOM };
@@ -29,23 +29,13 @@ void cFrame::Init(const sFrameDesc& d) {
   const float w = d.width, h = d.height;
   const float at[4][2] = {{-w * sx / 2, 0}, {(w + 1) * sx - w * sx / 2, 0}, {0, h * sx / 2}, {0, -h * sx / 2}};
   const float size[4][2] = {{1, h}, {1, h}, {w + 1, 1}, {w + 1, 1}};
-  sImageDesc img{};
-  img.texTopLeft = d.texTopLeft;
-  img.texBottomRight = d.texBottomRight;
-  img.color = d.color;
-  img.layer = d.layer;
-  img.opacity = d.opacity;
-  img.visible = 1;
-  CopyTextField(img.group, "NULL");
-  img.clipRect[0] = -50;
-  img.clipRect[1] = 50;
-  img.clipRect[2] = 50;
-  img.clipRect[3] = -50;
   for (int i = 0; i < 4; ++i) {
-    CopyTextField(img.name, BORDER_NAMES[i]);
-    img.position.Set(at[i][0], at[i][1], d.position.z);
-    img.width = size[i][0];
-    img.height = size[i][1];
+    sImageDesc img = PieceImageDesc(BORDER_NAMES[i], at[i][0], at[i][1], d.position.z, size[i][0], size[i][1]);
+    img.texTopLeft = d.texTopLeft;
+    img.texBottomRight = d.texBottomRight;
+    img.color = d.color;
+    img.layer = d.layer;
+    img.opacity = d.opacity;
     borders[i] = std::make_unique<cImage>();
     borders[i]->Init(img);
     borders[i]->SetParent(this);

@@ -11,6 +11,7 @@
 #include "gui/Label.h"
 #include "gui/LabelButton.h"
 #include "gui/Layer.h"
+#include "gui/MenuLap.h"
 #include "gui/MenuPage.h"
 #include "gui/RunningCodeEffect.h"
 #include "gui/TextList.h"
@@ -64,6 +65,11 @@ cMenuObject* cMenuElementFactory::Create(cMenuPage* page, int type, const void* 
       return MakeFrom<cFrame, sFrameDesc>(page, desc, type);
     case MENU_TYPE_GRID:
       return MakeFrom<cGrid, sGridDesc>(page, desc, type);
+    case MENU_TYPE_MENULAP: {
+      sMenuLapDesc d = *static_cast<const sMenuLapDesc*>(desc);
+      d.page = page;  // the key-name box learns its page from it
+      return MakeFrom<cMenuLap, sMenuLapDesc>(page, &d, type);
+    }
     case MENU_TYPE_CHEAT: {
       const auto& d = *static_cast<const sCheatDesc*>(desc);
       auto* cheat = new cCheat;
@@ -98,6 +104,10 @@ cMenuObject* cMenuElementFactory::Create(cMenuPage* page, int type, const void* 
 
 void cMenuElementFactory::SetInputLimit(cMenuObject* inputBox, int limit) {
   if (auto* box = dynamic_cast<cInputBox*>(inputBox)) box->SetInputLimit(limit);
+}
+
+void cMenuElementFactory::SetInputLengthLimit(cMenuObject* menuLap, int limit) {
+  if (auto* lap = dynamic_cast<cMenuLap*>(menuLap)) lap->SetInputLengthLimit(limit);
 }
 
 void cMenuElementFactory::SetPingPong(cMenuObject* image, int pingpong) {

@@ -16,7 +16,7 @@ class cMenuElementFactory {
 
   virtual void SetInputLimit(cMenuObject* inputBox, int limit);
   virtual void SetPingPong(cMenuObject* image, int pingpong);
-  virtual void SetInputLengthLimit(cMenuObject* menuLap, int limit) {}
+  virtual void SetInputLengthLimit(cMenuObject* menuLap, int limit);
   virtual void LoadRunningCode(cMenuObject* effect, const char* fileName, float speed);
   // Label-button backgrounds 0-3 (no focus up, focus up, no focus down, focus down).
   virtual void CreateBackground(cMenuObject* labelButton, int background);

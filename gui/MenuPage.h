@@ -9,6 +9,7 @@
 
 class cFunction;
 class cLayer;
+class cMenuLap;
 class cButton;
 class cImage;
 class cLabelButton;
@@ -51,6 +52,18 @@ class cMenuPage {
   int GetLabelAlignDefault() const { return labelAlignDefault; }
   // Every menulap and horizontal pipe slides in from its out position.
   void StartElementSlideIns(float duration, float delay);
+  // Menulap rows (MenuPageMenuLaps.cpp): radio groups, slides out, scrolling a list of rows, profile rows.
+  void StartElementSlideOuts(float duration, float delay);
+  int GetCheckedIndex(int groupId) const;
+  cMenuLap* GetCheckedMenuLap(int groupId) const;
+  cMenuLap* FindCheckedMenuLap(int groupId) const { return GetCheckedMenuLap(groupId); }
+  int CountMenuLapsInGroup(int groupId) const;
+  void CheckMenuLapInGroup(cMenuLap* menuLap);
+  void ScrollMenuLapsUp(int rows, float secondsPerRow, int key, float delay);
+  void ScrollMenuLapsDown(int rows, float secondsPerRow, int key, float delay);
+  int CountKeyedMenuLaps() const;
+  void DeleteProfile(cMenuLap* menuLap);
+  void RemoveMenuLap(cMenuLap* menuLap);
   const char* GetName() const { return name; }
 
   // The steps every typed factory shares once it has made and initialised its element: type, page offset,

@@ -11,6 +11,7 @@
 #include "gui/Cheat.h"
 #include "gui/Frame.h"
 #include "gui/Grid.h"
+#include "gui/MenuLap.h"
 #include "gui/Label.h"
 #include "gui/LabelButton.h"
 #include "gui/Layer.h"
@@ -43,6 +44,9 @@ cLabelButton* AsLabelButton(cMenuObject* element) {
 }
 cInputBox* AsInputBox(cMenuObject* element) {
   return element->type == MENU_TYPE_INPUTBOX ? dynamic_cast<cInputBox*>(element) : nullptr;
+}
+cMenuLap* AsMenuLap(cMenuObject* element) {
+  return element->type == MENU_TYPE_MENULAP ? dynamic_cast<cMenuLap*>(element) : nullptr;
 }
 cKeyNameBox* AsKeyNameBox(cMenuObject* element) {
   return element->type == MENU_TYPE_KEYNAMEBOX ? dynamic_cast<cKeyNameBox*>(element) : nullptr;
@@ -88,6 +92,7 @@ int cMenuPage::IsAnyActive() const {
   for (sMenuNode* node = head; node; node = node->next) {
     if (cButton* b = AsButton(node->element); b && b->IsChecked()) return 1;
     if (cImage* i = AsImage(node->element); i && i->IsMoving()) return 1;
+    if (cMenuLap* lap = AsMenuLap(node->element); lap && lap->GetCheckedState()) return 1;
   }
   return 0;
 }
@@ -127,6 +132,9 @@ void cMenuPage::ReloadLayerTextures(int pass) {
 void cMenuPage::StartElementSlideIns(float duration, float delay) {
   for (sMenuNode* node = head; node; node = node->next) {
     switch (node->element->type) {
+      case MENU_TYPE_MENULAP:
+        if (cMenuLap* lap = AsMenuLap(node->element)) lap->SlideIn(duration, delay, 0);
+        break;
       default:
         break;
     }
@@ -163,6 +171,9 @@ void cMenuPage::ProcessElement(cMenuObject* element) {
     case MENU_TYPE_FRAME:
       if (auto* frame = dynamic_cast<cFrame*>(element)) frame->Render();
       break;
+    case MENU_TYPE_MENULAP:
+      if (cMenuLap* lap = AsMenuLap(element)) lap->Process(mouseX, mouseY);
+      break;
     case MENU_TYPE_GRID:
       if (auto* grid = dynamic_cast<cGrid*>(element)) grid->Render();
       break;
@@ -198,6 +209,9 @@ void cMenuPage::ReleaseElement(cMenuObject* element) {
     case MENU_TYPE_FRAME:
       if (auto* frame = dynamic_cast<cFrame*>(element)) frame->Release();
       break;
+    case MENU_TYPE_MENULAP:
+      if (cMenuLap* lap = AsMenuLap(element)) lap->Release();
+      break;
     default:
       break;
   }
@@ -221,6 +235,9 @@ void cMenuPage::KeyToElement(cMenuObject* element, int key, int state, int shift
     case MENU_TYPE_CHEAT:
       if (auto* cheat = dynamic_cast<cCheat*>(element)) cheat->OnKey(key, state, shift);
       break;
+    case MENU_TYPE_MENULAP:
+      if (cMenuLap* lap = AsMenuLap(element)) lap->OnKey(key, state, shift);
+      break;
     default:
       break;
   }
@@ -237,6 +254,9 @@ void cMenuPage::KeyUpToElement(cMenuObject* element, int key) {
       break;
     case MENU_TYPE_INPUTBOX:
       if (cInputBox* box = AsInputBox(element)) box->OnKey(key, 2, 0);
+      break;
+    case MENU_TYPE_MENULAP:
+      if (cMenuLap* lap = AsMenuLap(element)) lap->OnKey(key, 2, 0);
       break;
     default:
       break;
@@ -285,6 +305,9 @@ void cMenuPage::MouseButtonToElement(cMenuObject* element, int state, int button
     case MENU_TYPE_KEYNAMEBOX:
       if (cKeyNameBox* box = AsKeyNameBox(element)) box->OnMouseButton(buttonIndex, state);
       break;
+    case MENU_TYPE_MENULAP:
+      if (cMenuLap* lap = AsMenuLap(element)) lap->OnMouseButton(mouseX, mouseY, 0, state, 0);
+      break;
     default:
       break;
   }
@@ -300,6 +323,9 @@ void cMenuPage::ForcedPressToElement(cMenuObject* element) {
       break;
     case MENU_TYPE_KEYNAMEBOX:
       if (cKeyNameBox* box = AsKeyNameBox(element)) box->OnMouseButton(0, 1);
+      break;
+    case MENU_TYPE_MENULAP:
+      if (cMenuLap* lap = AsMenuLap(element)) lap->OnMouseButton(mouseX, mouseY, 0, 1, 1);
       break;
     default:
       break;
