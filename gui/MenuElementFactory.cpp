@@ -2,6 +2,9 @@
 
 #include "gui/Button.h"
 #include "gui/Cheat.h"
+#include "gui/Counter.h"
+#include "gui/HPipe.h"
+#include "gui/ProgressBar.h"
 #include "gui/Frame.h"
 #include "gui/Grid.h"
 #include "gui/Image.h"
@@ -70,6 +73,12 @@ cMenuObject* cMenuElementFactory::Create(cMenuPage* page, int type, const void* 
       d.page = page;  // the key-name box learns its page from it
       return MakeFrom<cMenuLap, sMenuLapDesc>(page, &d, type);
     }
+    case MENU_TYPE_COUNTER:
+      return MakeFrom<cCounter, sCounterDesc>(page, desc, type);
+    case MENU_TYPE_HPIPE:
+      return MakeFrom<cHPipe, sHPipeDesc>(page, desc, type);
+    case MENU_TYPE_PROGRESSBAR:
+      return MakeFrom<cProgressBar, sProgressBarDesc>(page, desc, type);
     case MENU_TYPE_CHEAT: {
       const auto& d = *static_cast<const sCheatDesc*>(desc);
       auto* cheat = new cCheat;

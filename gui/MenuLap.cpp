@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Graphics_Engine/Render.h"
 #include "gui/Button.h"
 #include "gui/Image.h"
 #include "gui/InputBox.h"
@@ -12,32 +11,18 @@
 #include "gui/MenuDescs.h"
 #include "gui/PieceDesc.h"
 #include "gui/Slider.h"
+#include "gui/TextureSize.h"
 #include "kernel/Events.h"
-#include "kernel/Function.h"
 #include "kernel/GameEngine.h"
 #include "kernel/TextField.h"
-#include "kernel/Variables.h"
 
 namespace {
 
 constexpr float PIXEL_UNITS = 0.06f;
 constexpr u32 DIMMED_CAPTION = 0x30000000;
-constexpr u32 KEEP_TEXTURE_SIZE = 8192;
 
 // Volume events by "function" (0: none).
 constexpr u32 FUNCTION_EVENTS[4] = {0, EV_SFX_MASTER_VOLUME, EV_SFX_EFFECT_VOLUME, EV_SFX_MUSIC_VOLUME};
-
-// The size of a knob texture, measured once and given back at once.
-bool MeasureTexture(const char* file, float* w, float* h) {
-  auto* render = static_cast<cRender*>(cVariables::GetPtr("System.Render"));
-  if (!render) return false;
-  sTexture* texture = render->LoadTexture(file, KEEP_TEXTURE_SIZE);
-  if (!texture) return false;
-  *w = static_cast<float>(texture->width);
-  *h = static_cast<float>(texture->height);
-  render->ReleaseTexture(texture);
-  return true;
-}
 
 }  // namespace
 
@@ -103,7 +88,7 @@ void cMenuLap::Init(const sMenuLapDesc& d) {
   }
 
   float tw = 0, th = 0;
-  if (d.sliderTexture[0] && MeasureTexture(d.sliderTexture, &tw, &th)) {
+  if (MeasureMenuTexture(d.sliderTexture, &tw, &th)) {
     knobOffsetX = sliderAlign == 0 ? -(tw * PIXEL_UNITS) : d.width * PIXEL_UNITS;
     knobOffsetY = (d.height - th) * 0.5f * PIXEL_UNITS;
   }
@@ -148,9 +133,7 @@ void cMenuLap::Init(const sMenuLapDesc& d) {
   SetHomePosition(x, y, z);
   SetTabStop(true);
   SetVisible(true);
-  clockPrev = clockNow = clockDelta = 0;
-  slideCurve = std::make_unique<cFunction>();
-  slideCurve->Load("menu\\slide.fv");
+  slide.Init();
 }
 
 void cMenuLap::Release() {
@@ -172,7 +155,7 @@ void cMenuLap::Release() {
   keyNameBox.reset();
   percentLabel.reset();
   percentBackImage.reset();
-  slideCurve.reset();
+  slide.Release();
 }
 
 void cMenuLap::OnPositionChanged() {
@@ -229,7 +212,7 @@ void cMenuLap::Process(float mouseX, float mouseY) {
     SetEvent(MENU_EVENT_CLICK);
     baseButton->SetEvent(MENU_EVENT_NONE);
   }
-  if (sliding) StepSlide();
+  if (slide.IsSliding()) StepSlide();
   if (baseButton) baseButton->Render();
   if (open || !knobImage) {
     if (openKnobImage)
@@ -255,65 +238,32 @@ void cMenuLap::Process(float mouseX, float mouseY) {
 }
 
 void cMenuLap::OnKey(int key, int action, int shift) {
-  if (!HasFocus() || sliding || !IsEnabled()) return;
+  if (!HasFocus() || slide.IsSliding() || !IsEnabled()) return;
   if (baseButton) baseButton->OnKey(key, action, 0);
   if (inputBox) inputBox->OnKey(key, action, shift);
   if (keyNameBox) keyNameBox->OnKey(key, action, 0);
 }
 
 void cMenuLap::OnMouseButton(float x, float y, int button, int action, int forced) {
-  if (sliding || !baseButton || !baseButton->HitTest(x, y)) return;
+  if (slide.IsSliding() || !baseButton || !baseButton->HitTest(x, y)) return;
   baseButton->OnMouseButton(x, y, button, action, forced);
   if (inputBox) inputBox->OnMouseButton(button, action);
   if (keyNameBox && baseButton->HitTest(x, y)) keyNameBox->OnMouseButton(button, action);
 }
 
 int cMenuLap::HitTest(float x, float y) const {
-  return sliding || !baseButton ? 0 : baseButton->HitTest(x, y);
+  return slide.IsSliding() || !baseButton ? 0 : baseButton->HitTest(x, y);
 }
 
-void cMenuLap::StartSlide(const cVector& from, const cVector& to, float duration, float delay, int hide) {
-  slideCurrent = position;
-  slideTarget = to;
-  slideOrigin = from;
-  slideSeconds = duration;
-  slideWait = delay;
-  slideHide = hide;
-  sliding = 1;
-  slideBegin = static_cast<float>(cGameEngine::SimulatedTime);
-  UpdateClock();
-}
+void cMenuLap::SlideIn(float duration, float delay, int hide) { slide.SlideIn(*this, duration, delay, hide); }
 
-void cMenuLap::SlideIn(float duration, float delay, int hide) {
-  SetPosition(outPosition.x, outPosition.y, outPosition.z);
-  StartSlide(outPosition, homePosition, duration, delay, hide);
-}
-
-void cMenuLap::SlideOut(float duration, float delay, int hide) {
-  StartSlide(position, outPosition, duration, delay, hide);
-}
+void cMenuLap::SlideOut(float duration, float delay, int hide) { slide.SlideOut(*this, duration, delay, hide); }
 
 void cMenuLap::SlideTo(float x, float y, float z, float duration, float delay, int hide) {
-  StartSlide(position, cVector(x, y, z), duration, delay, hide);
+  slide.SlideTo(*this, cVector(x, y, z), duration, delay, hide);
 }
 
-void cMenuLap::UpdateClock() {
-  clockNow = static_cast<float>(cGameEngine::SimulatedTime);
-  clockDelta = clockNow - clockPrev;
-  clockPrev = clockNow;
-}
-
-void cMenuLap::StepSlide() {
-  // Runs on the clock of the previous update; a duration of 0 ends at once.
-  const float fraction = AnimationFraction(clockNow, slideBegin, slideWait, slideSeconds);
-  UpdateClock();
-  float f = slideCurve ? slideCurve->Value(fraction) : fraction;
-  // A curve that does not reach 1 exactly would keep the row sliding, deaf to keys, for good.
-  if (fraction >= 1 || !std::isfinite(f)) f = 1;
-  const float x = f * slideTarget.x + (1 - f) * slideOrigin.x, y = f * slideTarget.y + (1 - f) * slideOrigin.y;
-  SetPosition(x, y, slideCurrent.z);
-  if (x == slideTarget.x && y == slideTarget.y) sliding = 0;
-}
+void cMenuLap::StepSlide() { slide.StepElement(*this); }
 
 void cMenuLap::Check() {
   if (baseButton && IsEnabled()) baseButton->Check();

@@ -4,10 +4,10 @@
 #pragma once
 #include <memory>
 
+#include "gui/ElementSlide.h"
 #include "gui/MenuObject.h"
 
 class cButton;
-class cFunction;
 class cImage;
 class cInputBox;
 class cKeyNameBox;
@@ -39,9 +39,9 @@ class cMenuLap : public cMenuObject {
   void SlideIn(float duration, float delay, int hide);
   void SlideOut(float duration, float delay, int hide);
   void SlideTo(float x, float y, float z, float duration, float delay, int hide);
-  void UpdateClock();
+  void UpdateClock() { slide.UpdateClock(); }
   void StepSlide();
-  bool IsSliding() const { return sliding != 0; }
+  bool IsSliding() const { return slide.IsSliding(); }
 
   void Check();
   void Uncheck();
@@ -67,7 +67,6 @@ class cMenuLap : public cMenuObject {
   cImage* GetKnobImage() const { return knobImage.get(); }
 
  private:
-  void StartSlide(const cVector& from, const cVector& to, float duration, float delay, int hide);
   // The caption-like children: the caption label, the input box and the key-name box (each may be null).
   template <class F>
   void ForEachCaption(F f) const;
@@ -79,17 +78,10 @@ class cMenuLap : public cMenuObject {
   std::unique_ptr<cSlider> slider;
   std::unique_ptr<cInputBox> inputBox;
   std::unique_ptr<cKeyNameBox> keyNameBox;
-  s32 sliding = 0;
-  float slideSeconds = 0;
-  float clockPrev = 0, clockNow = 0, clockDelta = 0;
-  float slideBegin = 0;
-  std::unique_ptr<cFunction> slideCurve;
-  float slideWait = 0;
-  cVector slideTarget{0, 0, 0}, slideOrigin{0, 0, 0}, slideCurrent{0, 0, 0};
+  cElementSlide slide;
   float knobOffsetX = 0, knobOffsetY = 0;
   s32 sliderAlign = 0, kind = 0;
   s32 groupId = 0;
-  s32 slideHide = 0;
   s32 open = 0;
   s32 function = 0, lastValue = 0;
   u32 captionColor = 0, captionHiColor = 0;

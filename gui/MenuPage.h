@@ -10,6 +10,7 @@
 class cFunction;
 class cLayer;
 class cMenuLap;
+class cValueBar;
 class cButton;
 class cImage;
 class cLabelButton;
@@ -78,6 +79,9 @@ class cMenuPage {
   cButton* AddButton(const sButtonDesc& desc);
   // The label-button block uses the label record; an alignment of -1 takes the page's label alignment.
   cLabelButton* AddLabelButton(const sLabelDesc& desc);
+  // The value bar has no description block: code makes it.
+  cValueBar* AddValueBar(const char* name, const char* texture1, const char* texture2, float x, float y, float z,
+                         float width, float height);
   // 1 while a checked button or a moving image keeps the page busy, else 0.
   int IsAnyActive() const;
   // Unchecks the buttons and label buttons of the focused element's radio group that do not have the focus.

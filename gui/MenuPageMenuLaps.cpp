@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "gui/Button.h"
+#include "gui/HPipe.h"
 #include "gui/MenuLap.h"
 #include "gui/MenuPage.h"
 
@@ -14,8 +15,11 @@ cMenuLap* AsMenuLap(cMenuObject* element) {
 }  // namespace
 
 void cMenuPage::StartElementSlideOuts(float duration, float delay) {
-  for (sMenuNode* node = head; node; node = node->next)
+  for (sMenuNode* node = head; node; node = node->next) {
     if (cMenuLap* lap = AsMenuLap(node->element)) lap->SlideOut(duration, delay, 0);
+    auto* pipe = node->element->type == MENU_TYPE_HPIPE ? dynamic_cast<cHPipe*>(node->element) : nullptr;
+    if (pipe) pipe->SlideOut(duration, delay, 0);
+  }
 }
 
 int cMenuPage::GetCheckedIndex(int groupId) const {

@@ -12,6 +12,10 @@
 #include "gui/Frame.h"
 #include "gui/Grid.h"
 #include "gui/MenuLap.h"
+#include "gui/Counter.h"
+#include "gui/HPipe.h"
+#include "gui/ProgressBar.h"
+#include "gui/ValueBar.h"
 #include "gui/Label.h"
 #include "gui/LabelButton.h"
 #include "gui/Layer.h"
@@ -47,6 +51,9 @@ cInputBox* AsInputBox(cMenuObject* element) {
 }
 cMenuLap* AsMenuLap(cMenuObject* element) {
   return element->type == MENU_TYPE_MENULAP ? dynamic_cast<cMenuLap*>(element) : nullptr;
+}
+cHPipe* AsHPipe(cMenuObject* element) {
+  return element->type == MENU_TYPE_HPIPE ? dynamic_cast<cHPipe*>(element) : nullptr;
 }
 cKeyNameBox* AsKeyNameBox(cMenuObject* element) {
   return element->type == MENU_TYPE_KEYNAMEBOX ? dynamic_cast<cKeyNameBox*>(element) : nullptr;
@@ -93,6 +100,7 @@ int cMenuPage::IsAnyActive() const {
     if (cButton* b = AsButton(node->element); b && b->IsChecked()) return 1;
     if (cImage* i = AsImage(node->element); i && i->IsMoving()) return 1;
     if (cMenuLap* lap = AsMenuLap(node->element); lap && lap->GetCheckedState()) return 1;
+    if (cHPipe* pipe = AsHPipe(node->element); pipe && pipe->IsSliding()) return 1;
   }
   return 0;
 }
@@ -109,6 +117,14 @@ void cMenuPage::UncheckGroupSiblings() {
     if (cButton* b = AsButton(e); b && b->GetGroupId() == group) b->Uncheck();
     if (cLabelButton* l = AsLabelButton(e); l && l->GetGroupId() == group) l->ClearPressed();
   }
+}
+
+cValueBar* cMenuPage::AddValueBar(const char* elementName, const char* texture1, const char* texture2, float x,
+                                  float y, float z, float w, float h) {
+  auto* bar = new cValueBar;
+  bar->Init(elementName, texture1, texture2, x, y, z, w, h);
+  AddObject(bar, MENU_TYPE_VALUEBAR);
+  return bar;
 }
 
 cImage* cMenuPage::AddImage(const sImageDesc& desc) {
@@ -134,6 +150,9 @@ void cMenuPage::StartElementSlideIns(float duration, float delay) {
     switch (node->element->type) {
       case MENU_TYPE_MENULAP:
         if (cMenuLap* lap = AsMenuLap(node->element)) lap->SlideIn(duration, delay, 0);
+        break;
+      case MENU_TYPE_HPIPE:
+        if (cHPipe* pipe = AsHPipe(node->element)) pipe->SlideIn(duration, delay, 0);
         break;
       default:
         break;
@@ -174,6 +193,18 @@ void cMenuPage::ProcessElement(cMenuObject* element) {
     case MENU_TYPE_MENULAP:
       if (cMenuLap* lap = AsMenuLap(element)) lap->Process(mouseX, mouseY);
       break;
+    case MENU_TYPE_HPIPE:
+      if (cHPipe* pipe = AsHPipe(element)) pipe->Process();
+      break;
+    case MENU_TYPE_COUNTER:
+      if (auto* counter = dynamic_cast<cCounter*>(element)) counter->Process();
+      break;
+    case MENU_TYPE_PROGRESSBAR:
+      if (auto* bar = dynamic_cast<cProgressBar*>(element)) bar->Render();
+      break;
+    case MENU_TYPE_VALUEBAR:
+      if (auto* bar = dynamic_cast<cValueBar*>(element)) bar->Process();
+      break;
     case MENU_TYPE_GRID:
       if (auto* grid = dynamic_cast<cGrid*>(element)) grid->Render();
       break;
@@ -212,6 +243,15 @@ void cMenuPage::ReleaseElement(cMenuObject* element) {
     case MENU_TYPE_MENULAP:
       if (cMenuLap* lap = AsMenuLap(element)) lap->Release();
       break;
+    case MENU_TYPE_HPIPE:
+      if (cHPipe* pipe = AsHPipe(element)) pipe->Release();
+      break;
+    case MENU_TYPE_COUNTER:
+      if (auto* counter = dynamic_cast<cCounter*>(element)) counter->Release();
+      break;
+    case MENU_TYPE_PROGRESSBAR:
+      if (auto* bar = dynamic_cast<cProgressBar*>(element)) bar->Release();
+      break;
     default:
       break;
   }
@@ -237,6 +277,9 @@ void cMenuPage::KeyToElement(cMenuObject* element, int key, int state, int shift
       break;
     case MENU_TYPE_MENULAP:
       if (cMenuLap* lap = AsMenuLap(element)) lap->OnKey(key, state, shift);
+      break;
+    case MENU_TYPE_VALUEBAR:
+      if (auto* bar = dynamic_cast<cValueBar*>(element)) bar->OnKey(key, state, shift);
       break;
     default:
       break;
