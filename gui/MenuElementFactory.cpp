@@ -4,6 +4,7 @@
 #include "gui/Cheat.h"
 #include "gui/Counter.h"
 #include "gui/HPipe.h"
+#include "gui/PopUpMenu.h"
 #include "gui/ProgressBar.h"
 #include "gui/Frame.h"
 #include "gui/Grid.h"
@@ -79,6 +80,11 @@ cMenuObject* cMenuElementFactory::Create(cMenuPage* page, int type, const void* 
       return MakeFrom<cHPipe, sHPipeDesc>(page, desc, type);
     case MENU_TYPE_PROGRESSBAR:
       return MakeFrom<cProgressBar, sProgressBarDesc>(page, desc, type);
+    case MENU_TYPE_POPUPMENU: {
+      sPopUpMenuDesc d = *static_cast<const sPopUpMenuDesc*>(desc);
+      d.page = page;
+      return MakeFrom<cPopUpMenu, sPopUpMenuDesc>(page, &d, type);
+    }
     case MENU_TYPE_CHEAT: {
       const auto& d = *static_cast<const sCheatDesc*>(desc);
       auto* cheat = new cCheat;

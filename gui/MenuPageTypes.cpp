@@ -16,6 +16,7 @@
 #include "gui/HPipe.h"
 #include "gui/ProgressBar.h"
 #include "gui/ValueBar.h"
+#include "gui/PopUpMenu.h"
 #include "gui/Label.h"
 #include "gui/LabelButton.h"
 #include "gui/Layer.h"
@@ -196,6 +197,9 @@ void cMenuPage::ProcessElement(cMenuObject* element) {
     case MENU_TYPE_HPIPE:
       if (cHPipe* pipe = AsHPipe(element)) pipe->Process();
       break;
+    case MENU_TYPE_POPUPMENU:
+      if (auto* popUp = dynamic_cast<cPopUpMenu*>(element)) popUp->Render();
+      break;
     case MENU_TYPE_COUNTER:
       if (auto* counter = dynamic_cast<cCounter*>(element)) counter->Process();
       break;
@@ -246,6 +250,9 @@ void cMenuPage::ReleaseElement(cMenuObject* element) {
     case MENU_TYPE_HPIPE:
       if (cHPipe* pipe = AsHPipe(element)) pipe->Release();
       break;
+    case MENU_TYPE_POPUPMENU:
+      if (auto* popUp = dynamic_cast<cPopUpMenu*>(element)) popUp->Release();
+      break;
     case MENU_TYPE_COUNTER:
       if (auto* counter = dynamic_cast<cCounter*>(element)) counter->Release();
       break;
@@ -280,6 +287,9 @@ void cMenuPage::KeyToElement(cMenuObject* element, int key, int state, int shift
       break;
     case MENU_TYPE_VALUEBAR:
       if (auto* bar = dynamic_cast<cValueBar*>(element)) bar->OnKey(key, state, shift);
+      break;
+    case MENU_TYPE_POPUPMENU:
+      if (auto* popUp = dynamic_cast<cPopUpMenu*>(element)) popUp->OnKey(key, state, shift);
       break;
     default:
       break;
