@@ -78,6 +78,7 @@ TEST_F(LayerGl, TheDemoPageDraws) {
   test::WriteFile("Graphics/MenuTextures/HUD_all.tga", std::string(bytes.begin(), bytes.end()));
   test::WriteCurve("fv/Menu/flash.fv");
   test::WriteCurve("fv/menu/slide.fv");
+  test::WriteCurve("fv/menu/menu_sinus.fv");
   std::filesystem::create_directories("MenuDatas");
   std::filesystem::copy_file(std::string(RAVX_MENU_DATA) + "/GuiDemo.dat", "MenuDatas/GuiDemo.dat");
   StartLayers();
