@@ -2,3 +2,12 @@
 
 int MenuEditorMode = 0;
 u8 SwallowNextKeyUp = 0;
+u8 ChatInputOpen = 0;
+cMenuPage* KeyCaptureHidePage = nullptr;
+u32 KeyConflictTime = 0;
+u32 KeyReservedTime = 0;
+cVector MinimapPan{0, 0, 0};
+float MinimapGridSpacingX = 0;
+float MinimapGridSpacingZ = 0;
+float MinimapSpanX = 0;
+float MinimapSpanY = 0;

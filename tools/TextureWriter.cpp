@@ -3,7 +3,8 @@
 // Patterns: base (tiles with mortar), lightmap (soft light pools), detail (fine grey grain), glow (a round sprite
 // whose alpha falls off from the middle), grass (blades on a transparent ground, for the detail objects), stone
 // (mottled grey), holes44 and holes42 (bullet-hole atlases of 4 x 4 and 4 x 2 cells: a dark
-// hole with a ragged rim in each cell, a different one per cell, transparent around it). A DDS gets the whole mip chain with --mips and six faces with --cube.
+// hole with a ragged rim in each cell, a different one per cell, transparent around it), digits (the ten digits side
+// by side). A DDS gets the whole mip chain with --mips and six faces with --cube.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -107,12 +108,28 @@ uint32_t Stone(float u, float v) {
 uint32_t Holes44(float u, float v) { return Holes(u, v, 4, 4); }
 uint32_t Holes42(float u, float v) { return Holes(u, v, 4, 2); }
 
+// The ten digits side by side in seven-segment strokes, white on clear: the counter's digit strip.
+uint32_t Digits(float u, float v) {
+  // Segments a (top), b, c (right, top to bottom), d (bottom), e, f (left, bottom to top), g (middle).
+  constexpr uint8_t SEGMENTS[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+  const int digit = std::min(9, int(u * 10));
+  const float x = u * 10 - float(digit), y = v;
+  const float l = 0.2f, r = 0.8f, t = 0.1f, m = 0.5f, b = 0.9f, w = 0.09f;
+  auto across = [&](float at) { return std::fabs(y - at) < w && x > l && x < r; };
+  auto down = [&](float side, float from, float to) { return std::fabs(x - side) < w && y > from && y < to; };
+  const bool lit[7] = {across(t), down(r, t, m), down(r, m, b), across(b), down(l, m, b), down(l, t, m), across(m)};
+  for (int s = 0; s < 7; ++s)
+    if (lit[s] && (SEGMENTS[digit] >> s & 1)) return Argb(1, 1, 1, 1);
+  return Argb(0, 1, 1, 1);
+}
+
 struct sPatternName {
   const char* name;
   tPattern pattern;
 };
 constexpr sPatternName Patterns[] = {{"base", Base}, {"lightmap", Lightmap}, {"detail", Detail}, {"glow", Glow},
-                                  {"grass", Grass}, {"stone", Stone}, {"holes44", Holes44}, {"holes42", Holes42}};
+                                  {"grass", Grass}, {"stone", Stone}, {"holes44", Holes44}, {"holes42", Holes42},
+                                  {"digits", Digits}};
 
 // The DDS writer asks texel by texel; the chosen pattern and the top level's size are set once in main.
 tPattern Chosen = nullptr;
@@ -123,7 +140,7 @@ uint32_t DdsTexel(int, int level, UINT x, UINT y) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: ravx_texture <base|lightmap|detail|glow|grass|stone|holes44|holes42> <width> <height> <out.tga|out.dds> "
+  std::fprintf(stderr, "usage: ravx_texture <base|lightmap|detail|glow|grass|stone|holes44|holes42|digits> <width> <height> <out.tga|out.dds> "
                        "[--mips] [--cube]\n");
   return 2;
 }

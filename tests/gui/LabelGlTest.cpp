@@ -141,6 +141,7 @@ TEST_F(LabelGl, TheDemoPageMatchesItsStagedPicture) {
   Copy(std::string(RAVX_MENU_DATA) + "/GuiDemo.dat", "MenuDatas/GuiDemo.dat");
   test::WriteCurve("fv/Menu/flash.fv");
   test::WriteCurve("fv/menu/slide.fv");
+  test::WriteCurve("fv/menu/menu_sinus.fv");
   StartLayers();
   cMenuPage page;
   page.Init();
