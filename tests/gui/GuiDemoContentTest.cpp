@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "gui/Button.h"
 #include "gui/Cheat.h"
 #include "gui/Counter.h"
 #include "gui/InputBox.h"
@@ -64,6 +65,8 @@ TEST_F(GuiDemoContentTest, DemoPageLoadsItsElements) {
     page.Process(static_cast<float>(cGameEngine::SimulatedTime), 0, 0);
   }
   EXPECT_FALSE(music->IsSliding());
+  // The page's checked radio button keeps it busy by itself; with it unchecked, the settled rows leave it idle.
+  dynamic_cast<cButton*>(page.FindByName("DemoRadioB")->element)->SetChecked(0);
   EXPECT_EQ(page.IsAnyActive(), 0);
 }
 
