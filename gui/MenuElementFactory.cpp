@@ -1,13 +1,16 @@
 #include "gui/MenuElementFactory.h"
 
 #include "gui/Button.h"
+#include "gui/HScrollBar.h"
 #include "gui/Image.h"
 #include "gui/ImageGrid.h"
 #include "gui/Label.h"
 #include "gui/LabelButton.h"
 #include "gui/Layer.h"
+#include "gui/ListBox.h"
 #include "gui/MenuPage.h"
 #include "gui/RunningCodeEffect.h"
+#include "gui/ScrollBar.h"
 #include "gui/TextList.h"
 #include "gui/TextManager.h"
 #include "kernel/Log.h"
@@ -51,6 +54,22 @@ cMenuObject* cMenuElementFactory::Create(cMenuPage* page, int type, const void* 
       list->Init(*static_cast<const sTextListDesc*>(desc));
       return page->AddObject(list, type);
     }
+    // Many-line elements: the list box and the scroll bars.
+    case MENU_TYPE_LISTBOX: {
+      auto* list = new cListBox;
+      list->Init(*static_cast<const sListBoxDesc*>(desc));
+      return page->AddObject(list, type);
+    }
+    case MENU_TYPE_SCROLLBAR: {
+      auto* bar = new cScrollBar;
+      bar->Init(*static_cast<const sScrollBarDesc*>(desc));
+      return page->AddObject(bar, type);
+    }
+    case MENU_TYPE_H_SCROLLBAR: {
+      auto* bar = new cHScrollBar;
+      bar->Init(*static_cast<const sScrollBarDesc*>(desc));
+      return page->AddObject(bar, type);
+    }
     default:
       // Each element class brings its case; until then its blocks are read and nothing is made.
       logWrite("--- cMenuControll::LoadMenu - No element class for \"%s\", \"%s\" not created",
@@ -92,6 +111,26 @@ void cMenuElementFactory::SetBackgroundRows(cMenuObject* labelButton, int backgr
 void cMenuElementFactory::AddBackgroundCell(cMenuObject* labelButton, int background, const sMenuCell& cell) {
   if (auto* b = dynamic_cast<cLabelButton*>(labelButton))
     b->AddBackgroundCell(background, GridCell(cell), cell.height, cell.width);
+}
+
+void cMenuElementFactory::SetBaseColumns(cMenuObject* scrollBar, int columns) {
+  if (auto* b = dynamic_cast<cScrollBarBase*>(scrollBar)) b->SetBaseColumns(0, columns);
+}
+
+void cMenuElementFactory::SetBaseRows(cMenuObject* scrollBar, int rows) {
+  if (auto* b = dynamic_cast<cScrollBarBase*>(scrollBar)) b->SetBaseRows(0, rows);
+}
+
+void cMenuElementFactory::AddBaseCell(cMenuObject* scrollBar, const sMenuCell& cell) {
+  if (auto* b = dynamic_cast<cScrollBarBase*>(scrollBar)) b->AddBaseCell(0, GridCell(cell), cell.height, cell.width);
+}
+
+void cMenuElementFactory::SetHeader(cMenuObject* listBox, const char* header) {
+  if (auto* l = dynamic_cast<cListBox*>(listBox)) l->SetHeader(header);
+}
+
+void cMenuElementFactory::AddItem(cMenuObject* listBox, const char* row, int value) {
+  if (auto* l = dynamic_cast<cListBox*>(listBox)) l->AddItem(row, "", -1, value, 1);
 }
 
 cMenuElementFactory& cMenuElementFactory::Default() {

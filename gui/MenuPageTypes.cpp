@@ -4,11 +4,14 @@
 #include "gui/MenuPage.h"
 
 #include "gui/Button.h"
+#include "gui/HScrollBar.h"
 #include "gui/Image.h"
 #include "gui/ImageGrid.h"
 #include "gui/Label.h"
 #include "gui/LabelButton.h"
 #include "gui/Layer.h"
+#include "gui/ListBox.h"
+#include "gui/ScrollBar.h"
 #include "gui/TextList.h"
 #include "gui/TextManager.h"
 
@@ -35,6 +38,15 @@ cButton* AsButton(cMenuObject* element) {
 }
 cLabelButton* AsLabelButton(cMenuObject* element) {
   return element->type == MENU_TYPE_LABELBUTTON ? dynamic_cast<cLabelButton*>(element) : nullptr;
+}
+cListBox* AsListBox(cMenuObject* element) {
+  return element->type == MENU_TYPE_LISTBOX ? dynamic_cast<cListBox*>(element) : nullptr;
+}
+cScrollBar* AsScrollBar(cMenuObject* element) {
+  return element->type == MENU_TYPE_SCROLLBAR ? dynamic_cast<cScrollBar*>(element) : nullptr;
+}
+cHScrollBar* AsHScrollBar(cMenuObject* element) {
+  return element->type == MENU_TYPE_H_SCROLLBAR ? dynamic_cast<cHScrollBar*>(element) : nullptr;
 }
 }  // namespace
 
@@ -149,6 +161,15 @@ void cMenuPage::ProcessElement(cMenuObject* element) {
     case MENU_TYPE_TEXTLIST:
       if (auto* list = dynamic_cast<cTextList*>(element)) list->Render();
       break;
+    case MENU_TYPE_LISTBOX:
+      if (cListBox* list = AsListBox(element)) list->Process(mouseX, mouseY);
+      break;
+    case MENU_TYPE_SCROLLBAR:
+      if (cScrollBar* bar = AsScrollBar(element)) bar->Render();
+      break;
+    case MENU_TYPE_H_SCROLLBAR:
+      if (cHScrollBar* bar = AsHScrollBar(element)) bar->Render();
+      break;
     default:
       break;
   }
@@ -177,6 +198,13 @@ void cMenuPage::ReleaseElement(cMenuObject* element) {
     case MENU_TYPE_TEXTMANAGER:
     case MENU_TYPE_RUNNING_CODE_EFFECT:
       if (auto* texts = dynamic_cast<cTextManager*>(element)) texts->Release();
+      break;
+    case MENU_TYPE_LISTBOX:
+      if (cListBox* list = AsListBox(element)) list->Release();
+      break;
+    case MENU_TYPE_SCROLLBAR:
+    case MENU_TYPE_H_SCROLLBAR:
+      if (auto* bar = dynamic_cast<cScrollBarBase*>(element)) bar->Release();
       break;
     default:
       break;
@@ -239,6 +267,15 @@ void cMenuPage::MouseButtonToElement(cMenuObject* element, int state, int button
     case MENU_TYPE_LABELBUTTON:
       if (cLabel* label = AsLabel(element)) label->OnMouseButton(mouseX, mouseY, buttonIndex, state);
       break;
+    case MENU_TYPE_LISTBOX:
+      if (cListBox* list = AsListBox(element)) list->OnMouseButton(mouseX, mouseY, 0, state, 0);
+      break;
+    case MENU_TYPE_SCROLLBAR:
+      if (cScrollBar* bar = AsScrollBar(element)) bar->OnMouseButton(mouseX, mouseY, 0, state);
+      break;
+    case MENU_TYPE_H_SCROLLBAR:
+      if (cHScrollBar* bar = AsHScrollBar(element)) bar->OnMouseButton(mouseX, mouseY, 0, state);
+      break;
     default:
       break;
   }
@@ -256,6 +293,9 @@ void cMenuPage::ForcedPressToElement(cMenuObject* element) {
 
 void cMenuPage::DoubleClickToElement(cMenuObject* element) {
   switch (element->type) {
+    case MENU_TYPE_LISTBOX:
+      if (cListBox* list = AsListBox(element)) list->OnDoubleClick();
+      break;
     default:
       break;
   }
