@@ -65,8 +65,12 @@ class cMenuPage {
   cButton* AddButton(const sButtonDesc& desc);
   // The label-button block uses the label record; an alignment of -1 takes the page's label alignment.
   cLabelButton* AddLabelButton(const sLabelDesc& desc);
-  // 1 while a checked button or a moving image keeps the page busy, else 0.
+  // 1 while a checked button or a moving image keeps the page busy, or the busy query of a menulap, horizontal
+  // pipe or minimap icon answers 1 (checked, sliding, animating); else 0.
   int IsAnyActive() const;
+  // The classes of those three types register their busy query here by type id; an unregistered type is idle.
+  using tBusyQuery = int (*)(cMenuObject* element);
+  static void SetBusyQuery(int type, tBusyQuery query);
   // Unchecks the buttons and label buttons of the focused element's radio group that do not have the focus.
   void UncheckGroupSiblings();
   // -1 addresses every layer, another pass the layers of that release pass.

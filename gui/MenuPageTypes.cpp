@@ -85,10 +85,23 @@ cButton* cMenuPage::AddButton(const sButtonDesc& desc) {
   return Make<cButton>(*this, desc, MENU_TYPE_BUTTON);
 }
 
+namespace {
+cMenuPage::tBusyQuery BusyQueries[MENU_TYPE_COUNT] = {};
+bool HasBusyQuery(int type) {
+  return type == MENU_TYPE_MENULAP || type == MENU_TYPE_HPIPE || type == MENU_TYPE_MINIMAP_ICON;
+}
+}  // namespace
+
+void cMenuPage::SetBusyQuery(int type, tBusyQuery query) {
+  if (HasBusyQuery(type)) BusyQueries[type] = query;
+}
+
 int cMenuPage::IsAnyActive() const {
   for (sMenuNode* node = head; node; node = node->next) {
     if (cButton* b = AsButton(node->element); b && b->IsChecked()) return 1;
     if (cImage* i = AsImage(node->element); i && i->IsMoving()) return 1;
+    const int type = node->element->type;
+    if (HasBusyQuery(type) && BusyQueries[type] && BusyQueries[type](node->element)) return 1;
   }
   return 0;
 }

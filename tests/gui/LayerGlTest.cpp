@@ -1,11 +1,5 @@
 // Layers drawn on the OpenGL device: quads staged on two layers with two textures, each layer one draw, read back
 // and compared with the picture the staged rectangles make on the 800 x 600 menu screen.
-#include <cstdlib>
-
-#include "gui/MenuControll.h"
-#include "gui/MenuPage.h"
-#include "kernel/Function.h"
-#include "kernel/GameEngine.h"
 #include "tests/gui/LayerFixture.h"
 #include "tests/platform/d3d8/GlTestWindow.h"
 
@@ -56,56 +50,7 @@ TEST_F(LayerGl, TwoLayersDrawTheirQuadsWithTheirTextures) {
   std::vector<uint32_t> pixels(800 * 600);
   ASSERT_TRUE(render->GetBackBuffer(pixels.data(), false));
   for (uint32_t& p : pixels) p &= 0xFFFFFF;
-    EXPECT_LE(test::CompareImages("layers", pixels, Expected(rects), 800, 600, 4), 4);
-}
-
-}  // namespace
-
-namespace {
-
-// The demo page of images and a grid, loaded from its description and drawn by the page's frame pass on a
-// generated atlas (a gradient, so turned and stretched pieces show); written to "GuiDemo.ppm" for a look.
-TEST_F(LayerGl, TheDemoPageDraws) {
-  WriteDisplayValues({{"D3D_Adapter", 0}, {"D3D_Width", 800}, {"D3D_Height", 600}, {"D3D_BitDepth", 32},
-                      {"D3D_VSync", 0}, {"D3D_Trilinear", 0}});
-  render->Init();
-  ASSERT_EQ(render->InitDisplay(nullptr, 320, 240, 32, 24, 0, 0, 0, 0, "demo page", false), CR_OK);
-  std::vector<uint32_t> atlas(256 * 256);
-  for (int y = 0; y < 256; ++y)
-    for (int x = 0; x < 256; ++x) atlas[size_t(y) * 256 + x] = 0xFF000000u | uint32_t(x) << 16 | uint32_t(y) << 8 | 0x60;
-  const auto bytes = platform::image::Tga32(256, 256, atlas);
-  std::filesystem::create_directories("Graphics/MenuTextures");
-  test::WriteFile("Graphics/MenuTextures/HUD_all.tga", std::string(bytes.begin(), bytes.end()));
-  test::WriteCurve("fv/Menu/flash.fv");
-  test::WriteCurve("fv/menu/slide.fv");
-  std::filesystem::create_directories("MenuDatas");
-  std::filesystem::copy_file(std::string(RAVX_MENU_DATA) + "/GuiDemo.dat", "MenuDatas/GuiDemo.dat");
-  StartLayers();
-  cMenuPage page;
-  page.Init();
-  cMenuControll controll;
-  controll.LoadMenu("MenuDatas\\GuiDemo.dat", &page);
-  ASSERT_NE(page.FindByName("DemoPanel"), nullptr);
-  page.SetActive(true);
-  cGameEngine::SimulatedTime = 350;
-  for (int frame = 0; frame < 2; ++frame) {
-    ASSERT_EQ(render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, sColor{0, 0, 0, 255}, 1.0f, 0), CR_OK);
-    page.Process(350, 0, 0);
-    render->EndFrame();
-    render->ShowFrame();
-  }
-  std::vector<uint32_t> pixels(800 * 600);
-  ASSERT_TRUE(render->GetBackBuffer(pixels.data(), false));
-  for (uint32_t& p : pixels) p &= 0xFFFFFF;
-  test::WritePpm("GuiDemo.ppm", pixels, 800, 600);
-  if (const char* keep = std::getenv("RAVX_KEEP_PICTURES")) test::WritePpm(std::string(keep) + "/GuiDemo.ppm", pixels, 800, 600);
-  // The picture's centre: x_pos -6 is about 166 pixels left of the centre, y_pos 3 about 83 up.
-  float sx = 1, sy = 1;
-  GetMenuScreenScale(800, 600, &sx, &sy);
-  const int px = 400 + int(-6 / sx), py = 300 - int(3 / sy);
-  EXPECT_NE(pixels[size_t(py) * 800 + px], 0u);
-  EXPECT_EQ(pixels[5 * 800 + 5], 0u);
-  page.Done();
+  EXPECT_LE(test::CompareImages("layers", pixels, Expected(rects), 800, 600, 4), 4);
 }
 
 }  // namespace

@@ -1,0 +1,168 @@
+// ravx_menuatlas: draws the menu atlas, the one texture of the menu and HUD layers, as a 256 x 256 32-bit TGA.
+//   ravx_menuatlas <out.tga>
+// Menu descriptions name its pieces by texel rectangle (x1 y1 x2 y2, y downwards), so the rectangles are fixed:
+//   picture        0 0 128 96      framed landscape (the demo's images)
+//   push button    128 0 192 128   4 states of 64 x 32, top to bottom: up, up focused, down, down focused
+//   round button   192 0 224 128   4 states of 32 x 32 in the same order (a disc; its mask "Menu/round.msk")
+//   check box      224 0 256 128   4 states of 32 x 32 in the same order (down shows the tick)
+//   panel frame    0 96 48 144     3 x 3 pieces of 16 x 16: corners, edges and the centre of a dark panel
+//   raised frame   48 96 96 144    the same pieces, a lit frame (label-button backgrounds, up)
+//   sunken frame   96 96 144 144   the same pieces, a pressed frame (label-button backgrounds, down)
+//   plain fills    64 144 176 160  7 squares of 16 x 16: white, black, grey, half-clear black, amber, blue, green
+//   emblem         0 144 64 208    a compass star on clear ground (turned images)
+// Colours are kept light where a layer tints them with the element's colour.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/d3d8/ImageWriter.h"
+
+namespace {
+
+constexpr int Size = 256;
+
+struct sRgb {
+  float r, g, b;
+};
+
+uint32_t Argb(float a, sRgb c) {
+  auto byte = [](float x) { return uint32_t(std::clamp(x, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return byte(a) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+}
+
+sRgb Mix(sRgb a, sRgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+sRgb Scale(sRgb c, float f) { return {c.r * f, c.g * f, c.b * f}; }
+
+class cAtlas {
+ public:
+  std::vector<uint32_t> texels = std::vector<uint32_t>(Size * Size, 0);
+
+  void Set(int x, int y, uint32_t argb) {
+    if (x >= 0 && x < Size && y >= 0 && y < Size) texels[size_t(y) * Size + size_t(x)] = argb;
+  }
+  // Fills (x, y, w, h) texel by texel with f(u, v), u and v the texel centre's fractions of the rectangle.
+  template <class F>
+  void Fill(int x, int y, int w, int h, F f) {
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) Set(x + i, y + j, f((float(i) + 0.5f) / float(w), (float(j) + 0.5f) / float(h)));
+  }
+};
+
+// A bevelled box: a lit top-left edge and a dark bottom-right one (swapped when sunken), `edge` texels wide.
+uint32_t Bevel(float u, float v, int w, int h, sRgb face, bool sunken, float edge = 2.5f) {
+  const float x = u * float(w), y = v * float(h);
+  const float fromLit = std::min(x, y), fromDark = std::min(float(w) - x, float(h) - y);
+  sRgb c = face;
+  if (fromLit < edge && fromLit <= fromDark)
+    c = sunken ? Scale(face, 0.45f) : Mix(face, {1, 1, 1}, 0.6f);
+  else if (fromDark < edge)
+    c = sunken ? Mix(face, {1, 1, 1}, 0.6f) : Scale(face, 0.45f);
+  else
+    c = Scale(face, 1.0f - 0.25f * v);  // a slight fall of light over the face
+  return Argb(1, c);
+}
+
+void Picture(cAtlas& a) {
+  a.Fill(0, 0, 128, 96, [](float u, float v) {
+    const float x = u * 128, y = v * 96;
+    if (x < 2 || y < 2 || x > 126 || y > 94) return Argb(1, {0.9f, 0.85f, 0.6f});
+    const float sun = std::hypot(u - 0.72f, v - 0.3f);
+    if (sun < 0.1f) return Argb(1, {1.0f, 0.9f, 0.4f});
+    const float hill = 0.68f + 0.08f * std::sin(u * 9.0f) + 0.05f * std::sin(u * 23.0f + 1.0f);
+    if (v > hill) return Argb(1, Mix({0.25f, 0.55f, 0.2f}, {0.1f, 0.3f, 0.1f}, (v - hill) * 3));
+    return Argb(1, Mix({0.25f, 0.45f, 0.85f}, {0.75f, 0.85f, 0.95f}, v / hill));
+  });
+}
+
+// Four 64 x 32 states of the push button.
+void PushButton(cAtlas& a) {
+  const sRgb faces[4] = {{0.3f, 0.4f, 0.6f}, {0.45f, 0.6f, 0.85f}, {0.25f, 0.3f, 0.45f}, {0.35f, 0.5f, 0.75f}};
+  for (int s = 0; s < 4; ++s)
+    a.Fill(128, s * 32, 64, 32, [&](float u, float v) { return Bevel(u, v, 64, 32, faces[s], s >= 2); });
+}
+
+// Four 32 x 32 states of the round button: a disc with a rim, lit when focused, with a dot when down.
+void RoundButton(cAtlas& a) {
+  for (int s = 0; s < 4; ++s)
+    a.Fill(192, s * 32, 32, 32, [&](float u, float v) {
+      const float d = std::hypot(u - 0.5f, v - 0.5f) * 2;
+      if (d > 1) return 0u;
+      const sRgb rim = s % 2 ? sRgb{1, 0.85f, 0.4f} : sRgb{0.75f, 0.75f, 0.8f};
+      if (d > 0.8f) return Argb(std::min(1.0f, (1 - d) * 16), rim);
+      if (s >= 2 && d < 0.4f) return Argb(1, {0.95f, 0.35f, 0.2f});
+      return Argb(1, Mix({0.3f, 0.35f, 0.45f}, {0.15f, 0.18f, 0.25f}, v));
+    });
+}
+
+// Four 32 x 32 states of the check box: a sunken square, a rim when focused, a tick when down.
+void CheckBox(cAtlas& a) {
+  for (int s = 0; s < 4; ++s)
+    a.Fill(224, s * 32, 32, 32, [&](float u, float v) {
+      const float x = u * 32, y = v * 32;
+      if (s % 2 && (x < 2 || y < 2 || x > 30 || y > 30)) return Argb(1, {1, 0.85f, 0.4f});
+      if (x < 4 || y < 4 || x > 28 || y > 28) return Argb(0, {0, 0, 0});
+      // The tick: two strokes, down-right then up-right.
+      const float d1 = std::fabs((y - 16) - (x - 8)), d2 = std::fabs((y - 24) + (x - 14));
+      const bool tick = s >= 2 && ((x >= 8 && x <= 14 && d1 < 2.5f) || (x >= 13 && x <= 25 && d2 < 2.5f));
+      if (tick) return Argb(1, {0.3f, 0.95f, 0.3f});
+      return Bevel((x - 4) / 24, (y - 4) / 24, 24, 24, {0.2f, 0.22f, 0.28f}, true, 2);
+    });
+}
+
+// 3 x 3 frame pieces of 16 x 16 at (x, y): one bevelled 48 x 48 box, cut into corners, edges and centre.
+void Frame(cAtlas& a, int x, int y, sRgb face, bool sunken, float alpha) {
+  a.Fill(x, y, 48, 48, [&](float u, float v) {
+    const uint32_t c = Bevel(u, v, 48, 48, face, sunken, 3);
+    return (c & 0xFFFFFF) | uint32_t(alpha * 255.0f + 0.5f) << 24;
+  });
+}
+
+void Fills(cAtlas& a) {
+  const uint32_t fills[7] = {0xFFFFFFFF, 0xFF000000, 0xFF808080, 0x80000000, 0xFFFFB020, 0xFF3060E0, 0xFF30C040};
+  for (int i = 0; i < 7; ++i) a.Fill(64 + i * 16, 144, 16, 16, [&](float, float) { return fills[i]; });
+}
+
+void Emblem(cAtlas& a) {
+  a.Fill(0, 144, 64, 64, [](float u, float v) {
+    const float x = u * 2 - 1, y = v * 2 - 1, r = std::hypot(x, y);
+    const float angle = std::atan2(y, x);
+    // Four long points and four short ones.
+    const float points = std::pow(std::fabs(std::cos(angle * 2)), 8.0f);
+    const float reach = 0.35f + 0.6f * points + 0.25f * std::pow(std::fabs(std::sin(angle * 2)), 8.0f);
+    if (r > reach) return (r < 0.98f && r > 0.9f) ? Argb(0.8f, {0.9f, 0.85f, 0.6f}) : 0u;
+    const bool north = y < 0 && std::fabs(x) < 0.5f * -y;
+    return Argb(1, north ? sRgb{0.9f, 0.25f, 0.2f} : Mix({0.95f, 0.95f, 0.9f}, {0.5f, 0.5f, 0.55f}, r));
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: ravx_menuatlas <out.tga>\n");
+    return 2;
+  }
+  cAtlas atlas;
+  Picture(atlas);
+  PushButton(atlas);
+  RoundButton(atlas);
+  CheckBox(atlas);
+  Frame(atlas, 0, 96, {0.12f, 0.16f, 0.22f}, false, 0.85f);
+  Frame(atlas, 48, 96, {0.35f, 0.45f, 0.6f}, false, 1);
+  Frame(atlas, 96, 96, {0.25f, 0.3f, 0.4f}, true, 1);
+  Fills(atlas);
+  Emblem(atlas);
+  const auto bytes = platform::image::Tga32(Size, Size, atlas.texels);
+  const std::filesystem::path file = argv[1];
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "ravx_menuatlas: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}
