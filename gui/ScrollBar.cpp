@@ -122,7 +122,8 @@ void cScrollBar::Render() {
       if (OnPart(ARROW_LE)) SetValue(value + 1);
     } else if (inTrack) {
       const float ht = (height / 2 - 13) * sy;
-      SetValue(DraggedValue(std::trunc((position.y + ht - MenuMouseY) / (2 * ht) * static_cast<float>(positions)), value));
+      const float share = (position.y + ht - MenuMouseY) / (2 * ht);
+      SetValue(DraggedValue(std::trunc(share * static_cast<float>(positions)), value));
     }
   }
 

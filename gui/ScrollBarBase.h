@@ -47,10 +47,10 @@ class cScrollBarBase : public cMenuObject {
   };
   void MakeParts(const sPartDesc (&table)[PART_COUNT], u32 colour, cMenuObject* partLayer, cMenuObject* scroll);
   void MakeBase(float x, float y, cMenuObject* gridLayer, cMenuObject* scroll);
-  bool OnPart(int part) const;
+  bool OnPart(int part) const;  // the pointer is on that picture
   // A value dragged to: a degenerate track (NaN or a huge quotient) gives the fallback instead of an integer
   // conversion out of range.
-  static int DraggedValue(float v, int fallback) { return v > -2e9f && v < 2e9f ? static_cast<int>(v) : fallback; }  // the pointer is on that picture
+  static int DraggedValue(float v, int fallback) { return v > -2e9f && v < 2e9f ? static_cast<int>(v) : fallback; }
   void ShowValue(int value);
   void UpdateHeld();
   // Shows the tooltip while the page is active and the pointer is in the track or on an arrow.
