@@ -55,21 +55,12 @@ cMenuObject* cMenuElementFactory::Create(cMenuPage* page, int type, const void* 
       return page->AddObject(list, type);
     }
     // Many-line elements: the list box and the scroll bars.
-    case MENU_TYPE_LISTBOX: {
-      auto* list = new cListBox;
-      list->Init(*static_cast<const sListBoxDesc*>(desc));
-      return page->AddObject(list, type);
-    }
-    case MENU_TYPE_SCROLLBAR: {
-      auto* bar = new cScrollBar;
-      bar->Init(*static_cast<const sScrollBarDesc*>(desc));
-      return page->AddObject(bar, type);
-    }
-    case MENU_TYPE_H_SCROLLBAR: {
-      auto* bar = new cHScrollBar;
-      bar->Init(*static_cast<const sScrollBarDesc*>(desc));
-      return page->AddObject(bar, type);
-    }
+    case MENU_TYPE_LISTBOX:
+      return page->AddListBox(*static_cast<const sListBoxDesc*>(desc));
+    case MENU_TYPE_SCROLLBAR:
+      return page->AddScrollBar(*static_cast<const sScrollBarDesc*>(desc));
+    case MENU_TYPE_H_SCROLLBAR:
+      return page->AddHScrollBar(*static_cast<const sScrollBarDesc*>(desc));
     default:
       // Each element class brings its case; until then its blocks are read and nothing is made.
       logWrite("--- cMenuControll::LoadMenu - No element class for \"%s\", \"%s\" not created",

@@ -128,6 +128,16 @@ cImageGrid* cMenuPage::AddImageGrid(const sImageGridDesc& desc) {
   return Make<cImageGrid>(*this, desc, MENU_TYPE_IMAGEGRID);
 }
 
+cListBox* cMenuPage::AddListBox(const sListBoxDesc& desc) { return Make<cListBox>(*this, desc, MENU_TYPE_LISTBOX); }
+
+cScrollBar* cMenuPage::AddScrollBar(const sScrollBarDesc& desc) {
+  return Make<cScrollBar>(*this, desc, MENU_TYPE_SCROLLBAR);
+}
+
+cHScrollBar* cMenuPage::AddHScrollBar(const sScrollBarDesc& desc) {
+  return Make<cHScrollBar>(*this, desc, MENU_TYPE_H_SCROLLBAR);
+}
+
 void cMenuPage::ReleaseLayerTextures(int pass) {
   for (sMenuNode* node = head; node; node = node->next)
     if (cLayer* layer = AsLayer(node->element)) layer->ReleaseTextures(pass);

@@ -250,6 +250,9 @@ TEST_F(ListBoxTest, BlocksLoadLinkAndDraw) {
                   "  items {\n  header \"Name Players Mode\"\n  @\"Vorn One\" \"3/8\" \"VORN\"@ 1\n"
                   "  @\"Miss Two\" \"0/8\" \"MISS\"@ 0\n  }\n }\n"
                   " listbox NoRows text_layer L2 fontattrib_file_name font.fa height 4 items { }\n }\n"
+                  " { label Value layer L2 fontattrib_file_name font.fa }\n"
+                  " h_scrollbar Volume layer L2 width 100 height 12 minvalue 2 maxvalue 9 value 5 label Value\n"
+                  "  base { 0 0 }\n }\n"
                   "END\n");
   cMenuControll controll;
   controll.LoadMenu("page.dat", &page);
@@ -269,6 +272,11 @@ TEST_F(ListBoxTest, BlocksLoadLinkAndDraw) {
   ASSERT_NE(bare, nullptr);
   EXPECT_EQ(bare->GetRowCount(), 1);
   EXPECT_FLOAT_EQ(bare->GetRowHeight(), 4.0f) << "no rows: one line";
+  auto* volume = dynamic_cast<cHScrollBar*>(page.FindByName("Volume")->element);
+  ASSERT_NE(volume, nullptr);
+  EXPECT_EQ(volume->GetValue(), 5);
+  EXPECT_EQ(volume->GetMaxValue(), 8);
+  EXPECT_STREQ(dynamic_cast<cLabel*>(page.FindByName("Value")->element)->GetCaption(), "5");
 
   ASSERT_EQ(render->BeginFrame(CLEAR_TARGET, sColor{0, 0, 0, 255}, 1.0f, 0), CR_OK);
   page.Process(0, 0, 0);
