@@ -27,8 +27,8 @@ class cLabel : public cMenuObject {
   // The glyph file reader the colour labels share; false when the file is missing (the table is left as it was).
   static bool ReadGlyphFile(const char* fileName, float (&out)[LABEL_GLYPHS][4], const char* owner);
   void SetCaption(const char* t);
-  const char* GetCaption() const { return caption ? caption : ""; }
-  const char* GetText() const { return text ? text : ""; }
+  const char* GetCaption() const { return caption; }
+  const char* GetText() const { return text; }
   void SetCaptionDelayed(const char* t, float seconds);
   void UpdateDelayedCaption();
   void SetAlign(int mode) {

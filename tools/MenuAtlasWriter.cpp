@@ -9,13 +9,14 @@
 //   raised frame   48 96 96 144    the same pieces, a lit frame (label-button backgrounds, up)
 //   sunken frame   96 96 144 144   the same pieces, a pressed frame (label-button backgrounds, down)
 //   plain fills    64 144 176 160  7 squares of 16 x 16: white, black, grey, half-clear black, amber, blue, green
-//   emblem         0 144 64 208    a compass star on clear ground (turned images)
+//   emblem         0 160 64 224    a compass star on clear ground (turned images)
 //   selection bar  108 371 120 387 the list box's bar behind the selected row (tinted by the list box)
 //   bar border     154 474 157 477 the scroll bars' border pieces
 //   bar buttons    160 400 206 413 a scroll bar's "buttonsulpos" 160 400: the left/up arrow at +0, the right
 //                                  arrow at +16, the horizontal slider at +32 +2 (14 x 3), and the vertical
 //                                  slider's one texel at +0 +0
-// Colours are kept light where a layer tints them with the element's colour.
+// Colours are kept light where a layer tints them with the element's colour. The layers filter between texels:
+// a piece drawn stretched or turned takes its rectangle a texel inside its edge, or has clear texels around it.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -131,7 +132,7 @@ void Fills(cAtlas& a) {
 }
 
 void Emblem(cAtlas& a) {
-  a.Fill(0, 144, 64, 64, [](float u, float v) {
+  a.Fill(0, 160, 64, 64, [](float u, float v) {
     const float x = u * 2 - 1, y = v * 2 - 1, r = std::hypot(x, y);
     const float angle = std::atan2(y, x);
     // Four long points and four short ones.

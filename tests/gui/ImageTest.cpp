@@ -5,6 +5,7 @@
 
 #include "gui/Image.h"
 #include "gui/ImageGrid.h"
+#include "gui/Label.h"
 #include "gui/MenuControll.h"
 #include "gui/MenuPage.h"
 #include "gui/ScrollBar.h"
@@ -192,6 +193,52 @@ TEST_F(ImageTest, HitTestEdgesAndScrollBand) {
   EXPECT_EQ(image->HitTest(0, -hh + 1.05f), 1) << "moved up by 0.5 per step";
   image->OnMouseButton(0, 0, 0, 1);
   EXPECT_EQ(image->GetEvent(), MENU_EVENT_CLICK);
+}
+
+// The tooltip goes into the monitor once as the pointer enters; leaving clears the monitor only while it still
+// shows this tooltip, and only while the owner page is active does the pointer count.
+TEST_F(ImageTest, TooltipIntoTheMonitor) {
+  test::WriteCurve("fv/menu/slide.fv");
+  cMenuPage page;
+  page.Init();
+  page.SetActive(true);
+  sLabelDesc m{};
+  CopyTextField(m.group, "NULL");
+  m.layer = layer;
+  m.lengthLimit = 128;
+  m.visible = m.enabled = 1;
+  cLabel monitor;
+  monitor.Init(m);
+  sImageDesc d = Desc(100, 100);
+  CopyTextField(d.tooltip, "Tip");
+  d.tooltipMonitor = &monitor;
+  d.page = &page;
+  cImage* image = Image(d);
+  struct sStep {
+    float mouseX;
+    const char* monitorBefore;  // nullptr: left as it is
+    const char* monitorAfter;
+  };
+  const sStep steps[] = {
+      {0, nullptr, "Tip"},        // entering writes the tooltip
+      {0, "Other", "Other"},      // written once: another text stays while the pointer rests
+      {10, nullptr, "Other"},     // leaving does not clear another element's text
+      {0, nullptr, "Tip"},        // entering again
+      {10, nullptr, ""},          // leaving clears its own tooltip
+  };
+  MenuMouseY = 0;
+  for (const sStep& s : steps) {
+    if (s.monitorBefore) monitor.SetCaption(s.monitorBefore);
+    MenuMouseX = s.mouseX;
+    image->Render();
+    EXPECT_STREQ(monitor.GetCaption(), s.monitorAfter) << s.mouseX;
+  }
+  page.SetActive(false);
+  MenuMouseX = 0;
+  image->Render();
+  EXPECT_STREQ(monitor.GetCaption(), "") << "an inactive page shows no tooltip";
+  monitor.Done();
+  page.Done();
 }
 
 TEST_F(ImageTest, GridCellsLayoutAndBounds) {

@@ -184,7 +184,8 @@ TEST_F(LabelGl, TheDemoPageMatchesItsStagedPicture) {
   std::vector<uint32_t> pixels(W * H);
   ASSERT_TRUE(render->GetBackBuffer(pixels.data(), false));
   for (uint32_t& p : pixels) p &= 0xFFFFFF;
-  if (const char* keep = std::getenv("RAVX_KEEP_PICTURES")) test::WritePpm(std::string(keep) + "/GuiDemo.ppm", pixels, W, H);
+  const char* keep = std::getenv("RAVX_KEEP_PICTURES");  // a folder to keep the frame and its expected picture in
+  if (keep) test::WritePpm(std::string(keep) + "/GuiDemo.ppm", pixels, W, H);
 
   // The expected picture: the layers in the page's order, each with its texture.
   std::map<int, sTexture> texture;
@@ -192,8 +193,9 @@ TEST_F(LabelGl, TheDemoPageMatchesItsStagedPicture) {
   for (sMenuNode* node = page.head; node; node = node->next)
     if (auto* layer = dynamic_cast<cLayer*>(node->element)) {
       order.push_back(layer->layerIndex);
-      texture[layer->layerIndex] = ReadTexture(std::strstr(layer->GetName(), "Text") ? "Graphics/MenuTextures/font_armor.tga"
-                                                                                     : "Graphics/MenuTextures/HUD_all.tga");
+      const bool text = std::strstr(layer->GetName(), "Text") != nullptr;
+      texture[layer->layerIndex] = ReadTexture(std::string("Graphics/MenuTextures/") +
+                                               (text ? "font_armor.tga" : "HUD_all.tga"));
     }
   ASSERT_EQ(order.size(), 3u);
   ASSERT_GT(staged.size(), 300u);
@@ -201,8 +203,7 @@ TEST_F(LabelGl, TheDemoPageMatchesItsStagedPicture) {
   for (int layer : order)
     for (size_t i = 0; i + 2 < staged.size(); i += 3)
       if (int(staged[i].nx) == layer) DrawTriangle(expected, &staged[i], texture[layer]);
-  if (const char* keep = std::getenv("RAVX_KEEP_PICTURES"))
-    test::WritePpm(std::string(keep) + "/GuiDemo.expected.ppm", expected, W, H);
+  if (keep) test::WritePpm(std::string(keep) + "/GuiDemo.expected.ppm", expected, W, H);
   // A few points of the page as placed in its description, which the staged picture takes on trust: the amber
   // and the tinted fill, the clipped picture's kept and dropped halves, and the monitor's line showing text.
   float sx = 1, sy = 1;

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "gui/Label.h"
+#include "gui/MenuPage.h"
+#include "kernel/Variables.h"
 #include "kernel/GameEngine.h"
 #include "tests/gui/LayerFixture.h"
 
@@ -131,7 +133,9 @@ TEST_F(LabelTest, GlyphFilesFromOutside) {
     label.Init(Desc("a"));
     label.LoadFont(c.what);
     EXPECT_FLOAT_EQ(label.GetGlyph(32)[2] - label.GetGlyph(32)[0], c.firstWidth) << c.what;
-    if (c.log) EXPECT_TRUE(Logged(c.log)) << c.what;
+    if (c.log) {
+      EXPECT_TRUE(Logged(c.log)) << c.what;
+    }
     for (int i = 32; i < 256; ++i) EXPECT_TRUE(std::isfinite(label.GetGlyph(i)[2]));
   }
   cLabel label;
@@ -159,10 +163,13 @@ TEST_F(LabelTest, DrawingColoursShadowPressedAndJustified) {
   label.SetEnabled(true);
   label.pulsing = 1;
   label.SetColor(0x0058685C);  // the colour's own alpha bits would stay set
-  cGameEngine::SimulatedTime = 0;  // sin(0): half the opacity
-  cLayerManager::BeginFrame();
-  label.Render(100, 100, 0);
-  EXPECT_EQ(test::StagedVertices()[6].colour >> 24, 127u);
+  // The alpha at simulated times (ms) where sin(t / 100) is 0, about 0.48, about 1 and about -1.
+  for (const auto& [ms, alpha] : {std::pair{0u, 127u}, {50u, 188u}, {157u, 254u}, {471u, 0u}}) {
+    cGameEngine::SimulatedTime = ms;
+    cLayerManager::BeginFrame();
+    label.Render(100, 100, 0);
+    EXPECT_EQ(test::StagedVertices()[6].colour >> 24, alpha) << ms;
+  }
 
   // One non-space character justified: nothing becomes infinite.
   sLabelDesc j = Desc("a ", 3);
@@ -184,6 +191,85 @@ TEST_F(LabelTest, DrawingColoursShadowPressedAndJustified) {
   cGameEngine::SimulatedTime = 1500;
   later.Render(100, 100, 0);
   EXPECT_STREQ(later.GetCaption(), "new");
+}
+
+// Glyph quads on the menu plane, read back unsnapped (the credits switch the pixel snap off): the pen, spacing,
+// shadow and pressed offsets, justified advances, codes below 32 on glyph 0, and the focused width.
+TEST_F(LabelTest, GlyphQuadsOffsetsAndAdvances) {
+  static s32* credits = nullptr;
+  cVariables::GetIntPointer("Menu.CreditsVisible", &credits);
+  *credits = 1;
+  // The left edge, bottom and u of the left edge of every glyph quad staged, shadows included.
+  struct sQuad {
+    float x, y, u;
+  };
+  auto quads = [&](cLabel& label) {
+    cLayerManager::BeginFrame();
+    label.Render(100, 100, 0);
+    std::vector<sQuad> out;
+    const auto v = test::StagedVertices();
+    for (size_t i = 0; i + 5 < v.size(); i += 6)  // corner 0 of a quad is the third vertex staged
+      out.push_back({(v[i + 2].x - 399.5f) * sx, (v[i + 2].y - 299.5f) * sy, v[i + 2].u});
+    return out;
+  };
+  const float a = 5 * sx, b = 6 * sx, space = 4 * sx;  // glyph widths of 'a', 'b' and ' '
+  struct sCase {
+    const char* what;
+    const char* caption;
+    int align, shadow, pressed;
+    float spacing, width;
+    std::vector<sQuad> expected;
+  };
+  const float ua = 65 * 8 / 256.0f, ub = 66 * 8 / 256.0f;  // u of the left edges of 'a' and 'b'
+  const float centred = 1 - (a + b) / 2;
+  const float free = 10 - (a + space + b);  // justified over 10 units: one gap, one space
+  const float extra = free * 1 * 0.25f, spaceFactor = free * 4 * sx * 0.75f + 1;
+  const sCase cases[] = {
+      {"spacing", "ab", 0, 0, 0, 0.1f, 0, {{1, 2, ua}, {1 + a + 0.1f, 2, ub}}},
+      {"centred", "ab", 1, 0, 0, 0, 0, {{centred, 2, ua}, {centred + a, 2, ub}}},
+      {"shadow", "a", 0, 1, 0, 0, 0, {{1.05f, 1.975f, ua}, {1, 2, ua}}},
+      {"pressed", "a", 0, 1, 1, 0, 0, {{1.03f, 1.92f, ua}, {1.03f, 1.97f, ua}}},
+      {"below 32", "\x01", 0, 0, 0, 0, 0, {{1, 2, 0}}},
+      {"justified", "a b", 3, 0, 0, 0, 10,
+       {{1, 2, ua}, {1 + a + extra, 2, 0}, {1 + a + extra + space * spaceFactor, 2, ub}}},
+  };
+  for (const sCase& c : cases) {
+    sLabelDesc d = Desc(c.caption, c.align);
+    d.position.Set(1, 2, 0);
+    d.shadow = c.shadow;
+    d.spacing = c.spacing;
+    d.width = static_cast<s32>(c.width);
+    cLabel label;
+    label.Init(d);
+    label.SetPressed(c.pressed);
+    const auto q = quads(label);
+    ASSERT_EQ(q.size(), c.expected.size()) << c.what;
+    for (size_t i = 0; i < q.size(); ++i) {
+      EXPECT_NEAR(q[i].x, c.expected[i].x, 1e-4) << c.what << " quad " << i;
+      EXPECT_NEAR(q[i].y, c.expected[i].y, 1e-4) << c.what << " quad " << i;
+      EXPECT_FLOAT_EQ(q[i].u, c.expected[i].u) << c.what << " quad " << i;
+    }
+  }
+  *credits = 0;
+
+  // The focused width leaves the last character (an input box's caret) out, except on a plain label.
+  for (int type : {MENU_TYPE_LABEL, MENU_TYPE_INPUTBOX, MENU_TYPE_LABELBUTTON}) {
+    cLabel label;
+    label.Init(Desc("ab"));
+    label.type = type;
+    label.SetFocus(true);
+    label.SetCaption("ba");
+    EXPECT_NEAR(label.GetCaptionWidth(), type == MENU_TYPE_LABEL ? a + b : b, 1e-5) << type;
+  }
+
+  // Alignment -1 takes the page's label alignment.
+  test::WriteCurve("fv/menu/slide.fv");
+  cMenuPage page;
+  page.Init();
+  page.SetLabelAlignDefault(2);
+  EXPECT_EQ(page.AddLabel(Desc("x", -1))->GetAlign(), 2);
+  EXPECT_EQ(page.AddLabel(Desc("x", 1))->GetAlign(), 1);
+  page.Done();
 }
 
 TEST_F(LabelTest, EnterAndMKeys) {
