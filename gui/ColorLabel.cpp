@@ -84,6 +84,7 @@ void cColorLabel::Init(const sInit& d) {
   SetWidth(d.width);
   SetEnabled(true);
   SetVisible(true);
+  SetScale(1, 1, 1);
   SetName(d.name);
   align = defaultAlign = d.align;
   size = d.size;

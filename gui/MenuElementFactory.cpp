@@ -8,6 +8,7 @@
 #include "gui/ProgressBar.h"
 #include "gui/Frame.h"
 #include "gui/Grid.h"
+#include "gui/HScrollBar.h"
 #include "gui/Image.h"
 #include "gui/ImageGrid.h"
 #include "gui/InputBox.h"
@@ -16,8 +17,10 @@
 #include "gui/LabelButton.h"
 #include "gui/Layer.h"
 #include "gui/MenuLap.h"
+#include "gui/ListBox.h"
 #include "gui/MenuPage.h"
 #include "gui/RunningCodeEffect.h"
+#include "gui/ScrollBar.h"
 #include "gui/TextList.h"
 #include "gui/TextManager.h"
 #include "kernel/Log.h"
@@ -109,6 +112,13 @@ cMenuObject* cMenuElementFactory::Create(cMenuPage* page, int type, const void* 
       list->Init(*static_cast<const sTextListDesc*>(desc));
       return page->AddObject(list, type);
     }
+    // Many-line elements: the list box and the scroll bars.
+    case MENU_TYPE_LISTBOX:
+      return page->AddListBox(*static_cast<const sListBoxDesc*>(desc));
+    case MENU_TYPE_SCROLLBAR:
+      return page->AddScrollBar(*static_cast<const sScrollBarDesc*>(desc));
+    case MENU_TYPE_H_SCROLLBAR:
+      return page->AddHScrollBar(*static_cast<const sScrollBarDesc*>(desc));
     default:
       // Each element class brings its case; until then its blocks are read and nothing is made.
       logWrite("--- cMenuControll::LoadMenu - No element class for \"%s\", \"%s\" not created",
@@ -158,6 +168,26 @@ void cMenuElementFactory::SetBackgroundRows(cMenuObject* labelButton, int backgr
 void cMenuElementFactory::AddBackgroundCell(cMenuObject* labelButton, int background, const sMenuCell& cell) {
   if (auto* b = dynamic_cast<cLabelButton*>(labelButton))
     b->AddBackgroundCell(background, GridCell(cell), cell.height, cell.width);
+}
+
+void cMenuElementFactory::SetBaseColumns(cMenuObject* scrollBar, int columns) {
+  if (auto* b = dynamic_cast<cScrollBarBase*>(scrollBar)) b->SetBaseColumns(0, columns);
+}
+
+void cMenuElementFactory::SetBaseRows(cMenuObject* scrollBar, int rows) {
+  if (auto* b = dynamic_cast<cScrollBarBase*>(scrollBar)) b->SetBaseRows(0, rows);
+}
+
+void cMenuElementFactory::AddBaseCell(cMenuObject* scrollBar, const sMenuCell& cell) {
+  if (auto* b = dynamic_cast<cScrollBarBase*>(scrollBar)) b->AddBaseCell(0, GridCell(cell), cell.height, cell.width);
+}
+
+void cMenuElementFactory::SetHeader(cMenuObject* listBox, const char* header) {
+  if (auto* l = dynamic_cast<cListBox*>(listBox)) l->SetHeader(header);
+}
+
+void cMenuElementFactory::AddItem(cMenuObject* listBox, const char* row, int value) {
+  if (auto* l = dynamic_cast<cListBox*>(listBox)) l->AddItem(row, "", -1, value, 1);
 }
 
 cMenuElementFactory& cMenuElementFactory::Default() {

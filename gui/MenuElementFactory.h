@@ -24,12 +24,13 @@ class cMenuElementFactory {
   virtual void SetBackgroundColumns(cMenuObject* labelButton, int background, int columns);
   virtual void SetBackgroundRows(cMenuObject* labelButton, int background, int rows);
   virtual void AddBackgroundCell(cMenuObject* labelButton, int background, const sMenuCell& cell);
-  virtual void SetBaseColumns(cMenuObject* scrollBar, int columns) {}
-  virtual void SetBaseRows(cMenuObject* scrollBar, int rows) {}
-  virtual void AddBaseCell(cMenuObject* scrollBar, const sMenuCell& cell) {}
+  virtual void SetBaseColumns(cMenuObject* scrollBar, int columns);
+  virtual void SetBaseRows(cMenuObject* scrollBar, int rows);
+  virtual void AddBaseCell(cMenuObject* scrollBar, const sMenuCell& cell);
   virtual void AddCell(cMenuObject* imageGrid, const sMenuCell& cell);
-  virtual void SetHeader(cMenuObject* listBox, const char* header) {}
-  virtual void AddItem(cMenuObject* listBox, const char* row, int value) {}
+  virtual void SetHeader(cMenuObject* listBox, const char* header);
+  // A row of an "items" list: no tag, value -1, `value` as the selectable flag, sorted and filtered at once.
+  virtual void AddItem(cMenuObject* listBox, const char* row, int value);
 
   // The factory the controllers use unless they are given another.
   static cMenuElementFactory& Default();

@@ -21,6 +21,11 @@ class cImageGrid;
 struct sImageDesc;
 struct sImageGridDesc;
 struct sLayerDesc;
+class cListBox;
+struct sListBoxDesc;
+class cScrollBar;
+class cHScrollBar;
+struct sScrollBarDesc;
 
 struct sMenuNode {
   cMenuObject* element;  // owned
@@ -76,6 +81,11 @@ class cMenuPage {
   // An alignment of -1 takes the page's label alignment.
   cLabel* AddLabel(const sLabelDesc& desc);
   cImageGrid* AddImageGrid(const sImageGridDesc& desc);
+  // A list box links the scroll bar its record names, so that bar has to be on the page already.
+  cListBox* AddListBox(const sListBoxDesc& desc);
+  cScrollBar* AddScrollBar(const sScrollBarDesc& desc);
+  // Its pictures draw in the page's "LayerHUD" layer.
+  cHScrollBar* AddHScrollBar(const sScrollBarDesc& desc);
   cButton* AddButton(const sButtonDesc& desc);
   // The label-button block uses the label record; an alignment of -1 takes the page's label alignment.
   cLabelButton* AddLabelButton(const sLabelDesc& desc);

@@ -4,6 +4,7 @@
 #include "gui/MenuPage.h"
 
 #include "gui/Button.h"
+#include "gui/HScrollBar.h"
 #include "gui/Image.h"
 #include "gui/ImageGrid.h"
 #include "gui/InputBox.h"
@@ -20,6 +21,8 @@
 #include "gui/Label.h"
 #include "gui/LabelButton.h"
 #include "gui/Layer.h"
+#include "gui/ListBox.h"
+#include "gui/ScrollBar.h"
 #include "gui/TextList.h"
 #include "gui/TextManager.h"
 
@@ -58,6 +61,15 @@ cHPipe* AsHPipe(cMenuObject* element) {
 }
 cKeyNameBox* AsKeyNameBox(cMenuObject* element) {
   return element->type == MENU_TYPE_KEYNAMEBOX ? dynamic_cast<cKeyNameBox*>(element) : nullptr;
+}
+cListBox* AsListBox(cMenuObject* element) {
+  return element->type == MENU_TYPE_LISTBOX ? dynamic_cast<cListBox*>(element) : nullptr;
+}
+cScrollBar* AsScrollBar(cMenuObject* element) {
+  return element->type == MENU_TYPE_SCROLLBAR ? dynamic_cast<cScrollBar*>(element) : nullptr;
+}
+cHScrollBar* AsHScrollBar(cMenuObject* element) {
+  return element->type == MENU_TYPE_H_SCROLLBAR ? dynamic_cast<cHScrollBar*>(element) : nullptr;
 }
 }  // namespace
 
@@ -149,6 +161,16 @@ cImageGrid* cMenuPage::AddImageGrid(const sImageGridDesc& desc) {
   return Make<cImageGrid>(*this, desc, MENU_TYPE_IMAGEGRID);
 }
 
+cListBox* cMenuPage::AddListBox(const sListBoxDesc& desc) { return Make<cListBox>(*this, desc, MENU_TYPE_LISTBOX); }
+
+cScrollBar* cMenuPage::AddScrollBar(const sScrollBarDesc& desc) {
+  return Make<cScrollBar>(*this, desc, MENU_TYPE_SCROLLBAR);
+}
+
+cHScrollBar* cMenuPage::AddHScrollBar(const sScrollBarDesc& desc) {
+  return Make<cHScrollBar>(*this, desc, MENU_TYPE_H_SCROLLBAR);
+}
+
 void cMenuPage::ReleaseLayerTextures(int pass) {
   for (sMenuNode* node = head; node; node = node->next)
     if (cLayer* layer = AsLayer(node->element)) layer->ReleaseTextures(pass);
@@ -225,6 +247,15 @@ void cMenuPage::ProcessElement(cMenuObject* element) {
     case MENU_TYPE_GRID:
       if (auto* grid = dynamic_cast<cGrid*>(element)) grid->Render();
       break;
+    case MENU_TYPE_LISTBOX:
+      if (cListBox* list = AsListBox(element)) list->Process(mouseX, mouseY);
+      break;
+    case MENU_TYPE_SCROLLBAR:
+      if (cScrollBar* bar = AsScrollBar(element)) bar->Render();
+      break;
+    case MENU_TYPE_H_SCROLLBAR:
+      if (cHScrollBar* bar = AsHScrollBar(element)) bar->Render();
+      break;
     default:
       break;
   }
@@ -271,6 +302,13 @@ void cMenuPage::ReleaseElement(cMenuObject* element) {
       break;
     case MENU_TYPE_PROGRESSBAR:
       if (auto* bar = dynamic_cast<cProgressBar*>(element)) bar->Release();
+      break;
+    case MENU_TYPE_LISTBOX:
+      if (cListBox* list = AsListBox(element)) list->Release();
+      break;
+    case MENU_TYPE_SCROLLBAR:
+    case MENU_TYPE_H_SCROLLBAR:
+      if (auto* bar = dynamic_cast<cScrollBarBase*>(element)) bar->Release();
       break;
     default:
       break;
@@ -374,6 +412,15 @@ void cMenuPage::MouseButtonToElement(cMenuObject* element, int state, int button
     case MENU_TYPE_MENULAP:
       if (cMenuLap* lap = AsMenuLap(element)) lap->OnMouseButton(mouseX, mouseY, 0, state, 0);
       break;
+    case MENU_TYPE_LISTBOX:
+      if (cListBox* list = AsListBox(element)) list->OnMouseButton(mouseX, mouseY, 0, state, 0);
+      break;
+    case MENU_TYPE_SCROLLBAR:
+      if (cScrollBar* bar = AsScrollBar(element)) bar->OnMouseButton(mouseX, mouseY, 0, state);
+      break;
+    case MENU_TYPE_H_SCROLLBAR:
+      if (cHScrollBar* bar = AsHScrollBar(element)) bar->OnMouseButton(mouseX, mouseY, 0, state);
+      break;
     default:
       break;
   }
@@ -400,6 +447,9 @@ void cMenuPage::ForcedPressToElement(cMenuObject* element) {
 
 void cMenuPage::DoubleClickToElement(cMenuObject* element) {
   switch (element->type) {
+    case MENU_TYPE_LISTBOX:
+      if (cListBox* list = AsListBox(element)) list->OnDoubleClick();
+      break;
     default:
       break;
   }

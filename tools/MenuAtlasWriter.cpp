@@ -1,4 +1,4 @@
-// ravx_menuatlas: draws the menu atlas, the one texture of the menu and HUD layers, as a 256 x 256 32-bit TGA.
+// ravx_menuatlas: draws the menu atlas, the one texture of the menu and HUD layers, as a 512 x 512 32-bit TGA.
 //   ravx_menuatlas <out.tga>
 // Menu descriptions name its pieces by texel rectangle (x1 y1 x2 y2, y downwards), so the rectangles are fixed:
 //   picture        0 0 128 96      framed landscape (the demo's images)
@@ -10,6 +10,11 @@
 //   sunken frame   96 96 144 144   the same pieces, a pressed frame (label-button backgrounds, down)
 //   plain fills    64 144 176 160  7 squares of 16 x 16: white, black, grey, half-clear black, amber, blue, green
 //   emblem         0 160 64 224    a compass star on clear ground (turned images)
+//   selection bar  108 371 120 387 the list box's bar behind the selected row (tinted by the list box)
+//   bar border     154 474 157 477 the scroll bars' border pieces
+//   bar buttons    160 400 206 413 a scroll bar's "buttonsulpos" 160 400: the left/up arrow at +0, the right
+//                                  arrow at +16, the horizontal slider at +32 +2 (14 x 3), and the vertical
+//                                  slider's one texel at +0 +0
 // Colours are kept light where a layer tints them with the element's colour. The layers filter between texels:
 // a piece drawn stretched or turned takes its rectangle a texel inside its edge, or has clear texels around it.
 #include <algorithm>
@@ -23,7 +28,7 @@
 
 namespace {
 
-constexpr int Size = 256;
+constexpr int Size = 512;
 
 struct sRgb {
   float r, g, b;
@@ -139,6 +144,31 @@ void Emblem(cAtlas& a) {
   });
 }
 
+// The list box's selection bar: a light band, brighter in the middle, that the list box tints.
+void SelectionBar(cAtlas& a) {
+  a.Fill(108, 371, 12, 16, [](float, float v) {
+    const float light = 0.75f + 0.25f * (1.0f - std::fabs(v - 0.5f) * 2.0f);
+    return Argb(1, {light, light, light});
+  });
+}
+
+// The scroll bars' pieces: border texels, two arrow boxes, the horizontal knob and the vertical knob's texel.
+void ScrollBarPieces(cAtlas& a) {
+  a.Fill(154, 474, 3, 3, [](float, float) { return Argb(1, {0.7f, 0.75f, 0.8f}); });
+  const int bx = 160, by = 400;
+  const sRgb face{0.35f, 0.45f, 0.6f};
+  for (int right = 0; right < 2; ++right)
+    a.Fill(bx + 16 * right, by, 14, 13, [&](float u, float v) {
+      // A triangle pointing left (or right), on a raised box.
+      const float du = right ? u - 0.3f : 0.7f - u, dv = std::fabs(v - 0.5f);
+      if (du > 0 && du < 0.4f && dv < (0.4f - du) * 0.9f) return Argb(1, {0.95f, 0.9f, 0.7f});
+      return Bevel(u, v, 14, 13, face, false, 1.5f);
+    });
+  a.Fill(bx + 32, by + 2, 14, 3,
+         [](float, float v) { return Argb(1, Mix({0.9f, 0.92f, 0.95f}, {0.6f, 0.65f, 0.75f}, v)); });
+  a.Set(bx, by, Argb(1, {0.8f, 0.85f, 0.92f}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,6 +186,8 @@ int main(int argc, char** argv) {
   Frame(atlas, 96, 96, {0.25f, 0.3f, 0.4f}, true, 1);
   Fills(atlas);
   Emblem(atlas);
+  SelectionBar(atlas);
+  ScrollBarPieces(atlas);
   const auto bytes = platform::image::Tga32(Size, Size, atlas.texels);
   const std::filesystem::path file = argv[1];
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());

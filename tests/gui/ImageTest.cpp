@@ -186,6 +186,7 @@ TEST_F(ImageTest, HitTestEdgesAndScrollBand) {
   EXPECT_EQ(image->HitTest(hw * 0.99f, hh * 0.99f), 1);
   cScrollBar bar;
   bar.SetBand(hh * 0.5f, -10);
+  bar.SetMaxValue(10);
   bar.SetValue(2);  // one unit up
   image->yScroll = &bar;
   EXPECT_EQ(image->HitTest(0, hh * 0.6f), 0) << "clamped into the band";

@@ -11,6 +11,7 @@
 #include "gui/Button.h"
 #include "gui/Image.h"
 #include "gui/Label.h"
+#include "gui/ListBox.h"
 #include "gui/MenuControll.h"
 #include "gui/MenuPage.h"
 #include "gui/MenuUtils.h"
@@ -138,6 +139,7 @@ TEST_F(LabelGl, TheDemoPageMatchesItsStagedPicture) {
     Copy(textures + "/" + name, std::string("Graphics/MenuTextures/") + name);
   Copy(std::string(RAVX_DATA) + "/Language/MenuDatas/English.lng", "MenuDatas/English.lng");
   Copy(std::string(RAVX_DATA) + "/Game/Menu/round.msk", "Menu/round.msk");
+  Copy(std::string(RAVX_DATA) + "/Game/Menu/RunningCode.txt", "Menu/RunningCode.txt");
   Copy(std::string(RAVX_MENU_DATA) + "/GuiDemo.dat", "MenuDatas/GuiDemo.dat");
   test::WriteCurve("fv/Menu/flash.fv");
   test::WriteCurve("fv/menu/slide.fv");
@@ -152,6 +154,8 @@ TEST_F(LabelGl, TheDemoPageMatchesItsStagedPicture) {
                            "DemoUpper", "DemoSmall", "DemoPicture", "DemoFlash", "DemoClipped", "DemoTurned",
                            "DemoPanel", "DemoPush", "DemoToggle", "DemoRadioA", "DemoRadioB", "DemoLabelButton"})
     ASSERT_NE(find(name), nullptr) << name;
+  for (const char* name : {"DemoServerBar", "DemoServers", "DemoMaps", "DemoVolume", "DemoChat", "DemoCode"})
+    ASSERT_NE(find(name), nullptr) << name;
   auto* upper = dynamic_cast<cLabel*>(find("DemoUpper"));
   EXPECT_STREQ(upper->GetCaption(), "upper-cased caption");
   auto* monitor = dynamic_cast<cLabel*>(find("DemoMonitor"));
@@ -160,6 +164,11 @@ TEST_F(LabelGl, TheDemoPageMatchesItsStagedPicture) {
   auto* clipped = dynamic_cast<cImage*>(find("DemoClipped"));
   clipped->SetClipRect(-3.0f, 4.5f, -0.4f, -0.5f);
   dynamic_cast<cButton*>(find("DemoToggle"))->Check();
+  // Chat from other players, wrapped and coloured, and the map list.
+  page.SetTextManagerText("DemoChat", "\xA7" "clGreen\xA7" "Vorn:\xA7\xA7 anyone for a round on the harbour map? "
+                                      "\xA7" "clRed\xA7" "Miss:\xA7\xA7 ready when you are");
+  for (const char* map : {"Harbour", "Quarry", "Old Town", "Canyon"}) page.AddTextListItem("DemoMaps", map);
+  dynamic_cast<cListBox*>(find("DemoServers"))->SelectByText("Canyon", 0);
   MenuMouseX = -11.2f;
   MenuMouseY = 2.2f;
   page.SetActive(true);
@@ -189,7 +198,7 @@ TEST_F(LabelGl, TheDemoPageMatchesItsStagedPicture) {
       texture[layer->layerIndex] = ReadTexture(std::string("Graphics/MenuTextures/") +
                                                (text ? "font_armor.tga" : "HUD_all.tga"));
     }
-  ASSERT_EQ(order.size(), 2u);
+  ASSERT_EQ(order.size(), 3u);
   ASSERT_GT(staged.size(), 300u);
   std::vector<uint32_t> expected(W * H, 0);
   for (int layer : order)

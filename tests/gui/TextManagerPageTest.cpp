@@ -35,7 +35,7 @@ TEST_F(TextManagerPageTest, BlocksMakeElementsThatDraw) {
   test::WriteFile("page.dat",
                   "INC_BEGIN\n layer L texture atlas.tga shader \"shaders\\\\halvo_pr.shd \" visible 1 }\n"
                   " { textmanager Chat layer L fontattrib_file_name font.fa width 8 height 1 size 1 rows 3"
-                  " rowsyoffset 0.5 color 0xFFFFFFFF visible 1 }\n"
+                  " x_pos 3 y_pos -2 rowsyoffset 0.5 color 0xFFFFFFFF visible 1 }\n"
                   " { running_code_effect Code layer L fontattrib_file_name font.fa width 8 height 1 size 1 rows 2"
                   " visible 1 speed 100 file code.txt }\n"
                   "END\n");
@@ -62,6 +62,17 @@ TEST_F(TextManagerPageTest, BlocksMakeElementsThatDraw) {
   page.Process(0, 0, 0);
   EXPECT_EQ(effect->GetLineCount(), 1);
   EXPECT_GT(rec->draws.size(), 0u);
+  // The glyphs stand at the manager's place: from (3, -2) rightwards and one glyph height up.
+  float sx = 1, sy = 1;
+  GetMenuScreenScale(800, 600, &sx, &sy);
+  cLayerManager::BeginFrame();
+  texts->GetLine(0)->Render();
+  const auto staged = test::StagedVertices();
+  ASSERT_FALSE(staged.empty());
+  for (const sMenuVertex& v : staged) {
+    EXPECT_GE(v.x, 3 / sx + 398.5f);
+    EXPECT_NEAR(v.y, -2 / sy + 299.5f + 8, 9);
+  }
   page.Done();
 }
 

@@ -1,0 +1,13 @@
+// The pointer as the player-control task publishes it every frame, read by the menu elements. The task lives above
+// the GUI, so the GUI defines these and the task writes them.
+#pragma once
+
+// The pointer on the menu plane (defined with the image, which reads them first).
+extern float MenuMouseX;
+extern float MenuMouseY;
+// The accumulated wheel movement; elements compare it with the total they saw the frame before.
+extern float MouseWheel;
+// The state (0 up, 1 pressed, 2 released, 3 held) of the first of left, right, middle that is not up, and that
+// button's index (0, 1, 2), which keeps its last value while all buttons are up.
+extern int MouseButtonState;
+extern int MouseButtonIndex;
