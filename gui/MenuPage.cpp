@@ -167,6 +167,7 @@ void cMenuPage::Process(float timeMs, float x, float y) {
   if (shown != 1) return;
   if (mouseX != lastMouseX || mouseY != lastMouseY) OnMouse(mouseX, mouseY);
   cLayerManager::BeginFrame();
+  depthCleared = 0;
   for (sMenuNode* node = head; node; node = node->next)
     if (node->element->IsShown()) ProcessElement(node->element);
   lastMouseX = mouseX;

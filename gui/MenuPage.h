@@ -19,6 +19,10 @@ class cImageGrid;
 struct sImageDesc;
 struct sImageGridDesc;
 struct sLayerDesc;
+class cLabelBackEffect;
+struct sLabelBackEffectDesc;
+class c3DObject;
+struct s3DObjectDesc;
 
 struct sMenuNode {
   cMenuObject* element;  // owned
@@ -65,6 +69,12 @@ class cMenuPage {
   cButton* AddButton(const sButtonDesc& desc);
   // The label-button block uses the label record; an alignment of -1 takes the page's label alignment.
   cLabelButton* AddLabelButton(const sLabelDesc& desc);
+  cLabelBackEffect* AddLabelBackEffect(const sLabelBackEffectDesc& desc);
+  // Drawn after everything else (z-order 2), on a depth buffer the page clears once a frame before the first one.
+  c3DObject* Add3DObject(const s3DObjectDesc& desc);
+  // Returns the page's element count, not the row.
+  int AddPulseRow(const char* name, const char* textureFile, float x, float y, float z, float width, float height,
+                  int quads, float spacing, float period, float delay);
   // 1 while a checked button or a moving image keeps the page busy, else 0.
   int IsAnyActive() const;
   // Unchecks the buttons and label buttons of the focused element's radio group that do not have the focus.
@@ -154,6 +164,7 @@ class cMenuPage {
   s32 menuLapRows = 0, menuLapFirstRow = 0, menuLapVisibleRows = 0;
   u8 keyState[MENU_PAGE_KEYS] = {};
   s32 keyTick[MENU_PAGE_KEYS] = {};
+  s32 depthCleared = 0;  // this frame pass has cleared the depth buffer for its 3D objects
 
  private:
   void Unlink(sMenuNode* node);
@@ -170,6 +181,9 @@ class cMenuPage {
   // The per-type calls of the page; each element type brings its cases (MenuPageTypes.cpp).
   void ProcessElement(cMenuObject* element);
   void ReleaseElement(cMenuObject* element);
+  // The decorations' cases (MenuPageDecorations.cpp); false for other types.
+  bool ProcessDecoration(cMenuObject* element);
+  bool ReleaseDecoration(cMenuObject* element);
   void KeyToElement(cMenuObject* element, int key, int state, int shift);
   void KeyUpToElement(cMenuObject* element, int key);
   bool HoverHit(cMenuObject* element, float x, float y) const;
