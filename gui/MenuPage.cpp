@@ -125,7 +125,10 @@ void cMenuPage::Unlink(sMenuNode* node) {
   node->prev = node->next = nullptr;
 }
 
+void (*cMenuPage::ElementRemoved)(cMenuObject* element) = nullptr;
+
 void cMenuPage::Destroy(sMenuNode* node) {
+  if (ElementRemoved) ElementRemoved(node->element);
   ReleaseElement(node->element);
   delete node->element;
   delete node;

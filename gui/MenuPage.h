@@ -83,6 +83,8 @@ class cMenuPage {
   void ReleaseLayerTextures(int pass);
   void ReloadLayerTextures(int pass);
   int Remove(sMenuNode* node);
+  // Told of every element just before the page deletes it (the menu editor's panel lets go of it).
+  static void (*ElementRemoved)(cMenuObject* element);
   void RemoveAll();
 
   void Process(float timeMs, float x, float y);
