@@ -245,12 +245,15 @@ TEST_F(MenuEditorTest, DeletingTheShownElementEmptiesThePanelFirst) {
   FillEditorElementLists();
   Select("Picture");
   ASSERT_NE(Field("Name"), nullptr);
+  HWND staleWidth = Field("Width")->GetWindow();
   {
     test::cBoxRecorder boxes(IDYES);
     ASSERT_TRUE(scripted.Click(dialog, IDC_EDITOR_DELETE));
   }
   EXPECT_EQ(EditorSelectedElement, nullptr);
   EXPECT_EQ(Field("Name"), nullptr);
+  // An edit that still arrives for a field of the removed element reaches nothing.
+  SendMessage(PropertiesWindow, WM_COMMAND, MAKEWPARAM(0, EN_CHANGE), reinterpret_cast<LPARAM>(staleWidth));
   // Any removal of the shown element does the same.
   Select("Other");
   ASSERT_NE(Field("Width"), nullptr);
