@@ -209,3 +209,13 @@ void cButton::OnMouseButton(float x, float y, int button, int action, int forced
   if (!HasFocus() || button != 0 || !HitTest(x, y)) return;
   if (action == 1 || action == 2) OnKey(DIK_RETURN, action, forced);
 }
+
+void cButton::SetStateRectValue(int state, int component, s32 value) {
+  if (state < 0 || state > 4 || component < 0 || component > 3) return;
+  sMenuRect* kept[5] = {&descriptor.upMouseOut, &descriptor.upMouseOver, &descriptor.downMouseOut,
+                        &descriptor.downMouseOver, &descriptor.disabledRect};
+  for (sMenuRect* r : {&stateRects[state], kept[state]}) {
+    s32* fields[4] = {&r->left, &r->top, &r->right, &r->bottom};
+    *fields[component] = value;
+  }
+}

@@ -40,6 +40,17 @@ class cButton : public cMenuObject {
   void SetStateFrame(int index);
   void RefreshFromMenuLap() {}
   const sButtonDesc& GetDescriptor() const { return descriptor; }
+  // The menu editor's changes go into the button and into its kept record alike.
+  void SetStateCount(int n) {
+    stateCount = n < 1 ? 1 : n;
+    descriptor.stateCount = n;
+  }
+  void SetGroupId(int id) {
+    groupId = id;
+    descriptor.groupId = id;
+  }
+  // State 0 up/out, 1 up/over, 2 down/out, 3 down/over, 4 disabled; component 0..3 left, top, right, bottom.
+  void SetStateRectValue(int state, int component, s32 value);
   int IsTooltipShown() const { return tooltipShown; }
 
  private:

@@ -45,6 +45,7 @@ class cImage : public cMenuObject {
   // Attaches a hit mask (owned); null removes it.
   void SetHitMask(cMask* mask);
   int IsTooltipShown() const { return tooltipShown; }
+  int IsFlashing() const { return flash; }
 
   // The corners staged by the last Render (template order), for the composite owners and tests.
   static const sMenuVertex* GetTemplate();
@@ -55,8 +56,11 @@ class cImage : public cMenuObject {
   // the monitor still shows it; `shown` is the element's own flag.
   static void UpdateTooltip(const cMenuObject& element, bool hover, s32* shown);
 
- private:
+ protected:
+  // The flash curve's alpha over the flash period with the element colour.
   u32 FlashColour();
+
+ private:
 
   s32 flash = 0;
   float flashPeriod = 0.7f;

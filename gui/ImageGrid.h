@@ -38,6 +38,8 @@ class cImageGrid : public cMenuObject {
   int GetColumns() const { return columns; }
   void SetHAlign(int a) { hAlign = a; }
   void SetVAlign(int a) { vAlign = a; }
+  int GetHAlign() const { return hAlign; }
+  int GetVAlign() const { return vAlign; }
   void SetColor(u32 c) { color = c; }
   u32 GetColor() const { return color; }
   void Clear();

@@ -36,6 +36,15 @@ class cLabel : public cMenuObject {
     Layout();
   }
   int GetAlign() const { return align; }
+  // Letter spacing and text size, laid out again at once (the menu editor).
+  void SetSpacing(float s) {
+    spacing = descriptor.spacing = s;
+    Layout();
+  }
+  void SetSize(float s) {
+    size = descriptor.size = s;
+    Layout();
+  }
   void SetColor(u32 c) { color = c; }
   void SetHiColor(u32 c) { hiColor = c; }
   u32 GetColor() const { return color; }

@@ -1,5 +1,6 @@
 #include "gui/MenuElementFactory.h"
 
+#include "gui/3DObject.h"
 #include "gui/Button.h"
 #include "gui/Cheat.h"
 #include "gui/Counter.h"
@@ -14,6 +15,7 @@
 #include "gui/InputBox.h"
 #include "gui/KeyNameBox.h"
 #include "gui/Label.h"
+#include "gui/LabelBackEffect.h"
 #include "gui/LabelButton.h"
 #include "gui/Layer.h"
 #include "gui/MenuLap.h"
@@ -107,6 +109,10 @@ cMenuObject* cMenuElementFactory::Create(cMenuPage* page, int type, const void* 
       texts->Init(*static_cast<const sTextManagerDesc*>(desc));
       return page->AddObject(texts, type);
     }
+    case MENU_TYPE_LABEL_BCK_EFFECT:
+      return page->AddLabelBackEffect(*static_cast<const sLabelBackEffectDesc*>(desc));
+    case MENU_TYPE_3D_OBJECT:
+      return page->Add3DObject(*static_cast<const s3DObjectDesc*>(desc));
     case MENU_TYPE_TEXTLIST: {
       auto* list = new cTextList;
       list->Init(*static_cast<const sTextListDesc*>(desc));

@@ -125,7 +125,10 @@ void cMenuPage::Unlink(sMenuNode* node) {
   node->prev = node->next = nullptr;
 }
 
+void (*cMenuPage::ElementRemoved)(cMenuObject* element) = nullptr;
+
 void cMenuPage::Destroy(sMenuNode* node) {
+  if (ElementRemoved) ElementRemoved(node->element);
   ReleaseElement(node->element);
   delete node->element;
   delete node;
@@ -167,6 +170,7 @@ void cMenuPage::Process(float timeMs, float x, float y) {
   if (shown != 1) return;
   if (mouseX != lastMouseX || mouseY != lastMouseY) OnMouse(mouseX, mouseY);
   cLayerManager::BeginFrame();
+  depthCleared = 0;
   for (sMenuNode* node = head; node; node = node->next)
     if (node->element->IsShown()) ProcessElement(node->element);
   lastMouseX = mouseX;

@@ -26,6 +26,10 @@ struct sListBoxDesc;
 class cScrollBar;
 class cHScrollBar;
 struct sScrollBarDesc;
+class cLabelBackEffect;
+struct sLabelBackEffectDesc;
+class c3DObject;
+struct s3DObjectDesc;
 
 struct sMenuNode {
   cMenuObject* element;  // owned
@@ -92,6 +96,12 @@ class cMenuPage {
   // The value bar has no description block: code makes it.
   cValueBar* AddValueBar(const char* name, const char* texture1, const char* texture2, float x, float y, float z,
                          float width, float height);
+  cLabelBackEffect* AddLabelBackEffect(const sLabelBackEffectDesc& desc);
+  // Drawn after everything else (z-order 2), on a depth buffer the page clears once a frame before the first one.
+  c3DObject* Add3DObject(const s3DObjectDesc& desc);
+  // Returns the page's element count, not the row.
+  int AddPulseRow(const char* name, const char* textureFile, float x, float y, float z, float width, float height,
+                  int quads, float spacing, float period, float delay);
   // 1 while a checked button or a moving image keeps the page busy, or the busy query of a menulap, horizontal
   // pipe or minimap icon answers 1 (checked, sliding, animating); else 0.
   int IsAnyActive() const;
@@ -104,6 +114,8 @@ class cMenuPage {
   void ReleaseLayerTextures(int pass);
   void ReloadLayerTextures(int pass);
   int Remove(sMenuNode* node);
+  // Told of every element just before the page deletes it (the menu editor's panel lets go of it).
+  static void (*ElementRemoved)(cMenuObject* element);
   void RemoveAll();
 
   void Process(float timeMs, float x, float y);
@@ -185,6 +197,7 @@ class cMenuPage {
   s32 menuLapRows = 0, menuLapFirstRow = 0, menuLapVisibleRows = 0;
   u8 keyState[MENU_PAGE_KEYS] = {};
   s32 keyTick[MENU_PAGE_KEYS] = {};
+  s32 depthCleared = 0;  // this frame pass has cleared the depth buffer for its 3D objects
 
  private:
   void Unlink(sMenuNode* node);
@@ -201,6 +214,9 @@ class cMenuPage {
   // The per-type calls of the page; each element type brings its cases (MenuPageTypes.cpp).
   void ProcessElement(cMenuObject* element);
   void ReleaseElement(cMenuObject* element);
+  // The decorations' cases (MenuPageDecorations.cpp); false for other types.
+  bool ProcessDecoration(cMenuObject* element);
+  bool ReleaseDecoration(cMenuObject* element);
   void KeyToElement(cMenuObject* element, int key, int state, int shift);
   void KeyUpToElement(cMenuObject* element, int key);
   bool HoverHit(cMenuObject* element, float x, float y) const;

@@ -197,6 +197,7 @@ void cMenuPage::StartElementSlideIns(float duration, float delay) {
 }
 
 void cMenuPage::ProcessElement(cMenuObject* element) {
+  if (ProcessDecoration(element)) return;
   switch (element->type) {
     case MENU_TYPE_BUTTON:
       if (cButton* button = AsButton(element)) button->Render();
@@ -262,6 +263,7 @@ void cMenuPage::ProcessElement(cMenuObject* element) {
 }
 
 void cMenuPage::ReleaseElement(cMenuObject* element) {
+  if (ReleaseDecoration(element)) return;
   switch (element->type) {
     case MENU_TYPE_BUTTON:
       if (cButton* button = AsButton(element)) button->Release();

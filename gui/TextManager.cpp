@@ -6,6 +6,7 @@
 
 void cTextManager::Init(const sTextManagerDesc& d) {
   Release();
+  descriptor = d;
   SetName(d.name);
   SetPosition(d.position.x, d.position.y, d.position.z);
   SetVisible(d.visible != 0);

@@ -27,6 +27,8 @@ class cTextManager : public cMenuObject {
   int GetRows() const { return rows; }
   int GetLineCount() const { return lineCount; }
   cColorLabel* GetLine(int i) const { return i >= 0 && i < rows ? lines[i] : nullptr; }
+  // The record the lines were made from (the description writer reads it back).
+  const sTextManagerDesc& GetDescriptor() const { return descriptor; }
 
  protected:
   void PutLine(const std::string& text);
@@ -35,4 +37,5 @@ class cTextManager : public cMenuObject {
   cColorLabel* lines[TEXT_MANAGER_ROWS] = {};
   s32 rows = 0;
   float rowStep = 0;
+  sTextManagerDesc descriptor{};
 };

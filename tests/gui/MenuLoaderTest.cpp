@@ -413,6 +413,11 @@ TEST_F(LoaderTest, TheDemoMenusLoad) {
   EXPECT_EQ(Made("MinimapBaseLayer")->page, controll->Page("LayerHUD"));
   EXPECT_EQ(controll->Page("LayerHUD")->GetLabelAlignDefault(), 0);
   EXPECT_EQ(controll->Page("MainMenu")->GetLabelAlignDefault(), 1);
+  // The menu editor's page and the four elements the editor drives.
+  for (const char* name : {"Cursor", "Box", "Texture", "LayerTexture"}) {
+    ASSERT_NE(Made(name), nullptr) << name;
+    EXPECT_EQ(Made(name)->page, controll->Page("Editor")) << name;
+  }
   EXPECT_STREQ(controll->languageFile, "MenuDatas\\English.lng");
   EXPECT_FALSE(Logged("*** cMenuControll::LoadMenu")) << test::ReadFile("debug.log");
 }

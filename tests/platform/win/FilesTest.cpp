@@ -18,3 +18,19 @@ TEST(Files, DeleteFileRemovesOneFileFoundWithoutRegardToCase) {
   EXPECT_FALSE(DeleteFile(""));
   EXPECT_FALSE(DeleteFile(nullptr));
 }
+
+TEST(Files, CurrentFolderGetAndSet) {
+  test::cTempDir dir;
+  std::filesystem::create_directories("Menus/Sub");
+  char buffer[1024];
+  const DWORD n = GetCurrentDirectory(sizeof buffer, buffer);
+  ASSERT_GT(n, 0u);
+  EXPECT_EQ(std::string(buffer, n), std::filesystem::current_path().string());
+  char tiny[2];
+  EXPECT_EQ(GetCurrentDirectory(sizeof tiny, tiny), n + 1);  // the size it needs, nothing written
+  EXPECT_TRUE(SetCurrentDirectory("menus\\sub"));            // found without regard to case
+  EXPECT_EQ(std::filesystem::current_path().filename(), "Sub");
+  EXPECT_FALSE(SetCurrentDirectory("missing"));
+  EXPECT_FALSE(SetCurrentDirectory(""));
+  EXPECT_TRUE(SetCurrentDirectory(buffer));
+}
