@@ -8,13 +8,6 @@
 #include "kernel/GameEngine.h"
 #include "kernel/TextField.h"
 
-namespace {
-s32 WholeTexels(float a, float b) {
-  const float d = std::trunc(a - b);
-  return std::isfinite(d) && std::fabs(d) < 2147483648.0f ? static_cast<s32>(std::fabs(d)) : 0;
-}
-}  // namespace
-
 cLabelBackEffect::cLabelBackEffect() = default;
 cLabelBackEffect::~cLabelBackEffect() = default;
 
