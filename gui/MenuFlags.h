@@ -2,9 +2,26 @@
 #pragma once
 #include "kernel/Types.h"
 
+class cMenuPage;
+class cMenuControll;
+
 // Set only by the menu editor: while not 0 keys do not reach the elements; while 1 the arrow keys move the
 // editor's selected element.
 extern int MenuEditorMode;
 // Drop the next key release: set by a key-name box that captured a key and by the front end, cleared by the scene
 // task. While set, Up and Down do not move a page's focus.
 extern u8 SwallowNextKeyUp;
+// The page a capturing key-name box hides (the front end's cursor page); null for none.
+extern cMenuPage* KeyCaptureHidePage;
+// Simulated ms of the last refused binding: a key in use, or a reserved or unlisted key; the front end shows a
+// warning and clears them.
+extern u32 KeyConflictTime;
+extern u32 KeyReservedTime;
+// The front end's controller, its menu editor page and the page the editor works on; null while there is none.
+extern cMenuControll* ActiveGameMenu;
+extern cMenuPage* MenuEditorPage;
+extern cMenuPage* EditedMenuPage;
+// The menu mouse buttons, written by the player-control task: the state 0-3 of the first pressed button among the
+// left, right and middle one, and which of them it is (0 left, 1 right, 2 middle).
+extern s32 MouseButtonState;
+extern s32 MouseButtonIndex;
