@@ -172,7 +172,7 @@ void cGameMenu::FillProfileList() {
   for (const std::string& file : platform::FindFilesByExtension("profiles", ".pro")) {
     const std::string name = file.substr(0, file.size() - 4);
     if (!IsProfileFileName(name.c_str())) continue;
-    const std::string path = ProfilePath(name.c_str());
+    const std::string path = "profiles\\" + file;
     sProfile scratch;
     LoadProfile(&scratch, path.c_str(), 0);
     // The row keeps the file it came from, so the profile manager acts on that file, never on the stored name.
