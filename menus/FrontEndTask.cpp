@@ -18,6 +18,7 @@
 
 namespace {
 
+constexpr sColor EMPTY_FRAME_COLOR = {0x10, 0x20, 0x40, 0xFF};
 cMenuSceneDriver* Driver = nullptr;
 u32 MenuFrames = 0;
 
@@ -53,7 +54,9 @@ void DrawMenuFrame() {
   auto* render = static_cast<cRender*>(cVariables::GetPtr("System.Render"));
   if (!render || !Driver->GetMenu()) return;
   cLayerManager::BeginFrame();
-  if (render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, sColor{0, 0, 0, 0}, 1.0f, 0) != CR_OK) return;
+  // The colour of the frames shown before anything draws, so the menu-only frames look the same where the pages
+  // leave the screen empty.
+  if (render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, EMPTY_FRAME_COLOR, 1.0f, 0) != CR_OK) return;
   Driver->HandleEvent(sEvent{EV_SYS_FRAME, 0, nullptr});
   render->EndFrame();
   render->ShowFrame();
