@@ -4,6 +4,7 @@
 #include "kernel/Types.h"
 #include "kernel/Vector.h"
 
+class cFileParser;
 class cMenuPage;
 
 constexpr int SCENE_RECORDS = 20;
@@ -29,6 +30,9 @@ struct sSceneData {
 };
 
 extern sSceneData SceneTable[SCENE_RECORDS];
+// Fills SceneTable from the tokens of a scene table ("Menudatas\SceneDatas.dat"), the map offsets scaled by sx and
+// sy; records that do not fit are skipped with a log line, those past the twentieth ignored.
+void ReadSceneRecords(cFileParser& parser, float sx, float sy);
 // The used record of that display name or folder name; null for an empty text or when none matches.
 const sSceneData* FindSceneByName(const char* displayName);
 const sSceneData* FindSceneByFolder(const char* folderName);

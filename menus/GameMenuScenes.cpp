@@ -72,16 +72,11 @@ bool FillRecord(sSceneData& r, const std::string (&t)[SCENE_TOKENS], float sx, f
 }
 }  // namespace
 
-void cGameMenu::ReadSceneTable() {
-  float sx = 1, sy = 1;
-  GetMenuScreenScale(800, 600, &sx, &sy);
+void ReadSceneRecords(cFileParser& parser, float sx, float sy) {
   for (sSceneData& r : SceneTable) {
     r = sSceneData{};
     r.mapOffset.Set(0, 0, 0);
   }
-  cFileParser parser;
-  parser.Init(TOKEN_BUFFER);
-  parser.ParseFile(SCENE_FILE);
   int used = 0;
   bool overflowLogged = false;
   while (parser.GetToken(true)) {
@@ -90,7 +85,7 @@ void cGameMenu::ReadSceneTable() {
     int n = 1;
     while (n < SCENE_TOKENS && parser.GetToken(true)) tokens[n++] = parser.Token();
     if (n < SCENE_TOKENS) {
-      logWrite("!!!\t(cGameMenu) Scene record %s skipped: the file ends inside it", tokens[0].c_str());
+      logWrite("!!!\t(cGameMenu) Scene record %.63s skipped: the file ends inside it", tokens[0].c_str());
       break;
     }
     if (used >= SCENE_RECORDS) {
@@ -107,6 +102,15 @@ void cGameMenu::ReadSceneTable() {
     }
     SceneTable[used++] = record;
   }
+}
+
+void cGameMenu::ReadSceneTable() {
+  float sx = 1, sy = 1;
+  GetMenuScreenScale(800, 600, &sx, &sy);
+  cFileParser parser;
+  parser.Init(TOKEN_BUFFER);
+  parser.ParseFile(SCENE_FILE);
+  ReadSceneRecords(parser, sx, sy);
   parser.Done();
 
   cMenuObject* hostList = Find(SLOT_CREATE_SERVER_S1, "AvaiableScenesList");
