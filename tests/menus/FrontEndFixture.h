@@ -65,7 +65,7 @@ class cFrontEndTest : public cSoundManagerTest {
   static void Subscriber(sEvent* event) {
     if (event->id != EV_SYS_INIT) return;
     for (u32 id : {EV_SFX_MASTER_VOLUME, EV_SFX_MUSIC_VOLUME, EV_SFX_EFFECT_VOLUME, EV_SFX_EAX, EV_MENU_ENTER,
-                   EV_MENU_START_GAME, EV_MENU_LOADING_SCREEN, EV_NET_STOP, EV_NET_LOGOUT})
+                   EV_MENU_START_GAME, EV_MENU_LOADING_SCREEN, EV_MENU_RETURN, EV_NET_STOP, EV_NET_LOGOUT})
       cGameEngine::SubscribeToEvent(id);
   }
   // The events posted since the last call, in order.

@@ -576,6 +576,14 @@ TEST_F(cFrontEndTest, EscapeReturnsToARunningSessionOnly) {
   MenuActive = 1;
   driver.HandleEvent(sEvent{EV_INPUT_KEY_UP, 0, reinterpret_cast<void*>(intptr_t(30))});
   EXPECT_EQ(SwallowNextKeyUp, 0) << "the swallowed release goes nowhere";
+  // World-ready data other than 0 closes the loading page through EV_MENU_RETURN, without a key.
+  Posted();
+  MenuActive = 1;
+  driver.HandleEvent(sEvent{EV_SESSION_WORLD_READY, 0, reinterpret_cast<void*>(intptr_t(1))});
+  EXPECT_EQ(WaitingForStartKey, 0);
+  EXPECT_TRUE(Has(Posted(), EV_MENU_RETURN));
+  driver.HandleEvent(sEvent{EV_MENU_RETURN, 0, nullptr});
+  EXPECT_EQ(MenuActive, 0);
   driver.HandleEvent(sEvent{EV_SYS_DONE, 0, nullptr});
   EXPECT_EQ(driver.GetMenu(), nullptr);
   MenuActive = 0;
