@@ -21,8 +21,6 @@
 #include "platform/win/Files.h"
 #include "platform/win/MessageBox.h"
 
-cMenuPage* EditedMenuPage = nullptr;
-cMenuControll* ActiveGameMenu = nullptr;
 char EditorStartDirectory[EDITOR_START_DIRECTORY_SIZE] = {};
 
 namespace {

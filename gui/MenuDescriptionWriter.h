@@ -9,6 +9,7 @@
 
 #include "gui/Language.h"
 #include "gui/MenuDescs.h"
+#include "gui/MenuFlags.h"  // EditedMenuPage, ActiveGameMenu
 
 class cFile;
 class cImageGrid;
@@ -16,10 +17,7 @@ class cMenuControll;
 class cMenuObject;
 class cMenuPage;
 
-// The page the menu editor works on (set by the editor), the front-end menu controller (set by it every frame)
-// and the folder the editor started in, which every load and save of the editor is relative to.
-extern cMenuPage* EditedMenuPage;
-extern cMenuControll* ActiveGameMenu;
+// The folder the editor started in, which every load and save of the editor is relative to.
 constexpr int EDITOR_START_DIRECTORY_SIZE = 256;
 extern char EditorStartDirectory[EDITOR_START_DIRECTORY_SIZE];
 

@@ -28,7 +28,6 @@ HWND EditorDialogWindow = nullptr;
 int EditorTextureMode = 0;
 float EditorTextureZoom = 1.0f;
 cMenuPage* CurrentMenuPage = nullptr;
-cMenuPage* MenuEditorPage = nullptr;
 
 namespace {
 

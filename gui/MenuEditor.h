@@ -11,10 +11,9 @@ class cMenuPage;
 extern HWND EditorDialogWindow;
 extern int EditorTextureMode;
 extern float EditorTextureZoom;
-// The page the front-end menu shows, and its page "Editor" whose "Cursor", "Box", "Texture" and "LayerTexture"
-// the editor drives; both set by the front-end menu.
+// The page the front-end menu shows, set by the front-end menu. Its page "Editor" (MenuEditorPage) holds the
+// "Cursor", "Box", "Texture" and "LayerTexture" the editor drives.
 extern cMenuPage* CurrentMenuPage;
-extern cMenuPage* MenuEditorPage;
 
 // Opens the editor and its property panel in the module of "Global_WIN32_hInstance".
 void CreateMenuEditor();

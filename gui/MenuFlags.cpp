@@ -11,3 +11,6 @@ float MinimapGridSpacingX = 0;
 float MinimapGridSpacingZ = 0;
 float MinimapSpanX = 0;
 float MinimapSpanY = 0;
+cMenuControll* ActiveGameMenu = nullptr;
+cMenuPage* MenuEditorPage = nullptr;
+cMenuPage* EditedMenuPage = nullptr;

@@ -2,8 +2,12 @@
 #pragma once
 #include "kernel/Types.h"
 #include "kernel/Vector.h"
+#include "gui/MenuMouse.h"  // MouseButtonState, MouseButtonIndex
 
 class cMenuPage;
+
+class cMenuPage;
+class cMenuControll;
 
 // Set only by the menu editor: while not 0 keys do not reach the elements; while 1 the arrow keys move the
 // editor's selected element.
@@ -25,3 +29,7 @@ extern float MinimapGridSpacingX;
 extern float MinimapGridSpacingZ;
 extern float MinimapSpanX;
 extern float MinimapSpanY;
+// The front end's controller, its menu editor page and the page the editor works on; null while there is none.
+extern cMenuControll* ActiveGameMenu;
+extern cMenuPage* MenuEditorPage;
+extern cMenuPage* EditedMenuPage;

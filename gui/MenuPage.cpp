@@ -1,4 +1,5 @@
 #include "gui/MenuPage.h"
+#include "gui/ProfileName.h"
 
 #include <cstring>
 #include <string>
@@ -343,8 +344,7 @@ void cMenuPage::DumpLayout() const {
 bool cMenuPage::DeleteProfileFile(const char* profileName) {
   // The name was typed by a player: it must stay a plain file name inside the profiles folder.
   const char* text = profileName ? profileName : "";
-  const bool plain = *text && !std::strpbrk(text, "/\\:") && !std::strstr(text, "..");
-  if (!plain || !DeleteFile(("profiles\\" + std::string(text) + ".pro").c_str())) {
+  if (!IsProfileFileName(text) || !DeleteFile(("profiles\\" + std::string(text) + ".pro").c_str())) {
     logWrite("%s", PROFILE_DELETE_FAILED);
     return false;
   }

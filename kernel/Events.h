@@ -114,15 +114,19 @@ constexpr u32 EV_SESSION_WORLD_READY = 0x01000009;
 constexpr u32 EV_SESSION_PHYSICS_RESTART = 0x0100000A;
 constexpr u32 EV_SESSION_SPARE_0C = 0x0100000C;
 constexpr u32 EV_SESSION_PHYSICS_READY = 0x0100000D;
+constexpr u32 EV_SESSION_GAMEPLAY_LOADED = 0x0100000F;
 // Input: key presses and releases (data: the key index).
 constexpr u32 EV_INPUT_KEY_DOWN = 0x04000001;
 constexpr u32 EV_INPUT_KEY_UP = 0x04000002;
 // Menu requests.
 constexpr u32 EV_MENU_CLICK = 0x08000001;
+constexpr u32 EV_MENU_DOUBLE_CLICK = 0x08000002;
 constexpr u32 EV_MENU_FOCUS = 0x08000003;
 constexpr u32 EV_MENU_ENTER = 0x08000004;
 // A radio-grouped label button or button was pressed (no data).
 constexpr u32 EV_MENU_ELEMENT_CHANGED = 0x08000007;
+// The loading page of a session is up (no data).
+constexpr u32 EV_MENU_LOADING_SCREEN = 0x08000009;
 constexpr u32 EV_MENU_START_GAME = 0x0800000B;
 constexpr u32 EV_MENU_RETURN = 0x0800000C;
 constexpr u32 EV_MENU_SOUND_APPLIED = 0x0800000F;

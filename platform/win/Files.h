@@ -1,8 +1,11 @@
-// File removal with the Win32 name. The name goes through the path rule first, so it is matched on disk without
-// regard to case like every other name the game opens.
+// File removal, the folder search and the user name with their Win32 names. Names go through the path rule first,
+// so they are matched on disk without regard to case like every other name the game opens.
 #pragma once
-#include "platform/win/WinTypes.h"
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/win/WinTypes.h"
 // Removes one file (never a folder); FALSE when it does not exist or cannot be removed.
 BOOL DeleteFile(LPCSTR name);
 
@@ -13,3 +16,15 @@ DWORD GetCurrentDirectory(DWORD length, LPSTR buffer);
 BOOL SetCurrentDirectory(LPCSTR name);
 #define GetCurrentDirectoryA GetCurrentDirectory
 #define SetCurrentDirectoryA SetCurrentDirectory
+// The name of the user running the program, at most *size - 1 characters and the closing zero; *size becomes the
+// length written with the zero. FALSE (and "") when no name is known or the buffer is empty.
+BOOL GetUserNameA(char* buffer, DWORD* size);
+// Makes one folder; FALSE when it cannot be made or already exists.
+BOOL CreateDirectoryA(LPCSTR name, void* security);
+
+namespace platform {
+// The regular files of a folder whose names end in `extension` (".pro"), compared without regard to case, in
+// ascending order of name without regard to case: the stand-in for a "*.pro" search. Empty when the folder is
+// missing.
+std::vector<std::string> FindFilesByExtension(std::string_view folder, std::string_view extension);
+}  // namespace platform

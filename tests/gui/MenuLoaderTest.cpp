@@ -409,10 +409,10 @@ TEST_F(LoaderTest, TheDemoMenusLoad) {
     EXPECT_EQ(Made(name)->type, MENU_TYPE_LAYER);
     EXPECT_STREQ(Made(name)->As<sLayerDesc>().shader, "shaders\\halvo_pr.shd ");
   }
-  EXPECT_EQ(Made("MenuTextLayer")->page, controll->Page("MainMenu"));
+  EXPECT_EQ(Made("MenuTextLayer")->page, controll->Page("menu"));
   EXPECT_EQ(Made("MinimapBaseLayer")->page, controll->Page("LayerHUD"));
   EXPECT_EQ(controll->Page("LayerHUD")->GetLabelAlignDefault(), 0);
-  EXPECT_EQ(controll->Page("MainMenu")->GetLabelAlignDefault(), 1);
+  EXPECT_EQ(controll->Page("menu")->GetLabelAlignDefault(), 1);
   // The menu editor's page and the four elements the editor drives.
   for (const char* name : {"Cursor", "Box", "Texture", "LayerTexture"}) {
     ASSERT_NE(Made(name), nullptr) << name;

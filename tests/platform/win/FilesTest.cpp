@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/common/TestCommon.h"
 
@@ -33,4 +36,29 @@ TEST(Files, CurrentFolderGetAndSet) {
   EXPECT_FALSE(SetCurrentDirectory("missing"));
   EXPECT_FALSE(SetCurrentDirectory(""));
   EXPECT_TRUE(SetCurrentDirectory(buffer));
+}
+TEST(Files, TheProfileSearchMatchesTheExtensionWithoutRegardToCaseInNameOrder) {
+  test::cTempDir dir;
+  for (const char* name : {"Profiles/b.pro", "Profiles/A.PRO", "Profiles/c.Pro", "Profiles/notes.txt",
+                           "Profiles/.pro", "Profiles/d.pro.bak"})
+    test::WriteFile(dir.File(name), "x");
+  std::filesystem::create_directories(dir.File("Profiles/folder.pro"));
+  const std::vector<std::string> want = {"A.PRO", "b.pro", "c.Pro"};
+  EXPECT_EQ(platform::FindFilesByExtension("profiles", ".pro"), want);
+  EXPECT_TRUE(platform::FindFilesByExtension("missing", ".pro").empty());
+}
+
+TEST(Files, TheUserNameFitsItsBuffer) {
+  char name[256];
+  DWORD size = sizeof name;
+  ASSERT_TRUE(GetUserNameA(name, &size));
+  EXPECT_EQ(size, std::strlen(name) + 1);
+  EXPECT_GT(size, 1u);
+  char small[3];
+  DWORD smallSize = sizeof small;
+  ASSERT_TRUE(GetUserNameA(small, &smallSize));
+  EXPECT_LE(std::strlen(small), 2u);
+  EXPECT_EQ(std::string(name).substr(0, std::strlen(small)), small);
+  DWORD none = 0;
+  EXPECT_FALSE(GetUserNameA(small, &none));
 }

@@ -1,0 +1,170 @@
+// The controller of the front-end menus: the profile manager, main menu, option pages, host, join and
+// single-player pages, the loading page and the credits. It owns the pages, routes keyboard and mouse input to
+// them, draws them on the menu plane each frame, and keeps the records the front end edits. The scene task creates
+// one, gives it the input while `MenuActive` is 1 and calls its Update every frame.
+#pragma once
+#include "Graphics_Engine/Viewport.h"
+#include "gui/Language.h"
+#include "gui/MenuControll.h"
+#include "kernel/Vector.h"
+#include "menus/FrontEndGlobals.h"
+#include "menus/HardwareDefaults.h"
+#include "menus/MenuControls.h"
+#include "menus/MenuRecords.h"
+#include "network/NetServer.h"
+
+class cRender;
+class cMenuObject;
+class cMenuPage;
+struct sLoginInfo;
+
+constexpr int MENU_SLOTS = 20;
+enum eMenuSlot {
+  SLOT_MENU = 0,
+  SLOT_LOADING = 1,
+  SLOT_CREATE_SERVER_S1 = 2,
+  SLOT_JOIN_LAN = 5,
+  SLOT_SINGLE_PLAYER = 8,
+  SLOT_CONTROLLS = 9,
+  SLOT_VIDEO = 10,
+  SLOT_SOUND = 11,
+  SLOT_GAME_SETTINGS = 13,
+  SLOT_PROFILE_MANAGER = 15,
+  SLOT_OPTIONS_MAIN = 17,
+  SLOT_CREDITS = 18,
+  SLOT_DEDICATED_SERVER = 19,
+};
+// The names the menu description gives the slot pages.
+extern const char* const MenuSlotNames[MENU_SLOTS];
+
+constexpr int USER_NAME_SIZE = 256;
+constexpr int LOADING_TEXT_SIZE = 1024;
+
+class cGameMenu : public cMenuControll {
+ public:
+  cGameMenu();
+  ~cGameMenu() override;
+
+  void SelectPage(const char* pageName) override;
+  virtual void Init(const char* menuFile);
+  virtual void Update();
+  virtual void Done();
+  virtual void OnKeyDown();
+  virtual void OnKeyUp();
+  // The element events; the actions behind them come with the front end's control events.
+  virtual void OnControlEvent(const char* name, int code, cMenuObject* element) {}
+  virtual void OnDoubleClick();
+
+  void AfterInit() {}
+  void UpdateRadioGroups();
+  void FinishPageTransition() { ApplyPageSwitch(); }
+  void ShowPage(int slot);
+  void ReturnToGame();
+  // A slot, or -1 for the main menu after a game.
+  void OpenPage(int slot);
+  // Writes "<base><n>" with the first n whose element the edited page lacks; returns null.
+  const char* FindFreeElementName(const char* base, char (&out)[255]);
+
+  // Settings and profiles.
+  void FillProfileList();
+  sProfile* LoadProfile(sProfile* out, const char* path, int apply);
+  sGameSettings* LoadSettings(sGameSettings* out);
+  void ApplySettings();
+  void ApplyGamma();
+
+  // Scene table and loading page.
+  void ReadSceneTable();
+  void UpdatePreviewPictures();
+  // Formats with printf rules into at most 1023 characters and draws one menu frame at once. Never pass a language
+  // text as the format: show it through "%s".
+  void ShowLoadingText(const char* format, ...);
+  void PrepareSceneLoading(const sLoginInfo* login);
+  void ShowSceneDescription();
+  void WaitForStartKey();
+  void CloseLoadingScreen();
+  void ClearLoadingPage();
+  void OnLevelChange();
+  void ReleasePageTextures(int pass);
+  void ReloadPageTextures(int pass);
+
+  // Key bindings.
+  void ApplyKeyBindings(const sProfile& profile);
+  void ReadBindingControls(sProfile* profile);
+  void FillControlsPage();
+  static void SetDefaultKeys(sProfile* profile);
+  void UpdateKeyConflictError();
+  void UpdateReservedKeyError();
+
+  // Option pages.
+  void FillSoundPage();
+  void FillVideoPage();
+  void FillGameSettingsPage();
+  void UpdateVideoMonitors();
+
+  // Activates and shows a page, or deactivates and hides it.
+  static void Show(cMenuPage* page, bool on);
+  // The element of a page by name; a missing one is logged once per call and gives null.
+  cMenuObject* Find(cMenuPage* page, const char* name) const;
+  cMenuObject* Find(int slot, const char* name) const { return Find(Pages[slot], name); }
+  const char* Text(const char* key) const;
+  void SetCaption(int slot, const char* name, const char* text) const;
+  void SetEnabled(int slot, const char* name, bool on) const;
+  void SetChecked(int slot, const char* name, bool on) const;
+  void SetVisible(int slot, const char* name, bool on) const;
+
+  cMenuPage* Pages[MENU_SLOTS] = {};
+  cMenuPage* CursorPage = nullptr;
+  cMenuPage* ErrorPage = nullptr;
+  cMenuPage* InputFieldPage = nullptr;
+  cMenuPage* AreYouSurePage = nullptr;
+  cMenuPage* FirstLoadingPage = nullptr;
+  cMenuPage* AreYouSureReturnPage = nullptr;
+  cMenuPage* ErrorReturnPage = nullptr;
+  cViewport MenuViewport;
+  cRender* Render = nullptr;
+  int ResetShader = -1;
+  sServerInfo ServerInfo{};
+  s32 Role = -1;
+  s32 QuitPending = 0;
+  sProfile AppliedProfile{};
+  sProfile EditedProfile{};
+  u8 ProfileModified = 0;
+  s32 DragState = 0;
+  float DragMouseX = 0, DragMouseY = 0;
+  cVector DragStartPosition{0, 0, 0};
+  float DragStartZoom = 0;
+  sGameSettings AppliedSettings{};
+  sGameSettings EditedSettings{};
+  u8 SettingsModified = 0;
+  sLanguageRecord* LanguageTexts = nullptr;
+  char PreviewSceneName[255] = {};
+  u8 CreditsRunning = 0;
+  u32 LastUpdateTime = 0;
+  u8 SettingsFileMissing = 0;
+  u8 NoProfileLoaded = 0;
+  cHardwareDefaults HardwareDefaults;
+  char UserName[USER_NAME_SIZE] = {};
+
+ private:
+  void CreatePages();
+  void DrawStartupFrame();
+  void PlaceCursor(float sx, float sy);
+  void MoveCredits(u32 dt);
+  void EditorDrag(float sx, float sy);
+  void StartKey();
+  void EndLoadingWait();
+  void ApplyProfile(const sProfile& p);
+  void ApplyProfileGameMode(int mode);
+  void ApplySoundSettings();
+  void ShowGameSettingsMonitors(const sProfile& p);
+  void SetVolumeMonitor(int slot, const char* name, int volume);
+  void SetQualityMonitor(int slot, const char* name, int level, int lastLevel);
+  void DeactivateSlots();
+  template <class F>
+  void ForEachInputPage(F f);
+
+  char eventName[MENU_NAME_SIZE] = {};
+  s32 pendingCode = 0;
+  cMenuObject* pendingElement = nullptr;
+  cFrontEndElementFactory factory;
+};

@@ -1,0 +1,45 @@
+// The front end's calls on the list boxes, horizontal scroll bars, key-name boxes and frames of its pages, in one
+// place. Until those element classes are built, the front end's element factory makes a plain stand-in element
+// for each such block of a description (its name, group, flags and the state these calls keep), so that the pages
+// hold every element the front end names and the calls below have something to act on.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "gui/MenuElementFactory.h"
+#include "kernel/Types.h"
+
+class cMenuObject;
+
+// Makes the stand-ins, and every other type as the default factory does.
+class cFrontEndElementFactory : public cMenuElementFactory {
+ public:
+  cMenuObject* Create(cMenuPage* page, int type, const void* desc) override;
+  void AddItem(cMenuObject* listBox, const char* row, int value) override;
+};
+
+// List box: rows of blank-separated columns, each with a tag, a value and a highlight flag.
+void ListClear(cMenuObject* list);
+// 0 when a row with the same first column exists (compared without regard to case), else 1.
+int ListAddItem(cMenuObject* list, const char* row, const char* tag, int value, int highlight);
+int ListGetItemCount(cMenuObject* list);
+int ListGetSelected(cMenuObject* list);
+void ListSetSelected(cMenuObject* list, int row);
+// Column `column` of a row (-1: the selected row); "" when there is no such row or column.
+std::string ListGetItemText(cMenuObject* list, int row, int column);
+std::string ListGetItemTag(cMenuObject* list, int row);
+int ListGetItemHighlight(cMenuObject* list, int row);
+void ListMarkItem(cMenuObject* list, const char* firstColumn, int highlight);
+
+// Horizontal scroll bar: a value from the minimum to the largest value (the maximum).
+int ScrollGetValue(cMenuObject* bar);
+int ScrollGetMaxValue(cMenuObject* bar);
+// Clamps into the range; with notify a changed value raises the changed event.
+void ScrollSetValue(cMenuObject* bar, int value, int notify);
+// `limit` is the largest value + 1; the value is clamped into the new range.
+void ScrollSetMaxValue(cMenuObject* bar, int limit, int notify);
+
+// Key-name box.
+int KeyBoxGetKey(cMenuObject* box);
+void KeyBoxSetKey(cMenuObject* box, int key);
+void KeyBoxClearKeyMaps();

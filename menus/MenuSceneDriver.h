@@ -1,0 +1,23 @@
+// What the scene task does with the front-end menu: which of its events leads to which call of the controller.
+// The scene task owns the controller and calls HandleEvent from its event handler; until the scene task is built,
+// a stand-in task of this folder runs the menu alone in menu-only frames.
+#pragma once
+#include "kernel/GameEngine.h"
+
+class cGameMenu;
+
+class cMenuSceneDriver {
+ public:
+  // Creates the controller on EV_SYS_INIT and frees it on EV_SYS_DONE; returns true when the event was the menu's.
+  bool HandleEvent(const sEvent& event);
+  cGameMenu* GetMenu() const { return menu; }
+  ~cMenuSceneDriver();
+
+  // The menu-event ids the scene task subscribes to for the menu.
+  static const u32 Events[];
+  static const int EventCount;
+
+ private:
+  void Frame();
+  cGameMenu* menu = nullptr;
+};

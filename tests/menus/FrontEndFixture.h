@@ -1,0 +1,119 @@
+// The front-end controller over the real menu description, language file and GUI, with the sound manager on the
+// recording kit device, in a fresh folder; the posted events are caught by a recording task.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Graphics_Engine/Render.h"
+#include "gui/Label.h"
+#include "gui/MenuPage.h"
+#include "kernel/Function.h"
+#include "kernel/GameEngine.h"
+#include "menus/GameMenu.h"
+#include "kernel/Variables.h"
+#include "kernel/WinProcList.h"
+#include "platform/d3d8/RecordingDevice.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Registry.h"
+#include "tests/sound/SoundManagerFixture.h"
+
+namespace test {
+
+class cFrontEndTest : public cSoundManagerTest {
+ protected:
+  void SetUp() override {
+    cSoundManagerTest::SetUp();
+    platform::UseManualClock(1000);
+    std::filesystem::create_directories("fv/menu");
+    cFunction line;
+    const float samples[] = {0, 1};
+    ASSERT_TRUE(line.Set(samples, 2, 0, 1, 0, 1));
+    ASSERT_TRUE(line.Save("fv/menu/slide.fv"));
+    std::filesystem::create_directories("fv/Menu");
+    ASSERT_TRUE(line.Save("fv/Menu/flash.fv"));
+    const std::string data = RAVX_DATA_DIR;
+    std::filesystem::create_directories("MenuDatas");
+    for (const char* name : {"MenuDatas/menu.dat", "MenuDatas/menu_main.inc"})
+      std::filesystem::copy_file(data + "/" + name, name);
+    std::filesystem::copy_file(data + "/Language/MenuDatas/English.lng", "MenuDatas/English.lng");
+    WriteFile("MenuDatas/SceneDatas.dat", SCENES);
+    cGameEngine::Init();
+    recorder = cGameEngine::GenerateNewMailbox(Subscriber, 400);
+  }
+  void TearDown() override {
+    if (menu) menu->Done();
+    menu.reset();
+    if (render) {
+      render->Done();
+      render.reset();
+      cRender::TempRender = nullptr;
+      cWinProcList::Done();
+      platform::SetRegistryFile("");
+      platform::SetD3D8Backend(platform::eD3D8Backend::OpenGL);
+      platform::ShutdownWindows();
+      cVariables::SetPtr("System.Render", nullptr);
+    }
+    cGameEngine::Done();
+    platform::UseSystemClock();
+    cSoundManagerTest::TearDown();
+  }
+  static void Subscriber(sEvent* event) {
+    if (event->id != EV_SYS_INIT) return;
+    for (u32 id : {EV_SFX_MASTER_VOLUME, EV_SFX_MUSIC_VOLUME, EV_SFX_EFFECT_VOLUME, EV_SFX_EAX, EV_MENU_ENTER,
+                   EV_MENU_START_GAME, EV_MENU_LOADING_SCREEN, EV_MENU_RETURN, EV_NET_STOP, EV_NET_LOGOUT})
+      cGameEngine::SubscribeToEvent(id);
+  }
+  // The events posted since the last call, in order.
+  std::vector<std::pair<u32, void*>> Posted() {
+    std::vector<std::pair<u32, void*>> out;
+    cMailbox& box = cGameEngine::Mailbox[recorder];
+    while (sEvent* e = box.GetEvent()) out.emplace_back(e->id, e->data);
+    return out;
+  }
+  static bool Has(const std::vector<std::pair<u32, void*>>& events, u32 id) {
+    for (const auto& e : events)
+      if (e.first == id) return true;
+    return false;
+  }
+  // The real renderer on the recording device, for the layers' pictures and the out-of-turn frames.
+  void StartRender() {
+    platform::ResetRecordingSetup();
+    platform::SetD3D8Backend(platform::eD3D8Backend::Recording);
+    platform::SetRegistryFile(dir->File("registry.txt"));
+    cWinProcList::Init();
+    render = std::make_unique<cRender>();
+    render->Init();
+    ASSERT_EQ(render->InitDisplay(nullptr, 320, 240, 32, 24, 0, 0, 0, 0, "test", false), CR_OK);
+    ASSERT_EQ(cVariables::GetPtr("System.Render"), render.get());
+  }
+  void StartMenu() {
+    menu = std::make_unique<cGameMenu>();
+    menu->Init("MenuDatas\\menu.dat");
+  }
+  cMenuObject* Element(int slot, const char* name) const {
+    sMenuNode* node = menu->Pages[slot]->FindByName(name);
+    return node ? node->element : nullptr;
+  }
+  std::string Caption(int slot, const char* name) const {
+    auto* label = dynamic_cast<cLabel*>(Element(slot, name));
+    return label ? label->GetCaption() : "<no label>";
+  }
+  bool Enabled(int slot, const char* name) const { return Element(slot, name)->IsEnabled(); }
+  std::string Text(const char* key) const { return menu->Text(key); }
+
+  static constexpr const char* SCENES =
+      "Alpha alpha S \"m.tga\" \"Load\\a.tga\" \"Little\\a.tga\" 4 5 15 1 dA d1 d2 d3 d4 1 100 50\n"
+      "Beta beta M m.tga Load\\b.tga Little\\b.tga 1 2 3 0 dB e1 e2 e3 e4 0 0 0\n"
+      "Gamma gamma L m.tga Load\\c.tga Little\\c.tga 0 0 10 1 dC f1 f2 f3 f4 0 0 0\n";
+
+  std::unique_ptr<cRender> render;
+  std::unique_ptr<cGameMenu> menu;
+  int recorder = 0;
+};
+
+}  // namespace test
