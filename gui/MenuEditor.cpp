@@ -27,7 +27,6 @@
 HWND EditorDialogWindow = nullptr;
 int EditorTextureMode = 0;
 float EditorTextureZoom = 1.0f;
-cMenuPage* CurrentMenuPage = nullptr;
 
 namespace {
 

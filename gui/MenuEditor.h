@@ -13,7 +13,6 @@ extern int EditorTextureMode;
 extern float EditorTextureZoom;
 // The page the front-end menu shows, set by the front-end menu. Its page "Editor" (MenuEditorPage) holds the
 // "Cursor", "Box", "Texture" and "LayerTexture" the editor drives.
-extern cMenuPage* CurrentMenuPage;
 
 // Opens the editor and its property panel in the module of "Global_WIN32_hInstance".
 void CreateMenuEditor();

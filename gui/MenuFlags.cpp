@@ -12,5 +12,6 @@ float MinimapGridSpacingZ = 0;
 float MinimapSpanX = 0;
 float MinimapSpanY = 0;
 cMenuControll* ActiveGameMenu = nullptr;
+cMenuPage* CurrentMenuPage = nullptr;
 cMenuPage* MenuEditorPage = nullptr;
 cMenuPage* EditedMenuPage = nullptr;

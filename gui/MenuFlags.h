@@ -31,5 +31,7 @@ extern float MinimapSpanX;
 extern float MinimapSpanY;
 // The front end's controller, its menu editor page and the page the editor works on; null while there is none.
 extern cMenuControll* ActiveGameMenu;
+// The page the front-end menu shows (the editor's default page to edit).
+extern cMenuPage* CurrentMenuPage;
 extern cMenuPage* MenuEditorPage;
 extern cMenuPage* EditedMenuPage;

@@ -13,7 +13,6 @@ u8 TeamChoicePending = 0;
 u8 MissionInfoPending = 0;
 char MapCycleList[MAP_CYCLE_SIZE][SCENE_NAME_SIZE] = {};
 s32 MapCycleIndex = 0;
-cMenuPage* CurrentMenuPage = nullptr;
 s32 MenuPageRequest = -1;
 u8 ReturnToMenuRequest = 0;
 float HudOpacity = 1.0f;

@@ -1,6 +1,7 @@
 // The front end's globals that the scene task, the HUD and the game rules read. `MenuActive` lives with the game
 // rules (game/GameGlobals.h), which link below the menus; the front end is its writer.
 #pragma once
+#include "gui/MenuFlags.h"  // CurrentMenuPage
 #include "kernel/Types.h"
 #include "kernel/Vector.h"
 
@@ -48,7 +49,6 @@ extern u8 MissionInfoPending;
 // The scenes of the running session's cycle by display name, and the one being played.
 extern char MapCycleList[MAP_CYCLE_SIZE][SCENE_NAME_SIZE];
 extern s32 MapCycleIndex;
-extern cMenuPage* CurrentMenuPage;
 // A slot page the scene task opens during play (-1: none), and the request to return to the main menu.
 extern s32 MenuPageRequest;
 extern u8 ReturnToMenuRequest;

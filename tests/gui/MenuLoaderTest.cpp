@@ -414,9 +414,12 @@ TEST_F(LoaderTest, TheDemoMenusLoad) {
   EXPECT_EQ(controll->Page("LayerHUD")->GetLabelAlignDefault(), 0);
   EXPECT_EQ(controll->Page("menu")->GetLabelAlignDefault(), 1);
   // The menu editor's page and the four elements the editor drives.
+  // (The front end's cursor page has a "Cursor" of its own.)
   for (const char* name : {"Cursor", "Box", "Texture", "LayerTexture"}) {
-    ASSERT_NE(Made(name), nullptr) << name;
-    EXPECT_EQ(Made(name)->page, controll->Page("Editor")) << name;
+    const sMadeElement* made = nullptr;
+    for (int nth = 0; Made(name, nth) && !made; ++nth)
+      if (Made(name, nth)->page == controll->Page("Editor")) made = Made(name, nth);
+    EXPECT_NE(made, nullptr) << name;
   }
   EXPECT_STREQ(controll->languageFile, "MenuDatas\\English.lng");
   EXPECT_FALSE(Logged("*** cMenuControll::LoadMenu")) << test::ReadFile("debug.log");
