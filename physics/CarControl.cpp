@@ -8,6 +8,7 @@
 #include "physics/DataBlock.h"
 #include "physics/Engine.h"
 #include "physics/GearBox.h"
+#include "physics/HumanControl.h"
 #include "physics/PhCar.h"
 #include "physics/PhWheel.h"
 #include "physics/PhysicsEvents.h"
@@ -303,6 +304,9 @@ void cCarControl::SetDriverId(bool master) {
 
 bool cCarControl::SetPassanger(cObjectControl* soldier, car_passanger seat) {
   if (!soldier || seat < 0 || seat >= CAR_SEATS || !(seatMask & (1u << seat)) || seats[seat]) return false;
+  // The soldier's side: its body rides in this car.
+  auto* human = dynamic_cast<cHumanControl*>(soldier);
+  if (human && !human->SetVehicle(body)) return false;
   seats[seat] = soldier;
   if (seat == CAR_DRIVER) SetDriverId((soldier->id & PH_ID_NETMAIN) != 0);
   return true;
@@ -312,6 +316,7 @@ int cCarControl::RemovePassanger(cObjectControl* soldier, bool keepMaster) {
   for (int seat = 0; soldier && seat < CAR_SEATS; ++seat) {
     if (seats[seat] != soldier) continue;
     seats[seat] = nullptr;
+    if (auto* human = dynamic_cast<cHumanControl*>(soldier)) human->SetVehicle(nullptr);
     if (seat == CAR_GUNNER) {
       StopShootPrimary();
       StopShootSecondary();

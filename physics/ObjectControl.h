@@ -147,6 +147,14 @@ class cObjectControl : public cPhBase {
   cPhObject* GetLockedTarget() const { return lockedTarget; }
   float GetLockProgress() const { return lockProgress; }
 
+  // Replicated shots, index 0 the primary weapon, 1 the secondary: where each weapon's last launch left from and
+  // the direction it took; a launch of a delayed weapon leaves its shot waiting to be sent, and a received shot
+  // makes the next launch of that weapon leave from the received origin in the received direction.
+  cVector shotOrigin[2] = {{0, 0, 0}, {0, 0, 0}};
+  cVector shotDirection[2] = {{0, 0, 1}, {0, 0, 1}};
+  u8 shotPending[2] = {0, 0};
+  u8 useReceivedShot[2] = {0, 0};
+
   tBulletFired fired = nullptr;
   tBulletFreed freed = nullptr;
   void (*hitNotification)(u32 userValue, int subtype) = nullptr;

@@ -7,6 +7,7 @@
 #include "physics/CarControl.h"
 #include "physics/Collision.h"
 #include "physics/PhEngine.h"
+#include "physics/PhHuman.h"
 #include "physics/PhWheel.h"
 #include "physics/PhysicsEvents.h"
 #include "physics/PhCar.h"
@@ -83,8 +84,8 @@ void cPhCar::Explode() {
     const float d = toObject.Len();
     if (!(d < CAR_BLAST_RADIUS)) continue;
     const float weight = d < 3.0f ? 1.0f : 1.0f - (d - 3.0f) / 12.0f;
-    // A soldier's exposure to the blast point scales this once soldiers have bodies.
-    const float amount = weight * CAR_BLAST_DAMAGE;
+    // A soldier takes the share of the blast that reaches it past the level.
+    const float amount = weight * CAR_BLAST_DAMAGE * BlastExposure(*o, position);
     if (o->id & PH_ID_NETMAIN) {
       const cVector dir = d > 0 ? toObject * (1.0f / d) : cVector(0, 0, 0);
       o->Damage(amount, 1.0f, u32(-1), false, &centre, &dir);

@@ -5,6 +5,7 @@
 
 #include "kernel/Events.h"
 #include "kernel/Random.h"
+#include "physics/PhHuman.h"
 #include "physics/Weapon.h"
 
 namespace {
@@ -155,7 +156,8 @@ void cPhThrown::Blast(cPhObject& other) {
     } else if (dist < outerRadius && innerRadius != outerRadius) {
       v = 1.0f - (dist - innerRadius) / (outerRadius - innerRadius);
     }
-    const float amount = (1.0f - v) * firstDamage + v * secondDamage;
+    // A soldier takes the share of the blast that reaches it past the level.
+    const float amount = ((1.0f - v) * firstDamage + v * secondDamage) * BlastExposure(other, position);
     const cVector centre = Centre(other);
     other.Damage(amount, 1.0f, shooterGameId, false, &centre, &d);
     handled = true;
