@@ -68,7 +68,8 @@ void cNetwork_Human::WriteFields(cNetBuffer* b, const sNetHumanState& state, u32
 bool cNetwork_Human::UnPack(cNetBuffer* buffer) {
   sNetHumanState s = state;
   u32 present = 0;
-  if (!Commit(ReadFields(buffer, s, present), present, "cNetwork_Human")) return false;
+  const bool valid = ReadFields(buffer, s, present);
+  if (!Commit(valid, present, "cNetwork_Human")) return false;
   state = s;
   return true;
 }

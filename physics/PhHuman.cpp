@@ -288,6 +288,7 @@ int cPhHuman::ResolveCollisions(cPPoly** polygons, int count) {
     scratch[size_t(n)].source = polygons[i];
     scratch[size_t(n)].body = nullptr;
     scratch[size_t(n)].owner = polygons[i]->owner ? polygons[i]->owner->id : 0;
+    scratch[size_t(n)].flip = false;
     ++n;
   }
   return ResolveFaces(n, savedCentre);
@@ -308,12 +309,17 @@ int cPhHuman::ResolveFaces(int count, const cVector& saved) {
   for (int i = 0; i < count; ++i) {
     sFaceCopy src = scratch[size_t(i)];
     const cPPoly& f = *src.source;
-    if ((saved - f.p0).Dotproduct(f.normal) <= 0) continue;
+    const cVector normal = src.flip ? -f.normal : f.normal;
+    if ((saved - f.p0).Dotproduct(normal) <= 0) continue;
     sFaceCopy& copy = scratch[size_t(kept++)];
     copy = src;
-    copy.normal = f.normal;
+    copy.normal = normal;
     copy.face.owner = f.owner;
-    copy.face.Set(ToSphere(f.p0), ToSphere(f.p1), ToSphere(f.p2));
+    if (src.flip) {
+      copy.face.Set(ToSphere(f.p0), ToSphere(f.p2), ToSphere(f.p1));
+    } else {
+      copy.face.Set(ToSphere(f.p0), ToSphere(f.p1), ToSphere(f.p2));
+    }
     copy.responded = false;
   }
   c = ToSphere(c);
@@ -433,7 +439,8 @@ int cPhHuman::CollideWithObject(cPhObject* other) {
       if (other->id & PH_TYPE_HUMAN) {
         auto* soldier = dynamic_cast<cPhHuman*>(other);
         result = soldier ? PushApart(*soldier) : 0;
-        if (result) awake = HUMAN_AWAKE_STEPS;
+        // A contact wakes both: the one asleep did not move in this push, it moves from the next step on.
+        if (result) awake = soldier->awake = HUMAN_AWAKE_STEPS;
         return result;
       }
     }
@@ -441,11 +448,14 @@ int cPhHuman::CollideWithObject(cPhObject* other) {
     other->UpdateFaces();
     // At most as many faces as the level gathering takes.
     const int n = std::min(other->GetFaceCount(), PH_SCRATCH_POLYGONS);
+    // A body's faces are taken facing out of it (its face records carry no fixed winding).
+    const cVector centre = other->position + other->boxCentreOffset;
     for (int i = 0; i < n; ++i) {
       sFaceCopy& copy = scratch[size_t(i)];
       copy.source = other->GetFace(i);
       copy.owner = other->id;
       copy.body = other;
+      copy.flip = (copy.source->p0 - centre).Dotproduct(copy.source->normal) < 0;
     }
     result = ResolveFaces(n, savedCentre);
   }

@@ -62,7 +62,7 @@ class cPhHuman : public cPhObject {
   // Reads one record; a record cut short or carrying a value out of bounds is logged and nothing of it is applied.
   bool UnpackState(cNetBuffer* buffer);
   bool IsRegistered() const { return netRegistered; }
-  const cNetwork_Human& GetNetRecord() const { return network; }
+  cNetwork_Human& GetNetRecord() { return network; }
   cNetBuffer& GetNetBuffer() { return netBuffer; }
 
   // The state the control reads and sets.
@@ -93,6 +93,7 @@ class cPhHuman : public cPhObject {
     const cPPoly* source;
     u32 owner;
     cPhObject* body;
+    bool flip;  // a body's face turned to face away from the body's centre
     bool responded;
   };
   void AddBoneShapes(cBone* bone, const cMatrix& toWorld, bool& boxEmpty);
