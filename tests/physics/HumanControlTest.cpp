@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "Graphics_Engine/ObjectFactory.h"
+#include "Graphics_Engine/Primitive.h"
 #include "physics/PhBullet.h"
 #include "physics/PhCar.h"
 #include "physics/PhThrown.h"
@@ -269,4 +272,49 @@ TEST(HumanControl, VisibilityConesAimHeightsWallsAndProjectiles) {
   EXPECT_EQ(seen[0].weaponType, WEAPON_GRANADE);
   EXPECT_EQ(seen[0].subtype, 200);
   EXPECT_EQ(seen[0].position, grenade->position);
+}
+
+// The demo casts' "soldier.human" files read without a log line, and the demo cast's bones give it a capsule and a
+// head sphere.
+TEST_F(HumanData, DemoCastFilesGiveASoldierItsDataAndHitShapes) {
+  const std::filesystem::path casts = std::filesystem::path(RAVX_DATA_FOLDER) / "Game/CA/Casts";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(casts)) {
+    if (!entry.is_directory()) continue;
+    const std::filesystem::path human = entry.path() / "Tps/soldier.human";
+    ASSERT_TRUE(std::filesystem::exists(human)) << human;
+    cHumanControl control;
+    control.LoadFromText(human.c_str());
+    EXPECT_NEAR(control.walkSpeed, 5.0f / 3.6f, 1e-4f);
+    ++files;
+  }
+  EXPECT_EQ(files, 9);
+  EXPECT_EQ(Log().find("***"), std::string::npos) << Log();
+
+  std::filesystem::create_directories("CA/Casts/Brannoc/Tps");
+  std::filesystem::copy_file(casts / "Brannoc/Tps/model.sca", "CA/Casts/Brannoc/Tps/model.sca");
+  cObject* o = cObjectFactory::LoadStructure("CA\\Casts\\Brannoc\\Tps\\model.sca", nullptr);
+  cPrimitive* model = o ? static_cast<cPrimitive*>(o->DynamicCast(&cPrimitive::myRTTI)) : nullptr;
+  ASSERT_NE(model, nullptr);
+  ASSERT_NE(model->rootBone, nullptr);
+  // Posed at rest: each bone's world matrix is its read matrix.
+  for (const char* name : {"Brannoc|Hips", "Brannoc|Spine", "Brannoc|head"}) {
+    cBone* bone = model->SearchBone(name);
+    ASSERT_NE(bone, nullptr) << name;
+    bone->worldMatrix = bone->matrix;
+  }
+  sBarracks b;
+  cPhHuman* s = b.Soldier(1, cVector(0, 0, 0), false, true);
+  s->SetSkeleton(model->rootBone);
+  s->UpdateShape();
+  const sHitShape* shapes = nullptr;
+  ASSERT_EQ(s->GetHitShapes(shapes), 2);
+  EXPECT_EQ(shapes[0].kind, 1);
+  EXPECT_FLOAT_EQ(shapes[0].radius, 0.25f);
+  EXPECT_EQ(shapes[1].kind, 0);
+  EXPECT_NEAR(shapes[1].a.y, 1.9f, 1e-5f);
+  EXPECT_NEAR(s->boxSize.y, 2.1f, 1e-5f);
+  s->SetSkeleton(nullptr);
+  cObjectFactory::ClearCache();
+  delete model;
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "physics/PhHomingMissile.h"
 #include "physics/PhThrown.h"
 #include "physics/Weapon.h"
 #include "tests/physics/SoldierFixtures.h"
@@ -275,4 +276,63 @@ TEST(PhHuman, BlastOfAGrenadeIsScaledByTheExposure) {
   }
   EXPECT_NEAR(hidden->damage, 10.0f / 3.0f, 1e-3f);
   EXPECT_NEAR(open->damage, 10.0f, 1e-3f);
+}
+
+// A homing missile guided onto a soldier explodes by proximity and names it; the blast, in the open, hurts it fully.
+TEST(PhHuman, HomingMissileGuidedOntoASoldierHitsIt) {
+  sBarracks b;
+  cPhHuman* s = b.Soldier(1, cVector(0, 0, 0));
+  cPhObject* launcher = test::MakeBoxBody(cVector(0.5f, 0.5f, 0.5f), 10);
+  launcher->id = PH_TYPE_CAR | PH_ID_NETMAIN | 2;
+  launcher->gravity.Set(0, 0, 0);
+  launcher->position.Set(-10, 3, 6);
+  launcher->locatorPoint[0].Set(0, 1, 0);
+  launcher->locatorDirection[0].Set(1, 0, 0);  // past the soldier, unguided it would miss
+  b.world.AddObject(launcher, true);
+  cObjectControl* control = test::Arm(launcher,
+                                      "0 { type homingMissile shootsPerMin 1 bullets 3 speed 20 range 2 6 damage "
+                                      "10 10 timeToExplode 0 gameRadius 0.5 }");
+  ASSERT_EQ(control->StartShootPrimary(launcher), WEAPON_FIRED);
+  auto* missile = test::FirstShot<cPhHomingMissile>(b.world);
+  ASSERT_NE(missile, nullptr);
+  missile->SetTarget(s);
+  u32 hit = 0;
+  for (int i = 0; i < 200 && !hit; ++i) {
+    posts.clear();
+    b.Steps(1);
+    for (const auto& p : posts)
+      if (p.id == EV_OBJ_HIT && p.record.kind == WEAPON_HOMING_MISSILE) hit = p.record.otherId;
+  }
+  EXPECT_EQ(hit, s->id);
+  b.Steps(40);  // the blast grows over 0.3 s
+  EXPECT_GT(s->damage, 0.0f);
+}
+
+// Thrown from inside the soldier: its own grenade passes, its own ammunition pack meets it.
+TEST(PhHuman, OwnPackMeetsTheSoldierInTheWorldOwnGrenadeDoesNot) {
+  const struct {
+    const char* weapon;
+    bool meets;
+  } cases[] = {{"0 { type ammo shootsPerMin 60 bullets 3 speed 5 range 1 1 damage 0 0 gameRadius 0.1 }", true},
+               {"0 { type granade shootsPerMin 60 bullets 3 speed 5 range 1 1 damage 0 0 timeToExplode 3 "
+                "gameRadius 0.1 }",
+                false}};
+  for (const auto& c : cases) {
+    sBarracks b;
+    cPhHuman* s = b.Soldier(1, cVector(0, 0, 0));
+    s->locatorPoint[0].Set(0, 1.2f, 0);
+    s->locatorDirection[0].Set(1, 0, 0);
+    cFileParser parser;
+    parser.Init(2048);
+    parser.ParseString(c.weapon);
+    s->Human()->AddOption("weapon", &parser);
+    ASSERT_EQ(s->Human()->StartShootPrimary(), WEAPON_FIRED);
+    bool met = false;
+    for (int i = 0; i < 10; ++i) {
+      posts.clear();
+      b.Steps(1);
+      for (const auto& p : posts) met |= p.record.otherId == s->id;
+    }
+    EXPECT_EQ(met, c.meets) << c.weapon;
+  }
 }
