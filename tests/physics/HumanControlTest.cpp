@@ -2,6 +2,7 @@
 // bots' visibility queries.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -317,4 +318,31 @@ TEST_F(HumanData, DemoCastFilesGiveASoldierItsDataAndHitShapes) {
   s->SetSkeleton(nullptr);
   cObjectFactory::ClearCache();
   delete model;
+}
+
+TEST_F(Vehicle, ARemoteGunnerAimsTheVehicleGunFromItsRecords) {
+  cPhHuman* remote = barracks->Soldier(2, cVector(-3, 0, 0), true);
+  ASSERT_TRUE(remote->Human()->EnterVehicle(control, CAR_GUNNER));
+  cNetBuffer b;
+  b.WriteUnsignedINT(0x4 | 0x8, 11);
+  b.WriteUnsignedINT(std::bit_cast<u32>(0.2f), 32);
+  b.WriteUnsignedINT(std::bit_cast<u32>(0.3f), 32);
+  b.BeginRead();
+  ASSERT_TRUE(remote->Human()->UpdateNetHuman(b));
+  barracks->Steps(30);
+  float upDown, leftRight;
+  control->GetAimPrimary(upDown, leftRight);
+  EXPECT_FLOAT_EQ(upDown, 0.2f);
+  EXPECT_FLOAT_EQ(leftRight, 0.3f);
+}
+
+TEST(HumanControl, SetActiveEitherWayTakesTheBodyOutOfTheWorld) {
+  for (bool active : {true, false}) {
+    sBarracks b;
+    cPhHuman* s = b.Soldier(1, cVector(0, 0, 0));
+    const u32 id = s->id;
+    s->Human()->SetActive(active);
+    b.Steps(1);
+    EXPECT_EQ(b.world.FindObject(id), nullptr) << active;
+  }
 }

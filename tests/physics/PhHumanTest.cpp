@@ -336,3 +336,23 @@ TEST(PhHuman, OwnPackMeetsTheSoldierInTheWorldOwnGrenadeDoesNot) {
     EXPECT_EQ(met, c.meets) << c.weapon;
   }
 }
+
+// A body that cannot watch one more reference carries no soldier: the soldier keeps no pointer it could lose.
+TEST(PhHuman, ABodyWithEveryWatchTakenCarriesNoSoldier) {
+  sBarracks b(false);
+  cPhObject* deck = test::MakeBoxBody(cVector(3, 0.5f, 3), 1e6f);
+  deck->id = PH_TYPE_CAR | PH_ID_NETMAIN | 9;
+  deck->gravity.Set(0, 0, 0);
+  deck->rotationalDrag = 0;
+  deck->position.Set(0, -0.5f, 0);
+  b.world.AddObject(deck, true);
+  cPhObject* watchers[PH_WATCHERS];
+  for (auto*& w : watchers) ASSERT_TRUE(deck->AddWatcher(&w));
+  cPhHuman* s = b.Soldier(1, cVector(1.5f, 0.0f, 0));
+  deck->angularVelocity.Set(0, 1.0f, 0);
+  const float yaw0 = s->Human()->GetYaw();
+  b.Steps(50);
+  EXPECT_FLOAT_EQ(s->Human()->GetYaw(), yaw0);
+  EXPECT_NEAR(s->position.y, 0.0f, 0.05f);  // it still stands on it
+  for (auto*& w : watchers) deck->RemoveWatcher(&w);
+}
