@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "physics/PhBullet.h"
@@ -38,46 +39,9 @@ std::string Pack(cPhHuman& s) {
 const char* kRifle = "0 { type bullet subType 7 shootsPerMin 60 bullets 30 speed 100 range 100 damage 10 10 }";
 }  // namespace
 
+// One soldier's records in order, each row changing its state and giving the bits of the record it then writes (""
+// when none is written).
 TEST(PhHumanNet, GoldenRecords) {
-  sBarracks b;
-  cPhHuman* s = b.Soldier(1, cVector(0, 0, 0));
-  cHumanControl* c = s->Human();
-  s->damage = 0;
-  // The first record carries the damage (and the last attacker).
-  EXPECT_EQ(Pack(*s), Header(0x80) + Raw(0.0f) + Word(0, 32));
-  EXPECT_EQ(Pack(*s), "");  // nothing changed
-  // A turn alone: 11 + 32 bits.
-  c->Turn(0.5f, 0);
-  const std::string turn = Pack(*s);
-  EXPECT_EQ(turn.size(), 43u);
-  EXPECT_EQ(turn, Header(0x8) + Raw(0.5f));
-  // The targets flag alone starts no record; it rides along with the next one.
-  c->FindTargets(false);
-  EXPECT_EQ(Pack(*s), "");
-  c->Turn(0.25f, 0);
-  EXPECT_EQ(Pack(*s), Header(0x108) + Raw(0.75f) + "0");
-  // After ForceNetRefresh: state flags, position, pitch, yaw, stance and damage.
-  s->position.Set(1.5f, 0, -2.0f);
-  s->velocity.Set(0, 0, 0);
-  s->awake = 1;
-  s->inAir = 0;
-  s->onGround = 1;
-  c->ForceNetRefresh();
-  cNetBuffer expected;
-  expected.WriteUnsignedINT(0xCF, 11);
-  for (bool f : {true, false, true}) expected.WriteBit(f);
-  for (float v : {1.5f, 0.0f, -2.0f, 0.0f, 0.0f, 0.0f}) expected.WriteSmallFloat(v);
-  expected.WriteUnsignedINT(std::bit_cast<u32>(0.0f), 32);
-  expected.WriteUnsignedINT(std::bit_cast<u32>(0.75f), 32);
-  expected.WriteUnsignedINT(0, 2);
-  expected.WriteUnsignedINT(std::bit_cast<u32>(0.0f), 32);
-  expected.WriteUnsignedINT(0, 32);
-  EXPECT_EQ(Pack(*s), Bits(expected));
-  EXPECT_FALSE(c->GetNetRefresh());
-  EXPECT_EQ(Pack(*s), "");
-}
-
-TEST(PhHumanNet, WeaponWordsOnFootAndSeated) {
   sBarracks b;
   cPhHuman* s = b.Soldier(1, cVector(0, 0, 0));
   cHumanControl* c = s->Human();
@@ -90,50 +54,80 @@ TEST(PhHumanNet, WeaponWordsOnFootAndSeated) {
   ASSERT_NE(rifle, nullptr);
   s->locatorPoint[0].Set(0, 1.5f, 0.5f);
   s->locatorDirection[0].Set(0, 0, 1);
-  Pack(*s);  // the first record with the damage
-
-  // A single shot that was not ready waits; once ready the word carries the shot.
-  ASSERT_EQ(c->StartShootPrimary(), WEAPON_FIRED);
-  rifle->lastState = WEAPON_NOT_READY;
-  EXPECT_EQ(Pack(*s), "");
-  rifle->lastState = WEAPON_FIRED;
-  const std::string shot = Pack(*s);
-  EXPECT_EQ(shot.substr(0, 11), Header(0x10));
-  EXPECT_EQ(shot.substr(11, 17), "1" + Word(0x8000 | 7, 16));
-  EXPECT_EQ(shot.size(), 11u + 17u + 192u);
-
-  // Seated: firing 0x43E7, not firing 999 for the primary and 0x4000 for the secondary; no position or stance.
+  s->damage = 0;
   cPhObject* seat = test::MakeBoxBody(cVector(1, 1, 1), 100);
   seat->gravity.Set(0, 0, 0);
   seat->position.Set(20, 5, 20);
   b.world.AddObject(seat, true);
-  ASSERT_TRUE(c->SetVehicle(seat));
-  s->position.Set(3, 3, 3);
-  c->SetStance(STANCE_CROUCH);
-  EXPECT_EQ(Pack(*s), "");
-  c->StopShootPrimary();
-  c->StartShootSecondary();  // no secondary weapon: the flag alone
-  c->ForceNetRefresh();
-  sNetHumanState read{};
-  u32 present = 0;
-  cNetBuffer copy = s->GetNetBuffer();
-  Pack(*s);
-  copy = s->GetNetBuffer();
-  copy.BeginRead();
-  ASSERT_TRUE(cNetwork_Human::ReadFields(&copy, read, present));
-  EXPECT_EQ(present & (cNetwork_Human::PRIMARY_WEAPON | cNetwork_Human::SECONDARY_WEAPON),
-            cNetwork_Human::PRIMARY_WEAPON | cNetwork_Human::SECONDARY_WEAPON);
-  EXPECT_EQ(read.weapon[0].word, NET_WEAPON_NONE);
-  EXPECT_EQ(read.weapon[1].word, 0x43E7);
-  c->StopShootSecondary();
-  c->StartShootPrimary(s);
-  Pack(*s);
-  copy = s->GetNetBuffer();
-  copy.BeginRead();
-  ASSERT_TRUE(cNetwork_Human::ReadFields(&copy, read, present));
-  EXPECT_EQ(read.weapon[0].word, 0x43E7);
-  EXPECT_EQ(read.weapon[1].word, NET_WEAPON_VEHICLE);
-  EXPECT_EQ(present & (cNetwork_Human::POSITION | cNetwork_Human::FLAGS | cNetwork_Human::STANCE), 0u);
+  const auto refreshed = [] {
+    cNetBuffer e;
+    e.WriteUnsignedINT(0xCF, 11);
+    for (bool f : {true, false, true}) e.WriteBit(f);
+    for (float v : {1.5f, 0.0f, -2.0f, 0.0f, 0.0f, 0.0f}) e.WriteSmallFloat(v);
+    e.WriteUnsignedINT(std::bit_cast<u32>(0.0f), 32);
+    e.WriteUnsignedINT(std::bit_cast<u32>(0.75f), 32);
+    e.WriteUnsignedINT(0, 2);
+    e.WriteUnsignedINT(std::bit_cast<u32>(0.0f), 32);
+    e.WriteUnsignedINT(0, 32);
+    return Bits(e);
+  };
+  const auto vector = [](const cVector& v) { return Raw(v.x) + Raw(v.y) + Raw(v.z); };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    std::function<std::string()> expected;
+  } rows[] = {
+      {"the first record carries the damage", [] {}, [] { return Header(0x80) + Raw(0.0f) + Word(0, 32); }},
+      {"nothing changed", [] {}, [] { return std::string(); }},
+      {"a turn alone: 11 + 32 bits", [&] { c->Turn(0.5f, 0); }, [] { return Header(0x8) + Raw(0.5f); }},
+      {"the targets flag alone", [&] { c->FindTargets(false); }, [] { return std::string(); }},
+      {"the targets flag rides along", [&] { c->Turn(0.25f, 0); },
+       [] { return Header(0x108) + Raw(0.75f) + "0"; }},
+      {"ForceNetRefresh: flags, position, pitch, yaw, stance, damage",
+       [&] {
+         s->position.Set(1.5f, 0, -2.0f);
+         s->velocity.Set(0, 0, 0);
+         s->awake = 1;
+         s->inAir = 0;
+         s->onGround = 1;
+         c->ForceNetRefresh();
+       },
+       refreshed},
+      {"a single shot that was not ready waits",
+       [&] {
+         ASSERT_EQ(c->StartShootPrimary(), WEAPON_FIRED);
+         rifle->lastState = WEAPON_NOT_READY;
+       },
+       [] { return std::string(); }},
+      {"ready: the word carries the shot", [&] { rifle->lastState = WEAPON_FIRED; },
+       [&] {
+         return Header(0x10) + "1" + Word(0x8000 | 7, 16) + vector(c->shotDirection[0]) + vector(c->shotOrigin[0]);
+       }},
+      {"seated: position and stance stay",
+       [&] {
+         ASSERT_TRUE(c->SetVehicle(seat));
+         s->position.Set(3, 3, 3);
+         c->SetStance(STANCE_CROUCH);
+       },
+       [] { return std::string(); }},
+      {"seated: not firing 999, firing 0x43E7",
+       [&] {
+         c->StopShootPrimary();
+         c->StartShootSecondary();  // no secondary weapon: the flag alone
+       },
+       [] { return Header(0x30) + "0" + Word(NET_WEAPON_NONE, 16) + "1" + Word(0x43E7, 16); }},
+      {"seated: the secondary not firing 0x4000",
+       [&] {
+         c->StopShootSecondary();
+         c->StartShootPrimary(s);
+       },
+       [] { return Header(0x30) + "1" + Word(0x43E7, 16) + "0" + Word(NET_WEAPON_VEHICLE, 16); }},
+  };
+  for (const auto& row : rows) {
+    row.change();
+    EXPECT_EQ(Pack(*s), row.expected()) << row.what;
+  }
+  EXPECT_FALSE(c->GetNetRefresh());
   c->SetVehicle(nullptr);
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "physics/PhHomingMissile.h"
 #include "physics/PhThrown.h"
@@ -355,4 +357,33 @@ TEST(PhHuman, ABodyWithEveryWatchTakenCarriesNoSoldier) {
   EXPECT_FLOAT_EQ(s->Human()->GetYaw(), yaw0);
   EXPECT_NEAR(s->position.y, 0.0f, 0.05f);  // it still stands on it
   for (auto*& w : watchers) deck->RemoveWatcher(&w);
+}
+
+// Two worlds given the same soldiers and the same inputs stay bit-identical: nothing of the step reads a value it
+// did not set.
+TEST(PhHuman, SameInputsGiveBitIdenticalSoldiers) {
+  sBarracks one, two;
+  std::vector<cPhHuman*> a, c;
+  for (u32 i = 0; i < 4; ++i) {
+    const cVector at(float(i) * 0.25f - 0.4f, 0.3f * float(i), 4.0f + 0.1f * float(i));
+    a.push_back(one.Soldier(i + 1, at));
+    c.push_back(two.Soldier(i + 1, at));
+  }
+  for (int step = 0; step < 300; ++step) {
+    for (size_t k = 0; k < a.size(); ++k) {
+      for (cPhHuman* s : {a[k], c[k]}) {
+        s->Human()->MoveForward(k % 2 ? 1.0f : -0.5f);
+        s->Human()->MoveSideways(step % 50 < 25 ? 0.3f : -0.3f);
+        s->Human()->Turn(0.02f * float(k), 0.001f);
+        if (step == 100 + int(k)) s->Human()->Jump(true);
+      }
+    }
+    one.Steps(1);
+    two.Steps(1);
+    for (size_t k = 0; k < a.size(); ++k) {
+      ASSERT_EQ(std::memcmp(&a[k]->position, &c[k]->position, sizeof(cVector)), 0) << step << " " << k;
+      ASSERT_EQ(std::memcmp(&a[k]->velocity, &c[k]->velocity, sizeof(cVector)), 0) << step << " " << k;
+      ASSERT_EQ(a[k]->awake, c[k]->awake);
+    }
+  }
 }
