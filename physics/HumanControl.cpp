@@ -19,6 +19,18 @@ constexpr int SETTLE_STEPS = 50;
 constexpr int JUMP_STEPS = 10;
 constexpr int COUNT_LIMIT = 1000;
 
+// The distance to the body's face nearest along the cast, or the length when none is in the way. RayCast answers
+// with the last face it meets in index order, so the cast is repeated over the part before each hit.
+float NearestFace(cPhObject& body, const cVector& from, const cVector& direction, float length) {
+  for (int i = 0; i <= body.faceCount; ++i) {
+    cVector start = from;
+    const float hit = body.RayCast(start, direction, length);
+    if (hit < 0) break;
+    length = hit;
+  }
+  return length;
+}
+
 // v turned about the unit axis k by the angle (right-handed).
 cVector TurnAbout(const cVector& v, const cVector& k, float angle) {
   const float c = std::cos(angle), s = std::sin(angle);
@@ -234,12 +246,8 @@ int cHumanControl::SetMoveMode(int next) {
     if (upRoom + downRoom < need) return stance;
     for (cPhObject* o = world.GetObjectA(); o; o = o->next) {
       if (o == body || !o->active || !(o->id & PH_TYPE_CAR)) continue;
-      start = from;
-      const float u = o->RayCast(start, up, upRoom);
-      if (u >= 0) upRoom = u;
-      start = from;
-      const float d = o->RayCast(start, down, downRoom);
-      if (d >= 0) downRoom = d;
+      upRoom = NearestFace(*o, from, up, upRoom);
+      downRoom = NearestFace(*o, from, down, downRoom);
     }
     if (upRoom + downRoom < need) return stance;
   }

@@ -114,6 +114,15 @@ TEST(PhHuman, StandingUpUnderTheLowCeilingIsRefused) {
   EXPECT_EQ(under->Human()->SetMoveMode(STANCE_WALK), STANCE_CROUCH);
   EXPECT_EQ(free->Human()->SetMoveMode(STANCE_WALK), STANCE_WALK);
   EXPECT_EQ(free->settle, 50);
+  // Under a car the same: the casts are cut at its faces.
+  free->Human()->SetStance(STANCE_CROUCH);
+  free->Human()->SetStanceHeight(STANCE_CROUCH, 1.0f);
+  cPhObject* car = test::MakeBoxBody(cVector(1.1f, 0.3f, 1.3f), 1e6f);
+  car->gravity.Set(0, 0, 0);
+  car->position = free->position + cVector(0.05f, 1.5f, 0.07f);
+  car->Integrate(0);
+  b.world.AddObject(car, true);
+  EXPECT_EQ(free->Human()->SetMoveMode(STANCE_WALK), STANCE_CROUCH);
   EXPECT_EQ(under->Human()->SetMoveMode(STANCE_LIE), STANCE_LIE);  // lower is always allowed
   EXPECT_EQ(under->Human()->SetMoveMode(7), STANCE_LIE);
   EXPECT_EQ(under->Human()->SetMoveMode(-1), STANCE_LIE);
