@@ -36,7 +36,11 @@ void ReadWeapon(cRecordReader& r, sNetWeaponState& w) {
 
 u32 cNetwork_Human::Pack(cNetBuffer* b) {
   if (!BeginPack(b)) return 0;
-  const u32 mask = GetMask();
+  WriteFields(b, state, GetMask());
+  return 1;
+}
+
+void cNetwork_Human::WriteFields(cNetBuffer* b, const sNetHumanState& state, u32 mask) {
   for (u32 bit = FLAGS; bit <= SECONDARY_SHOT; bit <<= 1) b->WriteBit((mask & bit) != 0);
   if (mask & FLAGS)
     for (const bool f : state.flags) b->WriteBit(f);
@@ -59,13 +63,20 @@ u32 cNetwork_Human::Pack(cNetBuffer* b) {
       WriteRawVector(b, state.shotDirection[k]);
       WriteRawVector(b, state.shotOrigin[k]);
     }
-  return 1;
 }
 
 bool cNetwork_Human::UnPack(cNetBuffer* buffer) {
-  cRecordReader r(buffer);
   sNetHumanState s = state;
   u32 present = 0;
+  const bool valid = ReadFields(buffer, s, present);
+  if (!Commit(valid, present, "cNetwork_Human")) return false;
+  state = s;
+  return true;
+}
+
+bool cNetwork_Human::ReadFields(cNetBuffer* buffer, sNetHumanState& s, u32& present) {
+  cRecordReader r(buffer);
+  present = 0;
   for (u32 bit = FLAGS; bit <= SECONDARY_SHOT; bit <<= 1)
     if (r.Bit()) present |= bit;
   if (present & FLAGS)
@@ -89,9 +100,7 @@ bool cNetwork_Human::UnPack(cNetBuffer* buffer) {
       s.shotDirection[k] = r.RawVector();
       s.shotOrigin[k] = r.RawVector();
     }
-  if (!Commit(r.Valid(), present, "cNetwork_Human")) return false;
-  state = s;
-  return true;
+  return r.Valid();
 }
 
 void cNetwork_Human::Clone(const cNetwork_Human* other) {

@@ -59,6 +59,12 @@ class cNetwork_Human : public cNetRecord {
   u32 Pack(cNetBuffer* buffer) override;
   bool UnPack(cNetBuffer* buffer);
   void Clone(const cNetwork_Human* other);
+  // The record's fields after its channel and id: the presence bits of `mask`, then the present fields. The
+  // soldier body writes and reads its own records with these.
+  static void WriteFields(cNetBuffer* buffer, const sNetHumanState& state, u32 mask);
+  // Reads into `state` (fields not present keep their values); false when the record was cut short or a raw float
+  // is not finite or too large.
+  static bool ReadFields(cNetBuffer* buffer, sNetHumanState& state, u32& present);
 
   sNetHumanState state;
 

@@ -8,6 +8,7 @@
 #include "physics/DataBlock.h"
 #include "physics/Engine.h"
 #include "physics/GearBox.h"
+#include "physics/HumanControl.h"
 #include "physics/PhCar.h"
 #include "physics/PhWheel.h"
 #include "physics/PhysicsEvents.h"
@@ -303,8 +304,9 @@ void cCarControl::SetDriverId(bool master) {
 
 bool cCarControl::SetPassanger(cObjectControl* soldier, car_passanger seat) {
   if (!soldier || seat < 0 || seat >= CAR_SEATS || !(seatMask & (1u << seat)) || seats[seat]) return false;
+  // The soldier's side: its body rides in this car.
+  if (!soldier->SetVehicle(body)) return false;
   seats[seat] = soldier;
-  soldier->SetVehicle(car);
   if (seat == CAR_DRIVER) SetDriverId((soldier->id & PH_ID_NETMAIN) != 0);
   return true;
 }

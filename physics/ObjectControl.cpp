@@ -183,7 +183,14 @@ void cObjectControl::Launch(cWeapon* weapon, int locator, bool firing, cPhObject
   if (!shooter_ && weapon->delayed && !(body->id & PH_ID_NETMAIN)) return;
   const WeaponStates s = weapon->delayed ? weapon->lastState : state;
   cVector origin(0, 0, 0), direction(0, 0, 1);
-  GetLocatorWorld(locator, origin, direction);
+  const int k = locator == 0 ? 0 : 1;
+  const bool received = useReceivedShot[k] != 0;
+  if (received) {
+    origin = shotOrigin[k];
+    direction = shotDirection[k];
+  } else {
+    GetLocatorWorld(locator, origin, direction);
+  }
   if (s == WEAPON_EMPTY) {
     if (firing) return;  // one click a trigger pull
     cCollision* rec = world.GetNextCollision();
@@ -197,6 +204,10 @@ void cObjectControl::Launch(cWeapon* weapon, int locator, bool firing, cPhObject
     return;
   }
   if (s != WEAPON_FIRED) return;
+  useReceivedShot[k] = 0;
+  shotOrigin[k] = origin;
+  shotDirection[k] = direction;
+  if (weapon->delayed && !received) shotPending[k] = 1;
   unsigned long identifier = 0;
   cMatrix* target = fired ? fired(*weapon, identifier) : nullptr;
   cPhProjectile* shot = nullptr;

@@ -38,8 +38,8 @@ class cObjectControl : public cPhBase {
   virtual void PostEvent(float dt);
   virtual unsigned long GetFragID();
   // A vehicle's seat operations tell the control seated in it which body it rides (null on leaving); the soldier
-  // control makes that body its own body's parent. Other controls take no seats.
-  virtual void SetVehicle(cPhObject* vehicle) {}
+  // control makes that body its own body's parent. False when the control cannot ride it: it takes no seat then.
+  virtual bool SetVehicle(cPhObject* vehicle) { return true; }
 
   // Binds the body: takes its id and engine, clears the flag of its last hit.
   void Set(cPhObject* body_);
@@ -149,6 +149,14 @@ class cObjectControl : public cPhBase {
   cPhObject* LockTarget(float dt);
   cPhObject* GetLockedTarget() const { return lockedTarget; }
   float GetLockProgress() const { return lockProgress; }
+
+  // Replicated shots, index 0 the primary weapon, 1 the secondary: where each weapon's last launch left from and
+  // the direction it took; a launch of a delayed weapon leaves its shot waiting to be sent, and a received shot
+  // makes the next launch of that weapon leave from the received origin in the received direction.
+  cVector shotOrigin[2] = {{0, 0, 0}, {0, 0, 0}};
+  cVector shotDirection[2] = {{0, 0, 1}, {0, 0, 1}};
+  u8 shotPending[2] = {0, 0};
+  u8 useReceivedShot[2] = {0, 0};
 
   tBulletFired fired = nullptr;
   tBulletFreed freed = nullptr;

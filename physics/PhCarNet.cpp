@@ -7,6 +7,7 @@
 #include "physics/CarControl.h"
 #include "physics/Collision.h"
 #include "physics/PhEngine.h"
+#include "physics/PhHuman.h"
 #include "physics/PhWheel.h"
 #include "physics/PhysicsEvents.h"
 #include "physics/PhCar.h"

@@ -11,6 +11,7 @@
 #include "physics/CollisionHull.h"
 #include "physics/ObjectControl.h"
 #include "physics/PhCar.h"
+#include "physics/PhHumanRemote.h"
 #include "physics/PhObject.h"
 #include "physics/PhysicsEvents.h"
 #include "physics/SegmentTests.h"
@@ -191,9 +192,11 @@ cPhBase* cPhEngine::CreateCar(const sCarData* request) {
 
 cPhBase* cPhEngine::CreateHuman(const sHumanData* request) {
   if (!request) return nullptr;
-  logWrite("***\tPHYSICS: no %s body in this build, request 0x%x not created",
-           (request->id & PH_FLAG_FK) ? "FK character" : "soldier", request->id);
-  return nullptr;
+  if (request->id & PH_FLAG_FK) {
+    logWrite("***\tPHYSICS: no FK character body in this build, request 0x%x not created", request->id);
+    return nullptr;
+  }
+  return CreateSoldier(*this, *request);
 }
 
 cPhBase* cPhEngine::CreateHK(const sHKData* request) {

@@ -10,6 +10,7 @@
 #include "physics/ContactTests.h"
 #include "physics/PhEngine.h"
 #include "physics/PhObject.h"
+#include "physics/PhProjectile.h"
 #include "physics/SegmentTests.h"
 
 namespace {
@@ -369,6 +370,8 @@ int cPhObject::CollideWithObject(cPhObject* other) {
   // A projectile handles the pair itself, once: the pair handling below would answer the same contacts a second
   // time. Two projectiles would hand the pair back and forth, so a projectile keeps a pair with another.
   if ((other->id & PH_TYPE_PROJECTILE) && !(id & PH_TYPE_PROJECTILE)) return other->CollideWithObject(this);
+  // A soldier meets bodies with its own ellipsoid.
+  if (IsSoldierBody(other->id) && !IsSoldierBody(id)) return other->CollideWithObject(this);
   if ((collisionFlags & PH_COLLIDE_SPHERE_PRETEST) && (other->collisionFlags & PH_COLLIDE_SPHERE_PRETEST)) {
     const float reach = radius + other->radius;
     if (reach * reach < (boxCentre - other->boxCentre).SqrLen()) return 0;

@@ -5,6 +5,7 @@
 
 #include "kernel/Events.h"
 #include "kernel/Random.h"
+#include "physics/PhHuman.h"
 #include "physics/Weapon.h"
 
 namespace {
@@ -124,9 +125,10 @@ int cPhThrown::CollideWithObject(cPhObject* other) {
       return 0;
     }
   }
+  // A soldier decides itself, its own packs included.
+  if (IsSoldierBody(other->id)) return other->CollideWithObject(this);
   if (other->id == shooterId) return 0;
   if (d.Len() > radius + other->radius) return 0;
-  if (IsSoldierBody(other->id)) return other->CollideWithObject(this);
   return BodyContact(*other);
 }
 

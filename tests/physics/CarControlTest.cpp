@@ -260,9 +260,10 @@ TEST_F(CarControl, DamageModesAndRepair) {
 namespace {
 // A seated control as the soldier's will be: it learns which vehicle it rides.
 struct cRider : cObjectControl {
-  void SetVehicle(cPhObject* vehicle) override {
+  bool SetVehicle(cPhObject* vehicle) override {
     riding = vehicle;
     ++calls;
+    return true;
   }
   cPhObject* riding = nullptr;
   int calls = 0;

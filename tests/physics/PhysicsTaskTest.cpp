@@ -196,15 +196,25 @@ TEST_F(PhysicsTaskTest, CreateRequestsAnswerWhatWasBuilt) {
   car.carBlock = block.data();
   car.carBlockSize = int(block.size());
   sHumanData human;
-  human.id = PH_TYPE_HUMAN | 4;
+  human.id = PH_TYPE_HUMAN | PH_ID_NETMAIN | 4;
+  human.gameId = 4;
+  human.start = cVector(0, 1, 0);
+  human.fired = nullptr;
+  human.freed = nullptr;
+  human.boneSet = nullptr;
+  human.text[0] = 0;
+  sHumanData fk = human;
+  fk.id |= PH_FLAG_FK;
   PhysicsTask->engine->Init(cBox3d(cVector(-30, -10, -30), cVector(30, 20, 30)), 1000, 10000);
   seen.clear();
   Post(EV_OBJ_CREATE_STATIC, &request);
   Post(EV_OBJ_CREATE_CAR, &car);      // no gun base body in this build: no answer
-  Post(EV_OBJ_CREATE_HUMAN, &human);  // nor a soldier body
+  Post(EV_OBJ_CREATE_HUMAN, &human);
+  Post(EV_OBJ_CREATE_HUMAN, &fk);  // no FK body in this build
   int created = 0;
   for (const auto& s : seen) created += s.id == EV_OBJ_CREATED;
-  EXPECT_EQ(created, 1);
+  EXPECT_EQ(created, 2);
+  EXPECT_NE(test::ReadFile("debug.log").find("FK character body in this build, request 0x5000104"), std::string::npos);
   EXPECT_NE(test::ReadFile("debug.log").find("request 0x200003 not created"), std::string::npos);
 }
 

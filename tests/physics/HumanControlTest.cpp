@@ -1,0 +1,348 @@
+// The soldier control: the "humandata" file, jumping and accuracy, vehicles (seats, aim, driving, leaving) and the
+// bots' visibility queries.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Graphics_Engine/ObjectFactory.h"
+#include "Graphics_Engine/Primitive.h"
+#include "physics/PhBullet.h"
+#include "physics/PhCar.h"
+#include "physics/PhThrown.h"
+#include "tests/physics/CarFixtures.h"
+#include "tests/physics/SoldierFixtures.h"
+
+using test::sBarracks;
+
+namespace {
+class HumanData : public test::cCarDataTest {};
+
+void Write(const char* name, const std::string& text) { std::ofstream(name) << text; }
+}  // namespace
+
+TEST_F(HumanData, KeysConvertUnknownOnesAreSkippedBadValuesRefused) {
+  Write("soldier.human",
+        "humandata\n{\n mass 90\n walkSpeed 18\n runSpeed -3\n crouchSpeed nan\n jumpHeight 1\n rank 7\n"
+        " maxElevation 60\n minDamageSpeed 7\n damageScaleStatic 3\n}\n");
+  sBarracks b;
+  cPhHuman* s = b.Soldier(1, cVector(0, 0, 0), false, false, "soldier.human");
+  cHumanControl* c = s->Human();
+  const struct {
+    float value, expected;
+  } table[] = {
+      {s->mass, 90.0f},         {c->walkSpeed, 5.0f},       {c->runSpeed, 5.0f},  // refused: the default stays
+      {c->crouchSpeed, 1.0f},   {c->maxSlope, 0.5f},        {c->minDamageSpeed, 7.0f},
+      {c->staticDamageScale, 3.0f}, {c->damageScale, 0.1f},
+  };
+  for (const auto& row : table) EXPECT_NEAR(row.value, row.expected, 1e-5f);
+  const std::string log = Log();
+  EXPECT_NE(log.find("negative value \"-3\" for runSpeed refused"), std::string::npos) << log;
+  EXPECT_NE(log.find("for crouchSpeed refused"), std::string::npos) << log;
+  // The launch speed of a 1 m jump.
+  b.Steps(3);
+  ASSERT_TRUE(s->onGround);
+  EXPECT_TRUE(c->Jump(true));
+  EXPECT_NEAR(s->velocity.y, 4.43f, 0.01f);
+  EXPECT_TRUE(c->IsJumping());
+}
+
+TEST_F(HumanData, MissingFileAndNonPositiveMassKeepTheDefaults) {
+  Write("zero.human", "humandata { mass 0 walkSpeed 0 }");
+  sBarracks b;
+  cPhHuman* s = b.Soldier(1, cVector(0, 0, 0), false, false, "none.human");
+  EXPECT_NE(Log().find("Missing human ! <none.human>"), std::string::npos);
+  EXPECT_FLOAT_EQ(s->Human()->walkSpeed, cHumanControl().walkSpeed);
+  cPhHuman* z = b.Soldier(2, cVector(2, 0, 0), false, false, "zero.human");
+  EXPECT_FLOAT_EQ(z->mass, 1.0f);
+  EXPECT_NE(Log().find("value not positive \"0\" for mass refused"), std::string::npos);
+  // A zero stance speed: the derived inputs are 0, not a division by 0.
+  EXPECT_FLOAT_EQ(z->Human()->walkSpeed, 0.0f);
+  z->velocity.Set(0, 0, 3);
+  z->Human()->UpdateInputs();
+  EXPECT_EQ(z->Human()->GetForwardInput(), 0.0f);
+}
+
+TEST(HumanControl, AccuracyByStanceAndMovement) {
+  sBarracks b;
+  cHumanControl* c = b.Soldier(1, cVector(0, 0, 0))->Human();
+  const struct {
+    int stance;
+    float forward, sideways, expected;
+  } table[] = {{STANCE_WALK, 0, 0, 1.0f},   {STANCE_RUN, 0, 0, 1.2f},  {STANCE_CROUCH, 0, 0, 0.75f},
+               {STANCE_LIE, 0, 0, 0.5f},    {STANCE_WALK, 1, 0, 1.25f}, {STANCE_CROUCH, 0.5f, -0.25f, 0.75f * 1.1875f},
+               {STANCE_RUN, 1, 1, 1.5f}};
+  for (const auto& row : table) {
+    c->SetStance(row.stance);
+    c->MoveForward(row.forward - c->GetForwardInput());
+    c->MoveSideways(row.sideways - c->GetSidewaysInput());
+    EXPECT_NEAR(c->GetAccuracy(), row.expected, 1e-5f) << row.stance << " " << row.forward;
+  }
+}
+
+namespace {
+// A car body with its control outside the world (the world does not own it), and soldiers in a world around it.
+class Vehicle : public test::cCarDataTest {
+ protected:
+  void SetUp() override {
+    cCarDataTest::SetUp();
+    for (const char* key : {"kormany_szog.fv", "kormany_sebesseg.fv", "kormany_limit.fv", "kormany_visszahuzas.fv",
+                            "fek_sebesseg.fv", "gaz_bill.fv", "fek_bill.fv", "kezifek_bill.fv"})
+      test::WriteCurve(key, 0, 1, {1, 1});
+    car.id = PH_TYPE_CAR | PH_ID_NETMAIN | 5;
+    car.boxCentre.Set(0, 1, 0);
+    car.boxSize.Set(2, 1, 4);
+    car.radius = 2.5f;
+    car.gearbox.count = 5;
+    car.gearbox.reverse = 1;
+    car.position.Set(0, 1, 0);
+    control = new cCarControl;
+    control->Set(&car.gearbox, &car.carEngine, &car);
+    for (int seat = 0; seat < 8; ++seat) {
+      car.locatorPoint[8 + seat].Set(0.5f * float(seat), 0.3f, -1.0f);
+      car.locatorDirection[8 + seat].Set(0, 0, -1);
+    }
+    barracks = std::make_unique<sBarracks>();
+    soldier = barracks->Soldier(1, cVector(3, 0, 0));
+    barracks->Steps(2);
+  }
+  void TearDown() override {
+    barracks.reset();  // soldiers leave their seats first
+    delete control;
+    cCarDataTest::TearDown();
+  }
+  cHumanControl& Human() { return *soldier->Human(); }
+  cPhCar car;
+  cCarControl* control = nullptr;
+  std::unique_ptr<sBarracks> barracks;
+  cPhHuman* soldier = nullptr;
+};
+}  // namespace
+
+TEST_F(Vehicle, EnteringAndChangingSeatsTakeTheAnglesAndTheSeatLocator) {
+  control->SetAimPrimary(0.1f, 0.2f);
+  Human().SetYaw(0.7f);
+  ASSERT_TRUE(Human().EnterVehicle(control, CAR_GUNNER));
+  EXPECT_EQ(control->GetPassanger(CAR_GUNNER), &Human());
+  EXPECT_EQ(soldier->parent, &car);
+  EXPECT_FLOAT_EQ(Human().GetPitch(), 0.1f);
+  EXPECT_FLOAT_EQ(Human().GetYaw(), 0.2f);
+  EXPECT_EQ(soldier->settle, 50);
+  EXPECT_FALSE(Human().EnterVehicle(control, 3));  // already seated
+
+  // The gunner's turn aims the vehicle's gun and reads it back.
+  Human().Turn(0.05f, -0.1f);
+  float upDown, leftRight;
+  control->GetAimPrimary(upDown, leftRight);
+  EXPECT_FLOAT_EQ(Human().GetPitch(), upDown);
+  EXPECT_FLOAT_EQ(Human().GetYaw(), leftRight);
+
+  soldier->settle = 0;
+  ASSERT_TRUE(Human().ChangeSeat(3, false));
+  EXPECT_EQ(control->GetPassanger(CAR_GUNNER), nullptr);
+  EXPECT_EQ(control->GetPassanger(car_passanger(3)), &Human());
+  EXPECT_EQ(Human().GetPitch(), 0.0f);
+  EXPECT_EQ(Human().GetYaw(), 0.0f);
+  EXPECT_EQ(soldier->settle, 50);
+
+  // Seat 3 sits at locator 11.
+  Human().PostEvent(PH_STEP);
+  const cVector expected = control->Object2Global(car.locatorPoint[11]);
+  EXPECT_NEAR((soldier->position - expected).Len(), 0.0f, 1e-5f);
+  EXPECT_NEAR(soldier->axis[2].z, -1.0f, 1e-5f);
+
+  // A passenger's pitch is set, not accumulated; both angles stay within 30 degrees.
+  Human().Turn(0.1f, 0.2f);
+  Human().Turn(0.1f, 0.2f);
+  EXPECT_FLOAT_EQ(Human().GetPitch(), -0.2f);
+  EXPECT_FLOAT_EQ(Human().GetYaw(), 0.2f);
+  for (int i = 0; i < 10; ++i) Human().Turn(0.1f, 0);
+  EXPECT_NEAR(Human().GetYaw(), 0.5235988f, 1e-5f);
+}
+
+TEST_F(Vehicle, LeavingWithEveryExitBlockedTakesTheStoredEntryCentre) {
+  const cVector entryCentre = soldier->boxCentre;
+  ASSERT_TRUE(Human().EnterVehicle(control, 2));
+  Human().PostEvent(PH_STEP);
+  // A car-typed shell round the car blocks every candidate at every height.
+  cPhObject* shell = test::MakeBoxBody(cVector(1.2f, 1.2f, 1.2f), 1e6f);
+  // Off the car's axes: a cast along an axis would pass the seam between a face's two triangles.
+  shell->position = car.boxCentre + cVector(0.1f, 0.05f, 0.13f);
+  shell->gravity.Set(0, 0, 0);
+  shell->active = true;
+  shell->Integrate(0);
+  barracks->world.AddObject(shell, true);
+  car.velocity.Set(1, 0, 0);
+  Human().ExitVehicle(false);
+  EXPECT_EQ(soldier->parent, nullptr);
+  EXPECT_EQ(control->GetPassanger(car_passanger(2)), nullptr);
+  EXPECT_NEAR((soldier->boxCentre - entryCentre).Len(), 0.0f, 1e-4f);
+  EXPECT_EQ(soldier->velocity, cVector(1, 0, 0));
+  EXPECT_EQ(soldier->awake, 30);
+  EXPECT_EQ(soldier->settle, 50);
+
+}
+
+TEST_F(Vehicle, DrivingBrakesARollingCarThenEngagesFirstGearInAutomatic) {
+  ASSERT_TRUE(Human().EnterVehicle(control, CAR_DRIVER));
+  car.velocity.Set(0, 0, 3);  // rolling backwards (forward is -Z)
+  for (int i = 0; i < 5; ++i) Human().PostEvent(PH_STEP);
+  EXPECT_EQ(Human().GetDriveDirection(), -5);
+  Human().MoveForward(1);
+  EXPECT_EQ(control->brakeKey, 1);
+  EXPECT_EQ(control->throttleKey, 0);
+  EXPECT_EQ(control->GetGearboxMode(), 0);  // automatic
+  car.velocity.Set(0, 0, 0);
+  for (int i = 0; i < 50; ++i) Human().PostEvent(PH_STEP);
+  Human().MoveForward(1);
+  EXPECT_EQ(control->brakeKey, 1);  // 50 steps at a standstill are not enough
+  Human().PostEvent(PH_STEP);
+  EXPECT_EQ(Human().GetStandstill(), 51);
+  Human().MoveForward(1);
+  EXPECT_EQ(control->throttleKey, 1);
+  EXPECT_EQ(control->brakeKey, 0);
+  EXPECT_EQ(control->GetGear(), 1);
+  EXPECT_EQ(control->GetGearboxMode(), 0);
+  // Sideways commands steer; the driver's jump is the handbrake.
+  Human().MoveSideways(1);
+  EXPECT_EQ(control->steeringInput, -1.0f);
+  Human().Jump(true);
+  EXPECT_EQ(control->handbrakeKey, 1);
+}
+
+TEST_F(Vehicle, ACarThatCannotWatchTheSoldierIsNotEntered) {
+  cPhObject* watchers[PH_WATCHERS];
+  for (auto*& w : watchers) ASSERT_TRUE(car.AddWatcher(&w));
+  EXPECT_FALSE(Human().EnterVehicle(control, CAR_DRIVER));
+  EXPECT_EQ(soldier->parent, nullptr);
+  EXPECT_EQ(control->GetPassanger(CAR_DRIVER), nullptr);
+  for (auto*& w : watchers) car.RemoveWatcher(&w);
+}
+
+TEST(HumanControl, VisibilityConesAimHeightsWallsAndProjectiles) {
+  sBarracks b;
+  cPhHuman* viewer = b.Soldier(1, cVector(-11, 0, 0));
+  viewer->locatorPoint[0].Set(0, 1.6f, 0);
+  viewer->locatorDirection[0].Set(-1, 0, 0);  // towards the wall at x = -12
+  cPhHuman* behind = b.Soldier(2, cVector(-13, 0, 0));
+  cPhHuman* front = b.Soldier(3, cVector(-11, 0, 5));  // off to the side: 90 degrees
+  cHumanControl* c = viewer->Human();
+  u32 ids[8];
+  const struct {
+    float range, angle;
+    u32 expected;  // game ids bits: 1 behind, 2 front
+  } cones[] = {{20, 180, 3}, {20, -180, 3}, {20, 30, 1}, {1, -180, 0}, {20, 95, 3}, {20, 85, 1}};
+  for (const auto& row : cones) {
+    sViewCone cone{row.range, row.angle, 0, 0};
+    // Behind the wall only the two upper aim heights clear it: one call in five sees it twice.
+    u32 seen = 0;
+    for (int k = 0; k < 5; ++k) {
+      const int n = c->FindVisibleObjects(ids, 8, 1, &cone, PH_TYPE_HUMAN);
+      for (int i = 0; i < n; ++i) seen |= ids[i] == behind->gameId ? 1u : ids[i] == front->gameId ? 2u : 4u;
+    }
+    EXPECT_EQ(seen, row.expected) << row.angle;
+  }
+  sViewCone all{20, 180, 0, 0};
+  int behindSeen = 0;
+  for (int k = 0; k < 5; ++k) {
+    const int n = c->FindVisibleObjects(ids, 8, 1, &all, PH_TYPE_HUMAN);
+    for (int i = 0; i < n; ++i) behindSeen += ids[i] == behind->gameId;
+  }
+  EXPECT_EQ(behindSeen, 2);
+  sViewCone blind{20, -180, 0, 0};
+  EXPECT_EQ(c->FindVisibleObjects(ids, 1, 1, &blind, PH_TYPE_HUMAN), 1);  // the maximum count
+
+  // Projectiles: a grenade is seen, a bullet never.
+  auto* grenade = new cPhThrown;
+  grenade->id = PH_TYPE_PROJECTILE | 40;
+  grenade->weaponType = WEAPON_GRANADE;
+  grenade->weaponSubtype = 200;
+  grenade->position.Set(-10, 1, 3);
+  auto* bullet = new cPhBullet;
+  bullet->id = PH_TYPE_PROJECTILE | 41;
+  bullet->weaponType = WEAPON_BULLET;
+  bullet->position.Set(-10, 1, 2);
+  b.world.AddObject(grenade, true);
+  b.world.AddObject(bullet, true);
+  sVisibleProjectile seen[4];
+  sViewCone wide{20, 180, 0, 0};
+  ASSERT_EQ(c->FindVisibleProjectiles(seen, 4, 1, &wide), 1);
+  EXPECT_EQ(seen[0].weaponType, WEAPON_GRANADE);
+  EXPECT_EQ(seen[0].subtype, 200);
+  EXPECT_EQ(seen[0].position, grenade->position);
+}
+
+// The demo casts' "soldier.human" files read without a log line, and the demo cast's bones give it a capsule and a
+// head sphere.
+TEST_F(HumanData, DemoCastFilesGiveASoldierItsDataAndHitShapes) {
+  const std::filesystem::path casts = std::filesystem::path(RAVX_DATA_FOLDER) / "Game/CA/Casts";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(casts)) {
+    if (!entry.is_directory()) continue;
+    const std::filesystem::path human = entry.path() / "Tps/soldier.human";
+    ASSERT_TRUE(std::filesystem::exists(human)) << human;
+    cHumanControl control;
+    control.LoadFromText(human.c_str());
+    EXPECT_NEAR(control.walkSpeed, 5.0f / 3.6f, 1e-4f);
+    ++files;
+  }
+  EXPECT_EQ(files, 9);
+  EXPECT_EQ(Log().find("***"), std::string::npos) << Log();
+
+  std::filesystem::create_directories("CA/Casts/Brannoc/Tps");
+  std::filesystem::copy_file(casts / "Brannoc/Tps/model.sca", "CA/Casts/Brannoc/Tps/model.sca");
+  cObject* o = cObjectFactory::LoadStructure("CA\\Casts\\Brannoc\\Tps\\model.sca", nullptr);
+  cPrimitive* model = o ? static_cast<cPrimitive*>(o->DynamicCast(&cPrimitive::myRTTI)) : nullptr;
+  ASSERT_NE(model, nullptr);
+  ASSERT_NE(model->rootBone, nullptr);
+  // Posed at rest: each bone's world matrix is its read matrix.
+  for (const char* name : {"Brannoc|Hips", "Brannoc|Spine", "Brannoc|head"}) {
+    cBone* bone = model->SearchBone(name);
+    ASSERT_NE(bone, nullptr) << name;
+    bone->worldMatrix = bone->matrix;
+  }
+  sBarracks b;
+  cPhHuman* s = b.Soldier(1, cVector(0, 0, 0), false, true);
+  s->SetSkeleton(model->rootBone);
+  s->UpdateShape();
+  const sHitShape* shapes = nullptr;
+  ASSERT_EQ(s->GetHitShapes(shapes), 2);
+  EXPECT_EQ(shapes[0].kind, 1);
+  EXPECT_FLOAT_EQ(shapes[0].radius, 0.25f);
+  EXPECT_EQ(shapes[1].kind, 0);
+  EXPECT_NEAR(shapes[1].a.y, 1.9f, 1e-5f);
+  EXPECT_NEAR(s->boxSize.y, 2.1f, 1e-5f);
+  s->SetSkeleton(nullptr);
+  cObjectFactory::ClearCache();
+  delete model;
+}
+
+TEST_F(Vehicle, ARemoteGunnerAimsTheVehicleGunFromItsRecords) {
+  cPhHuman* remote = barracks->Soldier(2, cVector(-3, 0, 0), true);
+  ASSERT_TRUE(remote->Human()->EnterVehicle(control, CAR_GUNNER));
+  cNetBuffer b;
+  b.WriteUnsignedINT(0x4 | 0x8, 11);
+  b.WriteUnsignedINT(std::bit_cast<u32>(0.2f), 32);
+  b.WriteUnsignedINT(std::bit_cast<u32>(0.3f), 32);
+  b.BeginRead();
+  ASSERT_TRUE(remote->Human()->UpdateNetHuman(b));
+  barracks->Steps(30);
+  float upDown, leftRight;
+  control->GetAimPrimary(upDown, leftRight);
+  EXPECT_FLOAT_EQ(upDown, 0.2f);
+  EXPECT_FLOAT_EQ(leftRight, 0.3f);
+}
+
+TEST(HumanControl, SetActiveEitherWayTakesTheBodyOutOfTheWorld) {
+  for (bool active : {true, false}) {
+    sBarracks b;
+    cPhHuman* s = b.Soldier(1, cVector(0, 0, 0));
+    const u32 id = s->id;
+    s->Human()->SetActive(active);
+    b.Steps(1);
+    EXPECT_EQ(b.world.FindObject(id), nullptr) << active;
+  }
+}
