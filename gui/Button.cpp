@@ -20,12 +20,6 @@ namespace {
 
 const cScrollBar* ScrollOf(const cMenuObject* e) { return dynamic_cast<const cScrollBar*>(e->yScroll); }
 
-// |a - b| in whole texels; a rectangle from a damaged file can not become an undefined conversion.
-s32 WholeTexels(float a, float b) {
-  const float d = std::trunc(a - b);
-  return std::isfinite(d) && std::fabs(d) < 2147483648.0f ? static_cast<s32>(std::fabs(d)) : 0;
-}
-
 bool QuarterTurn(float angle) { return angle == 90 || angle == -90 || angle == 270 || angle == -270; }
 
 }  // namespace

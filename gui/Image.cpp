@@ -36,11 +36,6 @@ float AnchorShift(float anchor, float half, float sign) {
   return 0;
 }
 
-s32 WholeTexels(float a, float b) {
-  const float d = std::trunc(a - b);
-  return std::isfinite(d) && std::fabs(d) < 2147483648.0f ? static_cast<s32>(std::fabs(d)) : 0;
-}
-
 }  // namespace
 
 cImage::cImage() = default;

@@ -235,14 +235,14 @@ cVector cLabel::BasePoint() const {
   return p;
 }
 
-int cLabel::HitTest(float x, float y) const {
+int cLabel::HitTestBand(float x, float y, float heightShare) const {
   if (!IsEnabled()) return 0;
   float sx, sy;
   Scales(&sx, &sy);
   const cVector p = BasePoint();
   const float bx = (p.x - alignOffset) * scale.x + pageOffset.x, by = scale.y * p.y + pageOffset.y;
   float bottom = by + static_cast<float>(textYOffset) * sy;
-  float top = by + GetHeight() * size + static_cast<float>(textYOffset) * sy;
+  float top = by + GetHeight() * size * heightShare + static_cast<float>(textYOffset) * sy;
   if (const auto* bar = dynamic_cast<const cScrollBar*>(yScroll)) {
     const float* band = bar->GetBand();
     if (top > band[0]) top = band[0];

@@ -59,7 +59,9 @@ class cLabel : public cMenuObject {
   int GetSpare() const { return spare; }
   void SetSpare2(int v) { spare2 = v; }
   void RefreshFromMenuLap() {}
-  int HitTest(float x, float y) const;
+  int HitTest(float x, float y) const { return HitTestBand(x, y, 1.0f); }
+  // The hit test with a vertical band of `heightShare` of the text height (the key-name box takes half).
+  int HitTestBand(float x, float y, float heightShare) const;
   void OnKey(int key, int state);
   void OnMouseButton(float x, float y, int button, int action);
   void Render(float mouseX, float mouseY, int buttons);

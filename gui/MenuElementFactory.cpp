@@ -1,11 +1,21 @@
 #include "gui/MenuElementFactory.h"
 
 #include "gui/Button.h"
+#include "gui/Cheat.h"
+#include "gui/Counter.h"
+#include "gui/HPipe.h"
+#include "gui/PopUpMenu.h"
+#include "gui/ProgressBar.h"
+#include "gui/Frame.h"
+#include "gui/Grid.h"
 #include "gui/Image.h"
 #include "gui/ImageGrid.h"
+#include "gui/InputBox.h"
+#include "gui/KeyNameBox.h"
 #include "gui/Label.h"
 #include "gui/LabelButton.h"
 #include "gui/Layer.h"
+#include "gui/MenuLap.h"
 #include "gui/MenuPage.h"
 #include "gui/RunningCodeEffect.h"
 #include "gui/TextList.h"
@@ -18,6 +28,24 @@ const char* const TYPE_NAMES[MENU_TYPE_COUNT] = {
     "szamlalo",   "hpipe",     "progressbar", "listbox", "cheat",         "layer",     "minimapicon",
     "grid",       "textmanager", "textlist", "scrollbar", "h_scrollbar",  "frame",     "label_bck_effect",
     "running_code_effect", "popupmenu", "imagegrid", "3d_object", "keynamebox", "labelbutton"};
+
+// Makes a label-family element of class T; an alignment of -1 takes the page's label alignment.
+template <class T>
+cMenuObject* MakeLabelKind(cMenuPage* page, const void* desc, int type) {
+  sLabelDesc d = *static_cast<const sLabelDesc*>(desc);
+  if (d.align == -1) d.align = page->GetLabelAlignDefault();
+  T* element = new T;
+  element->Init(d);
+  return page->AddObject(element, type);
+}
+
+// Makes an element of class T from its record D and adds it to the page as `type`.
+template <class T, class D>
+cMenuObject* MakeFrom(cMenuPage* page, const void* desc, int type) {
+  T* element = new T;
+  element->Init(*static_cast<const D*>(desc));
+  return page->AddObject(element, type);
+}
 
 sImageGridCell GridCell(const sMenuCell& cell) {
   return sImageGridCell{cell.left, cell.top, cell.right, cell.bottom, cell.value, 0, 0, 0};
@@ -33,6 +61,36 @@ cMenuObject* cMenuElementFactory::Create(cMenuPage* page, int type, const void* 
       return page->AddLabel(*static_cast<const sLabelDesc*>(desc));
     case MENU_TYPE_LABELBUTTON:
       return page->AddLabelButton(*static_cast<const sLabelDesc*>(desc));
+    case MENU_TYPE_INPUTBOX:
+      return MakeLabelKind<cInputBox>(page, desc, type);
+    case MENU_TYPE_KEYNAMEBOX:
+      return MakeLabelKind<cKeyNameBox>(page, desc, type);
+    case MENU_TYPE_FRAME:
+      return MakeFrom<cFrame, sFrameDesc>(page, desc, type);
+    case MENU_TYPE_GRID:
+      return MakeFrom<cGrid, sGridDesc>(page, desc, type);
+    case MENU_TYPE_MENULAP: {
+      sMenuLapDesc d = *static_cast<const sMenuLapDesc*>(desc);
+      d.page = page;  // the key-name box learns its page from it
+      return MakeFrom<cMenuLap, sMenuLapDesc>(page, &d, type);
+    }
+    case MENU_TYPE_COUNTER:
+      return MakeFrom<cCounter, sCounterDesc>(page, desc, type);
+    case MENU_TYPE_HPIPE:
+      return MakeFrom<cHPipe, sHPipeDesc>(page, desc, type);
+    case MENU_TYPE_PROGRESSBAR:
+      return MakeFrom<cProgressBar, sProgressBarDesc>(page, desc, type);
+    case MENU_TYPE_POPUPMENU: {
+      sPopUpMenuDesc d = *static_cast<const sPopUpMenuDesc*>(desc);
+      d.page = page;
+      return MakeFrom<cPopUpMenu, sPopUpMenuDesc>(page, &d, type);
+    }
+    case MENU_TYPE_CHEAT: {
+      const auto& d = *static_cast<const sCheatDesc*>(desc);
+      auto* cheat = new cCheat;
+      cheat->Init(d.name, d.cheatString);
+      return page->AddObject(cheat, type);
+    }
     case MENU_TYPE_BUTTON:
       return page->AddButton(*static_cast<const sButtonDesc*>(desc));
     case MENU_TYPE_IMAGE:
@@ -57,6 +115,14 @@ cMenuObject* cMenuElementFactory::Create(cMenuPage* page, int type, const void* 
                type >= 0 && type < MENU_TYPE_COUNT ? TYPE_NAMES[type] : "?", static_cast<const char*>(desc));
       return nullptr;
   }
+}
+
+void cMenuElementFactory::SetInputLimit(cMenuObject* inputBox, int limit) {
+  if (auto* box = dynamic_cast<cInputBox*>(inputBox)) box->SetInputLimit(limit);
+}
+
+void cMenuElementFactory::SetInputLengthLimit(cMenuObject* menuLap, int limit) {
+  if (auto* lap = dynamic_cast<cMenuLap*>(menuLap)) lap->SetInputLengthLimit(limit);
 }
 
 void cMenuElementFactory::SetPingPong(cMenuObject* image, int pingpong) {

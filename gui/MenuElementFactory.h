@@ -14,9 +14,9 @@ class cMenuElementFactory {
   // `desc` is the record of the type (sCheatDesc for the cheat). Null when nothing was made.
   virtual cMenuObject* Create(cMenuPage* page, int type, const void* desc);
 
-  virtual void SetInputLimit(cMenuObject* inputBox, int limit) {}
+  virtual void SetInputLimit(cMenuObject* inputBox, int limit);
   virtual void SetPingPong(cMenuObject* image, int pingpong);
-  virtual void SetInputLengthLimit(cMenuObject* menuLap, int limit) {}
+  virtual void SetInputLengthLimit(cMenuObject* menuLap, int limit);
   virtual void LoadRunningCode(cMenuObject* effect, const char* fileName, float speed);
   // Label-button backgrounds 0-3 (no focus up, focus up, no focus down, focus down).
   virtual void CreateBackground(cMenuObject* labelButton, int background);

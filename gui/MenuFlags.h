@@ -1,6 +1,7 @@
 // Plain flags that the menu pages read and higher layers write.
 #pragma once
 #include "kernel/Types.h"
+#include "kernel/Vector.h"
 
 class cMenuPage;
 class cMenuControll;
@@ -11,6 +12,8 @@ extern int MenuEditorMode;
 // Drop the next key release: set by a key-name box that captured a key and by the front end, cleared by the scene
 // task. While set, Up and Down do not move a page's focus.
 extern u8 SwallowNextKeyUp;
+// The HUD's chat line is open: the team-command pop-up ignores keys meanwhile.
+extern u8 ChatInputOpen;
 // The page a capturing key-name box hides (the front end's cursor page); null for none.
 extern cMenuPage* KeyCaptureHidePage;
 // Simulated ms of the last refused binding: a key in use, or a reserved or unlisted key; the front end shows a
@@ -25,3 +28,9 @@ extern cMenuPage* EditedMenuPage;
 // left, right and middle one, and which of them it is (0 left, 1 right, 2 middle).
 extern s32 MouseButtonState;
 extern s32 MouseButtonIndex;
+// The minimap lattice, written by the HUD: the pan offset, cell sizes and the two view extents the map shows.
+extern cVector MinimapPan;
+extern float MinimapGridSpacingX;
+extern float MinimapGridSpacingZ;
+extern float MinimapSpanX;
+extern float MinimapSpanY;

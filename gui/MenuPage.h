@@ -9,6 +9,8 @@
 
 class cFunction;
 class cLayer;
+class cMenuLap;
+class cValueBar;
 class cButton;
 class cImage;
 class cLabelButton;
@@ -51,6 +53,18 @@ class cMenuPage {
   int GetLabelAlignDefault() const { return labelAlignDefault; }
   // Every menulap and horizontal pipe slides in from its out position.
   void StartElementSlideIns(float duration, float delay);
+  // Menulap rows (MenuPageMenuLaps.cpp): radio groups, slides out, scrolling a list of rows, profile rows.
+  void StartElementSlideOuts(float duration, float delay);
+  int GetCheckedIndex(int groupId) const;
+  cMenuLap* GetCheckedMenuLap(int groupId) const;
+  cMenuLap* FindCheckedMenuLap(int groupId) const { return GetCheckedMenuLap(groupId); }
+  int CountMenuLapsInGroup(int groupId) const;
+  void CheckMenuLapInGroup(cMenuLap* menuLap);
+  void ScrollMenuLapsUp(int rows, float secondsPerRow, int key, float delay);
+  void ScrollMenuLapsDown(int rows, float secondsPerRow, int key, float delay);
+  int CountKeyedMenuLaps() const;
+  void DeleteProfile(cMenuLap* menuLap);
+  void RemoveMenuLap(cMenuLap* menuLap);
   const char* GetName() const { return name; }
 
   // The steps every typed factory shares once it has made and initialised its element: type, page offset,
@@ -65,6 +79,9 @@ class cMenuPage {
   cButton* AddButton(const sButtonDesc& desc);
   // The label-button block uses the label record; an alignment of -1 takes the page's label alignment.
   cLabelButton* AddLabelButton(const sLabelDesc& desc);
+  // The value bar has no description block: code makes it.
+  cValueBar* AddValueBar(const char* name, const char* texture1, const char* texture2, float x, float y, float z,
+                         float width, float height);
   // 1 while a checked button or a moving image keeps the page busy, else 0.
   int IsAnyActive() const;
   // Unchecks the buttons and label buttons of the focused element's radio group that do not have the focus.

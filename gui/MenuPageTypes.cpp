@@ -6,6 +6,17 @@
 #include "gui/Button.h"
 #include "gui/Image.h"
 #include "gui/ImageGrid.h"
+#include "gui/InputBox.h"
+#include "gui/KeyNameBox.h"
+#include "gui/Cheat.h"
+#include "gui/Frame.h"
+#include "gui/Grid.h"
+#include "gui/MenuLap.h"
+#include "gui/Counter.h"
+#include "gui/HPipe.h"
+#include "gui/ProgressBar.h"
+#include "gui/ValueBar.h"
+#include "gui/PopUpMenu.h"
 #include "gui/Label.h"
 #include "gui/LabelButton.h"
 #include "gui/Layer.h"
@@ -35,6 +46,18 @@ cButton* AsButton(cMenuObject* element) {
 }
 cLabelButton* AsLabelButton(cMenuObject* element) {
   return element->type == MENU_TYPE_LABELBUTTON ? dynamic_cast<cLabelButton*>(element) : nullptr;
+}
+cInputBox* AsInputBox(cMenuObject* element) {
+  return element->type == MENU_TYPE_INPUTBOX ? dynamic_cast<cInputBox*>(element) : nullptr;
+}
+cMenuLap* AsMenuLap(cMenuObject* element) {
+  return element->type == MENU_TYPE_MENULAP ? dynamic_cast<cMenuLap*>(element) : nullptr;
+}
+cHPipe* AsHPipe(cMenuObject* element) {
+  return element->type == MENU_TYPE_HPIPE ? dynamic_cast<cHPipe*>(element) : nullptr;
+}
+cKeyNameBox* AsKeyNameBox(cMenuObject* element) {
+  return element->type == MENU_TYPE_KEYNAMEBOX ? dynamic_cast<cKeyNameBox*>(element) : nullptr;
 }
 }  // namespace
 
@@ -77,6 +100,8 @@ int cMenuPage::IsAnyActive() const {
   for (sMenuNode* node = head; node; node = node->next) {
     if (cButton* b = AsButton(node->element); b && b->IsChecked()) return 1;
     if (cImage* i = AsImage(node->element); i && i->IsMoving()) return 1;
+    if (cMenuLap* lap = AsMenuLap(node->element); lap && lap->GetCheckedState()) return 1;
+    if (cHPipe* pipe = AsHPipe(node->element); pipe && pipe->IsSliding()) return 1;
   }
   return 0;
 }
@@ -93,6 +118,14 @@ void cMenuPage::UncheckGroupSiblings() {
     if (cButton* b = AsButton(e); b && b->GetGroupId() == group) b->Uncheck();
     if (cLabelButton* l = AsLabelButton(e); l && l->GetGroupId() == group) l->ClearPressed();
   }
+}
+
+cValueBar* cMenuPage::AddValueBar(const char* elementName, const char* texture1, const char* texture2, float x,
+                                  float y, float z, float w, float h) {
+  auto* bar = new cValueBar;
+  bar->Init(elementName, texture1, texture2, x, y, z, w, h);
+  AddObject(bar, MENU_TYPE_VALUEBAR);
+  return bar;
 }
 
 cImage* cMenuPage::AddImage(const sImageDesc& desc) {
@@ -116,6 +149,12 @@ void cMenuPage::ReloadLayerTextures(int pass) {
 void cMenuPage::StartElementSlideIns(float duration, float delay) {
   for (sMenuNode* node = head; node; node = node->next) {
     switch (node->element->type) {
+      case MENU_TYPE_MENULAP:
+        if (cMenuLap* lap = AsMenuLap(node->element)) lap->SlideIn(duration, delay, 0);
+        break;
+      case MENU_TYPE_HPIPE:
+        if (cHPipe* pipe = AsHPipe(node->element)) pipe->SlideIn(duration, delay, 0);
+        break;
       default:
         break;
     }
@@ -149,6 +188,30 @@ void cMenuPage::ProcessElement(cMenuObject* element) {
     case MENU_TYPE_TEXTLIST:
       if (auto* list = dynamic_cast<cTextList*>(element)) list->Render();
       break;
+    case MENU_TYPE_FRAME:
+      if (auto* frame = dynamic_cast<cFrame*>(element)) frame->Render();
+      break;
+    case MENU_TYPE_MENULAP:
+      if (cMenuLap* lap = AsMenuLap(element)) lap->Process(mouseX, mouseY);
+      break;
+    case MENU_TYPE_HPIPE:
+      if (cHPipe* pipe = AsHPipe(element)) pipe->Process();
+      break;
+    case MENU_TYPE_POPUPMENU:
+      if (auto* popUp = dynamic_cast<cPopUpMenu*>(element)) popUp->Render();
+      break;
+    case MENU_TYPE_COUNTER:
+      if (auto* counter = dynamic_cast<cCounter*>(element)) counter->Process();
+      break;
+    case MENU_TYPE_PROGRESSBAR:
+      if (auto* bar = dynamic_cast<cProgressBar*>(element)) bar->Render();
+      break;
+    case MENU_TYPE_VALUEBAR:
+      if (auto* bar = dynamic_cast<cValueBar*>(element)) bar->Process();
+      break;
+    case MENU_TYPE_GRID:
+      if (auto* grid = dynamic_cast<cGrid*>(element)) grid->Render();
+      break;
     default:
       break;
   }
@@ -178,6 +241,24 @@ void cMenuPage::ReleaseElement(cMenuObject* element) {
     case MENU_TYPE_RUNNING_CODE_EFFECT:
       if (auto* texts = dynamic_cast<cTextManager*>(element)) texts->Release();
       break;
+    case MENU_TYPE_FRAME:
+      if (auto* frame = dynamic_cast<cFrame*>(element)) frame->Release();
+      break;
+    case MENU_TYPE_MENULAP:
+      if (cMenuLap* lap = AsMenuLap(element)) lap->Release();
+      break;
+    case MENU_TYPE_HPIPE:
+      if (cHPipe* pipe = AsHPipe(element)) pipe->Release();
+      break;
+    case MENU_TYPE_POPUPMENU:
+      if (auto* popUp = dynamic_cast<cPopUpMenu*>(element)) popUp->Release();
+      break;
+    case MENU_TYPE_COUNTER:
+      if (auto* counter = dynamic_cast<cCounter*>(element)) counter->Release();
+      break;
+    case MENU_TYPE_PROGRESSBAR:
+      if (auto* bar = dynamic_cast<cProgressBar*>(element)) bar->Release();
+      break;
     default:
       break;
   }
@@ -192,6 +273,24 @@ void cMenuPage::KeyToElement(cMenuObject* element, int key, int state, int shift
     case MENU_TYPE_LABELBUTTON:
       if (cLabel* label = AsLabel(element)) label->OnKey(key, state);
       break;
+    case MENU_TYPE_INPUTBOX:
+      if (cInputBox* box = AsInputBox(element)) box->OnKey(key, state, shift);
+      break;
+    case MENU_TYPE_KEYNAMEBOX:
+      if (cKeyNameBox* box = AsKeyNameBox(element)) box->OnKey(key, state, shift);
+      break;
+    case MENU_TYPE_CHEAT:
+      if (auto* cheat = dynamic_cast<cCheat*>(element)) cheat->OnKey(key, state, shift);
+      break;
+    case MENU_TYPE_MENULAP:
+      if (cMenuLap* lap = AsMenuLap(element)) lap->OnKey(key, state, shift);
+      break;
+    case MENU_TYPE_VALUEBAR:
+      if (auto* bar = dynamic_cast<cValueBar*>(element)) bar->OnKey(key, state, shift);
+      break;
+    case MENU_TYPE_POPUPMENU:
+      if (auto* popUp = dynamic_cast<cPopUpMenu*>(element)) popUp->OnKey(key, state, shift);
+      break;
     default:
       break;
   }
@@ -205,6 +304,12 @@ void cMenuPage::KeyUpToElement(cMenuObject* element, int key) {
     case MENU_TYPE_LABEL:
     case MENU_TYPE_LABELBUTTON:
       if (cLabel* label = AsLabel(element)) label->OnKey(key, 2);
+      break;
+    case MENU_TYPE_INPUTBOX:
+      if (cInputBox* box = AsInputBox(element)) box->OnKey(key, 2, 0);
+      break;
+    case MENU_TYPE_MENULAP:
+      if (cMenuLap* lap = AsMenuLap(element)) lap->OnKey(key, 2, 0);
       break;
     default:
       break;
@@ -221,6 +326,14 @@ bool cMenuPage::HoverHit(cMenuObject* element, float x, float y) const {
     case MENU_TYPE_LABELBUTTON: {
       cLabel* label = AsLabel(element);
       return label && label->HitTest(x, y);
+    }
+    case MENU_TYPE_INPUTBOX: {
+      cInputBox* box = AsInputBox(element);
+      return box && box->HitTest(x, y) && focus;
+    }
+    case MENU_TYPE_KEYNAMEBOX: {
+      cKeyNameBox* box = AsKeyNameBox(element);
+      return box && box->HitTest(x, y) && focus;
     }
     default:
       return false;
@@ -239,6 +352,15 @@ void cMenuPage::MouseButtonToElement(cMenuObject* element, int state, int button
     case MENU_TYPE_LABELBUTTON:
       if (cLabel* label = AsLabel(element)) label->OnMouseButton(mouseX, mouseY, buttonIndex, state);
       break;
+    case MENU_TYPE_INPUTBOX:
+      if (cInputBox* box = AsInputBox(element)) box->OnMouseButton(0, state);
+      break;
+    case MENU_TYPE_KEYNAMEBOX:
+      if (cKeyNameBox* box = AsKeyNameBox(element)) box->OnMouseButton(buttonIndex, state);
+      break;
+    case MENU_TYPE_MENULAP:
+      if (cMenuLap* lap = AsMenuLap(element)) lap->OnMouseButton(mouseX, mouseY, 0, state, 0);
+      break;
     default:
       break;
   }
@@ -248,6 +370,15 @@ void cMenuPage::ForcedPressToElement(cMenuObject* element) {
   switch (element->type) {
     case MENU_TYPE_BUTTON:
       if (cButton* button = AsButton(element)) button->OnMouseButton(mouseX, mouseY, 0, 1, 1);
+      break;
+    case MENU_TYPE_INPUTBOX:
+      if (cInputBox* box = AsInputBox(element)) box->OnMouseButton(0, 1);
+      break;
+    case MENU_TYPE_KEYNAMEBOX:
+      if (cKeyNameBox* box = AsKeyNameBox(element)) box->OnMouseButton(0, 1);
+      break;
+    case MENU_TYPE_MENULAP:
+      if (cMenuLap* lap = AsMenuLap(element)) lap->OnMouseButton(mouseX, mouseY, 0, 1, 1);
       break;
     default:
       break;

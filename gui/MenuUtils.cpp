@@ -151,3 +151,8 @@ s32 MenuTextToInt(const char* text) {
   const auto result = std::from_chars(text, text + n, value);
   return result.ec == std::errc() ? value : 0;
 }
+
+s32 WholeTexels(float a, float b) {
+  const float d = std::trunc(a - b);
+  return std::isfinite(d) && std::fabs(d) < 2147483648.0f ? static_cast<s32>(std::fabs(d)) : 0;
+}

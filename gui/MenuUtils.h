@@ -31,6 +31,9 @@ inline void Randomize() {}
 // lines do not cross inside the box of a-b. Only x and y are used.
 cVector IntersectSegments(const cVector& a, const cVector& b, const cVector& c, const cVector& d);
 
+// |a - b| in whole texels; a rectangle from a damaged file can not become an undefined conversion.
+s32 WholeTexels(float a, float b);
+
 float Hypot2D(float x, float y);
 float Min4(float a, float b, float c, float d);
 

@@ -8,6 +8,7 @@
 
 #include "platform/win/KeyTable.h"
 #include "platform/win/SdlWindow.h"
+#include "platform/win/Text.h"
 
 namespace {
 
@@ -49,6 +50,11 @@ struct sInputState {
   LONG dx, dy, dz;
   BYTE buttons[8];
   Uint32 focusWindow;  // SDL id of the window with the input focus, 0 for none
+  // The character the window system's text input gave for the last press of each key (0: none, or outside
+  // Latin-1); only keys whose press was followed by text have `typedSeen` set.
+  BYTE typed[256];
+  bool typedSeen[256];
+  int lastDownDik;  // -1 before the first press
 };
 sInputState State;
 int Users = 0;
@@ -66,9 +72,22 @@ int Watch(void*, SDL_Event* e) {
     case SDL_KEYUP: {
       const int scancode = e->key.keysym.scancode;
       if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) break;
-      if (const BYTE dik = DikTable[scancode]) State.keys[dik] = e->type == SDL_KEYDOWN && !Captured(*e) ? 0x80 : 0;
+      const BYTE dik = DikTable[scancode];
+      if (dik) State.keys[dik] = e->type == SDL_KEYDOWN && !Captured(*e) ? 0x80 : 0;
+      if (dik && e->type == SDL_KEYDOWN && !e->key.repeat) {
+        State.typedSeen[dik] = false;
+        State.lastDownDik = dik;
+      }
       break;
     }
+    case SDL_TEXTINPUT:
+      // The text follows the key press it belongs to; a character outside Latin-1 gives none.
+      if (State.lastDownDik > 0) {
+        const std::string latin = platform::Utf8ToLatin1Dropping(e->text.text);
+        State.typed[State.lastDownDik] = latin.size() == 1 ? BYTE(latin[0]) : 0;
+        State.typedSeen[State.lastDownDik] = true;
+      }
+      break;
     case SDL_MOUSEMOTION:
       State.dx += e->motion.xrel;
       State.dy += e->motion.yrel;
@@ -127,6 +146,7 @@ HRESULT DirectInput8Create(HINSTANCE, DWORD version, IDirectInput8** input) {
       OwnEventsSubsystem = true;
     }
     std::memset(&State, 0, sizeof State);
+    State.lastDownDik = -1;
     if (SDL_Window* focus = SDL_GetKeyboardFocus()) State.focusWindow = SDL_GetWindowID(focus);
     SDL_AddEventWatch(Watch, nullptr);
   }
@@ -212,7 +232,40 @@ DWORD IDirectInputDevice8::Release() {
   return 0;
 }
 
+namespace {
+// The US layout by DIK code: unshifted and shifted character (0: none; the keypad digits give nothing with Shift).
+struct sUsKey {
+  BYTE dik;
+  char plain, shifted;
+};
+constexpr sUsKey UsKeys[] = {
+    {0x02, '1', '!'}, {0x03, '2', '@'}, {0x04, '3', '#'}, {0x05, '4', '$'},  {0x06, '5', '%'}, {0x07, '6', '^'},
+    {0x08, '7', '&'}, {0x09, '8', '*'}, {0x0A, '9', '('}, {0x0B, '0', ')'},  {0x0C, '-', '_'}, {0x0D, '=', '+'},
+    {0x10, 'q', 'Q'}, {0x11, 'w', 'W'}, {0x12, 'e', 'E'}, {0x13, 'r', 'R'},  {0x14, 't', 'T'}, {0x15, 'y', 'Y'},
+    {0x16, 'u', 'U'}, {0x17, 'i', 'I'}, {0x18, 'o', 'O'}, {0x19, 'p', 'P'},  {0x1A, '[', '{'}, {0x1B, ']', '}'},
+    {0x1E, 'a', 'A'}, {0x1F, 's', 'S'}, {0x20, 'd', 'D'}, {0x21, 'f', 'F'},  {0x22, 'g', 'G'}, {0x23, 'h', 'H'},
+    {0x24, 'j', 'J'}, {0x25, 'k', 'K'}, {0x26, 'l', 'L'}, {0x27, ';', ':'},  {0x28, '\'', '"'}, {0x29, '`', '~'},
+    {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'}, {0x2D, 'x', 'X'}, {0x2E, 'c', 'C'}, {0x2F, 'v', 'V'}, {0x30, 'b', 'B'},
+    {0x31, 'n', 'N'}, {0x32, 'm', 'M'}, {0x33, ',', '<'}, {0x34, '.', '>'},  {0x35, '/', '?'}, {0x39, ' ', ' '},
+    {0x47, '7', 0},   {0x48, '8', 0},   {0x49, '9', 0},   {0x4B, '4', 0},    {0x4C, '5', 0},   {0x4D, '6', 0},
+    {0x4F, '1', 0},   {0x50, '2', 0},   {0x51, '3', 0},   {0x52, '0', 0},
+};
+}  // namespace
+
 namespace platform {
+
+int TranslateScanCode(int dik, bool shift) {
+  if (dik <= 0 || dik > 255) return 0;
+  if (dik == DIK_BACK) return 8;
+  if (State.typedSeen[dik]) return State.typed[dik];
+  return UsLayoutCharacter(dik, shift);
+}
+
+int UsLayoutCharacter(int dik, bool shift) {
+  for (const sUsKey& key : UsKeys)
+    if (key.dik == dik) return BYTE(shift ? key.shifted : key.plain);
+  return 0;
+}
 
 void SetInputCapture(InputCaptureQuery query, void* user) {
   Capture = query;

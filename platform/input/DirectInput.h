@@ -113,6 +113,14 @@ constexpr BYTE DIK_RSHIFT = 0x36;
 constexpr BYTE DIK_LMENU = 0x38;
 constexpr BYTE DIK_SPACE = 0x39;
 constexpr BYTE DIK_F1 = 0x3B;
+constexpr BYTE DIK_F2 = 0x3C;
+constexpr BYTE DIK_F3 = 0x3D;
+constexpr BYTE DIK_F4 = 0x3E;
+constexpr BYTE DIK_F5 = 0x3F;
+constexpr BYTE DIK_F6 = 0x40;
+constexpr BYTE DIK_F7 = 0x41;
+constexpr BYTE DIK_F8 = 0x42;
+constexpr BYTE DIK_F9 = 0x43;
 constexpr BYTE DIK_F10 = 0x44;
 constexpr BYTE DIK_F11 = 0x57;
 constexpr BYTE DIK_F12 = 0x58;
@@ -140,6 +148,12 @@ using InputCaptureQuery = bool (*)(const SDL_Event& event, void* user);
 void SetInputCapture(InputCaptureQuery query, void* user);  // null removes it
 // The DIK scan code of an SDL scancode, 0 for a key without one.
 BYTE DikFromScancode(int scancode);
+// The Latin-1 character a press of the DIK key gives: the one the window system's text input delivered for its last
+// press (none for a character outside Latin-1), else the US layout with or without Shift; Backspace gives 8, a key
+// without a character 0.
+int TranslateScanCode(int dik, bool shift);
+// The character of the DIK key on a US keyboard: letters, digits, punctuation, space and the keypad digits.
+int UsLayoutCharacter(int dik, bool shift);
 // Moves the cursor to client coordinates of the window.
 void WarpCursor(HWND window, int x, int y);
 // The window's client size; false without a window.

@@ -148,3 +148,44 @@ TEST_F(DirectInputTest, ForegroundDeviceIsLostWithTheFocusAndComesBackWithIt) {
 }
 
 }  // namespace
+
+namespace {
+void PushText(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+  SDL_PushEvent(&e);
+}
+}  // namespace
+
+TEST(TranslateScanCode, UsLayoutWithoutTextInput) {
+  const struct {
+    int dik;
+    bool shift;
+    int ch;
+  } cases[] = {
+      {DIK_A, false, 'a'},   {DIK_A, true, 'A'},   {DIK_1, false, '1'},    {DIK_1, true, '!'},  {0x03, true, '@'},
+      {DIK_MINUS, true, '_'}, {DIK_SPACE, false, ' '}, {DIK_SPACE, true, ' '}, {0x2B, false, '\\'}, {0x28, true, '"'},
+      {0x52, false, '0'},   {0x52, true, 0},      {DIK_BACK, false, 8},   {DIK_BACK, true, 8}, {DIK_F1, false, 0},
+      {DIK_RETURN, false, 0}, {DIK_ESCAPE, true, 0}, {0, false, 0},       {-3, false, 0},      {300, true, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::TranslateScanCode(c.dik, c.shift), c.ch) << c.dik << " " << c.shift;
+}
+
+TEST_F(DirectInputTest, TextInputGivesTheLayoutsLatin1Character) {
+  PushKey(SDL_SCANCODE_2, true);
+  PushText("\xC3\xA9");  // e acute, 0xE9 in Latin-1
+  PushKey(SDL_SCANCODE_2, false);
+  PushKey(SDL_SCANCODE_Q, true);
+  PushText("\xE2\x82\xAC");  // the euro sign has no Latin-1 code
+  PushKey(SDL_SCANCODE_W, true);
+  SDL_PumpEvents();
+  EXPECT_EQ(platform::TranslateScanCode(DIK_1 + 1, false), 0xE9);
+  EXPECT_EQ(platform::TranslateScanCode(DIK_1 + 1, true), 0xE9);  // the layout's character, whatever Shift says
+  EXPECT_EQ(platform::TranslateScanCode(DIK_Q, false), 0);
+  EXPECT_EQ(platform::TranslateScanCode(DIK_W, false), 'w');  // no text arrived for this press
+  // A new press forgets the text of the last one until its own arrives.
+  PushKey(SDL_SCANCODE_2, true);
+  SDL_PumpEvents();
+  EXPECT_EQ(platform::TranslateScanCode(DIK_1 + 1, true), '@');
+}

@@ -1,0 +1,109 @@
+#include "gui/InputBox.h"
+
+#include <cstring>
+
+#include "gui/Image.h"
+#include "kernel/TextField.h"
+#include "platform/input/DirectInput.h"
+
+namespace {
+constexpr int BACKSPACE = 8;
+// 0 means "no limit", which the fixed buffer bounds.
+int EffectiveLimit(int n) { return n <= 0 || n > INPUTBOX_MAX_TEXT ? INPUTBOX_MAX_TEXT : n; }
+}  // namespace
+
+void cInputBox::InitExtra(const sLabelDesc& desc) {
+  spaceChar = static_cast<char>(desc.spaceChar);
+  emptyAccepted = desc.emptyStringAccepted;
+  ready = true;
+  CopyTextField(editText, GetCaption());
+  CopyTextField(savedText, GetCaption());
+  SetTabStop(true);
+  editing = 0;
+  inputLimit = INPUTBOX_MAX_TEXT;
+  clearOnEdit = 1;
+  lastKey = -1;
+}
+
+void cInputBox::OnCaptionChanged() {
+  if (!ready || editing) return;
+  CopyTextField(savedText, GetCaption());
+  CopyTextField(editText, GetCaption());
+}
+
+void cInputBox::ReleaseExtra() {
+  ready = false;
+  editText[0] = savedText[0] = 0;
+}
+
+void cInputBox::OnFocusLost() { SetEditMode(0, editing && editText[0] == 0 ? 1 : 0); }
+
+void cInputBox::SetInputLimit(int n) {
+  inputLimit = EffectiveLimit(n);
+  SetLengthLimit(inputLimit);
+}
+
+void cInputBox::ShowEditText() {
+  char shown[INPUTBOX_MAX_TEXT + 2];
+  size_t n = std::strlen(editText);
+  std::memcpy(shown, editText, n);
+  if (HasFocus()) shown[n++] = '_';
+  shown[n] = 0;
+  SetCaption(shown);
+}
+
+void cInputBox::SetEditMode(int on, int cancel) {
+  if (!ready) return;
+  if (!on && !cancel && editText[0] == 0 && !emptyAccepted) return;
+  editing = on;
+  if (on) SetLengthLimit(inputLimit + 1);
+  lastKey = -1;
+  if (on) {
+    blinkLast = 1;
+    CopyTextField(savedText, GetCaption());
+    if (clearOnEdit) editText[0] = 0;
+    SetCaption("_");
+    return;
+  }
+  blinkLast = 0;
+  if (cancel) {
+    CopyTextField(editText, savedText);
+    SetCaption(savedText);
+  } else {
+    SetCaption(editText);
+    SetEvent(MENU_EVENT_CHANGED);
+  }
+  SetLengthLimit(inputLimit);
+}
+
+void cInputBox::OnKey(int key, int state, int shift) {
+  if (!IsShown() || !IsEnabled() || !HasFocus()) return;
+  if (key == DIK_RETURN && state == 2) {
+    SetEditMode(!editing, 0);
+    return;
+  }
+  if (key == DIK_F1 && state == 2 && editing) {
+    SetEditMode(0, 1);
+    return;
+  }
+  if (!editing) return;
+  int c = platform::TranslateScanCode(key, shift != 0);
+  if (c == 0 || (c < 32 && c != BACKSPACE)) return;
+  if (c == ' ') c = static_cast<u8>(spaceChar);
+  if (!(state == 1 || (state == 3 && key == lastKey))) return;
+  const size_t n = std::strlen(editText);
+  if (c != BACKSPACE) {
+    if (static_cast<int>(n) < inputLimit && IsCharAllowed(static_cast<char>(c))) {
+      editText[n] = static_cast<char>(c);
+      editText[n + 1] = 0;
+    }
+  } else if (n > 0) {
+    editText[n - 1] = 0;
+  }
+  ShowEditText();
+  lastKey = key;
+}
+
+void cInputBox::OnMouseButton(int button, int action) {
+  if (button == 0 && action == 1 && HasFocus() && HitTest(MenuMouseX, MenuMouseY)) SetEditMode(!editing, 0);
+}
