@@ -10,7 +10,7 @@ cMenuPage* MenuEditorPage = nullptr;
 cMenuPage* EditedMenuPage = nullptr;
 s32 MouseButtonState = 0;
 s32 MouseButtonIndex = 0;
-u8 ChatInputOpen = 0;
+u8 ChatInputActive = 0;
 cVector MinimapPan{0, 0, 0};
 float MinimapGridSpacingX = 0;
 float MinimapGridSpacingZ = 0;

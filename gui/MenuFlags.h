@@ -13,7 +13,7 @@ extern int MenuEditorMode;
 // task. While set, Up and Down do not move a page's focus.
 extern u8 SwallowNextKeyUp;
 // The HUD's chat line is open: the team-command pop-up ignores keys meanwhile.
-extern u8 ChatInputOpen;
+extern u8 ChatInputActive;
 // The page a capturing key-name box hides (the front end's cursor page); null for none.
 extern cMenuPage* KeyCaptureHidePage;
 // Simulated ms of the last refused binding: a key in use, or a reserved or unlisted key; the front end shows a

@@ -410,8 +410,8 @@ TEST_F(LoaderTest, TheDemoMenusLoad) {
     EXPECT_STREQ(Made(name)->As<sLayerDesc>().shader, "shaders\\halvo_pr.shd ");
   }
   EXPECT_EQ(Made("MenuTextLayer")->page, controll->Page("menu"));
-  EXPECT_EQ(Made("MinimapBaseLayer")->page, controll->Page("LayerHUD"));
-  EXPECT_EQ(controll->Page("LayerHUD")->GetLabelAlignDefault(), 0);
+  EXPECT_EQ(Made("MinimapBaseLayer")->page, controll->Page("minimap"));
+  EXPECT_EQ(controll->Page("hud")->GetLabelAlignDefault(), 0);
   EXPECT_EQ(controll->Page("menu")->GetLabelAlignDefault(), 1);
   EXPECT_STREQ(controll->languageFile, "MenuDatas\\English.lng");
   EXPECT_FALSE(Logged("*** cMenuControll::LoadMenu")) << test::ReadFile("debug.log");
