@@ -3,7 +3,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "Graphics_Engine/Object.h"
 #include "Graphics_Engine/Render.h"
@@ -67,7 +66,13 @@ void cHud::SetOpacity(int page, const char* name, int opacity) const {
 }
 
 void cHud::SetGroupVisible(int page, const char* group, bool on) const {
-  if (Pages[page]) Pages[page]->SetGroupVisible(group, on);
+  if (!Pages[page]) return;
+  for (sMenuNode* node = Pages[page]->head; node; node = node->next)
+    if (node->element && !std::strcmp(node->element->GetGroup(), group)) {
+      Pages[page]->SetGroupVisible(group, on);
+      return;
+    }
+  logWrite("***\tcHud: no group %s on the %s page", group, HudPageNames[page]);
 }
 
 void cHud::SetCaption(int page, const char* name, const char* text) const {

@@ -111,7 +111,7 @@ class cHud : public cMenuControll, public cGameHud {
   void OpenChatToTeam() override { OpenChat(1); }
   // Formats with printf rules into at most 1023 characters for the message list. The format is always a text of
   // the program: texts from files or the network go in as "%s" arguments.
-  void PrintMessage(const char* format, ...);
+  void PrintMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // The game rules' line: a plain text, never a format.
   void PrintMessage(const char* text) override;
   void AddTextLine(const char* list, const char* text) override;

@@ -1,7 +1,6 @@
 // The HUD's modes, its frame and its keys.
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 
 #include "Graphics_Engine/Render.h"
 #include "game/Base.h"
@@ -18,6 +17,7 @@
 #include "menus/FrontEndGlobals.h"
 #include "menus/Hud.h"
 #include "menus/HudGlobals.h"
+#include "platform/win/Path.h"
 
 namespace {
 constexpr int SPACE_KEY = 57;
@@ -61,7 +61,7 @@ void cHud::LargeMinimapLayout() {
   sSoldierRecord* soldier = *cBase::GetLocalSoldier();
   if (soldier && soldier->castClass == 7 && Side == 1) {
     for (int n = 0; n < HUD_CASTS_A_SIDE; ++n)
-      if (!strcasecmp(CastTable[HUD_CASTS_A_SIDE + n].castName, "Brannoc")) CurrentCast[1] = n;
+      if (platform::EqualNoCase(CastTable[HUD_CASTS_A_SIDE + n].castName, "Brannoc")) CurrentCast[1] = n;
     ShowEquipmentPreviews();
   }
   MinimapOffset = SceneMapOffset;
@@ -87,7 +87,8 @@ void cHud::SoldierSetUp() {
   SetGroupVisible(HUD_PAGE_HUD, "Car_Hud", false);
   SetGroupVisible(HUD_PAGE_HUD, "Car_Weapon_Hud", false);
   SetGroupVisible(HUD_PAGE_HUD, "Ammo_Info", true);
-  SetGroupVisible(HUD_PAGE_HUD, "2ndAmmo_Info", strcasecmp(ChosenCast, "Gorran") && strcasecmp(ChosenCast, "Fk"));
+  const bool second = !platform::EqualNoCase(ChosenCast, "Gorran") && !platform::EqualNoCase(ChosenCast, "Fk");
+  SetGroupVisible(HUD_PAGE_HUD, "2ndAmmo_Info", second);
   ShowWeaponPanel(HumanPanelIndex, "Human_Weapons");
   SetGroupVisible(HUD_PAGE_HUD, "PersonalInfo", true);
   SetGroupVisible(HUD_PAGE_HUD, "VornHud", true);

@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "Graphics_Engine/ObjectFactory.h"
 #include "game/Base.h"
@@ -19,6 +18,7 @@
 #include "kernel/TextField.h"
 #include "menus/Hud.h"
 #include "menus/HudGlobals.h"
+#include "platform/win/Path.h"
 
 namespace {
 constexpr int PARSER_BUFFER = 2048;
@@ -287,7 +287,7 @@ void cHud::UpdateVehicleHud() {
 const sWeaponPanel* cHud::PanelOf(const char* weaponName) const {
   if (!weaponName) return nullptr;
   for (const sWeaponPanel& panel : WeaponPanels)
-    if (panel.weaponName[0] && !strcasecmp(panel.weaponName, weaponName)) return &panel;
+    if (panel.weaponName[0] && platform::EqualNoCase(panel.weaponName, weaponName)) return &panel;
   return nullptr;
 }
 

@@ -254,6 +254,9 @@ TEST_F(cHudTest, SetModeLaysOutTheMinimapAndItsOpacities) {
   EXPECT_FLOAT_EQ(map->GetWidth(), 189);
   EXPECT_FLOAT_EQ(grid->GetHeight(), 189);
   EXPECT_FLOAT_EQ(map->GetPosition().x, 10.65f);
+  const float* clip = dynamic_cast<cImage*>(map)->GetClipRect();
+  EXPECT_FLOAT_EQ(clip[0], -50);
+  EXPECT_FLOAT_EQ(clip[3], -50);
   EXPECT_EQ(map->opacity, 127);
   EXPECT_EQ(grid->opacity, 48);
   EXPECT_EQ(Element(HUD_PAGE_HUD, "Minimap_Keret")->opacity, 127);
@@ -265,6 +268,12 @@ TEST_F(cHudTest, SetModeLaysOutTheMinimapAndItsOpacities) {
   EXPECT_FLOAT_EQ(map->GetWidth(), 485);
   EXPECT_FLOAT_EQ(map->GetHeight(), 469);
   EXPECT_FLOAT_EQ(map->GetPosition().x, SceneMapOffset.x + 4.81f);
+  float sx = 1, sy = 1;
+  GetMenuScreenScale(800, 600, &sx, &sy);
+  EXPECT_FLOAT_EQ(clip[0], 4.81f - 485 * sx / 2);
+  EXPECT_FLOAT_EQ(clip[1], -1.06f + 469 * sy / 2);
+  EXPECT_FLOAT_EQ(clip[2], 4.81f + 485 * sx / 2);
+  EXPECT_FLOAT_EQ(clip[3], -1.06f - 469 * sy / 2);
   EXPECT_EQ(map->opacity, 255);
   EXPECT_EQ(grid->opacity, 96);
   EXPECT_TRUE(Shown(HUD_PAGE_MINIMAP, "Menu"));
