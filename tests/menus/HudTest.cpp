@@ -155,12 +155,16 @@ TEST_F(cHudTest, InitSetsPlayModeAndASecondInitReleasesTheFirst) {
   const int meshes = hud->MeshCount;
   EXPECT_EQ(meshes, 10);  // seven weapons and three casts
 
-  hud->AddMinimapObject(0, false, 1, true, cVector(1, 2, 3));
-  hud->AddMinimapObject(15, true, 0, true, cVector(4, 5, 6));
+  // The icons' records stay with their owners, who free them through RemoveMinimapObject even after the HUD let
+  // go of its list.
+  sMinimapObject* base = hud->AddMinimapObject(0, false, 1, true, cVector(1, 2, 3));
+  sMinimapObject* own = hud->AddMinimapObject(15, true, 0, true, cVector(4, 5, 6));
   cMenuPage* firstHud = Page(HUD_PAGE_HUD);
   hud->Init("MenuDatas\\hud.dat");
   EXPECT_EQ(hud->MinimapHead, nullptr);
   EXPECT_EQ(hud->MinimapTail, nullptr);
+  hud->RemoveMinimapObject(base);
+  hud->RemoveMinimapObject(own);
   EXPECT_EQ(hud->MeshCount, meshes);
   EXPECT_EQ(hud->WeaponPanelCount, 7);
   EXPECT_NE(Page(HUD_PAGE_HUD), nullptr);
