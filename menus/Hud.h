@@ -155,10 +155,9 @@ class cHud : public cMenuControll, public cGameHud {
   void UpdateScoreBoard(int page) override {}
   void ShowEquipmentPreviews() {}
   void SelectCast(const char* castName) override {}
-  void ShowCantUseVehicle(int flag, int durationMs);
-  void ShowCantUseVehicle(bool on) override { ShowCantUseVehicle(on ? 1 : 0, 1500); }
-  void SetObjectiveIcon(int index, sMinimapObject* object, int number) {}
-  void StopObjectiveBlinks() {}
+  void ShowCantUseVehicle(int flag, int durationMs) override;
+  void SetObjectiveIcon(int index, sMinimapObject* object, int number) override {}
+  void StopObjectiveBlinks() override {}
   // The game rules' toggle of the special vision, until the view's own comes.
   void ToggleVisionMode();
 

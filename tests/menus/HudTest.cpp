@@ -436,6 +436,44 @@ TEST_F(cHudTest, TheMissionInformationKeyWorksInMissionGamesDuringPlay) {
   EXPECT_FALSE(info->IsVisible());
 }
 
+TEST_F(cHudTest, TheFrameCentresTheWholeMapDropsAnotherSidesBaseAndTimesOutTheVehicleText) {
+  Start();
+  StartHud();
+  hud->SetMode(1);
+  hud->Update();
+  EXPECT_FLOAT_EQ(MinimapZoom, 1.0f);
+  EXPECT_FLOAT_EQ(MinimapPlayerU, 0.5f);
+  EXPECT_FLOAT_EQ(MinimapPlayerV, 0.5f);
+  EXPECT_FLOAT_EQ(MinimapHeading.x, -1);
+
+  // A selected base that now belongs to the other side is dropped, and a pending respawn with it.
+  hud->Side = 1;
+  sMinimapObject* base = hud->AddMinimapObject(0, false, 0, true, cVector(0, 0, 0));
+  base->clickMark = 1;
+  hud->SelectedSpawnBase = hud->PendingSpawnBase = hud->MinimapHead;
+  RespawnChoiceActive = 1;
+  hud->SetMode(2);
+  hud->Update();
+  EXPECT_EQ(RespawnChoiceActive, 0);
+  EXPECT_EQ(HudMode, 1);
+  EXPECT_EQ(base->clickMark, 0);
+  EXPECT_EQ(hud->SelectedSpawnBase, nullptr);
+  EXPECT_EQ(hud->PendingSpawnBase, nullptr);
+  hud->RemoveMinimapObject(base);
+
+  cMenuObject* text = Element(HUD_PAGE_HUD, "txtYouCantUseVehicle");
+  cGameEngine::SimulatedTime = 10000;
+  static_cast<cGameHud*>(hud.get())->ShowCantUseVehicle(1, 1500);
+  EXPECT_EQ(text->opacity, 255);
+  cGameEngine::SimulatedTime = 11500;
+  hud->Update();
+  EXPECT_EQ(text->opacity, 255);
+  cGameEngine::SimulatedTime = 11501;
+  hud->Update();
+  EXPECT_EQ(text->opacity, 0);
+  EXPECT_EQ(hud->CantUseVehicleTime, -1);
+}
+
 // The weapons table from a file written here.
 class cHudWeaponsTest : public cHudTest {
  protected:
