@@ -367,8 +367,17 @@ TEST_F(cHudTest, SpaceDuringAPendingRespawnReturnsToTheEquipmentScreen) {
   sMinimapObject* base = hud->AddMinimapObject(0, false, 1, true, cVector(0, 0, 0));
   hud->PendingSpawnBase = hud->MinimapHead;
   RespawnChoiceActive = 1;
+  // An open chat line on a page would take the keys; while the respawn waits none reach it.
   auto* box = dynamic_cast<cInputBox*>(Element(HUD_PAGE_HUD, "MsgBox"));
   ASSERT_NE(box, nullptr);
+  box->SetVisible(true);
+  box->SetEditMode(1, 0);
+  const std::string before = box->GetEditText();
+  SetKey(30, false, true);  // A
+  hud->OnKeyDown();
+  EXPECT_EQ(std::string(box->GetEditText()), before);
+  EXPECT_EQ(RespawnChoiceActive, 1);
+  SetKey(30, false, false);
   SetKey(SPACE, false, true);
   hud->OnKeyDown();
   EXPECT_EQ(RespawnChoiceActive, 0);
@@ -405,6 +414,10 @@ TEST_F(cHudTest, TheChatOpensOnlyInPlayAndItsKeyReachesNoPage) {
   hud->OnKeyDown();
   EXPECT_EQ(std::string(input->GetEditText()), before);
   EXPECT_EQ(hud->ChatJustOpened, 0);
+  SetKey(30, false, false);
+  SetKey(48, false, true);  // B
+  hud->OnKeyDown();
+  EXPECT_NE(std::string(input->GetEditText()), before);
   // While the chat is open the info-table key does nothing.
   SetKey(TAB, false, true);
   hud->OnKeyDown();
