@@ -12,3 +12,17 @@ extern int MapChangePending;      // a map change defers the game-play load unti
 // 1 while the front-end or in-game menu has the input; written by the front end, read by the game rules and the
 // sound.
 extern int MenuActive;
+
+// The equipment choice of the next spawn, made on the HUD's equipment screen: team 0 machine faction (red), 1 human
+// faction (green), the cast and the game names of the two weapons.
+constexpr int CHOICE_NAME_SIZE = 128;
+extern int ChosenTeam;
+extern char ChosenCast[CHOICE_NAME_SIZE];
+extern char ChosenPrimaryWeapon[CHOICE_NAME_SIZE];
+extern char ChosenSecondaryWeapon[CHOICE_NAME_SIZE];
+extern u8 RespawnChoiceActive;  // the player confirmed a respawn choice; set by the HUD, cleared by its space key
+extern u8 LocalPlayerDeployed;  // the local player has been spawned
+extern u8 VisionModeOn;         // the view's special vision is on
+extern u8 HudVisionFlag;        // the vision flag the HUD shows; written by the view each frame and by the toggles
+extern int ZoomMode;            // scope overlay: 0 none, 1 M82, 2 G3, 3 SMAW
+extern int LeaderPlayerId;      // the player slot of the team leader, -1 none

@@ -43,9 +43,10 @@ class cGameHud {
   virtual void SetInHealthStation(bool on) {}
   virtual void SetInAmmoStation(bool on) {}
   virtual void SetMode(int mode) {}
-  virtual void SetPlayerObject(int value, sMinimapObject* object, int extra) {}
+  // Binds the minimap record of the objective at `index` of the HUD's objective table.
+  virtual void SetObjectiveIcon(int index, sMinimapObject* object, int number) {}
   virtual void ShowAnnouncement(int message, int side) {}
-  virtual void ShowCantUseVehicle(bool on) {}
+  virtual void ShowCantUseVehicle(int flag, int durationMs) {}
   virtual void ShowEquipmentScreen(int reset) {}
   virtual void ShowPackIndicator(bool on) {}
   virtual void ShowInBase(bool on) {}
@@ -53,7 +54,7 @@ class cGameHud {
                                const char* castName) {}
   virtual void ShowWinner(int reason, int team) {}
   virtual void StartNextMapTimer(int delayMs) {}
-  virtual void StopPlayerIconBlinks() {}
+  virtual void StopObjectiveBlinks() {}
   virtual void ToggleMissionInfo() {}
   virtual void UpdateFactionCastText() {}
   virtual void UpdateScoreBoard(int page) {}

@@ -32,6 +32,7 @@ class cImage : public cMenuObject {
   void SetAngle(float degrees) { angle = degrees; }
   float GetAngle() const { return angle; }
   void SetClipRect(float left, float top, float right, float bottom);
+  const float* GetClipRect() const { return clipRect; }  // left, top, right, bottom
   void SetPingPong(int p) { pingpong = p; }
   void SetFlash(int f) { flash = f; }
   void StartMove(float duration, float delay);

@@ -12,10 +12,10 @@
 #include "kernel/TextField.h"
 #include "kernel/Variables.h"
 
-u8 MinimapLarge = 0;
+u8 MinimapWholeMap = 0;
 float MinimapZoom = 0;
-float MinimapOwnU = 0;
-float MinimapOwnV = 0;
+float MinimapPlayerU = 0;
+float MinimapPlayerV = 0;
 
 float cLayer::MinimapTextureScale = 1.0f;
 float cLayer::MinimapTextureOffset = 0.0f;
@@ -151,13 +151,13 @@ cMatrix cLayer::TextureMatrix() const {
   t.Ident();
   if (std::strcmp(GetName(), "#MiniMapLayer#") == 0) {
     float s = 1.0f, cu, cv;
-    if (MinimapLarge) {
+    if (MinimapWholeMap) {
       cu = cv = MinimapTextureOffset + 0.5f;
     } else {
       // The HUD sets the zoom; before it has (0) or from a damaged value the map is shown unzoomed.
       s = MinimapZoom > 0.0f && std::isfinite(MinimapZoom) ? 1.0f / MinimapZoom : 1.0f;
-      cu = MinimapTextureScale * MinimapOwnU + MinimapTextureOffset;
-      cv = MinimapTextureScale * MinimapOwnV + MinimapTextureOffset;
+      cu = MinimapTextureScale * MinimapPlayerU + MinimapTextureOffset;
+      cv = MinimapTextureScale * MinimapPlayerV + MinimapTextureOffset;
     }
     t.Concat(TexTranslate(-0.5f, -0.5f));
     t.Concat(TexScale(s, s));

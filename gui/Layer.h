@@ -10,10 +10,10 @@ struct sTexture;
 struct sLayerDesc;
 
 // The HUD's minimap view, read by the "#MiniMapLayer#" texture transform; the HUD writes them every frame.
-extern u8 MinimapLarge;
+extern u8 MinimapWholeMap;
 extern float MinimapZoom;
-extern float MinimapOwnU;
-extern float MinimapOwnV;
+extern float MinimapPlayerU;
+extern float MinimapPlayerV;
 
 class cLayer : public cMenuObject {
  public:

@@ -2,7 +2,7 @@
 
 int MenuEditorMode = 0;
 u8 SwallowNextKeyUp = 0;
-u8 ChatInputOpen = 0;
+u8 ChatInputActive = 0;
 cMenuPage* KeyCaptureHidePage = nullptr;
 u32 KeyConflictTime = 0;
 u32 KeyReservedTime = 0;

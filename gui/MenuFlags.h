@@ -5,8 +5,6 @@
 #include "gui/MenuMouse.h"  // MouseButtonState, MouseButtonIndex
 
 class cMenuPage;
-
-class cMenuPage;
 class cMenuControll;
 
 // Set only by the menu editor: while not 0 keys do not reach the elements; while 1 the arrow keys move the
@@ -16,7 +14,7 @@ extern int MenuEditorMode;
 // task. While set, Up and Down do not move a page's focus.
 extern u8 SwallowNextKeyUp;
 // The HUD's chat line is open: the team-command pop-up ignores keys meanwhile.
-extern u8 ChatInputOpen;
+extern u8 ChatInputActive;
 // The page a capturing key-name box hides (the front end's cursor page); null for none.
 extern cMenuPage* KeyCaptureHidePage;
 // Simulated ms of the last refused binding: a key in use, or a reserved or unlisted key; the front end shows a

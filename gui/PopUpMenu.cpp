@@ -178,7 +178,7 @@ void cPopUpMenu::Render() {
 
 void cPopUpMenu::OnKey(int key, int action, int) {
   const int f = FunctionKeyIndex(key);
-  if (active != 1 || ChatInputOpen || action != 1 || f < 0 || !lists) return;
+  if (active != 1 || ChatInputActive || action != 1 || f < 0 || !lists) return;
   sPopUpList& root = lists[0];
   if (f == 11) {
     if (currentGroup == -1) {

@@ -18,6 +18,7 @@
 #include "kernel/Input.h"
 #include "kernel/Log.h"
 #include "kernel/Variables.h"
+#include "menus/MenuPlane.h"
 #include "platform/input/DirectInput.h"
 #include "platform/win/Files.h"
 
@@ -34,21 +35,6 @@ constexpr float CREDITS_SPEED = 0.00125f;
 constexpr float CREDITS_TOP = 200;
 constexpr float CREDITS_RESTART_Y = -14;
 
-cMenuPage* NewPage(const char* name, bool active, bool shown) {
-  auto* page = new cMenuPage;
-  page->Init();
-  page->SetName(name);
-  page->SetActive(active);
-  page->SetVisible(shown);
-  return page;
-}
-
-void FreePage(cMenuPage*& page) {
-  if (!page) return;
-  page->Done();
-  delete page;
-  page = nullptr;
-}
 }  // namespace
 
 void cGameMenu::Show(cMenuPage* page, bool on) {
@@ -80,17 +66,17 @@ void cGameMenu::CreatePages() {
   for (int i = 0; i < MENU_SLOTS; ++i) {
     char name[8];
     std::snprintf(name, sizeof name, "%d", i);
-    Pages[i] = NewPage(name, false, false);
+    Pages[i] = NewMenuPage(name, false, false);
   }
   Show(Pages[SLOT_PROFILE_MANAGER], true);
   CurrentMenuPage = Pages[SLOT_PROFILE_MANAGER];
-  CursorPage = NewPage("Cursor", false, true);
+  CursorPage = NewMenuPage("Cursor", false, true);
   KeyCaptureHidePage = CursorPage;
-  MenuEditorPage = NewPage("Editor", false, true);
-  ErrorPage = NewPage("ErrorDlg", false, false);
-  FirstLoadingPage = NewPage("GameLoadingScreen", true, true);
-  InputFieldPage = NewPage("InputField", false, false);
-  AreYouSurePage = NewPage("AreYouSure", false, false);
+  MenuEditorPage = NewMenuPage("Editor", false, true);
+  ErrorPage = NewMenuPage("ErrorDlg", false, false);
+  FirstLoadingPage = NewMenuPage("GameLoadingScreen", true, true);
+  InputFieldPage = NewMenuPage("InputField", false, false);
+  AreYouSurePage = NewMenuPage("AreYouSure", false, false);
 }
 
 void cGameMenu::Init(const char* menuFile) {
@@ -106,12 +92,7 @@ void cGameMenu::Init(const char* menuFile) {
   logWrite("---\tUser Name: %s", UserName);
   Render = static_cast<cRender*>(cVariables::GetPtr("System.Render"));
   if (Render) ResetShader = Render->LoadShader("Shaders\\MenuShaders\\Reset.shd");
-  MenuViewport.Ident();
-  MenuViewport.SetupViewport(0.1f, 100.0f, 1.33f, 60.0f, 0, 0, float(cVariables::GetInt("Gfx.Width")),
-                             float(cVariables::GetInt("Gfx.Height")));
-  MenuViewport.SetPos(cVector(0, 0, -18.8f));
-  MenuViewport.SetTarget(cVector(0, 0, 0));
-  MenuViewport.SetUpVector(cVector(0, 1, 0));
+  SetUpMenuViewport(MenuViewport);
   if (Render) Render->SetViewport(&MenuViewport, 1.0f, nullptr);
   CreatePages();
   logWrite("---\tLoading Menu data file...");
@@ -140,18 +121,18 @@ void cGameMenu::DrawStartupFrame() {
     Render->EndFrame();
     Render->ShowFrame();
   }
-  FreePage(FirstLoadingPage);
+  FreeMenuPage(FirstLoadingPage);
 }
 
 void cGameMenu::Done() {
   if (!LanguageTexts && !Pages[0]) return;
-  for (cMenuPage*& page : Pages) FreePage(page);
-  FreePage(CursorPage);
-  FreePage(ErrorPage);
-  FreePage(InputFieldPage);
-  FreePage(AreYouSurePage);
-  FreePage(MenuEditorPage);
-  FreePage(FirstLoadingPage);
+  for (cMenuPage*& page : Pages) FreeMenuPage(page);
+  FreeMenuPage(CursorPage);
+  FreeMenuPage(ErrorPage);
+  FreeMenuPage(InputFieldPage);
+  FreeMenuPage(AreYouSurePage);
+  FreeMenuPage(MenuEditorPage);
+  FreeMenuPage(FirstLoadingPage);
   delete[] LanguageTexts;
   LanguageTexts = nullptr;
   EditedMenuPage = nullptr;

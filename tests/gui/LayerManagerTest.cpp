@@ -218,10 +218,10 @@ TEST_F(LayerTest, MinimapAndScreenJitterTextureMatrices) {
   test::WriteLayerTexture("m.tga", 8, 8, 0xFFFFFFFF);
   cLayer* map = MakeLayer("#MiniMapLayer#", "m.tga");
   map->SetAngle(90);
-  MinimapLarge = 0;
+  MinimapWholeMap = 0;
   MinimapZoom = 0;
-  MinimapOwnU = 0.25f;
-  MinimapOwnV = 0.75f;
+  MinimapPlayerU = 0.25f;
+  MinimapPlayerV = 0.75f;
   cLayerManager::BeginFrame();
   test::AddQuad(0, 0, 0, 10, 10);
   rec->draws.clear();
@@ -234,7 +234,7 @@ TEST_F(LayerTest, MinimapAndScreenJitterTextureMatrices) {
   EXPECT_NEAR(u, 0.25f, 1e-5);
   EXPECT_NEAR(v, 0.75f, 1e-5);
   EXPECT_TRUE(std::isfinite(t.m[0][0]));
-  MinimapOwnU = MinimapOwnV = 0;
+  MinimapPlayerU = MinimapPlayerV = 0;
 }
 
 }  // namespace

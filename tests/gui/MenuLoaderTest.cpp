@@ -410,8 +410,8 @@ TEST_F(LoaderTest, TheDemoMenusLoad) {
     EXPECT_STREQ(Made(name)->As<sLayerDesc>().shader, "shaders\\halvo_pr.shd ");
   }
   EXPECT_EQ(Made("MenuTextLayer")->page, controll->Page("menu"));
-  EXPECT_EQ(Made("MinimapBaseLayer")->page, controll->Page("LayerHUD"));
-  EXPECT_EQ(controll->Page("LayerHUD")->GetLabelAlignDefault(), 0);
+  EXPECT_EQ(Made("MinimapBaseLayer")->page, controll->Page("minimap"));
+  EXPECT_EQ(controll->Page("hud")->GetLabelAlignDefault(), 0);
   EXPECT_EQ(controll->Page("menu")->GetLabelAlignDefault(), 1);
   // The menu editor's page and the four elements the editor drives.
   // (The front end's cursor page has a "Cursor" of its own.)

@@ -33,11 +33,11 @@ class PopUpMenuTest : public test::cPageTest {
     test::WriteCurve("fv/menu/flash.fv");
     Sent.clear();
     cPopUpMenu::SetTeamCommandSender(Recorder);
-    ChatInputOpen = 0;
+    ChatInputActive = 0;
   }
   void TearDown() override {
     cPopUpMenu::SetTeamCommandSender(nullptr);
-    ChatInputOpen = 0;
+    ChatInputActive = 0;
     cPageTest::TearDown();
   }
   cPopUpMenu* Make(const std::string& text) {
@@ -99,10 +99,10 @@ TEST_F(PopUpMenuTest, FunctionKeysOpenGroupsAndSendCommands) {
 
 TEST_F(PopUpMenuTest, KeysIgnoredWhileChattingOnRepeatAndRelease) {
   cPopUpMenu* p = Make(Blocks(2, 2));
-  ChatInputOpen = 1;
+  ChatInputActive = 1;
   Press(p, DIK_F1);
   EXPECT_FALSE(p->GetList(0)->open);
-  ChatInputOpen = 0;
+  ChatInputActive = 0;
   Press(p, DIK_F1, 3);
   Press(p, DIK_F1, 2);
   Press(p, DIK_F11);

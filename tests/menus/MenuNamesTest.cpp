@@ -6,6 +6,7 @@
 #include "gui/MenuFlags.h"
 #include "gui/MenuPage.h"
 #include "tests/menus/FrontEndFixture.h"
+#include "tests/menus/NamesList.h"
 
 namespace {
 
@@ -23,30 +24,14 @@ TEST_F(cFrontEndTest, TheMenuDescriptionHoldsEveryNameTheFrontEndUses) {
       if (page && name == page->GetName()) return page;
     return nullptr;
   };
-  std::istringstream lines(ReadFile(std::string(RAVX_DATA_DIR) + "/Sources/menu_names.txt"));
-  std::string line;
-  int checked = 0;
-  while (std::getline(lines, line)) {
-    if (line.empty() || line.rfind("//", 0) == 0) continue;
-    std::istringstream words(line);
-    std::string kind, page, name;
-    words >> kind >> page >> name;
-    SCOPED_TRACE(line);
-    ++checked;
-    // The start-up loading page is drawn once and freed during Init; its name is checked in the file itself.
-    if (page == "FirstLoading") {
-      EXPECT_NE(ReadFile("MenuDatas/menu.dat").find("BEGIN FirstLoading\n"), std::string::npos);
-      continue;
-    }
-    cMenuPage* p = pageNamed(page);
-    ASSERT_NE(p, nullptr);
-    if (kind == "element") EXPECT_NE(p->FindByName(name.c_str()), nullptr);
-    if (kind == "group") {
-      bool found = false;
-      for (sMenuNode* node = p->head; node && !found; node = node->next) found = name == node->element->GetGroup();
-      EXPECT_TRUE(found);
-    }
-  }
+  const int checked = test::CheckNamesList(
+      std::string(RAVX_DATA_DIR) + "/Sources/menu_names.txt", pageNamed,
+      [](const std::string&, const std::string& page, const std::string&) {
+        // The start-up loading page is drawn once and freed during Init; its name is checked in the file itself.
+        if (page != "FirstLoading") return false;
+        EXPECT_NE(ReadFile("MenuDatas/menu.dat").find("BEGIN FirstLoading\n"), std::string::npos);
+        return true;
+      });
   EXPECT_GT(checked, 180);
 }
 

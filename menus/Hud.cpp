@@ -1,0 +1,318 @@
+#include "menus/Hud.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "Graphics_Engine/Object.h"
+#include "Graphics_Engine/Render.h"
+#include "game/Base.h"
+#include "game/GameGlobals.h"
+#include "game/GameRecords.h"
+#include "gui/Image.h"
+#include "gui/InputBox.h"
+#include "gui/Label.h"
+#include "gui/Layer.h"
+#include "gui/MenuFlags.h"
+#include "gui/MenuPage.h"
+#include "gui/MenuUtils.h"
+#include "kernel/Function.h"
+#include "kernel/GameEngine.h"
+#include "kernel/Input.h"
+#include "kernel/Log.h"
+#include "kernel/Variables.h"
+#include "menus/FrontEndGlobals.h"
+#include "menus/HudGlobals.h"
+#include "menus/MenuPlane.h"
+
+const char* const HudPageNames[HUD_PAGES] = {"Menu",        "Hud",        "Minimap",    "Cursor",   "Foreground",
+                                              "Background",  "PlayerNames", "MissionInfo", "MissionEnd", "SingleMenu",
+                                              "ScoreBoard",  "TDMOver",    "InGameObjects"};
+const char* const HudPageKeywords[HUD_PAGES] = {"menu",       "hud",        "minimap",    "Cursor",   "Foreground",
+                                                 "Background", "PlayerNames", "MissionInfo", "MissionEnd", "SingleMenu",
+                                                 "ScoreBoard", "TDMOver",    "InGameObjects"};
+
+namespace {
+constexpr const char* CURVES[3] = {"HudEffect\\Villan.fv", "HudEffect\\Hangya.fv", "HudEffect\\Sotet.fv"};
+}  // namespace
+
+cHud::cHud() = default;
+
+cHud::~cHud() { Done(); }
+
+void cHud::SelectPage(const char* pageName) {
+  for (int i = 0; i < HUD_PAGES; ++i)
+    if (!std::strcmp(pageName, HudPageKeywords[i])) {
+      SetPage(Pages[i]);
+      return;
+    }
+}
+
+cMenuObject* cHud::Find(int page, const char* name) const {
+  sMenuNode* node = Pages[page] ? Pages[page]->FindByName(name) : nullptr;
+  if (!node) {
+    logWrite("***\tcHud: no element %s on the %s page", name, HudPageNames[page]);
+    return nullptr;
+  }
+  return node->element;
+}
+
+void cHud::SetVisible(int page, const char* name, bool on) const {
+  if (cMenuObject* e = Find(page, name)) e->SetVisible(on);
+}
+
+void cHud::SetOpacity(int page, const char* name, int opacity) const {
+  if (cMenuObject* e = Find(page, name)) e->SetOpacity(opacity < 0 ? 0 : opacity > 255 ? 255 : opacity);
+}
+
+void cHud::SetGroupVisible(int page, const char* group, bool on) const {
+  if (!Pages[page]) return;
+  for (sMenuNode* node = Pages[page]->head; node; node = node->next)
+    if (node->element && !std::strcmp(node->element->GetGroup(), group)) {
+      Pages[page]->SetGroupVisible(group, on);
+      return;
+    }
+  logWrite("***\tcHud: no group %s on the %s page", group, HudPageNames[page]);
+}
+
+void cHud::SetCaption(int page, const char* name, const char* text) const {
+  if (auto* label = dynamic_cast<cLabel*>(Find(page, name))) label->SetCaption(text);
+}
+
+void cHud::SetEnabled(int page, const char* name, bool on) const {
+  if (cMenuObject* e = Find(page, name)) e->SetEnabled(on);
+}
+
+void cHud::CreatePages() {
+  Pages[HUD_PAGE_HUD] = NewMenuPage("Hud", false, false);
+  Pages[HUD_PAGE_MINIMAP] = NewMenuPage("Minimap", false, true);
+  Pages[HUD_PAGE_CURSOR] = NewMenuPage("Cursor", false, false);
+  CursorShown = 0;
+  for (int page : {HUD_PAGE_MENU, HUD_PAGE_FOREGROUND, HUD_PAGE_BACKGROUND, HUD_PAGE_PLAYER_NAMES,
+                   HUD_PAGE_IN_GAME_OBJECTS, HUD_PAGE_MISSION_INFO, HUD_PAGE_SCORE_BOARD, HUD_PAGE_TDM_OVER,
+                   HUD_PAGE_MISSION_END, HUD_PAGE_SINGLE_MENU})
+    Pages[page] = NewMenuPage(HudPageNames[page], false, false);
+  for (sHudWeapon& w : WeaponNames) w = sHudWeapon{};
+  WeaponNameCount = 0;
+}
+
+void cHud::Init(const char* fileName) {
+  logWrite("---\tBegin cHud init.");
+  Done();
+  LanguageTexts = new sLanguageRecord[LANGUAGE_RECORDS]();
+  LoadLanguage("MenuDatas\\English.lng", LanguageTexts);
+  for (sHudMesh& m : MeshTable) m = sHudMesh{{}, nullptr, 1.0f};
+  MeshCount = 0;
+  HudObjectiveCount = 0;
+  Render = static_cast<cRender*>(cVariables::GetPtr("System.Render"));
+  if (Render) ResetShader = Render->LoadShader("Shaders\\MenuShaders\\Reset.shd");
+  SetUpMenuViewport(MenuViewport);
+  if (Render) Render->SetViewport(&MenuViewport, 1.0f, nullptr);
+  SideClickTime = 0;
+  ZoomMode = 0;
+  ZoomScopeShown = 0;
+  RedFlash = NoiseAmount = Darkening = 0;
+  CreatePages();
+  LoadMenu(fileName, nullptr);
+  if (cMenuObject* grid = Find(HUD_PAGE_MINIMAP, "Grid1")) GridOpacity = float(grid->opacity);
+  for (sHudCarData& car : HudCarData) car = sHudCarData{};
+  LoadWeapons("MenuDatas\\Weapons.dat");
+  ShowWeaponPanel(0, "Human_Weapons");
+  ShowWeaponPanel(-1, "Ravonix_Weapons");
+  ShowWeaponPanel(-1, "Installed_Weapons");
+  HumanPanelActive = 1;
+  VehiclePanelCode = -100;
+  VehicleHudShown = 0;
+  CurrentWeaponName[0] = 0;
+  SetMode(0);
+  HudHealth = HudCarDamage = 1.0f;
+  HudAmmo = HudClips = HudMagazineSize = HudWeaponHeat = 0;
+  HudSpread = 0.3f;
+  MinimapScaleX = MinimapScaleY = 1.0f;
+  MinimapWorldSizeX = 487;
+  MinimapWorldSizeZ = 600;
+  MinimapGridSpacingX = MinimapGridSpacingZ = 25.0f;
+  if (!MinimapWholeMap) MinimapZoom = 4.0f;
+  OwnPlayerIconExists = 0;
+  SetTimeLeft(0);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2i:%.2i", 0, 0);
+  for (const char* name : {"TimeJoin", "txtTimeToJoin2"}) {
+    SetCaption(HUD_PAGE_MINIMAP, name, text);
+    if (auto* image = dynamic_cast<cImage*>(Find(HUD_PAGE_MINIMAP, name))) image->SetFlash(1);
+  }
+  std::snprintf(text, sizeof text, "%i", 1000);
+  SetCaption(HUD_PAGE_HUD, "Green_Team_Value", text);
+  SetCaption(HUD_PAGE_HUD, "Red_Team_Value", text);
+  ShowInBase(false);
+  std::snprintf(text, sizeof text, "%i", 0);
+  SetCaption(HUD_PAGE_MINIMAP, "txtFrag", text);
+  SetGroupVisible(HUD_PAGE_MINIMAP, "MenuSect1", true);
+  SetGroupVisible(HUD_PAGE_MINIMAP, "MenuSect2", false);
+  SetGroupVisible(HUD_PAGE_MINIMAP, "MenuSpace", false);
+  SelectedSpawnBase = PendingSpawnBase = nullptr;
+  ChosenCast[0] = ChosenPrimaryWeapon[0] = ChosenSecondaryWeapon[0] = 0;
+  ChosenTeam = 1;
+  NoiseShown = 0;
+  CreatePlayerNameLabels();
+  for (sHudObjective& o : HudObjectives) o = sHudObjective{-1, {}, 0, nullptr};
+  CreateMissionInfo();
+  ShowMissionInfo(0);
+  for (int i = 0; i < 3; ++i) {
+    Curves[i] = std::make_unique<cFunction>();
+    Curves[i]->Load(CURVES[i]);
+  }
+  cVariables::GetIntPointer("GamePlay.GameMode", &GameModeVar);
+  cVariables::GetIntPointer("Controls.InfoTable_Pri", &InfoTablePriVar);
+  cVariables::GetIntPointer("Controls.InfoTable_Sec", &InfoTableSecVar);
+  cVariables::GetIntPointer("Graphics.ForceCrossHair", &ForceCrossHairVar);
+  cVariables::GetIntPointer("Graphics.CrossHairType", &CrossHairTypeVar);
+  WeaponSelectTime = 0;
+  for (const char* group : {"ZoomM82", "ZoomG3", "ZoomSMAW"}) SetGroupVisible(HUD_PAGE_HUD, group, false);
+  WeaponLock = 0;
+  PickupWord = 0;
+  SetVisible(HUD_PAGE_HUD, "Pack", false);
+  SetOpacity(HUD_PAGE_HUD, "CallHK", 0);
+  SetDataLoadProgress(0);
+  WhiteOut = 0;
+  WeaponLockShown = 0;
+  InAmmoStationShown = InHealthStationShown = 0;
+  SetOpacity(HUD_PAGE_HUD, "NetDisconnect", 0);
+  CantUseVehicleTime = -1;
+  SetOpacity(HUD_PAGE_HUD, "txtYouCantUseVehicle", 0);
+  NextMapStart = -1;
+  logWrite("---\tcHud inited.");
+  ChatJustOpened = 0;
+  CastApplied = 0;
+}
+
+void cHud::Done() {
+  for (sHudMesh& m : MeshTable) {
+    if (m.object && m.object->Release()) delete m.object;
+    m = sHudMesh{{}, nullptr, 1.0f};
+  }
+  MeshCount = 0;
+  RemoveAllMinimapObjects();
+  SelectedSpawnBase = PendingSpawnBase = nullptr;
+  const bool built = LanguageTexts || Pages[HUD_PAGE_HUD];
+  for (int page : {HUD_PAGE_HUD, HUD_PAGE_MINIMAP, HUD_PAGE_MENU, HUD_PAGE_FOREGROUND, HUD_PAGE_BACKGROUND,
+                   HUD_PAGE_PLAYER_NAMES, HUD_PAGE_IN_GAME_OBJECTS, HUD_PAGE_MISSION_INFO, HUD_PAGE_SCORE_BOARD,
+                   HUD_PAGE_TDM_OVER, HUD_PAGE_MISSION_END, HUD_PAGE_SINGLE_MENU})
+    FreeMenuPage(Pages[page]);
+  for (auto& curve : Curves) curve.reset();
+  FreeMenuPage(Pages[HUD_PAGE_CURSOR]);
+  delete[] LanguageTexts;
+  LanguageTexts = nullptr;
+  for (auto*& label : NameLabels) label = nullptr;
+  for (auto*& label : MissionInfoLabels) label = nullptr;
+  SetPage(nullptr);
+  if (built) logWrite("---\tcHudManager Done...");
+}
+
+bool cHud::IconUnderMouse(const sMinimapNode* node) const {
+  if (!node || !node->icon || !node->icon->element) return false;
+  auto* image = dynamic_cast<cImage*>(node->icon->element);
+  return image && node->icon->element->IsVisible() && image->HitTest(MenuMouseX, MenuMouseY);
+}
+
+sMinimapNode* cHud::GetBaseIconUnderMouse() {
+  for (sMinimapNode* n = MinimapHead; n; n = n->next)
+    if (IconUnderMouse(n)) return n->object && (n->object->kind == 0 || n->object->kind == 15) ? n : nullptr;
+  return nullptr;
+}
+
+sMinimapObject* cHud::AddMinimapObject(int kind, bool own, int team, bool shown, const cVector& position) {
+  auto* object = new sMinimapObject{kind, position, team, shown ? 1 : 0, 0, cVector(0, 0, 0), own ? 1 : 0};
+  auto* node = new sMinimapNode{object, nullptr, nullptr, MinimapTail};
+  (MinimapTail ? MinimapTail->next : MinimapHead) = node;
+  MinimapTail = node;
+  return object;
+}
+
+void cHud::RemoveMinimapObject(sMinimapObject* object) {
+  if (!object) return;
+  for (sMinimapNode* n = MinimapHead; n; n = n->next) {
+    if (n->object != object) continue;
+    (n->previous ? n->previous->next : MinimapHead) = n->next;
+    (n->next ? n->next->previous : MinimapTail) = n->previous;
+    if (SelectedSpawnBase == n) SelectedSpawnBase = nullptr;
+    if (PendingSpawnBase == n) PendingSpawnBase = nullptr;
+    if (n->icon && Pages[HUD_PAGE_MINIMAP]) Pages[HUD_PAGE_MINIMAP]->Remove(n->icon);
+    delete n;
+    break;
+  }
+  delete object;
+}
+
+void cHud::RemoveAllMinimapObjects() {
+  while (sMinimapNode* n = MinimapHead) {
+    MinimapHead = n->next;
+    if (MinimapHead) MinimapHead->previous = nullptr;
+    if (n->object) {
+      ReleasePickupMarker(n->object);
+      ReleaseObjectiveMarker(n->object);
+    }
+    if (n->icon && Pages[HUD_PAGE_MINIMAP]) Pages[HUD_PAGE_MINIMAP]->Remove(n->icon);
+    delete n;
+  }
+  MinimapTail = nullptr;
+  SelectedSpawnBase = PendingSpawnBase = nullptr;
+}
+
+void cHud::PrintMessage(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format ? format : "", args);
+  va_end(args);
+  if (Pages[HUD_PAGE_HUD]) Pages[HUD_PAGE_HUD]->SetTextManagerText("tl1", text);
+}
+
+void cHud::PrintMessage(const char* text) { PrintMessage("%s", text ? text : ""); }
+
+void cHud::AddTextLine(const char* list, const char* text) {
+  if (Pages[HUD_PAGE_HUD] && list) Pages[HUD_PAGE_HUD]->SetTextManagerText(list, text ? text : "");
+}
+
+void cHud::ShowMissionInfo(int on) {
+  if (Pages[HUD_PAGE_MISSION_INFO]) Pages[HUD_PAGE_MISSION_INFO]->SetVisible(on != 0);
+}
+
+void cHud::ShowCantUseVehicle(int flag, int durationMs) {
+  if (!flag) return;
+  SetOpacity(HUD_PAGE_HUD, "txtYouCantUseVehicle", 255);
+  CantUseVehicleTime = int(cGameEngine::SimulatedTime);
+  CantUseVehicleDuration = durationMs;
+}
+
+void cHud::ToggleVisionMode() {
+  VisionModeOn = !VisionModeOn;
+  HudVisionFlag = VisionModeOn;
+}
+
+void cHud::OnControlEvent(const char* name, int code, cMenuObject* element) {}
+
+void cHud::ToggleMissionInfo() {
+  const int mode = cBase::CurrentGameMode;
+  if ((mode != GAME_MODE_MISSION && mode != GAME_MODE_SINGLEPLAYER) || ChatInputActive || ModeShown != 0) return;
+  MissionInfoByKey = 1;
+  ShowMissionInfo(Pages[HUD_PAGE_MISSION_INFO] && !Pages[HUD_PAGE_MISSION_INFO]->IsVisible());
+  MissionInfoAutoShowTime = 0;
+}
+
+void cHud::OpenChat(int toTeam) {
+  if (ModeShown != 0) return;
+  if (Pages[HUD_PAGE_SCORE_BOARD] && Pages[HUD_PAGE_SCORE_BOARD]->IsVisible()) return;
+  cMenuObject* box = Find(HUD_PAGE_HUD, "MsgBox");
+  if (!box || box->IsVisible()) return;
+  if (Pages[HUD_PAGE_MISSION_INFO] && Pages[HUD_PAGE_MISSION_INFO]->IsVisible()) {
+    MissionInfoByKey = 0;
+    ShowMissionInfo(0);
+  }
+  ChatToTeam = toTeam;
+  SetVisible(HUD_PAGE_HUD, "txtMessage", true);
+  box->SetVisible(true);
+  if (auto* input = dynamic_cast<cInputBox*>(box)) input->SetEditMode(1, 0);
+  ChatInputActive = 1;
+  ChatJustOpened = 1;
+}

@@ -1,0 +1,258 @@
+// The in-game head-up display and in-game menu controller: the readouts, the minimap, the crosshair, the chat box,
+// the name labels and the screens the player works with the mouse during a game (team and equipment choice,
+// single-player menu, scoreboard, respawn wait, game end). The first-person view owns one, runs Init with the HUD's
+// menu description, calls Update every frame and routes the key events to it; the game rules drive it through the
+// cGameHud face.
+#pragma once
+#include <memory>
+
+#include "Graphics_Engine/Viewport.h"
+#include "game/GameHud.h"
+#include "gui/Language.h"
+#include "gui/MenuControll.h"
+#include "kernel/Vector.h"
+
+class cRender;
+class cMenuObject;
+class cMenuPage;
+class cFunction;
+class cFileParser;
+class cObject;
+struct sMenuNode;
+struct sSoldierRecord;
+
+constexpr int HUD_PANELS = 30;
+constexpr int HUD_WEAPONS = 30;
+constexpr int HUD_CASTS_A_SIDE = 10;
+constexpr int HUD_CAST_KEYS = 10;
+constexpr int HUD_MESHES = 40;
+constexpr int HUD_NAME_LABELS = 64;
+constexpr int HUD_MISSION_LABELS = 50;
+constexpr u32 WEAPON_SELECT_SHOW_MS = 1500;
+
+// A hand weapon's picture on the play HUD.
+struct sWeaponPanel {
+  char weaponName[128];
+  s32 panelId;
+  cVector corner1, corner2;  // texture rectangle (left, top, 0) and (right, bottom, 0)
+};
+
+// A weapon as the equipment screen offers it.
+struct sHudWeapon {
+  char key[128];
+  char displayName[32];
+  char gameName[255];
+};
+
+// A cast of one side with the keys of the weapons it may carry.
+struct sCastEntry {
+  char displayName[64];
+  char castName[64];  // empty: no cast
+  char primary[HUD_CAST_KEYS][64];
+  s32 primaryCount;
+  char secondary[HUD_CAST_KEYS][64];
+  s32 secondaryCount;
+  s32 currentPrimary;
+  s32 currentSecondary;
+  s32 castClass;
+};
+
+// A preview model of a weapon or a cast.
+struct sHudMesh {
+  char name[256];
+  cObject* object;
+  float scale;
+};
+
+// A minimap icon in the HUD's list: the game rules' record and the icon element on the Minimap page.
+struct sMinimapNode {
+  sMinimapObject* object;
+  sMenuNode* icon;
+  sMinimapNode* next;
+  sMinimapNode* previous;
+};
+
+enum eHudPage {
+  HUD_PAGE_MENU,
+  HUD_PAGE_HUD,
+  HUD_PAGE_MINIMAP,
+  HUD_PAGE_CURSOR,
+  HUD_PAGE_FOREGROUND,
+  HUD_PAGE_BACKGROUND,
+  HUD_PAGE_PLAYER_NAMES,
+  HUD_PAGE_MISSION_INFO,
+  HUD_PAGE_MISSION_END,
+  HUD_PAGE_SINGLE_MENU,
+  HUD_PAGE_SCORE_BOARD,
+  HUD_PAGE_TDM_OVER,
+  HUD_PAGE_IN_GAME_OBJECTS,
+  HUD_PAGES
+};
+// The page names, and the keywords that select them in the description, in page order.
+extern const char* const HudPageNames[HUD_PAGES];
+extern const char* const HudPageKeywords[HUD_PAGES];
+
+class cHud : public cMenuControll, public cGameHud {
+ public:
+  cHud();
+  ~cHud() override;
+
+  void SelectPage(const char* pageName) override;
+  virtual void Init(const char* fileName);
+  virtual void Update();
+  virtual void Done();
+  virtual void OnKeyDown();
+  virtual void OnKeyUp();
+  virtual void OnControlEvent(const char* name, int code, cMenuObject* element);
+
+  void SetMode(int mode) override;
+  void ToggleMissionInfo() override;
+  void OpenChatToAll() override { OpenChat(0); }
+  void OpenChatToTeam() override { OpenChat(1); }
+  // Formats with printf rules into at most 1023 characters for the message list. The format is always a text of
+  // the program: texts from files or the network go in as "%s" arguments.
+  void PrintMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // The game rules' line: a plain text, never a format.
+  void PrintMessage(const char* text) override;
+  void AddTextLine(const char* list, const char* text) override;
+  sMinimapNode* GetBaseIconUnderMouse();
+  // The minimap icon hit test; an object without an icon element is never under the mouse.
+  bool IconUnderMouse(const sMinimapNode* node) const;
+  void RemoveAllMinimapObjects();
+
+  // Minimap icons; the icon elements come with the minimap display.
+  sMinimapObject* AddMinimapObject(int kind, bool own, int team, bool shown, const cVector& position) override;
+  void RemoveMinimapObject(sMinimapObject* object) override;
+
+  // Weapons table and weapon panels.
+  void LoadWeapons(const char* fileName);
+  void ShowWeaponPanel(int number, const char* group);
+  void ShowVehicleWeaponPanel(int seatKind);
+  void UpdateVehicleHud();
+  void UpdateWeaponPanels();
+  void FollowUpWeaponPanel();
+  void ShowWinner(int reason, int team) override;
+  void UpdateWeaponSelector(sSoldierRecord** soldier);
+
+  // Filled by the other HUD displays; until then they do nothing.
+  void UpdateScreenEffects() {}
+  void UpdateObjectiveBlinks() {}
+  void UpdatePlayerNameLabels() {}
+  void UpdateTargetLock() {}
+  void UpdateZoomScope() {}
+  void UpdateStanceIcon() {}
+  void UpdateWeaponLock() {}
+  void UpdateReadouts() {}
+  void UpdateMinimapHeading() {}
+  void UpdateSeatDiagram() {}
+  void SetTimeLeft(int seconds) {}
+  void ShowInBase(bool on) override {}
+  void CreatePlayerNameLabels() {}
+  void CreateMissionInfo() {}
+  void ShowMissionInfo(int on);
+  void SetDataLoadProgress(float fraction) override {}
+  void UpdateCrosshair(int on) {}
+  void UpdateScoreBoard(int page) override {}
+  void ShowEquipmentPreviews() {}
+  void SelectCast(const char* castName) override {}
+  void ShowCantUseVehicle(int flag, int durationMs) override;
+  void SetObjectiveIcon(int index, sMinimapObject* object, int number) override {}
+  void StopObjectiveBlinks() override {}
+  // The game rules' toggle of the special vision, until the view's own comes.
+  void ToggleVisionMode();
+
+  // The HUD's current faction-cast mode and its name tag scale, for the scene task.
+  int GetModeShown() const { return ModeShown; }
+  int GetSide() const { return Side; }
+
+  // The named element of a page, or null with one log line naming it.
+  cMenuObject* Find(int page, const char* name) const;
+  void SetVisible(int page, const char* name, bool on) const;
+  void SetOpacity(int page, const char* name, int opacity) const;
+  void SetGroupVisible(int page, const char* group, bool on) const;
+  void SetCaption(int page, const char* name, const char* text) const;
+  void SetEnabled(int page, const char* name, bool on) const;
+
+  cMenuPage* Pages[HUD_PAGES] = {};
+  cViewport MenuViewport;
+  cRender* Render = nullptr;
+  int ResetShader = -1;
+  sMinimapNode* MinimapHead = nullptr;
+  sMinimapNode* MinimapTail = nullptr;
+  u8 CursorShown = 0;
+  int ModeShown = 0;
+  int HumanPanelIndex = 0;
+  int VehiclePanelCode = -100;
+  int HumanPanelActive = 1;
+  u8 VehicleHudShown = 0;
+  int Side = 1;
+  int CastChangeTime = 0;
+  sCastEntry CastTable[2 * HUD_CASTS_A_SIDE] = {};
+  int CurrentCast[2] = {};
+  u32 SideClickTime = 0;
+  int SideButtonsLocked = 0;
+  sMinimapNode* SelectedSpawnBase = nullptr;
+  sMinimapNode* PendingSpawnBase = nullptr;
+  sHudWeapon WeaponNames[HUD_WEAPONS] = {};
+  sWeaponPanel WeaponPanels[HUD_PANELS] = {};
+  int WeaponPanelCount = 0;
+  int WeaponNameCount = 0;
+  int CarCount = 0;
+  char CurrentWeaponName[128] = {};
+  int ZoomScopeShown = 0;
+  int NoiseShown = 0;
+  float LockLostProgress = 0;
+  cMenuObject* NameLabels[HUD_NAME_LABELS] = {};
+  int MissionInfoByKey = 0;
+  cMenuObject* MissionInfoLabels[HUD_MISSION_LABELS] = {};
+  u32 MissionInfoAutoShowTime = 0;
+  u32 LastEffectTime = 0;
+  float RedFlash = 0, NoiseAmount = 0, Darkening = 0, WhiteOut = 0, BlackOut = 0;
+  u8 FlashWithoutNoise = 0;
+  std::unique_ptr<cFunction> Curves[3];
+  u8 SecondNoise = 0;
+  s32* GameModeVar = nullptr;
+  s32* InfoTablePriVar = nullptr;
+  s32* InfoTableSecVar = nullptr;
+  s32* ForceCrossHairVar = nullptr;
+  s32* CrossHairTypeVar = nullptr;
+  u32 WeaponSelectTime = 0;
+  sHudMesh MeshTable[HUD_MESHES] = {};
+  int MeshCount = 0;
+  int WeaponLock = 0;
+  int WeaponLockShown = 0;
+  sSoldierRecord* PanelSoldier = nullptr;
+  u32 LastUpdateTime = 0;
+  int IndicatorWords[4] = {};
+  sLanguageRecord* LanguageTexts = nullptr;
+  int PickupWord = 0;
+  int SideAtCastChoice = 1;
+  u8 InAmmoStationShown = 0, InHealthStationShown = 0;
+  int CantUseVehicleTime = -1;
+  int CantUseVehicleDuration = 0;
+  u8 NextMapFlag = 0;
+  int NextMapStart = -1;
+  int NextMapDelay = 0;
+  u8 ChatJustOpened = 0;
+  u8 CastApplied = 0;
+  float GridOpacity = 255;  // the opacity the description gave "Grid1"
+
+ private:
+  void OpenChat(int toTeam);
+  void OpenScoreBoardOverMode();
+  void CreatePages();
+  void SmallMinimapLayout();
+  void LargeMinimapLayout();
+  void CursorOn(bool on);
+  void SoldierSetUp();
+  void ClassCheck();
+  void FollowLocalPlayer();
+  void ClickSpawnBase();
+  bool IsInfoTableKey(int key) const;
+  void LoadPanelSection(cFileParser& parser, int group);
+  void StoreMesh(const char* name, const char* file, float scale);
+  void ReadCast(cFileParser& parser);
+  const sWeaponPanel* PanelOf(const char* weaponName) const;
+  int InfoKey(const s32* var) const { return var ? *var : 0; }
+
+};
