@@ -222,7 +222,8 @@ void cGameTask::HandleEvent(sEvent* e) {
     case EV_SESSION_SCENE_LOADED:
       cGameEngine::SkipAllTime();
       cGameEngine::AddEvent(EV_SFX_SCENE_STARTED, nullptr);
-      if (AiPlugin) AiPlugin->SetDebugLines(cVariables::GetInt("Debug.Line"));
+      // The address lives in the variable's pointer slot; its integer form is always 0.
+      if (AiPlugin) AiPlugin->SetDebugLines(reinterpret_cast<tAiDebugLine>(cVariables::GetPtr("Debug.Line")));
       cBase::OnSceneLoaded();
       cGameEngine::SkipTaskTime();
       break;

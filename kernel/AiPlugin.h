@@ -6,6 +6,7 @@
 #include "platform/win/WinTypes.h"
 
 class cFile;
+class cVector;
 class cCollision;
 struct sPlayerSlot;
 struct sVehicleRecord;
@@ -27,6 +28,9 @@ typedef void (*tAiReload)(sPlayerSlot* slot);
 typedef int (*tAiVehicle)(sPlayerSlot* slot);
 typedef int (*tAiChangeSeat)(sPlayerSlot* slot, int seat);
 typedef float (*tAiGetOcclusion)(float x1, float y1, float z1, float x2, float y2, float z2);
+// The game's debug-line function (the address in "Debug.Line"): a segment in an ARGB colour, drawn over the next
+// frame. Null while no debug-lines task runs.
+typedef void (*tAiDebugLine)(const cVector* from, const cVector* to, int colour);
 
 class cAIPlugin {
  public:
@@ -69,7 +73,7 @@ class cAIPlugin {
   virtual void SetEnterVehicleCallback(tAiVehicle) {}
   virtual void SetChangeSeatCallback(tAiChangeSeat) {}
   virtual void SetExitVehicleCallback(tAiVehicle) {}
-  virtual void SetDebugLines(int value) {}
+  virtual void SetDebugLines(tAiDebugLine drawLine) {}
   virtual void Draw() {}
   virtual void OnKeyDown(int key) {}
   virtual void OnKeyUp(int key) {}

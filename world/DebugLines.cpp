@@ -220,7 +220,10 @@ void cDebugLines::HandleEvent(sEvent* event) {
       Material = cShaderData();
       Material.type = MATERIAL_COLOR;
       ReadFile("DebugDatas\\Lines.txt");
-      cVariables::SetPtr("Debug.Line", reinterpret_cast<void*>(&cDebugLines::AddLine));
+      {
+        const tDebugLineFunction addLine = &cDebugLines::AddLine;
+        cVariables::SetPtr("Debug.Line", reinterpret_cast<void*>(addLine));
+      }
       cGameEngine::SkipTaskTime();
       break;
     case EV_SYS_DONE:

@@ -3,6 +3,7 @@
 // "Debug.Line") and a fixed set read once from "DebugDatas\Lines.txt", drawn
 // over the world at the end of each frame.
 #pragma once
+#include "kernel/AiPlugin.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Types.h"
 #include "kernel/Vector.h"
@@ -13,8 +14,8 @@ constexpr int DEBUG_LINES_MAX_RUNS = 100000;
 constexpr int DEBUG_LINES_MAX_FILE_COUNT = 100000;
 
 // The type of `cDebugLines::AddLine`, as the bot plug-in calls it through
-// "Debug.Line".
-typedef void (*tDebugLineFunction)(const cVector* from, const cVector* to, int colour);
+// "Debug.Line": the plug-in interface's own type, so the two cannot drift apart.
+typedef tAiDebugLine tDebugLineFunction;
 
 class cDebugLines {
  public:

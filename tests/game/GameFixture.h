@@ -52,10 +52,14 @@ class cRecordingPlugin final : public cAIPlugin {
   void OnWeaponUploadAdded(sUploadStation*) override { calls.push_back("OnWeaponUploadAdded"); }
   void OnProjectileLaunched(cCollision*) override { calls.push_back("OnProjectileLaunched"); }
   void OnHit(cCollision*) override { calls.push_back("OnHit"); }
-  void SetDebugLines(int) override { calls.push_back("SetDebugLines"); }
+  void SetDebugLines(tAiDebugLine drawLine) override {
+    calls.push_back("SetDebugLines");
+    debugLine = drawLine;
+  }
   void OnKeyDown(int key) override { calls.push_back("OnKeyDown " + std::to_string(key)); }
   void OnKeyUp(int key) override { calls.push_back("OnKeyUp " + std::to_string(key)); }
   std::vector<std::string> calls;
+  tAiDebugLine debugLine = nullptr;
 };
 
 // Calls of the operations still to come, as "Name value".

@@ -13,11 +13,21 @@
 #include "platform/win/Clock.h"
 #include "tests/game/GameFixture.h"
 
+// The stand-in for the bot plug-in's own code: a separate shared library that calls the line function it was given.
+extern "C" void CallDebugLine(void* address, float x, int colour);
+
 namespace {
 
 using Calls = std::vector<std::string>;
 
 std::vector<u32> TickTimes;  // simulated times of the network game ticks
+
+// What calls through the debug-line address reach: "x0 y0 x1 y1 colour".
+std::vector<std::string> LinesDrawn;
+void RecordLine(const cVector* from, const cVector* to, int colour) {
+  LinesDrawn.push_back(std::to_string(int(from->x)) + " " + std::to_string(int(from->y)) + " " +
+                       std::to_string(int(to->x)) + " " + std::to_string(int(to->y)) + " " + std::to_string(colour));
+}
 
 class GameTaskTest : public testing::Test {
  protected:
@@ -134,6 +144,45 @@ TEST_F(GameTaskTest, SubscribesToItsThirtyIdsAndBindsItsTimer) {
   EXPECT_EQ(cGameEngine::Timer.Slots[GAME_TICK_TIMER].Id, EV_GAME_TICK);
   EXPECT_FALSE(cGameEngine::RunningTimer(GAME_TICK_TIMER));               // idle until a login
   EXPECT_EQ(cBase::FreeSoldiers, &cBase::SoldierPool[MAX_SOLDIERS - 1]);  // the game state is up
+}
+
+// The debug-lines task publishes its line function in the pointer slot of "Debug.Line"; once the scene is loaded the
+// plug-in must get that address whole, one it can call from its own library, and nothing while no address is held.
+TEST_F(GameTaskTest, SceneLoadedHandsThePluginTheDebugLineAddress) {
+  const struct {
+    const char* what;
+    std::function<void()> publish;
+    tAiDebugLine expected;
+  } cases[] = {
+      {"the address in the pointer slot", [] { cVariables::SetPtr("Debug.Line", reinterpret_cast<void*>(&RecordLine)); },
+       &RecordLine},
+      {"no debug-lines task", [] { cVariables::SetPtr("Debug.Line", nullptr); }, nullptr},
+      {"an integer value is not an address",
+       [] {
+         cVariables::SetPtr("Debug.Line", nullptr);
+         cVariables::CreateAVar("Debug.Line", 1234);
+       },
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::cRecordingPlugin plugin;
+    plugin.debugLine = [](const cVector*, const cVector*, int) {};  // must be overwritten
+    c.publish();
+    AiPlugin = &plugin;
+    Post(EV_SESSION_SCENE_LOADED);
+    ASSERT_EQ(plugin.calls, Calls{"SetDebugLines"});
+    EXPECT_EQ(plugin.debugLine, c.expected);
+    if (plugin.debugLine) {
+      LinesDrawn.clear();
+      CallDebugLine(reinterpret_cast<void*>(plugin.debugLine), 7.0f, int(0xFF00FF00));
+      EXPECT_EQ(LinesDrawn, Calls{"7 0 7 1 " + std::to_string(int(0xFF00FF00))});
+    }
+    AiPlugin = nullptr;
+    Stop();
+    Start();
+  }
+  cVariables::SetPtr("Debug.Line", nullptr);
 }
 
 TEST_F(GameTaskTest, EventCases) {
