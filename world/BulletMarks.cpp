@@ -163,12 +163,12 @@ void cBulletMarks::AddMark(const cCollision* hit, cPhEngine* world) {
   for (int k = 0; k < count && k < BULLET_MARK_MAX_POLYGONS; ++k) {
     const cVector a0 = found[k]->p0, a1 = found[k]->p1, a2 = found[k]->p2;
     const cVector n = (a2 - a0) % (a1 - a0);
-    // Written so that a test giving no number passes, as the shadow projector's does.
+    // Written so that a test giving no number passes: the clipper then leaves out the NaN corners.
     if (n.Dotproduct(normal) <= 0.25f * std::sqrt(n.Dotproduct(n))) continue;
     cVector in[SHADOW_CLIP_MAX_CORNERS] = {a0, a1, a2};
     cVector out[SHADOW_CLIP_MAX_CORNERS];
     const int corners = cShadowProjector::ClipToBox(planes, 3, in, out);
-    if (corners == 0) continue;
+    if (corners < 3) continue;
     if (!AddFan(corners, out)) break;
   }
   if (vertexTotal > 0) AddTriangles(type->ring, staging, vertexTotal / 3);

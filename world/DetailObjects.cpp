@@ -31,15 +31,16 @@ bool Copied(const cSubMesh& sub) {
   return sub.type == TRIANGLE_LIST && sub.positions && sub.indices && sub.vertexCount > 0 && sub.indexCount > 0;
 }
 
-int VertexCount(const cMesh& mesh) {
-  int n = 0;
+// In 64 bits: a mesh of the file may hold 65,536 sub-meshes of up to 65,536 vertices each.
+s64 VertexCount(const cMesh& mesh) {
+  s64 n = 0;
   for (const auto& sub : mesh.subMeshes)
     if (sub && Copied(*sub)) n += sub->vertexCount;
   return n;
 }
 
-int IndexCount(const cMesh& mesh) {
-  int n = 0;
+s64 IndexCount(const cMesh& mesh) {
+  s64 n = 0;
   for (const auto& sub : mesh.subMeshes)
     if (sub && Copied(*sub)) n += sub->indexCount;
   return n;
@@ -97,6 +98,7 @@ void cDetailObjects::SetUp(cPrimitive* model, float red, float green, float blue
     sDetailGroup& group = groups[size_t(t)];
     group.material.type = MATERIAL_DIFFUSE;
     group.material.baseTexture = render->GetTextureManager().Load(textureNames[t], 0);
+    s64 vertexTotal = 0, indexTotal = 0;
     for (size_t m = 0; m < model->meshes.size(); ++m) {
       const cMesh& mesh = *model->meshes[m];
       if (std::strncmp(MeshTexture(mesh), textureNames[t], DETAIL_TEXTURE_NAME - 1) != 0) continue;
@@ -104,9 +106,12 @@ void cDetailObjects::SetUp(cPrimitive* model, float red, float green, float blue
       sDetailMesh& record = group.meshes.emplace_back();
       CopyName(record.name, sizeof record.name, mesh.name.c_str());
       record.mesh = &mesh;
-      group.vertexTotal += VertexCount(mesh) * int(batch);
-      group.indexTotal += IndexCount(mesh) * int(batch);
+      vertexTotal += VertexCount(mesh) * s64(batch);
+      indexTotal += IndexCount(mesh) * s64(batch);
     }
+    // Totals beyond what a group's arrays may hold are kept only as "too many", which leaves the group without arrays.
+    group.vertexTotal = int(vertexTotal < DETAIL_MAX_GROUP_INDICES ? vertexTotal : DETAIL_MAX_GROUP_INDICES + 1);
+    group.indexTotal = int(indexTotal < DETAIL_MAX_GROUP_INDICES ? indexTotal : DETAIL_MAX_GROUP_INDICES + 1);
     group.meshCount = int(group.meshes.size());
   }
 
@@ -170,7 +175,8 @@ void cDetailObjects::SetUp(cPrimitive* model, float red, float green, float blue
   }
 
   for (auto& group : groups) {
-    if (group.vertexTotal > 65535 || group.vertexTotal == 0) continue;  // 16-bit indices
+    // 16-bit indices; the index count bounded as the file's own sub-meshes are.
+    if (group.vertexTotal > 65535 || group.vertexTotal == 0 || group.indexTotal > DETAIL_MAX_GROUP_INDICES) continue;
     BuildGeometry(group, render->InSoftwareVPMode());
   }
   vertexShader = render->LoadVertexShader(DETAIL_FORMAT, "Shaders/details.vso");
@@ -193,8 +199,8 @@ bool cDetailObjects::BuildGeometry(sDetailGroup& group, bool software) {
   for (auto& record : group.meshes) {
     record.firstIndex = indices;
     record.firstVertex = vertices;
-    record.vertexCount = VertexCount(*record.mesh) * int(batch);
-    record.indexCount = IndexCount(*record.mesh) * int(batch);
+    record.vertexCount = int(VertexCount(*record.mesh) * batch);  // within the group's checked totals
+    record.indexCount = int(IndexCount(*record.mesh) * batch);
     for (unsigned c = 0; c < batch; ++c) {
       for (const auto& sub : record.mesh->subMeshes) {
         if (!sub || !Copied(*sub)) continue;

@@ -6,6 +6,7 @@
 #pragma once
 #include <vector>
 
+#include "Graphics_Engine/ModelReader.h"
 #include "Graphics_Engine/ShaderData.h"
 #include "kernel/Matrix.h"
 #include "kernel/Types.h"
@@ -21,6 +22,9 @@ constexpr int DETAIL_MAX_TEXTURES = 16;
 constexpr int DETAIL_TEXTURE_NAME = 268;
 constexpr int DETAIL_CELLS = 8;  // per axis
 constexpr int DETAIL_FIRST_INSTANCE_CONSTANT = 8;
+// A group whose copies need more indices than this (as many as one sub-mesh of a model file may hold) gets no
+// arrays and is not drawn.
+constexpr int DETAIL_MAX_GROUP_INDICES = MODEL_MAX_INDICES;
 
 struct sDetailInstance {
   int index = 0;  // in the structure

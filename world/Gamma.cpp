@@ -5,13 +5,12 @@
 
 #include "Graphics_Engine/Render.h"
 #include "kernel/Variables.h"
+#include "world/WorldRender.h"
 
 int GammaMode = GAMMA_MODE_NORMAL;
 int GammaEnabled = 1;
 
 namespace {
-cRender* TestRender = nullptr;
-
 u16 RampEntry(int i, double g, double b, double k, double o) {
   const double x = (i + 0.5) * 0.003913894324853229;
   const double r = (std::pow(k * x, g) + b + 0.5) * o * 65280.0;
@@ -25,8 +24,7 @@ u16 RampEntry(int i, double g, double b, double k, double o) {
 void Apply(const char* prefix) {
   sGammaRamp ramp;
   ComputeGammaRamp(prefix, &ramp);
-  cRender* render = TestRender ? TestRender : static_cast<cRender*>(cVariables::GetPtr("System.Render"));
-  if (render) render->SetGamma(&ramp);
+  if (cRender* render = WorldRender()) render->SetGamma(&ramp);
 }
 
 void BuildMode(int mode) {
@@ -50,7 +48,7 @@ void BuildMode(int mode) {
 }
 }  // namespace
 
-void SetGammaRenderForTests(cRender* render) { TestRender = render; }
+void SetGammaRenderForTests(cRender* render) { SetWorldRenderForTests(render); }
 
 void ComputeGammaRamp(const char* prefix, sGammaRamp* ramp) {
   static const char* const Channels[3] = {"R", "G", "B"};

@@ -53,14 +53,15 @@ int cShadowProjector::ClipToPlane(const cPlane& plane, int n, const cVector* in,
   auto emit = [&](const cVector& q) {
     if (count < SHADOW_CLIP_MAX_CORNERS) out[count++] = q;
   };
+  // An edge towards a NaN corner has no cut point: it would be NaN too, and reach the vertex arrays.
   for (int i = 0, p = n - 1; i < n; p = i++) {
     const bool inI = Inside(distance[i]), inP = Inside(distance[p]);
     if (!inI && inP) {
       const float f = distance[p] / (distance[p] - distance[i]);
-      emit(in[p] * (1.0f - f) + in[i] * f);
+      if (!std::isnan(distance[i])) emit(in[p] * (1.0f - f) + in[i] * f);
     } else if (inI && !inP) {
       const float f = distance[i] / (distance[i] - distance[p]);
-      emit(in[i] * (1.0f - f) + in[p] * f);
+      if (!std::isnan(distance[p])) emit(in[i] * (1.0f - f) + in[p] * f);
       emit(in[i]);
     } else if (inI) {
       emit(in[i]);
@@ -119,7 +120,7 @@ void cShadowProjector::ClipPolygons(const cVector (*triangles)[3], int count) {
     cVector in[SHADOW_CLIP_MAX_CORNERS] = {a[0], a[1], a[2]};
     cVector out[SHADOW_CLIP_MAX_CORNERS];
     const int n = ClipToBox(planes, 3, in, out);
-    if (n == 0) continue;
+    if (n < 3) continue;  // nothing left, or only the edge of a triangle with a NaN corner
     if (!AddPolygon(n, out)) break;
   }
 }

@@ -278,4 +278,25 @@ TEST_F(DetailObjectsTest, TextureTableAndBadInstances) {
   EXPECT_FALSE(details.Enabled());
 }
 
+// A mesh of the file may hold far more indices than vertices: its copies (x 22) would need an index array beyond
+// what one sub-mesh of a model file may hold. Its group gets no arrays and draws nothing; the other group is whole.
+TEST_F(DetailObjectsTest, AGroupWithTooManyIndicesGetsNoArrays) {
+  const int indices = 47668 * 3;  // x 22 copies: 3,146,088, past 3 x 2^20
+  std::string heavy = "cMesh { Name heavy SubMeshNumber 1 cSubMesh { Name heavy_s Type TriangleList VertexNumber 3 "
+                      "Coordinates { 0 0 0 1 0 0 0 1 0 } Normals { 0 0 1 0 0 1 0 0 1 } Textcoord0 { 0 0 1 0 0 1 } "
+                      "IndexNumber " + std::to_string(indices) + " Indices { ";
+  for (int i = 0; i < indices / 3; ++i) heavy += "0 1 2 ";
+  heavy += "} Shader { Type DIFFUSE BaseTexture t1.tga } } }\n";
+  SetUpDetails(Model({QuadMesh("grass", "t0.tga"), heavy},
+                     {{"grass", 0, 0}, {"grass", 80, 80}, {"heavy", 1, 1}, {"heavy", 79, 79}}));
+  ASSERT_TRUE(details.Enabled());
+  ASSERT_EQ(details.Groups().size(), 2u);
+  EXPECT_NE(details.Groups()[0].indices, nullptr);
+  EXPECT_EQ(details.Groups()[1].vertices, nullptr);
+  EXPECT_EQ(details.Groups()[1].indices, nullptr);
+  Draw(cVector(40, 1, 40), cVector(0, -1, 0));
+  ASSERT_EQ(rec->draws.size(), 1u);  // the grass alone
+  EXPECT_EQ(rec->draws[0].call.primitiveCount, 4u);
+}
+
 }  // namespace

@@ -47,14 +47,34 @@ TEST(ShadowClipper, ClipToPlaneCountsNanCornersAsOutside) {
     cVector out[SHADOW_CLIP_MAX_CORNERS];
     EXPECT_EQ(cShadowProjector::ClipToPlane(plane, int(c.in.size()), c.in.data(), out), c.corners) << c.what;
   }
-  // A NaN corner is left out; the finite inside corners stay.
+  // A NaN corner is left out, and so are the cut points of its edges (they would be NaN): the finite inside
+  // corners stay, and nothing else.
   const cVector withNan[3] = {{1, 0, 0}, {Nan, 0, 0}, {2, 0, 1}};
   cVector out[SHADOW_CLIP_MAX_CORNERS];
   const int n = cShadowProjector::ClipToPlane(plane, 3, withNan, out);
-  int finiteInside = 0;
-  for (int i = 0; i < n; ++i) finiteInside += std::isfinite(out[i].x) && out[i].x >= 0;
-  EXPECT_EQ(finiteInside, 2);
-  for (int i = 0; i < n; ++i) EXPECT_FALSE(out[i].x < 0) << i;
+  ASSERT_EQ(n, 2);
+  for (int i = 0; i < n; ++i) EXPECT_TRUE(std::isfinite(out[i].x) && out[i].x >= 0) << i;
+}
+
+// The box clip of a triangle with one NaN corner (the bullet marks clip such polygons too, as their facing test
+// lets a test without a number pass) leaves fewer than three corners, all finite, and adds no shadow vertices.
+TEST(ShadowClipper, ATriangleWithANanCornerLeavesNoPolygon) {
+  auto projector = Box(cVector(2, 2, 2));
+  for (int at = 0; at < 3; ++at) {
+    SCOPED_TRACE(at);
+    cVector in[SHADOW_CLIP_MAX_CORNERS] = {{0.5f, 0, 0.5f}, {0.2f, 0, -0.5f}, {-0.5f, 0, 0.2f}};
+    in[at].x = Nan;
+    cVector out[SHADOW_CLIP_MAX_CORNERS];
+    const int n = cShadowProjector::ClipToBox(projector->Planes(), 3, in, out);
+    EXPECT_LT(n, 3);
+    for (int i = 0; i < n; ++i) EXPECT_TRUE(std::isfinite(out[i].x) && std::isfinite(out[i].z)) << i;
+  }
+  // Such a triangle is skipped, and the floor after it still casts its square.
+  cVector floor[3];
+  Floor(1, 0, floor);
+  const cVector triangles[2][3] = {{{0.5f, 0, 0.5f}, {Nan, 0, 0}, {-0.5f, 0, 0.2f}}, {floor[0], floor[1], floor[2]}};
+  projector->ClipPolygons(triangles, 2);
+  EXPECT_EQ(projector->VertexCount(), 6);
 }
 
 TEST(ShadowClipper, ClipToBoxAppliesThePlanesInItsOrder) {
