@@ -185,7 +185,8 @@ int cSubMesh::Load(cFileParser* parser, const char* folder) {
     } else if (IsToken(parser, "VertexNumber")) {
       int count = 0;
       if (!ReadCount(*parser, "CSUBMESH: VertexNumber", MODEL_MAX_VERTICES, &count)) return -1;
-      if (sized && count != vertexCount) {
+      // Indices were checked against the count they came after: lowering it afterwards would leave them past the end.
+      if ((sized || indexed) && count != vertexCount) {
         logWrite("***\tCSUBMESH: VertexNumber changed after its data (submesh: %s)!", name.c_str());
         return -1;
       }

@@ -200,6 +200,17 @@ TEST_F(PrimitiveTest, HostileModelsAreRefused) {
   EXPECT_TRUE(Logged("***\tMESH: MeshNumber 2000000000 out of range (0..65536)!"));
 }
 
+TEST_F(PrimitiveTest, AVertexCountLoweredAfterTheIndicesIsRefused) {
+  cPrimitive* p = Load("cPrimitive { MeshNumber 1 cMesh { SubMeshNumber 1 cSubMesh { VertexNumber 8 IndexNumber 3 "
+                       "Indices { 0 1 7 } VertexNumber 3 Coordinates { 0 0 0 1 0 0 0 1 0 } } } }");
+  // Whatever is kept of the model, no index points past its sub-mesh's vertices.
+  for (size_t m = 0; p && m < p->meshes.size(); ++m)
+    for (const auto& sub : p->meshes[m]->subMeshes)
+      for (int i = 0; sub && sub->indices && i < sub->indexCount; ++i) EXPECT_LT((*sub->indices)[size_t(i)], sub->vertexCount);
+  delete p;
+  EXPECT_TRUE(Logged("***\tCSUBMESH: VertexNumber changed after its data (submesh: )!"));
+}
+
 TEST_F(PrimitiveTest, VertexFormatsAndVerticesInComponentOrder) {
   struct sCase {
     const char* extra;
