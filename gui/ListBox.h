@@ -89,6 +89,9 @@ class cListBox : public cMenuObject {
   int GetSortColumn() const { return sortColumn; }
   int IsAscending() const { return ascending; }
   int GetUpcase() const;
+  float GetTextYOffset() const { return textYOffset; }
+  u32 GetColor() const { return normalColor; }
+  u32 GetHiColor() const { return highlightColor; }
   cMenuObject* GetBarLayer() const;
   void SetBarLayer(cMenuObject* barLayer);
   const char* GetColumnsSize() const { return columnsSize; }

@@ -1,18 +1,23 @@
 #include "gui/MenuDescriptionWriter.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "gui/Button.h"
+#include "gui/Frame.h"
+#include "gui/HScrollBar.h"
 #include "gui/Image.h"
 #include "gui/ImageGrid.h"
 #include "gui/Label.h"
 #include "gui/Layer.h"
+#include "gui/ListBox.h"
 #include "gui/MenuControll.h"
 #include "gui/MenuPage.h"
 #include "gui/MenuUtils.h"
+#include "gui/ScrollBar.h"
 #include "gui/TextManager.h"
 #include "kernel/File.h"
 #include "kernel/FileManager.h"
@@ -157,10 +162,28 @@ void ElementBlock(const sDescriptionOutput& out, cMenuObject* e) {
       open();
       WriteImageGridLines(out, GetImageGridDesc(e), static_cast<const cImageGrid*>(e));
       break;
+    case MENU_TYPE_LISTBOX:
+      if (!dynamic_cast<const cListBox*>(e)) return;
+      open();
+      WriteListBoxLines(out, GetListBoxDesc(e), GetListBoxRows(e));
+      break;
+    case MENU_TYPE_SCROLLBAR:
+      if (!dynamic_cast<const cScrollBar*>(e)) return;
+      open();
+      WriteScrollBarLines(out, GetScrollBarDesc(e), false, static_cast<const cScrollBar*>(e)->GetBase());
+      break;
+    case MENU_TYPE_H_SCROLLBAR:
+      if (!dynamic_cast<const cHScrollBar*>(e)) return;
+      open();
+      WriteScrollBarLines(out, GetHScrollBarDesc(e), true, static_cast<const cHScrollBar*>(e)->GetBase());
+      break;
+    case MENU_TYPE_FRAME:
+      if (!dynamic_cast<const cFrame*>(e)) return;
+      open();
+      WriteFrameLines(out, GetFrameDesc(e));
+      break;
     default:
-      // List box, scroll bars and frame are written by WriteListBoxLines, WriteScrollBarLines and WriteFrameLines
-      // from their element classes' records; every other type is not written at all.
-      return;
+      return;  // the other types are not written at all
   }
   WriteDescriptionLine(out.file, "\t}");
   WriteDescriptionLine(out.file, "%s", "");
@@ -369,6 +392,117 @@ sButtonDesc GetButtonDesc(const cMenuObject* element) {
   return d;
 }
 
+sListBoxDesc GetListBoxDesc(const cMenuObject* element) {
+  sListBoxDesc d{};
+  CopyTextField(d.group, "NULL");
+  const auto* list = dynamic_cast<const cListBox*>(element);
+  if (!list) return d;
+  BaseDescFields(list, d.name, d.parentName, d.group);
+  CopyTextField(d.fontFile, list->GetFontName());
+  d.texTopLeft = list->GetTextureTopLeft();
+  d.texBottomRight = list->GetTextureBottomRight();
+  d.position = list->GetPosition();
+  d.width = list->GetWidth();
+  d.height = list->GetHeight();
+  d.fontSize = list->GetFontSize();
+  d.rows = list->GetRowCount();
+  d.columns = list->GetColumnCount();
+  CopyTextField(d.columnsSize, list->GetColumnsSize());
+  if (const cScrollBar* bar = list->GetScrollBar()) CopyTextField(d.scrollBarName, bar->GetName());
+  d.textLayer = list->GetLayer();
+  d.grLayer = list->GetBarLayer();
+  d.color = list->GetColor();
+  d.hiColor = list->GetHiColor();
+  d.sortedColumn = list->GetSortColumn();
+  d.visible = Shown(list);
+  d.enabled = list->IsEnabled();
+  d.textYOffset = list->GetTextYOffset();
+  d.upCase = list->GetUpcase();
+  CopyTextField(d.tooltip, list->GetTooltip());
+  d.tooltipMonitor = list->GetTooltipMonitor();
+  d.yScroll = list->yScroll;
+  return d;
+}
+
+std::vector<sListBoxRow> GetListBoxRows(const cMenuObject* element) {
+  std::vector<sListBoxRow> rows;
+  const auto* list = dynamic_cast<const cListBox*>(element);
+  if (!list) return rows;
+  for (const sListBoxItem* item = list->GetItem(0); item; item = item->next) {
+    sListBoxRow row{{}, item->selectable};
+    for (int c = 0; c < list->GetColumnCount(); ++c) row.columns.emplace_back(item->columns[c]);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+namespace {
+
+// What both bars keep alike.
+sScrollBarDesc BarDesc(const cScrollBarBase* bar) {
+  sScrollBarDesc d{};
+  CopyTextField(d.group, "NULL");
+  if (!bar) return d;
+  BaseDescFields(bar, d.name, d.parentName, d.group);
+  d.texTopLeft = bar->GetTextureTopLeft();
+  d.texBottomRight = bar->GetTextureBottomRight();
+  d.buttonsPos = bar->GetButtonsUL();
+  d.position = bar->GetPosition();
+  d.width = bar->GetWidth();
+  d.height = bar->GetHeight();
+  d.opacity = bar->GetOpacityByte();
+  d.visible = Shown(bar);
+  if (const cImage* border = bar->GetPart(cScrollBarBase::BORDER_LEFT)) d.color = border->GetColor();
+  d.layer = bar->GetLayer();
+  d.valueLabel = bar->GetValueLabel();
+  CopyTextField(d.tooltip, bar->GetTooltip());
+  d.tooltipMonitor = bar->GetTooltipMonitor();
+  d.yScroll = bar->yScroll;
+  return d;
+}
+
+}  // namespace
+
+sScrollBarDesc GetScrollBarDesc(const cMenuObject* element) {
+  const auto* bar = dynamic_cast<const cScrollBar*>(element);
+  sScrollBarDesc d = BarDesc(bar);
+  if (!bar) return d;
+  d.maxValue = bar->GetMaxValue();
+  d.value = bar->GetValue();
+  d.area.Set(bar->GetBand()[0], bar->GetBand()[1], 0);
+  return d;
+}
+
+sScrollBarDesc GetHScrollBarDesc(const cMenuObject* element) {
+  const auto* bar = dynamic_cast<const cHScrollBar*>(element);
+  sScrollBarDesc d = BarDesc(bar);
+  if (!bar) return d;
+  d.minValue = bar->GetMinValue();
+  // The largest value plus one, kept representable at the end of the integers.
+  const long long end = static_cast<long long>(bar->GetMinValue()) + bar->GetRange();
+  d.maxValue = end > INT32_MAX ? INT32_MAX : static_cast<s32>(end);
+  d.value = bar->GetValue();
+  return d;
+}
+
+sFrameDesc GetFrameDesc(const cMenuObject* element) {
+  sFrameDesc d{};
+  CopyTextField(d.group, "NULL");
+  const auto* frame = dynamic_cast<const cFrame*>(element);
+  if (!frame) return d;
+  BaseDescFields(frame, d.name, d.parentName, d.group);
+  d.texTopLeft = frame->GetTextureTopLeft();
+  d.texBottomRight = frame->GetTextureBottomRight();
+  d.position = frame->GetPosition();
+  d.width = frame->GetWidth();
+  d.height = frame->GetHeight();
+  d.opacity = static_cast<u8>(frame->opacity);
+  d.visible = Shown(frame);
+  if (const cImage* border = frame->GetBorder(0)) d.color = border->GetColor();  // the borders keep the colour
+  d.layer = frame->GetLayer();
+  return d;
+}
+
 // ---- block bodies
 
 void WriteLabelLines(const sDescriptionOutput& o, const sLabelDesc& d, bool inputBox) {
@@ -501,6 +635,13 @@ void WriteImageGridLines(const sDescriptionOutput& o, const sImageGridDesc& d, c
   WriteDescriptionLine(o.file, "\t\t}");
 }
 
+std::string ListBoxRowText(const sListBoxRow& row, int columns) {
+  std::string text = "@ ";
+  for (int c = 0; c < columns && c < static_cast<int>(row.columns.size()); ++c)
+    text += "\"" + row.columns[static_cast<size_t>(c)] + "\" ";
+  return text + "@";
+}
+
 void WriteListBoxLines(const sDescriptionOutput& o, const sListBoxDesc& d, const std::vector<sListBoxRow>& rows) {
   WriteDescriptionLine(o.file, "\t\tlistbox\t\t%s", d.name);
   Position(o, d.position);
@@ -527,14 +668,9 @@ void WriteListBoxLines(const sDescriptionOutput& o, const sListBoxDesc& d, const
     char question[MENU_DESC_TEXT * 2 + 32];
     std::snprintf(question, sizeof question, "\"%s.%s\" listbox:\nSave items?", o.pageName, d.name);
     if (MessageBox(nullptr, question, "Question", MB_YESNO | MB_ICONQUESTION) == IDYES) {
-      for (const sListBoxRow& row : rows) {
-        // The loader reads a number after each row: the row's selectable flag keeps the rows in place.
-        std::string text = "@ ";
-        for (int c = 0; c < d.columns && c < static_cast<int>(row.columns.size()); ++c)
-          text += "\"" + row.columns[static_cast<size_t>(c)] + "\" ";
-        text += "@";
-        WriteDescriptionLine(o.file, "\t\t\t%s\t%i", text.c_str(), row.selectable);
-      }
+      // The loader reads a number after each row: the row's selectable flag keeps the rows in place.
+      for (const sListBoxRow& row : rows)
+        WriteDescriptionLine(o.file, "\t\t\t%s\t%i", ListBoxRowText(row, d.columns).c_str(), row.selectable);
     }
   }
   WriteDescriptionLine(o.file, "\t\t}");

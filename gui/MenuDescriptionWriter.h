@@ -37,6 +37,12 @@ sLayerDesc GetLayerDesc(const cMenuObject* element);
 sTextManagerDesc GetTextManagerDesc(const cMenuObject* element);
 sImageGridDesc GetImageGridDesc(const cMenuObject* element);
 sButtonDesc GetButtonDesc(const cMenuObject* element);
+// The linked scroll bar is kept by name.
+sListBoxDesc GetListBoxDesc(const cMenuObject* element);
+sScrollBarDesc GetScrollBarDesc(const cMenuObject* element);
+// The maximum is the largest value plus one, the exclusive maximum the loader reads.
+sScrollBarDesc GetHScrollBarDesc(const cMenuObject* element);
+sFrameDesc GetFrameDesc(const cMenuObject* element);
 
 // The block bodies of the types, from their records. `language` turns captions and tooltips into keys.
 struct sDescriptionOutput {
@@ -56,6 +62,11 @@ struct sListBoxRow {
   std::vector<std::string> columns;
   int selectable;
 };
+// Every row of a list box, its columns up to the list's column count; none for another element.
+std::vector<sListBoxRow> GetListBoxRows(const cMenuObject* element);
+// "@ ", each of the first `columns` texts in double quotes and a blank, then "@": one row as the loader's
+// tokenizer reads it back (also the editor's text for a list box's rows).
+std::string ListBoxRowText(const sListBoxRow& row, int columns);
 void WriteListBoxLines(const sDescriptionOutput& out, const sListBoxDesc& d, const std::vector<sListBoxRow>& rows);
 // Vertical or horizontal; `base` is the bar's "Base" grid or null.
 void WriteScrollBarLines(const sDescriptionOutput& out, const sScrollBarDesc& d, bool horizontal,

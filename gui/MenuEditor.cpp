@@ -7,16 +7,21 @@
 #include <vector>
 
 #include "gui/Button.h"
+#include "gui/Frame.h"
+#include "gui/HScrollBar.h"
 #include "gui/Image.h"
 #include "gui/ImageGrid.h"
 #include "gui/Label.h"
 #include "gui/Layer.h"
+#include "gui/ListBox.h"
 #include "gui/MenuDescriptionWriter.h"
 #include "gui/MenuEditorTemplates.h"
+#include "gui/MenuElementFactory.h"
 #include "gui/MenuFlags.h"
 #include "gui/MenuPage.h"
 #include "gui/MenuUtils.h"
 #include "gui/PropertiesPanel.h"
+#include "gui/ScrollBar.h"
 #include "kernel/Log.h"
 #include "kernel/TextField.h"
 #include "kernel/Variables.h"
@@ -120,12 +125,22 @@ void OnObjectChosen() {
   ShowControl(IDC_EDITOR_MONITOR, label);
   ShowControl(IDC_EDITOR_MONITOR_GROUP, label);
   if (label) SelectName(IDC_EDITOR_MONITOR, e->GetTooltipMonitor() ? e->GetTooltipMonitor()->GetName() : "");
-  // The graphics layer belongs to the list box, which brings its own case.
-  ShowControl(IDC_EDITOR_GRLAYER, false);
-  ShowControl(IDC_EDITOR_GRLAYER_GROUP, false);
+  auto* list = e->GetType() == MENU_TYPE_LISTBOX ? dynamic_cast<cListBox*>(e) : nullptr;
+  ShowControl(IDC_EDITOR_GRLAYER, list != nullptr);
+  ShowControl(IDC_EDITOR_GRLAYER_GROUP, list != nullptr);
+  if (list) SelectName(IDC_EDITOR_GRLAYER, list->GetBarLayer() ? list->GetBarLayer()->GetName() : "");
   SelectName(IDC_EDITOR_PARENT, e->GetParent() ? e->GetParent()->GetName() : "");
   SelectName(IDC_EDITOR_LAYER, e->GetLayer() ? e->GetLayer()->GetName() : "");
   PlaceTextureView(e);
+}
+
+// The selection bar's layer of a list box; any other element keeps what it has.
+void AssignBarLayer() {
+  cMenuObject* e = Selected();
+  auto* list = e && e->GetType() == MENU_TYPE_LISTBOX ? dynamic_cast<cListBox*>(e) : nullptr;
+  if (!list) return;
+  cMenuObject* layer = FindOnPage(ChosenText(IDC_EDITOR_GRLAYER));
+  list->SetBarLayer(layer && layer->GetType() == MENU_TYPE_LAYER ? layer : nullptr);
 }
 
 void AssignMonitor() {
@@ -133,6 +148,7 @@ void AssignMonitor() {
   if (!e) return;
   e->SetTooltipMonitor(FindOnPage(ChosenText(IDC_EDITOR_MONITOR)));
   ShowElementProperties(e);
+  AssignBarLayer();
 }
 
 void AssignParent() {
@@ -189,7 +205,6 @@ void Adopt(cMenuObject* e) {
 void Duplicate() {
   cMenuObject* e = Selected();
   if (!e) return;
-  char name[MENU_DESC_TEXT];
   cMenuObject* copy = nullptr;
   switch (e->GetType()) {
     case MENU_TYPE_LABEL:
@@ -222,10 +237,34 @@ void Duplicate() {
       copy = EditedMenuPage->AddImageGrid(d);
       break;
     }
+    case MENU_TYPE_LISTBOX: {
+      sListBoxDesc d = GetListBoxDesc(e);
+      FindFreeElementName("ListBox", d.name, sizeof d.name);
+      d.scrollBarName[0] = 0;  // the copy scrolls with no bar
+      d.page = EditedMenuPage;
+      copy = EditedMenuPage->AddListBox(d);
+      break;
+    }
+    case MENU_TYPE_SCROLLBAR:
+    case MENU_TYPE_H_SCROLLBAR: {
+      const bool vertical = e->GetType() == MENU_TYPE_SCROLLBAR;
+      sScrollBarDesc d = vertical ? GetScrollBarDesc(e) : GetHScrollBarDesc(e);
+      FindFreeElementName("ScrollBar", d.name, sizeof d.name);
+      d.page = EditedMenuPage;
+      copy = vertical ? static_cast<cMenuObject*>(EditedMenuPage->AddScrollBar(d))
+                      : static_cast<cMenuObject*>(EditedMenuPage->AddHScrollBar(d));
+      break;
+    }
+    case MENU_TYPE_FRAME: {
+      sFrameDesc d = GetFrameDesc(e);
+      FindFreeElementName("FrameBox", d.name, sizeof d.name);
+      d.color = 0xFFFFFFFF;
+      d.page = EditedMenuPage;
+      copy = cMenuElementFactory::Default().Create(EditedMenuPage, MENU_TYPE_FRAME, &d);
+      break;
+    }
     default:
-      // List box, scroll bars and frame are copied by their element classes; other types are not copied.
-      (void)name;
-      return;
+      return;  // other types are not copied
   }
   Adopt(copy);
 }
@@ -303,9 +342,38 @@ void Insert(int command) {
       made = EditedMenuPage->AddImageGrid(d);
       break;
     }
-    default:
-      // "List Box", "Box" and "VScrollBar" come with their element classes; "HScrollBar" has no action.
+    case IDM_INSERT_LISTBOX: {
+      sListBoxDesc d{};
+      FindFreeElementName("Listbox", d.name, sizeof d.name);
+      CopyTextField(d.group, "NULL");
+      d.visible = d.enabled = 1;
+      d.page = EditedMenuPage;
+      made = EditedMenuPage->AddListBox(d);
       break;
+    }
+    case IDM_INSERT_BOX: {
+      sFrameDesc d{};
+      FindFreeElementName("Frame", d.name, sizeof d.name);
+      CopyTextField(d.group, "NULL");
+      d.width = d.height = 100;
+      d.opacity = 255;
+      d.color = 0xFFFFFF;
+      d.page = EditedMenuPage;
+      made = cMenuElementFactory::Default().Create(EditedMenuPage, MENU_TYPE_FRAME, &d);
+      break;
+    }
+    case IDM_INSERT_VSCROLLBAR: {
+      sScrollBarDesc d{};
+      FindFreeElementName("ScrollBar", d.name, sizeof d.name);
+      CopyTextField(d.group, "NULL");
+      d.visible = 1;
+      d.opacity = 255;
+      d.page = EditedMenuPage;
+      made = EditedMenuPage->AddScrollBar(d);
+      break;
+    }
+    default:
+      break;  // "HScrollBar" has no action
   }
   if (made) Adopt(made);
   if (n > 0 && n < sizeof previous) SetCurrentDirectory(previous);
@@ -393,6 +461,9 @@ INT_PTR EditorDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
         break;
       case IDC_EDITOR_MONITOR:
         AssignMonitor();
+        break;
+      case IDC_EDITOR_GRLAYER:
+        AssignBarLayer();
         break;
       default:
         break;

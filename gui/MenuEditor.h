@@ -1,7 +1,7 @@
 // The menu editor: a developer window over the running front-end menu that lists the elements of the page being
-// edited, selects, inserts, duplicates, deletes and reorders them, assigns layer, parent and tooltip monitor,
-// switches the editor and texture modes, and saves the page through the description writer. Its second window is
-// the property panel.
+// edited, selects, inserts, duplicates, deletes and reorders them, assigns layer, parent, tooltip monitor and a
+// list box's selection-bar layer, switches the editor and texture modes, and saves the page through the
+// description writer. Its second window is the property panel.
 #pragma once
 #include "gui/MenuFlags.h"  // MenuEditorMode
 #include "platform/dialog/Dialog.h"

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -10,16 +11,20 @@
 
 #include "gui/Button.h"
 #include "gui/EditorField.h"
+#include "gui/HScrollBar.h"
 #include "gui/Image.h"
 #include "gui/ImageGrid.h"
 #include "gui/Label.h"
 #include "gui/LabelBackEffect.h"
 #include "gui/Layer.h"
+#include "gui/ListBox.h"
 #include "gui/MenuDescriptionWriter.h"
 #include "gui/MenuEditor.h"
 #include "gui/MenuEditorTemplates.h"
 #include "gui/MenuPage.h"
 #include "gui/MenuUtils.h"
+#include "gui/ScrollBar.h"
+#include "kernel/FileParser.h"
 #include "kernel/Log.h"
 #include "kernel/TextField.h"
 #include "platform/win/Files.h"
@@ -201,6 +206,30 @@ void EditCells(cImageGrid& grid) {
   }
 }
 
+// The rows one to a line in the writer's row form; on OK every "@"-delimited token becomes a row again.
+void EditRows(cListBox& list) {
+  EditorTextBuffer.clear();
+  for (const sListBoxRow& row : GetListBoxRows(&list)) {
+    if (!EditorTextBuffer.empty()) EditorTextBuffer += "\r\n";
+    EditorTextBuffer += ListBoxRowText(row, list.GetColumnCount());
+  }
+  EditorTextHint = "@ \"Item1\" \"Item2\" \"ItemX\" @";
+  if (DialogBoxParam(PanelModule, MAKEINTRESOURCE(IDD_TEXT_ENTRY), nullptr, TextEntryDialogProc, 0) != 1) return;
+  list.Clear();
+  cFileParser parser;
+  parser.Init(static_cast<int>(EditorTextBuffer.size()) + 1);  // a token as long as the whole text is never cut
+  parser.ParseString(EditorTextBuffer.c_str());
+  while (parser.GetToken(true)) list.AddItem(parser.Token(), "", -1, 1, 1);
+}
+
+// A whole-number component of a bar's button position; the other one stays.
+cVector ButtonsPosition(const cVector& now, const cEditorField* field, int whole) {
+  cVector p = now;
+  if (field->component == 0) p.x = static_cast<float>(whole);
+  if (field->component == 1) p.y = static_cast<float>(whole);
+  return p;
+}
+
 void ApplyColour(cEditorField* field, bool high) {
   cMenuObject* e = EditorSelectedElement;
   u32 colour = 0;
@@ -247,6 +276,9 @@ void ApplyField(cEditorField* field) {
   cLabel* label = AsLabel(e);
   cImageGrid* grid = As<cImageGrid>(e, MENU_TYPE_IMAGEGRID);
   cButton* button = As<cButton>(e, MENU_TYPE_BUTTON);
+  cListBox* list = As<cListBox>(e, MENU_TYPE_LISTBOX);
+  cScrollBar* bar = As<cScrollBar>(e, MENU_TYPE_SCROLLBAR);
+  cHScrollBar* hbar = As<cHScrollBar>(e, MENU_TYPE_H_SCROLLBAR);
   if (key == "Name") {
     e->SetName(text);
     FillEditorElementLists();
@@ -287,8 +319,34 @@ void ApplyField(cEditorField* field) {
     e->SetWidth(value);
   } else if (key == "Rows") {
     if (grid) grid->SetRows(whole);
+    if (list) list->SetRowCount(whole);
   } else if (key == "Columns") {
     if (grid) grid->SetColumns(whole);
+    if (list) list->SetColumnCount(whole);
+  } else if (key == "ListBoxStrings") {
+    if (field->component == 1 && list) EditRows(*list);
+  } else if (key == "ColAttribs") {
+    if (list) list->SetColumnsSize(text);
+  } else if (key == "TextYOffset") {
+    if (list) list->SetTextYOffset(value);
+  } else if (key == "MaxValue") {
+    if (bar) bar->SetMaxValue(whole);
+  } else if (key == "Value") {
+    if (bar) bar->SetValue(whole);
+  } else if (key == "UDPos" || key == "HUDPos") {
+    if (bar && key == "UDPos") {
+      const cVector p = ButtonsPosition(bar->GetButtonsUL(), field, whole);
+      bar->SetButtonsUL(p.x, p.y, p.z);
+    }
+    if (hbar && key == "HUDPos") {
+      const cVector p = ButtonsPosition(hbar->GetButtonsUL(), field, whole);
+      hbar->SetButtonsUL(p.x, p.y, p.z);
+    }
+  } else if (key == "HMaxValue") {
+    // The row shows the largest value; the bar takes the maximum one past it, as the loader and the writer do.
+    if (hbar) hbar->SetMaxValue(whole == INT32_MAX ? whole : whole + 1, 1);
+  } else if (key == "HValue") {
+    if (hbar) hbar->SetValue(whole, 1);
   } else if (key == "Angle") {
     if (cImage* i = As<cImage>(e, MENU_TYPE_IMAGE)) i->SetAngle(value);
   } else if (key == "UW") {
@@ -298,12 +356,13 @@ void ApplyField(cEditorField* field) {
     for (int s = 0; s < 5 && button; ++s)
       if (key == STATES[s]) button->SetStateRectValue(s, field->component, whole);
   } else if (key == "FontAttrib") {
-    if (field->component != 1 || !label) return;
+    if (field->component != 1 || (!label && !list)) return;
     const std::string file = ChooseRowFile("fa\0*.fa\0fa2\0*.fa2\0");
     if (file.empty()) return;
     {
       cStartFolder folder;
-      label->LoadFont(file.c_str());
+      if (label) label->LoadFont(file.c_str());
+      if (list) list->SetFont(file.c_str());
     }
     if (cEditorField* edit = FindPropertyField("FontAttrib", 0)) edit->SetText(file.c_str());
   } else if (key == "Texture") {
@@ -332,7 +391,6 @@ void ApplyField(cEditorField* field) {
   } else if (key == "Downed") {
     if (button) button->SetChecked(IsTrue(text));
   }
-  // The list box and scroll bar keys come with those element classes.
 }
 
 void AddCommonRows(cMenuObject* e, float sx, float sy) {
@@ -395,6 +453,26 @@ void AddTypeRows(cMenuObject* e) {
     AddRectRow("Disable:", "UW_Disabled", kept.disabledRect);
   } else if (e->GetType() == MENU_TYPE_LABEL_BCK_EFFECT) {
     AddPropertyRow("", 13, "Test", "Test");
+  } else if (cListBox* list = As<cListBox>(e, MENU_TYPE_LISTBOX)) {
+    AddPropertyRow("Col. Attr:", 1, "ColAttribs", list->GetColumnsSize());
+    AddPropertyRow("Columns:", 2, "Columns", Whole(list->GetColumnCount()).c_str());
+    AddPropertyRow("FontAttrib:", 12, "FontAttrib", list->GetFontName(), "...");
+    AddPropertyRow("FontSize:", 3, "Size", Real(list->GetFontSize()).c_str());
+    AddPropertyRow("UpCase:", 9, "UpCase", Flag(list->GetUpcase()));
+    AddPropertyRow("Rows:", 2, "Rows", Whole(list->GetRowCount()).c_str());
+    AddPropertyRow("SortedCol:", 2, "SortedColumn", Whole(list->GetSortColumn()).c_str());
+    AddPropertyRow("Strings:", 7, "ListBoxStrings", "Strings", "...");
+    AddPropertyRow("TextYOffs:", 3, "TextYOffset", Real(list->GetTextYOffset()).c_str());
+  } else if (cScrollBar* bar = As<cScrollBar>(e, MENU_TYPE_SCROLLBAR)) {
+    AddPropertyRow("MaxValue:", 2, "MaxValue", Whole(bar->GetMaxValue()).c_str());
+    AddPropertyRow("Value:", 2, "Value", Whole(bar->GetValue()).c_str());
+    const cVector& at = bar->GetButtonsUL();
+    AddPropertyRow("UDPos:", 5, "UDPos", Real(at.x).c_str(), Real(at.y).c_str(), Real(at.z).c_str());
+  } else if (cHScrollBar* hbar = As<cHScrollBar>(e, MENU_TYPE_H_SCROLLBAR)) {
+    AddPropertyRow("MaxValue:", 2, "HMaxValue", Whole(hbar->GetMaxValue()).c_str());
+    AddPropertyRow("Value:", 2, "HValue", Whole(hbar->GetValue()).c_str());
+    const cVector& at = hbar->GetButtonsUL();
+    AddPropertyRow("UDPos:", 5, "HUDPos", Real(at.x).c_str(), Real(at.y).c_str(), Real(at.z).c_str());
   } else if (cImageGrid* g = As<cImageGrid>(e, MENU_TYPE_IMAGEGRID)) {
     AddPropertyRow("Cells:", 7, "Cells", "Cells", "...");
     AddPropertyRow("Color:", 7, "Color", Hex("0x", g->GetColor(), 8).c_str(), "...");
@@ -403,7 +481,6 @@ void AddTypeRows(cMenuObject* e) {
     AddPropertyRow("Rows:", 2, "Rows", Whole(g->GetRows()).c_str());
     AddPropertyRow("VAlign:", 2, "VAlign", Whole(g->GetVAlign()).c_str());
   }
-  // The list box and scroll bar rows come with those element classes.
 }
 
 // The panel never keeps an element that leaves its page.

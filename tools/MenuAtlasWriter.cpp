@@ -15,6 +15,8 @@
 //   bar buttons    160 400 206 413 a scroll bar's "buttonsulpos" 160 400: the left/up arrow at +0, the right
 //                                  arrow at +16, the horizontal slider at +32 +2 (14 x 3), and the vertical
 //                                  slider's one texel at +0 +0
+//   pop-up frame   150 491 151 492 the team-command pop-up's frame: one white texel, drawn stretched, with
+//                                  white texels around it (148 489 - 153 494) so the filtering keeps it white
 // Colours are kept light where a layer tints them with the element's colour. The layers filter between texels:
 // a piece drawn stretched or turned takes its rectangle a texel inside its edge, or has clear texels around it.
 #include <algorithm>
@@ -169,6 +171,9 @@ void ScrollBarPieces(cAtlas& a) {
   a.Set(bx, by, Argb(1, {0.8f, 0.85f, 0.92f}));
 }
 
+// The pop-up menu's frame stretches the one texel at (150, 491); the white around it keeps the filtered edges white.
+void PopUpFrame(cAtlas& a) { a.Fill(148, 489, 5, 5, [](float, float) { return 0xFFFFFFFFu; }); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,6 +193,7 @@ int main(int argc, char** argv) {
   Emblem(atlas);
   SelectionBar(atlas);
   ScrollBarPieces(atlas);
+  PopUpFrame(atlas);
   const auto bytes = platform::image::Tga32(Size, Size, atlas.texels);
   const std::filesystem::path file = argv[1];
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());

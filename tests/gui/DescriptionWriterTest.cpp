@@ -5,12 +5,16 @@
 #include <string>
 
 #include "gui/Button.h"
+#include "gui/Frame.h"
+#include "gui/HScrollBar.h"
 #include "gui/Image.h"
 #include "gui/ImageGrid.h"
 #include "gui/Label.h"
+#include "gui/ListBox.h"
 #include "gui/MenuControll.h"
 #include "gui/MenuDescriptionWriter.h"
 #include "gui/MenuPage.h"
+#include "gui/ScrollBar.h"
 #include "gui/TextManager.h"
 #include "kernel/File.h"
 #include "kernel/FileManager.h"
@@ -357,6 +361,204 @@ TEST_F(BlockLinesTest, ScrollBarsWithBaseAndValueLabelAndTheFrame) {
             "\t\tframe\t\tBox\n\t\tx_pos\t0.000000\n\t\ty_pos\t0.000000\n\t\tz_pos\t0.000000\n\t\twidth\t10.000000\n"
             "\t\theight\t20.000000\n\t\tvisible\t1\n\t\tlayer\tAtlas\n\t\tigroup\tBoxes\n\tparent\tTitle\n"
             "\t\ttexture_limits\t0,0,32,16\n");
+}
+
+// The list box, both scroll bars and the frame, each extracted from its element, written and read back.
+constexpr char WIDGETS[] = R"(INC_BEGIN Editable
+  layer Atlas
+    texture atlas.tga
+    shader "shaders\halvo_pr.shd "
+    visible 1
+  }
+  layer Bars
+    texture atlas.tga
+    shader "shaders\halvo_pr.shd "
+    visible 1
+  }
+  { label Volume caption TitleKey x_pos 0 y_pos 0 height 10 layer Atlas }
+  scrollbar Bar layer Atlas x_pos 5 y_pos -1 width 12 height 92 maxvalue 1 buttonsulpos 160,400 igroup Lists
+    tooltip TipKey tooltipmonitor Volume
+  base {
+    1 3
+    112 96 128 112 255 12 8
+    112 112 128 128 255 12 76
+    112 128 128 144 128 12 8
+  }
+  }
+  listbox Servers text_layer Atlas gr_layer Bars fontattrib_file_name list.fa font_size 0.75 x_pos -3 y_pos 2
+    width 10.5 height 3.25 rows 2 columns 3 columnssize "4 L 2 C 2 R" text_y_offset 0.25 scrollbar Bar
+    sortedcolumn 1 upcase 1 parent Volume igroup Lists
+  items {
+    @"Vorn" "3/16" "48"@ 1
+    @"Harbour" "0/12" "95"@ 0
+    @"Quarry" "8/8" "120"@ 1
+  }
+  }
+  h_scrollbar Level layer Atlas x_pos 8 y_pos -5 width 130 height 14 minvalue 1 maxvalue 11 value 7 label Volume
+    buttonsulpos 96,112
+  base {
+    3 1
+    96 112 112 128 255 8 14
+    112 112 128 128 255 114 14
+    128 112 144 128 255 8 14
+  }
+  }
+  { frame Box layer Atlas parent Volume x_pos 1 y_pos 2 width 70 height 54 texture_limits 129 129 130 130
+    igroup Boxes color 0x00FFD000 visible 1 }
+END
+)";
+
+const char* NameOf(const cMenuObject* e) { return e ? e->GetName() : "(none)"; }
+
+std::vector<sImageGridCell> Cells(const cImageGrid* grid) {
+  std::vector<sImageGridCell> out;
+  for (int r = 0; grid && r < grid->GetRows(); ++r)
+    for (int c = 0; c < grid->GetColumns(); ++c) {
+      sImageGridCell cell{};
+      if (grid->GetCell(&cell, c, r)) out.push_back(cell);
+    }
+  return out;
+}
+
+void ExpectSameCells(const cImageGrid* a, const cImageGrid* b) {
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->GetColumns(), b->GetColumns());
+  EXPECT_EQ(a->GetRows(), b->GetRows());
+  const auto x = Cells(a), y = Cells(b);
+  ASSERT_EQ(x.size(), y.size());
+  for (size_t i = 0; i < x.size(); ++i) {
+    EXPECT_EQ(x[i].left, y[i].left);
+    EXPECT_EQ(x[i].bottom, y[i].bottom);
+    EXPECT_EQ(x[i].alpha, y[i].alpha);
+    EXPECT_EQ(x[i].width, y[i].width);
+    EXPECT_EQ(x[i].height, y[i].height);
+  }
+}
+
+void ExpectSameBar(const sScrollBarDesc& a, const sScrollBarDesc& b) {
+  EXPECT_STREQ(a.name, b.name);
+  EXPECT_EQ(a.position, b.position);
+  EXPECT_FLOAT_EQ(a.width, b.width);
+  EXPECT_FLOAT_EQ(a.height, b.height);
+  EXPECT_EQ(a.visible, b.visible);
+  EXPECT_EQ(a.buttonsPos.x, b.buttonsPos.x);
+  EXPECT_EQ(a.buttonsPos.y, b.buttonsPos.y);
+  EXPECT_STREQ(a.parentName, b.parentName);
+  EXPECT_EQ(a.maxValue, b.maxValue);
+  EXPECT_EQ(a.minValue, b.minValue);
+  EXPECT_EQ(a.value, b.value);
+  EXPECT_STREQ(NameOf(a.layer), NameOf(b.layer));
+  EXPECT_STREQ(a.group, b.group);
+  EXPECT_STREQ(NameOf(a.valueLabel), NameOf(b.valueLabel));
+  EXPECT_STREQ(a.tooltip, b.tooltip);
+  EXPECT_STREQ(NameOf(a.tooltipMonitor), NameOf(b.tooltipMonitor));
+}
+
+TEST_F(DescriptionWriterTest, ListBoxScrollBarsAndFrameReadBackTheSame) {
+  Load(WIDGETS);
+  const cMenuObject* list = Element("Servers");
+  const cMenuObject* bar = Element("Bar");
+  const cMenuObject* level = Element("Level");
+  const cMenuObject* box = Element("Box");
+  ASSERT_NE(dynamic_cast<const cListBox*>(list), nullptr);
+  ASSERT_NE(dynamic_cast<const cScrollBar*>(bar), nullptr);
+  ASSERT_NE(dynamic_cast<const cHScrollBar*>(level), nullptr);
+  ASSERT_NE(dynamic_cast<const cFrame*>(box), nullptr);
+
+  // What the records hold before the trip.
+  const sListBoxDesc l = GetListBoxDesc(list);
+  EXPECT_STREQ(l.scrollBarName, "Bar");
+  EXPECT_STREQ(NameOf(l.grLayer), "Bars");
+  EXPECT_STREQ(l.columnsSize, "4 L 2 C 2 R");
+  EXPECT_EQ(l.rows, 2);
+  EXPECT_EQ(l.columns, 3);
+  EXPECT_EQ(l.sortedColumn, 1);
+  EXPECT_EQ(l.upCase, 1);
+  EXPECT_FLOAT_EQ(l.textYOffset, 0.25f);
+  EXPECT_FLOAT_EQ(l.fontSize, 0.75f);
+  EXPECT_EQ(l.color, 0x00404040u);  // the loader's default, kept by the list
+  const sScrollBarDesc h = GetHScrollBarDesc(level);
+  EXPECT_EQ(h.minValue, 1);
+  EXPECT_EQ(h.maxValue, 11);  // values 1 to 10: the largest plus one
+  EXPECT_EQ(h.value, 7);
+  const sFrameDesc f = GetFrameDesc(box);
+  EXPECT_EQ(f.color, 0x00FFD000u);
+  EXPECT_STREQ(f.parentName, "Volume");
+  // Another type gives the defaults only.
+  EXPECT_STREQ(GetFrameDesc(list).name, "");
+  EXPECT_STREQ(GetListBoxDesc(box).group, "NULL");
+  EXPECT_TRUE(GetListBoxRows(box).empty());
+
+  answer = start + "/out.dat";
+  {
+    test::cBoxRecorder boxes(IDYES);  // the list box's rows are saved
+    GenerateMenuDescription();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "\"Editable.Servers\" listbox:\nSave items?");
+  }
+  cMenuPage again;
+  again.Init();
+  cPageController reader;
+  reader.LoadMenu("out.dat", &again);
+  auto other = [&](const char* name) -> cMenuObject* {
+    const sMenuNode* n = again.FindByName(name);
+    return n ? n->element : nullptr;
+  };
+  ASSERT_NE(dynamic_cast<cListBox*>(other("Servers")), nullptr);
+  ASSERT_NE(dynamic_cast<cScrollBar*>(other("Bar")), nullptr);
+  ASSERT_NE(dynamic_cast<cHScrollBar*>(other("Level")), nullptr);
+  ASSERT_NE(dynamic_cast<cFrame*>(other("Box")), nullptr);
+
+  const sListBoxDesc m = GetListBoxDesc(other("Servers"));
+  EXPECT_STREQ(m.name, l.name);
+  EXPECT_EQ(m.position, l.position);
+  EXPECT_FLOAT_EQ(m.width, l.width);
+  EXPECT_FLOAT_EQ(m.height, l.height);
+  EXPECT_EQ(m.visible, l.visible);
+  EXPECT_EQ(m.enabled, l.enabled);
+  EXPECT_EQ(m.rows, l.rows);
+  EXPECT_EQ(m.columns, l.columns);
+  EXPECT_STREQ(m.columnsSize, l.columnsSize);
+  EXPECT_STREQ(m.fontFile, "list.fa");
+  EXPECT_FLOAT_EQ(m.fontSize, l.fontSize);
+  EXPECT_STREQ(m.group, "Lists");
+  EXPECT_STREQ(m.parentName, "Volume");
+  EXPECT_STREQ(NameOf(m.textLayer), "Atlas");
+  EXPECT_STREQ(NameOf(m.grLayer), "Bars");
+  EXPECT_STREQ(m.scrollBarName, "Bar");
+  EXPECT_EQ(m.sortedColumn, l.sortedColumn);
+  EXPECT_FLOAT_EQ(m.textYOffset, l.textYOffset);
+  EXPECT_EQ(m.upCase, l.upCase);
+  const auto rows = GetListBoxRows(list), back = GetListBoxRows(other("Servers"));
+  ASSERT_EQ(back.size(), 3u);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(back[i].columns, rows[i].columns);
+    EXPECT_EQ(back[i].selectable, rows[i].selectable);
+  }
+  EXPECT_EQ(back[0].columns[0], "Harbour");  // sorted by its column again
+  EXPECT_EQ(back[0].selectable, 0);
+
+  ExpectSameBar(GetScrollBarDesc(other("Bar")), GetScrollBarDesc(bar));
+  ExpectSameCells(static_cast<cScrollBar*>(other("Bar"))->GetBase(), static_cast<const cScrollBar*>(bar)->GetBase());
+  ExpectSameBar(GetHScrollBarDesc(other("Level")), h);
+  ExpectSameCells(static_cast<cHScrollBar*>(other("Level"))->GetBase(),
+                  static_cast<const cHScrollBar*>(level)->GetBase());
+
+  const sFrameDesc g = GetFrameDesc(other("Box"));
+  EXPECT_STREQ(g.name, "Box");
+  EXPECT_EQ(g.position, f.position);
+  EXPECT_FLOAT_EQ(g.width, 70);
+  EXPECT_FLOAT_EQ(g.height, 54);
+  EXPECT_EQ(g.visible, 1);
+  EXPECT_STREQ(NameOf(g.layer), "Atlas");
+  EXPECT_STREQ(g.group, "Boxes");
+  EXPECT_STREQ(g.parentName, "Volume");
+  EXPECT_EQ(g.texTopLeft, f.texTopLeft);
+  EXPECT_EQ(g.texBottomRight, f.texBottomRight);
+  // Written as the line lists give them, without colours: the frame's colour is a known gap.
+  EXPECT_NE(g.color, f.color);
+  again.Done();
 }
 
 }  // namespace

@@ -222,4 +222,14 @@ TEST_F(LabelGl, TheDemoPageMatchesItsStagedPicture) {
   page.Done();
 }
 
+// The pop-up menu draws its frame stretched from the atlas texel (150, 491): white there and on every texel the
+// filtering reaches from that rectangle.
+TEST(MenuAtlas, PopUpFrameTexelIsWhite) {
+  const sTexture atlas = ReadTexture(std::string(RAVX_MENU_TEXTURES) + "/HUD_all.tga");
+  ASSERT_EQ(atlas.width, 512);
+  ASSERT_EQ(atlas.height, 512);
+  for (int y = 490; y <= 492; ++y)
+    for (int x = 149; x <= 151; ++x) EXPECT_EQ(atlas.argb[size_t(y) * 512 + size_t(x)], 0xFFFFFFFFu) << x << "," << y;
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gui/Image.h"
+#include "gui/ListBox.h"
 #include "gui/MenuDescriptionWriter.h"
 #include "gui/MenuEditor.h"
 #include "gui/MenuEditorTemplates.h"
@@ -69,6 +70,38 @@ TEST_F(MenuEditorGlTest, EditorAndPanelWindowsShowTheSelectedElement) {
     EXPECT_GT(w, 300);
     EXPECT_GT(Drawn(pixels), w * h / 50);
     const std::string name = window == EditorDialogWindow ? "MenuEditor.ppm" : "Properties.ppm";
+    if (const char* keep = std::getenv("RAVX_KEEP_PICTURES")) test::WritePpm(std::string(keep) + "/" + name, pixels, w, h);
+  }
+
+  // A list box chosen in the Objects list: the Graphics Layer list shows, and the panel its rows.
+  sListBoxDesc l{};
+  CopyTextField(l.name, "Servers");
+  CopyTextField(l.group, "NULL");
+  CopyTextField(l.columnsSize, "4 L 2 R");
+  l.rows = l.columns = 2;
+  l.width = 10;
+  l.height = 3;
+  l.visible = l.enabled = 1;
+  l.textLayer = l.grLayer = atlas;
+  l.page = &page;
+  page.AddListBox(l);
+  FillEditorElementLists();
+  const LRESULT index = SendDlgItemMessage(EditorDialogWindow, IDC_EDITOR_OBJECTS, CB_FINDSTRINGEXACT, WPARAM(-1),
+                                           reinterpret_cast<LPARAM>("Servers"));
+  ASSERT_GE(index, 0);
+  SendDlgItemMessage(EditorDialogWindow, IDC_EDITOR_OBJECTS, CB_SETCURSEL, WPARAM(index), 0);
+  EditorDialogProc(EditorDialogWindow, WM_COMMAND, MAKEWPARAM(IDC_EDITOR_OBJECTS, CBN_SELENDOK),
+                   reinterpret_cast<LPARAM>(GetDlgItem(EditorDialogWindow, IDC_EDITOR_OBJECTS)));
+  EXPECT_NE(FindPropertyField("ListBoxStrings", 1), nullptr);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(EditorDialogWindow, IDC_EDITOR_GRLAYER)));
+  PropertiesDialogProc(PropertiesWindow, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 1000), 0);  // to the list's rows
+  platform::dialog::DeliverMessages();
+  for (int i = 0; i < 3; ++i) backend.DrawAll();
+  for (HWND window : {EditorDialogWindow, PropertiesWindow}) {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(backend.LastPicture(window, &pixels, &w, &h));
+    const std::string name = window == EditorDialogWindow ? "MenuEditorListBox.ppm" : "PropertiesListBox.ppm";
     if (const char* keep = std::getenv("RAVX_KEEP_PICTURES")) test::WritePpm(std::string(keep) + "/" + name, pixels, w, h);
   }
   DestroyWindow(EditorDialogWindow);

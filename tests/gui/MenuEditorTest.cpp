@@ -6,15 +6,20 @@
 
 #include "gui/Button.h"
 #include "gui/EditorField.h"
+#include "gui/Frame.h"
+#include "gui/HScrollBar.h"
 #include "gui/Image.h"
 #include "gui/ImageGrid.h"
 #include "gui/Label.h"
+#include "gui/ListBox.h"
 #include "gui/MenuControll.h"
 #include "gui/MenuDescriptionWriter.h"
 #include "gui/MenuEditor.h"
 #include "gui/MenuEditorTemplates.h"
+#include "gui/MenuElementFactory.h"
 #include "gui/MenuPage.h"
 #include "gui/PropertiesPanel.h"
+#include "gui/ScrollBar.h"
 #include "kernel/Variables.h"
 #include "platform/dialog/DialogTemplate.h"
 #include "platform/dialog/ScriptedDialogs.h"
@@ -203,10 +208,19 @@ TEST_F(MenuEditorTest, SelectionFillsThePanelAndTheOverlay) {
   sImageDesc o{};
   CopyTextField(o.group, "NULL");
   o.clipRect[0] = -50, o.clipRect[1] = 50, o.clipRect[2] = 50, o.clipRect[3] = -50;
-  for (const char* name : {"Cursor", "Box", "Texture"}) {
+  for (const char* name : {"Cursor", "Texture"}) {
     CopyTextField(o.name, name);
     overlay.AddImage(o);
   }
+  cLayer* marks = overlay.AddLayer(test::LayerDesc("EditorLayer", "atlas.tga"));
+  sFrameDesc f{};
+  CopyTextField(f.name, "Box");
+  CopyTextField(f.group, "NULL");
+  f.width = f.height = 8;
+  f.opacity = 255;
+  f.layer = marks;
+  auto* frame = dynamic_cast<cFrame*>(cMenuElementFactory::Default().Create(&overlay, MENU_TYPE_FRAME, &f));
+  ASSERT_NE(frame, nullptr);
   cImage* picture = AddImage("Picture");
   picture->SetTextureLimits(16, 8, 0, 48, 40, 0);
   AddImage("Owner");
@@ -215,7 +229,11 @@ TEST_F(MenuEditorTest, SelectionFillsThePanelAndTheOverlay) {
   EXPECT_EQ(EditorSelectedElement, picture);
   EXPECT_EQ(IndexOf(IDC_EDITOR_LAYER, "Atlas"), SendDlgItemMessage(dialog, IDC_EDITOR_LAYER, CB_GETCURSEL, 0, 0));
   EXPECT_EQ(SendDlgItemMessage(dialog, IDC_EDITOR_PARENT, CB_GETCURSEL, 0, 0), 0);  // the empty entry
-  EXPECT_FLOAT_EQ(overlay.FindByName("Box")->element->GetWidth(), 32);
+  EXPECT_FLOAT_EQ(frame->GetWidth(), 32);
+  EXPECT_FLOAT_EQ(frame->GetHeight(), 32);
+  frame->Render();  // the outline follows: its top and bottom as wide as the rectangle, its sides as high
+  EXPECT_FLOAT_EQ(frame->GetBorder(2)->GetWidth(), 32);
+  EXPECT_FLOAT_EQ(frame->GetBorder(0)->GetHeight(), 32);
   EXPECT_FLOAT_EQ(overlay.FindByName("Texture")->element->GetWidth(), 256);
 
   // Parent through its list, then the panel shows the position relative to it.
@@ -227,6 +245,9 @@ TEST_F(MenuEditorTest, SelectionFillsThePanelAndTheOverlay) {
   EXPECT_TRUE(overlay.FindByName("Cursor")->element->IsVisible());
   ASSERT_TRUE(scripted.Check(dialog, IDC_EDITOR_TEXTURE_MODE, true));
   EXPECT_EQ(EditorTextureMode, 1);
+  EXPECT_TRUE(frame->IsVisible());
+  ASSERT_TRUE(scripted.Check(dialog, IDC_EDITOR_TEXTURE_MODE, false));
+  EXPECT_FALSE(frame->IsVisible());
 }
 
 TEST_F(MenuEditorTest, MissingEditorPageIsSkipped) {
@@ -405,6 +426,212 @@ TEST_F(MenuEditorTest, GenerateWritesThePageThroughTheSaveDialog) {
   const std::string text = test::ReadFile("Saved.dat");
   EXPECT_EQ(text.rfind("INC_BEGIN\tEdited\r\n\t{\r\n\t\tlayer\t\tAtlas\r\n", 0), 0u);
   EXPECT_NE(text.find("\t\timage\t\tPicture\r\n"), std::string::npos);
+}
+
+// A page with a vertical bar, a list box scrolled by it, a horizontal bar and a frame.
+class MenuEditorWidgetsTest : public MenuEditorTest {
+ protected:
+  void SetUp() override {
+    MenuEditorTest::SetUp();
+    bars = page.AddLayer(test::LayerDesc("Bars", "atlas.tga"));
+    sScrollBarDesc b{};
+    CopyTextField(b.name, "Bar");
+    CopyTextField(b.group, "NULL");
+    b.width = 12;
+    b.height = 92;
+    b.visible = 1;
+    b.layer = atlas;
+    b.page = &page;
+    b.buttonsPos.Set(160, 400, 0);
+    bar = page.AddScrollBar(b);
+    sListBoxDesc l{};
+    CopyTextField(l.name, "Servers");
+    CopyTextField(l.group, "NULL");
+    CopyTextField(l.scrollBarName, "Bar");
+    CopyTextField(l.columnsSize, "4 L 2 R");
+    l.rows = 2;
+    l.columns = 2;
+    l.width = 10;
+    l.height = 3;
+    l.visible = l.enabled = 1;
+    l.textLayer = atlas;
+    l.grLayer = atlas;
+    l.page = &page;
+    list = page.AddListBox(l);
+    list->AddItem("\"A\" \"B\"", "", -1, 1, 1);
+    list->AddItem("\"X\" \"Y\"", "", -1, 1, 1);
+    b.minValue = 1;
+    b.maxValue = 11;
+    b.value = 7;
+    CopyTextField(b.name, "Level");
+    level = page.AddHScrollBar(b);
+    sFrameDesc f{};
+    CopyTextField(f.name, "Outline");
+    CopyTextField(f.group, "NULL");
+    f.width = f.height = 40;
+    f.opacity = 255;
+    f.visible = 1;
+    f.color = 0x00FF0000;
+    f.layer = atlas;
+    cMenuElementFactory::Default().Create(&page, MENU_TYPE_FRAME, &f);
+    FillEditorElementLists();
+  }
+  bool Shown(int id) const { return IsWindowVisible(GetDlgItem(dialog, id)) != 0; }
+
+  cLayer* bars = nullptr;
+  cScrollBar* bar = nullptr;
+  cListBox* list = nullptr;
+  cHScrollBar* level = nullptr;
+};
+
+TEST_F(MenuEditorWidgetsTest, InsertMakesListBoxFrameAndVerticalBar) {
+  for (int command : {IDM_INSERT_LISTBOX, IDM_INSERT_BOX, IDM_INSERT_VSCROLLBAR})
+    ASSERT_TRUE(scripted.Menu(dialog, command));
+  const struct {
+    const char* name;
+    int type;
+  } made[] = {{"Listbox0", MENU_TYPE_LISTBOX}, {"Frame0", MENU_TYPE_FRAME}, {"ScrollBar0", MENU_TYPE_SCROLLBAR}};
+  for (const auto& m : made) {
+    cMenuObject* e = Element(m.name);
+    ASSERT_NE(e, nullptr) << m.name;
+    EXPECT_EQ(e->GetType(), m.type) << m.name;
+    EXPECT_EQ(e->runtimeCreated, 0) << m.name;  // the writer saves it
+    EXPECT_NE(IndexOf(IDC_EDITOR_OBJECTS, m.name), -1) << m.name;
+  }
+  EXPECT_TRUE(Element("Listbox0")->IsVisible());
+  EXPECT_TRUE(Element("Listbox0")->IsEnabled());
+  auto* frame = dynamic_cast<cFrame*>(Element("Frame0"));
+  EXPECT_FLOAT_EQ(frame->GetWidth(), 100);
+  EXPECT_FLOAT_EQ(frame->GetHeight(), 100);
+  EXPECT_EQ(frame->GetBorder(0)->GetColor(), 0xFFFFFFu);
+  EXPECT_TRUE(Element("ScrollBar0")->IsVisible());
+}
+
+TEST_F(MenuEditorWidgetsTest, DuplicateCopiesListBoxBarsAndFrame) {
+  Select("Servers");
+  ASSERT_TRUE(scripted.Click(dialog, IDC_EDITOR_DUPLICATE));
+  auto* copy = dynamic_cast<cListBox*>(Element("ListBox0"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetScrollBar(), nullptr);  // the copy scrolls with no bar
+  EXPECT_EQ(copy->GetColumnCount(), 2);
+  EXPECT_STREQ(copy->GetColumnsSize(), "4 L 2 R");
+  EXPECT_EQ(copy->runtimeCreated, 0);
+
+  Select("Bar");
+  ASSERT_TRUE(scripted.Click(dialog, IDC_EDITOR_DUPLICATE));
+  Select("Level");
+  ASSERT_TRUE(scripted.Click(dialog, IDC_EDITOR_DUPLICATE));
+  ASSERT_NE(dynamic_cast<cScrollBar*>(Element("ScrollBar0")), nullptr);
+  auto* h = dynamic_cast<cHScrollBar*>(Element("ScrollBar1"));
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->GetMinValue(), 1);
+  EXPECT_EQ(h->GetMaxValue(), 10);  // the same values 1 to 10
+  EXPECT_EQ(h->GetValue(), 7);
+
+  Select("Outline");
+  ASSERT_TRUE(scripted.Click(dialog, IDC_EDITOR_DUPLICATE));
+  auto* frame = dynamic_cast<cFrame*>(Element("FrameBox0"));
+  ASSERT_NE(frame, nullptr);
+  EXPECT_FLOAT_EQ(frame->GetWidth(), 40);
+  EXPECT_EQ(frame->GetBorder(0)->GetColor(), 0xFFFFFFFFu);
+}
+
+TEST_F(MenuEditorWidgetsTest, GraphicsLayerListFollowsTheListBox) {
+  EXPECT_EQ(Items(IDC_EDITOR_GRLAYER), (std::vector<std::string>{"Atlas", "Bars"}));
+  Select("Servers");
+  EXPECT_TRUE(Shown(IDC_EDITOR_GRLAYER));
+  EXPECT_TRUE(Shown(IDC_EDITOR_GRLAYER_GROUP));
+  EXPECT_EQ(SendDlgItemMessage(dialog, IDC_EDITOR_GRLAYER, CB_GETCURSEL, 0, 0), IndexOf(IDC_EDITOR_GRLAYER, "Atlas"));
+  ASSERT_TRUE(scripted.Choose(dialog, IDC_EDITOR_GRLAYER, IndexOf(IDC_EDITOR_GRLAYER, "Bars")));
+  EXPECT_EQ(list->GetBarLayer(), bars);
+  EXPECT_EQ(list->GetLayer(), atlas);  // the rows stay on their layer
+
+  // Another element hides the list and never takes a bar layer.
+  Select("Bar");
+  EXPECT_FALSE(Shown(IDC_EDITOR_GRLAYER));
+  EXPECT_FALSE(Shown(IDC_EDITOR_GRLAYER_GROUP));
+  EXPECT_FALSE(scripted.Choose(dialog, IDC_EDITOR_GRLAYER, IndexOf(IDC_EDITOR_GRLAYER, "Atlas")));  // hidden
+  SendDlgItemMessage(dialog, IDC_EDITOR_GRLAYER, CB_SETCURSEL, WPARAM(IndexOf(IDC_EDITOR_GRLAYER, "Atlas")), 0);
+  EditorDialogProc(dialog, WM_COMMAND, MAKEWPARAM(IDC_EDITOR_GRLAYER, CBN_SELENDOK),
+                   reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_EDITOR_GRLAYER)));
+  EXPECT_EQ(list->GetBarLayer(), bars);
+  EXPECT_EQ(bar->GetLayer(), atlas);
+}
+
+TEST_F(MenuEditorWidgetsTest, PanelRowsAndKeysOfListBoxAndBars) {
+  Select("Servers");
+  EXPECT_STREQ(Field("ColAttribs")->GetText(), "4 L 2 R");
+  EXPECT_STREQ(Field("Columns")->GetText(), "2");
+  EXPECT_STREQ(Field("Rows")->GetText(), "2");
+  EXPECT_STREQ(Field("ListBoxStrings")->GetText(), "Strings");
+  EXPECT_NE(Field("UpCase"), nullptr);
+  EXPECT_NE(Field("SortedColumn"), nullptr);
+  EXPECT_NE(Field("FontAttrib", 1), nullptr);
+  TypeInto("Rows", 0, "4");
+  EXPECT_EQ(list->GetRowCount(), 4);
+  TypeInto("Columns", 0, "3");
+  EXPECT_EQ(list->GetColumnCount(), 3);
+  TypeInto("ColAttribs", 0, "3 L 3 C 2 R");
+  EXPECT_STREQ(list->GetColumnsSize(), "3 L 3 C 2 R");
+  TypeInto("TextYOffset", 0, "0.5");
+  EXPECT_FLOAT_EQ(list->GetTextYOffset(), 0.5f);
+
+  // The rows through the text entry dialog: shown in the writer's form, read back unchanged.
+  TypeInto("Columns", 0, "2");
+  std::string shown, hint;
+  scripted.OnModal([&](HWND entry) {
+    char buffer[4096] = {};
+    GetDlgItemText(entry, IDC_TEXT_EDIT, buffer, sizeof buffer);
+    shown = buffer;
+    GetDlgItemText(entry, IDC_TEXT_HINT, buffer, sizeof buffer);
+    hint = buffer;
+    scripted.Click(entry, IDOK);
+  });
+  ClickField("ListBoxStrings", 1);
+  EXPECT_EQ(shown, "@ \"A\" \"B\" @\r\n@ \"X\" \"Y\" @");
+  EXPECT_EQ(hint, "@ \"Item1\" \"Item2\" \"ItemX\" @");
+  ASSERT_EQ(list->GetItemCount(), 2);
+  EXPECT_STREQ(list->GetItemText(1, 1), "Y");
+  // New rows, one of them past any fixed buffer, and a cancel that keeps them.
+  const std::string wide(255, 'w');
+  scripted.OnModal([&](HWND entry) {
+    SetDlgItemText(entry, IDC_TEXT_EDIT, ("@\"C\" \"D\"@\r\n@\"E\" \"" + wide + "\"@\r\n@\"F\"@").c_str());
+    scripted.Click(entry, IDOK);
+  });
+  ClickField("ListBoxStrings", 1);
+  ASSERT_EQ(list->GetItemCount(), 3);
+  EXPECT_EQ(list->GetItemText(1, 1), wide);
+  scripted.OnModal([&](HWND entry) {
+    SetDlgItemText(entry, IDC_TEXT_EDIT, "");
+    scripted.Click(entry, IDCANCEL);
+  });
+  ClickField("ListBoxStrings", 1);
+  EXPECT_EQ(list->GetItemCount(), 3);
+
+  Select("Bar");
+  EXPECT_STREQ(Field("UDPos", 1)->GetText(), "400.000000");
+  TypeInto("MaxValue", 0, "9");
+  EXPECT_EQ(bar->GetMaxValue(), 9);
+  TypeInto("Value", 0, "4");
+  EXPECT_EQ(bar->GetValue(), 4);
+  TypeInto("UDPos", 1, "384");
+  EXPECT_FLOAT_EQ(bar->GetButtonsUL().x, 160);
+  EXPECT_FLOAT_EQ(bar->GetButtonsUL().y, 384);
+
+  Select("Level");
+  EXPECT_STREQ(Field("HMaxValue")->GetText(), "10");  // the largest value
+  EXPECT_STREQ(Field("HValue")->GetText(), "7");
+  level->SetEvent(0);
+  TypeInto("HMaxValue", 0, "20");
+  EXPECT_EQ(level->GetMaxValue(), 20);
+  TypeInto("HValue", 0, "15");
+  EXPECT_EQ(level->GetValue(), 15);
+  EXPECT_EQ(level->GetEvent(), MENU_EVENT_CHANGED);
+  TypeInto("HUDPos", 0, "96");
+  EXPECT_FLOAT_EQ(level->GetButtonsUL().x, 96);
+  // Keys of other types change nothing on a bar.
+  TypeInto("HValue", 0, "3");
+  EXPECT_EQ(bar->GetValue(), 4);
 }
 
 }  // namespace
