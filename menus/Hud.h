@@ -172,6 +172,8 @@ class cHud : public cMenuControll, public cGameHud {
   void SetGroupVisible(int page, const char* group, bool on) const;
   void SetCaption(int page, const char* name, const char* text) const;
   void SetEnabled(int page, const char* name, bool on) const;
+  // The pulse of a label (its opacity follows a sine) or the flash of an image.
+  void SetPulse(int page, const char* name, bool on) const;
 
   cMenuPage* Pages[HUD_PAGES] = {};
   cViewport MenuViewport;

@@ -28,10 +28,11 @@ const cVector GROUP_POSITIONS[3] = {cVector(8.0f, -7.81f, 0), cVector(0, 0, 0), 
 
 bool Next(cFileParser& parser) { return parser.GetToken(true); }
 bool Is(const cFileParser& parser, const char* text) { return !std::strcmp(parser.Token(), text); }
-// Numbers that are not finite count as 0.
+// Numbers that are not finite, or too large for a texel or a scale, count as 0.
+constexpr float ABSURD = 1e6f;
 float ThisFloat(const cFileParser& parser) {
   const float v = parser.GetTokenAsFloat();
-  return std::isfinite(v) ? v : 0;
+  return std::isfinite(v) && std::fabs(v) <= ABSURD ? v : 0;
 }
 float Float(cFileParser& parser) { return Next(parser) ? ThisFloat(parser) : 0; }
 int Int(cFileParser& parser) { return Next(parser) ? parser.GetTokenAsInt() : 0; }
