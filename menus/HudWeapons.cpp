@@ -18,6 +18,7 @@
 #include "kernel/TextField.h"
 #include "menus/Hud.h"
 #include "menus/HudGlobals.h"
+#include "menus/HudSoldierControl.h"
 #include "platform/win/Path.h"
 
 namespace {
@@ -39,6 +40,10 @@ int Int(cFileParser& parser) { return Next(parser) ? parser.GetTokenAsInt() : 0;
 template <size_t N>
 void Text(cFileParser& parser, char (&out)[N]) {
   CopyTextField(out, Next(parser) ? parser.Token() : "");
+}
+const sWeaponRecord* CurrentWeapon(const sSoldierRecord* soldier) {
+  if (!soldier || soldier->currentWeapon < 0 || soldier->currentWeapon >= WEAPON_PAIRS) return nullptr;
+  return soldier->weapons[soldier->currentWeapon].weapon;
 }
 }  // namespace
 
@@ -234,11 +239,10 @@ void cHud::ShowWeaponPanel(int number, const char* group) {
   HumanPanelIndex = number;
   if (std::strcmp(group, "Installed_Weapons")) HumanPanelActive = 1;
   sSoldierRecord* soldier = *cBase::GetLocalSoldier();
-  if (soldier && soldier->control && soldier->currentWeapon >= 0) {
-    // The control's secondary weapon and dual fire come with the soldier's control; a soldier on foot with a
-    // second weapon entry shows its readout.
-    const bool second = soldier->secondWeapon != -1 && !soldier->inVehicle && soldier->castClass != 8 &&
-                        soldier->castClass != 9;
+  if (soldier && soldier->control && CurrentWeapon(soldier)) {
+    // The second readout counts a secondary weapon fired on its own, by a soldier on foot.
+    const bool second =
+        FiresSecondaryOnFoot(soldier->control) && soldier->castClass != 8 && soldier->castClass != 9;
     SetGroupVisible(HUD_PAGE_HUD, "2ndAmmo_Info", second);
   }
 }
@@ -292,12 +296,6 @@ const sWeaponPanel* cHud::PanelOf(const char* weaponName) const {
   return nullptr;
 }
 
-namespace {
-const sWeaponRecord* CurrentWeapon(const sSoldierRecord* soldier) {
-  if (!soldier || soldier->currentWeapon < 0 || soldier->currentWeapon >= WEAPON_PAIRS) return nullptr;
-  return soldier->weapons[soldier->currentWeapon].weapon;
-}
-}  // namespace
 
 void cHud::UpdateWeaponPanels() {
   sSoldierRecord** local = cBase::GetLocalSoldier();

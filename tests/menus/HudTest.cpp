@@ -24,6 +24,8 @@
 #include "kernel/Variables.h"
 #include "menus/Hud.h"
 #include "menus/HudGlobals.h"
+#include "physics/ObjectControl.h"
+#include "physics/Weapon.h"
 #include "tests/menus/FrontEndFixture.h"
 #include "tests/menus/NamesList.h"
 
@@ -114,6 +116,13 @@ class cHudTest : public test::cFrontEndTest {
   std::unique_ptr<cHud> hud;
 };
 
+// A soldier's control whose secondary weapon and dual fire the test sets.
+class cTestControl : public cObjectControl {
+ public:
+  void SetSecondary(bool on) { currentSecondary = on ? &secondary : nullptr; }
+  cWeapon secondary{};
+};
+
 // A soldier with named weapons in its slots (null for an empty slot).
 struct sFakeSoldier {
   sFakeSoldier(std::initializer_list<const char*> names) {
@@ -130,12 +139,13 @@ struct sFakeSoldier {
     }
     for (; k < WEAPON_PAIRS; ++k) record.weapons[k] = sWeaponPair{-1, nullptr};
     record.pendingWeapon = record.secondWeapon = -1;
-    record.control = reinterpret_cast<cObjectControl*>(&record);  // only tested for null
+    record.control = &control;
   }
   sSoldierRecord record{};
   sWeaponRecord weapons[WEAPON_PAIRS]{};
   sVehicleRecord vehicle{};
   sWeaponRecord gun{};
+  cTestControl control;
 };
 
 TEST_F(cHudTest, InitSetsPlayModeAndASecondInitReleasesTheFirst) {
@@ -665,6 +675,23 @@ TEST_F(cHudTest, WeaponPanelsShowAloneAndFollowTheSoldier) {
   hud->UpdateVehicleHud();
   EXPECT_FALSE(GroupShown(HUD_PAGE_HUD, "Car_Hud"));
   EXPECT_TRUE(GroupShown(HUD_PAGE_HUD, "Ammo_Info"));
+
+  // The second readout: a secondary weapon of its own, fired apart from the first, by a soldier who is not of the
+  // two kinds without one.
+  struct sSecondCase {
+    bool secondary, dual;
+    int kind;
+    bool shown;
+  };
+  for (const sSecondCase& c : {sSecondCase{true, false, 2, true}, {false, false, 2, false}, {true, true, 2, false},
+                               {true, false, 8, false}, {true, false, 9, false}}) {
+    soldier.control.SetSecondary(c.secondary);
+    soldier.control.SetDualFire(c.dual);
+    soldier.record.castClass = c.kind;
+    hud->ShowWeaponPanel(1, "Human_Weapons");
+    EXPECT_EQ(GroupShown(HUD_PAGE_HUD, "2ndAmmo_Info"), c.shown) << c.secondary << c.dual << c.kind;
+  }
+  soldier.control.SetSecondary(false);
 
   // Right after a spawn the current weapon's panel is set once, whatever the panel state says.
   hud->ShowWeaponPanel(-1, "Human_Weapons");
