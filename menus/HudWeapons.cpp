@@ -385,6 +385,7 @@ void cHud::UpdateWeaponSelector(sSoldierRecord** soldierPointer) {
   grid->SetVisible(true);
   if (marker) {
     marker->SetVisible(true);
+    marker->SetAnchor(0, 0, 0);  // placed as the strip's pictures are, by its top left corner
     const cVector& at = grid->GetPosition();
     const float w = grid->GetWidth();
     marker->SetPosition(at.x + (60.0f * markerAt - 60.0f) * sx - (w / 2 + 5 * sx), at.y, at.z);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/Base.h"
+#include "game/GameRecords.h"
 #include "gui/LayerManager.h"
 #include "gui/MenuPage.h"
 #include "gui/MenuUtils.h"
@@ -116,6 +117,36 @@ TEST_F(HudGl, ThePlayHudFramesTheScreenAndLeavesTheMiddleClear) {
   hud->OpenChatToAll();
   pixels = Draw("HudChat");
   EXPECT_GT(Lit(pixels, 0, 400, 400, 480), before + 50) << "the chat prompt";
+
+  // Choosing a weapon shows the strip of the soldier's weapons over the readouts, the marker under the third.
+  sSoldierRecord soldier{};
+  sWeaponRecord weapons[3]{};
+  const char* names[3] = {"M4", "DESERTEAGLE", "GRENADE"};
+  for (sWeaponPair& pair : soldier.weapons) pair = sWeaponPair{-1, nullptr};
+  for (int k = 0; k < 3; ++k) {
+    weapons[k].name = const_cast<char*>(names[k]);
+    soldier.weapons[k] = sWeaponPair{k, &weapons[k]};
+  }
+  soldier.currentWeapon = 0;
+  soldier.secondWeapon = -1;
+  soldier.pendingWeapon = 2;
+  cBase::ViewedSoldier = &soldier;
+  const int beforeStrip = Lit(pixels, 300, 440, 500, 500);
+  pixels = Draw("HudWeaponStrip");
+  cBase::ViewedSoldier = nullptr;
+  EXPECT_GT(Lit(pixels, 300, 440, 500, 500), beforeStrip + 1500) << "the weapon strip";
+  // Three pictures 60 pixels apart, centred on the strip's place: the marker frames the third one.
+  auto amber = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = 450; y < 500; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const uint32_t p = pixels[size_t(y) * W + size_t(x)];
+        n += (p >> 16 & 0xFF) > 100 && (p & 0xFF) < 60;
+      }
+    return n;
+  };
+  EXPECT_GT(amber(425, 485), 150);
+  EXPECT_EQ(amber(305, 365), 0);
 }
 
 // The team and equipment screen: the panel on the left, the whole map on the right, the cursor in the middle.
