@@ -126,6 +126,8 @@ class cHud : public cMenuControll, public cGameHud {
 
   // Weapons table and weapon panels.
   void LoadWeapons(const char* fileName);
+  // The weapons table from a parser holding the file's text.
+  void ReadWeapons(cFileParser& parser);
   void ShowWeaponPanel(int number, const char* group);
   void ShowVehicleWeaponPanel(int seatKind);
   void UpdateVehicleHud();

@@ -150,11 +150,15 @@ void cHud::ReadCast(cFileParser& parser) {
 }
 
 void cHud::LoadWeapons(const char* fileName) {
-  for (sCastEntry& c : CastTable) c = sCastEntry{};
-  WeaponPanelCount = WeaponNameCount = CarCount = 0;
   cFileParser parser;
   parser.Init(PARSER_BUFFER);
   parser.ParseFile(fileName);
+  ReadWeapons(parser);
+}
+
+void cHud::ReadWeapons(cFileParser& parser) {
+  for (sCastEntry& c : CastTable) c = sCastEntry{};
+  WeaponPanelCount = WeaponNameCount = CarCount = 0;
   while (Next(parser)) {
     if (Is(parser, "[HUMAN_WEPONS]")) {
       LoadPanelSection(parser, GROUP_HUMAN);
