@@ -83,6 +83,12 @@ void cHud::SetEnabled(int page, const char* name, bool on) const {
   if (cMenuObject* e = Find(page, name)) e->SetEnabled(on);
 }
 
+void cHud::SetPulse(int page, const char* name, bool on) const {
+  cMenuObject* e = Find(page, name);
+  if (auto* label = dynamic_cast<cLabel*>(e)) label->pulsing = on;
+  if (auto* image = dynamic_cast<cImage*>(e)) image->SetFlash(on);
+}
+
 void cHud::CreatePages() {
   Pages[HUD_PAGE_HUD] = NewMenuPage("Hud", false, false);
   Pages[HUD_PAGE_MINIMAP] = NewMenuPage("Minimap", false, true);
@@ -139,7 +145,7 @@ void cHud::Init(const char* fileName) {
   std::snprintf(text, sizeof text, "%.2i:%.2i", 0, 0);
   for (const char* name : {"TimeJoin", "txtTimeToJoin2"}) {
     SetCaption(HUD_PAGE_MINIMAP, name, text);
-    if (auto* image = dynamic_cast<cImage*>(Find(HUD_PAGE_MINIMAP, name))) image->SetFlash(1);
+    SetPulse(HUD_PAGE_MINIMAP, name, true);
   }
   std::snprintf(text, sizeof text, "%i", 1000);
   SetCaption(HUD_PAGE_HUD, "Green_Team_Value", text);

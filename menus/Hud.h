@@ -126,6 +126,8 @@ class cHud : public cMenuControll, public cGameHud {
 
   // Weapons table and weapon panels.
   void LoadWeapons(const char* fileName);
+  // The weapons table from a parser holding the file's text.
+  void ReadWeapons(cFileParser& parser);
   void ShowWeaponPanel(int number, const char* group);
   void ShowVehicleWeaponPanel(int seatKind);
   void UpdateVehicleHud();
@@ -172,6 +174,8 @@ class cHud : public cMenuControll, public cGameHud {
   void SetGroupVisible(int page, const char* group, bool on) const;
   void SetCaption(int page, const char* name, const char* text) const;
   void SetEnabled(int page, const char* name, bool on) const;
+  // The pulse of a label (its opacity follows a sine) or the flash of an image.
+  void SetPulse(int page, const char* name, bool on) const;
 
   cMenuPage* Pages[HUD_PAGES] = {};
   cViewport MenuViewport;

@@ -324,8 +324,7 @@ void cHud::Update() {
     bool baseShown = false;
     for (sMinimapNode* n = MinimapHead; n; n = n->next)
       if (n->object && (n->object->kind == 0 || n->object->kind == 15) && n->object->shown == 1) baseShown = true;
-    if (auto* apply = dynamic_cast<cImage*>(Find(HUD_PAGE_MINIMAP, "txtApply")))
-      apply->SetFlash(!(SelectedSpawnBase == nullptr && baseShown));
+    SetPulse(HUD_PAGE_MINIMAP, "txtApply", !(SelectedSpawnBase == nullptr && baseShown));
   }
   UpdatePlayerNameLabels();
   if (HudCastType >= 1 && HudCastType <= 5) UpdateTargetLock();

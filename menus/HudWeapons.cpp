@@ -18,6 +18,7 @@
 #include "kernel/TextField.h"
 #include "menus/Hud.h"
 #include "menus/HudGlobals.h"
+#include "menus/HudSoldierControl.h"
 #include "platform/win/Path.h"
 
 namespace {
@@ -28,16 +29,21 @@ const cVector GROUP_POSITIONS[3] = {cVector(8.0f, -7.81f, 0), cVector(0, 0, 0), 
 
 bool Next(cFileParser& parser) { return parser.GetToken(true); }
 bool Is(const cFileParser& parser, const char* text) { return !std::strcmp(parser.Token(), text); }
-// Numbers that are not finite count as 0.
+// Numbers that are not finite, or too large for a texel or a scale, count as 0.
+constexpr float ABSURD = 1e6f;
 float ThisFloat(const cFileParser& parser) {
   const float v = parser.GetTokenAsFloat();
-  return std::isfinite(v) ? v : 0;
+  return std::isfinite(v) && std::fabs(v) <= ABSURD ? v : 0;
 }
 float Float(cFileParser& parser) { return Next(parser) ? ThisFloat(parser) : 0; }
 int Int(cFileParser& parser) { return Next(parser) ? parser.GetTokenAsInt() : 0; }
 template <size_t N>
 void Text(cFileParser& parser, char (&out)[N]) {
   CopyTextField(out, Next(parser) ? parser.Token() : "");
+}
+const sWeaponRecord* CurrentWeapon(const sSoldierRecord* soldier) {
+  if (!soldier || soldier->currentWeapon < 0 || soldier->currentWeapon >= WEAPON_PAIRS) return nullptr;
+  return soldier->weapons[soldier->currentWeapon].weapon;
 }
 }  // namespace
 
@@ -144,11 +150,15 @@ void cHud::ReadCast(cFileParser& parser) {
 }
 
 void cHud::LoadWeapons(const char* fileName) {
-  for (sCastEntry& c : CastTable) c = sCastEntry{};
-  WeaponPanelCount = WeaponNameCount = CarCount = 0;
   cFileParser parser;
   parser.Init(PARSER_BUFFER);
   parser.ParseFile(fileName);
+  ReadWeapons(parser);
+}
+
+void cHud::ReadWeapons(cFileParser& parser) {
+  for (sCastEntry& c : CastTable) c = sCastEntry{};
+  WeaponPanelCount = WeaponNameCount = CarCount = 0;
   while (Next(parser)) {
     if (Is(parser, "[HUMAN_WEPONS]")) {
       LoadPanelSection(parser, GROUP_HUMAN);
@@ -233,11 +243,10 @@ void cHud::ShowWeaponPanel(int number, const char* group) {
   HumanPanelIndex = number;
   if (std::strcmp(group, "Installed_Weapons")) HumanPanelActive = 1;
   sSoldierRecord* soldier = *cBase::GetLocalSoldier();
-  if (soldier && soldier->control && soldier->currentWeapon >= 0) {
-    // The control's secondary weapon and dual fire come with the soldier's control; a soldier on foot with a
-    // second weapon entry shows its readout.
-    const bool second = soldier->secondWeapon != -1 && !soldier->inVehicle && soldier->castClass != 8 &&
-                        soldier->castClass != 9;
+  if (soldier && soldier->control && CurrentWeapon(soldier)) {
+    // The second readout counts a secondary weapon fired on its own, by a soldier on foot.
+    const bool second =
+        FiresSecondaryOnFoot(soldier->control) && soldier->castClass != 8 && soldier->castClass != 9;
     SetGroupVisible(HUD_PAGE_HUD, "2ndAmmo_Info", second);
   }
 }
@@ -291,12 +300,6 @@ const sWeaponPanel* cHud::PanelOf(const char* weaponName) const {
   return nullptr;
 }
 
-namespace {
-const sWeaponRecord* CurrentWeapon(const sSoldierRecord* soldier) {
-  if (!soldier || soldier->currentWeapon < 0 || soldier->currentWeapon >= WEAPON_PAIRS) return nullptr;
-  return soldier->weapons[soldier->currentWeapon].weapon;
-}
-}  // namespace
 
 void cHud::UpdateWeaponPanels() {
   sSoldierRecord** local = cBase::GetLocalSoldier();
@@ -386,6 +389,7 @@ void cHud::UpdateWeaponSelector(sSoldierRecord** soldierPointer) {
   grid->SetVisible(true);
   if (marker) {
     marker->SetVisible(true);
+    marker->SetAnchor(0, 0, 0);  // placed as the strip's pictures are, by its top left corner
     const cVector& at = grid->GetPosition();
     const float w = grid->GetWidth();
     marker->SetPosition(at.x + (60.0f * markerAt - 60.0f) * sx - (w / 2 + 5 * sx), at.y, at.z);

@@ -12,6 +12,12 @@
 //   emblem         0 160 64 224    a compass star on clear ground (turned images)
 //   selection bar  108 371 120 387 the list box's bar behind the selected row (tinted by the list box)
 //   bar border     154 474 157 477 the scroll bars' border pieces
+//   weapon panels  256 0 448 160   the HUD's weapon pictures on a dark translucent plate, 96 x 32 each, two
+//                                  columns: M4, Desert Eagle / grenades, RSB-80 / EMP, cannon / rockets, the
+//                                  machine side's two (256 96 and 352 96 are rockets and the first machine
+//                                  weapon; 256 128 the second)
+//   mounted guns   448 0 512 80    five 64 x 16 plates of the vehicles' guns, top to bottom
+//   seat diagram   448 96 512 160  a vehicle seen from above, for the seat display
 //   bar buttons    160 400 206 413 a scroll bar's "buttonsulpos" 160 400: the left/up arrow at +0, the right
 //                                  arrow at +16, the horizontal slider at +32 +2 (14 x 3), and the vertical
 //                                  slider's one texel at +0 +0
@@ -174,6 +180,57 @@ void ScrollBarPieces(cAtlas& a) {
 // The pop-up menu's frame stretches the one texel at (150, 491); the white around it keeps the filtered edges white.
 void PopUpFrame(cAtlas& a) { a.Fill(148, 489, 5, 5, [](float, float) { return 0xFFFFFFFFu; }); }
 
+// A weapon's silhouette in light grey over a dark translucent plate: a body, a barrel, a grip and a magazine (in
+// fractions of the plate), or a round charge.
+struct sGun {
+  float bodyFrom, bodyTo, bodyTop, bodyBottom;
+  float barrelTo, barrelHalf;
+  float gripAt, magazineAt;
+  bool round;
+};
+
+void WeaponPlate(cAtlas& a, int x, int y, int w, int h, const sGun& g) {
+  a.Fill(x, y, w, h, [&](float u, float v) {
+    const float px = u * float(w), py = v * float(h);
+    if (px < 1 || py < 1 || px > float(w) - 1 || py > float(h) - 1) return Argb(0.9f, {0.55f, 0.6f, 0.7f});
+    const sRgb metal = Mix({0.92f, 0.94f, 0.96f}, {0.6f, 0.64f, 0.7f}, v);
+    bool on = false;
+    if (g.round) {
+      on = std::hypot((u - 0.5f) * float(w) / float(h), v - 0.55f) < 0.3f || (std::fabs(u - 0.5f) < 0.04f && v < 0.3f && v > 0.15f);
+    } else {
+      on = (u >= g.bodyFrom && u <= g.bodyTo && v >= g.bodyTop && v <= g.bodyBottom) ||
+           (u >= g.bodyTo && u <= g.barrelTo && std::fabs(v - (g.bodyTop + 0.08f)) <= g.barrelHalf) ||
+           (g.gripAt > 0 && u >= g.gripAt && u <= g.gripAt + 0.07f && v >= g.bodyBottom && v <= 0.85f) ||
+           (g.magazineAt > 0 && u >= g.magazineAt && u <= g.magazineAt + 0.06f && v >= g.bodyBottom && v <= 0.8f);
+    }
+    return on ? Argb(1, metal) : Argb(0.55f, {0.05f, 0.07f, 0.1f});
+  });
+}
+
+void WeaponPanels(cAtlas& a) {
+  const sGun rifle{0.1f, 0.62f, 0.35f, 0.55f, 0.9f, 0.04f, 0.3f, 0.45f, false};
+  const sGun pistol{0.3f, 0.6f, 0.3f, 0.5f, 0.66f, 0.05f, 0.32f, 0, false};
+  const sGun grenade{0, 0, 0, 0, 0, 0, 0, 0, true};
+  const sGun launcher{0.08f, 0.5f, 0.3f, 0.6f, 0.92f, 0.12f, 0.3f, 0, false};
+  const sGun charge{0.25f, 0.75f, 0.3f, 0.75f, 0.75f, 0, 0, 0, false};
+  const sGun cannon{0.05f, 0.45f, 0.25f, 0.7f, 0.95f, 0.08f, 0, 0, false};
+  const sGun rockets{0.1f, 0.8f, 0.35f, 0.65f, 0.85f, 0.1f, 0.45f, 0, false};
+  const sGun machineA{0.1f, 0.55f, 0.3f, 0.6f, 0.92f, 0.06f, 0.35f, 0.2f, false};
+  const sGun machineB{0.2f, 0.7f, 0.3f, 0.65f, 0.8f, 0.1f, 0.4f, 0.55f, false};
+  const sGun* hand[9] = {&rifle, &pistol, &grenade, &launcher, &charge, &cannon, &rockets, &machineA, &machineB};
+  for (int i = 0; i < 9; ++i) WeaponPlate(a, 256 + (i % 2) * 96, (i / 2) * 32, 96, 32, *hand[i]);
+  const sGun mounted{0.1f, 0.45f, 0.3f, 0.7f, 0.92f, 0.08f, 0.25f, 0, false};
+  for (int i = 0; i < 5; ++i) WeaponPlate(a, 448, i * 16, 64, 16, mounted);
+  a.Fill(448, 96, 64, 64, [](float u, float v) {
+    const float dx = std::fabs(u - 0.5f), dy = std::fabs(v - 0.5f);
+    if (dx < 0.3f && dy < 0.46f) {
+      const bool window = dy > 0.1f && dy < 0.22f && dx < 0.24f && v < 0.5f;
+      return window ? Argb(1, {0.35f, 0.5f, 0.65f}) : Argb(1, Mix({0.8f, 0.82f, 0.85f}, {0.5f, 0.52f, 0.56f}, v));
+    }
+    return 0u;
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,6 +251,7 @@ int main(int argc, char** argv) {
   SelectionBar(atlas);
   ScrollBarPieces(atlas);
   PopUpFrame(atlas);
+  WeaponPanels(atlas);
   const auto bytes = platform::image::Tga32(Size, Size, atlas.texels);
   const std::filesystem::path file = argv[1];
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());

@@ -24,6 +24,8 @@
 #include "kernel/Variables.h"
 #include "menus/Hud.h"
 #include "menus/HudGlobals.h"
+#include "physics/ObjectControl.h"
+#include "physics/Weapon.h"
 #include "tests/menus/FrontEndFixture.h"
 #include "tests/menus/NamesList.h"
 
@@ -114,6 +116,13 @@ class cHudTest : public test::cFrontEndTest {
   std::unique_ptr<cHud> hud;
 };
 
+// A soldier's control whose secondary weapon and dual fire the test sets.
+class cTestControl : public cObjectControl {
+ public:
+  void SetSecondary(bool on) { currentSecondary = on ? &secondary : nullptr; }
+  cWeapon secondary{};
+};
+
 // A soldier with named weapons in its slots (null for an empty slot).
 struct sFakeSoldier {
   sFakeSoldier(std::initializer_list<const char*> names) {
@@ -130,12 +139,13 @@ struct sFakeSoldier {
     }
     for (; k < WEAPON_PAIRS; ++k) record.weapons[k] = sWeaponPair{-1, nullptr};
     record.pendingWeapon = record.secondWeapon = -1;
-    record.control = reinterpret_cast<cObjectControl*>(&record);  // only tested for null
+    record.control = &control;
   }
   sSoldierRecord record{};
   sWeaponRecord weapons[WEAPON_PAIRS]{};
   sVehicleRecord vehicle{};
   sWeaponRecord gun{};
+  cTestControl control;
 };
 
 TEST_F(cHudTest, InitSetsPlayModeAndASecondInitReleasesTheFirst) {
@@ -487,6 +497,37 @@ TEST_F(cHudTest, TheFrameCentresTheWholeMapDropsAnotherSidesBaseAndTimesOutTheVe
   EXPECT_EQ(hud->CantUseVehicleTime, -1);
 }
 
+// The join timers pulse from Init; the apply button stops pulsing while the player has a base to pick and has not
+// picked one, and only until he is spawned.
+TEST_F(cHudTest, TheJoinTimersAndTheApplyButtonPulse) {
+  Start();
+  StartHud();
+  auto pulsing = [&](const char* name) {
+    auto* label = dynamic_cast<cLabel*>(Element(HUD_PAGE_MINIMAP, name));
+    return label ? int(label->pulsing) : -1;
+  };
+  EXPECT_EQ(pulsing("TimeJoin"), 1);
+  EXPECT_EQ(pulsing("txtTimeToJoin2"), 1);
+  hud->SetMode(1);
+  hud->Update();
+  EXPECT_EQ(pulsing("txtApply"), 1) << "no base on the map";
+  sMinimapObject* hidden = hud->AddMinimapObject(15, false, 1, false, cVector(0, 0, 0));
+  sMinimapObject* other = hud->AddMinimapObject(3, false, 1, true, cVector(0, 0, 0));
+  hud->Update();
+  EXPECT_EQ(pulsing("txtApply"), 1) << "no base shown";
+  sMinimapObject* base = hud->AddMinimapObject(0, false, 1, true, cVector(0, 0, 0));
+  hud->Update();
+  EXPECT_EQ(pulsing("txtApply"), 0) << "a base to pick, none picked";
+  hud->SelectedSpawnBase = hud->MinimapTail;
+  hud->Update();
+  EXPECT_EQ(pulsing("txtApply"), 1) << "a base picked";
+  hud->SelectedSpawnBase = nullptr;
+  LocalPlayerDeployed = 1;
+  hud->Update();
+  EXPECT_EQ(pulsing("txtApply"), 1) << "left as it was once spawned";
+  for (sMinimapObject* o : {hidden, other, base}) hud->RemoveMinimapObject(o);
+}
+
 // The weapons table from a file written here.
 class cHudWeaponsTest : public cHudTest {
  protected:
@@ -559,7 +600,8 @@ TEST_F(cHudWeaponsTest, HostileFilesReadWithinTheTables) {
   Start();
   const std::string longToken(3000, 'x');
   std::string panels = "[HUMAN_WEPONS]\n";
-  for (int i = 0; i < 35; ++i) panels += longToken + " 0 0 nan inf " + std::to_string(i) + " m none 1\n";
+  for (int i = 0; i < 35; ++i)
+    panels += longToken + " 0 0 nan inf " + std::to_string(i) + " m none 1000000000000000000000000000000\n";
   panels += "[END]\n";
   std::string casts = "[CASTS_AND_WEAPONS]\n";
   for (int i = 0; i < 12; ++i) {
@@ -588,6 +630,7 @@ TEST_F(cHudWeaponsTest, HostileFilesReadWithinTheTables) {
   EXPECT_EQ(hud->WeaponPanelCount, HUD_PANELS);
   EXPECT_EQ(std::strlen(hud->WeaponPanels[0].weaponName), 127u);
   EXPECT_FLOAT_EQ(hud->WeaponPanels[0].corner2.x, 0);  // "nan" counts as 0
+  EXPECT_FLOAT_EQ(hud->MeshTable[0].scale, 0);          // and so does an absurd scale
   EXPECT_EQ(hud->CastTable[HUD_CASTS_A_SIDE].primaryCount, HUD_CAST_KEYS);
   EXPECT_EQ(std::strlen(hud->CastTable[HUD_CASTS_A_SIDE].castName), 63u);
   EXPECT_EQ(hud->CastTable[0].castName[0], 0);  // the side-5 cast went nowhere
@@ -632,6 +675,23 @@ TEST_F(cHudTest, WeaponPanelsShowAloneAndFollowTheSoldier) {
   hud->UpdateVehicleHud();
   EXPECT_FALSE(GroupShown(HUD_PAGE_HUD, "Car_Hud"));
   EXPECT_TRUE(GroupShown(HUD_PAGE_HUD, "Ammo_Info"));
+
+  // The second readout: a secondary weapon of its own, fired apart from the first, by a soldier who is not of the
+  // two kinds without one.
+  struct sSecondCase {
+    bool secondary, dual;
+    int kind;
+    bool shown;
+  };
+  for (const sSecondCase& c : {sSecondCase{true, false, 2, true}, {false, false, 2, false}, {true, true, 2, false},
+                               {true, false, 8, false}, {true, false, 9, false}}) {
+    soldier.control.SetSecondary(c.secondary);
+    soldier.control.SetDualFire(c.dual);
+    soldier.record.castClass = c.kind;
+    hud->ShowWeaponPanel(1, "Human_Weapons");
+    EXPECT_EQ(GroupShown(HUD_PAGE_HUD, "2ndAmmo_Info"), c.shown) << c.secondary << c.dual << c.kind;
+  }
+  soldier.control.SetSecondary(false);
 
   // Right after a spawn the current weapon's panel is set once, whatever the panel state says.
   hud->ShowWeaponPanel(-1, "Human_Weapons");
@@ -694,9 +754,10 @@ TEST_F(cHudTest, TheWeaponStripLaysOutKnownWeaponsAndHidesAfterItsTime) {
   EXPECT_EQ(grid->GetColumns(), 3);
   sImageGridCell cell{};
   ASSERT_TRUE(grid->GetCell(&cell, 0, 0));
-  EXPECT_FLOAT_EQ(cell.left, 96);  // DESERTEAGLE first
+  ASSERT_STREQ(hud->WeaponPanels[1].weaponName, "DESERTEAGLE");
+  EXPECT_FLOAT_EQ(cell.left, hud->WeaponPanels[1].corner1.x);  // DESERTEAGLE first
   ASSERT_TRUE(grid->GetCell(&cell, 1, 0));
-  EXPECT_FLOAT_EQ(cell.left, 0);  // then M4
+  EXPECT_FLOAT_EQ(cell.left, hud->WeaponPanels[0].corner1.x);  // then M4
   EXPECT_EQ(markerSlot(), 2);
   EXPECT_TRUE(grid->IsVisible());
   EXPECT_TRUE(marker->IsVisible());

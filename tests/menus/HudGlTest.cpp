@@ -1,0 +1,170 @@
+// The HUD's pages drawn on the OpenGL device over the shipped description, weapons table and language file, with
+// the generated menu atlas and glyph fonts: the play HUD, the team and equipment screen and the game's end. With
+// RAVX_KEEP_PICTURES set to a folder the frames are kept there to be looked at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/Base.h"
+#include "game/GameRecords.h"
+#include "gui/LayerManager.h"
+#include "gui/MenuPage.h"
+#include "gui/MenuUtils.h"
+#include "kernel/GameEngine.h"
+#include "kernel/Variables.h"
+#include "menus/Hud.h"
+#include "menus/HudGlobals.h"
+#include "tests/gui/LayerFixture.h"
+#include "tests/platform/d3d8/GlTestWindow.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int W = 800, H = 600;
+
+void Copy(const std::string& from, const std::string& to) {
+  fs::create_directories(fs::path(to).parent_path());
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+class HudGl : public test::tLayerTest<GlRender> {
+ protected:
+  void SetUp() override {
+    tLayerTest::SetUp();
+    WriteDisplayValues({{"D3D_Adapter", 0}, {"D3D_Width", W}, {"D3D_Height", H}, {"D3D_BitDepth", 32},
+                        {"D3D_VSync", 0}, {"D3D_Trilinear", 0}});
+    render->Init();
+    ASSERT_EQ(render->InitDisplay(nullptr, 320, 240, 32, 24, 0, 0, 0, 0, "hud", false), CR_OK);
+    const std::string textures = RAVX_MENU_TEXTURES, data = RAVX_DATA_DIR;
+    for (const char* name : {"HUD_all.tga", "font_armor.tga", "font_armor.fa", "font7s.tga", "font7s.fa"})
+      Copy(textures + "/" + name, std::string("Graphics/MenuTextures/") + name);
+    Copy(data + "/Language/MenuDatas/English.lng", "MenuDatas/English.lng");
+    Copy(data + "/MenuDatas/hud.dat", "MenuDatas/hud.dat");
+    Copy(data + "/MenuDatas/hud_layers.inc", "MenuDatas/hud_layers.inc");
+    Copy(data + "/Game/MenuDatas/Weapons.dat", "MenuDatas/Weapons.dat");
+    for (const char* curve : {"fv/Menu/flash.fv", "fv/menu/slide.fv", "fv/menu/menu_sinus.fv",
+                              "fv/HudEffect/Villan.fv", "fv/HudEffect/Hangya.fv", "fv/HudEffect/Sotet.fv"})
+      test::WriteCurve(curve);
+    cVariables::CreateAVar("Gfx.Width", W);
+    cVariables::CreateAVar("Gfx.Height", H);
+    cVariables::CreateAVar("GamePlay.GameMode", 0);
+    StartLayers();
+    cBase::ViewedSoldier = nullptr;
+    hud = std::make_unique<cHud>();
+    hud->Init("MenuDatas\\hud.dat");
+  }
+  void TearDown() override {
+    if (hud) hud->Done();
+    hud.reset();
+    tLayerTest::TearDown();
+  }
+  // Two frames (the second shows what the first laid out), kept under the name when asked.
+  std::vector<uint32_t> Draw(const char* name) {
+    for (int frame = 0; frame < 2; ++frame) {
+      cLayerManager::BeginFrame();
+      EXPECT_EQ(render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, sColor{0, 0, 0, 255}, 1.0f, 0), CR_OK);
+      hud->Update();
+      render->EndFrame();
+      render->ShowFrame();
+    }
+    std::vector<uint32_t> pixels(W * H);
+    EXPECT_TRUE(render->GetBackBuffer(pixels.data(), false));
+    for (uint32_t& p : pixels) p &= 0xFFFFFF;
+    if (const char* keep = std::getenv("RAVX_KEEP_PICTURES"))
+      test::WritePpm(std::string(keep) + "/" + name + ".ppm", pixels, W, H);
+    return pixels;
+  }
+  // The pixel under a point of the menu plane.
+  static uint32_t At(const std::vector<uint32_t>& pixels, float x, float y) {
+    float sx = 1, sy = 1;
+    GetMenuScreenScale(W, H, &sx, &sy);
+    return pixels[size_t(H / 2 - int(y / sy)) * W + size_t(W / 2 + int(x / sx))];
+  }
+  // The lit pixels of a screen rectangle (pixels, from the top left).
+  static int Lit(const std::vector<uint32_t>& pixels, int x0, int y0, int x1, int y1) {
+    int lit = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) lit += pixels[size_t(y) * W + size_t(x)] != 0;
+    return lit;
+  }
+  std::unique_ptr<cHud> hud;
+};
+
+// In play the minimap sits top right, the readouts along the bottom, the messages top left, and the middle of the
+// screen stays clear for the world.
+TEST_F(HudGl, ThePlayHudFramesTheScreenAndLeavesTheMiddleClear) {
+  // As in a game: the equipment screen first, then play; the readouts as the view writes them.
+  hud->SetMode(1);
+  hud->SetMode(0);
+  hud->ShowWeaponPanel(1, "Human_Weapons");
+  hud->AddTextLine("tl1", "Fk joined the green team");
+  for (const auto& [name, text] : {std::pair{"txtHealth", "100"}, {"txtAmmo", "30"}, {"txtClips", "x 4"},
+                                   {"txt2ndAmmo", "2"}, {"txtScan", "SCAN"}, {"TimeLeft2", "09:45"}})
+    hud->SetCaption(name == std::string("TimeLeft2") ? HUD_PAGE_MINIMAP : HUD_PAGE_HUD, name, text);
+  auto pixels = Draw("HudPlay");
+  EXPECT_GT(Lit(pixels, 600, 0, 800, 200), 4000) << "the minimap";
+  EXPECT_GT(Lit(pixels, 0, 540, 800, 600), 2000) << "the readouts";
+  EXPECT_GT(Lit(pixels, 0, 0, 300, 60), 50) << "the message line";
+  EXPECT_EQ(Lit(pixels, 300, 200, 500, 400), 0) << "the middle";
+
+  // The chat box opens over the play HUD with its prompt.
+  const int before = Lit(pixels, 0, 400, 400, 480);
+  hud->OpenChatToAll();
+  pixels = Draw("HudChat");
+  EXPECT_GT(Lit(pixels, 0, 400, 400, 480), before + 50) << "the chat prompt";
+
+  // Choosing a weapon shows the strip of the soldier's weapons over the readouts, the marker under the third.
+  sSoldierRecord soldier{};
+  sWeaponRecord weapons[3]{};
+  const char* names[3] = {"M4", "DESERTEAGLE", "GRENADE"};
+  for (sWeaponPair& pair : soldier.weapons) pair = sWeaponPair{-1, nullptr};
+  for (int k = 0; k < 3; ++k) {
+    weapons[k].name = const_cast<char*>(names[k]);
+    soldier.weapons[k] = sWeaponPair{k, &weapons[k]};
+  }
+  soldier.currentWeapon = 0;
+  soldier.secondWeapon = -1;
+  soldier.pendingWeapon = 2;
+  cBase::ViewedSoldier = &soldier;
+  const int beforeStrip = Lit(pixels, 300, 440, 500, 500);
+  pixels = Draw("HudWeaponStrip");
+  cBase::ViewedSoldier = nullptr;
+  EXPECT_GT(Lit(pixels, 300, 440, 500, 500), beforeStrip + 1500) << "the weapon strip";
+  // Three pictures 60 pixels apart, centred on the strip's place: the marker frames the third one.
+  auto amber = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = 450; y < 500; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const uint32_t p = pixels[size_t(y) * W + size_t(x)];
+        n += (p >> 16 & 0xFF) > 100 && (p & 0xFF) < 60;
+      }
+    return n;
+  };
+  EXPECT_GT(amber(425, 485), 150);
+  EXPECT_EQ(amber(305, 365), 0);
+}
+
+// The team and equipment screen: the panel on the left, the whole map on the right, the cursor in the middle.
+TEST_F(HudGl, TheEquipmentScreenShowsItsPanelAndTheWholeMap) {
+  hud->SetMode(1);
+  auto pixels = Draw("HudEquipment");
+  EXPECT_GT(Lit(pixels, 20, 40, 300, 560), 40000) << "the choice panel";
+  EXPECT_GT(Lit(pixels, 360, 60, 760, 520), 60000) << "the whole map";
+  EXPECT_NE(At(pixels, 0, 0), 0u) << "the cursor";
+}
+
+// The game's end: the scoreboard with the winner's line over a dark screen.
+TEST_F(HudGl, TheScoreBoardShowsTheWinner) {
+  hud->ShowWinner(1, 1);
+  hud->SetMode(4);
+  auto pixels = Draw("HudScoreBoard");
+  EXPECT_GT(Lit(pixels, 100, 60, 700, 540), 60000) << "the board";
+  EXPECT_EQ(Lit(pixels, 0, 0, 40, 40), 0) << "the corner";
+}
+
+}  // namespace
