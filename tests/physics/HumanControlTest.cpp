@@ -284,6 +284,25 @@ TEST_F(Vehicle, AVehicleDeletedUnderASeatedSoldierLeavesItOnFoot) {
   EXPECT_TRUE(Human().EnterVehicle(control, CAR_DRIVER));  // free to take another seat
 }
 
+// A car's explosion reaches a soldier as a grenade's does: behind the wall only the head counts.
+TEST_F(Vehicle, CarExplosionIsScaledByTheSoldiersExposure) {
+  sBarracks& b = *barracks;
+  cPhHuman* hidden = b.Soldier(11, cVector(-11, 0, 0));
+  cPhHuman* open = b.Soldier(12, cVector(-14, 0, 2.5f));
+  auto* car = new cPhCar(7);
+  car->position.Set(-14, 1, 0);
+  car->boxCentre = car->position;
+  b.world.AddObject(car, true);
+  car->Explode();
+  // The car's damage falls off linearly from 3 m to 15 m.
+  const auto full = [&](const cPhHuman* s) {
+    const float d = (s->position + s->boxCentreOffset - car->boxCentre).Len();
+    return 0.45f * (d < 3.0f ? 1.0f : 1.0f - (d - 3.0f) / 12.0f);
+  };
+  EXPECT_NEAR(hidden->damage, full(hidden) / 3.0f, 1e-5f);
+  EXPECT_NEAR(open->damage, full(open), 1e-5f);
+}
+
 TEST(HumanControl, VisibilityConesAimHeightsWallsAndProjectiles) {
   sBarracks b;
   cPhHuman* viewer = b.Soldier(1, cVector(-11, 0, 0));

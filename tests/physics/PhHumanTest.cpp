@@ -319,6 +319,38 @@ TEST(PhHuman, HomingMissileGuidedOntoASoldierHitsIt) {
   EXPECT_GT(s->damage, 0.0f);
 }
 
+// The launcher's own lock picks a soldier and hands it to the missile it fires; the soldier deleted in flight leaves
+// the missile flying straight on with no pointer to it.
+TEST(PhHuman, HomingMissileLockedOnASoldierFliesOnWhenTheSoldierIsDeleted) {
+  sBarracks b;
+  cPhHuman* s = b.Soldier(1, cVector(0, 0, 0));
+  cPhObject* launcher = test::MakeBoxBody(cVector(0.5f, 0.5f, 0.5f), 10);
+  launcher->id = PH_TYPE_CAR | PH_ID_NETMAIN | 2;
+  launcher->gravity.Set(0, 0, 0);
+  launcher->position.Set(0, 3, -15);
+  launcher->locatorPoint[0].Set(0, 1, 0);
+  launcher->locatorDirection[0].Set(0, 0, 1);
+  b.world.AddObject(launcher, true);
+  cObjectControl* control = test::Arm(launcher,
+                                      "0 { type homingMissile shootsPerMin 1 bullets 3 speed 20 range 2 6 damage "
+                                      "10 10 timeToExplode 0 gameRadius 0.5 }");
+  for (int i = 0; i < 120; ++i) control->PostEvent(PH_STEP);
+  ASSERT_EQ(control->GetLockedTarget(), s);
+  ASSERT_GT(control->GetLockProgress(), 1.0f);
+  ASSERT_EQ(control->StartShootPrimary(launcher), WEAPON_FIRED);
+  auto* missile = test::FirstShot<cPhHomingMissile>(b.world);
+  ASSERT_NE(missile, nullptr);
+  EXPECT_EQ(missile->GetTarget(), s);
+  EXPECT_EQ(control->GetLockedTarget(), nullptr);  // the lock is spent
+  b.Steps(10);
+  ASSERT_FALSE(missile->exploded);
+  b.world.DeleteObject(s->id);
+  EXPECT_EQ(missile->GetTarget(), nullptr);
+  const cVector heading = missile->launchDirection;
+  b.Steps(5);
+  EXPECT_EQ(missile->launchDirection, heading);
+}
+
 // Thrown from inside the soldier: its own grenade passes, its own ammunition pack meets it.
 TEST(PhHuman, OwnPackMeetsTheSoldierInTheWorldOwnGrenadeDoesNot) {
   const struct {
