@@ -289,20 +289,29 @@ TEST(PhHuman, BlastOfAGrenadeIsScaledByTheExposure) {
   EXPECT_NEAR(open->damage, 10.0f, 1e-3f);
 }
 
+namespace {
+// A floating car-typed launcher with a homing missile weapon, its muzzle 1 m above its centre.
+cObjectControl* HomingLauncher(sBarracks& b, const cVector& at, const cVector& direction, cPhObject*& launcher) {
+  launcher = test::MakeBoxBody(cVector(0.5f, 0.5f, 0.5f), 10);
+  launcher->id = PH_TYPE_CAR | PH_ID_NETMAIN | 2;
+  launcher->gravity.Set(0, 0, 0);
+  launcher->position = at;
+  launcher->locatorPoint[0].Set(0, 1, 0);
+  launcher->locatorDirection[0] = direction;
+  b.world.AddObject(launcher, true);
+  return test::Arm(launcher,
+                   "0 { type homingMissile shootsPerMin 1 bullets 3 speed 20 range 2 6 damage 10 10 timeToExplode 0 "
+                   "gameRadius 0.5 }");
+}
+}  // namespace
+
 // A homing missile guided onto a soldier explodes by proximity and names it; the blast, in the open, hurts it fully.
 TEST(PhHuman, HomingMissileGuidedOntoASoldierHitsIt) {
   sBarracks b;
   cPhHuman* s = b.Soldier(1, cVector(0, 0, 0));
-  cPhObject* launcher = test::MakeBoxBody(cVector(0.5f, 0.5f, 0.5f), 10);
-  launcher->id = PH_TYPE_CAR | PH_ID_NETMAIN | 2;
-  launcher->gravity.Set(0, 0, 0);
-  launcher->position.Set(-10, 3, 6);
-  launcher->locatorPoint[0].Set(0, 1, 0);
-  launcher->locatorDirection[0].Set(1, 0, 0);  // past the soldier, unguided it would miss
-  b.world.AddObject(launcher, true);
-  cObjectControl* control = test::Arm(launcher,
-                                      "0 { type homingMissile shootsPerMin 1 bullets 3 speed 20 range 2 6 damage "
-                                      "10 10 timeToExplode 0 gameRadius 0.5 }");
+  cPhObject* launcher = nullptr;
+  // Along +x, past the soldier: unguided it would miss.
+  cObjectControl* control = HomingLauncher(b, cVector(-10, 3, 6), cVector(1, 0, 0), launcher);
   ASSERT_EQ(control->StartShootPrimary(launcher), WEAPON_FIRED);
   auto* missile = test::FirstShot<cPhHomingMissile>(b.world);
   ASSERT_NE(missile, nullptr);
@@ -324,16 +333,8 @@ TEST(PhHuman, HomingMissileGuidedOntoASoldierHitsIt) {
 TEST(PhHuman, HomingMissileLockedOnASoldierFliesOnWhenTheSoldierIsDeleted) {
   sBarracks b;
   cPhHuman* s = b.Soldier(1, cVector(0, 0, 0));
-  cPhObject* launcher = test::MakeBoxBody(cVector(0.5f, 0.5f, 0.5f), 10);
-  launcher->id = PH_TYPE_CAR | PH_ID_NETMAIN | 2;
-  launcher->gravity.Set(0, 0, 0);
-  launcher->position.Set(0, 3, -15);
-  launcher->locatorPoint[0].Set(0, 1, 0);
-  launcher->locatorDirection[0].Set(0, 0, 1);
-  b.world.AddObject(launcher, true);
-  cObjectControl* control = test::Arm(launcher,
-                                      "0 { type homingMissile shootsPerMin 1 bullets 3 speed 20 range 2 6 damage "
-                                      "10 10 timeToExplode 0 gameRadius 0.5 }");
+  cPhObject* launcher = nullptr;
+  cObjectControl* control = HomingLauncher(b, cVector(0, 3, -15), cVector(0, 0, 1), launcher);
   for (int i = 0; i < 120; ++i) control->PostEvent(PH_STEP);
   ASSERT_EQ(control->GetLockedTarget(), s);
   ASSERT_GT(control->GetLockProgress(), 1.0f);
