@@ -290,8 +290,9 @@ TEST(PhHuman, BlastOfAGrenadeIsScaledByTheExposure) {
 }
 
 namespace {
-// A floating car-typed launcher with a homing missile weapon, its muzzle 1 m above its centre.
-cObjectControl* HomingLauncher(sBarracks& b, const cVector& at, const cVector& direction, cPhObject*& launcher) {
+// A floating car-typed launcher armed with `weapon`, its muzzle 1 m above its centre.
+cObjectControl* Launcher(sBarracks& b, const cVector& at, const cVector& direction, const char* weapon,
+                         cPhObject*& launcher) {
   launcher = test::MakeBoxBody(cVector(0.5f, 0.5f, 0.5f), 10);
   launcher->id = PH_TYPE_CAR | PH_ID_NETMAIN | 2;
   launcher->gravity.Set(0, 0, 0);
@@ -299,9 +300,14 @@ cObjectControl* HomingLauncher(sBarracks& b, const cVector& at, const cVector& d
   launcher->locatorPoint[0].Set(0, 1, 0);
   launcher->locatorDirection[0] = direction;
   b.world.AddObject(launcher, true);
-  return test::Arm(launcher,
-                   "0 { type homingMissile shootsPerMin 1 bullets 3 speed 20 range 2 6 damage 10 10 timeToExplode 0 "
-                   "gameRadius 0.5 }");
+  return test::Arm(launcher, weapon);
+}
+
+cObjectControl* HomingLauncher(sBarracks& b, const cVector& at, const cVector& direction, cPhObject*& launcher) {
+  return Launcher(b, at, direction,
+                  "0 { type homingMissile shootsPerMin 1 bullets 3 speed 20 range 2 6 damage 10 10 timeToExplode 0 "
+                  "gameRadius 0.5 }",
+                  launcher);
 }
 }  // namespace
 
@@ -350,6 +356,43 @@ TEST(PhHuman, HomingMissileLockedOnASoldierFliesOnWhenTheSoldierIsDeleted) {
   const cVector heading = missile->launchDirection;
   b.Steps(5);
   EXPECT_EQ(missile->launchDirection, heading);
+}
+
+// An armed mine waits for a soldier as for a car: the soldier coming within reach in sight sets it off one second
+// later, the hit names the soldier and the blast hurts it.
+TEST(PhHuman, ArmedMineFiresOneSecondAfterASoldierComesWithinReach) {
+  sBarracks b;
+  cPhHuman* s = b.Soldier(1, cVector(0, 0, 0));
+  cPhObject* launcher = nullptr;
+  cObjectControl* control = Launcher(b, cVector(0, 0.5f, -12), ~cVector(0, 1, 1),
+                                     "0 { type granade shootsPerMin 1 bullets 3 speed 5 range 2 6 damage 10 10 "
+                                     "timeToExplode 12 gameRadius 0.5 }",
+                                     launcher);
+  ASSERT_EQ(control->StartShootPrimary(launcher), WEAPON_FIRED);
+  auto* mine = test::FirstShot<cPhThrown>(b.world);
+  ASSERT_NE(mine, nullptr);
+  int explodedAt = -1;
+  u32 named = 0;
+  for (int step = 0; step < 800 && explodedAt < 0; ++step) {
+    if (step == 500) {
+      ASSERT_LT(mine->velocity.Len(), 1e-3f);  // at rest on the ground, armed
+      ASSERT_GT((s->boxCentre - mine->position).Len(), 5.0f);
+      EXPECT_FALSE(mine->triggered);
+      s->PlaceAt(mine->position + cVector(2, 0, 0), cVector(0, 0, 1), false);
+    }
+    posts.clear();
+    b.Steps(1);
+    for (const auto& p : posts) {
+      if (p.id == EV_OBJ_HIT) {
+        explodedAt = step;
+        named = p.record.otherId;
+      }
+    }
+  }
+  EXPECT_NEAR(explodedAt, 600, 2);
+  EXPECT_EQ(named, s->id);
+  b.Steps(40);  // the blast grows over 0.3 s
+  EXPECT_GT(s->damage, 0.0f);
 }
 
 // Thrown from inside the soldier: its own grenade passes, its own ammunition pack meets it.
