@@ -395,6 +395,39 @@ TEST(PhHuman, ArmedMineFiresOneSecondAfterASoldierComesWithinReach) {
   EXPECT_GT(s->damage, 0.0f);
 }
 
+// Another shooter's bullets in the world: the zone a bullet meets weighs its damage, and the wall in front of the
+// soldier takes the bullets that would reach its body behind it.
+TEST(PhHuman, BulletsDamageByTheZoneTheyMeetAndTheWallShieldsTheBody) {
+  const struct {
+    cVector at;
+    float muzzle;
+    bool hits;
+    float damage;
+  } cases[] = {{{-11, 0, 0}, 1.6f, true, 10 * test::HEAD_FACTOR},
+               {{-11, 0, 0}, 1.2f, false, 0},
+               {{-11, 0, 5}, 0.4f, true, 10 * test::LEGS_FACTOR}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.muzzle);
+    sBarracks b;
+    cPhHuman* s = b.Soldier(1, c.at);
+    cPhObject* launcher = nullptr;
+    cObjectControl* control = Launcher(b, cVector(-16, c.muzzle - 1, c.at.z), cVector(1, 0, 0),
+                                       "0 { type bullet shootsPerMin 10 bullets 30 speed 600 damage 10 10 }", launcher);
+    ASSERT_EQ(control->StartShootPrimary(launcher), WEAPON_FIRED);
+    b.Steps(2);
+    u32 named = 0;
+    int hits = 0;
+    for (const auto& p : posts) {
+      if (p.id != EV_OBJ_HIT) continue;
+      ++hits;
+      named = p.record.otherId;
+    }
+    ASSERT_EQ(hits, 1);
+    EXPECT_EQ(named == s->id, c.hits);
+    EXPECT_NEAR(s->damage, c.damage, 1e-4f);
+  }
+}
+
 // Thrown from inside the soldier: its own grenade passes, its own ammunition pack meets it.
 TEST(PhHuman, OwnPackMeetsTheSoldierInTheWorldOwnGrenadeDoesNot) {
   const struct {
