@@ -228,12 +228,15 @@ TEST_F(Vehicle, ASoldierDeletedOrDyingInItsSeatLeavesIt) {
   cPhHuman* gunner = barracks->Soldier(2, cVector(-3, 0, 0));
   ASSERT_TRUE(Human().EnterVehicle(control, CAR_DRIVER));
   ASSERT_TRUE(gunner->Human()->EnterVehicle(control, CAR_GUNNER));
-  car.id &= ~PH_ID_NETMAIN;
   control->SetPassanger(nullptr, CAR_DRIVER);  // nothing to seat: refused, nothing changes
   ASSERT_EQ(control->GetPassanger(CAR_DRIVER), &Human());
+  ASSERT_EQ(car.id & PH_ID_NETMAIN, PH_ID_NETMAIN);  // the driver simulates it here
 
+  control->throttleKey = 1;
+  control->brakeKey = 0;
   barracks->world.DeleteObject(soldier->id);
   EXPECT_EQ(control->GetPassanger(CAR_DRIVER), nullptr);
+  EXPECT_EQ(control->throttleKey, 0);
   EXPECT_EQ(control->brakeKey, 1);
   EXPECT_EQ(car.id & PH_ID_NETMAIN, 0u);
   EXPECT_EQ(control->GetPassanger(CAR_GUNNER), gunner->Human());
