@@ -420,6 +420,9 @@ cPhObject* cHumanControl::GetVehicle() const { return Car() ? vehicle->GetBody()
 
 bool cHumanControl::SetVehicle(cPhObject* vehicleBody) {
   if (!body) return false;
+  // One seat at a time: a second seat table holding this soldier would keep its pointer after the soldier leaves
+  // the first one or is deleted.
+  if (vehicleBody && body->parent) return false;
   if (body->parent) body->parent->RemoveWatcher(&body->parent);
   body->parent = nullptr;
   driveDirection = 0;

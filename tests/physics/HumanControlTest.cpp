@@ -222,6 +222,90 @@ TEST_F(Vehicle, ACarThatCannotWatchTheSoldierIsNotEntered) {
   for (auto*& w : watchers) car.RemoveWatcher(&w);
 }
 
+// A seated soldier deleted by the world, or dying in play, leaves its seat: the driver's id goes back to the car, the
+// car's watch on the soldier is freed, and the seat can be taken again.
+TEST_F(Vehicle, ASoldierDeletedOrDyingInItsSeatLeavesIt) {
+  cPhHuman* gunner = barracks->Soldier(2, cVector(-3, 0, 0));
+  ASSERT_TRUE(Human().EnterVehicle(control, CAR_DRIVER));
+  ASSERT_TRUE(gunner->Human()->EnterVehicle(control, CAR_GUNNER));
+  control->SetPassanger(nullptr, CAR_DRIVER);  // nothing to seat: refused, nothing changes
+  ASSERT_EQ(control->GetPassanger(CAR_DRIVER), &Human());
+  ASSERT_EQ(car.id & PH_ID_NETMAIN, PH_ID_NETMAIN);  // the driver simulates it here
+
+  control->throttleKey = 1;
+  control->brakeKey = 0;
+  barracks->world.DeleteObject(soldier->id);
+  EXPECT_EQ(control->GetPassanger(CAR_DRIVER), nullptr);
+  EXPECT_EQ(control->throttleKey, 0);
+  EXPECT_EQ(control->brakeKey, 1);
+  EXPECT_EQ(car.id & PH_ID_NETMAIN, 0u);
+  EXPECT_EQ(control->GetPassanger(CAR_GUNNER), gunner->Human());
+
+  gunner->Human()->SetActive(false);
+  barracks->Steps(1);
+  EXPECT_EQ(control->GetPassanger(CAR_GUNNER), nullptr);
+  // Both watches on the car are free again: all eight can be taken.
+  cPhObject* watchers[PH_WATCHERS];
+  for (auto*& w : watchers) EXPECT_TRUE(car.AddWatcher(&w));
+  for (auto*& w : watchers) car.RemoveWatcher(&w);
+
+  soldier = barracks->Soldier(3, cVector(3, 0, 0));
+  EXPECT_TRUE(Human().EnterVehicle(control, CAR_DRIVER));
+  EXPECT_EQ(car.id & PH_ID_NETMAIN, PH_ID_NETMAIN);
+}
+
+// A soldier rides one seat at a time: another vehicle's seat, or a second seat of its own, is refused, so no seat
+// table keeps a soldier that left it.
+TEST_F(Vehicle, ASeatedSoldierIsRefusedASecondSeat) {
+  auto* other = new cPhCar(7);
+  barracks->world.AddObject(other, true);
+  ASSERT_TRUE(Human().EnterVehicle(control, 2));
+  EXPECT_FALSE(other->Control()->SetPassanger(&Human(), CAR_DRIVER));
+  EXPECT_FALSE(control->SetPassanger(&Human(), car_passanger(4)));
+  EXPECT_EQ(other->Control()->GetPassanger(CAR_DRIVER), nullptr);
+  EXPECT_EQ(control->GetPassanger(car_passanger(4)), nullptr);
+  EXPECT_EQ(soldier->parent, &car);
+  EXPECT_EQ(Human().GetVehicle(), &car);
+  barracks->world.DeleteObject(other->id);
+}
+
+// The vehicle deleted under a seated soldier: the soldier is on foot again and nothing points at the freed car.
+TEST_F(Vehicle, AVehicleDeletedUnderASeatedSoldierLeavesItOnFoot) {
+  auto* other = new cPhCar(7);
+  barracks->world.AddObject(other, true);
+  ASSERT_TRUE(Human().EnterVehicle(other->Control(), CAR_GUNNER));
+  ASSERT_EQ(soldier->parent, other);
+  barracks->world.DeleteObject(other->id);
+  EXPECT_EQ(soldier->parent, nullptr);
+  EXPECT_EQ(Human().GetVehicle(), nullptr);
+  EXPECT_EQ(Human().GetVehicleControl(), nullptr);
+  Human().StartShootPrimary();  // on foot: its own (empty) weapons
+  Human().ExitVehicle(false);   // nothing to leave
+  Human().MoveForward(1);
+  barracks->Steps(5);
+  EXPECT_TRUE(std::isfinite(soldier->position.x));
+  EXPECT_TRUE(Human().EnterVehicle(control, CAR_DRIVER));  // free to take another seat
+}
+
+// A car's explosion reaches a soldier as a grenade's does: behind the wall only the head counts.
+TEST_F(Vehicle, CarExplosionIsScaledByTheSoldiersExposure) {
+  sBarracks& b = *barracks;
+  cPhHuman* hidden = b.Soldier(11, cVector(-11, 0, 0));
+  cPhHuman* open = b.Soldier(12, cVector(-14, 0, 2.5f));
+  auto* car = new cPhCar(7);
+  car->position.Set(-14, 1, 0);
+  car->boxCentre = car->position;
+  b.world.AddObject(car, true);
+  car->Explode();
+  // The car's damage falls off linearly from 3 m to 15 m.
+  const auto full = [&](const cPhHuman* s) {
+    const float d = (s->position + s->boxCentreOffset - car->boxCentre).Len();
+    return 0.45f * (d < 3.0f ? 1.0f : 1.0f - (d - 3.0f) / 12.0f);
+  };
+  EXPECT_NEAR(hidden->damage, full(hidden) / 3.0f, 1e-5f);
+  EXPECT_NEAR(open->damage, full(open), 1e-5f);
+}
+
 TEST(HumanControl, VisibilityConesAimHeightsWallsAndProjectiles) {
   sBarracks b;
   cPhHuman* viewer = b.Soldier(1, cVector(-11, 0, 0));

@@ -289,20 +289,35 @@ TEST(PhHuman, BlastOfAGrenadeIsScaledByTheExposure) {
   EXPECT_NEAR(open->damage, 10.0f, 1e-3f);
 }
 
+namespace {
+// A floating car-typed launcher armed with `weapon`, its muzzle 1 m above its centre.
+cObjectControl* Launcher(sBarracks& b, const cVector& at, const cVector& direction, const char* weapon,
+                         cPhObject*& launcher) {
+  launcher = test::MakeBoxBody(cVector(0.5f, 0.5f, 0.5f), 10);
+  launcher->id = PH_TYPE_CAR | PH_ID_NETMAIN | 2;
+  launcher->gravity.Set(0, 0, 0);
+  launcher->position = at;
+  launcher->locatorPoint[0].Set(0, 1, 0);
+  launcher->locatorDirection[0] = direction;
+  b.world.AddObject(launcher, true);
+  return test::Arm(launcher, weapon);
+}
+
+cObjectControl* HomingLauncher(sBarracks& b, const cVector& at, const cVector& direction, cPhObject*& launcher) {
+  return Launcher(b, at, direction,
+                  "0 { type homingMissile shootsPerMin 1 bullets 3 speed 20 range 2 6 damage 10 10 timeToExplode 0 "
+                  "gameRadius 0.5 }",
+                  launcher);
+}
+}  // namespace
+
 // A homing missile guided onto a soldier explodes by proximity and names it; the blast, in the open, hurts it fully.
 TEST(PhHuman, HomingMissileGuidedOntoASoldierHitsIt) {
   sBarracks b;
   cPhHuman* s = b.Soldier(1, cVector(0, 0, 0));
-  cPhObject* launcher = test::MakeBoxBody(cVector(0.5f, 0.5f, 0.5f), 10);
-  launcher->id = PH_TYPE_CAR | PH_ID_NETMAIN | 2;
-  launcher->gravity.Set(0, 0, 0);
-  launcher->position.Set(-10, 3, 6);
-  launcher->locatorPoint[0].Set(0, 1, 0);
-  launcher->locatorDirection[0].Set(1, 0, 0);  // past the soldier, unguided it would miss
-  b.world.AddObject(launcher, true);
-  cObjectControl* control = test::Arm(launcher,
-                                      "0 { type homingMissile shootsPerMin 1 bullets 3 speed 20 range 2 6 damage "
-                                      "10 10 timeToExplode 0 gameRadius 0.5 }");
+  cPhObject* launcher = nullptr;
+  // Along +x, past the soldier: unguided it would miss.
+  cObjectControl* control = HomingLauncher(b, cVector(-10, 3, 6), cVector(1, 0, 0), launcher);
   ASSERT_EQ(control->StartShootPrimary(launcher), WEAPON_FIRED);
   auto* missile = test::FirstShot<cPhHomingMissile>(b.world);
   ASSERT_NE(missile, nullptr);
@@ -317,6 +332,100 @@ TEST(PhHuman, HomingMissileGuidedOntoASoldierHitsIt) {
   EXPECT_EQ(hit, s->id);
   b.Steps(40);  // the blast grows over 0.3 s
   EXPECT_GT(s->damage, 0.0f);
+}
+
+// The launcher's own lock picks a soldier and hands it to the missile it fires; the soldier deleted in flight leaves
+// the missile flying straight on with no pointer to it.
+TEST(PhHuman, HomingMissileLockedOnASoldierFliesOnWhenTheSoldierIsDeleted) {
+  sBarracks b;
+  cPhHuman* s = b.Soldier(1, cVector(0, 0, 0));
+  cPhObject* launcher = nullptr;
+  cObjectControl* control = HomingLauncher(b, cVector(0, 3, -15), cVector(0, 0, 1), launcher);
+  for (int i = 0; i < 120; ++i) control->PostEvent(PH_STEP);
+  ASSERT_EQ(control->GetLockedTarget(), s);
+  ASSERT_GT(control->GetLockProgress(), 1.0f);
+  ASSERT_EQ(control->StartShootPrimary(launcher), WEAPON_FIRED);
+  auto* missile = test::FirstShot<cPhHomingMissile>(b.world);
+  ASSERT_NE(missile, nullptr);
+  EXPECT_EQ(missile->GetTarget(), s);
+  EXPECT_EQ(control->GetLockedTarget(), nullptr);  // the lock is spent
+  b.Steps(10);
+  ASSERT_FALSE(missile->exploded);
+  b.world.DeleteObject(s->id);
+  EXPECT_EQ(missile->GetTarget(), nullptr);
+  const cVector heading = missile->launchDirection;
+  b.Steps(5);
+  EXPECT_EQ(missile->launchDirection, heading);
+}
+
+// An armed mine waits for a soldier as for a car: the soldier coming within reach in sight sets it off one second
+// later, the hit names the soldier and the blast hurts it.
+TEST(PhHuman, ArmedMineFiresOneSecondAfterASoldierComesWithinReach) {
+  sBarracks b;
+  cPhHuman* s = b.Soldier(1, cVector(0, 0, 0));
+  cPhObject* launcher = nullptr;
+  cObjectControl* control = Launcher(b, cVector(0, 0.5f, -12), ~cVector(0, 1, 1),
+                                     "0 { type granade shootsPerMin 1 bullets 3 speed 5 range 2 6 damage 10 10 "
+                                     "timeToExplode 12 gameRadius 0.5 }",
+                                     launcher);
+  ASSERT_EQ(control->StartShootPrimary(launcher), WEAPON_FIRED);
+  auto* mine = test::FirstShot<cPhThrown>(b.world);
+  ASSERT_NE(mine, nullptr);
+  int explodedAt = -1;
+  u32 named = 0;
+  for (int step = 0; step < 800 && explodedAt < 0; ++step) {
+    if (step == 500) {
+      ASSERT_LT(mine->velocity.Len(), 1e-3f);  // at rest on the ground, armed
+      ASSERT_GT((s->boxCentre - mine->position).Len(), 5.0f);
+      EXPECT_FALSE(mine->triggered);
+      s->PlaceAt(mine->position + cVector(2, 0, 0), cVector(0, 0, 1), false);
+    }
+    posts.clear();
+    b.Steps(1);
+    for (const auto& p : posts) {
+      if (p.id == EV_OBJ_HIT) {
+        explodedAt = step;
+        named = p.record.otherId;
+      }
+    }
+  }
+  EXPECT_NEAR(explodedAt, 600, 2);
+  EXPECT_EQ(named, s->id);
+  b.Steps(40);  // the blast grows over 0.3 s
+  EXPECT_GT(s->damage, 0.0f);
+}
+
+// Another shooter's bullets in the world: the zone a bullet meets weighs its damage, and the wall in front of the
+// soldier takes the bullets that would reach its body behind it.
+TEST(PhHuman, BulletsDamageByTheZoneTheyMeetAndTheWallShieldsTheBody) {
+  const struct {
+    cVector at;
+    float muzzle;
+    bool hits;
+    float damage;
+  } cases[] = {{{-11, 0, 0}, 1.6f, true, 10 * test::HEAD_FACTOR},
+               {{-11, 0, 0}, 1.2f, false, 0},
+               {{-11, 0, 5}, 0.4f, true, 10 * test::LEGS_FACTOR}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.muzzle);
+    sBarracks b;
+    cPhHuman* s = b.Soldier(1, c.at);
+    cPhObject* launcher = nullptr;
+    cObjectControl* control = Launcher(b, cVector(-16, c.muzzle - 1, c.at.z), cVector(1, 0, 0),
+                                       "0 { type bullet shootsPerMin 10 bullets 30 speed 600 damage 10 10 }", launcher);
+    ASSERT_EQ(control->StartShootPrimary(launcher), WEAPON_FIRED);
+    b.Steps(2);
+    u32 named = 0;
+    int hits = 0;
+    for (const auto& p : posts) {
+      if (p.id != EV_OBJ_HIT) continue;
+      ++hits;
+      named = p.record.otherId;
+    }
+    ASSERT_EQ(hits, 1);
+    EXPECT_EQ(named == s->id, c.hits);
+    EXPECT_NEAR(s->damage, c.damage, 1e-4f);
+  }
 }
 
 // Thrown from inside the soldier: its own grenade passes, its own ammunition pack meets it.
