@@ -4,6 +4,7 @@
 
 #include "gui/Image.h"
 #include "gui/MenuFlags.h"
+#include "gui/MenuMouse.h"
 #include "gui/MenuPage.h"
 #include "platform/input/DirectInput.h"
 #include "platform/win/Clock.h"
