@@ -7,6 +7,7 @@
 #include "gui/Layer.h"
 #include "gui/LayerManager.h"
 #include "gui/Mask.h"
+#include "gui/MenuMouse.h"
 #include "gui/MenuPage.h"
 #include "gui/MenuUtils.h"
 #include "gui/ScrollBar.h"

@@ -34,14 +34,42 @@ u32 cColorLabel::TagColor(const char* name, size_t n, u32 labelColor) {
   if (n == 0) return labelColor;
   for (const auto& e : named)
     if (std::strlen(e.name) == n && std::memcmp(e.name, name, n) == 0) return e.color;
-  // "0x" and AARRGGBB: the first two characters are skipped, digits read until the first non-digit.
+  return ReadHex(name, n);  // "0x" and AARRGGBB
+}
+
+u32 cColorLabel::ReadHex(const char* text, size_t n) {
   u32 v = 0;
-  for (size_t i = 2; i < n; ++i) {
-    const int d = HexDigit(static_cast<u8>(name[i]));
+  for (size_t i = 2; text && i < n; ++i) {
+    const int d = HexDigit(static_cast<u8>(text[i]));
     if (d < 0) break;
     v = (v << 4) | static_cast<u32>(d);
   }
   return v;
+}
+
+int cColorLabel::CountRecords(const sColouredChar* records) {
+  int n = 0;
+  while (records && n < COLOUR_TEXT_RECORDS - 1 && records[n].ch) ++n;
+  return n;
+}
+
+void cColorLabel::CopyRecords(sColouredChar* out, const sColouredChar* records) {
+  if (!out) return;
+  const int n = CountRecords(records);
+  for (int i = 0; i < n; ++i) out[i] = records[i];
+  out[n] = sColouredChar{0, records ? records[n].color : 0u};
+}
+
+void cColorLabel::ToPlain(const sColouredChar* records, char* out, size_t capacity) {
+  if (!out || capacity == 0) return;
+  size_t i = 0;
+  for (; records && i + 1 < capacity && i < COLOUR_TEXT_RECORDS - 1 && records[i].ch; ++i)
+    out[i] = static_cast<char>(records[i].ch);
+  out[i] = 0;
+}
+
+void cColorLabel::UpdateDelayedText() {
+  if (const char* due = extras.TakeDue()) SetText(due);
 }
 
 int cColorLabel::Parse(const char* t, u32 color, sColouredChar* out) {
@@ -89,6 +117,7 @@ void cColorLabel::Init(const sInit& d) {
   align = defaultAlign = d.align;
   size = d.size;
   color = d.color;
+  extras = sTextExtras{};
   SetText(d.caption);
 }
 
@@ -110,15 +139,12 @@ void cColorLabel::SetText(const char* t) {
 }
 
 void cColorLabel::SetColouredText(const sColouredChar* records) {
-  int n = 0;
   if (records != chars) {
-    while (n < COLOUR_TEXT_RECORDS - 1 && records[n].ch) chars[n] = records[n], ++n;
-    chars[n] = records[n].ch ? sColouredChar{0, records[n].color} : records[n];
+    CopyRecords(chars, records);
   } else {
-    while (n < COLOUR_TEXT_RECORDS - 1 && chars[n].ch) ++n;
-    chars[n].ch = 0;
+    chars[CountRecords(chars)].ch = 0;
   }
-  length = n;
+  length = CountRecords(chars);
   spaceCount = 0;
   for (int i = 0; i < length; ++i) {
     const u8 c = chars[i].ch;
@@ -130,10 +156,7 @@ void cColorLabel::SetColouredText(const sColouredChar* records) {
 }
 
 void cColorLabel::GetText(char* out, size_t capacity) const {
-  if (!out || capacity == 0) return;
-  size_t i = 0;
-  for (; i + 1 < capacity && chars[i].ch; ++i) out[i] = static_cast<char>(chars[i].ch);
-  out[i] = 0;
+  ToPlain(chars, out, capacity);
 }
 
 float cColorLabel::GlyphWidth(u8 c) const {
@@ -192,7 +215,7 @@ void cColorLabel::Render() {
     const float x = (pen + p.x) * scale.x + pageOffset.x;
     const float u1 = tw != 0 ? g[0] / tw : 0, u2 = tw != 0 ? g[2] / tw : 0;
     const float v1 = th != 0 ? g[1] / th : 0, v2 = th != 0 ? g[3] / th : 0;
-    const u32 c = chars[i].color;
+    const u32 c = drawColor = chars[i].color;
     cLayerManager::AddVertex(x, y, z, c, u1, v2, target->layerIndex);
     cLayerManager::AddVertex(x + w, y, z, c, u2, v2, target->layerIndex);
     cLayerManager::AddVertex(x + w, y + h, z, c, u2, v1, target->layerIndex);

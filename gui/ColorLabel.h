@@ -5,6 +5,7 @@
 #include "gui/Label.h"
 #include "gui/MenuDescs.h"
 #include "gui/MenuObject.h"
+#include "gui/TextExtras.h"
 
 struct sColouredChar {
   u8 ch = 0;
@@ -56,6 +57,25 @@ class cColorLabel : public cMenuObject {
   void SetSpacing(float s) { spacing = s; }
   void SetSize(float s) { size = s; }
 
+  // Extras no owner drives yet: a delayed text, the Enter/M key handler, the alpha's pulse and fade, a spare value.
+  void SetTextDelayed(const char* t, float seconds) { extras.SetDelayed(t, seconds); }
+  void UpdateDelayedText();
+  void OnKey(int key, int state) { extras.OnKey(*this, key, state); }
+  int IsPressed() const { return extras.pressed; }
+  void SetAutoUp(int a) { extras.autoUp = a; }
+  int GetAutoUp() const { return extras.autoUp; }
+  void PulseAlpha() { extras.PulseAlpha(); }
+  void FadeInStep() { extras.FadeInStep(); }
+  float GetAlpha() const { return extras.alpha; }
+  void SetAlpha(float a) { extras.alpha = a; }
+  void SetFading(int f) { extras.fading = f; }
+  int IsFading() const { return extras.fading; }
+  void SetSpare(int v) { extras.spare = v; }
+  int GetSpare() const { return extras.spare; }
+  // The colour of the character drawn last.
+  u32 GetDrawColor() const { return drawColor; }
+  void SetDrawColor(u32 c) { drawColor = c; }
+
   // Parses t into out[COLOUR_TEXT_RECORDS] (always ended by a 0 record); returns the alignment code, or -1 when t
   // has none.
   static int Parse(const char* t, u32 color, sColouredChar* out);
@@ -63,6 +83,13 @@ class cColorLabel : public cMenuObject {
   static u32 TagColor(const char* name, size_t n, u32 labelColor);
   // Index of the section sign closing the tag opened at t[i], or -1 when none closes it (a lone sign is a character).
   static long TagEnd(const char* t, long i);
+  // Coloured texts of at most COLOUR_TEXT_RECORDS records: their character count, a copy (always ended), and
+  // their plain characters into out[capacity].
+  static int CountRecords(const sColouredChar* records);
+  static void CopyRecords(sColouredChar* out, const sColouredChar* records);
+  static void ToPlain(const sColouredChar* records, char* out, size_t capacity);
+  // The hexadecimal number after the first two characters ("0x") of text[0..n), read up to the first non-digit.
+  static u32 ReadHex(const char* text, size_t n);
 
  private:
   void Layout();
@@ -78,4 +105,6 @@ class cColorLabel : public cMenuObject {
   u32 color = 0xFFFFFFFF;
   s32 spaceCount = 0;
   float justifySpaceExtra = 0, justifyGapExtra = 0;
+  u32 drawColor = 0;
+  sTextExtras extras;
 };

@@ -90,10 +90,15 @@ void cCounterDigits::Pulse() {
   for (sMenuVertex& c : corners) c.colour = (c.colour & 0xFFFFFF) | alpha;
 }
 
-void cCounterDigits::DrawDigit(char c, float raise, float heightShare) {
+void cCounterDigits::SetGlyph(char c) {
+  if (c < '0' || c > '9') return;
   const float u = static_cast<float>(c - '0') * 0.1f;
   corners[0].u = corners[3].u = u;
   corners[1].u = corners[2].u = u + 0.1f;
+}
+
+void cCounterDigits::DrawDigit(char c, float raise, float heightShare) {
+  SetGlyph(c);
   cMatrix m;
   m.Ident();
   m.Scale(cVector(width, height, 1));

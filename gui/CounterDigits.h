@@ -20,6 +20,8 @@ class cCounterDigits : public cMenuObject {
   // A digit 0..9; its current target does not restart the roll, anything else is ignored.
   void SetDigit(int digit);
   void StepRoll();
+  // Puts the strip column of digit character c ('0'..'9', others ignored) on the quad.
+  void SetGlyph(char c);
   void ReloadTexture() { quad.ReloadTexture(); }
   void UpdateClock();
   // Alpha of the template from the curve over the pulse period (nothing uses it).

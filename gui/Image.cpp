@@ -13,9 +13,6 @@
 #include "kernel/Function.h"
 #include "kernel/GameEngine.h"
 
-float MenuMouseX = 0;
-float MenuMouseY = 0;
-
 void (*cImage::SetMonitorCaption)(cMenuObject* monitor, const char* text) = nullptr;
 const char* (*cImage::GetMonitorCaption)(const cMenuObject* monitor) = nullptr;
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 
+#include "gui/MenuMouse.h"  // the pointer the image and its composites test against
 #include "gui/MenuObject.h"
 
 class cFunction;
@@ -10,10 +11,6 @@ class cMask;
 class cMenuPage;
 class cScrollBar;
 struct sImageDesc;
-
-// Menu-plane pointer position, written by the controllers for the elements' tooltips.
-extern float MenuMouseX;
-extern float MenuMouseY;
 
 class cImage : public cMenuObject {
  public:

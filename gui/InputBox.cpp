@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gui/Image.h"
+#include "gui/MenuMouse.h"
 #include "kernel/TextField.h"
 #include "platform/input/DirectInput.h"
 

@@ -4,6 +4,7 @@
 
 #include "gui/Image.h"
 #include "gui/MenuFlags.h"
+#include "gui/MenuMouse.h"
 #include "gui/MenuPage.h"
 #include "platform/input/DirectInput.h"
 #include "platform/win/Clock.h"
@@ -37,10 +38,6 @@ constexpr sControl Controls[] = {
     {62, "TalkToAllSec"},     {64, "MapZoomSec"},
 };
 
-struct sKeyName {
-  s32 code;
-  const char* name;
-};
 constexpr sKeyName KeyNames[] = {
     {0, "-"},           {1, "ESC"},          {2, "1"},           {3, "2"},           {4, "3"},
     {5, "4"},           {6, "5"},            {7, "6"},           {8, "7"},           {9, "8"},
@@ -129,6 +126,21 @@ int cKeyNameBox::ControlIndex(const char* name) {
   return -1;
 }
 
+const sKeyName& cKeyNameBox::KeyRecord(int code) {
+  const sKeyName* k = FindKey(code);
+  return k ? *k : KeyNames[0];
+}
+
+void cKeyNameBox::MarkKey(int control, int code) {
+  if (code < 0 || code >= KEYNAME_CODES) return;
+  if (s32* map = GroupMap(control)) map[code] = control;
+}
+
+void cKeyNameBox::ClearKey(int control, int code) {
+  if (code < 0 || code >= KEYNAME_CODES) return;
+  if (s32* map = GroupMap(control)) map[code] = 0;
+}
+
 void cKeyNameBox::ClearKeyMaps() {
   std::memset(KeyMapGeneral, 0, sizeof KeyMapGeneral);
   std::memset(KeyMapVehicle, 0, sizeof KeyMapVehicle);
@@ -155,8 +167,7 @@ void cKeyNameBox::InitExtra(const sLabelDesc&) {
 void cKeyNameBox::SetKey(int code) {
   if (code < 0 || code >= KEYNAME_CODES) code = 0;
   key = code;
-  if (control != -1 && code != 0)
-    if (s32* map = GroupMap(control)) map[code] = control;
+  if (control != -1 && code != 0) MarkKey(control, code);
   SetCaption(KeyName(code));
 }
 

@@ -7,6 +7,12 @@
 constexpr int KEYNAME_CODES = 259;
 constexpr int KEYNAME_MOUSE1 = 256;
 
+// A row of the key-name table.
+struct sKeyName {
+  s32 code;
+  const char* name;
+};
+
 class cKeyNameBox : public cLabel {
  public:
   void InitExtra(const sLabelDesc& desc) override;
@@ -25,6 +31,12 @@ class cKeyNameBox : public cLabel {
   // The name of a key code, "" for a code not in the table; the control index of a name, -1 for none.
   static const char* KeyName(int code);
   static int ControlIndex(const char* name);
+  // The table row of a key code; the first row ("-", code 0) for a code not in the table.
+  static const sKeyName& KeyRecord(int code);
+  // The control's group map gets `control` for the code, or 0 again; codes outside 0..258 and controls without a
+  // group map change nothing.
+  static void MarkKey(int control, int code);
+  static void ClearKey(int control, int code);
   static void ClearKeyMaps();
   // May `code` be bound to `control` beside the bindings the maps hold?
   static bool MayBind(int control, int code);

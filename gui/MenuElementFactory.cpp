@@ -126,7 +126,7 @@ cMenuObject* cMenuElementFactory::Create(cMenuPage* page, int type, const void* 
     case MENU_TYPE_H_SCROLLBAR:
       return page->AddHScrollBar(*static_cast<const sScrollBarDesc*>(desc));
     default:
-      // Each element class brings its case; until then its blocks are read and nothing is made.
+      // The value bar, pulse row and minimap icon have no block: code makes them with their page factories.
       logWrite("--- cMenuControll::LoadMenu - No element class for \"%s\", \"%s\" not created",
                type >= 0 && type < MENU_TYPE_COUNT ? TYPE_NAMES[type] : "?", static_cast<const char*>(desc));
       return nullptr;

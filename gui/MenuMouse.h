@@ -2,7 +2,7 @@
 // the GUI, so the GUI defines these and the task writes them.
 #pragma once
 
-// The pointer on the menu plane (defined with the image, which reads them first).
+// The pointer on the menu plane.
 extern float MenuMouseX;
 extern float MenuMouseY;
 // The accumulated wheel movement; elements compare it with the total they saw the frame before.

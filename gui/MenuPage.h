@@ -102,12 +102,8 @@ class cMenuPage {
   // Returns the page's element count, not the row.
   int AddPulseRow(const char* name, const char* textureFile, float x, float y, float z, float width, float height,
                   int quads, float spacing, float period, float delay);
-  // 1 while a checked button or a moving image keeps the page busy, or the busy query of a menulap, horizontal
-  // pipe or minimap icon answers 1 (checked, sliding, animating); else 0.
+  // 1 while a checked button or menulap, a moving image or a sliding horizontal pipe keeps the page busy; else 0.
   int IsAnyActive() const;
-  // The classes of those three types register their busy query here by type id; an unregistered type is idle.
-  using tBusyQuery = int (*)(cMenuObject* element);
-  static void SetBusyQuery(int type, tBusyQuery query);
   // Unchecks the buttons and label buttons of the focused element's radio group that do not have the focus.
   void UncheckGroupSiblings();
   // -1 addresses every layer, another pass the layers of that release pass.

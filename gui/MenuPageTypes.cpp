@@ -108,23 +108,10 @@ cButton* cMenuPage::AddButton(const sButtonDesc& desc) {
   return Make<cButton>(*this, desc, MENU_TYPE_BUTTON);
 }
 
-namespace {
-cMenuPage::tBusyQuery BusyQueries[MENU_TYPE_COUNT] = {};
-bool HasBusyQuery(int type) {
-  return type == MENU_TYPE_MENULAP || type == MENU_TYPE_HPIPE || type == MENU_TYPE_MINIMAP_ICON;
-}
-}  // namespace
-
-void cMenuPage::SetBusyQuery(int type, tBusyQuery query) {
-  if (HasBusyQuery(type)) BusyQueries[type] = query;
-}
-
 int cMenuPage::IsAnyActive() const {
   for (sMenuNode* node = head; node; node = node->next) {
     if (cButton* b = AsButton(node->element); b && b->IsChecked()) return 1;
     if (cImage* i = AsImage(node->element); i && i->IsMoving()) return 1;
-    const int type = node->element->type;
-    if (HasBusyQuery(type) && BusyQueries[type] && BusyQueries[type](node->element)) return 1;
     if (cMenuLap* lap = AsMenuLap(node->element); lap && lap->GetCheckedState()) return 1;
     if (cHPipe* pipe = AsHPipe(node->element); pipe && pipe->IsSliding()) return 1;
   }
@@ -399,11 +386,12 @@ void cMenuPage::MouseButtonToElement(cMenuObject* element, int state, int button
       if (cButton* button = AsButton(element)) button->OnMouseButton(mouseX, mouseY, 0, state, 0);
       break;
     case MENU_TYPE_IMAGE:
-      if (cImage* image = AsImage(element)) image->OnMouseButton(mouseX, mouseY, buttonIndex, state);
+      if (cImage* image = AsImage(element)) image->OnMouseButton(mouseX, mouseY, 0, state);
       break;
     case MENU_TYPE_LABEL:
     case MENU_TYPE_LABELBUTTON:
-      if (cLabel* label = AsLabel(element)) label->OnMouseButton(mouseX, mouseY, buttonIndex, state);
+      // As for buttons, any mouse button counts as the left one.
+      if (cLabel* label = AsLabel(element)) label->OnMouseButton(mouseX, mouseY, 0, state);
       break;
     case MENU_TYPE_INPUTBOX:
       if (cInputBox* box = AsInputBox(element)) box->OnMouseButton(0, state);

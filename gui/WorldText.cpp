@@ -1,18 +1,12 @@
 #include "gui/WorldText.h"
 
-#include <cmath>
-
 #include "Graphics_Engine/Render.h"
 #include "Graphics_Engine/TextureManager.h"
 #include "gui/MenuUtils.h"
-#include "kernel/GameEngine.h"
 #include "kernel/TextField.h"
-#include "kernel/Timer.h"
 #include "kernel/Variables.h"
 
 namespace {
-constexpr int KEY_ENTER = 0x1C;
-constexpr int KEY_M = 0x32;
 sMenuVertex GlyphQuad[4] = {{-0.5f, 1, 0, 0, 0, -1, 0xFFFFFFFF, 0, 0},
                             {-0.5f, 0, 0, 0, 0, -1, 0xFFFFFFFF, 0, 0},
                             {0.5f, 1, 0, 0, 0, -1, 0xFFFFFFFF, 0, 0},
@@ -33,17 +27,14 @@ void cWorldText::Init(const sInit& d) {
   SetFocus(false);
   SetName(d.name);
   CopyTextField(nameCopy, d.name ? d.name : "");
-  alpha = 255;
   size = defaultSize = d.size;
-  fading = 0;
   align = 1;
-  autoUp = 1;
+  extras = sTextExtras{};
   extraValue = d.extraValue;
   SetText(d.text);
   CopyTextField(textureName, d.textureFile ? d.textureFile : "");
   SetScale(1, 1, 1);
   SetParent(nullptr);
-  pendingActive = 0;
   auto* render = static_cast<cRender*>(cVariables::GetPtr("System.Render"));
   texture = render && textureName[0] ? render->LoadTexture(textureName, TEXTURE_KEEPSIZE) : nullptr;
   cVariables::GetFloatPointer("Camera.NearPlane", &nearPlane);
@@ -98,38 +89,8 @@ void cWorldText::SetGlyphQuad(int glyph, u32 colour) {
   }
 }
 
-void cWorldText::SetTextDelayed(const char* t, float seconds) {
-  CopyTextField(pendingText, t ? t : "");
-  pendingDelay = seconds;
-  pendingStart = static_cast<float>(cGameEngine::SimulatedTime);
-  pendingActive = 1;
-}
+void cWorldText::SetTextDelayed(const char* t, float seconds) { extras.SetDelayed(t, seconds); }
 
 void cWorldText::UpdateDelayedText() {
-  if (!pendingActive) return;
-  if ((static_cast<float>(cGameEngine::SimulatedTime) - pendingStart) * 0.001f < pendingDelay) return;
-  SetText(pendingText);
-  pendingActive = 0;
-}
-
-void cWorldText::OnKey(int key, int state) {
-  if (key == KEY_M && state == 1) autoUp = !autoUp;
-  if (key != KEY_ENTER) return;
-  if (state == 1) pressed = autoUp ? 1 : !pressed;
-  if (state == 2) {
-    if (autoUp) pressed = 0;
-    SetEvent(MENU_EVENT_CLICK);
-  }
-}
-
-void cWorldText::PulseAlpha() {
-  alpha = static_cast<float>(static_cast<u8>(std::sin(static_cast<float>(cTimer::LastTime) * 0.006666667f) * 127 + 128));
-}
-
-void cWorldText::FadeInStep() {
-  alpha += 0.5f;
-  if (alpha >= 255) {
-    alpha = 255;
-    fading = 0;
-  }
+  if (const char* due = extras.TakeDue()) SetText(due);
 }

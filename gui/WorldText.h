@@ -3,6 +3,7 @@
 #pragma once
 #include "gui/Label.h"
 #include "gui/MenuObject.h"
+#include "gui/TextExtras.h"
 
 struct sTexture;
 
@@ -33,54 +34,47 @@ class cWorldText : public cMenuObject {
   void UpdateDelayedText();
 
   // Enter toggles or, with auto-up, follows the key; the release raises a click; M inverts auto-up.
-  void OnKey(int key, int state);
-  void SetAutoUp(int a) { autoUp = a; }
-  void SetPressed() { pressed = 1; }
-  void ClearPressed() { pressed = 0; }
-  void PulseAlpha();
-  void FadeInStep();
+  void OnKey(int key, int state) { extras.OnKey(*this, key, state); }
+  void SetAutoUp(int a) { extras.autoUp = a; }
+  void SetPressed() { extras.pressed = 1; }
+  void ClearPressed() { extras.pressed = 0; }
+  void PulseAlpha() { extras.PulseAlpha(); }
+  void FadeInStep() { extras.FadeInStep(); }
 
   const char* GetNameCopy() const { return nameCopy; }
   const char* GetText() const { return text; }
-  float GetAlpha() const { return alpha; }
-  void SetFading(int f) { fading = f; }
-  int IsFading() const { return fading; }
+  float GetAlpha() const { return extras.alpha; }
+  void SetFading(int f) { extras.fading = f; }
+  int IsFading() const { return extras.fading; }
   void SetAlign(int a) { align = a; }
   int GetAlign() const { return align; }
   void SetSize(float s) { size = defaultSize = s; }
   void SetExtraValue(int v) { extraValue = v; }
-  void SetSpare(int v) { spare = v; }
-  int GetSpare() const { return spare; }
+  void SetSpare(int v) { extras.spare = v; }
+  int GetSpare() const { return extras.spare; }
   int AlwaysOne() const { return 1; }
   void Unused1() {}
   void Unused2() {}
   int GetLength() const { return length; }
   float GetAlignOffset() const { return alignOffset; }
-  int IsPressed() const { return pressed; }
+  int IsPressed() const { return extras.pressed; }
   sTexture* GetTexture() const { return texture; }
   // Tests lay text out with a synthetic font.
   void SetGlyph(int code, float x1, float y1, float x2, float y2);
 
  private:
-  s32 autoUp = 0;
   char textureName[WORLD_TEXT_SIZE] = {};
   char nameCopy[WORLD_TEXT_NAME] = {};
   char text[WORLD_TEXT_SIZE] = {};
   float size = 1, defaultSize = 1;
   s32 length = 0;
   s32 align = 1;
-  s32 spare = 0;
   float glyphs[LABEL_GLYPHS][4] = {};
-  float alpha = 255;
-  s32 fading = 0;
   s32 glyphIndex[WORLD_TEXT_SIZE] = {};
   float alignOffset = 0;
   float spacing = 0;
-  s32 pressed = 0;
   s32 extraValue = 0;
-  float pendingDelay = 0, pendingStart = 0;
-  char pendingText[WORLD_TEXT_SIZE] = {};
-  s32 pendingActive = 0;
+  sTextExtras extras;
   sTexture* texture = nullptr;
   float* nearPlane = nullptr;
   float* farPlane = nullptr;

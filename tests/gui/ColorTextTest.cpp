@@ -11,6 +11,8 @@
 #include "kernel/FileManager.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
+#include "kernel/Timer.h"
+#include "platform/input/DirectInput.h"
 #include "tests/common/TestCommon.h"
 
 namespace {
@@ -103,6 +105,72 @@ TEST(ColorLabelTest, JustificationWithoutGapsAddsNothing) {
   l.SetText("~3ab c");
   EXPECT_GT(l.GetJustifySpaceExtra(), 0);
   EXPECT_GT(l.GetJustifyGapExtra(), 0);
+}
+
+// The extras no owner drives yet: the Enter/M handler, the fade and pulse of the alpha, the delayed text, and the
+// operations on coloured texts, which stay inside their 256 records.
+TEST(ColorLabelTest, ExtrasAndRecordOperations) {
+  cColorLabel l;
+  l.SetColor(LABEL_COLOR);
+  l.SetText("x");
+  ASSERT_EQ(l.GetAutoUp(), 1);
+  const struct {
+    int key, state, pressed, autoUp, event;
+  } steps[] = {{DIK_RETURN, 1, 1, 1, 0},          {DIK_RETURN, 2, 0, 1, MENU_EVENT_CLICK},
+               {DIK_M, 1, 0, 0, MENU_EVENT_CLICK}, {DIK_RETURN, 1, 1, 0, MENU_EVENT_CLICK},
+               {DIK_RETURN, 1, 0, 0, MENU_EVENT_CLICK}};
+  l.SetEvent(0);
+  for (const auto& s : steps) {
+    l.OnKey(s.key, s.state);
+    EXPECT_EQ(l.IsPressed(), s.pressed) << s.key << " " << s.state;
+    EXPECT_EQ(l.GetAutoUp(), s.autoUp);
+    EXPECT_EQ(l.GetEvent(), s.event);
+  }
+
+  EXPECT_EQ(l.GetAlpha(), 255);
+  l.SetAlpha(254);
+  l.SetFading(1);
+  l.FadeInStep();
+  EXPECT_FLOAT_EQ(l.GetAlpha(), 254.5f);
+  EXPECT_EQ(l.IsFading(), 1);
+  l.FadeInStep();
+  EXPECT_FLOAT_EQ(l.GetAlpha(), 255);
+  EXPECT_EQ(l.IsFading(), 0);
+  cTimer::LastTime = 0;
+  l.PulseAlpha();
+  EXPECT_FLOAT_EQ(l.GetAlpha(), 128);
+  cTimer::LastTime = 707;  // a trough of the pulse
+  l.PulseAlpha();
+  EXPECT_FLOAT_EQ(l.GetAlpha(), 1);
+  cTimer::LastTime = 0;
+
+  cGameEngine::SimulatedTime = 1000;
+  l.SetTextDelayed((S + "clRed" + S + "later").c_str(), 0.5f);
+  cGameEngine::SimulatedTime = 1499;
+  l.UpdateDelayedText();
+  EXPECT_EQ(l.GetLength(), 1);
+  cGameEngine::SimulatedTime = 1500;
+  l.UpdateDelayedText();
+  ASSERT_EQ(l.GetLength(), 5);
+  EXPECT_EQ(l.GetColouredText()[0].color, 0xFFFF0000u);
+  l.SetText("y");
+  l.UpdateDelayedText();  // taken once only
+  EXPECT_EQ(l.GetLength(), 1);
+  cGameEngine::SimulatedTime = 0;
+
+  std::vector<sColouredChar> unended(300, sColouredChar{'q', 7});
+  EXPECT_EQ(cColorLabel::CountRecords(unended.data()), 255);
+  sColouredChar copy[COLOUR_TEXT_RECORDS];
+  cColorLabel::CopyRecords(copy, unended.data());
+  EXPECT_EQ(copy[254].ch, 'q');
+  EXPECT_EQ(copy[255].ch, 0);
+  char plain[4];
+  cColorLabel::ToPlain(unended.data(), plain, sizeof plain);
+  EXPECT_STREQ(plain, "qqq");
+  EXPECT_EQ(cColorLabel::CountRecords(nullptr), 0);
+  EXPECT_EQ(cColorLabel::ReadHex("0xFF00FF00", 10), 0xFF00FF00u);
+  EXPECT_EQ(cColorLabel::ReadHex("0x12g4", 6), 0x12u);
+  EXPECT_EQ(cColorLabel::ReadHex("0x", 2), 0u);
 }
 
 class TextManagerTest : public ::testing::Test {

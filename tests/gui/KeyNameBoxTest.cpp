@@ -151,6 +151,26 @@ TEST_F(KeyNameBoxTest, CodesFromOutsideCountAsNoKey) {
   EXPECT_STREQ(walk.box.GetCaption(), "");
 }
 
+// The table's rows by code, and marking and clearing a map entry by hand, bounded like SetKey.
+TEST_F(KeyNameBoxTest, RecordsAndMarksByCode) {
+  EXPECT_STREQ(cKeyNameBox::KeyRecord(57).name, "SPACE");
+  EXPECT_EQ(cKeyNameBox::KeyRecord(84).code, 0);  // not in the table: the first row
+  EXPECT_STREQ(cKeyNameBox::KeyRecord(-7).name, "-");
+  const int jump = cKeyNameBox::ControlIndex("KeyJumpPri");
+  ASSERT_GT(jump, 0);
+  cKeyNameBox::MarkKey(jump, 57);
+  EXPECT_EQ(cKeyNameBox::KeyMapGeneral[57], jump);
+  cKeyNameBox::ClearKey(jump, 57);
+  EXPECT_EQ(cKeyNameBox::KeyMapGeneral[57], 0);
+  for (int code : {-1, KEYNAME_CODES, 1 << 30}) {
+    cKeyNameBox::MarkKey(jump, code);
+    cKeyNameBox::ClearKey(jump, code);
+  }
+  cKeyNameBox::MarkKey(-1, 57);  // no control, no map
+  for (const s32* map : {cKeyNameBox::KeyMapGeneral, cKeyNameBox::KeyMapVehicle, cKeyNameBox::KeyMapHandbrake})
+    EXPECT_TRUE(std::all_of(map, map + KEYNAME_CODES, [](s32 v) { return v == 0; }));
+}
+
 class KeyNameBoxPageTest : public test::cPageTest {};
 
 TEST_F(KeyNameBoxPageTest, CaptureLocksThePageAndHidesTheCursorPageAndTooltip) {

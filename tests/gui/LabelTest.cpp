@@ -311,4 +311,28 @@ TEST_F(LabelTest, EnterAndMKeys) {
   EXPECT_EQ(unfocused.GetEvent(), 0);
 }
 
+// The page hands every mouse button to a label as the left one: a right click on a focused label clicks it, as it
+// clicks a focused button.
+TEST_F(LabelTest, PageMouseClicksWithAnyButton) {
+  test::WriteCurve("fv/menu/slide.fv");
+  cMenuPage page;
+  page.Init();
+  sLabelDesc d = Desc("okay");
+  d.tabStop = 1;
+  cLabel* label = page.AddLabel(d);
+  page.SetActive(true);
+  page.SetVisible(true);
+  page.SetFocusByName("L");
+  ASSERT_TRUE(label->HasFocus());
+  ASSERT_TRUE(label->HitTest(0.05f, 0.5f));
+  label->SetEvent(0);
+  page.mouseX = 0.05f;
+  page.mouseY = 0.5f;
+  page.OnMouseButton(0, 0, 3, 0, 1);
+  EXPECT_EQ(label->IsPressed(), 1);
+  page.OnMouseButton(0, 0, 0, 0, 1);
+  EXPECT_EQ(label->GetEvent(), MENU_EVENT_CLICK);
+  page.Done();
+}
+
 }  // namespace

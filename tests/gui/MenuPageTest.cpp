@@ -218,27 +218,11 @@ TEST_F(MenuPageTest, EditorSupportAndLayoutDump) {
   EXPECT_NE(log.find("Object: small [ 1.500000, 2.500000 ]-[ 10.000000-20.000000 ]"), std::string::npos);
 }
 
-// Menulaps, pipes and minimap icons answer through the busy query their class registers by type id; a type
-// without a query, or another type carrying a query, keeps the page idle.
-TEST_F(MenuPageTest, BusyQueriesByType) {
-  static int busyName = 0;  // the query answers 1 for the element named "busy"
-  auto query = [](cMenuObject* e) { return std::string(e->GetName()) == "busy" ? busyName : 0; };
-  Add("idle", MENU_TYPE_MENULAP);
-  Add("busy", MENU_TYPE_HPIPE);
-  busyName = 1;
-  EXPECT_EQ(page.IsAnyActive(), 0);  // nothing registered yet
-  for (int type : {MENU_TYPE_MENULAP, MENU_TYPE_HPIPE, MENU_TYPE_MINIMAP_ICON, MENU_TYPE_LABEL})
-    cMenuPage::SetBusyQuery(type, query);
-  EXPECT_EQ(page.IsAnyActive(), 1);
-  busyName = 0;
-  EXPECT_EQ(page.IsAnyActive(), 0);
-  page.RemoveAll();
-  busyName = 1;
-  Add("busy", MENU_TYPE_LABEL);  // not one of the three types: never asked
-  EXPECT_EQ(page.IsAnyActive(), 0);
-  Add("busy", MENU_TYPE_MINIMAP_ICON);
-  EXPECT_EQ(page.IsAnyActive(), 1);
-  for (int type : {MENU_TYPE_MENULAP, MENU_TYPE_HPIPE, MENU_TYPE_MINIMAP_ICON}) cMenuPage::SetBusyQuery(type, nullptr);
+// The page asks checked and sliding states of the element classes themselves: an element that only carries the
+// type code of a menulap, pipe or minimap icon (the HUD's icons) keeps the page idle.
+TEST_F(MenuPageTest, BusyOnlyThroughTheElementClasses) {
+  for (int type : {MENU_TYPE_MENULAP, MENU_TYPE_HPIPE, MENU_TYPE_MINIMAP_ICON, MENU_TYPE_BUTTON, MENU_TYPE_IMAGE})
+    Add("plain", type);
   EXPECT_EQ(page.IsAnyActive(), 0);
 }
 
