@@ -32,7 +32,6 @@ namespace {
 
 DescriptionFileChooser Chooser;
 
-const char* NameOf(const cMenuObject* e) { return e ? e->GetName() : ""; }
 
 void ParentName(char (&out)[MENU_DESC_PARENT], const cMenuObject* e) {
   CopyTextField(out, e->GetParent() ? e->GetParent()->GetName() : "");
