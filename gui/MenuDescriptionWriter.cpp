@@ -32,7 +32,6 @@ namespace {
 
 DescriptionFileChooser Chooser;
 
-
 void ParentName(char (&out)[MENU_DESC_PARENT], const cMenuObject* e) {
   CopyTextField(out, e->GetParent() ? e->GetParent()->GetName() : "");
 }
