@@ -70,7 +70,7 @@ TEST_F(cFrontEndTest, AFirstStartWritesTheDefaultSettingsAndShowsTheProfileManag
   EXPECT_EQ(Caption(SLOT_SOUND, "txtMasterVMonitor"), "100%");
   EXPECT_EQ(Caption(SLOT_SOUND, "txtSoundQualityMonitor"), Text(menu->AppliedSettings.soundQuality ? "a55" : "a54"));
   EXPECT_FLOAT_EQ(cVariables::GetFloat("Graphics.Gamma"), 1.0f);
-  EXPECT_EQ(Caption(SLOT_CREATE_SERVER_S1, "InputServerName"), "<no label>") << "an input box stand-in";
+  EXPECT_EQ(Caption(SLOT_CREATE_SERVER_S1, "InputServerName"), menu->UserName) << "the host's name starts as the user's";
 }
 
 TEST_F(cFrontEndTest, StoredSoundDevicesGiveWayToWhatTheMachineOffers) {
