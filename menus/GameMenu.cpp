@@ -118,7 +118,10 @@ void cGameMenu::Init(const char* menuFile) {
   // The developer's menu editor opens when the configuration asks for it ("Menu.Editor 1"); a value the
   // configuration set is kept.
   if (!cVariables::FindAVar("Menu.Editor")) cVariables::CreateAVar("Menu.Editor", 0);
-  if (cVariables::GetInt("Menu.Editor") != 0) CreateMenuEditor();
+  if (cVariables::GetInt("Menu.Editor") != 0) {
+    CreateMenuEditor();
+    FillEditorElementLists();  // the lists were filled before the window existed
+  }
   logWrite("---\tcGameMenu inited.");
 }
 
