@@ -9,8 +9,10 @@
 #include "gui/Button.h"
 #include "gui/Image.h"
 #include "gui/Label.h"
+#include "gui/MenuEditor.h"
 #include "gui/MenuFlags.h"
 #include "gui/MenuPage.h"
+#include "gui/PropertiesPanel.h"
 #include "gui/MenuUtils.h"
 #include "kernel/CommandLine.h"
 #include "kernel/Events.h"
@@ -43,7 +45,7 @@ void cGameMenu::Show(cMenuPage* page, bool on) {
   page->SetVisible(on);
 }
 
-cGameMenu::cGameMenu() { SetElementFactory(&factory); }
+cGameMenu::cGameMenu() = default;
 
 cGameMenu::~cGameMenu() { Done(); }
 
@@ -102,7 +104,8 @@ void cGameMenu::Init(const char* menuFile) {
   SetCaption(SLOT_CREATE_SERVER_S1, "InputServerName", UserName);
   FillProfileList();
   ReadSceneTable();
-  EditedMenuPage = CurrentMenuPage;
+  FillEditorElementLists();  // the editor edits the page shown (without its window it only takes that page)
+  editorListPage = CurrentMenuPage;
   Pages[SLOT_CONTROLLS]->SetGroupVisible("Movement", true);
   for (const char* group : CONTROLLS_HIDDEN_GROUPS) Pages[SLOT_CONTROLLS]->SetGroupVisible(group, false);
   LoadSettings(&AppliedSettings);
@@ -112,6 +115,13 @@ void cGameMenu::Init(const char* menuFile) {
   ApplyGamma();
   CreditsRunning = 0;
   cVariables::CreateAVar("Menu.CreditsVisible", 0);
+  // The developer's menu editor opens when the configuration asks for it ("Menu.Editor 1"); a value the
+  // configuration set is kept.
+  if (!cVariables::FindAVar("Menu.Editor")) cVariables::CreateAVar("Menu.Editor", 0);
+  if (cVariables::GetInt("Menu.Editor") != 0) {
+    CreateMenuEditor();
+    FillEditorElementLists();  // the lists were filled before the window existed
+  }
   logWrite("---\tcGameMenu inited.");
 }
 
@@ -136,6 +146,8 @@ void cGameMenu::Done() {
   delete[] LanguageTexts;
   LanguageTexts = nullptr;
   EditedMenuPage = nullptr;
+  EditorSelectedElement = nullptr;  // it was an element of the pages just freed
+  editorListPage = nullptr;
   KeyCaptureHidePage = nullptr;
   CurrentMenuPage = nullptr;
   if (ActiveGameMenu == this) ActiveGameMenu = nullptr;
@@ -180,6 +192,12 @@ void cGameMenu::Update() {
     const int code = pendingCode;
     pendingCode = 0;
     OnControlEvent(eventName, code, pendingElement);
+  }
+  // Whatever changed the page shown (a handler, the scene task's page requests, the loading page), the menu
+  // editor's lists follow it.
+  if (CurrentMenuPage != editorListPage) {
+    editorListPage = CurrentMenuPage;
+    FillEditorElementLists();
   }
   if (MenuEditorMode == 0) PlaceCursor(sx, sy);
   if (CreditsRunning) MoveCredits(dt);

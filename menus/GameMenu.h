@@ -9,7 +9,6 @@
 #include "kernel/Vector.h"
 #include "menus/FrontEndGlobals.h"
 #include "menus/HardwareDefaults.h"
-#include "menus/MenuControls.h"
 #include "menus/MenuRecords.h"
 #include "network/NetServer.h"
 
@@ -166,5 +165,5 @@ class cGameMenu : public cMenuControll {
   char eventName[MENU_NAME_SIZE] = {};
   s32 pendingCode = 0;
   cMenuObject* pendingElement = nullptr;
-  cFrontEndElementFactory factory;
+  cMenuPage* editorListPage = nullptr;  // the page the menu editor's lists were last filled for
 };

@@ -8,6 +8,7 @@
 #include "kernel/GameEngine.h"
 #include "kernel/Variables.h"
 #include "menus/GameMenu.h"
+#include "menus/MenuControls.h"
 
 namespace {
 

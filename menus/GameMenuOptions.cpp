@@ -5,6 +5,7 @@
 
 #include "gui/MenuPage.h"
 #include "menus/GameMenu.h"
+#include "menus/MenuControls.h"
 #include "sound/SoundManager.h"
 
 namespace {

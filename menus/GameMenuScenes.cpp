@@ -22,6 +22,7 @@
 #include "kernel/TextField.h"
 #include "kernel/Variables.h"
 #include "menus/GameMenu.h"
+#include "menus/MenuControls.h"
 #include "network/NetMessage.h"
 
 namespace {

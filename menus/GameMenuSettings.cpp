@@ -14,6 +14,7 @@
 #include "kernel/Log.h"
 #include "kernel/Variables.h"
 #include "menus/GameMenu.h"
+#include "menus/MenuControls.h"
 #include "menus/MenuFiles.h"
 #include "platform/win/Files.h"
 #include "platform/win/Path.h"

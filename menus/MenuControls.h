@@ -1,24 +1,12 @@
-// The front end's calls on the list boxes, horizontal scroll bars, key-name boxes and frames of its pages, in one
-// place. Until those element classes are built, the front end's element factory makes a plain stand-in element
-// for each such block of a description (its name, group, flags and the state these calls keep), so that the pages
-// hold every element the front end names and the calls below have something to act on.
+// The front end's calls on the list boxes, horizontal scroll bars and key-name boxes of its pages, in one place:
+// each takes the element as the page holds it and does nothing (or answers empty) when it is missing or of
+// another class, so a modded description cannot make the front end act on the wrong element.
 #pragma once
 #include <string>
-#include <vector>
-
-#include "gui/MenuElementFactory.h"
-#include "kernel/Types.h"
 
 class cMenuObject;
 
-// Makes the stand-ins, and every other type as the default factory does.
-class cFrontEndElementFactory : public cMenuElementFactory {
- public:
-  cMenuObject* Create(cMenuPage* page, int type, const void* desc) override;
-  void AddItem(cMenuObject* listBox, const char* row, int value) override;
-};
-
-// List box: rows of blank-separated columns, each with a tag, a value and a highlight flag.
+// List box: rows of blank-separated columns, each with a tag, a value and a highlight (selectable) flag.
 void ListClear(cMenuObject* list);
 // 0 when a row with the same first column exists (compared without regard to case), else 1.
 int ListAddItem(cMenuObject* list, const char* row, const char* tag, int value, int highlight);

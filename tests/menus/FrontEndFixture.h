@@ -15,6 +15,7 @@
 #include "kernel/Function.h"
 #include "kernel/GameEngine.h"
 #include "menus/GameMenu.h"
+#include "menus/MenuControls.h"
 #include "kernel/Variables.h"
 #include "kernel/WinProcList.h"
 #include "platform/d3d8/RecordingDevice.h"

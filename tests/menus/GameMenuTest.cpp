@@ -10,6 +10,7 @@
 #include "gui/Layer.h"
 #include "gui/MenuFlags.h"
 #include "gui/MenuUtils.h"
+#include "gui/PropertiesPanel.h"
 #include "gui/TextManager.h"
 #include "kernel/CommandLine.h"
 #include "kernel/Variables.h"
@@ -70,7 +71,7 @@ TEST_F(cFrontEndTest, AFirstStartWritesTheDefaultSettingsAndShowsTheProfileManag
   EXPECT_EQ(Caption(SLOT_SOUND, "txtMasterVMonitor"), "100%");
   EXPECT_EQ(Caption(SLOT_SOUND, "txtSoundQualityMonitor"), Text(menu->AppliedSettings.soundQuality ? "a55" : "a54"));
   EXPECT_FLOAT_EQ(cVariables::GetFloat("Graphics.Gamma"), 1.0f);
-  EXPECT_EQ(Caption(SLOT_CREATE_SERVER_S1, "InputServerName"), "<no label>") << "an input box stand-in";
+  EXPECT_EQ(Caption(SLOT_CREATE_SERVER_S1, "InputServerName"), menu->UserName) << "the host's name starts as the user's";
 }
 
 TEST_F(cFrontEndTest, StoredSoundDevicesGiveWayToWhatTheMachineOffers) {
@@ -511,6 +512,32 @@ TEST_F(cFrontEndTest, OneControlEventAFrameLowerSlotFirst) {
   EXPECT_EQ(recording->events, (std::vector<std::string>{"Quit", "UseProfile"}));
   menu->Update();
   EXPECT_EQ(recording->events.size(), 2u);
+}
+
+// The menu editor works on the page the menu shows: from the start, after a handler changed it, and after the scene
+// task opened one; its selection does not outlive the pages.
+TEST_F(cFrontEndTest, TheMenuEditorFollowsThePageShown) {
+  Start();
+  cVariables::UnregisterAVar("Menu.Editor");
+  StartMenu();
+  EXPECT_EQ(EditedMenuPage, menu->Pages[SLOT_PROFILE_MANAGER]);
+  EXPECT_EQ(cVariables::GetInt("Menu.Editor"), 0) << "created closed";
+  EXPECT_EQ(MenuEditorPage->GetName(), std::string("Editor"));
+  EXPECT_EQ(ActiveGameMenu, menu.get());
+
+  menu->ShowPage(SLOT_OPTIONS_MAIN);
+  EXPECT_EQ(EditedMenuPage, menu->Pages[SLOT_PROFILE_MANAGER]) << "refilled once a frame";
+  menu->Update();
+  EXPECT_EQ(EditedMenuPage, menu->Pages[SLOT_OPTIONS_MAIN]);
+  menu->OpenPage(SLOT_VIDEO);
+  menu->Update();
+  EXPECT_EQ(EditedMenuPage, menu->Pages[SLOT_VIDEO]);
+
+  EditorSelectedElement = Element(SLOT_VIDEO, "GammaScroll");
+  menu->Done();
+  EXPECT_EQ(EditedMenuPage, nullptr);
+  EXPECT_EQ(EditorSelectedElement, nullptr);
+  EXPECT_EQ(ActiveGameMenu, nullptr);
 }
 
 TEST_F(cFrontEndTest, CreditsStopOnAnyKeyAndWrapAround) {
