@@ -412,13 +412,20 @@ void cMenuControll::EndPageBody() {
 }
 
 void cMenuControll::PageBody(sMenuLoadState& in) {
+  bool advance = true;
   while (!in.Is("END")) {
-    if (!in.Next()) break;
+    if (advance && !in.Next()) break;
+    advance = true;
     if (in.Is("#include")) {
       if (!in.Next()) break;
       Load(in.Token(), page, in.depth + 1);
       if (!in.Next()) break;
-    } else if (in.Is("label_vertical_align")) {
+      // The token after the include is read like any other, so a "{ ... }" block or another include right after
+      // it is not lost.
+      advance = false;
+      continue;
+    }
+    if (in.Is("label_vertical_align")) {
       if (!in.Next()) break;
       if (page) page->SetLabelAlignDefault(MenuTextToInt(in.Token()));
     } else if (in.Is("firstfocus")) {

@@ -260,6 +260,18 @@ TEST_F(LoaderTest, IncludesHaveTheirOwnLanguage) {
   EXPECT_STREQ(controll->languageFile, "b.lng");
 }
 
+TEST_F(LoaderTest, WhatFollowsAnIncludeInAPageIsRead) {
+  Load({{"menu.dat", "BEGIN P\n #include a.dat\n { label Braced }\n #include b.dat\n #include c.dat\n"
+                     " firstfocus Braced\n button Bare }\nEND\n"},
+        {"a.dat", "INC_BEGIN\n { label FromA }\nEND\n"},
+        {"b.dat", "INC_BEGIN\n { label FromB }\nEND\n"},
+        {"c.dat", "INC_BEGIN\n { label FromC }\nEND\n"}});
+  for (const char* name : {"FromA", "Braced", "FromB", "FromC", "Bare"}) {
+    ASSERT_NE(Made(name), nullptr) << name;
+    EXPECT_EQ(Made(name)->page, controll->Page("P")) << name;
+  }
+}
+
 TEST_F(LoaderTest, StickyAndResetFieldsByType) {
   Load({{"menu.dat", "BEGIN P\n { textmanager T1 x_pos 5 rows 3 }\n { textmanager T2 y_pos 1 }\n"
                      " { inputbox I1 lengthlimit 20 }\n { label L1 lengthlimit 20 }\n { label L2 }\n"
