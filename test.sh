@@ -7,6 +7,8 @@ root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/deps.sh"
 jobs=$(nproc)
 export CCACHE_DIR=${CCACHE_DIR:-$root/.ccache}
+# The test programs use a precompiled header; the cache may reuse objects built with it.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 
 start=$SECONDS
 stamp() { echo "== $1 ($((SECONDS - start)) s)"; }
@@ -19,7 +21,7 @@ if [ "${RAVX_SKIP_SANITIZE:-0}" != 1 ]; then
   stamp "sanitizer build"
   # The drawing tests run in the first build only: the GL driver itself is not built for the sanitizers.
   CC=clang CXX=clang++ "$root/scripts/build.sh" build-asan -DRAVX_TESTS=ON -DRAVX_BENCH=OFF -DRAVX_GL_TESTS=OFF \
-    -DRAVX_SANITIZE=ON -DRAVX_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
+    -DRAVX_SANITIZE=ON -DRAVX_FUZZ=ON -DRAVX_FUZZ_SECONDS=12 -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
     -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
   stamp "sanitizer tests"
   # Leak checking is on; the suppressions for system libraries come with the tests' environment (cmake/Ravx.cmake).
