@@ -7,8 +7,6 @@ root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/deps.sh"
 jobs=$(nproc)
 export CCACHE_DIR=${CCACHE_DIR:-$root/.ccache}
-# The test programs use a precompiled header; the cache may reuse objects built with it.
-export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 
 start=$SECONDS
 stamp() { echo "== $1 ($((SECONDS - start)) s)"; }

@@ -59,8 +59,6 @@ function(ravx_test)
   endif()
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} test_common GTest::gtest)
-  # The test framework's header is most of a small test file's compile time: each test program compiles it once.
-  target_precompile_headers(${A_NAME} PRIVATE <gtest/gtest.h>)
   if(NOT A_NO_MAIN)
     target_link_libraries(${A_NAME} PRIVATE GTest::gtest_main)
   endif()
