@@ -202,6 +202,14 @@ void Adopt(cMenuObject* e) {
   FillEditorElementLists();
 }
 
+// The copy takes the first free "<base>N" name and the edited page.
+template <class Desc>
+Desc& ForCopy(Desc& d, const char* base) {
+  FindFreeElementName(base, d.name, sizeof d.name);
+  d.page = EditedMenuPage;
+  return d;
+}
+
 void Duplicate() {
   cMenuObject* e = Selected();
   if (!e) return;
@@ -210,38 +218,33 @@ void Duplicate() {
     case MENU_TYPE_LABEL:
     case MENU_TYPE_INPUTBOX: {
       sLabelDesc d = GetLabelDesc(e);
-      FindFreeElementName("Label", d.name, sizeof d.name);
-      d.page = EditedMenuPage;
+      ForCopy(d, "Label");
       copy = EditedMenuPage->AddLabel(d);  // an input box is copied as a label
       break;
     }
     case MENU_TYPE_IMAGE: {
       sImageDesc d = GetImageDesc(e);
-      FindFreeElementName("Image", d.name, sizeof d.name);
-      d.page = EditedMenuPage;
+      ForCopy(d, "Image");
       copy = EditedMenuPage->AddImage(d);
       break;
     }
     case MENU_TYPE_BUTTON: {
       sButtonDesc d = GetButtonDesc(e);
-      FindFreeElementName("Button", d.name, sizeof d.name);
       CopyTextField(d.mask, "<NONE>");
-      d.page = EditedMenuPage;
+      ForCopy(d, "Button");
       copy = EditedMenuPage->AddButton(d);
       break;
     }
     case MENU_TYPE_IMAGEGRID: {
       sImageGridDesc d = GetImageGridDesc(e);
-      FindFreeElementName("ImageGrid", d.name, sizeof d.name);
-      d.page = EditedMenuPage;
+      ForCopy(d, "ImageGrid");
       copy = EditedMenuPage->AddImageGrid(d);
       break;
     }
     case MENU_TYPE_LISTBOX: {
       sListBoxDesc d = GetListBoxDesc(e);
-      FindFreeElementName("ListBox", d.name, sizeof d.name);
       d.scrollBarName[0] = 0;  // the copy scrolls with no bar
-      d.page = EditedMenuPage;
+      ForCopy(d, "ListBox");
       copy = EditedMenuPage->AddListBox(d);
       break;
     }
@@ -249,17 +252,15 @@ void Duplicate() {
     case MENU_TYPE_H_SCROLLBAR: {
       const bool vertical = e->GetType() == MENU_TYPE_SCROLLBAR;
       sScrollBarDesc d = vertical ? GetScrollBarDesc(e) : GetHScrollBarDesc(e);
-      FindFreeElementName("ScrollBar", d.name, sizeof d.name);
-      d.page = EditedMenuPage;
+      ForCopy(d, "ScrollBar");
       copy = vertical ? static_cast<cMenuObject*>(EditedMenuPage->AddScrollBar(d))
                       : static_cast<cMenuObject*>(EditedMenuPage->AddHScrollBar(d));
       break;
     }
     case MENU_TYPE_FRAME: {
       sFrameDesc d = GetFrameDesc(e);
-      FindFreeElementName("FrameBox", d.name, sizeof d.name);
       d.color = 0xFFFFFFFF;
-      d.page = EditedMenuPage;
+      ForCopy(d, "FrameBox");
       copy = cMenuElementFactory::Default().Create(EditedMenuPage, MENU_TYPE_FRAME, &d);
       break;
     }
