@@ -70,6 +70,7 @@ struct sDialog {
   sScrollBar vscroll;
   bool enabled = true;
   bool modal = false;
+  unsigned modalRun = 0;  // numbers the modal runs from 1, never reused (a handle can be); 0 for a modeless dialog
   bool ended = false;
   INT_PTR result = 0;
   HFONT font = nullptr;

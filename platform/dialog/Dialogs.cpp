@@ -20,6 +20,7 @@ struct sModel final : cWindowHost {
   std::vector<std::unique_ptr<sDialog>> dialogs;
   std::map<HWND, sControl*> controls;
   int modalDepth = 0;
+  unsigned modalRuns = 0;
 
   HWND CreateChild(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height,
                    HWND parent, LONG_PTR id, HINSTANCE instance, void* param) override;
@@ -262,6 +263,7 @@ HWND CreateFromTemplate(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
   d.fontPixels = d.base.y;
   d.menu = t->menu;
   d.modal = modal;
+  if (modal) d.modalRun = ++model.modalRuns;
   const RECT r = DialogUnitsToPixels({t->x, t->y, t->cx, t->cy}, d.base);
   d.rect = r;
   d.window = NewWindow(DialogWindowProc, t->style, 0, instance, d.owner, 0);

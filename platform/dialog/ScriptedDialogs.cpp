@@ -28,22 +28,26 @@ bool cScriptedDialogs::Enter(HWND d) { return Deliver(PressEnter(d)); }
 bool cScriptedDialogs::Escape(HWND d) { return Deliver(PressEscape(d)); }
 bool cScriptedDialogs::Close(HWND d) { return Deliver(RequestClose(d)); }
 
+void cScriptedDialogs::Destroyed(sDialog& dialog) {
+  seen.erase(std::remove(seen.begin(), seen.end(), dialog.modalRun), seen.end());
+}
+
+// A run is known by its number: the next dialog may get the handle of one just destroyed.
 void cScriptedDialogs::ModalFrame(sDialog& dialog) {
   const HWND window = dialog.window;
-  scripted.erase(std::remove_if(scripted.begin(), scripted.end(), [](HWND w) { return !DialogOf(w); }),
-                 scripted.end());
-  const bool first = std::find(scripted.begin(), scripted.end(), window) == scripted.end();
-  if (first && !scripts.empty()) {
-    scripted.push_back(window);
-    ++modalRuns;
-    Script script = std::move(scripts.front());
-    scripts.pop_front();
-    script(window);
+  if (std::find(seen.begin(), seen.end(), dialog.modalRun) != seen.end()) {
+    RequestClose(window);
     return;
   }
-  if (first) ++modalRuns;
-  scripted.push_back(window);
-  RequestClose(window);
+  seen.push_back(dialog.modalRun);
+  ++modalRuns;
+  if (scripts.empty()) {
+    RequestClose(window);
+    return;
+  }
+  Script script = std::move(scripts.front());
+  scripts.pop_front();
+  script(window);
 }
 
 std::optional<std::string> cScriptedDialogs::ChooseFile(const sFileRequest& request) {

@@ -39,6 +39,7 @@ class cScriptedDialogs final : public cDialogBackend {
   std::vector<sColourRequest> colourRequests;
   int modalRuns = 0;
 
+  void Destroyed(sDialog& dialog) override;
   void ModalFrame(sDialog& dialog) override;
   std::optional<std::string> ChooseFile(const sFileRequest& request) override;
   std::optional<COLORREF> ChooseColour(sColourRequest& request) override;
@@ -49,7 +50,7 @@ class cScriptedDialogs final : public cDialogBackend {
   std::deque<Script> scripts;
   std::deque<std::optional<std::string>> fileAnswers;
   std::deque<std::optional<COLORREF>> colourAnswers;
-  std::vector<HWND> scripted;  // modal dialogs whose script has run
+  std::vector<unsigned> seen;  // the live modal runs that took their script (or found none)
 };
 
 }  // namespace platform::dialog
