@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "kernel/Random.h"
@@ -29,6 +30,10 @@ struct sLink {
   float loss, duplicate, reorder;
   u32 sequenceStart, reliableStart;
 };
+
+// Printed by name: the test runner puts the printed value into each case's name, which must not change from run to
+// run (the default printer shows the name pointer's address).
+void PrintTo(const sLink& l, std::ostream* os) { *os << l.name; }
 
 class LossyLink : public ::testing::TestWithParam<sLink> {};
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "physics/PhEngine.h"
@@ -174,6 +176,17 @@ struct sDropCase {
   bool turned;
 };
 
+// The test runner puts the printed value into each case's name; the default printer shows the raw bytes, padding
+// included, which differ from run to run.
+void PrintTo(const sDropCase& c, std::ostream* os) {
+  *os << c.spacing << " m " << (c.turned ? "turned" : "level");
+}
+
+std::string DropCaseName(const testing::TestParamInfo<sDropCase>& info) {
+  std::string name = std::to_string(int(info.param.spacing * 10.0f + 0.5f)) + "dm";
+  return name + (info.param.turned ? "Turned" : "Level");
+}
+
 // Boxes dropped on the hill field: unturned ones at 3 m and 5 m spacing land with corners exactly on the level's
 // shared edges and vertices; turned ones meet every kind of contact. None may end up under the surface.
 class HillDrop : public testing::TestWithParam<sDropCase> {};
@@ -212,4 +225,5 @@ TEST_P(HillDrop, NoBodyEndsBelowTheGround) {
 INSTANTIATE_TEST_SUITE_P(Spacings, HillDrop,
                          testing::Values(sDropCase{1.4f, true}, sDropCase{2.5f, true}, sDropCase{3.0f, true},
                                          sDropCase{5.0f, true}, sDropCase{1.4f, false}, sDropCase{2.5f, false},
-                                         sDropCase{3.0f, false}, sDropCase{5.0f, false}));
+                                         sDropCase{3.0f, false}, sDropCase{5.0f, false}),
+                         DropCaseName);
