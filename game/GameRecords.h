@@ -7,6 +7,7 @@
 #include "kernel/Matrix.h"
 #include "kernel/Types.h"
 #include "kernel/Vector.h"
+#include "physics/CarSeats.h"  // seat indexes; the seat masks hold CarSeatBit(seat)
 
 class cObjectControl;
 class cHKControl;
@@ -38,15 +39,6 @@ enum eWeaponType { WEAPON_TYPE_AUTOMATE = 0, WEAPON_TYPE_HALFAUTOMATE = 1, WEAPO
 // States of a record that needs a world object.
 enum eRecordState { RECORD_RELEASED = 0, RECORD_TO_REMOVE = 1, RECORD_WAITING = 2, RECORD_BUILT = 3 };
 
-// Seats, as bits of a vehicle's seat masks.
-constexpr int CAR_DRIVER = 1;
-constexpr int CAR_GUNNER = 2;
-constexpr int CAR_PASSANGER1 = 4;
-constexpr int CAR_PASSANGER2 = 8;
-constexpr int CAR_PASSANGER3 = 16;
-constexpr int CAR_PASSANGER4 = 32;
-constexpr int CAR_PASSANGER5 = 64;
-constexpr int CAR_PASSANGER6 = 128;
 
 struct sWeaponRecord;
 struct sSoldierRecord;

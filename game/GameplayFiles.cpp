@@ -28,7 +28,7 @@ constexpr sWeaponTypeWord WeaponTypes[] = {
 
 struct sSeatWord {
   const char* word;
-  int bit;
+  int seat;
 };
 constexpr sSeatWord SeatWords[] = {
     {"CAR_DRIVER", CAR_DRIVER},         {"CAR_GUNNER", CAR_GUNNER},         {"CAR_PASSANGER1", CAR_PASSANGER1},
@@ -303,7 +303,7 @@ void ReadVehicleGameplay(cFileParser& p, sVehicleRecord* v, bool full, const cha
       } else if (TokenIs(p, "Protect")) {
         if (!p.GetToken(true) || !full) continue;
         for (const sSeatWord& s : SeatWords)
-          if (TokenIs(p, s.word)) v->protectedSeats |= s.bit;
+          if (TokenIs(p, s.word)) v->protectedSeats |= CarSeatBit(s.seat);
       } else if (TokenIs(p, "RotateWeapon")) {
         float degrees = 0;
         if (ReadGameplayFloat(p, degrees, GAMEPLAY_FLOAT_LIMIT, who, "RotateWeapon", path))

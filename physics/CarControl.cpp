@@ -303,7 +303,7 @@ void cCarControl::SetDriverId(bool master) {
 }
 
 bool cCarControl::SetPassanger(cObjectControl* soldier, car_passanger seat) {
-  if (!soldier || seat < 0 || seat >= CAR_SEATS || !(seatMask & (1u << seat)) || seats[seat]) return false;
+  if (!soldier || seat < 0 || seat >= CAR_SEATS || !(seatMask & unsigned(CarSeatBit(seat))) || seats[seat]) return false;
   // The soldier's side: its body rides in this car.
   if (!soldier->SetVehicle(body)) return false;
   seats[seat] = soldier;

@@ -3,6 +3,7 @@
 // nitro), starts and stops the engine, shifts gears, and keeps the eight seats.
 #pragma once
 #include "kernel/Function.h"
+#include "physics/CarSeats.h"
 #include "physics/ObjectControl.h"
 
 class cEngine;
@@ -11,7 +12,6 @@ class cNetBuffer;
 class cPhCar;
 class cPhWheel;
 
-enum car_passanger { CAR_DRIVER = 0, CAR_GUNNER = 1, CAR_SEATS = 8 };
 enum CarCurves {
   CAR_STEER_ANGLE,
   CAR_STEER_SPEED,
