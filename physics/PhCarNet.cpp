@@ -114,11 +114,14 @@ void cPhCar::Explode() {
 void cPhCar::PackNetState() {
   if (!(id & PH_ID_NETMAIN)) return;
   if (!netRegistered) {
-    netClient = ActiveNetClient();
-    if (netClient) netClient->AddInteligentObject(&network);
     network.SetEnable(true);
     network.SetID(int(id & 0xFF));
-    netRegistered = true;
+    // Registered only once the client takes it: a pack while no client runs tries again at the next one.
+    if (cNetClient* client = ActiveNetClient()) {
+      client->AddInteligentObject(&network);
+      netClient = client;
+      netRegistered = true;
+    }
   }
   cCarControl* control = Control();
   const bool resend = control && control->TakeNetRefresh();

@@ -16,6 +16,7 @@
 #include "physics/PhysicsEvents.h"
 #include "tests/physics/CarFixtures.h"
 #include "tests/physics/PhysicsFixtures.h"
+#include "tests/physics/RunningClient.h"
 
 namespace {
 using test::posted;
@@ -232,7 +233,22 @@ TEST_F(CarLife, SoldierDamageScaledByItsExposureToTheBlast) {
   world.DeleteObject(soldier->id);
 }
 
+// Without a running client the car stays unregistered and asks again at each pack; a client that then runs takes it.
+TEST_F(CarLife, RegistersWithTheClientOnlyWhileOneRuns) {
+  car->id |= PH_ID_NETMAIN;
+  car->CreateWheels(4);
+  car->PackNetState();
+  car->PackNetState();
+  EXPECT_FALSE(car->netRegistered);
+  EXPECT_EQ(car->netClient, nullptr);
+  test::cRunningClient client;
+  car->PackNetState();
+  EXPECT_TRUE(car->netRegistered);
+  EXPECT_EQ(car->netClient, &client.session.client);
+}
+
 TEST_F(CarLife, PackSendsTheChangedGroupsAndEverythingOnAResend) {
+  test::cRunningClient client;
   car->id |= PH_ID_NETMAIN;
   car->CreateWheels(4);
   cCarControl* control = car->Control();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "physics/PhBullet.h"
+#include "tests/physics/RunningClient.h"
 #include "tests/physics/SoldierFixtures.h"
 
 using test::sBarracks;
@@ -213,6 +214,19 @@ TEST(PhHumanNet, CopyFollowsTheWalkTheShotsAndTheHealing) {
   p.owner->damage = 10;
   p.Step();
   EXPECT_FLOAT_EQ(p.copy->damage, 10);
+}
+
+// Without a running client the soldier stays unregistered and asks again at each pack; a client that then runs
+// takes it.
+TEST(PhHumanNet, RegistersWithTheClientOnlyWhileOneRuns) {
+  sBarracks b;
+  cPhHuman* s = b.Soldier(1, cVector(0, 0, 0));
+  s->PackState();
+  s->PackState();
+  EXPECT_FALSE(s->IsRegistered());
+  test::cRunningClient client;
+  s->PackState();
+  EXPECT_TRUE(s->IsRegistered());
 }
 
 TEST(PhHumanNet, HostileRecordsAreDroppedWithNothingApplied) {
