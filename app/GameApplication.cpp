@@ -184,6 +184,18 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int) {
                local ? local->tm_mon + 1 : 0, local ? local->tm_mday : 0, local ? local->tm_hour : 0,
                local ? local->tm_min : 0);
   cFileManager::Init(true);
+  // A line that is no whole session request is refused with its reason, where a user sees it and in the log.
+  const std::string problem = CheckCommandLine(commandLine);
+  if (problem == COMMAND_LINE_HELP) {
+    std::fputs(CommandLineUsage().c_str(), stdout);
+    return 0;
+  }
+  if (!problem.empty()) {
+    const std::string line = "Ravx: " + problem;
+    logWrite("%s", line.c_str());
+    std::fprintf(stderr, "%s\n%s", line.c_str(), CommandLineUsage().c_str());
+    return -1;
+  }
   if (!ParseCommandLine(commandLine)) return -1;
   logWrite("%s", "");
   Application.Init();

@@ -1,9 +1,11 @@
 #include "kernel/CommandLine.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <iterator>
 #include <vector>
 
 #include "kernel/FileParser.h"
@@ -24,26 +26,41 @@ struct sOption {
   size_t textSize;
   s32* number;
   u8* flag;
+  const char* argument;  // for the usage
+  const char* meaning;
 };
 
 sCommandLineOptions& O = CommandLineOptions;
 const sOption Options[] = {
-    {"-profile", VALUE_TEXT, O.ProfileName, sizeof O.ProfileName, nullptr, nullptr},
-    {"-server", VALUE_TEXT, O.ServerName, sizeof O.ServerName, nullptr, &O.ServerFlag},
-    {"-gamemode", VALUE_NUMBER, nullptr, 0, &O.GameMode, nullptr},
-    {"-maps", VALUE_TEXT, O.MapList, sizeof O.MapList, nullptr, nullptr},
-    {"-dedicated", VALUE_NONE, nullptr, 0, nullptr, &O.DedicatedFlag},
-    {"-maxplayers", VALUE_NUMBER, nullptr, 0, &O.MaxPlayers, nullptr},
-    {"-respawntime", VALUE_NUMBER, nullptr, 0, &O.RespawnTime, nullptr},
-    {"-bots", VALUE_NONE, nullptr, 0, nullptr, &O.BotsFlag},
-    {"-botskills", VALUE_NUMBER, nullptr, 0, &O.BotSkill, nullptr},
-    {"-teambalancing", VALUE_NUMBER, nullptr, 0, &O.TeamBalancing, nullptr},
-    {"-minplayers", VALUE_NUMBER, nullptr, 0, &O.MinPlayers, nullptr},
-    {"-timelimit", VALUE_NUMBER, nullptr, 0, &O.TimeLimit, nullptr},
-    {"-fraglimit", VALUE_NUMBER, nullptr, 0, &O.FragLimit, nullptr},
-    {"-scorelimit", VALUE_NUMBER, nullptr, 0, &O.FragLimit, nullptr},
-    {"-join", VALUE_TEXT, O.JoinAddress, sizeof O.JoinAddress, nullptr, nullptr},
+    {"-profile", VALUE_TEXT, O.ProfileName, sizeof O.ProfileName, nullptr, nullptr, "<name>",
+     "the player profile, loaded or made (up to 15 characters)"},
+    {"-server", VALUE_TEXT, O.ServerName, sizeof O.ServerName, nullptr, &O.ServerFlag, "<name>",
+     "host a game under this server name (up to 15 characters); needs -maps"},
+    {"-gamemode", VALUE_NUMBER, nullptr, 0, &O.GameMode, nullptr, "<n>",
+     "0 Domination, 1 Mission, 2 Team Deathmatch (default 0)"},
+    {"-maps", VALUE_TEXT, O.MapList, sizeof O.MapList, nullptr, nullptr, "\"<n n ...>\"",
+     "the map cycle: scene numbers 0-19 separated by blanks"},
+    {"-dedicated", VALUE_NONE, nullptr, 0, nullptr, &O.DedicatedFlag, "", "host without a player of its own"},
+    {"-maxplayers", VALUE_NUMBER, nullptr, 0, &O.MaxPlayers, nullptr, "<n>", "most players, up to 32 (default 30)"},
+    {"-respawntime", VALUE_NUMBER, nullptr, 0, &O.RespawnTime, nullptr, "<seconds>",
+     "time between respawn waves (default 15)"},
+    {"-bots", VALUE_NONE, nullptr, 0, nullptr, &O.BotsFlag, "", "fill the teams with bots"},
+    {"-botskills", VALUE_NUMBER, nullptr, 0, &O.BotSkill, nullptr, "<n>", "the bots' skill (default 1)"},
+    {"-teambalancing", VALUE_NUMBER, nullptr, 0, &O.TeamBalancing, nullptr, "<tenths>",
+     "the green side's share of the bots (default 5)"},
+    {"-minplayers", VALUE_NUMBER, nullptr, 0, &O.MinPlayers, nullptr, "<n>", "the number of bots with -bots (default 24)"},
+    {"-timelimit", VALUE_NUMBER, nullptr, 0, &O.TimeLimit, nullptr, "<minutes>", "time limit (default 0: none)"},
+    {"-fraglimit", VALUE_NUMBER, nullptr, 0, &O.FragLimit, nullptr, "<n>", "frag limit (default 0: none)"},
+    {"-scorelimit", VALUE_NUMBER, nullptr, 0, &O.FragLimit, nullptr, "<n>", "the same as -fraglimit"},
+    {"-join", VALUE_TEXT, O.JoinAddress, sizeof O.JoinAddress, nullptr, nullptr, "<address>",
+     "join the server at this address (up to 63 characters)"},
 };
+
+const sOption* FindOption(const std::string& token) {
+  for (const sOption& o : Options)
+    if (platform::EqualNoCase(token, o.name)) return &o;
+  return nullptr;
+}
 
 void SetDefaults() {
   std::memset(&O, 0, sizeof O);
@@ -96,9 +113,7 @@ bool ParseCommandLine(const char* text) {
   const std::vector<std::string> tokens = Tokens(text);
   SetDefaults();
   for (size_t i = 0; i < tokens.size(); ++i) {
-    const sOption* option = nullptr;
-    for (const sOption& o : Options)
-      if (platform::EqualNoCase(tokens[i], o.name)) option = &o;
+    const sOption* option = FindOption(tokens[i]);
     if (!option) continue;
     if (option->flag) *option->flag = 1;
     if (option->value == VALUE_NONE) continue;
@@ -117,6 +132,50 @@ bool ParseCommandLine(const char* text) {
       O.ProfileName[0] && (O.ServerFlag ? O.ServerName[0] && O.MapList[0] : O.JoinAddress[0] != 0);
   if (accepted) CommandLineSession = 1;
   return accepted;
+}
+
+const char* const COMMAND_LINE_HELP = "help";
+
+std::string CheckCommandLine(const char* text) {
+  if (!text || !*text) return "";
+  const std::vector<std::string> tokens = Tokens(text);
+  if (tokens.empty()) return "a command line of blanks starts no session";
+  for (const std::string& t : tokens)
+    if (t == "--help" || t == "-h") return COMMAND_LINE_HELP;
+  bool given[std::size(Options)] = {};
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const sOption* option = FindOption(tokens[i]);
+    if (!option) return "unknown argument \"" + tokens[i] + "\"";
+    given[option - Options] = true;
+    if (option->value == VALUE_NONE) continue;
+    if (i + 1 >= tokens.size() || tokens[i + 1].empty())
+      return "\"" + tokens[i] + "\" needs a value: " + option->argument;
+    ++i;
+  }
+  // What is given is well formed; the session it asks for must be whole.
+  const auto has = [&](const char* name) { return given[FindOption(name) - Options]; };
+  if (!has("-profile")) return "\"" + tokens[0] + "\" starts no session without \"-profile <name>\"";
+  if (has("-server")) return has("-maps") ? "" : "\"-server\" needs \"-maps <scene numbers>\" as well";
+  if (!has("-join"))
+    return "\"-profile\" alone starts no session: add \"-join <address>\", or \"-server <name>\" with \"-maps\"";
+  return "";
+}
+
+std::string CommandLineUsage() {
+  std::string usage =
+      "Usage: Ravx [session arguments]\n"
+      "Without arguments the game starts in its menus. A session on the command line starts at once:\n"
+      "  host: Ravx -profile <name> -server <name> -maps \"<n n ...>\" [-dedicated] [settings]\n"
+      "  join: Ravx -profile <name> -join <address>\n"
+      "Arguments:\n";
+  for (const sOption& o : Options) {
+    char line[200];
+    const std::string head = std::string(o.name) + (o.argument[0] ? " " : "") + o.argument;
+    std::snprintf(line, sizeof line, "  %-26s %s\n", head.c_str(), o.meaning);
+    usage += line;
+  }
+  usage += "  -h, --help                 this text\n";
+  return usage;
 }
 
 std::string JoinArguments(int argc, const char* const* argv) {

@@ -30,6 +30,14 @@ extern u8 CommandLineSession;
 // Fills CommandLineOptions; false when the line is not acceptable. An empty line is accepted and touches nothing.
 bool ParseCommandLine(const char* text);
 
+// The program's own check before it starts: a line that is empty or a whole session request gives "", --help or
+// -h anywhere gives COMMAND_LINE_HELP, anything else one line naming the first unknown or incomplete argument
+// (ParseCommandLine alone skips unknown tokens and refuses a partial session without a word).
+extern const char* const COMMAND_LINE_HELP;
+std::string CheckCommandLine(const char* text);
+// The session arguments and what each takes, one per line.
+std::string CommandLineUsage();
+
 // One command-line text from the program's arguments; an argument with blanks (or an empty one) is quoted so that
 // the tokenizer reads it as one token. ParseCommandLine given this very text takes the arguments as they came, so
 // one that holds both quote marks stays whole.

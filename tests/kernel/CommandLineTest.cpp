@@ -98,3 +98,52 @@ TEST(CommandLineTest, ArgumentsAreJoinedWithQuotesWhereTheTokenizerWouldSplit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program's own check names the first argument it cannot use, and passes exactly the whole sessions.
+TEST(CommandLineTest, CheckNamesWhatIsUnknownOrIncomplete) {
+  const struct {
+    const char* line;
+    const char* problem;  // a part of the line given back; "" for none
+  } cases[] = {
+      {"", ""},
+      {"-profile p -join 10.0.0.1", ""},
+      {"-Profile Joe -SERVER Srv -maps \"1 2\" -dedicated -bots -maxplayers 8", ""},
+      {"--help", COMMAND_LINE_HELP},
+      {"-profile p -join a -h", COMMAND_LINE_HELP},
+      {"-bogus", "unknown argument \"-bogus\""},
+      {"-windowed", "unknown argument \"-windowed\""},
+      {"-profile p -join a junk", "unknown argument \"junk\""},
+      {"-profile Player", "\"-profile\" alone starts no session"},
+      {"-profile", "\"-profile\" needs a value"},
+      {"-profile p -join", "\"-join\" needs a value"},
+      {"-profile \"\" -join a", "\"-profile\" needs a value"},
+      {"-join a", "\"-join\" starts no session without \"-profile <name>\""},
+      {"-dedicated -bots", "\"-dedicated\" starts no session without \"-profile <name>\""},
+      {"-profile Joe -server Srv", "\"-server\" needs \"-maps <scene numbers>\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string problem = CheckCommandLine(c.line);
+    if (!c.problem[0]) {
+      EXPECT_EQ(problem, "");
+      EXPECT_TRUE(ParseCommandLine(c.line));
+    } else if (c.problem == COMMAND_LINE_HELP) {
+      EXPECT_EQ(problem, COMMAND_LINE_HELP);
+    } else {
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+      EXPECT_EQ(problem.find('\n'), std::string::npos);
+    }
+  }
+}
+
+TEST(CommandLineTest, UsageNamesEverySessionArgumentWithWhatItTakes) {
+  const std::string usage = CommandLineUsage();
+  for (const char* line : {"-profile <name>", "-server <name>", "-maps \"<n n ...>\"", "-join <address>",
+                           "-dedicated ", "-maxplayers <n>", "-gamemode <n>", "-bots ", "-timelimit <minutes>",
+                           "-h, --help"})
+    EXPECT_NE(usage.find(line), std::string::npos) << line << "\n" << usage;
+}
+
+}  // namespace

@@ -21,6 +21,7 @@ struct sRun {
   int code;
   std::string log;
   std::string err;
+  std::string out;
 };
 
 // A folder with the program, its plug-in and the build's packs, ready to run; a case then removes or replaces
@@ -40,9 +41,10 @@ class RavxTest : public testing::Test {
                                 "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen RAVX_REGISTRY='" +
                                 folder + "/registry.txt' ./Ravx " + args + " >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
-    sRun run{WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status, "", ""};
+    sRun run{WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status, "", "", ""};
     if (fs::exists(folder + "/debug.log")) run.log = test::ReadFile(folder + "/debug.log");
     run.err = test::ReadFile(folder + "/err.txt");
+    run.out = test::ReadFile(folder + "/out.txt");
     return run;
   }
   test::cTempDir dir;
@@ -184,12 +186,39 @@ TEST_F(RavxTest, ALogoOfTheRightSizeThatIsNoVideoIsSkipped) {
   ExpectInOrder(run.log, {"< Start Main >", "< End >"});
 }
 
-TEST_F(RavxTest, BadCommandLineEndsAfterTheBanner) {
-  const sRun run = Run("-profile Joe -server Srv");
-  EXPECT_EQ(run.code, 255);
-  EXPECT_NE(run.log.find("---\tCmd line  : -profile Joe -server Srv\n"), std::string::npos) << run.log;
-  EXPECT_EQ(run.log.find("< Initializing >"), std::string::npos);
-  EXPECT_TRUE(run.err.empty()) << run.err;
+// Help goes to standard output; an argument that is no part of a whole session is named on standard error and in
+// the log, and the program ends after its banner.
+TEST_F(RavxTest, CommandLineHelpAndRefusals) {
+  for (const char* args : {"--help", "-h"}) {
+    SCOPED_TRACE(args);
+    const sRun run = Run(args);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out.rfind("Usage: Ravx", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("-join <address>"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.err.empty()) << run.err;
+    EXPECT_EQ(run.log.find("< Initializing >"), std::string::npos);
+  }
+  const struct {
+    const char* args;
+    const char* line;
+  } refused[] = {
+      {"-bogus", "Ravx: unknown argument \"-bogus\""},
+      {"-windowed", "Ravx: unknown argument \"-windowed\""},
+      {"-profile Player", "Ravx: \"-profile\" alone starts no session"},
+      {"-profile Joe -server Srv", "Ravx: \"-server\" needs \"-maps <scene numbers>\" as well"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.args);
+    const sRun run = Run(c.args);
+    EXPECT_NE(run.code, 0);
+    EXPECT_EQ(run.err.rfind(c.line, 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("Usage: Ravx"), std::string::npos) << run.err;
+    const std::string firstLine = run.err.substr(0, run.err.find('\n'));
+    EXPECT_NE(run.log.find(firstLine + "\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find(std::string("---\tCmd line  : ") + c.args + "\n"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("< Initializing >"), std::string::npos);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+  }
 }
 
 }  // namespace
