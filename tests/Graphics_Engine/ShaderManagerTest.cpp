@@ -310,3 +310,27 @@ TEST_F(ShaderTest, InvalidateAndRestoreKeepTheIds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every effect file of the content loads: a broken one would stop the program when an element first names it.
+TEST_F(RenderTest, TheContentsEffectsAllLoad) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  std::vector<std::filesystem::path> effects;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(RAVX_SOURCE_DIR) + "/data/Game"))
+    if (e.is_regular_file() && e.path().extension() == ".shd") effects.push_back(e.path());
+  ASSERT_GE(effects.size(), 7u);
+  for (const std::filesystem::path& path : effects) {
+    SCOPED_TRACE(path.string());
+    EXPECT_EXIT(
+        {
+          BoxToStderr();
+          StartDisplay();
+          test::WriteFile("content.shd", test::ReadFile(path.string()));
+          std::exit(cShaderManager::Load("content.shd") >= 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
+}  // namespace
