@@ -1,11 +1,17 @@
 // The command line from arbitrary bytes: as one text, and as arguments (split at zero bytes) rebuilt into a text
 // and parsed back, which must give the arguments' own values.
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "kernel/CommandLine.h"
+#include "platform/win/Path.h"
+
+namespace {
+const char* const ValueOptions[] = {"-profile",    "-server",      "-gamemode",      "-maps",        "-maxplayers",
+                                    "-respawntime", "-botskills",  "-teambalancing", "-minplayers",  "-timelimit",
+                                    "-fraglimit",  "-scorelimit",  "-join"};
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -22,14 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& a : args) argv.push_back(a.c_str());
   const std::string line = JoinArguments(int(argv.size()), argv.data());
   ParseCommandLine(line.c_str());
-  // A profile given as an argument that fits its field comes back exactly.
-  for (size_t i = 1; i + 1 < args.size(); ++i)
-    if (args[i] == "-profile" && args[i + 1].size() < sizeof CommandLineOptions.ProfileName && !line.empty()) {
-      size_t last = i;
-      for (size_t j = i + 2; j + 1 < args.size(); ++j)
-        if (args[j] == "-profile") last = j;
-      if (last == i && std::strcmp(CommandLineOptions.ProfileName, args[i + 1].c_str()) != 0) __builtin_trap();
-      break;
-    }
+  // The profile is the value of the last "-profile" that stands where an option is read (names compare without
+  // regard to case; every option but the two flags takes the next argument as its value), and a "-profile" with
+  // nothing after it takes its own text. The value is cut to the field.
+  std::string expected;
+  for (size_t i = 1; i < args.size(); ++i) {
+    bool takesValue = false;
+    for (const char* name : ValueOptions) takesValue = takesValue || platform::EqualNoCase(args[i], name);
+    if (!takesValue) continue;
+    const bool profile = platform::EqualNoCase(args[i], "-profile");
+    const std::string& value = i + 1 < args.size() ? args[++i] : args[i];
+    if (profile) expected = value.substr(0, sizeof CommandLineOptions.ProfileName - 1);
+  }
+  if (expected != CommandLineOptions.ProfileName) __builtin_trap();
   return 0;
 }
