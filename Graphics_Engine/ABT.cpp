@@ -391,7 +391,7 @@ bool cABT::ShaderPath() const {
   const D3DCAPS8& caps = render->GetCaps();
   return caps.VertexShaderVersion >= D3DVS_VERSION(1, 1) && caps.PixelShaderVersion >= D3DPS_VERSION(1, 1) &&
          !(render->GetBehaviorFlags() & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING)) &&
-         vertexShader != 0 && vertexShader != u32(-1);
+         render->HasLightmapShader() && vertexShader != 0 && vertexShader != u32(-1);
 }
 
 void cABT::Draw() {

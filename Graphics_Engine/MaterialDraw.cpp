@@ -319,10 +319,14 @@ void cRender::ShowIndexedPrimitive(const cShaderData* d, int type, int startInde
       }
       break;
     }
-    case MATERIAL_LIGHTMAP:
+    case MATERIAL_LIGHTMAP: {
       RS(D3DRS_ALPHABLENDENABLE, FALSE);
       AlphaTest(true, ALPHA_REF_120);
-      if (cShaderManager::GetPixelShaderVersion() < 1.1f - 1e-4f) {
+      // Without its pixel shader (the display found none) the level takes the texture stages: a draw with no pixel
+      // shader would otherwise run on whatever stage operations were left by what drew before.
+      const bool detail = detailTexture && *detailTexture && detailLightmapShader;
+      const DWORD pixelShader = detail ? detailLightmapShader : lightmapShader;
+      if (cShaderManager::GetPixelShaderVersion() < 1.1f - 1e-4f || !pixelShader) {
         const bool third = d3dCaps.MaxSimultaneousTextures > 2;
         MaterialTexture(0, d->baseTexture);
         MaterialTexture(1, d->lightmapTexture);
@@ -352,12 +356,12 @@ void cRender::ShowIndexedPrimitive(const cShaderData* d, int type, int startInde
         MaterialTexture(1, d->lightmapTexture);
         MaterialTexture(2, d->detailTexture);
         for (int stage = 0; stage < 3; ++stage) TSS(stage, D3DTSS_TEXTURETRANSFORMFLAGS, 0);
-        const bool detail = detailTexture && *detailTexture;
-        d3dDevice->SetPixelShader(detail ? detailLightmapShader : lightmapShader);
+        d3dDevice->SetPixelShader(pixelShader);
         draw();
         d3dDevice->SetPixelShader(0);
       }
       break;
+    }
     case MATERIAL_SOUND:
       IndexedBaseStart(d);
       RS(D3DRS_TEXTUREFACTOR, d->color);

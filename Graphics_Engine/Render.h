@@ -133,6 +133,8 @@ class cRender {
   IDirect3DDevice8* GetDevice() const { return d3dDevice; }
   const D3DCAPS8& GetCaps() const { return d3dCaps; }
   DWORD GetBehaviorFlags() const { return behaviorFlags; }
+  // The lightmap pixel shader was loaded with the display (the level's shader path needs it).
+  bool HasLightmapShader() const { return lightmapShader != 0; }
   static LRESULT StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static D3DFORMAT D3D_FormatConverter(D3DFORMAT format);
   // The registry reader of the display settings: false when the key or the value is missing or is not 32 bits.

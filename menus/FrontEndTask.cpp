@@ -1,19 +1,17 @@
 // Stands in for the scene task until it is built: the front-end menu alone, drawn in menu-only frames, with the
 // keyboard and mouse read here as the player-control task will read them. When the scene task registers itself,
 // it drives the menu through cMenuSceneDriver and this stand-in goes.
-#include <cstdint>
-
 #include "Graphics_Engine/Render.h"
 #include "gui/Image.h"
 #include "gui/LayerManager.h"
 #include "gui/MenuFlags.h"
 #include "gui/MenuUtils.h"
 #include "kernel/Events.h"
-#include "kernel/Input.h"
 #include "kernel/Log.h"
 #include "kernel/TaskRegistry.h"
 #include "kernel/Variables.h"
 #include "menus/GameMenu.h"
+#include "menus/MenuInput.h"
 #include "menus/MenuSceneDriver.h"
 
 namespace {
@@ -21,34 +19,6 @@ namespace {
 constexpr sColor EMPTY_FRAME_COLOR = {0x10, 0x20, 0x40, 0xFF};
 cMenuSceneDriver* Driver = nullptr;
 u32 MenuFrames = 0;
-
-// Keys become key events; the mouse moves the menu pointer within the 800 x 600 virtual screen.
-void ReadInput() {
-  cInput::GetAll();
-  for (int key = 1; key < 256; ++key) {
-    const int state = cInput::GetKeyState(key);
-    if (state == 1) cGameEngine::AddEvent(EV_INPUT_KEY_DOWN, reinterpret_cast<void*>(intptr_t(key)));
-    if (state == 2) cGameEngine::AddEvent(EV_INPUT_KEY_UP, reinterpret_cast<void*>(intptr_t(key)));
-  }
-  float sx = 1, sy = 1;
-  GetMenuScreenScale(800, 600, &sx, &sy);
-  float dx = 0, dy = 0, dz = 0;
-  if (cInput::GetMouseDXYZ(&dx, &dy, &dz)) {
-    MenuMouseX += dx * 1000 * sx;
-    MenuMouseY -= dy * 1000 * sy;
-  }
-  const float halfW = 400 * sx, halfH = 300 * sy;
-  MenuMouseX = MenuMouseX < -halfW ? -halfW : MenuMouseX > halfW ? halfW : MenuMouseX;
-  MenuMouseY = MenuMouseY < -halfH ? -halfH : MenuMouseY > halfH ? halfH : MenuMouseY;
-  MouseButtonState = 0;
-  for (int button = 0; button < 3; ++button) {
-    const int state = cInput::GetMBState(button);
-    if (state == 0) continue;
-    MouseButtonState = state;
-    MouseButtonIndex = button;
-    break;
-  }
-}
 
 void DrawMenuFrame() {
   auto* render = static_cast<cRender*>(cVariables::GetPtr("System.Render"));
@@ -71,7 +41,7 @@ void DrawMenuFrame() {
 void FrontEndTaskHandler(sEvent* event) {
   if (!Driver) return;
   if (event->id == EV_SYS_FRAME) {
-    ReadInput();
+    ReadMenuInput();
     DrawMenuFrame();
     return;
   }

@@ -8,6 +8,7 @@
 #include "kernel/Variables.h"
 #include "menus/GameMenu.h"
 #include "network/NetMessage.h"
+#include "platform/input/DirectInput.h"
 #include "sound/SoundEffects.h"
 
 const u32 cMenuSceneDriver::Events[] = {EV_INPUT_KEY_DOWN,        EV_INPUT_KEY_UP,        EV_MENU_DOUBLE_CLICK,
@@ -40,6 +41,7 @@ bool cMenuSceneDriver::HandleEvent(const sEvent& event) {
       return true;
     case EV_SYS_DONE:
       if (cSoundEffects::IsMenuActive == MenuIsActive) cSoundEffects::IsMenuActive = nullptr;
+      platform::SetPointerPageShown(platform::POINTER_PAGE_MENU, false);
       if (menu) {
         menu->Done();
         delete menu;
@@ -53,6 +55,7 @@ bool cMenuSceneDriver::HandleEvent(const sEvent& event) {
   switch (event.id) {
     case EV_SYS_FRAME:
       Frame();
+      platform::SetPointerPageShown(platform::POINTER_PAGE_MENU, MenuActive != 0);
       return true;
     case EV_INPUT_KEY_DOWN:
       if (MenuActive) menu->OnKeyDown();

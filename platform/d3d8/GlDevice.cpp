@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/d3d8/Formats.h"
 #include "platform/d3d8/GlInternal.h"
 #include "platform/d3d8/GlShaders.h"
 #include "platform/d3d8/PresentHook.h"
+#include "platform/win/PresentRect.h"
 
 namespace platform::d3d8 {
 namespace {
@@ -68,17 +70,6 @@ GLuint MakeSurfaceTexture(const sGlFormat& f, UINT width, UINT height) {
 
 }  // namespace
 
-sPresentRect PresentRect(UINT width, UINT height, UINT intoWidth, UINT intoHeight) {
-  if (width == 0 || height == 0) return sPresentRect{0, 0, int(intoWidth), int(intoHeight)};
-  // Full height when the frame is relatively narrower than the drawable (bars left and right), else full width.
-  if (uint64_t(width) * intoHeight <= uint64_t(intoWidth) * height) {
-    const int w = int((uint64_t(width) * intoHeight + height / 2) / height);
-    return sPresentRect{(int(intoWidth) - w) / 2, 0, w, int(intoHeight)};
-  }
-  const int h = int((uint64_t(height) * intoWidth + width / 2) / width);
-  return sPresentRect{0, (int(intoHeight) - h) / 2, int(intoWidth), h};
-}
-
 cGlDevice::cGlDevice(IDirect3D8* d3d, const D3DDEVICE_CREATION_PARAMETERS& creation,
                      const D3DPRESENT_PARAMETERS& params, const D3DCAPS8& caps, SDL_Window* window,
                      SDL_GLContext context)
@@ -131,20 +122,39 @@ void cGlDevice::MakeCurrent() {
   if (SDL_GL_GetCurrentContext() != context) SDL_GL_MakeCurrent(window, context);
 }
 
+int SwapIntervalOf(const D3DPRESENT_PARAMETERS& params) {
+  if (params.Windowed) return params.SwapEffect == D3DSWAPEFFECT_COPY_VSYNC ? 1 : 0;
+  static constexpr struct {
+    UINT interval;
+    int refreshes;
+  } Intervals[] = {{D3DPRESENT_INTERVAL_ONE, 1},
+                   {D3DPRESENT_INTERVAL_TWO, 2},
+                   {D3DPRESENT_INTERVAL_THREE, 3},
+                   {D3DPRESENT_INTERVAL_FOUR, 4}};
+  for (const auto& i : Intervals)
+    if (params.FullScreen_PresentationInterval == i.interval) return i.refreshes;
+  return 0;
+}
+
 // Full screen never changes the display's mode (Wayland and many X servers refuse that): the window covers the
 // desktop at the desktop's own mode, the back buffer keeps its size and the present pass scales it in. Where the
 // window system refuses even that, the device runs in a window of the back buffer's size and says so by setting
 // `Windowed` in the parameters it was given.
 void cGlDevice::ApplyWindowMode(D3DPRESENT_PARAMETERS& wanted) {
-  SDL_GL_SetSwapInterval(wanted.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ||
-                                 wanted.Windowed || wanted.FullScreen_PresentationInterval == 0
-                             ? 0
-                             : 1);
+  swapInterval = SwapIntervalOf(wanted);
+  if (SDL_GL_SetSwapInterval(swapInterval) != 0 && swapInterval > 0)
+    glLog("the window system offers no vertical sync (%s); the device paces the frames", SDL_GetError());
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  const int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+                     ? mode.refresh_rate
+                     : 60;
+  refreshPeriod = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) / hz;
+  nextFrame = {};
   if (!wanted.Windowed) {
     // Borderless over the whole display as well: an X server without a window manager ignores the full-screen
     // request itself.
     SDL_Rect desktop{};
-    const int display = SDL_GetWindowDisplayIndex(window);
     if (display >= 0 && SDL_GetDisplayBounds(display, &desktop) == 0) {
       SDL_SetWindowBordered(window, SDL_FALSE);
       SDL_SetWindowPosition(window, desktop.x, desktop.y);
@@ -428,7 +438,22 @@ HRESULT cGlDevice::DoPresent() {
   glDrawArrays(GL_TRIANGLES, 0, 3);
   if (Hook) Hook(window, drawableW, drawableH, HookUser);
   SDL_GL_SwapWindow(window);
+  PaceFrame();
   return D3D_OK;
+}
+
+void cGlDevice::PaceFrame() {
+  if (swapInterval <= 0) return;
+  const auto period = refreshPeriod * swapInterval;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < nextFrame) {
+    std::this_thread::sleep_until(nextFrame);
+    nextFrame += period;
+    return;
+  }
+  // Late, or the swap itself waited for the refresh: the next frame may come a little early, so that a swap that
+  // waits is never held past its refresh.
+  nextFrame = now + period - period / 8;
 }
 
 HRESULT cGlDevice::DoReset(D3DPRESENT_PARAMETERS& newParams) {

@@ -10,6 +10,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -58,12 +59,9 @@ struct sGlPipeline {
   GLuint stencilMask = 0xFF, stencilWriteMask = 0xFF;
 };
 
-// Where a frame of width x height is shown in a drawable of intoWidth x intoHeight: as large as fits with its
-// aspect kept, centred (GL window coordinates).
-struct sPresentRect {
-  int x, y, width, height;
-};
-sPresentRect PresentRect(UINT width, UINT height, UINT intoWidth, UINT intoHeight);
+// How many display refreshes a swap waits for: in a window the copy-with-vertical-sync swap waits for one; in full
+// screen the presentation interval counts them (the immediate and the default interval wait for none).
+int SwapIntervalOf(const D3DPRESENT_PARAMETERS& params);
 
 class cGlDevice final : public cDeviceBase {
  public:
@@ -112,6 +110,9 @@ class cGlDevice final : public cDeviceBase {
   void Submit(const sDrawCall& draw);
   HRESULT DrawShaded(const sDrawCall& draw, sFixedKey& fixed);  // GlShaders.cpp
   void ApplyWindowMode(D3DPRESENT_PARAMETERS& wanted);
+  // Where the window system's swap does not wait for the refresh it was asked to wait for (Xvfb, some software
+  // drivers), the device waits: frames asked to wait come no faster than the display refreshes.
+  void PaceFrame();
   // Other GL users in the process (the logo's renderer, the dialog overlay) leave their own context current; every
   // entry that touches GL takes the device's back first.
   void MakeCurrent();
@@ -139,6 +140,9 @@ class cGlDevice final : public cDeviceBase {
   cGlPrograms programs;
   std::unique_ptr<cGlShaderPrograms> shaderPrograms;
   void* cursor = nullptr;  // SDL_Cursor
+  int swapInterval = 0;
+  std::chrono::steady_clock::duration refreshPeriod{};
+  std::chrono::steady_clock::time_point nextFrame{};
 };
 
 }  // namespace platform::d3d8

@@ -74,6 +74,7 @@ cOverlayDialogs::cOverlayDialogs() : previous(SetBackend(this)), state(new sStat
 
 cOverlayDialogs::~cOverlayDialogs() {
   SetInputCapture(nullptr, nullptr);
+  SetPointerPageShown(POINTER_PAGE_DIALOG, false);
   RemoveSdlEventWatch(Watch, this);
   d3d8::SetPresentHook(nullptr, nullptr);
   // The GL objects die with the device's context; they are freed here only while it is still current.
@@ -140,6 +141,7 @@ void cOverlayDialogs::Present(SDL_Window* window, int width, int height, void* u
 void cOverlayDialogs::Draw(SDL_Window* window, int width, int height, bool keepPicture) {
   sState& s = *state;
   const std::vector<sDialog*> shown = Shown();
+  SetPointerPageShown(POINTER_PAGE_DIALOG, !shown.empty());  // a window gives the desktop pointer back
   SDL_GLContext current = SDL_GL_GetCurrentContext();
   if (s.painter.IsOpen() && (window != s.window || current != s.gl)) {
     // A new game window or device: the old GL objects died with their context. They are let go with no context
@@ -180,8 +182,10 @@ void cOverlayDialogs::Draw(SDL_Window* window, int width, int height, bool keepP
     if (s.painter.IsOpen()) {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       ImGui::SetCurrentContext(s.painter.Context());
-      // The game's mouse is SDL's relative mode (hidden and captured): the overlay draws its own pointer.
-      ImGui::GetIO().MouseDrawCursor = !shown.empty() && SDL_GetRelativeMouseMode();
+      // Where the game's mouse holds the pointer (relative mode) or the game hides it over its window, the overlay
+      // draws its own.
+      ImGui::GetIO().MouseDrawCursor =
+          !shown.empty() && (SDL_GetRelativeMouseMode() || SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE);
       s.painter.BeginFrame(s.havePointer ? &s.pointer : nullptr);
       for (sDialog* d : shown) s.painter.Draw(*d, true);
       s.painter.EndFrame();

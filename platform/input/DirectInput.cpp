@@ -44,11 +44,17 @@ const std::array<BYTE, SDL_NUM_SCANCODES> DikTable = [] {
 // SDL button number (1 left, 2 middle, 3 right, 4.. extra) -> DirectInput button index (0 left, 1 right, 2 middle).
 constexpr int ButtonIndex[9] = {-1, 0, 2, 1, 3, 4, 5, 6, 7};
 
-// What the devices read, gathered from SDL's events as they arrive.
+// What the devices read, gathered from SDL's events as they arrive. Keys and buttons keep their live state, the
+// state the last read reported and whether the live state changed since then, so that a tap between two reads is
+// still seen once, as a buffered device would report it.
 struct sInputState {
   BYTE keys[256];
+  BYTE keysShown[256];
+  bool keysChanged[256];
   LONG dx, dy, dz;
   BYTE buttons[8];
+  BYTE buttonsShown[8];
+  bool buttonsChanged[8];
   Uint32 focusWindow;  // SDL id of the window with the input focus, 0 for none
   // The character the window system's text input gave for the last press of each key (0: none, or outside
   // Latin-1); only keys whose press was followed by text have `typedSeen` set.
@@ -66,6 +72,21 @@ void* CaptureUser = nullptr;
 // A press taken by the overlay reaches the devices as a release, so nothing stays held under a dialog.
 bool Captured(const SDL_Event& e) { return Capture && Capture(e, CaptureUser); }
 
+void SetLive(BYTE* live, bool* changed, int index, bool down) {
+  const BYTE value = down ? 0x80 : 0;
+  if (live[index] != value) changed[index] = true;
+  live[index] = value;
+}
+
+// The states a read reports: a key whose live state came back to the reported one since the last read went through
+// the other state in between, and reports that one now; the next read reports the live state.
+void Report(const BYTE* live, BYTE* shown, bool* changed, int count) {
+  for (int i = 0; i < count; ++i) {
+    shown[i] = changed[i] && shown[i] == live[i] ? BYTE(live[i] ^ 0x80) : live[i];
+    changed[i] = false;
+  }
+}
+
 int Watch(void*, SDL_Event* e) {
   switch (e->type) {
     case SDL_KEYDOWN:
@@ -73,7 +94,7 @@ int Watch(void*, SDL_Event* e) {
       const int scancode = e->key.keysym.scancode;
       if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) break;
       const BYTE dik = DikTable[scancode];
-      if (dik) State.keys[dik] = e->type == SDL_KEYDOWN && !Captured(*e) ? 0x80 : 0;
+      if (dik) SetLive(State.keys, State.keysChanged, dik, e->type == SDL_KEYDOWN && !Captured(*e));
       if (dik && e->type == SDL_KEYDOWN && !e->key.repeat) {
         State.typedSeen[dik] = false;
         State.lastDownDik = dik;
@@ -101,7 +122,8 @@ int Watch(void*, SDL_Event* e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e->button.button < 9 && ButtonIndex[e->button.button] >= 0)
-        State.buttons[ButtonIndex[e->button.button]] = e->type == SDL_MOUSEBUTTONDOWN && !Captured(*e) ? 0x80 : 0;
+        SetLive(State.buttons, State.buttonsChanged, ButtonIndex[e->button.button],
+                e->type == SDL_MOUSEBUTTONDOWN && !Captured(*e));
       break;
     case SDL_WINDOWEVENT:
       if (e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED) State.focusWindow = e->window.windowID;
@@ -121,13 +143,39 @@ bool InForeground(const IDirectInputDevice8& device) {
   return !window || State.focusWindow == SDL_GetWindowID(window);
 }
 
-void SetRelativeMouse(const IDirectInputDevice8& device, bool on) {
-  if (device.kind == KIND_MOUSE && (device.flags & DISCL_EXCLUSIVE)) SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+// The acquired exclusive mouse, whose window the system pointer may be held in, and the pages shown over the game.
+const IDirectInputDevice8* ExclusiveMouse = nullptr;
+bool PagesShown[platform::POINTER_PAGE_COUNT] = {};
+
+int RelativeApplied = -1;  // the relative mode last asked of SDL, -1 before the first
+
+// SDL's relative mode follows the capture rule; it is asked for only when the rule's answer changes, as a change
+// warps the pointer (and a video driver without the mode refuses every time).
+void UpdateRelativeMouse() {
+  platform::sPointerCaptureFacts facts{};
+  if (const IDirectInputDevice8* mouse = ExclusiveMouse) {
+    facts.acquired = true;
+    SDL_Window* window = platform::SdlWindowOf(mouse->window);
+    facts.windowed = window && !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
+    facts.focused = !window || State.focusWindow == SDL_GetWindowID(window);
+  }
+  facts.menuShown = PagesShown[platform::POINTER_PAGE_MENU];
+  facts.dialogShown = PagesShown[platform::POINTER_PAGE_DIALOG];
+  const bool wanted = platform::CapturesPointer(facts);
+  if (RelativeApplied == int(wanted)) return;
+  RelativeApplied = int(wanted);
+  SDL_SetRelativeMouseMode(wanted ? SDL_TRUE : SDL_FALSE);
+}
+
+bool Exclusive(const IDirectInputDevice8& device) {
+  return device.kind == KIND_MOUSE && (device.flags & DISCL_EXCLUSIVE);
 }
 
 void Lose(IDirectInputDevice8& device) {
-  if (device.acquired) SetRelativeMouse(device, false);
   device.acquired = false;
+  if (ExclusiveMouse != &device) return;
+  ExclusiveMouse = nullptr;
+  UpdateRelativeMouse();
 }
 
 }  // namespace
@@ -147,6 +195,7 @@ HRESULT DirectInput8Create(HINSTANCE, DWORD version, IDirectInput8** input) {
     }
     std::memset(&State, 0, sizeof State);
     State.lastDownDik = -1;
+    RelativeApplied = -1;
     if (SDL_Window* focus = SDL_GetKeyboardFocus()) State.focusWindow = SDL_GetWindowID(focus);
     SDL_AddEventWatch(Watch, nullptr);
   }
@@ -198,8 +247,16 @@ HRESULT IDirectInputDevice8::Acquire() {
   if (!InForeground(*this)) return DIERR_OTHERAPPHASPRIO;
   if (acquired) return DI_OK;
   acquired = true;
-  if (kind == KIND_MOUSE) State.dx = State.dy = State.dz = 0;  // movement before the acquisition is not ours
-  SetRelativeMouse(*this, true);
+  // Movement and taps before the acquisition are not ours.
+  if (kind == KIND_MOUSE) {
+    State.dx = State.dy = State.dz = 0;
+    std::memset(State.buttonsChanged, 0, sizeof State.buttonsChanged);
+  }
+  if (kind == KIND_KEYBOARD) std::memset(State.keysChanged, 0, sizeof State.keysChanged);
+  if (Exclusive(*this)) {
+    ExclusiveMouse = this;
+    UpdateRelativeMouse();
+  }
   return DI_OK;
 }
 
@@ -216,11 +273,14 @@ HRESULT IDirectInputDevice8::GetDeviceState(DWORD size, void* data) {
     return DIERR_INPUTLOST;
   }
   if (kind == KIND_KEYBOARD) {
-    std::memcpy(data, State.keys, sizeof State.keys);
+    Report(State.keys, State.keysShown, State.keysChanged, 256);
+    std::memcpy(data, State.keysShown, sizeof State.keysShown);
     return DI_OK;
   }
+  if (ExclusiveMouse == this) UpdateRelativeMouse();  // the focus may have come back since the last read
+  Report(State.buttons, State.buttonsShown, State.buttonsChanged, 8);
   DIMOUSESTATE2 mouse{State.dx, State.dy, State.dz, {}};
-  std::memcpy(mouse.rgbButtons, State.buttons, sizeof mouse.rgbButtons);
+  std::memcpy(mouse.rgbButtons, State.buttonsShown, sizeof mouse.rgbButtons);
   State.dx = State.dy = State.dz = 0;
   std::memcpy(data, &mouse, sizeof mouse);
   return DI_OK;
@@ -265,6 +325,20 @@ int UsLayoutCharacter(int dik, bool shift) {
   for (const sUsKey& key : UsKeys)
     if (key.dik == dik) return BYTE(shift ? key.shifted : key.plain);
   return 0;
+}
+
+bool CapturesPointer(const sPointerCaptureFacts& facts) {
+  if (!facts.acquired) return false;
+  if (!facts.windowed) return true;
+  return facts.focused && !facts.menuShown && !facts.dialogShown;
+}
+
+bool PointerCaptured() { return RelativeApplied == 1; }
+
+void SetPointerPageShown(ePointerPage page, bool shown) {
+  if (page < 0 || page >= POINTER_PAGE_COUNT || PagesShown[page] == shown) return;
+  PagesShown[page] = shown;
+  UpdateRelativeMouse();
 }
 
 void SetInputCapture(InputCaptureQuery query, void* user) {

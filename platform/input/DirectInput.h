@@ -1,8 +1,10 @@
 // The keyboard and mouse as the game reads them: immediate device states in DirectInput 8's shape, fed by SDL.
 // The keyboard state is a 256-byte table indexed by DIK scan code, bit 7 set while a key is down; the mouse state
-// holds the x, y and wheel movement since the last read (wheel 120 a notch) and eight button bytes. A device bound
+// holds the x, y and wheel movement since the last read (wheel 120 a notch) and eight button bytes. A key or button
+// that went down and up again since the last read reads as down once and as up at the next read. A device bound
 // to a window in the foreground mode fails its reads while that window lacks the input focus. The exclusive mouse
-// is SDL's relative mouse mode (hidden, captured cursor) while acquired.
+// is SDL's relative mouse mode (hidden, captured cursor) while acquired: in full screen always, in a window only
+// while the game is played there (see CapturesPointer).
 #pragma once
 #include "platform/win/Messages.h"
 #include "platform/win/WinTypes.h"
@@ -146,6 +148,18 @@ namespace platform {
 // each button, wheel or key event it answers true, the devices keep those buttons, the wheel and the keys up.
 using InputCaptureQuery = bool (*)(const SDL_Event& event, void* user);
 void SetInputCapture(InputCaptureQuery query, void* user);  // null removes it
+// Whether the acquired exclusive mouse holds the system pointer. In full screen (or without a window) it does; in
+// a window only while that window has the focus and neither a menu page nor a dialog is shown, so the desktop
+// pointer is free whenever the game is not being played.
+struct sPointerCaptureFacts {
+  bool acquired, windowed, focused, menuShown, dialogShown;
+};
+bool CapturesPointer(const sPointerCaptureFacts& facts);
+// The pages that need the pointer free in a window say when they show: the game's menus and the dialog overlay.
+enum ePointerPage { POINTER_PAGE_MENU, POINTER_PAGE_DIALOG, POINTER_PAGE_COUNT };
+void SetPointerPageShown(ePointerPage page, bool shown);
+// Whether the layer holds the system pointer now (it asked the window system for the relative mode).
+bool PointerCaptured();
 // The DIK scan code of an SDL scancode, 0 for a key without one.
 BYTE DikFromScancode(int scancode);
 // The Latin-1 character a press of the DIK key gives: the one the window system's text input delivered for its last

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/win/PresentRect.h"
 #include "platform/win/SdlWindow.h"
 
 namespace platform {
@@ -29,8 +30,14 @@ bool cVideoWindow::Attach(HWND window, int w, int h) {
 void cVideoWindow::Show(const uint8_t* pixels) {
   if (!texture || !pixels) return;
   SDL_UpdateTexture(texture, nullptr, pixels, width * 3);
+  // Placed as the game's frame is: its aspect kept, black bars beside it.
+  int intoW = 0, intoH = 0;
+  SDL_GetRendererOutputSize(renderer, &intoW, &intoH);
+  const sPresentRect r = PresentRect(UINT(width), UINT(height), UINT(intoW > 0 ? intoW : 0), UINT(intoH > 0 ? intoH : 0));
+  const SDL_Rect into{r.x, r.y, r.width, r.height};
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  SDL_RenderCopy(renderer, texture, nullptr, &into);
   SDL_RenderPresent(renderer);
   ++shown;
 }

@@ -1,4 +1,5 @@
-// Shows video frames in a window, scaled to fill its client area: the video window of the logo player.
+// Shows video frames in a window, scaled to fit its client area with their aspect kept: the video window of the
+// logo player.
 #pragma once
 #include <cstdint>
 

@@ -55,6 +55,7 @@ class ABTTest : public RenderTest {
     RenderTest::SetUp();
     std::filesystem::create_directories("Shaders");
     WriteShader("Shaders/lightmap.vso", {D3DVS_VERSION(1, 1), 0x0000FFFF});
+    WriteShader("Shaders/lightmap.pso", {D3DPS_VERSION(1, 1), 0x0000FFFF});
   }
   void TearDown() override {
     tree.reset();
@@ -160,8 +161,18 @@ TEST_F(ABTTest, WalkBatchesAndDrawsThroughTheShaderPath) {
   EXPECT_EQ(rec->calls.back(), "SetPixelShader 0x0");
 }
 
-TEST_F(ABTTest, FixedPathWithoutHardwareShaders) {
-  platform::RecordingSetup().adapters[0].caps.VertexShaderVersion = 0;  // a mixed device
+// A mixed device, and a display that found no lightmap pixel shader, both draw the tree through the fixed path.
+class ABTFixedPathTest : public ABTTest, public testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(Devices, ABTFixedPathTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "MixedDevice" : "NoLightmapPixelShader");
+});
+
+TEST_P(ABTFixedPathTest, FixedPathWithoutHardwareShaders) {
+  if (GetParam()) {
+    platform::RecordingSetup().adapters[0].caps.VertexShaderVersion = 0;
+  } else {
+    std::filesystem::remove("Shaders/lightmap.pso");
+  }
   StartDisplay();
   ASSERT_EQ(Read(Level), 0);
   Look(cVector(0, 0, 1));

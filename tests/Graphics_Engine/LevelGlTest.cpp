@@ -34,17 +34,15 @@ class LevelGl : public GlRender {
     if (!test::PackValue(BUILD, &value)) GTEST_SKIP() << "the run folder is not assembled in this build";
     previous = std::filesystem::current_path().string();
     std::filesystem::current_path(BUILD + "/run");
+    if (packAfterDisplay) StartGl();
     ASSERT_TRUE(cFileManager::AddPack("Game.Cod", value));  // first: the display loads the lightmap pixel shaders
-    StartGl();
+    if (!packAfterDisplay) StartGl();
     cObject* o = cObjectFactory::LoadStructure("Scene/Demo/scene.sca", nullptr);
     ASSERT_NE(o, nullptr);
     level = static_cast<cPrimitive*>(o->DynamicCast(&cPrimitive::myRTTI));
     ASSERT_NE(level, nullptr);
     ASSERT_NE(level->tree, nullptr);
     render->SetFogType(-1);  // no fog unless a test turns it on
-    // The device's first batch through the lightmap vertex shader comes out white (a fault of the GL stand-in,
-    // not of the level); one frame first keeps it out of the comparisons.
-    Draw(Views[0], "");
   }
   void TearDown() override {
     delete level;
@@ -84,6 +82,7 @@ class LevelGl : public GlRender {
     test::CheckReference(small, SW, SH, GOLDEN + name + ".bmp", 6, 0.98);
   }
 
+  bool packAfterDisplay = false;  // the display finds no lightmap pixel shaders
   u32 value = 0;
   std::string previous;
   cPrimitive* level = nullptr;
@@ -115,6 +114,22 @@ TEST_F(LevelGl, FixedPathMatchesItsReferencesAndTheShaderPath) {
       render->d3dCaps = saved;
     }
   }
+}
+
+// A display that found no lightmap pixel shaders draws the level through the fixed path from the first batch of the
+// first frame on: no batch is left to the stage operations of whatever drew before it.
+class LevelGlWithoutPixelShaders : public LevelGl {
+ protected:
+  void SetUp() override {
+    packAfterDisplay = true;
+    LevelGl::SetUp();
+  }
+};
+
+TEST_F(LevelGlWithoutPixelShaders, TheFirstFrameEqualsTheSecond) {
+  const auto first = Draw(Views[1], "");
+  const auto second = Draw(Views[1], "");
+  EXPECT_EQ(test::Agreement(first, second, 0), 1.0);
 }
 
 }  // namespace

@@ -70,6 +70,33 @@ TEST_F(InputTest, KeyAndButtonStatesGoPressedHeldReleasedUp) {
   EXPECT_EQ(cInput::GetMBState(8), 0);
 }
 
+// A key or button that goes down and up again between two reads (or up and down while held) is seen once in its
+// passing state and then in its live one, as a buffered device reports it; repeats of a held key change nothing.
+TEST_F(InputTest, TapsBetweenTwoReadsAreSeenOnce) {
+  const struct {
+    const char* between;  // d: down, u: up, r: a key repeat, before the read
+    int state;
+  } reads[] = {
+      {"du", 1}, {"", 2}, {"", 0}, {"d", 1}, {"r", 3}, {"ud", 2}, {"", 1}, {"", 3},
+      {"u", 2},  {"dudu", 1}, {"", 2}, {"", 0},
+  };
+  int n = 0;
+  for (const auto& r : reads) {
+    for (const char* c = r.between; *c; ++c) {
+      SDL_Event e{};
+      e.type = *c == 'u' ? SDL_KEYUP : SDL_KEYDOWN;
+      e.key.keysym.scancode = SDL_SCANCODE_LEFT;
+      e.key.repeat = *c == 'r';
+      SDL_PushEvent(&e);
+      if (*c != 'r') Push(*c == 'd' ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
+    }
+    cInput::GetAll();
+    EXPECT_EQ(cInput::GetKeyState(DIK_LEFT), r.state) << "read " << n;
+    EXPECT_EQ(cInput::GetMBState(1), r.state) << "read " << n;
+    ++n;
+  }
+}
+
 TEST_F(InputTest, MouseDeltasAreCountsTimesAThousandth) {
   PushMotion(40, -20, 1);
   float dx = 9, dy = 9, dz = 9;

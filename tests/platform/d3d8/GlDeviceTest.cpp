@@ -565,26 +565,30 @@ TEST(GlDeviceCreation, AWindowWithoutOpenGlIsRefused) {
   d3d->Release();
 }
 
-// The present pass scales the frame into the window with its aspect kept: bars left and right or above and below.
-TEST(GlPresentRect, FitsTheFrameCentredWithItsAspect) {
+// D3D_VSync reaches the swap: the renderer asks for the copy-with-vertical-sync swap in a window and for an interval
+// in full screen.
+TEST(GlSwapInterval, FollowsTheSwapEffectInAWindowAndTheIntervalInFullScreen) {
   const struct {
-    UINT w, h, intoW, intoH;
-    platform::d3d8::sPresentRect expected;
+    BOOL windowed;
+    D3DSWAPEFFECT effect;
+    UINT interval;
+    int expected;
   } cases[] = {
-      {640, 480, 640, 480, {0, 0, 640, 480}},      // same size
-      {640, 480, 1280, 720, {160, 0, 960, 720}},   // 4:3 on 16:9: bars left and right
-      {1280, 720, 1024, 768, {0, 96, 1024, 576}},  // 16:9 on 4:3: bars above and below
-      {800, 600, 1600, 1200, {0, 0, 1600, 1200}},  // scaled up, no bars
-      {801, 600, 1366, 768, {170, 0, 1025, 768}},  // rounded to the nearest pixel
-      {640, 480, 0, 0, {0, 0, 0, 0}},              // a minimised window
-      {0, 0, 640, 480, {0, 0, 640, 480}},          // no frame size: the whole window
+      {TRUE, D3DSWAPEFFECT_COPY_VSYNC, 0, 1},
+      {TRUE, D3DSWAPEFFECT_DISCARD, 0, 0},
+      {TRUE, D3DSWAPEFFECT_DISCARD, D3DPRESENT_INTERVAL_ONE, 0},  // the interval is a full-screen setting
+      {FALSE, D3DSWAPEFFECT_COPY_VSYNC, D3DPRESENT_INTERVAL_IMMEDIATE, 0},
+      {FALSE, D3DSWAPEFFECT_DISCARD, D3DPRESENT_INTERVAL_ONE, 1},
+      {FALSE, D3DSWAPEFFECT_DISCARD, D3DPRESENT_INTERVAL_THREE, 3},
+      {FALSE, D3DSWAPEFFECT_DISCARD, D3DPRESENT_INTERVAL_DEFAULT, 0},
+      {FALSE, D3DSWAPEFFECT_DISCARD, 0x40, 0},  // no interval of the interface
   };
   for (const auto& c : cases) {
-    const auto r = platform::d3d8::PresentRect(c.w, c.h, c.intoW, c.intoH);
-    EXPECT_EQ(r.x, c.expected.x) << c.w << "x" << c.h << " into " << c.intoW << "x" << c.intoH;
-    EXPECT_EQ(r.y, c.expected.y) << c.w << "x" << c.h << " into " << c.intoW << "x" << c.intoH;
-    EXPECT_EQ(r.width, c.expected.width) << c.w << "x" << c.h << " into " << c.intoW << "x" << c.intoH;
-    EXPECT_EQ(r.height, c.expected.height) << c.w << "x" << c.h << " into " << c.intoW << "x" << c.intoH;
+    D3DPRESENT_PARAMETERS params{};
+    params.Windowed = c.windowed;
+    params.SwapEffect = c.effect;
+    params.FullScreen_PresentationInterval = c.interval;
+    EXPECT_EQ(platform::d3d8::SwapIntervalOf(params), c.expected) << c.windowed << " " << c.effect << " " << c.interval;
   }
 }
 

@@ -189,3 +189,56 @@ TEST_F(DirectInputTest, TextInputGivesTheLayoutsLatin1Character) {
   SDL_PumpEvents();
   EXPECT_EQ(platform::TranslateScanCode(DIK_1 + 1, true), '@');
 }
+
+// Full screen holds the pointer while the mouse is acquired; a window holds it only while the game is played there.
+TEST(PointerCapture, AWindowHoldsThePointerOnlyWhileTheGameIsPlayed) {
+  const struct {
+    platform::sPointerCaptureFacts facts;  // acquired, windowed, focused, menu shown, dialog shown
+    bool captured;
+  } cases[] = {
+      {{true, false, true, false, false}, true},   {{true, false, true, true, true}, true},  // full screen: as ever
+      {{true, false, false, true, false}, true},   {{false, false, true, false, false}, false},
+      {{true, true, true, false, false}, true},    // a level played in a window
+      {{true, true, false, false, false}, false},  // the focus went elsewhere
+      {{true, true, true, true, false}, false},    // a menu page
+      {{true, true, true, false, true}, false},    // a developer dialog
+      {{false, true, true, false, false}, false},
+  };
+  for (const auto& c : cases) {
+    const auto& f = c.facts;
+    EXPECT_EQ(platform::CapturesPointer(f), c.captured)
+        << f.acquired << f.windowed << f.focused << f.menuShown << f.dialogShown;
+  }
+}
+
+// The exclusive mouse of a window holds the pointer while the game is played and lets it go for a menu page, a
+// dialog or the loss of the focus; it takes it again when play resumes.
+TEST_F(DirectInputTest, AWindowsMouseLetsThePointerGoForMenusDialogsAndOtherWindows) {
+  SDL_Window* sdl = SDL_CreateWindow("t", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(sdl, nullptr) << SDL_GetError();
+  sWin32Window window{sdl};
+  PushFocus(sdl, true);
+  IDirectInputDevice8* mouse = Device(GUID_SysMouse, c_dfDIMouse2, &window, DISCL_EXCLUSIVE | DISCL_FOREGROUND);
+  ASSERT_EQ(mouse->Acquire(), DI_OK);
+  EXPECT_TRUE(platform::PointerCaptured());
+  DIMOUSESTATE2 state{};
+  const struct {
+    platform::ePointerPage page;
+    bool shown, captured;
+  } steps[] = {{platform::POINTER_PAGE_MENU, true, false},    {platform::POINTER_PAGE_DIALOG, true, false},
+               {platform::POINTER_PAGE_MENU, false, false},   {platform::POINTER_PAGE_DIALOG, false, true},
+               {platform::POINTER_PAGE_DIALOG, true, false},  {platform::POINTER_PAGE_DIALOG, false, true}};
+  for (const auto& s : steps) {
+    platform::SetPointerPageShown(s.page, s.shown);
+    EXPECT_EQ(platform::PointerCaptured(), s.captured) << s.page << " " << s.shown;
+  }
+  PushFocus(sdl, false);
+  EXPECT_EQ(mouse->GetDeviceState(sizeof state, &state), DIERR_INPUTLOST);
+  EXPECT_FALSE(platform::PointerCaptured());
+  PushFocus(sdl, true);
+  ASSERT_EQ(mouse->Acquire(), DI_OK);
+  EXPECT_TRUE(platform::PointerCaptured());
+  mouse->Release();
+  EXPECT_FALSE(platform::PointerCaptured());
+  SDL_DestroyWindow(sdl);
+}

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/win/PresentRect.h"
 #include "platform/win/SdlWindow.h"
 #include "platform/win/Window.h"
 
@@ -437,3 +438,31 @@ TEST_F(Windows, AWatcherCanTakeRawEvents) {
   EXPECT_EQ(Push(Key(SDL_KEYDOWN, SDL_SCANCODE_A)).size(), 1u);
   EXPECT_EQ(watch.seen, 2);
 }
+
+namespace {
+
+// The frame and the logo video are scaled into the window with their aspect kept: bars left and right, or above
+// and below.
+TEST(PresentRect, FitsTheFrameCentredWithItsAspect) {
+  const struct {
+    UINT w, h, intoW, intoH;
+    platform::sPresentRect expected;
+  } cases[] = {
+      {640, 480, 640, 480, {0, 0, 640, 480}},      // same size
+      {640, 480, 1280, 720, {160, 0, 960, 720}},   // 4:3 on 16:9: bars left and right
+      {1280, 720, 1024, 768, {0, 96, 1024, 576}},  // 16:9 on 4:3: bars above and below
+      {800, 600, 1600, 1200, {0, 0, 1600, 1200}},  // scaled up, no bars
+      {801, 600, 1366, 768, {170, 0, 1025, 768}},  // rounded to the nearest pixel
+      {640, 480, 0, 0, {0, 0, 0, 0}},              // a minimised window
+      {0, 0, 640, 480, {0, 0, 640, 480}},          // no frame size: the whole window
+  };
+  for (const auto& c : cases) {
+    const auto r = platform::PresentRect(c.w, c.h, c.intoW, c.intoH);
+    EXPECT_EQ(r.x, c.expected.x) << c.w << "x" << c.h << " into " << c.intoW << "x" << c.intoH;
+    EXPECT_EQ(r.y, c.expected.y) << c.w << "x" << c.h << " into " << c.intoW << "x" << c.intoH;
+    EXPECT_EQ(r.width, c.expected.width) << c.w << "x" << c.h << " into " << c.intoW << "x" << c.intoH;
+    EXPECT_EQ(r.height, c.expected.height) << c.w << "x" << c.h << " into " << c.intoW << "x" << c.intoH;
+  }
+}
+
+}  // namespace
