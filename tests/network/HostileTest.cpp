@@ -48,6 +48,7 @@ TEST(HostilePackets, RefusedWithoutChangingTheChannel) {
          b.WriteUnsignedINT(3, 9);  // acknowledges all three packets in flight
          b.WriteUnsignedINT(NET_PACKET_ACK, 2);
          b.WriteUnsignedINT(4, 3);
+         b.WriteUnsignedINT(0, 32);  // the session token
          b.WriteUnsignedINT(0x01, 8);  // only one mask byte of four: must not read as all ones
        }},
       {"mask length 5", [](cNetBuffer& b) { WriteHeader(b, 1, 0, NET_PACKET_DATA, 5, 0); WriteEnd(b); }},
