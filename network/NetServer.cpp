@@ -181,7 +181,10 @@ void cNetServer::Route() {
     if (Reporting()) report.ParseQuery(data, length, sender.address, sender.port);
     return;
   }
-  receive->ReadBit();
+  if (receive->ReadBit()) {
+    transport->Refuse(NET_REFUSED_MALFORMED, sender);
+    return;
+  }
   if (!receive->ReadBit()) {
     Connectionless();
     return;
