@@ -324,13 +324,17 @@ void cNetClient::Connect() {
   // Only a client that is still trying answers: a late or repeated "try_this" must not start a second login.
   if (state != NET_CLIENT_TRYING || !channel || !parser.GetToken(true)) return;
   const s32 number = parser.GetTokenAsInt();
-  bool known = false;
-  for (u32 i = 0; i < sentCount && i < u32(SENT_NUMBERS); ++i) known = known || sentNumbers[i] == u32(number);
-  if (!known) sentNumbers[sentCount++ % SENT_NUMBERS] = u32(number);
+  if (!Sent(u32(number))) sentNumbers[sentCount++ % SENT_NUMBERS] = u32(number);
   char text[NET_OOB_TEXT_SIZE];
   // The user info is held to 490 characters, so the request stays within the server's 1023.
   std::snprintf(text, sizeof(text), "%s %d %d %s", NET_OOB_CONNECT, NET_PROTOCOL_VERSION, number, userInfo);
   transport->SendOOBData(channel, serverAddress, text, int(std::strlen(text)) + 1);
+}
+
+bool cNetClient::Sent(u32 number) const {
+  for (u32 i = 0; i < sentCount && i < u32(SENT_NUMBERS); ++i)
+    if (sentNumbers[i] == number) return true;
+  return false;
 }
 
 void cNetClient::Connected() {
@@ -341,9 +345,7 @@ void cNetClient::Connected() {
   }
   const bool haveToken = parser.GetToken(true);
   const u32 token = haveToken ? u32(parser.GetTokenAsInt()) : 0;
-  bool sent = false;
-  for (u32 i = 0; i < sentCount && i < u32(SENT_NUMBERS); ++i) sent = sent || sentNumbers[i] == token;
-  if (!haveToken || !sent) {
+  if (!haveToken || !Sent(token)) {
     transport->LogFrom(sender, "---\tcNetClient: connected with a token never sent, ignored");
     return;
   }
@@ -447,7 +449,7 @@ void cNetClient::ExecuteCommand() {
       case NETCMD_REMOTE_BANDWIDTH: RemoteBandwith(); break;
       default:
         transport->LogFrom(sender, "---\tcNetClient: unknown command (%d) from %s", int(command),
-                 transport->AddressToString(sender.address, 0));
+                           transport->AddressToString(sender.address, 0));
         break;
     }
     if (!started) return;
@@ -498,7 +500,8 @@ void cNetClient::SetConfigs() {
     return;
   }
   if (element->Owerflowed() || slot >= login.maxPlayers) {
-    transport->LogFrom(sender, "---\tcNetClient: configuration for slot %u of %d dropped!", slot, int(login.maxPlayers));
+    transport->LogFrom(sender, "---\tcNetClient: configuration for slot %u of %d dropped!", slot,
+                       int(login.maxPlayers));
     return;
   }
   sPlayerInfo& info = login.playerInfos[slot];

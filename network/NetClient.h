@@ -62,6 +62,8 @@ class cNetClient {
   void Rejected();
   void Connect();
   void Connected();
+  // True for a challenge this login answered with.
+  bool Sent(u32 number) const;
   void StartTry();
   void ResendTry();
   void ExecuteCommand();

@@ -367,7 +367,7 @@ void cNetServer::ExecuteCommand(int slot) {
       case NETCMD_REMOTE_BANDWIDTH: RemoteBandwith(slot); break;
       default:
         transport->LogFrom(sender, "---\tcNetServer: unknown command (%d) from %s", int(command),
-                 transport->AddressToString(channel->address.address, 0));
+                           transport->AddressToString(channel->address.address, 0));
         element->Clean();
         // The own client cannot be dropped; the rest of its packet is not read.
         if (slot < 0) return;
