@@ -548,8 +548,12 @@ void cNetServer::BandwithManager() {
 
 void cNetServer::DropClient(int slot, int reason) {
   if (!ValidSlot(slot)) return;
-  logWrite("---\tcNetServer: %d client disconnected.", slot);
   sNetClientSlot& s = slots[slot];
+  // A drop that outside traffic brought about is logged under the limit of its peer.
+  if (s.channel && !s.bot)
+    transport->LogFrom(s.channel->address, "---\tcNetServer: %d client disconnected.", slot);
+  else
+    logWrite("---\tcNetServer: %d client disconnected.", slot);
   if (s.bot) {
     FreeChannel(s.channel);
     s.state = NET_SLOT_FREE;
