@@ -106,6 +106,24 @@ TEST_F(BlindAttack, HandshakeNumbersCannotBePredicted) {
   EXPECT_EQ(host.server().Slot(0)->state, NET_SLOT_FREE);
 }
 
+// A number is good only from the address and port it was given to, and for 15 to 30 s.
+TEST_F(BlindAttack, NumbersAreBoundToTheAskerAndExpire) {
+  sMachine& host = Host();
+  sProbe probe("127.0.2.1", NET_CLIENT_PORT);
+  probe.Say("try");
+  Run(20);
+  const std::string number = probe.Answers().at(0).substr(9);
+  ToServer("127.0.2.1", NET_CLIENT_PORT + 1, OutOfBand(ConnectText(number)));
+  ToServer("127.0.2.2", NET_CLIENT_PORT, OutOfBand(ConnectText(number)));
+  Run(20);
+  EXPECT_EQ(host.server().Slot(0)->state, NET_SLOT_FREE);
+  Run(2 * cNetChallenge::STEP_MS);
+  probe.Say(ConnectText(number));
+  Run(20);
+  EXPECT_EQ(probe.Answers(), std::vector<std::string>{"reject 2 Wrong randomId!"});
+  EXPECT_EQ(host.server().Slot(0)->state, NET_SLOT_FREE);
+}
+
 TEST_F(BlindAttack, SilentHandshakesDoNotKeepPlayersOut) {
   struct sCase {
     const char* name;
