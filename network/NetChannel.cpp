@@ -229,6 +229,7 @@ void cNetwork::CreateHeader(sNetChannel* channel, int type, cNetBuffer* buffer) 
   buffer->WriteUnsignedINT(channel->incomingSequence & 511, 9);
   buffer->WriteUnsignedINT(u32(type), 2);
   buffer->WriteUnsignedINT(n, 3);
+  buffer->WriteUnsignedINT(channel->token, 32);
   buffer->WriteUnsignedINT(channel->receivedMask, int(n * 8));
 }
 
@@ -393,7 +394,17 @@ bool cNetwork::ProcessMessage(sNetChannel* channel, cNetBuffer* packet) {
   const u32 ack9 = packet->ReadUnsignedINT(9);
   const u32 type = packet->ReadUnsignedINT(2);
   const u32 n = packet->ReadUnsignedINT(3);
-  if (n > 4 || type == 3 || packet->Owerflowed()) {
+  const u32 token = packet->ReadUnsignedINT(32);
+  if (packet->Owerflowed()) {
+    LogBadPacket(channel, packet, n, type);
+    return false;
+  }
+  // Checked before anything else is believed: a blind sender has one chance in 2^32 to get past here.
+  if (token != channel->token) {
+    Refuse(NET_REFUSED_TOKEN, channel->address);
+    return false;
+  }
+  if (n > 4 || type == 3) {
     LogBadPacket(channel, packet, n, type);
     return false;
   }

@@ -42,7 +42,9 @@ cNetClient::cNetClient()
       natCookie(0),
       listed(nullptr),
       bandwidthLevel(-1),
-      disconnectReason(0) {
+      disconnectReason(0),
+      sentNumbers{},
+      sentCount(0) {
   std::memset(&socket, 0, sizeof(socket));
   socket.socket = winsock::INVALID_SOCKET;
   std::memset(&serverAddress, 0, sizeof(serverAddress));
@@ -234,6 +236,7 @@ void cNetClient::StartTry() {
   transport->OpenChannel(channel, serverAddress, socket, 0, 0.0f);
   transport->SetDebugChannel(channel);
   channel->unansweredPings = 0;
+  sentCount = 0;
   // The level is applied again to the new channel.
   bandwidthLevel = -1;
 }
@@ -290,20 +293,29 @@ void cNetClient::ServerFound(const char* text) {
   NetPostEvent(EV_NET_SERVER_FOUND, entry);
 }
 
+namespace {
+struct sRejectReason {
+  int code;
+  int reason;  // the disconnect reason posted; -1: the one the server names
+};
+constexpr sRejectReason RejectReasons[] = {
+    {NET_REJECT_VERSION, 4}, {NET_REJECT_RANDOMID, 1}, {NET_REJECT_FULL, 6}, {NET_REJECT_DROP, -1}};
+}  // namespace
+
+// A reject ends only a login under way: any code while trying, a drop while the server info is awaited. In any
+// other state it cannot be the server's answer, so it is forged or stale and changes nothing.
 void cNetClient::Rejected() {
   const char* rest = parser.GetActBufferPos();
-  logWrite("---\tRejected: %s", rest && *rest ? rest + 1 : "");
   const int code = parser.GetToken(true) ? parser.GetTokenAsInt() : 0;
-  switch (code) {
-    case NET_REJECT_VERSION: NetPostEvent(EV_NET_DISCONNECTED, reinterpret_cast<void*>(intptr_t(4))); break;
-    case NET_REJECT_RANDOMID: NetPostEvent(EV_NET_DISCONNECTED, reinterpret_cast<void*>(intptr_t(1))); break;
-    case NET_REJECT_FULL: NetPostEvent(EV_NET_DISCONNECTED, reinterpret_cast<void*>(intptr_t(6))); break;
-    case NET_REJECT_DROP: {
-      const int reason = parser.GetToken(true) ? parser.GetTokenAsInt() : -1;
-      NetPostEvent(EV_NET_DISCONNECTED, reinterpret_cast<void*>(intptr_t(reason)));
-      break;
-    }
-    default: break;
+  if (state != NET_CLIENT_TRYING && !(state == NET_CLIENT_CONNECTED && code == NET_REJECT_DROP)) {
+    transport->LogFrom(sender, "---\tcNetClient: reject %d ignored in state %d", code, int(state));
+    return;
+  }
+  logWrite("---\tRejected: %s", rest && *rest ? rest + 1 : "");
+  for (const sRejectReason& r : RejectReasons) {
+    if (r.code != code) continue;
+    const int reason = r.reason >= 0 ? r.reason : (parser.GetToken(true) ? parser.GetTokenAsInt() : -1);
+    NetPostEvent(EV_NET_DISCONNECTED, reinterpret_cast<void*>(intptr_t(reason)));
   }
   state = NET_CLIENT_IDLE;
 }
@@ -312,18 +324,32 @@ void cNetClient::Connect() {
   // Only a client that is still trying answers: a late or repeated "try_this" must not start a second login.
   if (state != NET_CLIENT_TRYING || !channel || !parser.GetToken(true)) return;
   const s32 number = parser.GetTokenAsInt();
+  if (!Sent(u32(number))) sentNumbers[sentCount++ % SENT_NUMBERS] = u32(number);
   char text[NET_OOB_TEXT_SIZE];
   // The user info is held to 490 characters, so the request stays within the server's 1023.
   std::snprintf(text, sizeof(text), "%s %d %d %s", NET_OOB_CONNECT, NET_PROTOCOL_VERSION, number, userInfo);
   transport->SendOOBData(channel, serverAddress, text, int(std::strlen(text)) + 1);
 }
 
+bool cNetClient::Sent(u32 number) const {
+  for (u32 i = 0; i < sentCount && i < u32(SENT_NUMBERS); ++i)
+    if (sentNumbers[i] == number) return true;
+  return false;
+}
+
 void cNetClient::Connected() {
   if (state == NET_CLIENT_CONNECTED || state == NET_CLIENT_LOGGED_IN) return;
   if (state != NET_CLIENT_TRYING || !channel) {
-    logWrite("---\tcNetClient: unknown connection!");
+    transport->LogFrom(sender, "---\tcNetClient: unknown connection!");
     return;
   }
+  const bool haveToken = parser.GetToken(true);
+  const u32 token = haveToken ? u32(parser.GetTokenAsInt()) : 0;
+  if (!haveToken || !Sent(token)) {
+    transport->LogFrom(sender, "---\tcNetClient: connected with a token never sent, ignored");
+    return;
+  }
+  channel->token = token;
   logWrite("---\tcNetClient: connected to %s", transport->AddressToString(sender.address, 0));
   Reliable(NETCMD_C2S_GET_SERVERINFO);
   state = NET_CLIENT_CONNECTED;
@@ -345,16 +371,20 @@ void cNetClient::ProcessMessages() {
       continue;
     }
     if (receive->ReadBit()) {
-      logWrite("unknown message from client");
+      transport->Refuse(NET_REFUSED_MALFORMED, sender);
       continue;
     }
     if (!receive->ReadBit()) {
       Connectionless();
       continue;
     }
-    if (!channel || !FromServer() || !transport->ProcessMessage(channel, receive)) continue;
+    if (!channel || !FromServer()) {
+      transport->Refuse(NET_REFUSED_UNKNOWN_PEER, sender);
+      continue;
+    }
+    if (!transport->ProcessMessage(channel, receive)) continue;
     if (state == NET_CLIENT_IDLE)
-      logWrite("***\tUNAUTHORIZED COMMAND FROM SERVER.");
+      transport->LogFrom(sender, "***\tUNAUTHORIZED COMMAND FROM SERVER.");
     else
       ExecuteCommand();
   }
@@ -418,8 +448,8 @@ void cNetClient::ExecuteCommand() {
       case NETCMD_S2C_RCOMMAND: RCommand(); break;
       case NETCMD_REMOTE_BANDWIDTH: RemoteBandwith(); break;
       default:
-        logWrite("---\tcNetClient: unknown command (%d) from %s", int(command),
-                 transport->AddressToString(sender.address, 0));
+        transport->LogFrom(sender, "---\tcNetClient: unknown command (%d) from %s", int(command),
+                           transport->AddressToString(sender.address, 0));
         break;
     }
     if (!started) return;
@@ -470,7 +500,8 @@ void cNetClient::SetConfigs() {
     return;
   }
   if (element->Owerflowed() || slot >= login.maxPlayers) {
-    logWrite("---\tcNetClient: configuration for slot %u of %d dropped!", slot, int(login.maxPlayers));
+    transport->LogFrom(sender, "---\tcNetClient: configuration for slot %u of %d dropped!", slot,
+                       int(login.maxPlayers));
     return;
   }
   sPlayerInfo& info = login.playerInfos[slot];
@@ -491,7 +522,7 @@ void cNetClient::Printf() {
 void cNetClient::Data() {
   const int bits = element->GetReadableBits();
   if (bits > NET_MESSAGE_MAX_BITS) {
-    logWrite("***\tcNetClient: bufferlen %d", bits);
+    transport->LogFrom(sender, "***\tcNetClient: bufferlen %d", bits);
     element->SkipBits(bits);
     return;
   }
@@ -501,7 +532,7 @@ void cNetClient::Data() {
 void cNetClient::RCommand() {
   const u32 n = element->ReadUnsignedINT(8);
   if (int(n) > element->GetReadableBits()) {
-    logWrite("---\tcNetClient: remote command of %u bits cut short, dropped", n);
+    transport->LogFrom(sender, "---\tcNetClient: remote command of %u bits cut short, dropped", n);
     element->SkipBits(element->GetReadableBits());
     return;
   }

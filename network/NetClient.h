@@ -62,6 +62,8 @@ class cNetClient {
   void Rejected();
   void Connect();
   void Connected();
+  // True for a challenge this login answered with.
+  bool Sent(u32 number) const;
   void StartTry();
   void ResendTry();
   void ExecuteCommand();
@@ -116,4 +118,9 @@ class cNetClient {
   listing::cNatNegotiation nat;
   s32 bandwidthLevel;
   s32 disconnectReason;
+  // The challenges this login answered with; "connected" must name one of them as the session token, so an
+  // answer forged by someone who never saw the handshake is not taken.
+  static constexpr int SENT_NUMBERS = 4;
+  u32 sentNumbers[SENT_NUMBERS];
+  u32 sentCount;
 };

@@ -3,9 +3,12 @@
 #pragma once
 #include "kernel/Types.h"
 
-constexpr int NET_PROTOCOL_VERSION = 850;
+// 851: every channel packet carries the session token agreed in the handshake ("connected <token>"), so builds
+// of 850 and earlier are refused at connect rather than misread.
+constexpr int NET_PROTOCOL_VERSION = 851;
 constexpr int NET_MAX_PLAYERS = 32;
-constexpr int NET_CHALLENGES = 64;
+// Handshakes that have not carried a channel packet yet, held at once for one source address.
+constexpr int NET_PENDING_PER_ADDRESS = 2;
 
 // Text fields with their closing zero. User infos are held in 500 characters but limited to 490 where they enter,
 // so a configuration command (4 + 16 + 491 * 8 bits) still fits one reliable of 4000 bits.

@@ -6,7 +6,6 @@
 
 #include "kernel/Events.h"
 #include "kernel/Log.h"
-#include "kernel/Random.h"
 #include "kernel/TextField.h"
 #include "kernel/Variables.h"
 #include "network/NetHooks.h"
@@ -40,7 +39,6 @@ cNetServer::cNetServer()
       element(nullptr),
       receive(nullptr),
       slots(nullptr),
-      challenges(nullptr),
       humanPlayers(0),
       ownAddress(0),
       locked(0),
@@ -72,7 +70,6 @@ void cNetServer::Init(cNetwork* network) {
   element = nullptr;
   receive = nullptr;
   slots = nullptr;
-  challenges = nullptr;
   userInfos = nullptr;
   boxes = nullptr;
   parser.Init(NET_PARSER_TOKEN_SIZE);
@@ -100,7 +97,7 @@ void cNetServer::Start(const sServerInfo* info) {
   receive->SetMaxSizeBits(NET_RECEIVE_BITS);
   slots = new sNetClientSlot[description.maxPlayers ? description.maxPlayers : 1]();
   ownAddress = transport->GetMyAddress();
-  challenges = new sNetChallenge[NET_CHALLENGES]();
+  if (!challenge.Init()) logWrite("***\tcNetServer: the system's random source failed, handshakes are guessable");
   userInfos = new char[description.maxPlayers ? description.maxPlayers : 1][NET_USER_INFO_SIZE]();
   boxes = new cNetMessageBoxes("cNetServer", true);
 
@@ -144,8 +141,6 @@ void cNetServer::Done() {
     for (int i = 0; i < description.maxPlayers; ++i) FreeChannel(slots[i].channel);
   delete[] slots;
   slots = nullptr;
-  delete[] challenges;
-  challenges = nullptr;
   FreeChannel(dedicatedChannel);
   delete[] dedicatedLogin.playerInfos;
   dedicatedLogin.playerInfos = nullptr;
@@ -186,7 +181,10 @@ void cNetServer::Route() {
     if (Reporting()) report.ParseQuery(data, length, sender.address, sender.port);
     return;
   }
-  receive->ReadBit();
+  if (receive->ReadBit()) {
+    transport->Refuse(NET_REFUSED_MALFORMED, sender);
+    return;
+  }
   if (!receive->ReadBit()) {
     Connectionless();
     return;
@@ -198,9 +196,11 @@ void cNetServer::Route() {
     if (transport->ProcessMessage(s.channel, receive) && s.state != NET_SLOT_ZOMBIE) ExecuteCommand(i);
     return;
   }
-  if (dedicatedPresent && dedicatedChannel && dedicatedChannel->address.address == sender.address &&
-      transport->ProcessMessage(dedicatedChannel, receive))
-    ExecuteCommand(-1);
+  if (dedicatedPresent && dedicatedChannel && dedicatedChannel->address.address == sender.address) {
+    if (transport->ProcessMessage(dedicatedChannel, receive)) ExecuteCommand(-1);
+    return;
+  }
+  transport->Refuse(NET_REFUSED_UNKNOWN_PEER, sender);
 }
 
 void cNetServer::Connectionless() {
@@ -228,25 +228,30 @@ void cNetServer::Answer(const char* format, ...) {
 
 void cNetServer::SendTry() {
   if ((locked || mapChanging) && sender.address != ownAddress) return;
-  sNetChallenge* entry = nullptr;
-  for (int i = 0; i < NET_CHALLENGES && !entry; ++i)
-    if (challenges[i].used && challenges[i].address == sender.address) entry = &challenges[i];
-  if (!entry) {
-    const u32 now = timeGetTime();
-    for (int i = 0; i < NET_CHALLENGES; ++i) {
-      sNetChallenge& c = challenges[i];
-      if (!c.used) {
-        entry = &c;
-        break;
-      }
-      if (!entry || now - c.time > now - entry->time) entry = &c;
-    }
-    entry->used = 1;
-    entry->address = sender.address;
-    entry->time = now;
-    entry->number = u32(CrtRand() % 32767);
+  Answer("%s %u", NET_OOB_TRY_THIS, challenge.Issue(sender.address, sender.port, timeGetTime()));
+}
+
+bool cNetServer::Pending(int slot) const {
+  const sNetClientSlot& s = slots[slot];
+  return s.state == NET_SLOT_CONNECTED && !s.bot && s.channel && !IsOwnPeer(s.channel) &&
+         s.channel->incomingSequence == 0;
+}
+
+bool cNetServer::GiveUpOldestPending(u32 address) {
+  const u32 now = timeGetTime();
+  int oldest = -1;
+  for (int i = 0; i < description.maxPlayers; ++i) {
+    if (!Pending(i) || (address && slots[i].channel->address.address != address)) continue;
+    if (oldest < 0 || now - slots[i].connectTime > now - slots[oldest].connectTime) oldest = i;
   }
-  Answer("%s %u", NET_OOB_TRY_THIS, entry->number);
+  if (oldest < 0) return false;
+  transport->LogFrom(slots[oldest].channel->address, "---\tcNetServer: %d handshake given up.", oldest);
+  DropClient(oldest, 3);
+  // Its channel never carried anything: the place is free at once, without zombie time.
+  sNetClientSlot& s = slots[oldest];
+  FreeChannel(s.channel);
+  s.state = NET_SLOT_FREE;
+  return true;
 }
 
 void cNetServer::Connect() {
@@ -254,28 +259,26 @@ void cNetServer::Connect() {
   const char* address = transport->AddressToString(sender.address, 0);
   if (version != NET_PROTOCOL_VERSION) {
     Answer("%s %d Requested protocol version: %x", NET_OOB_REJECT, NET_REJECT_VERSION, NET_PROTOCOL_VERSION);
-    logWrite("---\tcNetServer: rejected connection from %s, client version: %x", address, version);
+    transport->LogFrom(sender, "---\tcNetServer: rejected connection from %s, client version: %x", address, version);
     return;
   }
   const bool haveNumber = parser.GetToken(true);
-  const u32 number = haveNumber ? u32(parser.GetTokenAsInt()) : 0xFFFFFFFFu;
+  const u32 number = haveNumber ? u32(parser.GetTokenAsInt()) : 0;
   // The user info starts one character after the challenge, never past the text's end.
   char userInfo[NET_USER_INFO_SIZE];
   userInfo[0] = 0;
   const char* rest = parser.GetActBufferPos();
   if (haveNumber && rest && *rest) CopyUserInfo(userInfo, rest + 1);
 
-  const sNetChallenge* entry = nullptr;
-  for (int i = 0; i < NET_CHALLENGES && !entry; ++i)
-    if (challenges[i].used && challenges[i].address == sender.address) entry = &challenges[i];
-  if (!entry) {
+  // Only who received the number at this address and port can send it back: a forged source cannot.
+  if (!haveNumber) {
     Answer("%s %d No randomId!", NET_OOB_REJECT, NET_REJECT_RANDOMID);
-    logWrite("---\tcNetServer: rejected connection from %s, no randomId!", address);
+    transport->LogFrom(sender, "---\tcNetServer: rejected connection from %s, no randomId!", address);
     return;
   }
-  if (entry->number != number) {
+  if (!challenge.Valid(number, sender.address, sender.port, timeGetTime())) {
     Answer("%s %d Wrong randomId!", NET_OOB_REJECT, NET_REJECT_RANDOMID);
-    logWrite("---\tcNetServer: rejected connection from %s, wrong randomId!", address);
+    transport->LogFrom(sender, "---\tcNetServer: rejected connection from %s, wrong randomId!", address);
     return;
   }
 
@@ -286,29 +289,39 @@ void cNetServer::Connect() {
       continue;
     if (s.state == NET_SLOT_CONNECTED) {
       // A late or repeated request of the same handshake: the channel has carried nothing yet, so the client
-      // only missed the answer.
+      // only missed the answer, which names the token already agreed.
       if (s.channel->incomingSequence == 0) {
-        Answer("%s", NET_OOB_CONNECTED);
+        Answer("%s %u", NET_OOB_CONNECTED, s.channel->token);
         return;
       }
-      logWrite("---\tcNetServer: %d reconnected.", i);
+      transport->LogFrom(sender, "---\tcNetServer: %d reconnected.", i);
       DropClient(i, 1);
       return;
     }
     if (s.state == NET_SLOT_ZOMBIE) {
-      logWrite("---\tcNetServer: %d zombied.", i);
+      transport->LogFrom(sender, "---\tcNetServer: %d zombied.", i);
       Answer("%s %d You are in zombie time!", NET_OOB_REJECT, NET_REJECT_RANDOMID);
       return;
     }
   }
 
+  // One address holds only a few unfinished handshakes; a full server gives up its oldest unfinished one
+  // before it turns anyone away, so silent handshakes cannot keep players out.
+  int pendingHere = 0;
+  for (int i = 0; i < description.maxPlayers; ++i)
+    pendingHere += Pending(i) && slots[i].channel->address.address == sender.address;
+  if (pendingHere >= NET_PENDING_PER_ADDRESS) GiveUpOldestPending(sender.address);
   int slot = -1;
   for (int i = 0; i < description.maxPlayers && slot < 0; ++i)
     if (slots[i].state == NET_SLOT_FREE) slot = i;
+  if (slot < 0 && GiveUpOldestPending(0)) {
+    for (int i = 0; i < description.maxPlayers && slot < 0; ++i)
+      if (slots[i].state == NET_SLOT_FREE) slot = i;
+  }
   if (slot < 0) {
     if (KillABot(-1) >= 0) return;
     Answer("%s %d Server is full!", NET_OOB_REJECT, NET_REJECT_FULL);
-    logWrite("---\tcNetServer: connection rejected!");
+    transport->LogFrom(sender, "---\tcNetServer: connection rejected!");
     return;
   }
 
@@ -316,15 +329,17 @@ void cNetServer::Connect() {
   FreeChannel(s.channel);
   s.channel = new sNetChannel;
   transport->OpenChannel(s.channel, sender, socket, 1, 0.0f);
+  s.channel->token = number;
   transport->SetDebugChannel(s.channel);
   SetBandwith(s.channel);
-  Answer("%s", NET_OOB_CONNECTED);
+  Answer("%s %u", NET_OOB_CONNECTED, number);
   s.infoSent = 0;
   s.channel->unansweredPings = 0;
   s.bot = 0;
   s.state = NET_SLOT_FREE;
   s.requestsSeen = 0;
   s.configPending = 0;
+  s.connectTime = timeGetTime();
   ChangeConfig(slot, userInfo);
   s.state = NET_SLOT_CONNECTED;
   SendGameSpyUpdate();
@@ -351,8 +366,8 @@ void cNetServer::ExecuteCommand(int slot) {
       case NETCMD_C2S_SET_CONFIG: Set_Config(slot); break;
       case NETCMD_REMOTE_BANDWIDTH: RemoteBandwith(slot); break;
       default:
-        logWrite("---\tcNetServer: unknown command (%d) from %s", int(command),
-                 transport->AddressToString(channel->address.address, 0));
+        transport->LogFrom(sender, "---\tcNetServer: unknown command (%d) from %s", int(command),
+                           transport->AddressToString(channel->address.address, 0));
         element->Clean();
         // The own client cannot be dropped; the rest of its packet is not read.
         if (slot < 0) return;
@@ -368,7 +383,7 @@ void cNetServer::ExecuteCommand(int slot) {
 void cNetServer::Data(int slot) {
   const int bits = element->GetReadableBits();
   if (bits > NET_MESSAGE_MAX_BITS) {
-    logWrite("***\tcNetServer: bufferlen %d, clientid: %d", bits, slot);
+    transport->LogFrom(sender, "***\tcNetServer: bufferlen %d, clientid: %d", bits, slot);
     element->SkipBits(bits);
     return;
   }
@@ -377,11 +392,11 @@ void cNetServer::Data(int slot) {
 
 // Requests that make the server queue answers are taken once a second per client; a repeat within the second is
 // dropped (the first answer is still on its way).
-bool cNetServer::RequestTooSoon(int slot, u8 kind, u32* last, const char* name) {
+bool cNetServer::RequestTooSoon(int slot, u8 kind, u32* last, const char* line) {
   const u32 now = timeGetTime();
   sNetClientSlot& s = slots[slot];
   if ((s.requestsSeen & kind) && now - *last < NET_REQUEST_INTERVAL_MS) {
-    logWrite("---\tcNetServer: %s request from %d repeated within a second, dropped", name, slot);
+    transport->LogFrom(sender, line, slot);
     return true;
   }
   s.requestsSeen |= kind;
@@ -392,11 +407,12 @@ bool cNetServer::RequestTooSoon(int slot, u8 kind, u32* last, const char* name) 
 void cNetServer::Get_ServerInfo(int slot) {
   if (slot == -1) return;
   if (!ValidSlot(slot) || slots[slot].state != NET_SLOT_CONNECTED || slots[slot].bot || !slots[slot].channel) {
-    logWrite("---\tcNetServer: get_serverinfo command not valid!");
+    transport->LogFrom(sender, "---\tcNetServer: get_serverinfo command not valid!");
     return;
   }
   sNetClientSlot& s = slots[slot];
-  if (RequestTooSoon(slot, REQUEST_SERVER_INFO, &s.lastServerInfoRequest, "server info")) return;
+  if (RequestTooSoon(slot, REQUEST_SERVER_INFO, &s.lastServerInfoRequest,
+                     "---\tcNetServer: server info request from %d repeated within a second, dropped")) return;
   cNetBuffer* b = transport->AttachReliable(s.channel);
   b->WriteUnsignedINT(NETCMD_S2C_SERVERINFO, 4);
   b->WriteWord(NET_PROTOCOL_VERSION);
@@ -412,7 +428,7 @@ void cNetServer::Get_ServerInfo(int slot) {
 void cNetServer::Disconnect(int slot) {
   if (slot == -1 || !ValidSlot(slot) || slots[slot].bot) return;
   if (slots[slot].state != NET_SLOT_CONNECTED) {
-    logWrite("---\tcNetServer: %d cliens try to disconnect.", slot);
+    transport->LogFrom(sender, "---\tcNetServer: %d cliens try to disconnect.", slot);
     return;
   }
   const s32 reason = s32(element->ReadUnsignedINT(32));
@@ -428,7 +444,9 @@ void cNetServer::Get_Config(int slot) {
   if (end > description.maxPlayers) end = description.maxPlayers;
   sNetChannel* channel = ChannelOf(slot);
   if (!channel) return;
-  if (slot >= 0 && RequestTooSoon(slot, REQUEST_CONFIG, &slots[slot].lastConfigRequest, "configuration")) return;
+  if (slot >= 0 && RequestTooSoon(slot, REQUEST_CONFIG, &slots[slot].lastConfigRequest,
+                                 "---\tcNetServer: configuration request from %d repeated within a second, dropped"))
+    return;
   for (; first < end; ++first)
     if (userInfos[first][0]) QueueConfig(channel, int(first), userInfos[first]);
   transport->SendData(channel);
@@ -530,8 +548,12 @@ void cNetServer::BandwithManager() {
 
 void cNetServer::DropClient(int slot, int reason) {
   if (!ValidSlot(slot)) return;
-  logWrite("---\tcNetServer: %d client disconnected.", slot);
   sNetClientSlot& s = slots[slot];
+  // A drop that outside traffic brought about is logged under the limit of its peer.
+  if (s.channel && !s.bot)
+    transport->LogFrom(s.channel->address, "---\tcNetServer: %d client disconnected.", slot);
+  else
+    logWrite("---\tcNetServer: %d client disconnected.", slot);
   if (s.bot) {
     FreeChannel(s.channel);
     s.state = NET_SLOT_FREE;

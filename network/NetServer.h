@@ -4,6 +4,7 @@
 #pragma once
 #include "kernel/FileParser.h"
 #include "kernel/Types.h"
+#include "network/NetChallenge.h"
 #include "network/NetMessage.h"
 #include "network/NetProtocol.h"
 #include "network/Network.h"
@@ -41,13 +42,7 @@ struct sNetClientSlot {
   u8 requestsSeen;  // bit 0: server info, bit 1: configuration, bit 2: a change was distributed
   u8 configPending;
   char pendingConfig[NET_USER_INFO_SIZE];
-};
-
-struct sNetChallenge {
-  u32 address;
-  u32 number;
-  u32 time;
-  u8 used;
+  u32 connectTime;  // when the handshake gave the slot its channel
 };
 
 class cNetServer {
@@ -115,6 +110,10 @@ class cNetServer {
   bool IsOwnPeer(const sNetChannel* channel) const {
     return channel && channel->address.address == ownAddress;
   }
+  // A remote slot whose handshake is done but whose channel has carried nothing yet.
+  bool Pending(int slot) const;
+  // Gives up the oldest pending slot (of one address, or of any when `address` is 0); false when there is none.
+  bool GiveUpOldestPending(u32 address);
   sNetChannel* ChannelOf(int slot) const;
   void Route();
   void Connectionless();
@@ -134,7 +133,8 @@ class cNetServer {
   void DistributePendingConfigs();
   void DropClient(int slot, int reason);
   void QueueConfig(sNetChannel* channel, int slot, const char* text);
-  bool RequestTooSoon(int slot, u8 kind, u32* last, const char* name);
+  // `line`: the log line's format, with the slot for its one number.
+  bool RequestTooSoon(int slot, u8 kind, u32* last, const char* line);
   void FreeChannel(sNetChannel*& channel);
   bool Reporting() const { return reportingActive && !locked && !mapChanging; }
 
@@ -145,7 +145,7 @@ class cNetServer {
   cNetBuffer* element;
   cNetBuffer* receive;
   sNetClientSlot* slots;
-  sNetChallenge* challenges;
+  cNetChallenge challenge;
   s32 humanPlayers;
   sServerInfo description;
   sNetAddress sender;

@@ -1,5 +1,6 @@
 #include "network/Network.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -13,9 +14,12 @@
 using namespace winsock;
 
 namespace {
-// Datagrams that are skipped inside one read (empty or too long) before the read gives up for this pump, so a
-// flood of them cannot hold the game's only thread.
-constexpr int MAX_SKIPPED_DATAGRAMS = 64;
+// Refused datagrams that are skipped inside one read before the read gives up for this pump, so a flood of them
+// cannot hold the game's only thread; what stays queued is read by the next pump.
+constexpr int MAX_SKIPPED_DATAGRAMS = 1024;
+
+constexpr const char* RefusalNames[NET_REFUSALS] = {"own address", "bad size", "unknown peer", "wrong session token",
+                                                     "malformed"};
 
 struct sErrorName {
   int code;
@@ -55,6 +59,7 @@ constexpr sSocketOption BufferOptions[] = {
 cNetwork::cNetwork()
     : receiveAddressLength(16), inited(0), ownPort(0), ownAddress(0), loopback(nullptr), debugChannel(nullptr) {
   std::memset(&wsaData, 0, sizeof(wsaData));
+  std::memset(refused, 0, sizeof(refused));
   addressText[0] = 0;
 }
 
@@ -68,6 +73,8 @@ void cNetwork::Init() {
   delete[] loopback;
   loopback = new sLoopbackQueue[2]();
   debugChannel = nullptr;
+  std::memset(refused, 0, sizeof(refused));
+  logLimit.Clear();
 
   if (WSAStartup(MAKEWORD(1, 1), &wsaData) != 0) {
     logWrite("---\tcNetwork init error: %s", Error());
@@ -221,34 +228,63 @@ bool cNetwork::ReadLoopback(cNetBuffer* buffer, sNetAddress* sender, int queue) 
   return true;
 }
 
+// One datagram off the socket or the test link: its length, -1 for one too long, or -2 when none is waiting.
+int cNetwork::ReceiveOne(SOCKET s, cNetBuffer* buffer, u32* address, u16* port) {
+  if (cNetLink* link = NetLink()) {
+    int got = 0;
+    if (!link->Receive(s, buffer->GetBuffer(), buffer->GetMaxSize(), &got, address, port)) return -2;
+    return got;
+  }
+  SOCKADDR_IN from;
+  int fromLength = receiveAddressLength;
+  const int got = recvfrom(s, buffer->GetBuffer(), buffer->GetMaxSize(), 0, &from, &fromLength);
+  if (got < 0) return WSAGetLastError() == WSAEMSGSIZE ? -1 : -2;
+  *address = from.sin_addr;
+  *port = from.sin_port;
+  return got;
+}
+
 bool cNetwork::ReadData(SOCKET s, cNetBuffer* buffer, sNetAddress* sender, int queue) {
   buffer->Clean();
   if (ReadLoopback(buffer, sender, queue)) return true;
   if (s == INVALID_SOCKET) return false;
-  if (cNetLink* link = NetLink()) {
-    int got = 0;
-    if (!link->Receive(s, buffer->GetBuffer(), buffer->GetMaxSize(), &got, &sender->address, &sender->port))
-      return false;
-    buffer->SetSizeBits(got * 8);
-    return true;
-  }
   for (int skipped = 0; skipped < MAX_SKIPPED_DATAGRAMS; ++skipped) {
-    SOCKADDR_IN from;
-    int fromLength = receiveAddressLength;
-    const int got = recvfrom(s, buffer->GetBuffer(), buffer->GetMaxSize(), 0, &from, &fromLength);
-    if (got < 0) {
-      if (WSAGetLastError() != WSAEMSGSIZE) return false;
-      logWrite("----\tDropped datagram: longer than %d bytes", buffer->GetMaxSize());
+    sNetAddress from{1, 0, 0};
+    const int got = ReceiveOne(s, buffer, &from.address, &from.port);
+    if (got == -2) return false;
+    // The own client and server talk through the loopback queues, so a socket datagram with the own address is
+    // forged; it is dropped like one of no use, and the read goes on.
+    if (got > 0 && from.address == ownAddress) {
+      Refuse(NET_REFUSED_OWN_ADDRESS, from);
       continue;
     }
-    if (from.sin_addr == ownAddress) return false;
-    if (got == 0) continue;
-    sender->address = from.sin_addr;
-    sender->port = from.sin_port;
+    if (got <= 0) {
+      Refuse(NET_REFUSED_SIZE, from);
+      continue;
+    }
+    *sender = from;
     buffer->SetSizeBits(got * 8);
     return true;
   }
   return false;
+}
+
+void cNetwork::Refuse(eNetRefusal kind, const sNetAddress& from) {
+  if (kind < 0 || kind >= NET_REFUSALS) return;
+  ++refused[kind];
+  LogFrom(from, "----\tDropped datagram from %s: %s", AddressToString(from.address, from.port), RefusalNames[kind]);
+}
+
+void cNetwork::LogFrom(const sNetAddress& source, const char* format, ...) {
+  u32 unlogged = 0;
+  if (!logLimit.Allow(source.address, source.port, format, timeGetTime(), &unlogged)) return;
+  if (unlogged) logWrite("----\t%u more lines like the next not logged", unlogged);
+  char text[LOG_LINE_SIZE];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof(text), format, args);
+  va_end(args);
+  logWrite("%s", text);
 }
 
 void cNetwork::Send(sNetChannel* channel, const sNetAddress& address) {

@@ -5,6 +5,7 @@
 #include "kernel/MemoryPool.h"
 #include "kernel/Types.h"
 #include "network/NetBuffer.h"
+#include "network/NetLogLimit.h"
 #include "platform/net/Winsock.h"
 
 class cNetInteligentObject;
@@ -22,6 +23,16 @@ constexpr int NET_LOOPBACK_SLOTS = 64;
 constexpr int NET_LOOPBACK_BYTES = 1552;
 
 enum eNetPacketType { NET_PACKET_DATA = 0, NET_PACKET_ACK = 1, NET_PACKET_PING = 2 };
+
+// Datagrams the transport and the session layers refuse: each is counted and dropped, and reading goes on.
+enum eNetRefusal {
+  NET_REFUSED_OWN_ADDRESS = 0,  // a socket datagram claiming the own address (own traffic never uses a socket)
+  NET_REFUSED_SIZE = 1,         // empty, or longer than the receive buffer
+  NET_REFUSED_UNKNOWN_PEER = 2, // a channel packet from a source with no channel
+  NET_REFUSED_TOKEN = 3,        // a channel packet without the channel's session token
+  NET_REFUSED_MALFORMED = 4,    // neither an out-of-band text nor a channel packet
+  NET_REFUSALS = 5
+};
 enum eNetCommand { NETCMD_DATA = 1, NETCMD_NOP = 2, NETCMD_REMOTE_BANDWIDTH = 8, NETCMD_END = 15 };
 
 struct sNetAddress {
@@ -91,6 +102,9 @@ struct sNetChannel {
   sNetNotify* lastInFlight;
   cNetInteligentObject* objects;
   u32 maxPacketBits;
+  // Agreed in the handshake and carried by every packet, so that a sender who cannot read the traffic cannot
+  // guess its way into the channel with the 9-bit sequence numbers alone.
+  u32 token;
   // Dropped packets are logged at most once a second per channel, with the count since the last line.
   u32 dropLogTime;
   u32 dropsUnlogged;
@@ -119,6 +133,11 @@ class cNetwork {
   void SetDebugChannel(sNetChannel* channel) { debugChannel = channel; }
   const char* Error();
   bool IsInited() const { return inited != 0; }
+  // Counts and drops a refused datagram, with a log line limited per source.
+  void Refuse(eNetRefusal kind, const sNetAddress& from);
+  u32 Refused(eNetRefusal kind) const { return kind >= 0 && kind < NET_REFUSALS ? refused[kind] : 0; }
+  // A log line caused by a datagram from `source`: limited per source and line (see cNetLogLimit).
+  void LogFrom(const sNetAddress& source, const char* format, ...) __attribute__((format(printf, 3, 4)));
   cNetBuffer& SharedBuffer() { return shared; }
 
   // Upper half: channels.
@@ -165,6 +184,7 @@ class cNetwork {
   bool ElementsWellFormed(const cNetBuffer* packet) const;
   void DrainAcknowledged(sNetChannel* channel);
   bool ReadLoopback(cNetBuffer* buffer, sNetAddress* sender, int queue);
+  int ReceiveOne(winsock::SOCKET s, cNetBuffer* buffer, u32* address, u16* port);
   bool SendHeaderOnly(sNetChannel* channel, int type);
 
   cNetBuffer shared;
@@ -176,4 +196,6 @@ class cNetwork {
   char addressText[64];
   sLoopbackQueue* loopback;
   sNetChannel* debugChannel;
+  u32 refused[NET_REFUSALS];
+  cNetLogLimit logLimit;
 };

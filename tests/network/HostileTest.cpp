@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "kernel/Log.h"
 #include "kernel/Random.h"
@@ -48,6 +51,7 @@ TEST(HostilePackets, RefusedWithoutChangingTheChannel) {
          b.WriteUnsignedINT(3, 9);  // acknowledges all three packets in flight
          b.WriteUnsignedINT(NET_PACKET_ACK, 2);
          b.WriteUnsignedINT(4, 3);
+         b.WriteUnsignedINT(0, 32);  // the session token
          b.WriteUnsignedINT(0x01, 8);  // only one mask byte of four: must not read as all ones
        }},
       {"mask length 5", [](cNetBuffer& b) { WriteHeader(b, 1, 0, NET_PACKET_DATA, 5, 0); WriteEnd(b); }},
@@ -206,3 +210,45 @@ TEST(HostilePackets, RandomPacketsNeverBreakAChannel) {
 }
 
 }  // namespace
+
+// The odds of a blind sweep. Every forged packet has to carry the channel's 32-bit session token; with the right
+// token, only the sequence and acknowledgement pairs inside the channel's windows act at all. A channel with 16
+// packets in flight is offered all 512 x 512 pairs, once with its token and once with another.
+TEST(HostilePackets, OddsOfABlindSweep) {
+  constexpr u32 TOKEN = 0x5EC2E7A1u;
+  std::unique_ptr<cChannelPair> p;
+  const auto fresh = [&p] {
+    p = std::make_unique<cChannelPair>();
+    p->a.token = p->b.token = TOKEN;
+    for (u32 i = 0; i < 16; ++i) {
+      p->Reliable(&p->a, i);
+      p->net.SendData(&p->a);
+    }
+    p->TakeSent(0);
+  };
+  u32 landed[2] = {0, 0};
+  for (const u32 token : {TOKEN, TOKEN + 1}) {
+    fresh();
+    for (u32 seq = 0; seq < 512; ++seq)
+      for (u32 ack = 0; ack < 512; ++ack) {
+        cNetBuffer packet;
+        packet.SetMaxSize(NET_RECEIVE_BYTES);
+        WriteHeader(packet, seq, ack, NET_PACKET_DATA, 4, 0xFFFFFFFFu, token);
+        WriteEnd(packet);
+        Feed(*p, &p->a, packet, &p->atA);
+        if (p->a.incomingSequence == 0 && p->a.acknowledgedSequence == 0) continue;
+        ++landed[token != TOKEN];
+        fresh();
+      }
+  }
+  EXPECT_EQ(landed[1], 0u);
+  // 31 new sequences times 17 acknowledgements (none or one of the 16 in flight), and 16 acknowledgements alone.
+  EXPECT_EQ(landed[0], 31u * 17u + 16u);
+  const double perPacket = double(landed[0]) / (512.0 * 512.0) / 4294967296.0;
+  const double sweep = 65536.0 * perPacket;
+  RecordProperty("odds_per_forged_packet", std::to_string(perPacket));
+  RecordProperty("odds_of_a_65536_packet_sweep", std::to_string(sweep));
+  std::printf("blind sweep: %u of 262144 pairs act with the right token; a forged packet lands with odds %.3g, "
+              "a sweep of 65,536 with odds %.3g\n", landed[0], perPacket, sweep);
+  EXPECT_LT(sweep, 1e-7);
+}

@@ -176,13 +176,15 @@ TEST_F(Listing, ServersThatAreNotListedAndTheLimitOf49) {
     listing::SendTo(s, loopback, browserPort, w.Data(), w.Length());
     winsock::closesocket(s);
   };
-  answer("851", "Old one");
-  answer("850", "A \"quoted\"\tname that is long");
+  const std::string current = std::to_string(NET_PROTOCOL_VERSION);
+  const std::string other = std::to_string(NET_PROTOCOL_VERSION - 1);
+  answer(other.c_str(), "Old one");
+  answer(current.c_str(), "A \"quoted\"\tname that is long");
   Pump(2);
   const std::vector<std::string> found = Found("127.0.0.1:");
   ASSERT_EQ(found.size(), 1u);
   EXPECT_NE(found[0].find(" \" A  quoted  name\" 3/16 \"Map  x \" "), std::string::npos) << found[0];
-  for (int i = 0; i < 60; ++i) answer("850", "Many");
+  for (int i = 0; i < 60; ++i) answer(current.c_str(), "Many");
   Pump(2);
   EXPECT_EQ(Found("127.0.0.1:").size(), 49u);
 }

@@ -5,13 +5,14 @@
 
 namespace test {
 
-inline void WriteHeader(cNetBuffer& b, u32 sequence, u32 ack, u32 type, u32 maskBytes, u32 mask) {
+inline void WriteHeader(cNetBuffer& b, u32 sequence, u32 ack, u32 type, u32 maskBytes, u32 mask, u32 token = 0) {
   b.WriteBit(false);
   b.WriteBit(true);
   b.WriteUnsignedINT(sequence, 9);
   b.WriteUnsignedINT(ack, 9);
   b.WriteUnsignedINT(type, 2);
   b.WriteUnsignedINT(maskBytes, 3);
+  b.WriteUnsignedINT(token, 32);
   b.WriteUnsignedINT(mask, int(maskBytes * 8 > 32 ? 32 : maskBytes * 8));
 }
 

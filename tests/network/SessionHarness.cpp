@@ -200,10 +200,16 @@ bool cSessionTest::ProbeJoin(sProbe& probe, const std::string& userInfo) {
   Run(20);
   const std::vector<std::string> answers = probe.Answers();
   if (answers.empty() || answers[0].rfind("try_this ", 0) != 0) return false;
-  probe.Say("connect 850 " + answers[0].substr(9) + " " + userInfo);
+  probe.Say(ConnectText(answers[0].substr(9), userInfo));
   Run(20);
   const std::vector<std::string> connected = probe.Answers();
-  return !connected.empty() && connected[0] == "connected";
+  if (connected.empty() || connected[0] != "connected " + answers[0].substr(9)) return false;
+  probe.channel.token = u32(std::stoul(answers[0].substr(9)));
+  return true;
+}
+
+std::string cSessionTest::ConnectText(const std::string& number, const std::string& userInfo) {
+  return "connect " + std::to_string(NET_PROTOCOL_VERSION) + " " + number + (userInfo.empty() ? "" : " " + userInfo);
 }
 
 std::vector<u8> cSessionTest::OutOfBand(const std::string& text) {

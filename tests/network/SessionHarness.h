@@ -75,6 +75,8 @@ class cSessionTest : public ::testing::Test {
 
   // A probe's handshake with the server; returns the number it was given and whether it was connected.
   bool ProbeJoin(sProbe& probe, const std::string& userInfo = "x");
+  // "connect <version> <number> <user info>" (no user info when it is empty).
+  static std::string ConnectText(const std::string& number, const std::string& userInfo = "x");
   // A datagram as it leaves a transport: two header bits, then the text and its zero.
   static std::vector<u8> OutOfBand(const std::string& text);
 

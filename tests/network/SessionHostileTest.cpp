@@ -32,13 +32,14 @@ class SessionHostile : public cSessionTest {
     Run(40);
     server.Say("try_this 1", "127.0.1.2", NET_CLIENT_PORT);
     Run(40);
-    server.Say("connected", "127.0.1.2", NET_CLIENT_PORT);
+    server.Say("connected 1", "127.0.1.2", NET_CLIENT_PORT);
+    server.channel.token = 1;
     Run(40);
     server.Answers();
     cNetBuffer info;
     info.SetMaxSize(cNetBuffer::AREA_BYTES);
     info.WriteUnsignedINT(NETCMD_S2C_SERVERINFO, 4);
-    info.WriteWord(850);
+    info.WriteWord(NET_PROTOCOL_VERSION);
     info.WriteWord(slot);
     info.WriteWord(places);
     info.WriteString(host.c_str());
@@ -140,9 +141,9 @@ TEST_F(SessionHostile, OverLongOutOfBandTexts) {
   const std::string number = probe.Answers().at(0).substr(9);
   // A 1400-character text: cut at 1023, its user info at 490.
   probe.net.SetSendBufferSize(&probe.channel, NET_MAX_PACKET_BYTES);
-  probe.Say("connect 850 " + number + " " + std::string(1400, 'q'));
+  probe.Say(ConnectText(number, std::string(1400, 'q')));
   Run(20);
-  EXPECT_EQ(probe.Answers(), std::vector<std::string>{"connected"});
+  EXPECT_EQ(probe.Answers(), std::vector<std::string>{"connected " + number});
   EXPECT_EQ(std::string(machines[0]->server().UserInfo(0)), std::string(490, 'q'));
   // Texts without a closing zero, or only two header bits.
   link.Inject("127.0.2.2", NET_CLIENT_PORT, "127.0.1.1", NET_SERVER_PORT, {0x00});

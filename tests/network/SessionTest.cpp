@@ -29,7 +29,7 @@ TEST_F(Session, HostLoginAndPlayerInfos) {
   const sLoginInfo& login = host.client().LoginRecord();
   EXPECT_EQ(Last(EV_NET_LOGIN_ACCEPTED)->data, &login);
   EXPECT_EQ(login.slot, 0);
-  EXPECT_EQ(login.version, 850);
+  EXPECT_EQ(login.version, NET_PROTOCOL_VERSION);
   EXPECT_EQ(login.maxPlayers, 8);
   EXPECT_STREQ(login.hostName, "Ravonix host");
   EXPECT_STREQ(login.mapName, "Demo");
@@ -58,17 +58,22 @@ TEST_F(Session, HandshakeRejects) {
     const char* request;
     const char* answer;
   };
+  char version[64];
+  std::snprintf(version, sizeof(version), "reject 1 Requested protocol version: %x", NET_PROTOCOL_VERSION);
+  const std::string current = "connect " + std::to_string(NET_PROTOCOL_VERSION);
+  const std::string guessed = current + " 5 x";
   const sCase cases[] = {
-      {"connect 851 5 x", "reject 1 Requested protocol version: 352"},
-      {"connect 850 5 x", "reject 2 No randomId!"},
-      {"connect 849", "reject 1 Requested protocol version: 352"},
+      {"connect 850 5 x", version},
+      {"connect 849", version},
+      {current.c_str(), "reject 2 No randomId!"},
+      {guessed.c_str(), "reject 2 Wrong randomId!"},
   };
   for (const sCase& c : cases) {
     probe.Say(c.request);
     Run(40);
     EXPECT_EQ(probe.Answers(), std::vector<std::string>{c.answer}) << c.request;
   }
-  EXPECT_TRUE(Logged("---\tcNetServer: rejected connection from 127.0.2.1, client version: 353"));
+  EXPECT_TRUE(Logged("---\tcNetServer: rejected connection from 127.0.2.1, client version: 352"));
   EXPECT_TRUE(Logged("---\tcNetServer: rejected connection from 127.0.2.1, no randomId!"));
 
   // "try" twice gives one number; a wrong one is refused.
@@ -78,30 +83,35 @@ TEST_F(Session, HandshakeRejects) {
   const std::vector<std::string> tries = probe.Answers();
   ASSERT_EQ(tries.size(), 2u);
   EXPECT_EQ(tries[0], tries[1]);
-  const int number = std::atoi(tries[0].c_str() + 9);
-  probe.Say("connect 850 " + std::to_string(number + 1) + " x");
+  const std::string number = tries[0].substr(9);
+  probe.Say(ConnectText(std::to_string(u32(std::stoul(number) + 1))));
   Run(40);
   EXPECT_EQ(probe.Answers(), std::vector<std::string>{"reject 2 Wrong randomId!"});
 
   // Nothing after the challenge: an empty user info.
-  probe.Say("connect 850 " + std::to_string(number));
+  probe.Say(ConnectText(number, ""));
   Run(40);
-  EXPECT_EQ(probe.Answers(), std::vector<std::string>{"connected"});
+  EXPECT_EQ(probe.Answers(), std::vector<std::string>{"connected " + number});
   ASSERT_EQ(host.server().Slot(0)->state, NET_SLOT_CONNECTED);
   EXPECT_STREQ(host.server().UserInfo(0), "");
+  // Its first channel packet finishes the handshake.
+  probe.channel.token = u32(std::stoul(number));
+  probe.Element(cNetBuffer(), false);
+  Run(40);
 
   // A full server without bots.
   sProbe other("127.0.2.2", NET_CLIENT_PORT);
   other.Say("try");
   Run(40);
   const std::string otherTry = other.Answers().at(0);
-  other.Say("connect 850 " + otherTry.substr(9) + " y");
+  other.Say(ConnectText(otherTry.substr(9), "y"));
   Run(40);
   EXPECT_EQ(other.Answers(), std::vector<std::string>{"reject 3 Server is full!"});
   EXPECT_TRUE(Logged("---\tcNetServer: connection rejected!"));
 }
 
-TEST_F(Session, SixtyFifthAddressReplacesTheOldest) {
+// Numbers are not kept per asker, so no flood of "try" from other sources pushes one out.
+TEST_F(Session, TriesFromManySourcesPushNoNumberOut) {
   Host();
   sProbe first("127.0.3.0", NET_CLIENT_PORT);
   first.Say("try");
@@ -112,9 +122,9 @@ TEST_F(Session, SixtyFifthAddressReplacesTheOldest) {
                 OutOfBand("try"));
     Run(20);
   }
-  first.Say("connect 850 " + number + " x");
+  first.Say(ConnectText(number));
   Run(20);
-  EXPECT_EQ(first.Answers(), std::vector<std::string>{"reject 2 No randomId!"});
+  EXPECT_EQ(first.Answers(), std::vector<std::string>{"connected " + number});
 }
 
 TEST_F(Session, ReconnectZombieAndNewSlot) {
@@ -129,21 +139,21 @@ TEST_F(Session, ReconnectZombieAndNewSlot) {
   twin.Say("try");
   Run(20);
   const std::string number = twin.Answers().at(0).substr(9);
-  twin.Say("connect 850 " + number + " x");
+  twin.Say(ConnectText(number));
   Run(20);
   EXPECT_TRUE(Logged("---\tcNetServer: 0 reconnected."));
   EXPECT_TRUE(twin.Answers().empty());
   EXPECT_EQ(host.server().Slot(0)->state, NET_SLOT_ZOMBIE);
-  twin.Say("connect 850 " + number + " x");
+  twin.Say(ConnectText(number));
   Run(20);
   EXPECT_EQ(twin.Answers(), std::vector<std::string>{"reject 2 You are in zombie time!"});
   EXPECT_TRUE(Logged("---\tcNetServer: 0 zombied."));
   // Free 1500 ms after the zombie's last packet (it goes on sending until 31 are unacknowledged).
   Run(3000);
   EXPECT_EQ(host.server().Slot(0)->state, NET_SLOT_FREE);
-  twin.Say("connect 850 " + number + " x");
+  twin.Say(ConnectText(number));
   Run(20);
-  EXPECT_EQ(twin.Answers(), std::vector<std::string>{"connected"});
+  EXPECT_EQ(twin.Answers(), std::vector<std::string>{"connected " + number});
 }
 
 TEST_F(Session, FullServerRemovesABot) {
@@ -189,9 +199,10 @@ TEST_F(Session, DropsBeforeAndAfterTheServerInfo) {
   sProbe probe("127.0.2.1", NET_CLIENT_PORT);
   probe.Say("try");
   Run(20);
-  probe.Say("connect 850 " + probe.Answers().at(0).substr(9) + " x");
+  const std::string number = probe.Answers().at(0).substr(9);
+  probe.Say(ConnectText(number));
   Run(20);
-  EXPECT_EQ(probe.Answers(), std::vector<std::string>{"connected"});
+  EXPECT_EQ(probe.Answers(), std::vector<std::string>{"connected " + number});
   probe.silent = true;
   Run(31 * 2020 + 100);
   const std::vector<std::string> answers = probe.Answers();
@@ -379,13 +390,14 @@ TEST_F(SessionLink, ClientCasesAgainstAHandMadeServer) {
 
   server.Say("try_this 77", "127.0.1.2", NET_CLIENT_PORT);
   Run(40);
-  EXPECT_EQ(server.Answers(), std::vector<std::string>{"connect 850 77 \"UNKNOWNPLAYER\""});
-  server.Say("connected", "127.0.1.2", NET_CLIENT_PORT);
+  EXPECT_EQ(server.Answers(), std::vector<std::string>{ConnectText("77", "\"UNKNOWNPLAYER\"")});
+  server.Say("connected 77", "127.0.1.2", NET_CLIENT_PORT);
+  server.channel.token = 77;
   Run(40);
   EXPECT_EQ(remote.client().State(), NET_CLIENT_CONNECTED);
   // A second "connected" and a late "try_this" change nothing.
   const u32 queued = cNetwork::QueuedReliables(remote.client().Channel());
-  server.Say("connected", "127.0.1.2", NET_CLIENT_PORT);
+  server.Say("connected 77", "127.0.1.2", NET_CLIENT_PORT);
   server.Say("try_this 78", "127.0.1.2", NET_CLIENT_PORT);
   remote.Pump();
   EXPECT_EQ(cNetwork::QueuedReliables(remote.client().Channel()), queued);
@@ -410,7 +422,7 @@ TEST_F(SessionLink, ClientCasesAgainstAHandMadeServer) {
     if (command == NETCMD_C2S_DISCONNECT) sawDisconnect = e.ReadUnsignedINT(32) == 4;
   }
   EXPECT_TRUE(sawDisconnect);
-  EXPECT_TRUE(Logged("---\tcNetClient: Server version 849 not 850!"));
+  EXPECT_TRUE(Logged("---\tcNetClient: Server version 849 not " + std::to_string(NET_PROTOCOL_VERSION) + "!"));
   EXPECT_EQ(Reasons(EV_NET_CLIENT_LOST), std::vector<intptr_t>{4});
 }
 
@@ -446,7 +458,9 @@ TEST_F(SessionLink, HandshakeOverABadLink) {
       {"everything twice", 0, [](const test::cSimLink::sDatagram&) { return 2; }},
       {"first connected lost", 0,
        [&](const test::cSimLink::sDatagram& d) {
-         const bool connected = d.bytes == OutOfBand("connected");
+         const std::vector<u8> prefix = OutOfBand("connected ");
+         const bool connected = d.bytes.size() > prefix.size() &&
+                                std::equal(prefix.begin(), prefix.end() - 1, d.bytes.begin());
          return connected && connectedSeen++ == 0 ? 0 : 1;
        }},
   };

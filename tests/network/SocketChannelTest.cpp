@@ -142,4 +142,41 @@ TEST(SocketChannel, DatagramsFromTheOwnAddressAreNeverDelivered) {
   closesocket(w);
 }
 
+// Datagrams forged with the receiver's own address as their source, 150 a second, while a player's packets come
+// in: each is counted and dropped, and the read goes on to the player's, whose round trip stays short.
+TEST(SocketChannel, OwnAddressFloodDoesNotStallTheReader) {
+  platform::UseManualClock(1000);
+  {
+    sEnd server("127.0.1.1"), player("127.0.1.2");
+    server.Open(player, 1);
+    player.Open(server, 0);
+    const SOCKET forger = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    SOCKADDR_IN own{};
+    own.sin_family = AF_INET;
+    own.sin_addr = inet_addr("127.0.1.1");
+    ASSERT_EQ(bind(forger, &own, sizeof(own)), 0);
+    SOCKADDR_IN to{};
+    to.sin_family = AF_INET;
+    to.sin_addr = inet_addr("127.0.0.1");
+    to.sin_port = server.port;
+    for (u32 frame = 0; frame < 250; ++frame) {
+      for (int i = 0; i < 3; ++i) ASSERT_EQ(sendto(forger, "\x08try", 5, 0, &to, sizeof(to)), 5);
+      cNetBuffer* e = player.net.AttachReliable(&player.channel);
+      e->WriteUnsignedINT(3, 4);
+      e->WriteDword(frame);
+      player.net.SendData(&player.channel);
+      server.Pump(0);
+      server.net.SendData(&server.channel);
+      player.Pump(1);
+      platform::AdvanceManualClock(20);
+    }
+    EXPECT_EQ(server.reliables.size(), 250u);
+    EXPECT_LT(player.channel.roundTrip, 100.0f);
+    EXPECT_EQ(server.net.Refused(NET_REFUSED_OWN_ADDRESS), 750u);
+    EXPECT_TRUE(server.texts.empty());
+    closesocket(forger);
+  }
+  platform::UseSystemClock();
+}
+
 }  // namespace

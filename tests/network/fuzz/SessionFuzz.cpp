@@ -2,6 +2,7 @@
 // peer, so that out-of-band texts, channel packets and every command reader are reached.
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "kernel/Events.h"
 #include "kernel/Variables.h"
@@ -49,13 +50,32 @@ struct sWorld {
   }
 };
 
+// A channel packet (first bits 0, 1) gets the live session token, so the input reaches the channel and the
+// command readers behind it instead of stopping at the token.
+std::vector<u8> WithToken(const std::vector<u8>& datagram, u32 token) {
+  constexpr int TOKEN_AT = 25;
+  if (datagram.size() < 8 || (datagram[0] & 3) != 2) return datagram;
+  cNetBuffer in;
+  in.SetMaxSize(cNetBuffer::AREA_BYTES);
+  in.WriteBits(datagram.data(), int(datagram.size()) * 8);
+  cNetBuffer out;
+  out.SetMaxSize(cNetBuffer::AREA_BYTES);
+  out.WriteUnsignedINT(in.ReadUnsignedINT(TOKEN_AT), TOKEN_AT);
+  in.ReadUnsignedINT(32);
+  out.WriteUnsignedINT(token, 32);
+  while (in.GetReadableBits() > 0) out.WriteBit(in.ReadBit());
+  return std::vector<u8>(out.GetBuffer(), out.GetBuffer() + out.GetSize());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   static sWorld* world = new sWorld;
   if (size < 1) return 0;
   const bool toServer = data[0] & 1;
-  const std::vector<u8> datagram(data + 1, data + (size > 1560 ? 1560 : size));
+  const sNetChannel* channel = world->client->client().Channel();
+  const std::vector<u8> datagram = WithToken(std::vector<u8>(data + 1, data + (size > 1560 ? 1560 : size)),
+                                             channel ? channel->token : 0);
   if (toServer)
     world->link.Inject("127.0.1.2", NET_CLIENT_PORT, "127.0.1.1", NET_SERVER_PORT, datagram);
   else
