@@ -34,12 +34,22 @@ const sKey* KeyOf(const tString& word) {
   return nullptr;
 }
 
-// Braces count by the token's first character, so a quoted text that starts with one counts too. Returns false
-// when the depth came back to 0 and the block has ended.
-bool CountBraces(char first, int& depth) {
-  if (first == '{') ++depth;
-  if (first == '}') return --depth != 0;
-  return true;
+// The next word of a block, with `depth` counting the braces passed on the way. Braces count by the token's first
+// character, so a quoted text that starts with one counts too. False at the end of the text, or when the depth came
+// back to 0 and the block has ended.
+bool NextWord(tTokenizer& tokenizer, int& depth, tString& word) {
+  while (tokenizer.GetToken(true)) {
+    word = tokenizer.GetTokenText();
+    const char first = word.GetChar(0);
+    if (first == '{') {
+      ++depth;
+    } else if (first == '}') {
+      if (--depth == 0) return false;
+    } else {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -53,14 +63,9 @@ bool cConfig::Load() {
   }
   try {
     int depth = 0;
-    while (tokenizer.GetToken(true)) {
-      const tString token(tokenizer.GetTokenText());
-      const char first = token.GetChar(0);
-      if (first == '{' || first == '}') {
-        if (!CountBraces(first, depth)) break;
-        continue;
-      }
-      if (depth > 1 || !token.EqualsNoCase("cLocal")) continue;
+    tString word;
+    while (NextWord(tokenizer, depth, word)) {
+      if (depth > 1 || !word.EqualsNoCase("cLocal")) continue;
       if (!LoadLocal(tokenizer)) throw "cConfig::Unable to load cLocal";
     }
   } catch (const char*) {
@@ -73,15 +78,10 @@ bool cConfig::Load() {
 
 bool cConfig::LoadLocal(tTokenizer& tokenizer) {
   int depth = 0;
-  while (tokenizer.GetToken(true)) {
-    const tString token(tokenizer.GetTokenText());
-    const char first = token.GetChar(0);
-    if (first == '{' || first == '}') {
-      if (!CountBraces(first, depth)) break;
-      continue;
-    }
+  tString word;
+  while (NextWord(tokenizer, depth, word)) {
     if (depth > 1) continue;
-    const sKey* key = KeyOf(token);
+    const sKey* key = KeyOf(word);
     if (!key) continue;
     // At the end of the file the token buffer still holds the key, which then becomes its own text.
     const bool more = tokenizer.GetToken(true);

@@ -43,6 +43,23 @@ cXvfb::~cXvfb() {
   waitpid(pid, nullptr, 0);
 }
 
+int StartOnDisplay(const std::string& display, const std::string& folder, const char* program) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    unsetenv("SDL_VIDEODRIVER");  // the tests' headless setting: this run is on the X display
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("RAVX_REGISTRY", (folder + "/registry.txt").c_str(), 1);
+    const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(out, 2);
+    execl(program, program, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
 sScreen GrabScreen(const std::string& display) {
   sScreen screen;
   Display* x = XOpenDisplay(display.c_str());
@@ -65,6 +82,10 @@ sScreen GrabScreen(const std::string& display) {
 }
 
 namespace {
+// A window may go between listing it and asking about it: the request then fails and the window is passed over,
+// where Xlib's own handler would end the test program.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 // Depth first through the window tree: a program's top-level window may sit below a frame of the window manager.
 bool Search(Display* x, Window window, const std::string& title, Window* found) {
   // The name's bytes as they are: SDL stores it as UTF-8, which XFetchName would not hand out.
@@ -91,6 +112,7 @@ bool Search(Display* x, Window window, const std::string& title, Window* found) 
 bool FindWindow(const std::string& display, const std::string& title, sWindowPlace* place) {
   Display* x = XOpenDisplay(display.c_str());
   if (!x) return false;
+  const auto previous = XSetErrorHandler(IgnoreError);
   const Window root = DefaultRootWindow(x);
   Window found = 0, child = 0;
   XWindowAttributes attributes{};
@@ -101,6 +123,7 @@ bool FindWindow(const std::string& display, const std::string& title, sWindowPla
     place->height = attributes.height;
   }
   XCloseDisplay(x);
+  XSetErrorHandler(previous);
   return ok;
 }
 

@@ -20,6 +20,10 @@ class cXvfb {
   std::string name;
 };
 
+// Starts `program` ("./Ravx") in `folder` on the display, as from a desktop: the settings file "registry.txt" of
+// that folder, its output into "out.txt" there. The process id, or -1.
+int StartOnDisplay(const std::string& display, const std::string& folder, const char* program);
+
 // The X server's picture of the whole screen, as 0xRRGGBB values.
 struct sScreen {
   int width = 0, height = 0;

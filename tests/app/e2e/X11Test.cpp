@@ -1,6 +1,5 @@
 // The real program on an X11 display made by Xvfb with Mesa's GLX, as a player starts it on a desktop: once in a
 // window and once asking for full screen. The game's own screenshot and the X server's picture are both checked.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -42,19 +41,7 @@ class X11Test : public testing::Test {
   void Play(const std::vector<std::string>& displayValues) {
     test::StageGame(dir, RAVX_RUN_FOLDER, "Debug.ScreenShotAtFrame 30\nDebug.QuitAfterTicks 100000\n",
                     displayValues);
-    const pid_t game = fork();
-    if (game == 0) {
-      if (chdir(dir.Path().c_str()) != 0) _exit(126);
-      unsetenv("SDL_VIDEODRIVER");  // the tests' headless setting: this run is on the X display
-      unsetenv("WAYLAND_DISPLAY");
-      setenv("DISPLAY", xvfb.Name().c_str(), 1);
-      setenv("RAVX_REGISTRY", dir.File("registry.txt").c_str(), 1);
-      const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(out, 2);
-      execl("./Ravx", "./Ravx", static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    const pid_t game = test::StartOnDisplay(xvfb.Name(), dir.Path(), "./Ravx");
     ASSERT_GT(game, 0);
     const auto start = std::chrono::steady_clock::now();
     int status = 0;

@@ -1,6 +1,5 @@
 // The launcher as a player runs it on a desktop: real windows on an X11 display of the test's own, clicked with
 // xdotool, on a copy of the run folder with a stand-in game that records how it was started.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -31,8 +30,8 @@ constexpr const char* OptionsCaption = "Game options";
 const platform::dialog::sBaseUnits Base{6, 13};  // "MS Sans Serif" 8
 
 template <typename Done>
-bool WaitFor(Done done) {
-  for (const auto until = Clock::now() + PATIENCE; Clock::now() < until;
+bool WaitFor(Done done, Clock::duration patience = PATIENCE) {
+  for (const auto until = Clock::now() + patience; Clock::now() < until;
        std::this_thread::sleep_for(std::chrono::milliseconds(50)))
     if (done()) return true;
   return false;
@@ -68,31 +67,38 @@ class LauncherX11Test : public testing::Test {
   }
 
   void Start() {
-    launcher = fork();
-    if (launcher == 0) {
-      if (chdir(dir.Path().c_str()) != 0) _exit(126);
-      unsetenv("SDL_VIDEODRIVER");  // the tests' headless setting: this run is on the X display
-      unsetenv("WAYLAND_DISPLAY");
-      setenv("DISPLAY", xvfb.Name().c_str(), 1);
-      setenv("RAVX_REGISTRY", dir.File("registry.txt").c_str(), 1);
-      const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(out, 2);
-      execl("./launcher", "./launcher", static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    launcher = test::StartOnDisplay(xvfb.Name(), dir.Path(), "./launcher");
     ASSERT_GT(launcher, 0);
   }
   bool Find(const char* caption, test::sWindowPlace* place) {
     return WaitFor([&] { return test::FindWindow(xvfb.Name(), caption, place); });
   }
   // Clicks the middle of a control given in dialog units, as a player does.
-  void Click(const test::sWindowPlace& window, const RECT& units) {
+  bool Click(const test::sWindowPlace& window, const RECT& units) {
     const RECT r = platform::dialog::DialogUnitsToPixels(units, Base);
     const int x = window.x + (r.left + r.right) / 2, y = window.y + (r.top + r.bottom) / 2;
     const std::string command = "DISPLAY=" + xvfb.Name() + " xdotool mousemove " + std::to_string(x) + " " +
                                 std::to_string(y) + " sleep 0.3 click 1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    return std::system(command.c_str()) == 0;
+  }
+  // What the launcher and the display are up to, for a failure message.
+  std::string Diagnosis() {
+    int status = 0;
+    const pid_t state = waitpid(launcher, &status, WNOHANG);
+    std::string out = state == launcher ? "launcher ended, status " + std::to_string(status) : "launcher running";
+    const std::string names = "DISPLAY=" + xvfb.Name() + " xdotool search --name . getwindowname %@ > windows.txt 2>&1";
+    if (std::system(names.c_str()) >= 0) out += "\nwindows:\n" + test::ReadFile("windows.txt");
+    return out + "\noutput:\n" + test::ReadFile(dir.File("out.txt"));
+  }
+  // Clicks until `done` holds, a few times at most: a click that comes before the window takes input is lost, and
+  // a repeated one lands where it changes nothing (the disabled launcher, or no window at all).
+  template <typename Done>
+  bool ClickUntil(const test::sWindowPlace& window, const RECT& units, Done done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!Click(window, units)) return false;
+      if (WaitFor(done, std::chrono::seconds(15))) return true;
+    }
+    return false;
   }
   // The screen as an artifact in the test's folder.
   test::sScreen Shot(const std::string& name) {
@@ -133,22 +139,21 @@ class LauncherX11Test : public testing::Test {
 TEST_F(LauncherX11Test, SettingsThenOkStoreTheModeAndPlayStartsTheGame) {
   ASSERT_NO_FATAL_FAILURE(Start());
   test::sWindowPlace main;
-  ASSERT_TRUE(Find(LauncherCaption, &main)) << test::ReadFile(dir.File("out.txt"));
+  ASSERT_TRUE(Find(LauncherCaption, &main)) << Diagnosis();
   EXPECT_EQ(main.width, 525);   // 350 x 290 dialog units
   EXPECT_EQ(main.height, 471);
   EXPECT_TRUE(WaitFor([&] { return PictureMatch(main) > 0.9; })) << PictureMatch(main);
   Shot("launcher-x11-launcher.bmp");
 
-  ASSERT_NO_FATAL_FAILURE(Click(main, {113, 210, 121, 14}));  // Settings
   test::sWindowPlace options;
-  ASSERT_TRUE(Find(OptionsCaption, &options)) << test::ReadFile(dir.File("out.txt"));
+  ASSERT_TRUE(ClickUntil(main, {113, 210, 121, 14}, [&] { return test::FindWindow(xvfb.Name(), OptionsCaption, &options); }))
+      << Diagnosis();  // Settings
   EXPECT_EQ(options.width, 243);  // 162 x 241 dialog units
   EXPECT_EQ(options.height, 392);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Shot("launcher-x11-options.bmp");
-  ASSERT_NO_FATAL_FAILURE(Click(options, {55, 215, 50, 14}));  // OK
   std::string settings;
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(ClickUntil(options, {55, 215, 50, 14}, [&] {  // OK
     settings = test::ReadFile(dir.File("registry.txt"));
     return settings.find("D3D_CircleDVA=dword:0") != std::string::npos;
   })) << settings;
@@ -157,9 +162,10 @@ TEST_F(LauncherX11Test, SettingsThenOkStoreTheModeAndPlayStartsTheGame) {
     EXPECT_NE(settings.find(line), std::string::npos) << line << "\n" << settings;
   EXPECT_TRUE(WaitFor([&] { return !test::FindWindow(xvfb.Name(), OptionsCaption, &options); }));
 
-  ASSERT_NO_FATAL_FAILURE(Click(main, {113, 234, 121, 14}));  // Play
   std::string record;
-  EXPECT_TRUE(WaitFor([&] { return !(record = test::ReadFile(dir.File("ravx-ran.txt"))).empty(); }));
+  EXPECT_TRUE(ClickUntil(main, {113, 234, 121, 14}, [&] {  // Play
+    return !(record = test::ReadFile(dir.File("ravx-ran.txt"))).empty();
+  }));
   EXPECT_EQ(record, dir.Path() + "\n0\n");  // started from the launcher's folder, without arguments
   int status = 0;
   EXPECT_TRUE(WaitFor([&] { return waitpid(launcher, &status, WNOHANG) == launcher; }));
