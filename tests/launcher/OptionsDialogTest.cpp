@@ -16,6 +16,17 @@
 #include "platform/dialog/ScriptedDialogs.h"
 #include "tests/common/TestCommon.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define RAVX_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RAVX_LEAK_CHECK 1
+#endif
+#endif
+#ifdef RAVX_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 using platform::dialog::cScriptedDialogs;
@@ -401,6 +412,9 @@ TEST(OptionsDialogRoutines, FormatsAndModeOrder) {
 class OptionsDialogDeath : public OptionsDialog {
  protected:
   void ShowInChild() {
+#ifdef RAVX_LEAK_CHECK
+    __lsan_disable();  // the fatal end leaves the open dialog's windows to the end of the process
+#endif
     platform::SetMessageBoxHook([](HWND, const std::string& text, const std::string& caption, UINT type) {
       std::fprintf(stderr, "box: %s | %s | %u\n", caption.c_str(), text.c_str(), type);
       return IDOK;
