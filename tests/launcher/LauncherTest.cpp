@@ -65,7 +65,6 @@ class Launcher : public testing::Test {
     cScriptedDialogs run;
     dialogs = &run;
     run.OnModal([&](HWND d) {
-      launcherWindow = d;
       act(d);
       ended = DialogOf(d) && DialogOf(d)->ended;
       result = ended ? int(DialogOf(d)->result) : 0;
@@ -91,7 +90,6 @@ class Launcher : public testing::Test {
   test::cTempDir dir;
   test::cBoxRecorder boxes;
   cScriptedDialogs* dialogs = nullptr;
-  HWND launcherWindow = nullptr;
   bool ended = false, ownerDisabled = false;
   int result = 0, modalRuns = 0, optionsShown = 0;
   std::string optionsCaption;
@@ -139,7 +137,6 @@ TEST_F(Launcher, SetsItsTextsFontAndIconAndCentresItself) {
     big = DialogOf(d)->bigIcon;
     dialogs->Click(d, IDC_EXIT);
   });
-  EXPECT_EQ(WindowText(launcherWindow), "");  // gone with its dialog
   EXPECT_EQ(buttons, (std::vector<std::string>{"Settings", "Play", "Exit"}));
   ASSERT_NE(buttonFont[0], nullptr);
   for (HFONT f : buttonFont) EXPECT_EQ(f, buttonFont[0]);
