@@ -19,6 +19,7 @@ void InjectCooperativeLevel(IDirect3DDevice8* device, HRESULT result) {
 
 IDirect3D8* Direct3DCreate8(UINT sdkVersion) {
   if (sdkVersion != D3D_SDK_VERSION) return nullptr;
-  return platform::GetD3D8Backend() == platform::eD3D8Backend::Recording ? platform::CreateRecordingDirect3D()
-                                                                         : platform::CreateGlDirect3D();
+  if (platform::GetD3D8Backend() == platform::eD3D8Backend::Recording)
+    return platform::RecordingSetup().direct3DFails ? nullptr : platform::CreateRecordingDirect3D();
+  return platform::CreateGlDirect3D();
 }

@@ -30,6 +30,7 @@ struct sRecordingSetup {
   HRESULT resetResult = D3D_OK;
   int failCreationAfter = -1;  // this many resource creations succeed, then one fails with creationFailure
   HRESULT creationFailure = D3DERR_OUTOFVIDEOMEMORY;
+  bool direct3DFails = false;  // Direct3DCreate8 answers null
 };
 
 sRecordingAdapter DefaultRecordingAdapter();  // 800x600 desktop, a handful of modes, full caps with vs.1.1 and ps.1.4

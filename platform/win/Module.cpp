@@ -29,6 +29,7 @@ struct sModule {
 std::mutex Lock;
 std::map<void*, sModule> Modules;
 void* ProgramHandle = nullptr;
+std::string FolderOverride;
 thread_local DWORD LastError = 0;
 
 bool EndsWithNoCase(const std::string& s, std::string_view tail) {
@@ -140,10 +141,13 @@ std::string ProgramPath() {
 }
 
 std::string ProgramFolder() {
+  if (!FolderOverride.empty()) return FolderOverride;
   const std::string path = ProgramPath();
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
+
+void SetProgramFolder(const std::string& folder) { FolderOverride = folder; }
 
 std::string ModulePath(const std::string& name) {
   std::string path = NormalizePath(name);

@@ -26,6 +26,8 @@ UINT WinExec(const char* commandLine, UINT show);
 namespace platform {
 std::string ProgramPath();    // the running program, from /proc/self/exe
 std::string ProgramFolder();  // its folder, without the last '/'
+// Tests: `folder` stands for the program folder from now on (empty: the running program's own again).
+void SetProgramFolder(const std::string& folder);
 // The file a module or program name stands for, under the rules above; relative names are taken from the
 // program folder.
 std::string ModulePath(const std::string& name);

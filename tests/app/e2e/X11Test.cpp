@@ -1,8 +1,6 @@
 // The real program on an X11 display made by Xvfb with Mesa's GLX, as a player starts it on a desktop: once in a
 // window and once asking for full screen. The game's own screenshot and the X server's picture are both checked.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,83 +11,13 @@
 #include <thread>
 
 #include "tests/common/TestCommon.h"
-
-// Last: Xlib's macros (None, Bool, Status) would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tests/common/X11Display.h"
 
 namespace {
 
 constexpr int SCREEN_W = 1280, SCREEN_H = 720;  // wider than the game's 4:3 frame, so full screen shows bars
 constexpr uint32_t CLEARED = 0x102040;           // the colour of the frames shown until a scene draws
 constexpr auto PATIENCE = std::chrono::seconds(90);
-
-// An X server of the test's own, on a display number it picks itself.
-class cXvfb {
- public:
-  cXvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      const int quiet = open("/dev/null", O_WRONLY);
-      dup2(quiet, 1);
-      dup2(quiet, 2);
-      const std::string fd = std::to_string(fds[1]);
-      const std::string screen = std::to_string(SCREEN_W) + "x" + std::to_string(SCREEN_H) + "x24";
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    // The server writes its display number once it takes connections.
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c;
-    while (pid > 0 && poll(&p, 1, 20000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) name = ":" + number;
-  }
-  ~cXvfb() {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-  }
-  const std::string& Name() const { return name; }
-
- private:
-  pid_t pid = -1;
-  std::string name;
-};
-
-// The X server's picture of the whole screen, as 0xRRGGBB values.
-struct sScreen {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;
-  uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-};
-
-sScreen GrabScreen(const std::string& display) {
-  sScreen screen;
-  Display* x = XOpenDisplay(display.c_str());
-  if (!x) return screen;
-  const Window root = DefaultRootWindow(x);
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(x, root, &attributes);
-  if (XImage* image = XGetImage(x, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes,
-                                ZPixmap)) {
-    screen.width = attributes.width;
-    screen.height = attributes.height;
-    screen.pixels.resize(size_t(screen.width) * size_t(screen.height));
-    for (int y = 0; y < screen.height; ++y)
-      for (int px = 0; px < screen.width; ++px)
-        screen.pixels[size_t(y) * size_t(screen.width) + size_t(px)] = uint32_t(XGetPixel(image, px, y)) & 0xFFFFFF;
-    XDestroyImage(image);
-  }
-  XCloseDisplay(x);
-  return screen;
-}
 
 // Red, green and blue of a pixel of a 24-bit BMP, top row 0.
 uint32_t BmpPixel(const std::string& bmp, int x, int y) {
@@ -113,19 +41,7 @@ class X11Test : public testing::Test {
   void Play(const std::vector<std::string>& displayValues) {
     test::StageGame(dir, RAVX_RUN_FOLDER, "Debug.ScreenShotAtFrame 30\nDebug.QuitAfterTicks 100000\n",
                     displayValues);
-    const pid_t game = fork();
-    if (game == 0) {
-      if (chdir(dir.Path().c_str()) != 0) _exit(126);
-      unsetenv("SDL_VIDEODRIVER");  // the tests' headless setting: this run is on the X display
-      unsetenv("WAYLAND_DISPLAY");
-      setenv("DISPLAY", xvfb.Name().c_str(), 1);
-      setenv("RAVX_REGISTRY", dir.File("registry.txt").c_str(), 1);
-      const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(out, 2);
-      execl("./Ravx", "./Ravx", static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    const pid_t game = test::StartOnDisplay(xvfb.Name(), dir.Path(), "./Ravx");
     ASSERT_GT(game, 0);
     const auto start = std::chrono::steady_clock::now();
     int status = 0;
@@ -140,7 +56,7 @@ class X11Test : public testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (!ended) {
-      screen = GrabScreen(xvfb.Name());
+      screen = test::GrabScreen(xvfb.Name());
       kill(game, SIGTERM);
       waitpid(game, &status, 0);
     }
@@ -155,10 +71,10 @@ class X11Test : public testing::Test {
     ASSERT_EQ(screen.height, SCREEN_H);
   }
 
-  cXvfb xvfb;
+  test::cXvfb xvfb{SCREEN_W, SCREEN_H};
   test::cTempDir dir;
   std::string log, bmp;
-  sScreen screen;
+  test::sScreen screen;
 };
 
 const std::vector<std::string> Display640 = {"Adapter=dword:0", "Width=dword:640",  "Height=dword:480",

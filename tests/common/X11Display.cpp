@@ -1,0 +1,130 @@
+#include "tests/common/X11Display.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace test {
+
+cXvfb::cXvfb(int width, int height) {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1);
+    dup2(quiet, 2);
+    const std::string fd = std::to_string(fds[1]);
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  // The server writes its display number once it takes connections.
+  std::string number;
+  pollfd p{fds[0], POLLIN, 0};
+  char c;
+  while (pid > 0 && poll(&p, 1, 20000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (!number.empty()) name = ":" + number;
+}
+
+cXvfb::~cXvfb() {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
+int StartOnDisplay(const std::string& display, const std::string& folder, const char* program) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    unsetenv("SDL_VIDEODRIVER");  // the tests' headless setting: this run is on the X display
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("RAVX_REGISTRY", (folder + "/registry.txt").c_str(), 1);
+    const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(out, 2);
+    execl(program, program, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+sScreen GrabScreen(const std::string& display) {
+  sScreen screen;
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) return screen;
+  const Window root = DefaultRootWindow(x);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(x, root, &attributes);
+  if (XImage* image = XGetImage(x, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes,
+                                ZPixmap)) {
+    screen.width = attributes.width;
+    screen.height = attributes.height;
+    screen.pixels.resize(size_t(screen.width) * size_t(screen.height));
+    for (int y = 0; y < screen.height; ++y)
+      for (int px = 0; px < screen.width; ++px)
+        screen.pixels[size_t(y) * size_t(screen.width) + size_t(px)] = uint32_t(XGetPixel(image, px, y)) & 0xFFFFFF;
+    XDestroyImage(image);
+  }
+  XCloseDisplay(x);
+  return screen;
+}
+
+namespace {
+// A window may go between listing it and asking about it: the request then fails and the window is passed over,
+// where Xlib's own handler would end the test program.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+// Depth first through the window tree: a program's top-level window may sit below a frame of the window manager.
+bool Search(Display* x, Window window, const std::string& title, Window* found) {
+  // The name's bytes as they are: SDL stores it as UTF-8, which XFetchName would not hand out.
+  XTextProperty name{};
+  XWindowAttributes attributes{};
+  if (XGetWMName(x, window, &name) && name.value) {
+    const bool same = title == std::string(reinterpret_cast<const char*>(name.value), name.nitems);
+    XFree(name.value);
+    if (same && XGetWindowAttributes(x, window, &attributes) && attributes.map_state == IsViewable) {
+      *found = window;
+      return true;
+    }
+  }
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(x, window, &root, &parent, &children, &count)) return false;
+  bool hit = false;
+  for (unsigned i = count; i-- > 0 && !hit;) hit = Search(x, children[i], title, found);
+  if (children) XFree(children);
+  return hit;
+}
+}  // namespace
+
+bool FindWindow(const std::string& display, const std::string& title, sWindowPlace* place) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) return false;
+  const auto previous = XSetErrorHandler(IgnoreError);
+  const Window root = DefaultRootWindow(x);
+  Window found = 0, child = 0;
+  XWindowAttributes attributes{};
+  bool ok = Search(x, root, title, &found) && XGetWindowAttributes(x, found, &attributes) &&
+            XTranslateCoordinates(x, found, root, 0, 0, &place->x, &place->y, &child);
+  if (ok) {
+    place->width = attributes.width;
+    place->height = attributes.height;
+  }
+  XCloseDisplay(x);
+  XSetErrorHandler(previous);
+  return ok;
+}
+
+}  // namespace test

@@ -1,0 +1,41 @@
+// An X server of a test's own (Xvfb with Mesa's GLX) and what a test reads from it, for the runs of the real
+// programs on an X11 display, as on a desktop.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace test {
+
+class cXvfb {
+ public:
+  cXvfb(int width, int height);  // a 24-bit screen on a display number the server picks itself
+  ~cXvfb();
+  cXvfb(const cXvfb&) = delete;
+  cXvfb& operator=(const cXvfb&) = delete;
+  const std::string& Name() const { return name; }  // ":N", empty when the server did not start
+
+ private:
+  int pid = -1;
+  std::string name;
+};
+
+// Starts `program` ("./Ravx") in `folder` on the display, as from a desktop: the settings file "registry.txt" of
+// that folder, its output into "out.txt" there. The process id, or -1.
+int StartOnDisplay(const std::string& display, const std::string& folder, const char* program);
+
+// The X server's picture of the whole screen, as 0xRRGGBB values.
+struct sScreen {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+sScreen GrabScreen(const std::string& display);
+
+// A top-level window by its title: its place on the screen and its size; false when there is none.
+struct sWindowPlace {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+bool FindWindow(const std::string& display, const std::string& title, sWindowPlace* place);
+
+}  // namespace test
