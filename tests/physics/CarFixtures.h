@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +32,54 @@ inline void WriteCurve(const std::string& name, float yMin, float yMax, std::vec
   ASSERT_TRUE(curve.Set(samples.data(), s32(samples.size()), 0, 1, yMin, yMax));
   ASSERT_TRUE(curve.Save(("fv/" + name).c_str()));
 }
+
+#ifdef RAVX_DATA_FOLDER
+// Every curve the build writes for the demo (the ravx_curve lines of the data folder's build file), under "fv/".
+inline void WriteDemoCurves() {
+  std::ifstream in(std::string(RAVX_DATA_FOLDER) + "/CMakeLists.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("ravx_curve(", 0) != 0) continue;
+    std::istringstream words(line.substr(11, line.find(')') - 11));
+    std::string name;
+    float range[4];
+    words >> name >> range[0] >> range[1] >> range[2] >> range[3];
+    std::vector<float> samples;
+    for (float v; words >> v;) samples.push_back(v);
+    std::filesystem::create_directories(std::filesystem::path("fv/" + name).parent_path());
+    cFunction curve;
+    ASSERT_TRUE(curve.Set(samples.data(), s32(samples.size()), range[0], range[1], range[2], range[3])) << name;
+    ASSERT_TRUE(curve.Save(("fv/" + name).c_str()));
+  }
+}
+
+// The demo's vehicle files ("Vehicles/...") and curves in the present folder.
+inline void CopyDemoVehicles() {
+  std::filesystem::copy(std::string(RAVX_DATA_FOLDER) + "/Game/Vehicles", "Vehicles",
+                        std::filesystem::copy_options::recursive);
+  WriteDemoCurves();
+}
+
+// The request text of the demo car: its car, engine and drivetrain files and its tyre options.
+constexpr const char* kDemoCarText =
+    "Vehicles\\Car\\Config\\wolf4.car Vehicles\\Car\\Config\\V12.engine "
+    "Vehicles\\Car\\Config\\wolfRacing.drivetrain Vehicles\\Car\\Config\\normal.tyre";
+
+// A vehicle request of the given id for blocks held by the caller, placed at `at` facing along `direction`.
+inline sCarData VehicleRequest(u32 id, const std::vector<u8>& blocks, const char* text, const cVector& at,
+                               const cVector& direction) {
+  sCarData request;
+  std::memset(&request, 0, sizeof request);
+  request.id = id;
+  request.gameId = 0x20000000 + (id & 0xFF);
+  request.position = at;
+  request.direction = direction;
+  request.carBlock = blocks.data();
+  request.carBlockSize = int(blocks.size());
+  std::strncpy(request.text, text, sizeof request.text - 1);
+  return request;
+}
+#endif
 
 class cCarDataTest : public testing::Test {
  protected:
