@@ -19,6 +19,9 @@
 #include "physics/PhEngine.h"
 #include "physics/PhysicsEvents.h"
 #include "tests/common/TestCommon.h"
+#ifdef RAVX_DATA_FOLDER
+#include "tests/physics/DemoData.h"
+#endif
 
 namespace test {
 
@@ -34,36 +37,8 @@ inline void WriteCurve(const std::string& name, float yMin, float yMax, std::vec
 }
 
 #ifdef RAVX_DATA_FOLDER
-// Every curve the build writes for the demo (the ravx_curve lines of the data folder's build file), under "fv/".
-inline void WriteDemoCurves() {
-  std::ifstream in(std::string(RAVX_DATA_FOLDER) + "/CMakeLists.txt");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("ravx_curve(", 0) != 0) continue;
-    std::istringstream words(line.substr(11, line.find(')') - 11));
-    std::string name;
-    float range[4];
-    words >> name >> range[0] >> range[1] >> range[2] >> range[3];
-    std::vector<float> samples;
-    for (float v; words >> v;) samples.push_back(v);
-    std::filesystem::create_directories(std::filesystem::path("fv/" + name).parent_path());
-    cFunction curve;
-    ASSERT_TRUE(curve.Set(samples.data(), s32(samples.size()), range[0], range[1], range[2], range[3])) << name;
-    ASSERT_TRUE(curve.Save(("fv/" + name).c_str()));
-  }
-}
-
-// The demo's vehicle files ("Vehicles/...") and curves in the present folder.
-inline void CopyDemoVehicles() {
-  std::filesystem::copy(std::string(RAVX_DATA_FOLDER) + "/Game/Vehicles", "Vehicles",
-                        std::filesystem::copy_options::recursive);
-  WriteDemoCurves();
-}
-
-// The request text of the demo car: its car, engine and drivetrain files and its tyre options.
-constexpr const char* kDemoCarText =
-    "Vehicles\\Car\\Config\\wolf4.car Vehicles\\Car\\Config\\V12.engine "
-    "Vehicles\\Car\\Config\\wolfRacing.drivetrain Vehicles\\Car\\Config\\normal.tyre";
+inline void CopyDemoVehicles() { ASSERT_EQ(CopyDemoData(), ""); }
+#endif
 
 // A vehicle request of the given id for blocks held by the caller, placed at `at` facing along `direction`.
 inline sCarData VehicleRequest(u32 id, const std::vector<u8>& blocks, const char* text, const cVector& at,
@@ -79,7 +54,6 @@ inline sCarData VehicleRequest(u32 id, const std::vector<u8>& blocks, const char
   std::strncpy(request.text, text, sizeof request.text - 1);
   return request;
 }
-#endif
 
 class cCarDataTest : public testing::Test {
  protected:
