@@ -36,6 +36,13 @@ inline void WriteCurve(const std::string& name, float yMin, float yMax, std::vec
   ASSERT_TRUE(curve.Save(("fv/" + name).c_str()));
 }
 
+// The eight curves every car control loads, all with the given samples.
+inline void WriteCarControlCurves(const std::vector<float>& samples = {0, 1}) {
+  for (const char* key : {"kormany_szog.fv", "kormany_sebesseg.fv", "kormany_limit.fv", "kormany_visszahuzas.fv",
+                          "fek_sebesseg.fv", "gaz_bill.fv", "fek_bill.fv", "kezifek_bill.fv"})
+    WriteCurve(key, 0, 1, samples);
+}
+
 #ifdef RAVX_DATA_FOLDER
 inline void CopyDemoVehicles() { ASSERT_EQ(CopyDemoData(), ""); }
 #endif
@@ -76,9 +83,7 @@ class cCarInWorld : public cCarDataTest {
  protected:
   void SetUp() override {
     cCarDataTest::SetUp();
-    for (const char* key : {"kormany_szog.fv", "kormany_sebesseg.fv", "kormany_limit.fv", "kormany_visszahuzas.fv",
-                            "fek_sebesseg.fv", "gaz_bill.fv", "fek_bill.fv", "kezifek_bill.fv"})
-      WriteCurve(key, 0, 1, {0, 1});
+    WriteCarControlCurves();
     car = new cPhCar(3);
     car->maxDamage = 1;
     world.AddObject(car, true);

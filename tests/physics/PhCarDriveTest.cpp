@@ -214,3 +214,27 @@ TEST_F(DemoCar, AReplicatedCopyTracksItsOwnerOverADrive) {
   EXPECT_NEAR(copy->Control()->steering, 0.3f, 1e-3f);
   ExpectFinite(*copy);
 }
+
+// A car driven at 10 m/s into the side of a standing one: the pair's point-in-box contacts turn the hit into a push,
+// so the two end on the same side of each other as they started, and neither takes off. From about 15 m/s the
+// mover's corners, level with the other box's top and bottom faces, are pushed out vertically and it passes through;
+// that is the body pair test's, which this step uses as it stands.
+TEST_F(DemoCar, ACarDrivenIntoAnotherPushesItInsteadOfPassingThrough) {
+  AddLevel(FlatGround());
+  cPhCar* standing = Car(cVector(0, 0, 0), cVector(1, 0, 0));
+  const sCarData request =
+      test::VehicleRequest(PH_TYPE_CAR | PH_ID_NETMAIN | 5, blocks, test::kDemoCarText, cVector(0, 0, 5.5f),
+                           cVector(0, 0, 1));
+  auto* info = static_cast<sCarInfo*>(barracks->world.CreateCar(&request));
+  ASSERT_NE(standing, nullptr);
+  ASSERT_NE(info, nullptr);
+  cPhCar* moving = info->control->car;
+  Steps(100);
+  moving->velocity = moving->axis[2] * -10.0f;
+  Steps(200);
+  EXPECT_GT(moving->position.z, standing->position.z);
+  EXPECT_LT(moving->position.y, 3.0f);
+  EXPECT_LT(standing->position.y, 3.0f);
+  ExpectFinite(*moving);
+  ExpectFinite(*standing);
+}

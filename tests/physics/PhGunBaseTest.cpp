@@ -27,9 +27,7 @@ class GunBase : public test::cCarDataTest {
  protected:
   void SetUp() override {
     cCarDataTest::SetUp();
-    for (const char* key : {"kormany_szog.fv", "kormany_sebesseg.fv", "kormany_limit.fv", "kormany_visszahuzas.fv",
-                            "fek_sebesseg.fv", "gaz_bill.fv", "fek_bill.fv", "kezifek_bill.fv"})
-      test::WriteCurve(key, 0, 1, {0, 1});
+    test::WriteCarControlCurves();
     test::WriteFile("gun.option",
                     "option { weapon 0 { type bullet subType 13 bullets 100 magazineSize 30 speed 800 } }");
     world.Init(cBox3d(cVector(-30, -10, -30), cVector(30, 20, 30)), 1000, 10000);

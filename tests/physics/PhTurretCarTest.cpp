@@ -40,9 +40,7 @@ class TurretCar : public test::cCarDataTest {
  protected:
   void SetUp() override {
     cCarDataTest::SetUp();
-    for (const char* key : {"kormany_szog.fv", "kormany_sebesseg.fv", "kormany_limit.fv", "kormany_visszahuzas.fv",
-                            "fek_sebesseg.fv", "gaz_bill.fv", "fek_bill.fv", "kezifek_bill.fv"})
-      test::WriteCurve(key, 0, 1, {0, 1});
+    test::WriteCarControlCurves();
     car = BoxCarBlock();
   }
   // A vehicle of the world at `at` facing +z; a turret block makes it a turret car.

@@ -195,9 +195,7 @@ TEST_F(PhysicsTaskTest, CreateRequestsAnswerWhatWasBuilt) {
   request.block = block.data();
   request.blockSize = int(block.size());
   // A gun base block: a car block of no wheels; its control reads the car control's curves.
-  for (const char* key : {"kormany_szog.fv", "kormany_sebesseg.fv", "kormany_limit.fv", "kormany_visszahuzas.fv",
-                          "fek_sebesseg.fv", "gaz_bill.fv", "fek_bill.fv", "kezifek_bill.fv"})
-    test::WriteCurve(key, 0, 1, {0, 1});
+  test::WriteCarControlCurves();
   cPhCar shape;
   test::SetBoxShape(shape, cVector(0.5f, 1, 0.5f));
   const std::vector<u8> gunBase = shape.WriteBlocks();
