@@ -12,6 +12,8 @@
 #include "physics/CarControl.h"
 #include "physics/DataBlock.h"
 #include "physics/PhEngine.h"
+#include "physics/PhGunBase.h"
+#include "physics/PhTurretCar.h"
 #include "physics/PhWheel.h"
 
 namespace {
@@ -341,11 +343,10 @@ void cPhCar::Place(const cVector* where, const cVector* direction) {
       float* height;
       float sign;
     } casts[] = {{w0, &d1.y, 1}, {wL, &d1.y, -1}, {w1, &d2.y, 1}, {wM, &d2.y, -1}};
+    // Each diagonal takes the ground's height difference under its two wheels (start is moved to the hit).
     for (const auto& c : casts) {
       cVector start = c.at + cVector(0, 2, 0);
-      if (cPhBase::engine->GetNearestPoint(start, cVector(0, -10, 0), 1) > 0) {
-        *c.height += c.sign * (c.at.y - start.y + 2);
-      }
+      if (cPhBase::engine->GetNearestPoint(start, cVector(0, -10, 0), 1) > 0) *c.height += c.sign * (start.y - c.at.y);
     }
     cVector up = d2 % d1;
     if (up.y < 0) up.y = -up.y;
@@ -415,17 +416,31 @@ std::vector<u8> cPhCar::WriteBlocks() {
 
 cPhCar* cPhCar::Create(cPhEngine& world, const sCarData& request) {
   if (!request.carBlock || request.carBlockSize <= 0) return nullptr;
-  auto* car = new cPhCar(request.id & ~PH_TYPE_MASK);
+  const u32 number = request.id & ~PH_TYPE_MASK;
+  const bool gunBase = !request.turretBlock && (request.id & PH_TYPE_GUNBASE);
+  cPhTurretCar* turretCar = request.turretBlock ? new cPhTurretCar(number) : nullptr;
+  cPhCar* car = turretCar ? turretCar : gunBase ? new cPhGunBase(request.id) : new cPhCar(number);
   world.AddObject(car, true);
   car->Control()->Set(&car->gearbox, &car->carEngine, car);  // the control takes the world now the car is in it
   cMemoryReader reader(request.carBlock, request.carBlockSize);
   car->Serialize(&reader);
+  if (turretCar) turretCar->LoadTurret(request.turretBlock, request.turretBlockSize);
+  car->graphicsTarget = request.bodyMatrix;
 
   cFileParser tokens;
   tokens.Init(CAR_TOKEN_SIZE);
   char text[sizeof request.text + 1] = {};
   std::memcpy(text, request.text, sizeof request.text);
   tokens.ParseString(text);
+  if (gunBase) {
+    // A gun base's text names option files only; it has no car file, wheels or drivetrain.
+    while (tokens.GetToken(true)) car->Control()->LoadOptionFromText(tokens.Token());
+    car->Place(&request.position, &request.direction);
+    car->Control()->SetBulletFunctions(request.fired, request.freed);
+    car->gameId = request.gameId;
+    car->SetupControl();
+    return car;
+  }
   char carFile[FUNCTION_PATH_SIZE] = {};
   for (int n = 0; tokens.GetToken(true); ++n) {
     if (n == 0) CopyTextField(carFile, tokens.Token());
@@ -450,7 +465,6 @@ cPhCar* cPhCar::Create(cPhEngine& world, const sCarData& request) {
   car->axleMatrices = request.axleMatrices;
   car->steeringMatrix = request.steeringMatrix;
   car->tiltMatrix = request.tiltMatrix;
-  car->graphicsTarget = request.bodyMatrix;
   if (request.pointA) *request.pointA = car->locatorPoint[6] + car->weightPoint;
   if (request.pointB) *request.pointB = car->locatorPoint[5] + car->weightPoint;
 

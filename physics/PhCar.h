@@ -92,7 +92,8 @@ class cPhCar : public cPhObject {
   void SetWeightPoint(const cVector* w) override;
   // The mean ground speed of the rear wheels; a missing wheel counts as standing.
   float GetSpeedLength() override;
-  // The step: body motion (a replicated car follows its interpolators), then the loose world box.
+  // The step: body motion (a replicated car follows its interpolators); then, unless wrecked, axles and
+  // stabilizers, steering smoothing, drivetrain, wheels, down force and steering feedback; then the loose world box.
   void Integrate(float dt) override;
   // The level polygons about the car, gathered again only when it has left its loose world box; a replicated car
   // that is not wrecked takes none.
@@ -100,6 +101,13 @@ class cPhCar : public cPhObject {
   // Forces, engine and gearbox, the control, the wheel speed and the acceleration measure; the replication pack
   // and the wreck timer's countdown.
   void ApplyForces(float dt) override;
+  // Point contacts and the box ellipsoid against the level as one batch; then (unless wrecked) the wheels' own
+  // level contacts. 2 when the ellipsoid touched.
+  int ResolveCollisions(cPPoly** polygons, int count) override;
+  // A soldier, a projectile or a turret car handles the pair from its side.
+  int CollideWithObject(cPhObject* other) override;
+  // The body, the tilt and steering matrices, the wheels and the axles.
+  void UpdateGraphics() override;
   sCarInfo* SetupControl();
   // The car block followed by each wheel's block, as a car request carries them (the content tools and tests).
   std::vector<u8> WriteBlocks();
@@ -143,6 +151,8 @@ class cPhCar : public cPhObject {
   float explosionTimer = 0;
   cGearBox gearbox;
   float steeringFeedback = 0;
+  // The control's steering of the step before, and its smoothed value (the steering feedback's lag).
+  float lastSteering = 0, smoothedSteering = 0;
   sAxleLink* rearLink = nullptr;
   sAxleLink* frontLink = nullptr;
   sCentreLink* centreLink = nullptr;
@@ -175,6 +185,12 @@ class cPhCar : public cPhObject {
   void PlaceWheels();
   // Every interpolator to the present state, as if that state had just been received and reached.
   void ForceInterpolators();
+  void UpdateAxles();
+  void RunDrivetrain(float dt);
+  void UpdateSteeringFeedback(const cCarControl& control);
+  // The box ellipsoid against the level polygons, in the space where it is a sphere; ring records after the
+  // point contacts (at most room). Returns the number taken.
+  int EllipsoidContacts(cPPoly** polygons, int count, int room, cPhBase*& owner);
   char curveNames[CAR_BODY_CURVES][FUNCTION_NAME_SIZE] = {};
   char steerAssymName[FUNCTION_NAME_SIZE] = {};
 };

@@ -22,6 +22,20 @@ bool IsUnitAxis(const cVector& v) {
   const float length = v.Len();
   return length > 0.9f && length < 1.1f;
 }
+
+// Two received axes must span a frame: nearly parallel ones give none.
+constexpr float CAR_AXES_MAX_COSINE = 0.5f;
+
+// The axes are the record's only raw floats (its other values are small floats, finite and bounded by their
+// encoding): a state whose axes are no rotation's is refused, with what failed named for the log.
+const char* RefusedCarState(const sNetCarState& s, u32 got) {
+  if (((got & cNetwork_Car::X_AXIS) && !IsUnitAxis(s.xAxis)) || ((got & cNetwork_Car::Y_AXIS) && !IsUnitAxis(s.yAxis)))
+    return "axis not of unit length";
+  if ((got & cNetwork_Car::X_AXIS) && (got & cNetwork_Car::Y_AXIS) &&
+      !(std::fabs(s.xAxis.Dotproduct(s.yAxis)) <= CAR_AXES_MAX_COSINE))
+    return "axes nearly parallel";
+  return nullptr;
+}
 }  // namespace
 
 u32 cPhCar::Revive() {
@@ -41,8 +55,8 @@ bool cPhCar::UnpackNetState(cNetBuffer& buffer) {
   if (!received.UnPack(&buffer)) return false;
   const u32 got = received.GetMask();
   const sNetCarState& s = received.state;
-  if (((got & cNetwork_Car::X_AXIS) && !IsUnitAxis(s.xAxis)) || ((got & cNetwork_Car::Y_AXIS) && !IsUnitAxis(s.yAxis))) {
-    logWrite("***\tcPhCar: state of car %u refused: axis not of unit length", id & 0xFF);
+  if (const char* fault = RefusedCarState(s, got)) {
+    logWrite("***\tcPhCar: state of car %u refused: %s", id & 0xFF, fault);
     return false;
   }
   if (got & cNetwork_Car::POSITION) positionInterpolator.Recive(s.position, s.velocity);

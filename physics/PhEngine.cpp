@@ -181,13 +181,8 @@ void cPhEngine::Draw() {
 
 cPhBase* cPhEngine::CreateCar(const sCarData* request) {
   if (!request || !request->carBlock) return nullptr;
-  if (!request->turretBlock && !(request->id & PH_TYPE_GUNBASE)) {
-    cPhCar* car = cPhCar::Create(*this, *request);
-    return car ? &car->info : nullptr;
-  }
-  logWrite("***\tPHYSICS: no %s body in this build, request 0x%x not created",
-           request->turretBlock ? "turret car" : (request->id & PH_TYPE_GUNBASE) ? "gun base" : "car", request->id);
-  return nullptr;
+  cPhCar* car = cPhCar::Create(*this, *request);
+  return car ? &car->info : nullptr;
 }
 
 cPhBase* cPhEngine::CreateHuman(const sHumanData* request) {

@@ -12,6 +12,7 @@
 #include "physics/PhEngine.h"
 #include "physics/PhProjectile.h"
 #include "physics/SegmentTests.h"
+#include "physics/SphereSpace.h"
 
 namespace {
 constexpr u32 HUMAN_COLLIDE_MASK = 0x1D80000;
@@ -268,13 +269,11 @@ int cPhHuman::CollideWithLevel(cPPoly** out, int maximum) {
 }
 
 cVector cPhHuman::ToSphere(const cVector& v) const {
-  return v + axis[0] * ((sphereScale[0] - 1.0f) * v.Dotproduct(axis[0])) +
-         axis[2] * ((sphereScale[1] - 1.0f) * v.Dotproduct(axis[2]));
+  return ScaleAlongAxes(v, axis[0], sphereScale[0], axis[2], sphereScale[1]);
 }
 
 cVector cPhHuman::FromSphere(const cVector& v) const {
-  return v + axis[0] * ((1.0f / sphereScale[0] - 1.0f) * v.Dotproduct(axis[0])) +
-         axis[2] * ((1.0f / sphereScale[1] - 1.0f) * v.Dotproduct(axis[2]));
+  return ScaleAlongAxes(v, axis[0], 1.0f / sphereScale[0], axis[2], 1.0f / sphereScale[1]);
 }
 
 int cPhHuman::ResolveCollisions(cPPoly** polygons, int count) {
@@ -297,10 +296,8 @@ int cPhHuman::ResolveFaces(int count, const cVector& saved) {
   savedHeight = position.y;
   cVector c = position + boxCentreOffset;
   const float dx = boxSize.x, dy = boxSize.y, dz = boxSize.z;
-  // A flat or missing extent is not scaled (no division by 0).
-  sphereScale[0] = dx > 0 ? dy / dx : 1.0f;
-  sphereScale[1] = dz > 0 ? dy / dz : 1.0f;
-  if (!(dy > 0)) sphereScale[0] = sphereScale[1] = 1.0f;
+  sphereScale[0] = SphereScale(dy, dx);
+  sphereScale[1] = SphereScale(dy, dz);
   int kept = 0;
   for (int i = 0; i < count; ++i) {
     sFaceCopy src = scratch[size_t(i)];

@@ -235,13 +235,25 @@ class cPhObject : public cPhBase {
   };
   std::vector<sWarmContact> warmContacts;
 
+ protected:
+  // Tests points against an oriented box (centre, unit axes, half extents); each contact takes a ring record, its
+  // normal the box's outward one times normalSign. Returns the new batch count.
+  int PointsInBox(const cVector& centre, const cVector axes[3], const cVector& half, const cVector* points, int count,
+                  float normalSign, cCollision** batch, int n, int maximum);
+  // Answers a pair's batch of contacts: impulses, collision damage, push-apart corrections and the event of the
+  // strongest; 2 when there was any.
+  int AnswerPairContacts(cPhObject* other, cCollision** batch, int n);
+  // The body's points sunk into the polygons, one ring record each (at most room); owner becomes the owner of the
+  // last polygon touched. Returns the number of records taken.
+  int GatherPointContacts(cPPoly** polygons, int count, int room, cPhBase*& owner);
+  // Answers the taken records after remembered: shared impulses weighted by depth, corrections, collision damage,
+  // the settling passes and the event for the deepest record.
+  void ResolveLevelContacts(cCollision* remembered, int taken, cPhBase* owner);
+
  private:
   void LoadMassDistribution(float reach);
   // The point-against-polygon test of the level contacts: the depth (in (-0.4, 0)) or 0 for no contact.
   static float PointBehindPolygon(const cVector& point, const cPPoly& poly);
   // Relaxation passes over the level contacts first..last (count records) after the shared impulses.
   void SettleLevelContacts(cCollision* first, cCollision* last, int count, float share);
-  // Tests the other body's current world points against this body's box; each contact takes a ring record.
-  int PointsInBox(cPhObject& boxOwner, const cPhObject& pointOwner, float normalSign, cCollision** batch, int n,
-                  int maximum);
 };

@@ -100,13 +100,17 @@ float cPhObject::PointBehindPolygon(const cVector& point, const cPPoly& poly) {
 
 int cPhObject::ResolveCollisions(cPPoly** polygons, int count) {
   if (!engine) return 0;
-  cCollisionRing& ring = engine->ring;
-  cCollision* const remembered = ring.GetCurrent();
+  cCollision* const remembered = engine->ring.GetCurrent();
   if (!(collisionFlags & PH_COLLIDE_LEVEL)) return 0;
-  // A batch longer than the ring would overwrite its own first records.
-  const int room = ring.GetCount() - 1;
-  int taken = 0;
   cPhBase* owner = nullptr;
+  const int taken = GatherPointContacts(polygons, count, engine->ring.GetCount() - 1, owner);
+  ResolveLevelContacts(remembered, taken, owner);
+  return 0;
+}
+
+int cPhObject::GatherPointContacts(cPPoly** polygons, int count, int room, cPhBase*& owner) {
+  cCollisionRing& ring = engine->ring;
+  int taken = 0;
   for (int p = 0; p < count && taken < room; ++p) {
     cPPoly* poly = polygons[p];
     if ((poly->p0 - boxCentre).Dotproduct(poly->normal) >= 0.0f) continue;
@@ -123,9 +127,14 @@ int cPhObject::ResolveCollisions(cPPoly** polygons, int count) {
       ++taken;
     }
   }
+  return taken;
+}
+
+void cPhObject::ResolveLevelContacts(cCollision* remembered, int taken, cPhBase* owner) {
+  cCollisionRing& ring = engine->ring;
   if (!taken) {
     warmContacts.clear();
-    return 0;
+    return;
   }
 
   float S = 0;
@@ -156,7 +165,6 @@ int cPhObject::ResolveCollisions(cPPoly** polygons, int count) {
     E->otherId = owner ? owner->id : 0;
     engine->PostCollision(EV_COLL_COLLISION, E);
   }
-  return 0;
 }
 
 void cPhObject::SettleLevelContacts(cCollision* first, cCollision* last, int count, float share) {
@@ -345,14 +353,13 @@ int cPhObject::SphereAgainstFaceEdges(int face, const cVector& centre, float r) 
   return found;
 }
 
-int cPhObject::PointsInBox(cPhObject& boxOwner, const cPhObject& pointOwner, float normalSign, cCollision** batch,
-                           int n, int maximum) {
-  const cVector half = boxOwner.boxSize * 0.5f;
-  for (int i = 0; i < pointOwner.pointCount && n < maximum; ++i) {
+int cPhObject::PointsInBox(const cVector& centre, const cVector axes[3], const cVector& half, const cVector* points,
+                           int count, float normalSign, cCollision** batch, int n, int maximum) {
+  for (int i = 0; i < count && n < maximum; ++i) {
     sContact probe;
-    probe.position = pointOwner.worldPoints[i];
+    probe.position = points[i];
     probe.radius = 0.0f;
-    const float d = ContactBoxSphere(probe, boxOwner.boxCentre, boxOwner.axis, half);
+    const float d = ContactBoxSphere(probe, centre, axes, half);
     if (!(d > 0.0f)) continue;
     cCollision* rec = engine->ring.Next();
     rec->position = probe.position;
@@ -378,10 +385,13 @@ int cPhObject::CollideWithObject(cPhObject* other) {
   }
   cCollision** batch = engine->batch;
   const int room = engine->ring.GetCount() - 1;
-  int n = PointsInBox(*this, *other, 1.0f, batch, 0, room);
-  n = PointsInBox(*other, *this, -1.0f, batch, n, room);
-  if (!n) return 0;
+  int n = PointsInBox(boxCentre, axis, boxSize * 0.5f, other->worldPoints, other->pointCount, 1.0f, batch, 0, room);
+  n = PointsInBox(other->boxCentre, other->axis, other->boxSize * 0.5f, worldPoints, pointCount, -1.0f, batch, n, room);
+  return AnswerPairContacts(other, batch, n);
+}
 
+int cPhObject::AnswerPairContacts(cPhObject* other, cCollision** batch, int n) {
+  if (!n) return 0;
   cCollision* strongest = nullptr;
   float strongestSq = -1.0f;
   for (int i = 0; i < n; ++i) {
@@ -400,10 +410,11 @@ int cPhObject::CollideWithObject(cPhObject* other) {
     if (excess > 0.0f) {
       const float S = excess * OBJECT_DAMAGE_SCALE;
       const cVector minusJ = -J;
-      if (id & PH_ID_NETMAIN) {
+      // A body without mass takes no damage from a push.
+      if ((id & PH_ID_NETMAIN) && mass > 0.0f) {
         Damage(S / mass * collisionDamageFactor + damageThreshold, 1.0f, other->gameId, false, &p, &J);
       }
-      if (other->id & PH_ID_NETMAIN) {
+      if ((other->id & PH_ID_NETMAIN) && other->mass > 0.0f) {
         other->Damage(S / other->mass * other->collisionDamageFactor + other->damageThreshold, 1.0f, gameId, false,
                       &p, &minusJ);
       }

@@ -33,6 +33,7 @@ void cPhWheel::ResetMotion() {
   spinAngle = spin = targetSpin = driveTorque = previousDriveTorque = previousRoadTorque = 0;
   brake = handbrake = travel = load = aligningTorque = slipRatio = 0;
   contact = 0;
+  contactPointer = nullptr;
   brakeReleased = 0;
   UpdatePlacement();
 }
@@ -100,7 +101,7 @@ void cPhWheel::ReloadCurves() {
 
 void cPhWheel::UpdatePlacement() {
   steeredHub = hubOffset;
-  steeredX = cVector(1, 0, 0);
+  steeredX = localX;
   steeredY = localY;
   if (steeringFactor != 0 && car) {
     const float s = car->steering;

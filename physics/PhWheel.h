@@ -2,6 +2,7 @@
 // runs them inside its own step; a wheel is never in the physics world's object list.
 #pragma once
 #include "kernel/Function.h"
+#include "physics/Collision.h"
 #include "physics/PhObject.h"
 #include "physics/TyreModel.h"
 
@@ -19,6 +20,12 @@ class cPhWheel : public cPhObject {
   bool Serialize(cFileInfo* stream) override;
   void UpdateGraphics() override;
   cMatrix* GetMatrix() override;
+  // The strut extends, the wheel takes its place on it and spins on.
+  void Integrate(float dt) override;
+  // The sphere probe against the level faces: suspension travel, bottoming, wear and the tyre patch; 2 in contact.
+  int ResolveCollisions(cPPoly** polygons, int count) override;
+  // Suspension, patch and friction forces (handed to the car at the tyre's contact point) and the wheel's spin.
+  void ApplyForces(float dt) override;
 
   // Reads the "wheeldata" file, then the suspension curves; false (logged) when the file can't be read.
   bool LoadData(const char* file);
@@ -36,6 +43,8 @@ class cPhWheel : public cPhObject {
   s32 side = 0;
   cVector hubOffset{0, 0, 1};
   cVector localY{0, 1, 0};
+  // The wheel's local X: (1, 0, 0), or along its axle when the axle is rigid (set by the car each step).
+  cVector localX{1, 0, 0};
   float steeringFactor = 0;
   cVector suspensionAxis{0, 1, 0};
   // Strut, derived each step.
@@ -67,6 +76,18 @@ class cPhWheel : public cPhObject {
   float load = 0;
   float slipRatio = 0;
   float aligningTorque = 0;
+  // The contact found by the last probe: its point (p0) and normal; null without contact.
+  cPoly contactRecord;
+  const cPoly* contactPointer = nullptr;
+  cPhBase* contactBody = nullptr;
+  u32 contactId = 0;
+  cVector pushedCentre{0, 0, 0};
+  // Friction state: the averaged slip velocity and the patch's sliding velocity.
+  cVector slipVelocity{0, 0, 0}, patchSliding{0, 0, 0};
+  // The force the wheel hands the car in this step.
+  cVector forceSum{0, 0, 0};
+  // Posted with EV_WHEEL_STATE when the strut bottoms out: the car's id, the wheel index and the excess ratio.
+  cCollision stateRecord;
   // Outputs the driving aids read, and the flag they set (cleared by ResetMotion and by the car control each step).
   u8 driveApplied = 0, brakeApplied = 0, brakeReleased = 0;
   // Condition.
@@ -76,6 +97,11 @@ class cPhWheel : public cPhObject {
   cMatrix* localMatrix = nullptr;
 
  private:
+  // Counts one contact of the probe (depth d, normal m, point p) into the sums; the probe moves out by d along m.
+  struct sProbeSums;
+  void CountContact(sProbeSums& sums, float d, const cVector& m, const cVector& p, const cPPoly& face);
+  // The spin settled against the drive and road torques and the brake budget, in one pass.
+  void SettleSpin(float dt, float budget, float brakeTorque);
   char springName[FUNCTION_NAME_SIZE] = {};
   char dampInName[FUNCTION_NAME_SIZE] = {};
   char dampOutName[FUNCTION_NAME_SIZE] = {};

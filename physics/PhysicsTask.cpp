@@ -126,10 +126,14 @@ void cPhysicsTask::HandleEvent(sEvent* event) {
       cGameEngine::SkipTaskTime();
       break;
     }
-    case EV_OBJ_DELETE_CAR:
-      engine->DeleteObject(IdOf(event) | PH_TYPE_CAR);
+    case EV_OBJ_DELETE_CAR: {
+      // A gun base is deleted as a vehicle too; its id carries its own type bit.
+      cPhObject* vehicle = engine->FindObject(IdOf(event) | PH_TYPE_CAR);
+      if (!vehicle) vehicle = engine->FindObject(IdOf(event) | PH_TYPE_GUNBASE);
+      engine->DeleteObject(&vehicle);
       cGameEngine::SkipTaskTime();
       break;
+    }
     case EV_OBJ_DELETE_HUMAN:
     case EV_OBJ_DELETE_HK:
       engine->DeleteObject(IdOf(event));

@@ -3,6 +3,8 @@
 #pragma once
 #include "kernel/Function.h"
 
+constexpr int TYRE_HALVING_STEPS = 101;
+
 enum TyreCurves { TYRE_FRICTION_X, TYRE_FORCE, TYRE_DAMPING, TYRE_FRICTION_ROLL, TYRE_SLIP, TYRE_CURVES };
 
 class cTyreModel {
@@ -12,6 +14,9 @@ class cTyreModel {
   // The contact distance at the lateral offset x (-1..1) of the tread.
   float ContactValue(float x) const;
   void SetCurveName(TyreCurves which, const char* name);
+  // The patch displacement at which the force curve reaches the limit, found by halving its range: it stops once
+  // within 1 of the limit, or after TYRE_HALVING_STEPS steps; steps (when given) receives the number taken.
+  float PatchAtForce(float limit, int* steps = nullptr) const;
 
   float radius = 0, effectiveRadius = 0, width = 0, teta = 0, invTeta = 0;
   cFunction curves[TYRE_CURVES];

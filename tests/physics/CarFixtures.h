@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +19,9 @@
 #include "physics/PhEngine.h"
 #include "physics/PhysicsEvents.h"
 #include "tests/common/TestCommon.h"
+#ifdef RAVX_DATA_FOLDER
+#include "tests/physics/DemoData.h"
+#endif
 
 namespace test {
 
@@ -28,6 +34,32 @@ inline void WriteCurve(const std::string& name, float yMin, float yMax, std::vec
   cFunction curve;
   ASSERT_TRUE(curve.Set(samples.data(), s32(samples.size()), 0, 1, yMin, yMax));
   ASSERT_TRUE(curve.Save(("fv/" + name).c_str()));
+}
+
+// The eight curves every car control loads, all with the given samples.
+inline void WriteCarControlCurves(const std::vector<float>& samples = {0, 1}) {
+  for (const char* key : {"kormany_szog.fv", "kormany_sebesseg.fv", "kormany_limit.fv", "kormany_visszahuzas.fv",
+                          "fek_sebesseg.fv", "gaz_bill.fv", "fek_bill.fv", "kezifek_bill.fv"})
+    WriteCurve(key, 0, 1, samples);
+}
+
+#ifdef RAVX_DATA_FOLDER
+inline void CopyDemoVehicles() { ASSERT_EQ(CopyDemoData(), ""); }
+#endif
+
+// A vehicle request of the given id for blocks held by the caller, placed at `at` facing along `direction`.
+inline sCarData VehicleRequest(u32 id, const std::vector<u8>& blocks, const char* text, const cVector& at,
+                               const cVector& direction) {
+  sCarData request;
+  std::memset(&request, 0, sizeof request);
+  request.id = id;
+  request.gameId = 0x20000000 + (id & 0xFF);
+  request.position = at;
+  request.direction = direction;
+  request.carBlock = blocks.data();
+  request.carBlockSize = int(blocks.size());
+  std::strncpy(request.text, text, sizeof request.text - 1);
+  return request;
 }
 
 class cCarDataTest : public testing::Test {
@@ -51,9 +83,7 @@ class cCarInWorld : public cCarDataTest {
  protected:
   void SetUp() override {
     cCarDataTest::SetUp();
-    for (const char* key : {"kormany_szog.fv", "kormany_sebesseg.fv", "kormany_limit.fv", "kormany_visszahuzas.fv",
-                            "fek_sebesseg.fv", "gaz_bill.fv", "fek_bill.fv", "kezifek_bill.fv"})
-      WriteCurve(key, 0, 1, {0, 1});
+    WriteCarControlCurves();
     car = new cPhCar(3);
     car->maxDamage = 1;
     world.AddObject(car, true);

@@ -89,9 +89,7 @@ class Vehicle : public test::cCarDataTest {
  protected:
   void SetUp() override {
     cCarDataTest::SetUp();
-    for (const char* key : {"kormany_szog.fv", "kormany_sebesseg.fv", "kormany_limit.fv", "kormany_visszahuzas.fv",
-                            "fek_sebesseg.fv", "gaz_bill.fv", "fek_bill.fv", "kezifek_bill.fv"})
-      test::WriteCurve(key, 0, 1, {1, 1});
+    test::WriteCarControlCurves({1, 1});
     car.id = PH_TYPE_CAR | PH_ID_NETMAIN | 5;
     car.boxCentre.Set(0, 1, 0);
     car.boxSize.Set(2, 1, 4);

@@ -114,10 +114,11 @@ TEST_F(CarLife, ReplicatedCarStepsToTheReceivedState) {
   EXPECT_EQ(car->force, cVector(0, 0, 0));
   EXPECT_EQ(car->position, s.position);
 
+  // Two axes along one line span no frame: the record is refused and the car keeps its own.
   sNetCarState along = s;
   along.yAxis = along.xAxis;
   cNetBuffer degenerate = Message(along, cNetwork_Car::X_AXIS | cNetwork_Car::Y_AXIS);
-  ASSERT_TRUE(car->UnpackNetState(degenerate));
+  ASSERT_FALSE(car->UnpackNetState(degenerate));
   for (int i = 0; i < 300; ++i) car->Integrate(PH_STEP);
   EXPECT_EQ(car->axis[1], s.yAxis);
   EXPECT_EQ(car->axis[2], s.xAxis % s.yAxis);
@@ -146,6 +147,19 @@ TEST_F(CarLife, ReceivedStateRefusedWhole) {
     s.xAxis.Set(bad, 0, 0);
     cNetBuffer axis = Message(s, cNetwork_Car::X_AXIS | cNetwork_Car::DAMAGE);
     EXPECT_FALSE(car->UnpackNetState(axis)) << bad;
+  }
+  // The raw axes are the record's only floats without bounds of their own: a second axis that is not finite, not
+  // of unit length, or nearly along the first is refused with the damage beside it.
+  const cVector before = car->position;
+  for (const cVector& y : {cVector(std::numeric_limits<float>::infinity(), 0, 0), cVector(0, 3e38f, 0),
+                           ~cVector(0, 0.2f, 1), cVector(0, 0, -1)}) {
+    sNetCarState bad = State();
+    bad.yAxis = y;
+    cNetBuffer message = Message(bad, cNetwork_Car::POSITION | cNetwork_Car::X_AXIS | cNetwork_Car::Y_AXIS |
+                                          cNetwork_Car::DAMAGE);
+    EXPECT_FALSE(car->UnpackNetState(message)) << y.x << " " << y.y << " " << y.z;
+    car->Integrate(PH_STEP);
+    EXPECT_EQ(car->position, before);
   }
   EXPECT_EQ(car->damage, 0);
   EXPECT_EQ(car->lastAttacker, 0u);

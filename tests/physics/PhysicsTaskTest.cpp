@@ -8,11 +8,13 @@
 #include "kernel/GameEngine.h"
 #include "kernel/TaskRegistry.h"
 #include "kernel/Timer.h"
+#include "physics/PhCar.h"
 #include "physics/PhEngine.h"
 #include "physics/PhObject.h"
 #include "physics/PhysicsTask.h"
 #include "platform/win/Clock.h"
 #include "tests/common/TestCommon.h"
+#include "tests/physics/CarFixtures.h"
 #include "tests/physics/PhysicsFixtures.h"
 
 namespace {
@@ -187,14 +189,20 @@ TEST_F(PhysicsTaskTest, DeletesCarsWithOrWithoutTypeBitsAndSoldiersOnlyWithThem)
 }
 
 TEST_F(PhysicsTaskTest, CreateRequestsAnswerWhatWasBuilt) {
+  logOpen();  // in this test's folder, whatever an earlier test left open
   std::vector<u8> block = WriteHullBlock(test::FloorAndRamp(5));
   sObjectData request;
   request.block = block.data();
   request.blockSize = int(block.size());
+  // A gun base block: a car block of no wheels; its control reads the car control's curves.
+  test::WriteCarControlCurves();
+  cPhCar shape;
+  test::SetBoxShape(shape, cVector(0.5f, 1, 0.5f));
+  const std::vector<u8> gunBase = shape.WriteBlocks();
   sCarData car{};
   car.id = PH_TYPE_GUNBASE | 3;
-  car.carBlock = block.data();
-  car.carBlockSize = int(block.size());
+  car.carBlock = gunBase.data();
+  car.carBlockSize = int(gunBase.size());
   sHumanData human;
   human.id = PH_TYPE_HUMAN | PH_ID_NETMAIN | 4;
   human.gameId = 4;
@@ -208,14 +216,19 @@ TEST_F(PhysicsTaskTest, CreateRequestsAnswerWhatWasBuilt) {
   PhysicsTask->engine->Init(cBox3d(cVector(-30, -10, -30), cVector(30, 20, 30)), 1000, 10000);
   seen.clear();
   Post(EV_OBJ_CREATE_STATIC, &request);
-  Post(EV_OBJ_CREATE_CAR, &car);      // no gun base body in this build: no answer
+  Post(EV_OBJ_CREATE_CAR, &car);
   Post(EV_OBJ_CREATE_HUMAN, &human);
   Post(EV_OBJ_CREATE_HUMAN, &fk);  // no FK body in this build
   int created = 0;
   for (const auto& s : seen) created += s.id == EV_OBJ_CREATED;
-  EXPECT_EQ(created, 2);
+  EXPECT_EQ(created, 3);
   EXPECT_NE(test::ReadFile("debug.log").find("FK character body in this build, request 0x5000104"), std::string::npos);
-  EXPECT_NE(test::ReadFile("debug.log").find("request 0x200003 not created"), std::string::npos);
+  cPhObject* built = PhysicsTask->engine->FindObject(PH_TYPE_GUNBASE | 3);
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->collideMask, 0u);
+  // The vehicle delete finds a gun base by its number alone.
+  Post(EV_OBJ_DELETE_CAR, reinterpret_cast<void*>(uintptr_t(3)));
+  EXPECT_EQ(PhysicsTask->engine->FindObject(PH_TYPE_GUNBASE | 3), nullptr);
 }
 
 TEST_F(PhysicsTaskTest, NothingReachesTheTaskAfterShutdown) {

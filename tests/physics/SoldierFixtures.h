@@ -99,10 +99,11 @@ struct sBarracks {
   cPhEngine world;
   std::vector<u8> block;
   std::vector<std::unique_ptr<sSkeleton>> skeletons;
-  explicit sBarracks(bool ground = true) {
+  // reach: the half size of the world's level tree about the origin.
+  explicit sBarracks(bool ground = true, float reach = 30) {
     posts.clear();
     SetPhysicsEventSink(Record);
-    world.Init(cBox3d(cVector(-30, -10, -30), cVector(30, 20, 30)), 1000, 10000);
+    world.Init(cBox3d(cVector(-reach, -10, -reach), cVector(reach, 20, reach)), 1000, 10000);
     AddLevel(world, SoldierLevel(ground), block);
   }
   ~sBarracks() { SetPhysicsEventSink(nullptr); }

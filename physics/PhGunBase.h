@@ -1,0 +1,27 @@
+// A stationary gun base: to the rest of the game a car (its control, seats, weapons and data block are the car's),
+// but without wheels, never moving and taking part in no collision; its step only runs its control.
+#pragma once
+#include "physics/PhCar.h"
+
+class cPhGunBase : public cPhCar {
+ public:
+  // The request's flags and number; the id carries PH_TYPE_GUNBASE and the body collides with nothing.
+  explicit cPhGunBase(u32 flags);
+
+  void UpdateMass() override {}
+  // Refills the weapons of the control: a new magazine from the spare bullets.
+  void ResetMotion() override;
+  void Place(const cVector* position_, const cVector* direction) override;
+  void SetPosition(const cVector* p) override { position = *p; }
+  void Move(const cVector* d) override { position += *d; }
+  void SetWeightPoint(const cVector* w) override {}
+  // Only the world centre follows the position.
+  void Integrate(float dt) override;
+  void ApplyForces(float dt) override;
+  int CollideWithObject(cPhObject* other) override { return 0; }
+  int ResolveCollisions(cPPoly** polygons, int count) override { return 0; }
+  void UpdateGraphics() override { cPhObject::UpdateGraphics(); }
+  float GetSpeedLength() override { return 0; }
+  void Explode() override {}
+  u32 Revive() override { return id; }
+};

@@ -1,0 +1,240 @@
+// The demo car from its own blocks and files on generated levels: it settles on its wheels, a seated soldier drives
+// it (throttle, automatic shifts, brake, steering, handbrake), and its graphics matrices stay within their limits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "physics/CarControl.h"
+#include "physics/PhCar.h"
+#include "physics/PhEngine.h"
+#include "physics/PhWheel.h"
+#include "tests/physics/CarFixtures.h"
+#include "tests/physics/PhysicsFixtures.h"
+#include "tests/physics/SoldierFixtures.h"
+#include "tools/CarReader.h"
+
+namespace {
+constexpr float kGravity = 9.8f;
+
+// Flat ground over x and z in [-100, 100] at y = 0.
+sHullMesh FlatGround() {
+  sHullMesh mesh = test::GridMesh(20, 20, 10, [](int, int) { return 0.0f; });
+  for (auto& p : mesh.points) p = p + cVector(100, 0, 100);  // stored negated: the grid moves to -100..100
+  return mesh;
+}
+
+bool Finite(const cVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+class DemoCar : public test::cCarDataTest {
+ protected:
+  void SetUp() override {
+    cCarDataTest::SetUp();
+    test::CopyDemoVehicles();
+    cPhCar description;
+    ASSERT_TRUE(ReadCarDescription(std::string(RAVX_DATA_FOLDER) + "/Sources/Car/car.txt", description));
+    blocks = description.WriteBlocks();
+    barracks = std::make_unique<test::sBarracks>(false, 110);
+  }
+  void TearDown() override {
+    barracks.reset();
+    cCarDataTest::TearDown();
+  }
+  void AddLevel(const sHullMesh& mesh) { test::AddLevel(barracks->world, mesh, levelBlock); }
+  cPhCar* Car(const cVector& at, const cVector& direction) {
+    const sCarData request =
+        test::VehicleRequest(PH_TYPE_CAR | PH_ID_NETMAIN | 4, blocks, test::kDemoCarText, at, direction);
+    auto* info = static_cast<sCarInfo*>(barracks->world.CreateCar(&request));
+    EXPECT_NE(info, nullptr);
+    return info ? info->control->car : nullptr;
+  }
+  void Steps(int n) { barracks->Steps(n); }
+  static float Forward(const cPhCar& car) { return -car.velocity.Dotproduct(car.axis[2]); }
+  static float LoadSum(const cPhCar& car) {
+    float sum = 0;
+    for (int i = 0; i < car.WheelCount(); ++i) sum += car.Wheel(i)->load;
+    return sum;
+  }
+  static void ExpectFinite(const cPhCar& car) {
+    EXPECT_TRUE(Finite(car.position) && Finite(car.velocity) && Finite(car.angularVelocity));
+    for (int i = 0; i < car.WheelCount(); ++i) {
+      const cPhWheel& w = *car.Wheel(i);
+      EXPECT_TRUE(std::isfinite(w.spin) && std::isfinite(w.load) && std::isfinite(w.travel) && Finite(w.patch)) << i;
+    }
+    EXPECT_TRUE(std::isfinite(car.steeringFeedback) && std::isfinite(car.carEngine.omega));
+  }
+  std::vector<u8> blocks, levelBlock;
+  std::unique_ptr<test::sBarracks> barracks;
+};
+}  // namespace
+
+// Dropped on flat ground and on a ramp with its brakes on, the car comes to rest on its wheels: the wheel loads carry
+// its weight and its body stays clear of the ground.
+TEST_F(DemoCar, SettlesOnItsWheelsCarryingItsWeight) {
+  const struct {
+    const char* name;
+    bool ramp;
+  } cases[] = {{"flat", false}, {"ramp", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    barracks = std::make_unique<test::sBarracks>(false, 110);
+    AddLevel(c.ramp ? test::FloorAndRamp(5) : FlatGround());
+    cPhCar* car = Car(c.ramp ? cVector(10, 2.5f, 0) : cVector(0, 0, 0), cVector(0, 0, 1));
+    ASSERT_NE(car, nullptr);
+    ASSERT_EQ(car->WheelCount(), 4);
+    Steps(300);
+    const cVector rest = car->position;
+    Steps(100);
+    // At rest: it stays put over a second, its speed only the suspension's small jitter.
+    EXPECT_LT((car->position - rest).Len(), 0.02f);
+    EXPECT_LT(car->velocity.Len(), 0.15f);
+    const float weight = car->mass * kGravity * (c.ramp ? car->axis[1].y : 1.0f);
+    EXPECT_NEAR(LoadSum(*car), weight, weight * 0.05f);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(car->Wheel(i)->contact, 1) << i;
+      EXPECT_GT(car->Wheel(i)->travel, 0.0f) << i;
+      EXPECT_LT(car->Wheel(i)->travel, car->Wheel(i)->SpringEnd()) << i;
+    }
+    ExpectFinite(*car);
+  }
+}
+
+// A soldier in the driver's seat: forward engages first gear and the gearbox shifts up by itself as the car gains
+// speed; steering turns it; the brake stops it; the handbrake locks the rear wheels. Nothing turns NaN.
+TEST_F(DemoCar, ASeatedSoldierDrivesShiftsBrakesAndSteers) {
+  AddLevel(FlatGround());
+  cPhCar* car = Car(cVector(0, 0, 80), cVector(0, 0, 1));
+  ASSERT_NE(car, nullptr);
+  cCarControl* control = car->Control();
+  cPhHuman* soldier = barracks->Soldier(1, cVector(3, 0, 80));
+  cHumanControl& driver = *soldier->Human();
+  Steps(100);
+  ASSERT_TRUE(driver.EnterVehicle(control, CAR_DRIVER));
+  const auto hold = [&](float forward, float sideways, int steps) {
+    for (int i = 0; i < steps; ++i) {
+      driver.MoveForward(forward);
+      driver.MoveSideways(sideways);
+      Steps(1);
+    }
+  };
+  hold(1, 0, 500);
+  EXPECT_TRUE(control->IsEngineRunning());
+  EXPECT_GT(Forward(*car), 15.0f);
+  EXPECT_GE(control->GetGear(), 3);
+  ExpectFinite(*car);
+
+  // Backwards on the stick while rolling forward is the brake: the car stops within 4 s.
+  int braking = 0;
+  for (; braking < 400 && car->velocity.Len() > 0.3f; ++braking) hold(-1, 0, 1);
+  EXPECT_LT(braking, 400);
+  EXPECT_NEAR(car->axis[1].y, 1.0f, 0.01f);
+
+  // Steering turns the car's heading as it drives off again.
+  const cVector heading = car->axis[2];
+  hold(1, 1, 300);
+  EXPECT_LT(car->axis[2].Dotproduct(heading), std::cos(0.3f));
+  EXPECT_GT(Forward(*car), 3.0f);
+
+  // The handbrake locks the rear wheels while the car still rolls.
+  driver.Jump(true);
+  hold(0, 0, 30);
+  EXPECT_GT(car->velocity.Len(), 1.0f);
+  EXPECT_EQ(car->Wheel(0)->spin, 0.0f);
+  EXPECT_EQ(car->Wheel(1)->spin, 0.0f);
+  EXPECT_NE(car->Wheel(2)->spin, 0.0f);
+  driver.Jump(false);
+  hold(0, 0, 300);
+  ExpectFinite(*car);
+}
+
+// The tilt of the body model follows the measured acceleration only up to 10 m/s² either way.
+TEST_F(DemoCar, TiltMatrixIsLimited) {
+  AddLevel(FlatGround());
+  cPhCar* car = Car(cVector(0, 0, 0), cVector(0, 0, 1));
+  ASSERT_NE(car, nullptr);
+  cMatrix tilt;
+  car->tiltMatrix = &tilt;
+  const auto tiltAt = [&](float a) {
+    car->filteredAcceleration = car->axis[2] * a + car->axis[0] * a;
+    car->UpdateGraphics();
+    return tilt;
+  };
+  const cMatrix level = tiltAt(0), limit = tiltAt(10), beyond = tiltAt(1000);
+  for (int k = 0; k < 16; ++k) EXPECT_NEAR(beyond.m[k], limit.m[k], 1e-6f) << k;
+  // At the limit the model pitches by 0.33 rad.
+  EXPECT_NEAR(std::acos(limit.Row(1).Dotproduct(level.Row(1)) / limit.Row(1).Len()),
+              std::hypot(10 * 0.033f, 10 * 0.013f), 0.02f);
+  car->tiltMatrix = nullptr;
+}
+
+// An owner car driven here and its replicated copy in another world, the owner's records handed over every step as
+// the client would send them: the copy follows the drive, and its wheels and engine turn with the owner's.
+TEST_F(DemoCar, AReplicatedCopyTracksItsOwnerOverADrive) {
+  AddLevel(FlatGround());
+  barracks->world.netPacking = 1;
+  cPhCar* owner = Car(cVector(0, 0, 60), cVector(0, 0, 1));
+  ASSERT_NE(owner, nullptr);
+  cPhEngine elsewhere;
+  const sCarData request =
+      test::VehicleRequest(PH_TYPE_CAR | 4, blocks, test::kDemoCarText, cVector(0, 0, 60), cVector(0, 0, 1));
+  auto* info = static_cast<sCarInfo*>(elsewhere.CreateCar(&request));
+  ASSERT_NE(info, nullptr);
+  cPhCar* copy = info->control->car;
+  ASSERT_EQ(copy->id & PH_ID_NETMAIN, 0u);
+
+  cCarControl& drive = *owner->Control();
+  Steps(100);  // settled on its wheels first
+  drive.StartEngine();
+  drive.SetGearboxMode(false);
+  drive.ShiftGear(1);
+  drive.brakeDirect = 0;
+  drive.steeringDirect = 1;
+  float worst = 0;
+  for (int i = 0; i < 600; ++i) {
+    drive.throttleKey = 1;
+    drive.brakeKey = 0;
+    drive.steering = i > 300 ? 0.3f : 0.0f;
+    Steps(1);
+    if (owner->network.GetMask()) {
+      cNetBuffer message;
+      ASSERT_EQ(owner->network.Pack(&message), 1u);
+      owner->network.ClearMask(0xFFFFFFFFu);
+      message.SetReadPosBits(10);
+      ASSERT_TRUE(copy->Control()->UpdateNetCar(message));
+    }
+    elsewhere.Run(PH_STEP);
+    if (i > 100) worst = std::fmax(worst, (copy->position - owner->position).Len());
+  }
+  EXPECT_GT(Forward(*owner), 5.0f);
+  EXPECT_LT(worst, 0.5f);
+  EXPECT_NEAR(copy->axis[2].Dotproduct(owner->axis[2]), 1.0f, 1e-3f);
+  EXPECT_NEAR(copy->Wheel(2)->spin, owner->Wheel(2)->spin, 1.0f);
+  EXPECT_NEAR(copy->carEngine.omega, owner->carEngine.omega, 10.0f);
+  EXPECT_NEAR(copy->Control()->steering, 0.3f, 1e-3f);
+  ExpectFinite(*copy);
+}
+
+// A car driven at 10 m/s into the side of a standing one: the pair's point-in-box contacts turn the hit into a push,
+// so the two end on the same side of each other as they started, and neither takes off. From about 15 m/s the
+// mover's corners, level with the other box's top and bottom faces, are pushed out vertically and it passes through;
+// that is the body pair test's, which this step uses as it stands.
+TEST_F(DemoCar, ACarDrivenIntoAnotherPushesItInsteadOfPassingThrough) {
+  AddLevel(FlatGround());
+  cPhCar* standing = Car(cVector(0, 0, 0), cVector(1, 0, 0));
+  const sCarData request =
+      test::VehicleRequest(PH_TYPE_CAR | PH_ID_NETMAIN | 5, blocks, test::kDemoCarText, cVector(0, 0, 5.5f),
+                           cVector(0, 0, 1));
+  auto* info = static_cast<sCarInfo*>(barracks->world.CreateCar(&request));
+  ASSERT_NE(standing, nullptr);
+  ASSERT_NE(info, nullptr);
+  cPhCar* moving = info->control->car;
+  Steps(100);
+  moving->velocity = moving->axis[2] * -10.0f;
+  Steps(200);
+  EXPECT_GT(moving->position.z, standing->position.z);
+  EXPECT_LT(moving->position.y, 3.0f);
+  EXPECT_LT(standing->position.y, 3.0f);
+  ExpectFinite(*moving);
+  ExpectFinite(*standing);
+}

@@ -1,0 +1,144 @@
+// The turret car: a car carrying a turret body read from a plain body block, posed at locator 9 by the left-right
+// aim, whose points and faces join the car's and whose boxes both take part in body pairs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "physics/BlockWriter.h"
+#include "physics/CarControl.h"
+#include "physics/PhEngine.h"
+#include "physics/PhTurretCar.h"
+#include "tests/physics/CarFixtures.h"
+#include "tests/physics/PhysicsFixtures.h"
+
+namespace {
+// A plain body block of a box of the given half sizes, shifted by offset.
+std::vector<u8> TurretBlock(const cVector& half, const cVector& offset = cVector(0, 0, 0)) {
+  std::vector<cVector> points;
+  std::vector<u16> faces;
+  test::BoxMesh(half, points, faces);
+  for (auto& p : points) p += offset;
+  cPhObject body;
+  body.SetPoints(points.data(), int(points.size()));
+  body.SetFaces(faces.data(), int(faces.size()) / 4);
+  cBlockWriter writer;
+  body.Serialize(&writer);
+  return writer.Bytes();
+}
+
+// A 2 x 1 x 4 box car without wheels.
+std::vector<u8> BoxCarBlock() {
+  cPhCar shape;
+  test::SetBoxShape(shape, cVector(1, 0.5f, 2));
+  shape.locatorPoint[9].Set(0, 1, 0);
+  return shape.WriteBlocks();
+}
+
+class TurretCar : public test::cCarDataTest {
+ protected:
+  void SetUp() override {
+    cCarDataTest::SetUp();
+    test::WriteCarControlCurves();
+    car = BoxCarBlock();
+  }
+  // A vehicle of the world at `at` facing +z; a turret block makes it a turret car.
+  cPhCar* Vehicle(u32 number, const cVector& at, const std::vector<u8>* turret) {
+    sCarData request = test::VehicleRequest(PH_TYPE_CAR | PH_ID_NETMAIN | number, car, "", at, cVector(0, 0, 1));
+    if (turret) {
+      request.turretBlock = turret->data();
+      request.turretBlockSize = int(turret->size());
+    }
+    auto* info = static_cast<sCarInfo*>(world.CreateCar(&request));
+    if (!info) return nullptr;
+    cPhCar* body = info->control->car;
+    body->gravity.Set(0, 0, 0);
+    body->position = at;
+    body->Integrate(0);
+    return body;
+  }
+  cPhEngine world;
+  std::vector<u8> car;
+};
+}  // namespace
+
+TEST_F(TurretCar, TurretPointsAndFacesFollowTheCars) {
+  const auto turretBlock = TurretBlock(cVector(0.3f, 0.25f, 0.7f));
+  auto* turretCar = dynamic_cast<cPhTurretCar*>(Vehicle(1, cVector(0, 5, 0), &turretBlock));
+  ASSERT_NE(turretCar, nullptr);
+  ASSERT_NE(turretCar->Turret(), nullptr);
+  EXPECT_EQ(turretCar->GetPointCount(), 16);
+  EXPECT_EQ(turretCar->GetFaceCount(), 24);
+  EXPECT_EQ(turretCar->GetFace(12), turretCar->Turret()->GetFace(0));
+  EXPECT_EQ(turretCar->GetFace(12)->owner, turretCar);
+  EXPECT_EQ(turretCar->GetFace(11)->owner, turretCar->GetFace(0)->owner);
+  EXPECT_EQ(turretCar->Turret()->id, turretCar->id);
+  // Without a turret block the request builds a plain car.
+  cPhCar* plain = Vehicle(2, cVector(0, 5, 20), nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(dynamic_cast<cPhTurretCar*>(plain), nullptr);
+  EXPECT_EQ(plain->GetPointCount(), 8);
+}
+
+// The turret sits at locator 9 facing backwards at lr = 0 and turns by -lr about the car's up axis; the up-down aim
+// leaves it alone. Its world points follow the car's own in the car's array.
+TEST_F(TurretCar, TurretPoseFollowsTheLeftRightAimOnly) {
+  const auto turretBlock = TurretBlock(cVector(0.3f, 0.25f, 0.7f));
+  auto* turretCar = dynamic_cast<cPhTurretCar*>(Vehicle(1, cVector(0, 5, 0), &turretBlock));
+  ASSERT_NE(turretCar, nullptr);
+  cObjectControl* control = turretCar->GetControl();
+  control->SetAimLimitPrimary(-1, -1);
+  const cPhCar& turret = *turretCar->Turret();
+  const struct {
+    float upDown, leftRight;
+    cVector x, z;
+  } cases[] = {{0, 0, {-1, 0, 0}, {0, 0, -1}},
+               {0.4f, 0, {-1, 0, 0}, {0, 0, -1}},
+               {0, std::numbers::pi_v<float> / 2, {0, 0, -1}, {1, 0, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.leftRight);
+    control->SetAimPrimary(c.upDown, c.leftRight);
+    turretCar->Integrate(0);
+    EXPECT_NEAR((turret.axis[0] - c.x).Len(), 0.0f, 1e-5f);
+    EXPECT_NEAR((turret.axis[1] - cVector(0, 1, 0)).Len(), 0.0f, 1e-5f);
+    EXPECT_NEAR((turret.axis[2] - c.z).Len(), 0.0f, 1e-5f);
+    EXPECT_NEAR((turret.position - turretCar->LocalToWorld(turretCar->locatorPoint[9])).Len(), 0.0f, 1e-5f);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(turretCar->worldPoints[8 + i], turret.worldPoints[i]) << i;
+  }
+}
+
+// Two turret cars: each one's points are tested against the other's car box and its turret box. Here the only
+// overlap is between one car's body and the other's long turret, reaching over from 10 m away; a plain car in the
+// same place hands the pair to the turret car.
+TEST_F(TurretCar, PairsTestTheTurretBoxBothWays) {
+  const auto shortTurret = TurretBlock(cVector(0.3f, 0.25f, 0.3f));
+  // The long turret's box lies 8 to 12 m along its own x from its pivot; the turret's x is the car's -x, so from a
+  // car 10 m away along +x it covers the first car's body.
+  const auto longTurret = TurretBlock(cVector(2, 2, 2.5f), cVector(10, 0, 0));
+  cPhCar* a = Vehicle(1, cVector(0, 5, 0), &shortTurret);
+  cPhCar* b = Vehicle(2, cVector(10, 5, 0), &longTurret);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  b->locatorPoint[9].Set(0, 0, 0);
+  b->Integrate(0);
+  b->UpdateRadius();
+  a->UpdateRadius();
+  EXPECT_EQ(a->CollideWithObject(b), 2);
+  EXPECT_EQ(b->CollideWithObject(a), 2);
+  // Far apart, nothing meets.
+  b->position.Set(40, 5, 0);
+  b->Integrate(0);
+  EXPECT_EQ(a->CollideWithObject(b), 0);
+
+  world.DeleteObject(a->id);
+  cPhCar* plain = Vehicle(3, cVector(0, 5, 0), nullptr);
+  b->position.Set(10, 5, 0);
+  b->Integrate(0);
+  test::posted.clear();
+  EXPECT_EQ(plain->CollideWithObject(b), 2);
+  ASSERT_FALSE(test::posted.empty());
+  const auto* record = reinterpret_cast<const cCollision*>(test::posted.back().second);
+  EXPECT_EQ(test::posted.back().first, EV_COLL_COLLISION);
+  EXPECT_EQ(record->id, b->id);  // the turret car handled it
+}
