@@ -53,6 +53,7 @@ int PercentToVolume(int percent) {
 
 cSoundEffects::cSoundEffects() {
   for (sSoundCast& cast : Casts) cast.number = -1;
+  for (sImpactSound& impact : ImpactSounds) impact = {cVector(0, 0, 0), -1, -1};
 }
 
 cSoundEffects::~cSoundEffects() {

@@ -42,7 +42,7 @@ struct sPlayed {
 };
 
 class cSoundEventTest : public cSoundEffectsTest {
- protected:
+ public:
   void SetUp() override {
     cSoundEffectsTest::SetUp();
     cGameEngine::SimulatedTime = 1000;
@@ -81,7 +81,8 @@ class cSoundEventTest : public cSoundEffectsTest {
             "{ type TARGETLOCK filename Sound/Samples/lock.wav volume 255 distance 10 100 attachtohuman ON loop ON }\n"
             "{ type CALLHK filename Sound/Samples/callhk.wav volume 255 distance 10 100 attachtohuman ON }\n"
             "{ type NIGHTVISION_ON filename Sound/Samples/nvon.wav volume 255 distance 10 100 attachtohuman ON }\n"
-            "{ type DAMAGE filename Sound/Samples/damage.wav volume 255 distance 10 100 attachtohuman ON }\n");
+            "{ type DAMAGE randomfiles 1 randomfilename Sound/Samples/damage.wav volume 255 distance 10 100 "
+            "attachtohuman ON }\n");
     for (const auto& [name, frames] : Frames())
       WriteFile("Sound22/Sound/Samples/" + name + ".wav", Wav(22050, frames));
     SoundEffects.LoadLevel("Demo");
@@ -100,6 +101,8 @@ class cSoundEventTest : public cSoundEffectsTest {
     for (sSoundEvent& e : SoundEffects.Events) e.pending = e.valid = 0;
     for (sMovingSound& m : SoundEffects.MovingSounds) m.inUse = 0;
     SoundEffects.LocalSoldierId = SoundEffects.PreviousLocalSoldierId = -1;
+    SoundEffects.EventWrite = SoundEffects.ImpactWrite = 0;
+    for (sImpactSound& impact : SoundEffects.ImpactSounds) impact = {cVector(0, 0, 0), -1, -1};
     SoundEffects.MusicRunning = 0;
     for (float*& c : SoundEffects.Camera) c = nullptr;
     ForgetSoldiers();
