@@ -122,6 +122,22 @@ TEST_F(SoundScript, ShotsAndHitsReachTheKitAtTheNextUpdate) {
   EXPECT_EQ(Calls(mark), expected);
 }
 
+TEST_F(SoundScript, AmmoPickupsAreSilentWhileTheAmmoStationSounds) {
+  StartScene();
+  test::WriteFile("soldier.option", "option { weapon 0 { bullets 30 } }");
+  soldiers[0]->control.LoadOptionFromText("soldier.option");
+  soldiers[0]->control.GetPrimary()->bullets = 10;  // a station refills only what is missing
+  Run(60);
+  size_t mark = Mark();
+  Post(EV_SFX_AMMO_STATION, reinterpret_cast<void*>(1));
+  Post(EV_SFX_ADD_AMMO, reinterpret_cast<void*>(5));
+  EXPECT_EQ(NamesSince(mark), std::vector<std::string>{"ammo0"});
+  mark = Mark();
+  Post(EV_SFX_AMMO_STATION, nullptr);
+  Post(EV_SFX_ADD_AMMO, reinterpret_cast<void*>(5));
+  EXPECT_EQ(NamesSince(mark), std::vector<std::string>{"addammo0"});
+}
+
 TEST_F(SoundScript, LoopbackOutputSoundsAtTheShots) {
   cSoundManager::Done();
   platform::SoundKitSelectDevice(platform::eSoundDevice::Loopback);
