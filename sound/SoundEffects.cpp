@@ -59,6 +59,7 @@ cSoundEffects::cSoundEffects() {
 cSoundEffects::~cSoundEffects() {
   for (int i = 0; i < SOUND_WEAPON_SETS; ++i) ReleaseWeapon(i);
   FreeCastNames();
+  FreeVehicleNames();
   delete[] GlobalSounds;
 }
 

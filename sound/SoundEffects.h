@@ -147,18 +147,28 @@ class cSoundEffects {
   int FindSoldierHealthSound(int slot, int health) const;
   int PickSoldierSound(int slot, u8 type, s32 colltype) const;
   int PickSoldierWeaponSound(int slot, u8 type, int weaponSet) const;
+  int FindVehicleSound(int slot, u8 type) const;
+  int PickVehicleSound(int slot, u8 type) const;
+  int FindVehicleCollisionSound(u32 target, int slot) const;
   int FindWeaponSound(u8 type, u32 target, int weaponSet) const;
   int PickWeaponSound(u8 type, u32 target, int weaponSet) const;
   int FindSoldierSlot(int id) const;
   int FindSoldierSlotBySoldier(int number) const;
   int FindCastSlot(const char* name) const;
   int FindCast(const char* name) const { return CastNumber(name); }
+  int FindVehicleSlot(int key) const;
+  int FindHKSlot(int key) const;
   int FindWeaponSetByName(const char* name) const;
   int FindWeaponSetById(int id) const;
   int FreeSoldierSlot() const;
   int FreeCastSlot() const;
+  int FreeVehicleSlot() const;
+  int FreeHKSlot() const;
   int FreeWeaponSet() const;
   int FreeMovingSound() const;
+  // Keeps a copy of a vehicle name (at most 63 characters); the new count, or -1 when the list is full.
+  int AddVehicleName(const char* name);
+  void FreeVehicleNames();
 
   // Game-event sounds (SoundEffectsHandlers.cpp).
   void PlayFire(const cCollision& record);
@@ -221,7 +231,6 @@ class cSoundEffects {
   void ReleaseSoldiers() {}
   void ReleaseVehicles() {}
   void ReleaseHKs() {}
-  void FreeVehicleNames() {}
   void ClearObjectSlots() {}
   void PlayFootstep(cSoundNotify* cue) {}
   void PlayReloadStage(cSoundNotify* cue) {}
@@ -271,6 +280,10 @@ class cSoundEffects {
   int EventWrite = 0;
   sSoldierSound Soldiers[SOUND_SOLDIER_SLOTS] = {};
   sSoldierSound CastSlots[SOUND_CAST_SLOTS] = {};
+  sVehicleSound Vehicles[SOUND_VEHICLE_SLOTS] = {};
+  sHKSound HKs[SOUND_HK_SLOTS] = {};
+  char* VehicleNames[SOUND_VEHICLE_NAMES] = {};
+  int VehicleNameCount = 0;
   sMovingSound MovingSounds[SOUND_MOVING_SOUNDS] = {};
   sImpactSound ImpactSounds[SOUND_IMPACT_SOUNDS] = {};
   int ImpactWrite = 0;
@@ -296,6 +309,9 @@ class cSoundEffects {
   int PlayAt(int sample, sSoundDef& def, const cVector& hearAt, const cVector& position, bool occlusion, int priority);
   int Play2D(sSoundEntry& entry, int volume);
   int StationSound(const sSoldierRecord& soldier, u8 type) const;
+  void PlayOnce(int soldierId, u8 type);
+  // The soldier record of the local soldier's slot, null without one.
+  const sSoldierRecord* LocalSlotSoldier() const;
   void StopMusicAndClose();
   void TakeRateFolder();
   void LoadGlobalSounds();

@@ -231,40 +231,29 @@ void cSoundEffects::StopTargetLock() {
   if (d >= 0) cSoundManager::StopSample(Soldiers[slot].channels[d]);
 }
 
-void cSoundEffects::PlayOperationMode() {
-  if (!LevelSoundActive) return;
-  const int slot = FindSoldierSlot(LocalSoldierId);
+// A cue that is not started again while it plays, heard only from an audible soldier.
+void cSoundEffects::PlayOnce(int soldierId, u8 type) {
+  const int slot = FindSoldierSlot(soldierId);
   if (slot < 0 || !Soldiers[slot].audible) return;
   sSoldierSound& s = Soldiers[slot];
-  const int d = FindSoldierSound(slot, SOUND_TYPE_OPERATIONMODE);
+  const int d = FindSoldierSound(slot, type);
   if (d >= 0 && !Playing(s.samples[d], s.channels[d])) PlayCue(slot, d, s.position, true);
+}
+
+void cSoundEffects::PlayOperationMode() {
+  if (LevelSoundActive) PlayOnce(LocalSoldierId, SOUND_TYPE_OPERATIONMODE);
 }
 
 void cSoundEffects::PlayCallHK() {
-  if (!LevelSoundActive) return;
-  const int slot = FindSoldierSlot(LocalSoldierId);
-  if (slot < 0 || !Soldiers[slot].audible) return;
-  sSoldierSound& s = Soldiers[slot];
-  const int d = FindSoldierSound(slot, SOUND_TYPE_CALLHK);
-  if (d >= 0 && !Playing(s.samples[d], s.channels[d])) PlayCue(slot, d, s.position, true);
+  if (LevelSoundActive) PlayOnce(LocalSoldierId, SOUND_TYPE_CALLHK);
 }
 
 void cSoundEffects::PlayCallHKClick(intptr_t soldierId) {
-  if (!LevelSoundActive || !IsLocalPlayer(int(soldierId))) return;
-  const int slot = FindSoldierSlot(int(soldierId));
-  if (slot < 0 || !Soldiers[slot].audible) return;
-  sSoldierSound& s = Soldiers[slot];
-  const int d = FindSoldierSound(slot, SOUND_TYPE_CALLHKCLICK);
-  if (d >= 0 && !Playing(s.samples[d], s.channels[d])) PlayCue(slot, d, s.position, true);
+  if (LevelSoundActive && IsLocalPlayer(int(soldierId))) PlayOnce(int(soldierId), SOUND_TYPE_CALLHKCLICK);
 }
 
 void cSoundEffects::PlayCallHKOk(intptr_t soldierId) {
-  if (!LevelSoundActive || !IsLocalPlayer(int(soldierId))) return;
-  const int slot = FindSoldierSlot(int(soldierId));
-  if (slot < 0 || !Soldiers[slot].audible) return;
-  sSoldierSound& s = Soldiers[slot];
-  const int d = FindSoldierSound(slot, SOUND_TYPE_CALLHK_OK);
-  if (d >= 0 && !Playing(s.samples[d], s.channels[d])) PlayCue(slot, d, s.position, true);
+  if (LevelSoundActive && IsLocalPlayer(int(soldierId))) PlayOnce(int(soldierId), SOUND_TYPE_CALLHK_OK);
 }
 
 void cSoundEffects::PlayReload(intptr_t soldierNumber) {
@@ -335,10 +324,14 @@ int cSoundEffects::StationSound(const sSoldierRecord& soldier, u8 type) const {
   return FindGlobalSoundForTeam(type, soldier.team);
 }
 
+const sSoldierRecord* cSoundEffects::LocalSlotSoldier() const {
+  const int slot = FindSoldierSlot(LocalSoldierId);
+  return slot >= 0 ? Soldiers[slot].soldier : nullptr;
+}
+
 void cSoundEffects::AmmoStation(bool start) {
   if (!LevelSoundActive || !MusicRunning) return;
-  const int slot = FindSoldierSlot(LocalSoldierId);
-  const sSoldierRecord* soldier = slot >= 0 ? Soldiers[slot].soldier : nullptr;
+  const sSoldierRecord* soldier = LocalSlotSoldier();
   if (!soldier) return;
   const int i = StationSound(*soldier, SOUND_TYPE_AMMOSTATION);
   if (i < 0) return;
@@ -353,8 +346,7 @@ void cSoundEffects::AmmoStation(bool start) {
 
 void cSoundEffects::HealthStation(bool start) {
   if (!LevelSoundActive || !MusicRunning) return;
-  const int slot = FindSoldierSlot(LocalSoldierId);
-  const sSoldierRecord* soldier = slot >= 0 ? Soldiers[slot].soldier : nullptr;
+  const sSoldierRecord* soldier = LocalSlotSoldier();
   if (!soldier) return;
   const int i = StationSound(*soldier, SOUND_TYPE_HEALTHSTATION);
   if (i < 0) return;
@@ -378,8 +370,7 @@ void cSoundEffects::StopStationSound(int soldierId) {
 
 void cSoundEffects::PlayAddAmmo(intptr_t soldierId) {
   if (!LevelSoundActive || !MusicRunning || soldierId != LocalSoldierId) return;
-  const int slot = FindSoldierSlot(LocalSoldierId);
-  const sSoldierRecord* soldier = slot >= 0 ? Soldiers[slot].soldier : nullptr;
+  const sSoldierRecord* soldier = LocalSlotSoldier();
   if (!soldier) return;
   const int i = FindGlobalSoundForTeam(SOUND_TYPE_ADDAMMO, soldier->team);
   if (i >= 0) Play2D(GlobalSounds[i], ScaleEffectVolume(GlobalSounds[i].def.volume));
@@ -387,8 +378,7 @@ void cSoundEffects::PlayAddAmmo(intptr_t soldierId) {
 
 void cSoundEffects::PlayAddHealth(intptr_t soldierId) {
   if (!LevelSoundActive || !MusicRunning || soldierId != LocalSoldierId) return;
-  const int slot = FindSoldierSlot(LocalSoldierId);
-  const sSoldierRecord* soldier = slot >= 0 ? Soldiers[slot].soldier : nullptr;
+  const sSoldierRecord* soldier = LocalSlotSoldier();
   if (!soldier || !soldier->control || soldier->control->GetHealth() >= 1.0f) return;
   const int i = FindGlobalSoundForTeam(SOUND_TYPE_ADDHEALTH, soldier->team);
   if (i >= 0) Play2D(GlobalSounds[i], ScaleEffectVolume(GlobalSounds[i].def.volume));

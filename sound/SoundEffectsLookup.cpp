@@ -4,6 +4,7 @@
 
 #include "game/Base.h"
 #include "kernel/Random.h"
+#include "kernel/TextField.h"
 #include "physics/PhBase.h"
 #include "sound/SoundEffects.h"
 
@@ -141,6 +142,59 @@ int cSoundEffects::PickSoldierWeaponSound(int slot, u8 type, int weaponSet) cons
   return count ? PickAmong(found, count, s.defs[found[count - 1]].randomfiles) : -1;
 }
 
+// --- vehicle and HK slots
+
+int cSoundEffects::FindVehicleSound(int slot, u8 type) const {
+  if (slot < 0 || slot >= SOUND_VEHICLE_SLOTS || !Vehicles[slot].defs) return -1;
+  const sVehicleSound& v = Vehicles[slot];
+  return First(v.count, [&](int i) { return v.defs[i].type == type; });
+}
+
+int cSoundEffects::PickVehicleSound(int slot, u8 type) const {
+  if (slot < 0 || slot >= SOUND_VEHICLE_SLOTS || !Vehicles[slot].defs) return -1;
+  const sVehicleSound& v = Vehicles[slot];
+  int found[PICK_LIMIT];
+  const int count = Collect(v.count, [&](int i) { return v.defs[i].type == type; }, found);
+  return count ? PickAmong(found, count, v.defs[found[count - 1]].randomfiles) : -1;
+}
+
+// A car or soldier struck by the vehicle is named by its type bits, anything else by the whole word.
+int cSoundEffects::FindVehicleCollisionSound(u32 target, int slot) const {
+  if (slot < 0 || slot >= SOUND_VEHICLE_SLOTS || !Vehicles[slot].defs) return -1;
+  const sVehicleSound& v = Vehicles[slot];
+  const u32 typeBits = target & PH_TYPE_MASK;
+  const bool byType = typeBits == PH_TYPE_CAR || typeBits == PH_TYPE_HUMAN || typeBits == (PH_TYPE_HUMAN | PH_FLAG_FK);
+  const s32 colltype = s32(byType ? typeBits : target);
+  return First(v.count,
+               [&](int i) { return v.defs[i].type == SOUND_TYPE_COLLISION && v.defs[i].colltype == colltype; });
+}
+
+int cSoundEffects::FindVehicleSlot(int key) const {
+  return First(SOUND_VEHICLE_SLOTS, [&](int i) { return Vehicles[i].key == key; });
+}
+
+int cSoundEffects::FindHKSlot(int key) const {
+  return First(SOUND_HK_SLOTS, [&](int i) { return HKs[i].inUse && HKs[i].key == key; });
+}
+
+int cSoundEffects::AddVehicleName(const char* name) {
+  if (!name || VehicleNameCount >= SOUND_VEHICLE_NAMES) return -1;
+  char* copy = new char[SOUND_VEHICLE_NAME_SIZE];
+  CopyTextField(copy, SOUND_VEHICLE_NAME_SIZE, name);
+  VehicleNames[VehicleNameCount] = copy;
+  return ++VehicleNameCount;
+}
+
+void cSoundEffects::FreeVehicleNames() {
+  for (int i = 0; i < VehicleNameCount; ++i) {
+    delete[] VehicleNames[i];
+    VehicleNames[i] = nullptr;
+  }
+  VehicleNameCount = 0;
+}
+
+// --- soldier and cast slots
+
 int cSoundEffects::FindSoldierSlot(int id) const {
   return First(SOUND_SOLDIER_SLOTS, [&](int i) { return Soldiers[i].inUse && Soldiers[i].soldierId == id; });
 }
@@ -212,6 +266,12 @@ int cSoundEffects::FreeSoldierSlot() const {
 }
 int cSoundEffects::FreeCastSlot() const {
   return First(SOUND_CAST_SLOTS, [&](int i) { return !CastSlots[i].inUse; });
+}
+int cSoundEffects::FreeVehicleSlot() const {
+  return First(SOUND_VEHICLE_SLOTS, [&](int i) { return !Vehicles[i].inUse; });
+}
+int cSoundEffects::FreeHKSlot() const {
+  return First(SOUND_HK_SLOTS, [&](int i) { return !HKs[i].inUse; });
 }
 int cSoundEffects::FreeWeaponSet() const {
   return First(SOUND_WEAPON_SETS, [&](int i) { return !Weapons[i].inUse; });

@@ -9,7 +9,10 @@
 #include "sound/SoundDef.h"
 #include "sound/SoundRequests.h"
 
+class cObjectControl;
+struct sCarInfo;
 struct sSoldierRecord;
+struct sVehicleRecord;
 
 constexpr int SOUND_EVENTS = 1024;
 constexpr int SOUND_SOLDIER_SLOTS = 32;
@@ -17,6 +20,10 @@ constexpr int SOUND_CAST_SLOTS = 32;
 constexpr int SOUND_MOVING_SOUNDS = 32;
 constexpr int SOUND_IMPACT_SOUNDS = 32;
 constexpr int SOUND_CAST_SLOT_NAME_SIZE = 64;
+constexpr int SOUND_VEHICLE_SLOTS = 32;
+constexpr int SOUND_HK_SLOTS = 8;
+constexpr int SOUND_VEHICLE_NAMES = 16;
+constexpr int SOUND_VEHICLE_NAME_SIZE = 64;
 
 enum eSoundEventKind {
   SOUND_EVENT_FIRE = 0,
@@ -67,6 +74,45 @@ struct sSoldierSound {
   u32 wheezeEnd;
   u32 painCheckTime, previousPainCheckTime;
   char castName[SOUND_CAST_SLOT_NAME_SIZE];
+};
+
+// A vehicle's sounds from its "Vehicle.dat"; the key is the vehicle's number (the low 4 bits of its physics id).
+struct sVehicleSound {
+  u8 inUse;
+  u8 engineOn;
+  u8 engineRunning;
+  u8 deathPlayed;
+  u8 engineless;
+  sSoundDef* defs;
+  cSoundCurve* freqCurves;
+  cSoundCurve* volCurves;
+  int* samples;
+  int* channels;
+  int count;
+  const sCarInfo* car;
+  const sVehicleRecord* vehicle;
+  int key;
+  cVector* lastPositions;
+  cVector* olderPositions;
+  u32 time, previousTime;
+};
+
+// An HK machine's sounds: every HK slot holds the one "hk.dat" (its count is the HK reader's).
+struct sHKSound {
+  u8 inUse;
+  u8 soundsOn;
+  u8 silenced;  // crashed: quiet until its control is active again
+  sSoundDef* defs;
+  int* samples;
+  int* channels;
+  cSoundCurve* freqCurves;
+  cSoundCurve* volCurves;
+  int key;
+  cObjectControl* control;
+  cVector position, previousPosition;
+  u32 time, previousTime;
+  float smoothedSpeed;
+  float smoothedFrequency;
 };
 
 // A looping sound that follows a world matrix (the key), with its velocity for the Doppler shift.

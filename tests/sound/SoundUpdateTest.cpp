@@ -218,4 +218,38 @@ TEST_F(SoundUpdate, NothingHappensUntilTheLevelAndTheMusicRun) {
   EXPECT_EQ(Mark(), mark);
 }
 
+TEST_F(SoundUpdate, VehicleAndHKLookupsAndTheVehicleNameList) {
+  sSoundDef defs[3] = {};
+  defs[0].type = defs[1].type = SOUND_TYPE_COLLISION;
+  defs[0].colltype = s32(PH_TYPE_CAR);
+  defs[1].colltype = s32(test::COLL_GROUND);
+  defs[2].type = SOUND_TYPE_FIRE;
+  sVehicleSound& car = SoundEffects.Vehicles[3];
+  car.inUse = 1;
+  car.key = 4;
+  car.defs = defs;
+  car.count = 3;
+  EXPECT_EQ(SoundEffects.FindVehicleCollisionSound(PH_TYPE_CAR | 5, 3), 0);  // a car by its type bits
+  EXPECT_EQ(SoundEffects.FindVehicleCollisionSound(test::COLL_GROUND, 3), 1);
+  EXPECT_EQ(SoundEffects.FindVehicleCollisionSound(PH_TYPE_HUMAN | 2, 3), -1);
+  EXPECT_EQ(SoundEffects.FindVehicleSound(3, SOUND_TYPE_FIRE), 2);
+  EXPECT_EQ(SoundEffects.FindVehicleSound(40, SOUND_TYPE_FIRE), -1);
+  EXPECT_EQ(SoundEffects.FindVehicleSlot(4), 3);
+  EXPECT_EQ(SoundEffects.FreeVehicleSlot(), 0);
+  SoundEffects.HKs[2].key = 1;
+  EXPECT_EQ(SoundEffects.FindHKSlot(1), -1);  // only slots in use
+  SoundEffects.HKs[2].inUse = 1;
+  EXPECT_EQ(SoundEffects.FindHKSlot(1), 2);
+  SoundEffects.HKs[2] = sHKSound{};
+  car = sVehicleSound{};
+
+  const std::string longName(80, 'v');
+  for (int i = 1; i <= SOUND_VEHICLE_NAMES; ++i) EXPECT_EQ(SoundEffects.AddVehicleName(longName.c_str()), i);
+  EXPECT_EQ(SoundEffects.AddVehicleName("Car"), -1);
+  EXPECT_EQ(std::string(SoundEffects.VehicleNames[15]), longName.substr(0, 63));
+  SoundEffects.FreeVehicleNames();
+  EXPECT_EQ(SoundEffects.AddVehicleName("Car"), 1);
+  SoundEffects.FreeVehicleNames();
+}
+
 }  // namespace
