@@ -53,11 +53,13 @@ int PercentToVolume(int percent) {
 
 cSoundEffects::cSoundEffects() {
   for (sSoundCast& cast : Casts) cast.number = -1;
+  for (sImpactSound& impact : ImpactSounds) impact = {cVector(0, 0, 0), -1, -1};
 }
 
 cSoundEffects::~cSoundEffects() {
   for (int i = 0; i < SOUND_WEAPON_SETS; ++i) ReleaseWeapon(i);
   FreeCastNames();
+  FreeVehicleNames();
   delete[] GlobalSounds;
 }
 

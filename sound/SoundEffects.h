@@ -14,6 +14,10 @@
 #include "sound/SoundCurve.h"
 #include "sound/SoundDef.h"
 #include "sound/SoundDefParser.h"
+#include "sound/SoundManager.h"
+#include "sound/SoundSlots.h"
+
+class cSoundNotify;
 
 constexpr int SOUND_LEVEL_NAME_SIZE = 64;
 constexpr int SOUND_WEAPON_SETS = 32;
@@ -118,11 +122,86 @@ class cSoundEffects {
   static float MeanOfFour(const float* values);
   static int CompareFloats(const void* a, const void* b);
 
-  // Filled by the later sound work; the task and the level load call them already.
-  bool QueueEvent(void* data, int kind) { return false; }  // false: nothing queued, the caller keeps its data
-  void Update() {}
-  void PlayMenuClick() {}
-  void PlayMenuFocus() {}
+  // The event ring and the per-update pass (SoundEffectsUpdate.cpp).
+  // Queues an event for the next update; kinds 0, 1, 4, 6 and 7 copy the physics record, kind 3 the request. The
+  // ring owns queued cues (kinds 2 and 5) from here on. Always true: the entry is taken.
+  bool QueueEvent(void* data, int kind);
+  void Update();
+  // The start sequence of a positioned one-shot; the channel, or -1 when nothing was started.
+  int PlayPositioned(int sample, sSoundDef& def, const cVector& position, bool occlusion, int priority = -1);
+  void ResetDynamicMusic();
+  // The kit's stream-callback form; nothing registers it.
+  static signed char StreamCallback(FSOUND_STREAM* stream, void* buffer, int length, int param);
+
+  // Lookups over the fixed tables (SoundEffectsLookup.cpp): an index, or -1.
+  int FindGlobalSound(u8 type) const;
+  int FindGlobalSoundForTeam(u8 type, int team) const;
+  int PickGlobalSound(u8 type) const;
+  int FindFastMessageSound(int message, int subId, int team) const;
+  int PickFastMessageSound(int message, int subId, int team) const;
+  int FindGameMessageSound(int message, int team) const;
+  int PickEnvironmentSound(int environment) const;
+  int FindMusic(int type) const;
+  int FindSoldierSound(int slot, u8 type) const;
+  int FindSoldierWeaponSound(int slot, u8 type, int weaponSet) const;
+  int FindSoldierHealthSound(int slot, int health) const;
+  int PickSoldierSound(int slot, u8 type, s32 colltype) const;
+  int PickSoldierWeaponSound(int slot, u8 type, int weaponSet) const;
+  int FindVehicleSound(int slot, u8 type) const;
+  int PickVehicleSound(int slot, u8 type) const;
+  int FindVehicleCollisionSound(u32 target, int slot) const;
+  int FindWeaponSound(u8 type, u32 target, int weaponSet) const;
+  int PickWeaponSound(u8 type, u32 target, int weaponSet) const;
+  int FindSoldierSlot(int id) const;
+  int FindSoldierSlotBySoldier(int number) const;
+  int FindCastSlot(const char* name) const;
+  int FindCast(const char* name) const { return CastNumber(name); }
+  int FindVehicleSlot(int key) const;
+  int FindHKSlot(int key) const;
+  int FindWeaponSetByName(const char* name) const;
+  int FindWeaponSetById(int id) const;
+  int FreeSoldierSlot() const;
+  int FreeCastSlot() const;
+  int FreeVehicleSlot() const;
+  int FreeHKSlot() const;
+  int FreeWeaponSet() const;
+  int FreeMovingSound() const;
+  // Keeps a copy of a vehicle name (at most 63 characters); the new count, or -1 when the list is full.
+  int AddVehicleName(const char* name);
+  void FreeVehicleNames();
+
+  // Game-event sounds (SoundEffectsHandlers.cpp).
+  void PlayFire(const cCollision& record);
+  void PlayImpact(const cCollision& record);
+  void PlayHitExplosion(const cCollision& record);
+  void PlayCollision(const cCollision& record);
+  void PlayEmptyWeapon(intptr_t soldierId);
+  void PlayZoom(const sZoomSound* request);
+  void PlayZoomStep(const sZoomStepSound* request);
+  void PlayNightVision(const sNightVisionSound* request);
+  void PlayDamage();
+  void StartTargetLock();
+  void StopTargetLock();
+  void PlayOperationMode();
+  void PlayCallHK();
+  void PlayCallHKClick(intptr_t soldierId);
+  void PlayCallHKOk(intptr_t soldierId);
+  void PlayReload(intptr_t soldierNumber);
+  void PlayChangeWeapon(intptr_t soldierNumber);
+  void AmmoStation(bool start);
+  void HealthStation(bool start);
+  void StopStationSound(int soldierId);
+  void PlayAddAmmo(intptr_t soldierId);
+  void PlayAddHealth(intptr_t soldierId);
+  void PlayMenuClick();
+  void PlayMenuFocus();
+  void PlayFastMessage(const sFastMessageSound* request);
+  void PlayGameMessage(int messageId, int team);
+  void PlayDeathAnnouncement();
+  void StartMovingSound(u32 weaponId, const cMatrix* matrix);
+  void StopMovingSound(const cMatrix* matrix);
+
+  // Filled by the later sound work; the task, the level load and the update call them already.
   void LoadHuman(const void* record) {}
   void PlayRespawn(const void* record) {}
   void PlayLocalDeath(const void* record) {}
@@ -134,34 +213,14 @@ class cSoundEffects {
   void LoadVehicle(const void* record) {}
   void StopEngineSounds(const void* record) {}
   void ReleaseVehicle(const void* record) {}
-  void PlayReload(intptr_t soldier) {}
-  void PlayChangeWeapon(intptr_t soldier) {}
   void PlayUse(intptr_t vehicle) {}
   void PlayRelease(intptr_t vehicle) {}
-  void PlayZoom(intptr_t state) {}
-  void PlayZoomStep(intptr_t state) {}
-  void PlayNightVision(intptr_t on) {}
-  void PlayCallHK() {}
-  void PlayCallHKClick(intptr_t value) {}
-  void PlayCallHKOk(intptr_t value) {}
-  void PlayFastMessage(const void* record) {}
-  void PlayGameMessage(int messageId, int team) {}
-  void PlayDamage() {}
-  void StartTargetLock() {}
-  void StopTargetLock() {}
-  void AmmoStation(bool on) {}
-  void HealthStation(bool on) {}
-  void PlayAddAmmo(intptr_t value) {}
-  void PlayAddHealth(intptr_t value) {}
   void EnableEax(bool on) {}
-  void PlayEmptyWeapon(intptr_t value) {}
-  void PlayOperationMode() {}
   void ChangeMusic(int winner) {}
   void LoadMusic() {}
   void UnloadMusic() {}
   void PlayMusic(u8 type, int volume) {}
   void StopMusic(u8 type) {}
-  void ResetDynamicMusic() {}
   void LoadEnvironmentSounds() {}
   void FreeEnvironmentSounds() {}
   void LoadReverbs() {}
@@ -172,14 +231,32 @@ class cSoundEffects {
   void ReleaseSoldiers() {}
   void ReleaseVehicles() {}
   void ReleaseHKs() {}
-  void FreeVehicleNames() {}
   void ClearObjectSlots() {}
+  void PlayFootstep(cSoundNotify* cue) {}
+  void PlayReloadStage(cSoundNotify* cue) {}
+  void PlayJump(const sPlayerActionSound& request) {}
+  void PlayCarCollision(const cCollision& record) {}
+  void PlayHKDestruction(const cCollision& record) {}
+  void UpdateHealthLoop(int slot) {}
+  void UpdateWheeze(int slot) {}
+  void StartFKLoops(int soldierId) {}
+  void UpdateFKLoops(int soldierId) {}
+  void StartGorranLoops(int soldierId) {}
+  void UpdateGorranLoops(int soldierId) {}
+  void UpdateVehicles() {}
+  void UpdateHKs() {}
+  void UpdateEnvironment() {}
+  void PlaceEnvironmentSounds() {}
+  void UpdateEnvironmentSounds() {}
+  void SetChannelOcclusion(int channel, const cVector& position) {}
 
   // Whether the menu is shown (it silences positional sounds); registered by the front end, none means no menu.
   static bool (*IsMenuActive)();
+  static bool MenuShown() { return IsMenuActive && IsMenuActive(); }
 
   cSoundDefParser Readers[SOUND_READERS];
   sSoundEntry* GlobalSounds = nullptr;
+  sSoundEntry* EnvironmentSounds = nullptr;  // counted by the environment reader
   sMusicEntry Music[SOUND_MUSIC_ENTRIES] = {};
   sWeaponSoundSet Weapons[SOUND_WEAPON_SETS] = {};
   int WeaponSetsRead = 0;
@@ -191,12 +268,26 @@ class cSoundEffects {
   u8 LevelLoaded = 0;
   u8 EndMusic = 0;
   u8 DynamicMusic = 0;
-  cVector Listener = {};
+  cVector Listener = {};  // the listener's position, which every attenuation measures from
+  sListener ListenerState = {};
   float* Camera[9] = {};
   int HealthLoop[SOUND_HEALTH_LOOPS] = {-1, -1};
   int CurrentMusic = 0, PreviousMusic = 0;
   sSoundDefines Defines = {};
   u32 UpdateTime = 0, LastUpdateTime = 0;
+  int LocalSoldierId = -1, PreviousLocalSoldierId = -1;
+  sSoundEvent Events[SOUND_EVENTS];
+  int EventWrite = 0;
+  sSoldierSound Soldiers[SOUND_SOLDIER_SLOTS] = {};
+  sSoldierSound CastSlots[SOUND_CAST_SLOTS] = {};
+  sVehicleSound Vehicles[SOUND_VEHICLE_SLOTS] = {};
+  sHKSound HKs[SOUND_HK_SLOTS] = {};
+  char* VehicleNames[SOUND_VEHICLE_NAMES] = {};
+  int VehicleNameCount = 0;
+  sMovingSound MovingSounds[SOUND_MOVING_SOUNDS] = {};
+  sImpactSound ImpactSounds[SOUND_IMPACT_SOUNDS] = {};
+  int ImpactWrite = 0;
+  sMusicIntensity Intensity = {};
   char LevelName[SOUND_LEVEL_NAME_SIZE] = {};
   u8 EaxEnabled = 0;
   const char* RateFolder = "Sound44/";
@@ -204,6 +295,23 @@ class cSoundEffects {
   float RateFactor = 2.0f;
 
  private:
+  void DrainEvents();
+  bool DuplicateEvent(int index) const;
+  void UpdateSoldiers();
+  void UpdateMovingSounds();
+  void UpdateImpactSounds();
+  void UpdateDynamicMusic();
+  int PickAmong(const int* found, int count, s32 randomfiles) const;
+  int WeaponSoundIndex(u8 type, u32 target, int weaponSet, bool pick) const;
+  bool PlayExplosion(const cCollision& record, u8 type, int set, bool recordImpact);
+  int PlayCue(int slot, int def, const cVector& position, bool occlusion);
+  // PlayPositioned, with the volume taken at `hearAt` and the sound placed at `position`.
+  int PlayAt(int sample, sSoundDef& def, const cVector& hearAt, const cVector& position, bool occlusion, int priority);
+  int Play2D(sSoundEntry& entry, int volume);
+  int StationSound(const sSoldierRecord& soldier, u8 type) const;
+  void PlayOnce(int soldierId, u8 type);
+  // The soldier record of the local soldier's slot, null without one.
+  const sSoldierRecord* LocalSlotSoldier() const;
   void StopMusicAndClose();
   void TakeRateFolder();
   void LoadGlobalSounds();

@@ -231,13 +231,13 @@ void cSoundEffectsTask::NetEvent(const sEvent& event) {
       break;
     case EV_SFX_USE: sfx.PlayUse(Value(data)); break;
     case EV_SFX_RELEASE: sfx.PlayRelease(Value(data)); break;
-    case EV_SFX_ZOOM: sfx.PlayZoom(Value(data)); break;
-    case EV_SFX_ZOOM_STEP: sfx.PlayZoomStep(Value(data)); break;
-    case EV_SFX_NIGHTVISION: sfx.PlayNightVision(Value(data)); break;
+    case EV_SFX_ZOOM: sfx.PlayZoom(static_cast<const sZoomSound*>(data)); break;
+    case EV_SFX_ZOOM_STEP: sfx.PlayZoomStep(static_cast<const sZoomStepSound*>(data)); break;
+    case EV_SFX_NIGHTVISION: sfx.PlayNightVision(static_cast<const sNightVisionSound*>(data)); break;
     case EV_SFX_CALL_HK: sfx.PlayCallHK(); break;
     case EV_SFX_CALL_HK_CLICK: sfx.PlayCallHKClick(Value(data)); break;
     case EV_SFX_CALL_HK_OK: sfx.PlayCallHKOk(Value(data)); break;
-    case EV_SFX_FAST_MESSAGE: sfx.PlayFastMessage(data); break;
+    case EV_SFX_FAST_MESSAGE: sfx.PlayFastMessage(static_cast<const sFastMessageSound*>(data)); break;
     case EV_SFX_GAME_MESSAGE:
       if (data) {
         const sGameMessageSound* message = static_cast<const sGameMessageSound*>(data);

@@ -3,17 +3,12 @@
 // in-level sound update from timer slot 4, only while a network game is active.
 #pragma once
 #include "kernel/GameEngine.h"
+#include "sound/SoundRequests.h"
 
 constexpr int SFX_TASK_LEVEL_NAME_SIZE = 128;
 constexpr int SFX_UPDATE_TIMER = 4;
 constexpr u32 SFX_UPDATE_MS = 50;  // a one-shot timer armed with N fires N + 1 ms later
 constexpr int SFX_SUBSCRIPTIONS = 60;
-
-// The data of EV_SFX_GAME_MESSAGE.
-struct sGameMessageSound {
-  s32 messageId;
-  s32 team;
-};
 
 class cSoundEffectsTask {
  public:

@@ -44,14 +44,20 @@ TEST_F(SoundDemoData, DemoLevelLoadsAtEveryRate) {
     SoundEffects.LoadLevel("Demo");
     ASSERT_TRUE(SoundEffects.LevelLoaded);
     const char* folder = SoundEffects.RateFolder;
-    EXPECT_EQ(SoundEffects.Readers[SOUND_READER_GLOBAL].GetCount(), 6);  // click, focus, death, three hits
+    // Click, focus, death, three hits, three radio and two game messages, six stations, four pickups and seven cues.
+    EXPECT_EQ(SoundEffects.Readers[SOUND_READER_GLOBAL].GetCount(), 28);
     EXPECT_TRUE(SoundEffects.GlobalSounds[2].volumeCurve.IsLoaded());
     EXPECT_TRUE(SoundEffects.GlobalSounds[2].freqCurve.IsLoaded());
     EXPECT_EQ(SoundEffects.WeaponSetsRead, 10);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(SoundEffects.Weapons[i].count, 6) << SoundEffects.Weapons[i].name;
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(SoundEffects.Weapons[i].count, 13) << SoundEffects.Weapons[i].name;
     EXPECT_EQ(SoundEffects.CastNumber("VarkonHeavy"), 8);
-    EXPECT_EQ(SoundEffects.Weapons[0].defs[3].collsubtype, SoundEffects.CastNumber("Brannoc"));
-    EXPECT_EQ(LoadedFrom(folder), 12);
+    EXPECT_EQ(SoundEffects.Weapons[0].defs[7].type, SOUND_TYPE_RELOAD);
+    EXPECT_EQ(SoundEffects.Weapons[0].defs[7].collsubtype, SoundEffects.CastNumber("Brannoc"));
+    // What a shot strikes picks the explosion: the level's faces, a soldier, a car.
+    EXPECT_EQ(SoundEffects.FindWeaponSound(SOUND_TYPE_EXPLODE, 0xF0000, 0), 2);
+    EXPECT_EQ(SoundEffects.FindWeaponSound(SOUND_TYPE_EXPLODE, 0x1000005, 0), 3);
+    EXPECT_EQ(SoundEffects.FindWeaponSound(SOUND_TYPE_EXPLODE, 0x100003, 0), 4);
+    EXPECT_EQ(LoadedFrom(folder), 23);
     EXPECT_EQ(LoadedFrom(SOUND_DEFAULT_SAMPLE), 0);
     SoundEffects.Done();
     cSoundManager::Done();

@@ -256,6 +256,9 @@ TEST_F(SoundEffectsTaskTest, AnimationCuesAreAlwaysFreed) {
       cue->owner = 5;
       EXPECT_EQ(cSoundNotify::mem_pool().FreeCount(), empty - 1);
       Post(id, cue);
+      // During a network game the ring holds the cue until the next update.
+      EXPECT_EQ(cSoundNotify::mem_pool().FreeCount(), net ? empty - 1 : empty);
+      SoundEffects.Update();
       EXPECT_EQ(cSoundNotify::mem_pool().FreeCount(), empty) << net << " " << std::hex << id;
     }
   }

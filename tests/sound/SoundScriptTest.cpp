@@ -1,0 +1,163 @@
+// The sound-effects task driven end to end by a scripted event stream: the scene is loaded, the game started,
+// soldiers placed in the sound slots, shots and hits posted as the physics posts them, and the task's own update
+// timer runs the ring. Over the recording kit the exact kit calls are checked; over OpenAL Soft's loopback device
+// the mixed output must sound at the shots' times and be silent before.
+#include <cmath>
+#include <cstdio>
+
+#include "kernel/Timer.h"
+#include "kernel/TaskRegistry.h"
+#include "physics/Weapon.h"
+#include "platform/win/Clock.h"
+#include "sound/SoundEffectsTask.h"
+#include "tests/sound/SoundEventFixture.h"
+
+namespace {
+
+constexpr const char* CAMERA[9] = {"CAMERA_X",        "CAMERA_Y",        "CAMERA_Z",
+                                   "CAMERA_TARGET_X", "CAMERA_TARGET_Y", "CAMERA_TARGET_Z",
+                                   "CAMERA_UP_X",     "CAMERA_UP_Y",     "CAMERA_UP_Z"};
+
+class SoundScript : public test::cSoundEventTest {
+ protected:
+  void SetUp() override {
+    cSoundEventTest::SetUp();
+    if (HasFailure()) return;
+    platform::UseManualClock(1000);
+    cTimer::Restart();
+    cGameEngine::Init();
+    cGameEngine::InitTime();
+    const float camera[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    for (int i = 0; i < 9; ++i) cVariables::CreateAVar(CAMERA[i], camera[i]);
+    network.ServerActive = true;
+    cVariables::SetPtr("Network.Send", &network);
+  }
+  void TearDown() override {
+    if (SoundEffectsTask) {
+      cGameEngine::AddSystemEvent(EV_SYS_DONE, nullptr);
+      cGameEngine::TickUntilDelivered(EV_SYS_DONE);
+      GameTaskType(GAME_TASK_SOUND_EFFECTS).Free(object);
+    }
+    cVariables::SetPtr("Network.Send", nullptr);
+    cGameEngine::Done();
+    platform::UseSystemClock();
+    cSoundEventTest::TearDown();
+  }
+  // Scene loaded and game started through the task, then the soldiers: the local player at the listener and a
+  // remote one 30 m down the x axis.
+  void StartScene() {
+    const sGameTaskType& type = GameTaskType(GAME_TASK_SOUND_EFFECTS);
+    object = type.Create();
+    cGameEngine::GenerateNewMailbox(type.handler, 500);
+    Post(EV_GAME_LEVEL_NAME, const_cast<char*>("Demo"));
+    Post(EV_SESSION_SCENE_LOADED);
+    ASSERT_TRUE(SoundEffects.LevelLoaded);
+    Post(EV_MENU_START_GAME);
+    ASSERT_TRUE(SoundEffects.MusicRunning);
+    m4 = SoundEffects.FindWeaponSetById(test::M4_ID);
+    ASSERT_GE(m4, 0);
+    MakeLocal(AddSoldier(0, 5, cVector(0, 0, 0)));
+    AddSoldier(1, 6, cVector(30, 0, 0));
+  }
+  void Post(u32 id, void* data = nullptr) {
+    cGameEngine::AddEvent(id, data);
+    cGameEngine::TickUntilDelivered(id);
+  }
+  void Run(int ms) {
+    for (int i = 0; i < ms; ++i) {
+      platform::AdvanceManualClock(1);
+      cGameEngine::Tick();
+    }
+  }
+  // The kit calls since `mark` that start, move, stop or listen; a started buffer is named by its sample.
+  std::vector<std::string> Calls(size_t mark) const {
+    std::vector<std::string> calls;
+    for (size_t i = mark; i < rec->calls.size(); ++i) {
+      std::string c = rec->calls[i];
+      int voice = 0, buffer = 0;
+      if (std::sscanf(c.c_str(), "Play %d buffer=%d", &voice, &buffer) == 2) {
+        const size_t at = c.find("buffer="), end = c.find(' ', at);
+        c.replace(at, end - at, "sample=" + NameOfBuffer(buffer));
+      }
+      for (const char* kind : {"Play ", "Update ", "Stop ", "Listener "})
+        if (c.rfind(kind, 0) == 0) calls.push_back(c);
+    }
+    return calls;
+  }
+  void* object = nullptr;
+  cNetworkSend network{};
+  cCollision launch = Record(SoldierId(6), 0, WEAPON_BULLET, cVector(30, 0, 0));
+  cCollision hit = Record(SoldierId(6), SoldierId(5), WEAPON_BULLET, cVector(1, 0, 0));
+};
+
+TEST_F(SoundScript, ShotsAndHitsReachTheKitAtTheNextUpdate) {
+  StartScene();
+  Run(60);  // a first update: the listener is placed
+  const size_t mark = Mark();
+  Post(EV_OBJ_PROJECTILE_LAUNCHED, &launch);
+  Post(EV_OBJ_HIT, &hit);
+  launch = hit = cCollision{};  // the physics reuses its records at once
+  EXPECT_TRUE(Calls(mark).empty());  // nothing before the update
+  Run(60);
+  const std::vector<std::string> expected = {
+      // The remote soldier's shot at him, attenuated over 30 m (198 of 255).
+      "Play 0 sample=fire gain=1.000 pitch=1.000 3d=1 loop=0 paused=1",
+      "Update 0 gain=0.776 pitch=1.000 pos=0.00,0.00,0.00 paused=1",
+      "Update 0 gain=0.776 pitch=1.000 pos=30.00,0.00,0.00 paused=1",
+      "Update 0 gain=0.776 pitch=1.000 pos=30.00,0.00,0.00 paused=0",
+      // His hit on the local soldier: the explosion for a soldier, then the second one.
+      "Play 1 sample=body gain=1.000 pitch=1.000 3d=1 loop=0 paused=1",
+      "Update 1 gain=1.000 pitch=1.000 pos=0.00,0.00,0.00 paused=1",
+      "Update 1 gain=1.000 pitch=1.000 pos=1.00,0.00,0.00 paused=1",
+      "Update 1 gain=1.000 pitch=1.000 pos=1.00,0.00,0.00 paused=0",
+      "Play 2 sample=body2 gain=1.000 pitch=1.000 3d=1 loop=0 paused=1",
+      "Update 2 gain=1.000 pitch=1.000 pos=0.00,0.00,0.00 paused=1",
+      "Update 2 gain=1.000 pitch=1.000 pos=1.00,0.00,0.00 paused=1",
+      "Update 2 gain=1.000 pitch=1.000 pos=1.00,0.00,0.00 paused=0",
+      // The soldier's playing fire sound follows him; the recorded impact stays on its spot.
+      "Update 0 gain=0.776 pitch=1.000 pos=30.00,0.00,0.00 paused=0",
+      "Update 1 gain=1.000 pitch=1.000 pos=1.00,0.00,0.00 paused=0",
+      "Listener pos=0.00,0.00,0.00 gain=0.996 factors=1.00,1.00,1.00",
+  };
+  EXPECT_EQ(Calls(mark), expected);
+}
+
+TEST_F(SoundScript, AmmoPickupsAreSilentWhileTheAmmoStationSounds) {
+  StartScene();
+  test::WriteFile("soldier.option", "option { weapon 0 { bullets 30 } }");
+  soldiers[0]->control.LoadOptionFromText("soldier.option");
+  soldiers[0]->control.GetPrimary()->bullets = 10;  // a station refills only what is missing
+  Run(60);
+  size_t mark = Mark();
+  Post(EV_SFX_AMMO_STATION, reinterpret_cast<void*>(1));
+  Post(EV_SFX_ADD_AMMO, reinterpret_cast<void*>(5));
+  EXPECT_EQ(NamesSince(mark), std::vector<std::string>{"ammo0"});
+  mark = Mark();
+  Post(EV_SFX_AMMO_STATION, nullptr);
+  Post(EV_SFX_ADD_AMMO, reinterpret_cast<void*>(5));
+  EXPECT_EQ(NamesSince(mark), std::vector<std::string>{"addammo0"});
+}
+
+TEST_F(SoundScript, LoopbackOutputSoundsAtTheShots) {
+  cSoundManager::Done();
+  platform::SoundKitSelectDevice(platform::eSoundDevice::Loopback);
+  if (!cSoundManager::Init(true, SoundQualityRate(1))) GTEST_SKIP() << "no loopback device";
+  StartScene();
+  std::vector<s16> out(2 * 1024);
+  auto level = [&] {
+    EXPECT_TRUE(platform::SoundKitRenderLoopback(out.data(), 1024));
+    return test::Rms(out, 0) + test::Rms(out, 1);
+  };
+  Run(60);
+  EXPECT_LT(level(), 1.0);  // no shot yet
+  Post(EV_OBJ_PROJECTILE_LAUNCHED, &launch);
+  Post(EV_OBJ_HIT, &hit);
+  EXPECT_LT(level(), 1.0);  // queued until the update
+  Run(60);
+  const double loud = level();
+  EXPECT_GT(loud, 100.0);
+  level();
+  EXPECT_LT(level(), loud / 50);  // the short samples have ended
+}
+
+}  // namespace
