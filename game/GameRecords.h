@@ -38,7 +38,9 @@ enum eWeaponType { WEAPON_TYPE_AUTOMATE = 0, WEAPON_TYPE_HALFAUTOMATE = 1, WEAPO
 // States of a record that needs a world object.
 enum eRecordState { RECORD_RELEASED = 0, RECORD_TO_REMOVE = 1, RECORD_WAITING = 2, RECORD_BUILT = 3 };
 
-// Seats, as bits of a vehicle's seat masks.
+// Seats, as bits of a vehicle's seat masks (bit n is seat n). In a namespace of their own: the physics names the
+// seat numbers the same way, and the vehicle rules use both.
+namespace SeatBit {
 constexpr int CAR_DRIVER = 1;
 constexpr int CAR_GUNNER = 2;
 constexpr int CAR_PASSANGER1 = 4;
@@ -47,6 +49,7 @@ constexpr int CAR_PASSANGER3 = 16;
 constexpr int CAR_PASSANGER4 = 32;
 constexpr int CAR_PASSANGER5 = 64;
 constexpr int CAR_PASSANGER6 = 128;
+}  // namespace SeatBit
 
 struct sWeaponRecord;
 struct sSoldierRecord;
@@ -139,6 +142,8 @@ struct sSoldierRecord {
   int objectNumber;
   u8 remote;
   sSoldierRecord* next;
+  float pendingWeaponTime;  // simulated ms of the pending weapon choice
+  u8 weaponBusy;            // the weapon model is busy (written by the scene task each frame)
 };
 
 struct sTeamRecord {

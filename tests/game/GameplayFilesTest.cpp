@@ -168,7 +168,7 @@ TEST_F(GameRulesTest, VehicleFileOnFullAndClientLoads) {
   EXPECT_STREQ(v->weapon->name, "M2_360");
   EXPECT_EQ(v->maxDamage, 400);
   EXPECT_EQ(v->armor, 0.25f);
-  EXPECT_EQ(v->protectedSeats, CAR_DRIVER | CAR_PASSANGER2);
+  EXPECT_EQ(v->protectedSeats, SeatBit::CAR_DRIVER | SeatBit::CAR_PASSANGER2);
   EXPECT_NEAR(v->weaponHeading, 3.14159265f, 1e-6);
   EXPECT_EQ(v->cameraDistance, 9);
   EXPECT_EQ(v->cameraUp, 2);
