@@ -10,7 +10,7 @@
 #include "game/GameMessageSender.h"
 #include "game/GameMessages.h"
 #include "game/ServerMessages.h"
-#include "tests/common/BitString.h"
+#include "tests/network/BitString.h"
 
 namespace test {
 

@@ -13,7 +13,7 @@
 #include "network/Network_Car.h"
 #include "network/Network_Hk.h"
 #include "network/Network_Human.h"
-#include "tests/common/BitString.h"
+#include "tests/network/BitString.h"
 #include "tests/common/TestCommon.h"
 
 namespace {
