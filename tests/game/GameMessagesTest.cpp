@@ -320,4 +320,20 @@ TEST_F(GameChannel, HubRoutesGameRunsByDirection) {
   EXPECT_EQ(test::PendingCalls(), std::vector<std::string>{"ReplicationRecord 0"});
 }
 
+TEST_F(GameChannel, NetworkTickSendsTheOpenRuns) {
+  cBase::PlayerSlots[0].receivesBroadcasts = 1;
+  SendTeamCommand(0, 1, 2);
+  ServerSendPickupTaken(&network, &ServerBroadcastMessage, 9);
+  IsServer = 0;
+  cBase::NetTick();
+  EXPECT_EQ(test::PendingCalls(), std::vector<std::string>{"NetTick 0"});
+  ASSERT_EQ(sent.runs.size(), 1u);
+  EXPECT_EQ(sent.runs[0].via, "client");
+  IsServer = 1;
+  cBase::NetTick();
+  ASSERT_EQ(sent.runs.size(), 2u);
+  EXPECT_EQ(sent.runs[1].target, 0);
+  EXPECT_EQ(sent.runs[1].bits, Bits(3, 2) + Bits(MSG_SV_PICKUP_TAKEN, 6) + Bits(9, 16) + Bits(0, 6));
+}
+
 }  // namespace
