@@ -20,7 +20,6 @@ sNetMessage MakeClientBuffer() {
   return m;
 }
 
-constexpr float ENTER_REACH2 = 16.0f;     // 4 m
 constexpr float HK_CALL_REACH2 = 14400.0f;  // 120 m, across
 constexpr float HK_CALL_RAY = 1000.0f;
 constexpr int CANT_USE_VEHICLE_MS = 1500;
@@ -67,7 +66,7 @@ float Distance2(const cVector& a, const cVector& b, bool across) {
 sVehicleRecord* NearestVehicle(const sSoldierRecord& s, const cVector& at) {
   const bool tdm = cBase::CurrentGameMode == GAME_MODE_TDM;
   sVehicleRecord* best = nullptr;
-  float bestDistance = ENTER_REACH2;
+  float bestDistance = VEHICLE_REACH2;
   const auto visit = [&](sVehicleRecord* list) {
     for (sVehicleRecord* v = list; v; v = v->next) {
       if (v->state != RECORD_BUILT || !v->alive || !v->physObject) continue;

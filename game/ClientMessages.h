@@ -39,5 +39,7 @@ void DeliverTeamCommand(int senderSlot, int menu, int item);
 typedef bool (*tHkPosition)(const sHkRecord* hk, cVector* position);
 extern tHkPosition HkPosition;
 
+// A soldier reaches a vehicle within 4 m (the squared distance).
+constexpr float VEHICLE_REACH2 = 16.0f;
 // The cast class rule of vehicles: which classes may enter a vehicle of this name.
 bool CastMayEnterVehicle(int castClass, const char* vehicleName);

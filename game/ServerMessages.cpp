@@ -15,8 +15,6 @@ sNetMessage MakeServerMessage(s32 target) {
   return m;
 }
 
-constexpr float ENTER_REACH2 = 16.0f;  // 4 m
-
 void Send(cNetworkSend* send, sNetMessage* message, const sGameMessage& m) {
   ServerSendMessage(send, message, m);
 }
@@ -322,7 +320,7 @@ void ServerEnterVehicle(cNetworkSend* send, sNetMessage* message, int soldierId,
   c->GetMatrix(m);
   const cVector d = m.GetTranslate() - v->physObject->position;
   cCarControl* car = CarControlOf(v->physObject);
-  if (d.Dotproduct(d) > ENTER_REACH2 || !c->CanEnterVehicle(car)) return;
+  if (d.Dotproduct(d) > VEHICLE_REACH2 || !c->CanEnterVehicle(car)) return;
   int botId = -1;
   for (int seat = 0; seat < 8; ++seat) {
     if (!(v->seatMask & (1 << seat))) continue;
