@@ -3,14 +3,17 @@
 // on. The golden runs of the packers are written into the corpus folder as seeds when it lacks them.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "game/Base.h"
 #include "game/ClientMessages.h"
 #include "game/GameGlobals.h"
 #include "game/GameMessageSender.h"
 #include "game/GameMessages.h"
 #include "game/ServerMessages.h"
 #include "kernel/Log.h"
+#include "kernel/Variables.h"
 #include "network/NetBuffer.h"
 
 namespace {
@@ -43,20 +46,25 @@ void WriteSeeds(const char* folder) {
   seeds.folder = folder;
   SetGameMessageSender(&seeds);
   cNetworkSend send{true, true, nullptr};
+  cVariables::SetPtr("Network.Send", &send);
   LocalPlayerSlot = 5;
   SendSceneReady();
   SendChatToAll(1, "0123456789");
   SendTeamCommand(1, 2, 3);
   SendChatToTeam(2, 1, std::string(300, 'x').c_str());
   FlushClientMessages(&send, &ClientMessageBuffer);
+  std::strcpy(cBase::PlayerSlots[0].name, "P0");
+  ServerSendChangeMap(&send, &ServerTargetedMessage, "Demo");
+  cBase::PlayerSlots[0] = sPlayerSlot{};
   ServerBroadcastMode = 0;
   ServerSendTeamScore(&send, &ServerBroadcastMessage, 1, -5);
   ServerSendAmmoRefill(&send, &ServerBroadcastMessage, 7, 0.25f);
-  ServerSendChangeMap(&send, &ServerTargetedMessage, "Demo");
   ServerSendKill(&send, &ServerBroadcastMessage, 20, 0xFFFE);
   sWeaponIdPair weapons[WEAPON_PAIRS] = {{0, 44}, {1, 45}};
   ServerSendCreateSoldier(&send, &ServerBroadcastMessage, 20, 3, 1, 30, 12, 5, 1, weapons, "Ann");
   FlushServerMessage(&send, &ServerBroadcastMessage);
+  ServerBroadcastMode = 1;
+  cVariables::SetPtr("Network.Send", nullptr);
   SetGameMessageSender(nullptr);
 }
 }  // namespace
