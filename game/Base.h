@@ -106,6 +106,8 @@ class cBase {
   static void LoadGameplay();
   static void OnSceneLoaded();
   static void AttachHud(cGameHud* hud);
+  // Restarts the game on another map.
+  static void ChangeMap(const char* name);
   static const char* LanguageText(const char* key);
 
   // World-object requests and the scene task's replies.
@@ -133,5 +135,8 @@ int AddSoldier(int id, const char* name, int team, int castId, sSoldierRecord** 
                int objectNumber, const sWeaponIdPair* weapons);
 // Reply to a soldier's removal from the world.
 void RecivePlayerDeletingInfo(int id);
+// Seat orders, applied on the machine at once: seats a soldier, takes it out of its vehicle.
+void ApplyVehicleEnter(int soldierId, int vehicleId, int seat);
+void ApplyVehicleExit(int soldierId, int vehicleId);
 // Advances a vehicle or HK object counter: 1 to 254 and round again.
 int NextObjectNumber(int number);

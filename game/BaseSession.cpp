@@ -1,22 +1,28 @@
 #include "game/Base.h"
 #include "game/PendingRules.h"
+#include "game/Server.h"
 
 tPendingRulesProbe PendingRulesProbe = nullptr;
 
 void cBase::Init() {
   ReportPendingRule("Init");
   ResetRecords();
+  // The one network hub lives with the game state.
+  static cServer Hub;
+  ServerHub = &Hub;
 }
 
 void cBase::Done() {
   ReportPendingRule("Done");
   ReleaseRecords();
+  ServerHub = nullptr;
 }
 
 void cBase::SetLoginInfo(sLoginInfo* info) { ReportPendingRule("SetLoginInfo", intptr_t(info)); }
 void cBase::SetPlayerInfo(int slot, const char* name, bool bot, int team) { ReportPendingRule("SetPlayerInfo", slot); }
 void cBase::LoadGameplay() { ReportPendingRule("LoadGameplay"); }
 void cBase::OnSceneLoaded() { ReportPendingRule("OnSceneLoaded"); }
+void cBase::ChangeMap(const char* name) { ReportPendingRule("ChangeMap", intptr_t(name)); }
 
 // Until the language table is loaded a text is shown by its key.
 const char* cBase::LanguageText(const char* key) { return key ? key : ""; }

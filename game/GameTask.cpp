@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "game/Base.h"
+#include "game/ClientMessages.h"
 #include "game/GameGlobals.h"
 #include "game/Server.h"
 #include "game/ServerRules.h"
+#include "gui/PopUpMenu.h"
 #include "kernel/AiPlugin.h"
 #include "kernel/Log.h"
 #include "kernel/TaskRegistry.h"
@@ -62,6 +64,9 @@ bool NetworkActive() {
   return record && (record->ServerActive || record->ClientActive);
 }
 
+// The pop-up menu's team commands go out as the local player's.
+void SendLocalTeamCommand(int menu, int item) { SendTeamCommand(LocalPlayerSlot, menu, item); }
+
 void* CreateGameTask() {
   GameTask = new cGameTask();
   return GameTask;
@@ -95,11 +100,13 @@ void cGameTask::Init() {
   FreePlayerInfos();
   cBase::Init();
   ServerFlag = 0;
+  cPopUpMenu::SetTeamCommandSender(SendLocalTeamCommand);
   cGameEngine::SkipTaskTime();
 }
 
 void cGameTask::Done() {
   logWrite("---\tcGameTask:: done.");
+  cPopUpMenu::SetTeamCommandSender(nullptr);
   cBase::Done();
   StopTick();
   cGameEngine::SkipTaskTime();

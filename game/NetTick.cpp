@@ -1,5 +1,24 @@
 #include "game/Base.h"
+#include "game/ClientMessages.h"
+#include "game/GameGlobals.h"
 #include "game/PendingRules.h"
+#include "game/ServerMessages.h"
+#include "kernel/GameEngine.h"
 
-void cBase::NetTick() { ReportPendingRule("NetTick"); }
+void cBase::NetTick() {
+  ReportPendingRule("NetTick");
+  // The tick ends by sending what this machine's client and, on the server, its broadcast collected.
+  cNetworkSend* send = cGameEngine::NetworkRecord();
+  FlushClientMessages(send, &ClientMessageBuffer);
+  if (IsServer) FlushServerMessage(send, &ServerBroadcastMessage);
+}
+
 void cBase::Update() { ReportPendingRule("Update"); }
+
+// The ids go to the probe as one value: soldier, vehicle and seat in decimal places.
+void ApplyVehicleEnter(int soldierId, int vehicleId, int seat) {
+  ReportPendingRule("ApplyVehicleEnter", intptr_t(soldierId) * 1000000 + intptr_t(vehicleId) * 10 + seat);
+}
+void ApplyVehicleExit(int soldierId, int vehicleId) {
+  ReportPendingRule("ApplyVehicleExit", intptr_t(soldierId) * 1000000 + intptr_t(vehicleId) * 10);
+}

@@ -211,13 +211,17 @@ TEST_F(GameTaskTest, EventCases) {
          ServerHub = &hub;
          static sNetMessage boxes[2];
          boxes[0].inUse = boxes[1].inUse = 1;
+         // A soldier record from the server; an empty box is passed over.
+         boxes[0].target = NET_TARGET_SERVER;
+         boxes[0].buffer.Clean();
+         boxes[0].buffer.WriteUnsignedINT(1, 2);
          sNetDatas* datas = new sNetDatas;
          datas->count = 2;
          datas->first = boxes;
          Post(EV_NET_DATA, datas);
          EXPECT_EQ(boxes[0].inUse + boxes[1].inUse, 0);
        },
-       {"DispatchPackets"},
+       {"ReplicationRecord 1"},
        {},
        nullptr},
       {"keys reach the plug-in only while no menu is active",

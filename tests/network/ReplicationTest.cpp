@@ -13,28 +13,17 @@
 #include "network/Network_Car.h"
 #include "network/Network_Hk.h"
 #include "network/Network_Human.h"
+#include "tests/network/BitString.h"
 #include "tests/common/TestCommon.h"
 
 namespace {
 
-// n bits of v, least significant first, as the stream carries them.
-std::string Bits(u32 v, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += ((v >> i) & 1) ? '1' : '0';
-  return s;
-}
-std::string Raw(float f) { return Bits(std::bit_cast<u32>(f), 32); }
-std::string RawVector(const cVector& v) { return Raw(v.x) + Raw(v.y) + Raw(v.z); }
+using test::Bits;
+using test::Raw;
+using test::RawVector;
+using test::Stream;
 // 1.5 as a small float: integer flag, 12 bits of (1 - 1), fraction flag, 64/128, sign.
 const std::string SMALL_1_5 = "1" + Bits(0, 12) + "1" + Bits(64, 7) + "0";
-
-std::string Stream(const cNetBuffer& b) {
-  cNetBuffer copy(b);
-  copy.BeginRead();
-  std::string s;
-  for (int i = 0; i < b.GetSizeBits(); ++i) s += copy.ReadBit() ? '1' : '0';
-  return s;
-}
 
 // Reads channel and id as the hub does, then the record.
 template <class tRecord>
