@@ -16,10 +16,10 @@
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
 #include "kernel/TextField.h"
-#include "physics/CarControl.h"
-#include "physics/HumanControl.h"
+#include "physics/ObjectControl.h"
 #include "physics/PhObject.h"
 #include "physics/Weapon.h"
+#include "world/ControlCalls.h"
 #include "world/SoldierAnimStates.h"
 
 namespace {
@@ -64,23 +64,6 @@ cWeapon* PrimaryOf(const cObjectControl* c) { return c ? c->GetPrimary() : nullp
 cWeapon* SecondaryOf(const cObjectControl* c) { return c ? c->GetSecondary() : nullptr; }
 
 bool HasSpare(const cWeapon* w) { return w && w->spare > 0; }
-
-// The soldier's reload goes through its own control, which passes a gunner's reload on to the vehicle.
-void ReloadPrimary(cObjectControl* c) {
-  if (auto* human = dynamic_cast<cHumanControl*>(c)) {
-    human->ReloadPrimary(0);
-  } else if (c) {
-    c->ReloadPrimary(0);
-  }
-}
-
-void ReloadSecondary(cObjectControl* c) {
-  if (auto* human = dynamic_cast<cHumanControl*>(c)) {
-    human->ReloadSecondary(0);
-  } else if (c) {
-    c->ReloadSecondary(0);
-  }
-}
 
 cObjectControl* VehicleControl(const sSoldierRecord* record) {
   if (!record || !record->vehicle || !record->vehicle->physObject) return nullptr;
@@ -440,7 +423,7 @@ void cSoldierAnimController::SwitchSlot(sSoldierRecord* record) {
   control->SetContinousWeapon(automatic, automatic && control->GetDualFire());
   control->SetDelayedWeapon(IsGrenade(entry.weapon), false);
   const cWeapon* primary = control->GetPrimary();
-  if (IsGrenade(entry.weapon) && primary && primary->bullets == 0) ReloadPrimary(control);
+  if (IsGrenade(entry.weapon) && primary && primary->bullets == 0) ReloadPrimaryOf(control);
 }
 
 void cSoldierAnimController::ReadyRule(sSoldierRecord* record, const sWeaponRecord* w) const {
@@ -506,8 +489,8 @@ bool cSoldierAnimController::EndActions(int stance, sSoldierRecord* record, bool
     reloadRunning = 0;
     if (authoritative) {
       record->reloading = 0;
-      if (HasSpare(PrimaryOf(record->control))) ReloadPrimary(record->control);
-      if (HasSpare(SecondaryOf(record->control))) ReloadSecondary(record->control);
+      if (HasSpare(PrimaryOf(record->control))) ReloadPrimaryOf(record->control);
+      if (HasSpare(SecondaryOf(record->control))) ReloadSecondaryOf(record->control);
       EndScopeView(record->id);
       ReadyRule(record, w);
     }
@@ -655,8 +638,8 @@ void cSoldierAnimController::UpdateHands(int stance, sSoldierRecord* record, boo
         animation.SetMoveSpeed(2, 1.0f);
         handState = 39;
       }
-      const auto* car = dynamic_cast<const cCarControl*>(VehicleControl(record));
-      animation.SetPhase(2, car ? (car->steering + 1.0f) / 2.0f : 0.5f);
+      // Hands on the wheel: the steering picks the frame.
+      animation.SetPhase(2, (SteeringOf(VehicleControl(record), 0.0f) + 1.0f) / 2.0f);
       return;
     }
     case SOLDIER_PASSENGER:
@@ -723,8 +706,8 @@ void cSoldierAnimController::UpdateHands(int stance, sSoldierRecord* record, boo
       reloadRunning = 0;
       if (authoritative) {
         record->reloading = 0;
-        if (HasSpare(PrimaryOf(control))) ReloadPrimary(control);
-        if (HasSpare(SecondaryOf(control))) ReloadSecondary(control);
+        if (HasSpare(PrimaryOf(control))) ReloadPrimaryOf(control);
+        if (HasSpare(SecondaryOf(control))) ReloadSecondaryOf(control);
         EndScopeView(record->id);
       }
     }
