@@ -2,6 +2,7 @@
 // simulated clock: the body and aim channels, the seats, the weapon handling of the hands channel, the shot origins
 // and sound notifies, the point queries and the cast's zone file.
 #include <cmath>
+#include <memory>
 
 #include "Graphics_Engine/Bone.h"
 #include "tests/world/SoldierAnimFixture.h"
@@ -113,6 +114,13 @@ TEST_F(SoldierAnimTest, SeatsPlayTheirStates) {
   EXPECT_EQ(Playing(0), SIT);
   EXPECT_EQ(Playing(2), SIT);
   EXPECT_FLOAT_EQ(ctl.GetAnimation().GetChannel(2).phase, 0.5f);  // no vehicle: the wheel straight
+  std::unique_ptr<cPhObject> car(test::MakeSteeredCar(-0.6f));
+  sVehicleRecord driven{};
+  driven.physObject = car.get();
+  record.vehicle = &driven;
+  Frame();
+  EXPECT_FLOAT_EQ(ctl.GetAnimation().GetChannel(2).phase, 0.2f);  // hands on the wheel: (steer + 1) / 2
+  record.vehicle = nullptr;
   record.stance = SOLDIER_PASSENGER;
   Frame();
   EXPECT_EQ(Playing(0), PASSENGER);
@@ -190,23 +198,37 @@ TEST_F(SoldierAnimTest, ReloadAndChangeWaitForTheFireAnimationToPlayOut) {
 
 TEST_F(SoldierAnimTest, CrouchingAndLyingCarryTheRunningActionAtItsPhase) {
   Build();
+  enum { RELOAD, HOLSTER, DRAW };
   const struct {
-    int from, to, offset;
-  } cases[] = {{SOLDIER_CROUCH, SOLDIER_LIE, 15}, {SOLDIER_LIE, SOLDIER_CROUCH, 6}};
+    int action, from, to, state;
+  } cases[] = {
+      {RELOAD, SOLDIER_CROUCH, SOLDIER_LIE, M4 + 15},  {RELOAD, SOLDIER_LIE, SOLDIER_CROUCH, M4 + 6},
+      {HOLSTER, SOLDIER_CROUCH, SOLDIER_LIE, M4 + 14}, {HOLSTER, SOLDIER_LIE, SOLDIER_CROUCH, M4 + 5},
+      {DRAW, SOLDIER_CROUCH, SOLDIER_LIE, PISTOL + 13}, {DRAW, SOLDIER_LIE, SOLDIER_CROUCH, PISTOL + 4},
+  };
+  const auto& hands = ctl.GetAnimation().GetChannel(2);
   for (const auto& c : cases) {
     record.stance = c.from;
+    record.currentWeapon = 0;
+    control.SelectWeapon(0);
     Frames(10);
-    ctl.StartReload(&record);
-    Frames(30);  // 0.6 s of the 1.2 s reload
-    const auto& hands = ctl.GetAnimation().GetChannel(2);
+    if (c.action == RELOAD) {
+      ctl.StartReload(&record);
+      Frames(30);  // half of the 12-frame reload
+    } else {
+      record.pendingWeapon = 1;
+      ctl.StartWeaponChange(&record);
+      Frames(c.action == HOLSTER ? 14 : 36);  // into the 6-frame holster, or the draw after it
+    }
     const float before = hands.position;
-    ASSERT_GT(before, 3.0f);
+    ASSERT_GT(before, 1.0f) << c.action;
     record.stance = c.to;
     Frame();
-    EXPECT_EQ(Playing(2), M4 + c.offset) << c.from;
-    EXPECT_NEAR(hands.position, before, 1.0f);  // same phase: both reloads have 12 frames
+    EXPECT_EQ(Playing(2), c.state) << c.action << " " << c.from;
+    EXPECT_NEAR(hands.position, before, 1.0f) << c.action;  // same phase: the variants have the same frames
     Frames(100);
     EXPECT_EQ(record.reloading, 0);
+    EXPECT_EQ(record.pendingWeapon, -1);
   }
 }
 

@@ -28,6 +28,9 @@
 
 namespace test {
 
+// A car body (owning its control) with the steering value; SteeredCar.cpp.
+cPhObject* MakeSteeredCar(float steering);
+
 // A control whose weapons the test sets and whose shooting calls it counts.
 class cCountingControl : public cObjectControl {
  public:
