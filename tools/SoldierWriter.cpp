@@ -233,57 +233,32 @@ sJointPose SeatPose(int j, int f, int n, int variant) {
   return HandPose(j, f, n, variant);
 }
 
+// The hand states by their offset from the weapon's base: frames, motion and the distance a play covers.
+struct sHandClip {
+  int frames, variant;
+  float len;
+};
+constexpr sHandClip kHandClips[SOLDIER_HAND_STATES] = {
+    {4, HOLD, 0},         {8, HOLD_MOVE, 1.1f},  {6, HOLD_MOVE, 3.0f},  {3, FIRE, 0},          {6, HOLSTER, 0},
+    {6, HOLSTER, 0},      {12, RELOAD, 0},       {4, HOLD, 0},          {8, HOLD_MOVE, 0.4f},  {8, HOLD_MOVE, 0.4f},
+    {8, HOLD_MOVE, 0.4f}, {8, HOLD_MOVE, 0.4f},  {3, FIRE, 0},          {6, HOLSTER, 0},       {6, HOLSTER, 0},
+    {12, RELOAD, 0},      {3, SECONDARY, 0},     {3, SECONDARY, 0},
+};
+
 sClip HandClip(int action, bool grenade) {
   sClip c;
   c.joints = kHandJoints;
   c.pose = HandPose;
-  switch (action) {
-    case HAND_WALK:
-    case HAND_LAY_WALK:
-    case HAND_LAY_BACKWALK:
-    case HAND_LAY_LEFT:
-    case HAND_LAY_RIGHT:
-      c.frames = 8;
-      c.variant = HOLD_MOVE;
-      c.len = action == HAND_WALK ? 1.1f : 0.4f;
-      break;
-    case HAND_RUNNING:
-      c.frames = 6;
-      c.variant = HOLD_MOVE;
-      c.len = 3.0f;
-      break;
-    case HAND_FIRE:
-    case HAND_LAY_FIRE:
-      if (grenade) {
-        c.frames = 8;
-        c.variant = THROW;
-        c.notifies = {{"Fire", 5}, {"ShowGrenade", 7}};
-      } else {
-        c.frames = 3;
-        c.variant = FIRE;
-      }
-      break;
-    case HAND_SECOUNDARY_FIRE:
-    case HAND_LAY_SECOUNDARY_FIRE:
-      c.frames = 3;
-      c.variant = SECONDARY;
-      break;
-    case HAND_CHANGE_GO:
-    case HAND_CHANGE_BACK:
-    case HAND_LAY_CHANGE_GO:
-    case HAND_LAY_CHANGE_BACK:
-      c.frames = 6;
-      c.variant = HOLSTER;
-      break;
-    case HAND_RELOAD:
-    case HAND_LAY_RELOAD:
-      c.frames = 12;
-      c.variant = RELOAD;
-      c.notifies = {{"Reload1", 2}, {"Reload2", 4}, {"Reload3", 6}, {"Reload4", 8}, {"Reload5", 10}};
-      break;
-    default:
-      c.variant = HOLD;
-      break;
+  const sHandClip& h = kHandClips[action >= 0 && action < SOLDIER_HAND_STATES ? action : 0];
+  c.frames = h.frames;
+  c.variant = h.variant;
+  c.len = h.len;
+  if (h.variant == RELOAD)
+    c.notifies = {{"Reload1", 2}, {"Reload2", 4}, {"Reload3", 6}, {"Reload4", 8}, {"Reload5", 10}};
+  if (h.variant == FIRE && grenade) {  // a throw: the grenade leaves the hand, then the next one is shown
+    c.frames = 8;
+    c.variant = THROW;
+    c.notifies = {{"Fire", 5}, {"ShowGrenade", 7}};
   }
   return c;
 }

@@ -426,6 +426,14 @@ void cSoldierAnimController::SwitchSlot(sSoldierRecord* record) {
   if (IsGrenade(entry.weapon) && primary && primary->bullets == 0) ReloadPrimaryOf(control);
 }
 
+// A reload that ended (or could not start) refills the weapons holding spare bullets.
+void cSoldierAnimController::Refill(sSoldierRecord* record) const {
+  record->reloading = 0;
+  if (HasSpare(PrimaryOf(record->control))) ReloadPrimaryOf(record->control);
+  if (HasSpare(SecondaryOf(record->control))) ReloadSecondaryOf(record->control);
+  EndScopeView(record->id);
+}
+
 void cSoldierAnimController::ReadyRule(sSoldierRecord* record, const sWeaponRecord* w) const {
   const cWeapon* primary = PrimaryOf(record->control);
   record->weaponReady = IsGrenade(w) && (!primary || primary->bullets == 0) ? 0 : 1;
@@ -488,10 +496,7 @@ bool cSoldierAnimController::EndActions(int stance, sSoldierRecord* record, bool
     if (playing) return true;
     reloadRunning = 0;
     if (authoritative) {
-      record->reloading = 0;
-      if (HasSpare(PrimaryOf(record->control))) ReloadPrimaryOf(record->control);
-      if (HasSpare(SecondaryOf(record->control))) ReloadSecondaryOf(record->control);
-      EndScopeView(record->id);
+      Refill(record);
       ReadyRule(record, w);
     }
   }
@@ -552,43 +557,30 @@ void cSoldierAnimController::FireStart(int stance, sSoldierRecord* record, bool 
     recorded = b ? 1 : 0;
     return b;
   };
-  if (record->primaryFire) {
-    const int state = base + (lie ? HAND_LAY_FIRE : HAND_FIRE);
-    cWeapon* primary = PrimaryOf(control);
-    if (!primary) {
-      record->primaryFire = 0;
-    } else if (blocked(primary, record->primaryBlocked)) {
-      record->primaryFire = 0;
-    } else {
-      animation.SetAnim(2, state, ANIM_PLAY_LOOP);
-      if (authoritative && IsGrenade(w) && !actionQueued) {
-        // The throw queues what follows it: another grenade, or back to the first weapon.
-        if (HasSpare(primary)) {
-          cBase::QueueReload(record);
-        } else {
-          cBase::QueueWeaponSelect(record, 0);
-        }
-        actionQueued = 1;
-      }
-      handState = state;
-      fireSlot = record->currentWeapon;
-      fireState = 1;
-      shotStarted = 1;
-    }
+  // The primary trigger wins over the secondary one.
+  const bool first = record->primaryFire != 0;
+  int& trigger = first ? record->primaryFire : record->secondaryFire;
+  int& recorded = first ? record->primaryBlocked : record->secondaryBlocked;
+  cWeapon* weapon = first ? PrimaryOf(control) : SecondaryOf(control);
+  const int state =
+      base + (first ? (lie ? HAND_LAY_FIRE : HAND_FIRE) : (lie ? HAND_LAY_SECOUNDARY_FIRE : HAND_SECOUNDARY_FIRE));
+  if (!weapon || blocked(weapon, recorded)) {
+    trigger = 0;
   } else {
-    const int state = base + (lie ? HAND_LAY_SECOUNDARY_FIRE : HAND_SECOUNDARY_FIRE);
-    cWeapon* secondary = SecondaryOf(control);
-    if (!secondary) {
-      record->secondaryFire = 0;
-    } else if (blocked(secondary, record->secondaryBlocked)) {
-      record->secondaryFire = 0;
-    } else {
-      animation.SetAnim(2, state, ANIM_PLAY_LOOP);
-      handState = state;
-      fireSlot = record->currentWeapon;
-      fireState = 2;
-      shotStarted = 1;
+    animation.SetAnim(2, state, ANIM_PLAY_LOOP);
+    if (first && authoritative && IsGrenade(w) && !actionQueued) {
+      // The throw queues what follows it: another grenade, or back to the first weapon.
+      if (HasSpare(weapon)) {
+        cBase::QueueReload(record);
+      } else {
+        cBase::QueueWeaponSelect(record, 0);
+      }
+      actionQueued = 1;
     }
+    handState = state;
+    fireSlot = record->currentWeapon;
+    fireState = first ? 1 : 2;
+    shotStarted = 1;
   }
   fireFinishing = 0;
 }
@@ -704,12 +696,7 @@ void cSoldierAnimController::UpdateHands(int stance, sSoldierRecord* record, boo
       }
     } else {
       reloadRunning = 0;
-      if (authoritative) {
-        record->reloading = 0;
-        if (HasSpare(PrimaryOf(control))) ReloadPrimaryOf(control);
-        if (HasSpare(SecondaryOf(control))) ReloadSecondaryOf(control);
-        EndScopeView(record->id);
-      }
+      if (authoritative) Refill(record);
     }
     return;
   }

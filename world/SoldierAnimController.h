@@ -101,6 +101,7 @@ class cSoldierAnimController : public cController {
   void FireStart(int stance, sSoldierRecord* record, bool authoritative, const sWeaponRecord* w, int base);
   void MoveHands(int stance, int base);
   void SwitchSlot(sSoldierRecord* record);
+  void Refill(sSoldierRecord* record) const;
   void ReadyRule(sSoldierRecord* record, const sWeaponRecord* w) const;
   void BlendBody(int state, u32 ms);
   cMatrix WeaponWorld() const;
