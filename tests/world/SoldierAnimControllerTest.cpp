@@ -302,7 +302,9 @@ TEST_F(SoldierAnimTest, BlockedRuleForLocalRemoteAndFollowingControllers) {
     record.primaryFire = 1;
     Frame(c.authoritative);
     EXPECT_EQ(ctl.GetFireState() == 1, c.fires) << c.authoritative << c.remote << c.cooldown << c.last;
-    if (c.authoritative) EXPECT_EQ(record.primaryBlocked, c.fires ? 0 : 1);
+    if (c.authoritative) {
+      EXPECT_EQ(record.primaryBlocked, c.fires ? 0 : 1);
+    }
     primary->trigger = 0;
     record.primaryFire = 0;
     Frames(30);
@@ -496,7 +498,9 @@ TEST_F(SoldierAnimTest, ZoneFilesAreBounded) {
     EXPECT_FLOAT_EQ(source->SearchBone("Soldier|LeftCalf")->zoneFactor, c.legs) << c.text;
     EXPECT_FLOAT_EQ(source->SearchBone("spinebone2")->zoneFactor, 1.0f) << c.text;  // typed, not named
     EXPECT_FLOAT_EQ(source->SearchBone("hands")->zoneFactor, 0.0f) << c.text;       // untyped
-    if (c.logged) EXPECT_NE(test::ReadFile("debug.log").find(c.logged), std::string::npos) << c.text;
+    if (c.logged) {
+      EXPECT_NE(test::ReadFile("debug.log").find(c.logged), std::string::npos) << c.text;
+    }
     source->DetachController(&t.GetAnimation());
     t.Detach();
     source->SetSkinController(nullptr);
