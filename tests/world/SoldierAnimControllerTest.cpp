@@ -548,3 +548,26 @@ TEST_F(SoldierAnimTest, WalkingMovesTheLegsAndLeavesTheUpperBodyToTheOtherChanne
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SoldierAnimTest, FrozenCorpseKeepsItsPoseUntilAnimatedAgain) {
+  Build();
+  Move(1, 0, 1.4f);
+  Frames(20);
+  const cBone* thigh = ctl.FindBone("LeftThigh");
+  ctl.Freeze();
+  const cMatrix held = thigh->GetWorldMatrix();
+  for (int f = 0; f < 10; ++f) {
+    cTimer::LastTime += 20;
+    instance->Update();
+    ctl.Freeze();
+  }
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(thigh->GetWorldMatrix().m[i], held.m[i]);
+  Frames(10);
+  bool moved = false;
+  for (int i = 0; i < 16; ++i) moved = moved || thigh->GetWorldMatrix().m[i] != held.m[i];
+  EXPECT_TRUE(moved);
+}
+
+}  // namespace
