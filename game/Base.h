@@ -120,6 +120,10 @@ class cBase {
   static void OnMissionObjectCreated();
   static void OnMissionObjectDeleted(int id);
 
+  // The soldier's action queue: one reload or weapon change runs at a time.
+  static void QueueReload(sSoldierRecord* soldier);
+  static void QueueWeaponSelect(sSoldierRecord* soldier, int entry);
+
   // Network game tick and frame update.
   static void NetTick();
   static void Update();

@@ -33,3 +33,6 @@ void cBase::AttachHud(cGameHud* hud) {
   for (sPickupMarker& m : PickupMarkers)
     if (!m.minimap) m.minimap = hud->AddMinimapObject(16, false, TEAM_SPECTATOR, false, cVector(0, 0, 0));
 }
+
+void cBase::QueueReload(sSoldierRecord* soldier) { ReportPendingRule("QueueReload", intptr_t(soldier)); }
+void cBase::QueueWeaponSelect(sSoldierRecord* soldier, int entry) { ReportPendingRule("QueueWeaponSelect", entry); }

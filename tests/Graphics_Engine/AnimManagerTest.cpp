@@ -190,7 +190,7 @@ namespace {
 using DemoAnimTest = test::AnimTest;
 
 TEST_F(DemoAnimTest, DemoCharacterLibrary) {
-  std::filesystem::copy(RAVX_GAME_DATA, dir.Path(), std::filesystem::copy_options::recursive);
+  std::filesystem::copy(RAVX_DEMO_CHARACTER, dir.Path(), std::filesystem::copy_options::recursive);
   test::cTestSkeleton brannoc;
   test::BuildDemoCharacter(brannoc);
   cAnimController c;

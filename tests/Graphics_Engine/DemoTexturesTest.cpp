@@ -51,7 +51,7 @@ TEST_F(RenderTest, EveryDemoTextureLoads) {
     auto* model = static_cast<cPrimitive*>(root->DynamicCast(&cPrimitive::myRTTI));
     if (model && !model->bones.empty()) {
       // The character's skeleton and weight maps are linked.
-      EXPECT_EQ(model->rootBone, model->SearchBone("Brannoc|Hips"));
+      EXPECT_EQ(model->rootBone, model->SearchBone("Soldier|Hips"));
       EXPECT_NE(model->SearchBoneLocalName("head"), nullptr);
       for (const cBoneWM& map : *model->meshes[0]->subMeshes[0]->weightMaps) EXPECT_NE(map.bone, nullptr);
     }

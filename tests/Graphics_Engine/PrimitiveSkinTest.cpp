@@ -140,7 +140,7 @@ TEST_F(PrimitiveSkinTest, ExactlyTheLimitIsCopiedAndClonesOnlyLoadShaders) {
 // its vertices back where they were read when the idle loop's first frame is shown.
 TEST_F(PrimitiveSkinTest, DemoCharacterPlaysItsLibrary) {
   cVariables::CreateAVar("Graphics.UseVSSkinning", 0);
-  std::filesystem::copy(RAVX_GAME_DATA, dir.Path(), std::filesystem::copy_options::recursive);
+  std::filesystem::copy(RAVX_DEMO_CHARACTER, dir.Path(), std::filesystem::copy_options::recursive);
   cObject* o = cObjectFactory::LoadStructure("CA\\Casts\\Brannoc\\Tps\\model.sca", nullptr);
   cPrimitive* p = o ? static_cast<cPrimitive*>(o->DynamicCast(&cPrimitive::myRTTI)) : nullptr;
   ASSERT_NE(p, nullptr);

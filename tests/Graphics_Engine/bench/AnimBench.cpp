@@ -19,7 +19,7 @@ void BM_AnimControllerUpdate(benchmark::State& state) {
   logOpen();
   cFileManager::Init(false);
   const std::filesystem::path here = std::filesystem::current_path();
-  std::filesystem::current_path(RAVX_GAME_DATA);
+  std::filesystem::current_path(RAVX_DEMO_CHARACTER);
   cAnimManager::Init();
   test::cTestSkeleton model;
   test::BuildDemoCharacter(model);
