@@ -17,6 +17,7 @@
 #include "sound/SoundManager.h"
 #include "sound/SoundSlots.h"
 
+class cObjectControl;
 class cSoundNotify;
 
 constexpr int SOUND_LEVEL_NAME_SIZE = 64;
@@ -310,6 +311,7 @@ class cSoundEffects {
   int Play2D(sSoundEntry& entry, int volume);
   int StationSound(const sSoldierRecord& soldier, u8 type) const;
   void PlayOnce(int soldierId, u8 type);
+  void Station(u8 type, bool start, bool (*gives)(const cObjectControl& control));
   // The soldier record of the local soldier's slot, null without one.
   const sSoldierRecord* LocalSlotSoldier() const;
   void StopMusicAndClose();
