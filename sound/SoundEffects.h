@@ -3,8 +3,9 @@
 // them when the level ends, and follows the player's sound settings. Paths are the rate folder ("Sound11/",
 // "Sound22/", "Sound44/") plus the name the files give.
 //
-// Members that the per-frame update, the event sounds, the soldier, vehicle and HK sounds, the music and the
-// environments fill are declared here and do nothing yet; the level load already calls them in their places.
+// Between levels' loads it runs the per-update pass over the event ring and plays the game-event sounds. Members
+// that the soldier, vehicle and HK sounds, the music, the environments and the occlusion fill are declared here
+// and do nothing yet; the level load and the update already call them in their places.
 #pragma once
 #include <cstdint>
 #include <string>
