@@ -3,7 +3,7 @@
 // them when the level ends, and follows the player's sound settings. Paths are the rate folder ("Sound11/",
 // "Sound22/", "Sound44/") plus the name the files give.
 //
-// Between levels' loads it runs the per-update pass over the event ring and plays the game-event sounds. Members
+// While a level plays it runs the per-update pass over the event ring and plays the game-event sounds. Members
 // that the soldier, vehicle and HK sounds, the music, the environments and the occlusion fill are declared here
 // and do nothing yet; the level load and the update already call them in their places.
 #pragma once
