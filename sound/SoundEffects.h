@@ -3,8 +3,9 @@
 // them when the level ends, and follows the player's sound settings. Paths are the rate folder ("Sound11/",
 // "Sound22/", "Sound44/") plus the name the files give.
 //
-// Members that the per-frame update, the event sounds, the soldier, vehicle and HK sounds, the music and the
-// environments fill are declared here and do nothing yet; the level load already calls them in their places.
+// While a level plays it runs the per-update pass over the event ring and plays the game-event sounds. Members
+// that the soldier, vehicle and HK sounds, the music, the environments and the occlusion fill are declared here
+// and do nothing yet; the level load and the update already call them in their places.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@
 #include "sound/SoundManager.h"
 #include "sound/SoundSlots.h"
 
+class cObjectControl;
 class cSoundNotify;
 
 constexpr int SOUND_LEVEL_NAME_SIZE = 64;
@@ -310,6 +312,7 @@ class cSoundEffects {
   int Play2D(sSoundEntry& entry, int volume);
   int StationSound(const sSoldierRecord& soldier, u8 type) const;
   void PlayOnce(int soldierId, u8 type);
+  void Station(u8 type, bool start, bool (*gives)(const cObjectControl& control));
   // The soldier record of the local soldier's slot, null without one.
   const sSoldierRecord* LocalSlotSoldier() const;
   void StopMusicAndClose();

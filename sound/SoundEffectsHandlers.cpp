@@ -329,33 +329,30 @@ const sSoldierRecord* cSoundEffects::LocalSlotSoldier() const {
   return slot >= 0 ? Soldiers[slot].soldier : nullptr;
 }
 
-void cSoundEffects::AmmoStation(bool start) {
+// Starts or stops the local soldier's station sound; a station that has nothing to give stays silent.
+void cSoundEffects::Station(u8 type, bool start, bool (*gives)(const cObjectControl& control)) {
   if (!LevelSoundActive || !MusicRunning) return;
   const sSoldierRecord* soldier = LocalSlotSoldier();
   if (!soldier) return;
-  const int i = StationSound(*soldier, SOUND_TYPE_AMMOSTATION);
+  const int i = StationSound(*soldier, type);
   if (i < 0) return;
   if (!start) {
     cSoundManager::StopSample(GlobalSounds[i].channel);
     return;
   }
-  const cWeapon* primary = soldier->control ? soldier->control->GetPrimary() : nullptr;
-  if (!primary || WeaponFull(*primary)) return;
+  if (!soldier->control || !gives(*soldier->control)) return;
   Play2D(GlobalSounds[i], ScaleEffectVolume(GlobalSounds[i].def.volume));
 }
 
+void cSoundEffects::AmmoStation(bool start) {
+  Station(SOUND_TYPE_AMMOSTATION, start, [](const cObjectControl& control) {
+    const cWeapon* primary = control.GetPrimary();
+    return primary && !WeaponFull(*primary);
+  });
+}
+
 void cSoundEffects::HealthStation(bool start) {
-  if (!LevelSoundActive || !MusicRunning) return;
-  const sSoldierRecord* soldier = LocalSlotSoldier();
-  if (!soldier) return;
-  const int i = StationSound(*soldier, SOUND_TYPE_HEALTHSTATION);
-  if (i < 0) return;
-  if (!start) {
-    cSoundManager::StopSample(GlobalSounds[i].channel);
-    return;
-  }
-  if (!soldier->control || soldier->control->GetHealth() >= 1.0f) return;
-  Play2D(GlobalSounds[i], ScaleEffectVolume(GlobalSounds[i].def.volume));
+  Station(SOUND_TYPE_HEALTHSTATION, start, [](const cObjectControl& control) { return control.GetHealth() < 1.0f; });
 }
 
 void cSoundEffects::StopStationSound(int soldierId) {

@@ -10,6 +10,7 @@
 #include "platform/win/Clock.h"
 #include "sound/SoundEffectsTask.h"
 #include "tests/sound/SoundEffectsFixture.h"
+#include "tests/sound/SoundTaskEngine.h"
 
 namespace {
 
@@ -17,36 +18,22 @@ class SoundEffectsTaskTest : public test::cSoundEffectsTest {
  protected:
   void SetUp() override {
     cSoundEffectsTest::SetUp();
-    platform::UseManualClock(1000);
-    cTimer::Restart();
-    cGameEngine::Init();
-    cGameEngine::InitTime();
+    test::sSoundTaskEngine::Start();
     Set("Sound.Quality", 2);
     Set("Sound.Hardware", 1);
     PutVolumes();
   }
   void TearDown() override {
-    if (SoundEffectsTask) {
-      cGameEngine::AddSystemEvent(EV_SYS_DONE, nullptr);
-      cGameEngine::TickUntilDelivered(EV_SYS_DONE);
-      GameTaskType(GAME_TASK_SOUND_EFFECTS).Free(object);
-    }
-    cVariables::SetPtr("Network.Send", nullptr);
-    cGameEngine::Done();
-    platform::UseSystemClock();
+    engine.Stop();
     cSoundEffectsTest::TearDown();
   }
   void CreateTask() {
-    const sGameTaskType& type = GameTaskType(GAME_TASK_SOUND_EFFECTS);
-    ASSERT_EQ(type.handler, &SoundEffectsTaskHandler);
-    object = type.Create();
-    ASSERT_EQ(object, SoundEffectsTask);
-    task = cGameEngine::GenerateNewMailbox(type.handler, 500);
+    ASSERT_EQ(GameTaskType(GAME_TASK_SOUND_EFFECTS).handler, &SoundEffectsTaskHandler);
+    engine.CreateTask();
+    ASSERT_EQ(engine.object, SoundEffectsTask);
+    task = engine.task;
   }
-  void Post(u32 id, void* data = nullptr) {
-    cGameEngine::AddEvent(id, data);
-    cGameEngine::TickUntilDelivered(id);
-  }
+  static void Post(u32 id, void* data = nullptr) { test::sSoundTaskEngine::Post(id, data); }
   // The ids this task is subscribed to within one group, in the order they were subscribed.
   std::vector<u32> Subscribed(u32 group) const {
     std::vector<u32> ids;
@@ -76,7 +63,7 @@ class SoundEffectsTaskTest : public test::cSoundEffectsTest {
     return times;
   }
 
-  void* object = nullptr;
+  test::sSoundTaskEngine engine;
   int task = -1;
   cNetworkSend network{};
 };

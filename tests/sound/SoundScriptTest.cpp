@@ -11,6 +11,7 @@
 #include "platform/win/Clock.h"
 #include "sound/SoundEffectsTask.h"
 #include "tests/sound/SoundEventFixture.h"
+#include "tests/sound/SoundTaskEngine.h"
 
 namespace {
 
@@ -23,32 +24,20 @@ class SoundScript : public test::cSoundEventTest {
   void SetUp() override {
     cSoundEventTest::SetUp();
     if (HasFailure()) return;
-    platform::UseManualClock(1000);
-    cTimer::Restart();
-    cGameEngine::Init();
-    cGameEngine::InitTime();
+    test::sSoundTaskEngine::Start();
     const float camera[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     for (int i = 0; i < 9; ++i) cVariables::CreateAVar(CAMERA[i], camera[i]);
     network.ServerActive = true;
     cVariables::SetPtr("Network.Send", &network);
   }
   void TearDown() override {
-    if (SoundEffectsTask) {
-      cGameEngine::AddSystemEvent(EV_SYS_DONE, nullptr);
-      cGameEngine::TickUntilDelivered(EV_SYS_DONE);
-      GameTaskType(GAME_TASK_SOUND_EFFECTS).Free(object);
-    }
-    cVariables::SetPtr("Network.Send", nullptr);
-    cGameEngine::Done();
-    platform::UseSystemClock();
+    engine.Stop();
     cSoundEventTest::TearDown();
   }
   // Scene loaded and game started through the task, then the soldiers: the local player at the listener and a
   // remote one 30 m down the x axis.
   void StartScene() {
-    const sGameTaskType& type = GameTaskType(GAME_TASK_SOUND_EFFECTS);
-    object = type.Create();
-    cGameEngine::GenerateNewMailbox(type.handler, 500);
+    engine.CreateTask();
     Post(EV_GAME_LEVEL_NAME, const_cast<char*>("Demo"));
     Post(EV_SESSION_SCENE_LOADED);
     ASSERT_TRUE(SoundEffects.LevelLoaded);
@@ -59,10 +48,7 @@ class SoundScript : public test::cSoundEventTest {
     MakeLocal(AddSoldier(0, 5, cVector(0, 0, 0)));
     AddSoldier(1, 6, cVector(30, 0, 0));
   }
-  void Post(u32 id, void* data = nullptr) {
-    cGameEngine::AddEvent(id, data);
-    cGameEngine::TickUntilDelivered(id);
-  }
+  static void Post(u32 id, void* data = nullptr) { test::sSoundTaskEngine::Post(id, data); }
   void Run(int ms) {
     for (int i = 0; i < ms; ++i) {
       platform::AdvanceManualClock(1);
@@ -84,7 +70,7 @@ class SoundScript : public test::cSoundEventTest {
     }
     return calls;
   }
-  void* object = nullptr;
+  test::sSoundTaskEngine engine;
   cNetworkSend network{};
   cCollision launch = Record(SoldierId(6), 0, WEAPON_BULLET, cVector(30, 0, 0));
   cCollision hit = Record(SoldierId(6), SoldierId(5), WEAPON_BULLET, cVector(1, 0, 0));
