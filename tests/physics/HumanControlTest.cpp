@@ -357,8 +357,8 @@ TEST(HumanControl, VisibilityConesAimHeightsWallsAndProjectiles) {
   EXPECT_EQ(seen[0].position, grenade->position);
 }
 
-// The demo casts' "soldier.human" files read without a log line, and the demo cast's bones give it a capsule and a
-// head sphere.
+// The demo casts' "soldier.human" files read without a log line, and a three-bone character's bones give it a
+// capsule and a head sphere.
 TEST_F(HumanData, DemoCastFilesGiveASoldierItsDataAndHitShapes) {
   const std::filesystem::path casts = std::filesystem::path(RAVX_DATA_FOLDER) / "Game/CA/Casts";
   int files = 0;
@@ -375,7 +375,8 @@ TEST_F(HumanData, DemoCastFilesGiveASoldierItsDataAndHitShapes) {
   EXPECT_EQ(Log().find("***"), std::string::npos) << Log();
 
   std::filesystem::create_directories("CA/Casts/Brannoc/Tps");
-  std::filesystem::copy_file(casts / "Brannoc/Tps/model.sca", "CA/Casts/Brannoc/Tps/model.sca");
+  std::filesystem::copy_file(std::filesystem::path(RAVX_CHARACTER_FIXTURE) / "CA/Casts/Brannoc/Tps/model.sca",
+                             "CA/Casts/Brannoc/Tps/model.sca");
   cObject* o = cObjectFactory::LoadStructure("CA\\Casts\\Brannoc\\Tps\\model.sca", nullptr);
   cPrimitive* model = o ? static_cast<cPrimitive*>(o->DynamicCast(&cPrimitive::myRTTI)) : nullptr;
   ASSERT_NE(model, nullptr);
