@@ -23,6 +23,11 @@ class MaterialTest : public RenderTest {
   void Start(DWORD pixelShader = D3DPS_VERSION(1, 4), DWORD textures = 8) {
     platform::RecordingSetup().adapters[0].caps.PixelShaderVersion = pixelShader;
     platform::RecordingSetup().adapters[0].caps.MaxSimultaneousTextures = textures;
+    // The level's pixel shaders, which the display loads when the device runs pixel shaders.
+    const DWORD tokens[] = {D3DPS_VERSION(1, 1), 0x0000FFFF};
+    std::filesystem::create_directories("Shaders");
+    for (const char* name : {"Shaders/lightmap.pso", "Shaders/DetailLightmap.pso"})
+      test::WriteFile(name, std::string(reinterpret_cast<const char*>(tokens), sizeof tokens));
     StartDisplay();
     for (const char* name : {"base.tga", "light.tga", "detail.tga"}) {
       const auto tga = platform::image::Tga32(4, 4, std::vector<uint32_t>(16, 0xFF808080));
@@ -143,7 +148,7 @@ TEST_F(MaterialTest, LightmapWithTwoTexturesNeverTouchesStageTwo) {
 TEST_F(MaterialTest, LightmapPixelShaderFollowsTheDetailSetting) {
   Start(D3DPS_VERSION(1, 1));
   data.type = MATERIAL_LIGHTMAP;
-  ASSERT_GE(render->SearchShader("Shaders/lightmap.pso"), -1);
+  ASSERT_GE(render->SearchShader("Shaders/lightmap.pso"), 0);
   for (int detail : {0, 1}) {
     cVariables::CreateAVar("Graphics.DetailTexture", detail);
     const auto trace = Trace([&] { render->ShowIndexedPrimitive(&data, 1, 0, 2, 0, 4); });

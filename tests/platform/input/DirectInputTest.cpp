@@ -55,7 +55,16 @@ class DirectInputTest : public testing::Test {
   }
   void TearDown() override {
     if (di) di->Release();
+    if (sdl) SDL_DestroyWindow(sdl);
     SDL_Quit();
+  }
+  // A hidden window that has the input focus; it lives as long as the test.
+  HWND FocusedWindow() {
+    sdl = SDL_CreateWindow("t", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+    EXPECT_NE(sdl, nullptr) << SDL_GetError();
+    window.sdl = sdl;
+    PushFocus(sdl, true);
+    return &window;
   }
   IDirectInputDevice8* Device(const sDIGuid& guid, const DIDATAFORMAT& format, HWND window, DWORD level) {
     IDirectInputDevice8* device = nullptr;
@@ -66,6 +75,8 @@ class DirectInputTest : public testing::Test {
     return device;
   }
   IDirectInput8* di = nullptr;
+  SDL_Window* sdl = nullptr;
+  sWin32Window window;
 };
 
 TEST_F(DirectInputTest, KeyboardTableFollowsKeyEvents) {
@@ -125,12 +136,9 @@ TEST_F(DirectInputTest, MouseGivesMovementSinceTheLastReadWheelAndEightButtons) 
 }
 
 TEST_F(DirectInputTest, ForegroundDeviceIsLostWithTheFocusAndComesBackWithIt) {
-  SDL_Window* sdl = SDL_CreateWindow("t", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
-  ASSERT_NE(sdl, nullptr) << SDL_GetError();
-  sWin32Window window{sdl};
-  PushFocus(sdl, true);
-  IDirectInputDevice8* keyboard = Device(GUID_SysKeyboard, c_dfDIKeyboard, &window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
-  IDirectInputDevice8* background = Device(GUID_SysKeyboard, c_dfDIKeyboard, &window, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND);
+  const HWND window = FocusedWindow();
+  IDirectInputDevice8* keyboard = Device(GUID_SysKeyboard, c_dfDIKeyboard, window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
+  IDirectInputDevice8* background = Device(GUID_SysKeyboard, c_dfDIKeyboard, window, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND);
   ASSERT_EQ(keyboard->Acquire(), DI_OK);
   ASSERT_EQ(background->Acquire(), DI_OK);
   PushFocus(sdl, false);
@@ -141,10 +149,9 @@ TEST_F(DirectInputTest, ForegroundDeviceIsLostWithTheFocusAndComesBackWithIt) {
   PushFocus(sdl, true);
   EXPECT_EQ(keyboard->Acquire(), DI_OK);
   EXPECT_EQ(keyboard->GetDeviceState(256, keys), DI_OK);
-  EXPECT_EQ(keyboard->SetCooperativeLevel(&window, DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE), DIERR_INVALIDPARAM);
+  EXPECT_EQ(keyboard->SetCooperativeLevel(window, DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE), DIERR_INVALIDPARAM);
   keyboard->Release();
   background->Release();
-  SDL_DestroyWindow(sdl);
 }
 
 }  // namespace
@@ -214,11 +221,7 @@ TEST(PointerCapture, AWindowHoldsThePointerOnlyWhileTheGameIsPlayed) {
 // The exclusive mouse of a window holds the pointer while the game is played and lets it go for a menu page, a
 // dialog or the loss of the focus; it takes it again when play resumes.
 TEST_F(DirectInputTest, AWindowsMouseLetsThePointerGoForMenusDialogsAndOtherWindows) {
-  SDL_Window* sdl = SDL_CreateWindow("t", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
-  ASSERT_NE(sdl, nullptr) << SDL_GetError();
-  sWin32Window window{sdl};
-  PushFocus(sdl, true);
-  IDirectInputDevice8* mouse = Device(GUID_SysMouse, c_dfDIMouse2, &window, DISCL_EXCLUSIVE | DISCL_FOREGROUND);
+  IDirectInputDevice8* mouse = Device(GUID_SysMouse, c_dfDIMouse2, FocusedWindow(), DISCL_EXCLUSIVE | DISCL_FOREGROUND);
   ASSERT_EQ(mouse->Acquire(), DI_OK);
   EXPECT_TRUE(platform::PointerCaptured());
   DIMOUSESTATE2 state{};
@@ -240,5 +243,4 @@ TEST_F(DirectInputTest, AWindowsMouseLetsThePointerGoForMenusDialogsAndOtherWind
   EXPECT_TRUE(platform::PointerCaptured());
   mouse->Release();
   EXPECT_FALSE(platform::PointerCaptured());
-  SDL_DestroyWindow(sdl);
 }
