@@ -8,6 +8,7 @@
 #include "physics/PhEngine.h"
 #include "tests/physics/CarFixtures.h"
 #include "tests/physics/PhysicsFixtures.h"
+#include "tests/physics/RunningClient.h"
 
 namespace {
 class CarStep : public test::cCarInWorld {
@@ -55,6 +56,7 @@ TEST_F(CarStep, StepPacksOnlyAnActiveCarSimulatedHereWhileTheWorldPacks) {
     u8 packing;
     bool here, active, packed;
   } cases[] = {{1, true, true, true}, {0, true, true, false}, {1, false, true, false}, {1, true, false, false}};
+  test::cRunningClient client;  // a packed car registers with it
   u32 number = 10;
   for (const auto& c : cases) {
     auto* other = new cPhCar(number++);
