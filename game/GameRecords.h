@@ -134,6 +134,8 @@ struct sSoldierRecord {
   int objectNumber;
   u8 remote;
   sSoldierRecord* next;
+  float pendingWeaponTime;  // simulated ms of the pending weapon choice
+  u8 weaponBusy;            // the weapon model is busy (written by the scene task each frame)
 };
 
 struct sTeamRecord {
