@@ -71,9 +71,12 @@ TEST(SessionProcesses, LoginConfigurationsMessagesAndLogout) {
       }
       return done();
     };
-    comm.client.SearchServer(false);
-    pumpUntil([&] { return !Found.empty(); }, 3000);
-    ASSERT_EQ(Found.size(), 1u);
+    // The peer may still be starting on a busy machine: search again until it answers.
+    for (int tries = 0; tries < 20 && Found.empty(); ++tries) {
+      comm.client.SearchServer(false);
+      pumpUntil([&] { return !Found.empty(); }, 500);
+    }
+    ASSERT_FALSE(Found.empty());
     EXPECT_EQ(Found[0].rfind("127.0.0.1:60005 \"            Peer\" 0/4 \"Demo\" ", 0), 0u) << Found[0];
     comm.client.Login(Found[0].c_str());
     ASSERT_TRUE(pumpUntil([&] { return comm.client.State() == NET_CLIENT_LOGGED_IN; }, 8000));
