@@ -41,6 +41,9 @@ class SoundScript : public test::cSoundEventTest {
     Post(EV_GAME_LEVEL_NAME, const_cast<char*>("Demo"));
     Post(EV_SESSION_SCENE_LOADED);
     ASSERT_TRUE(SoundEffects.LevelLoaded);
+    // The task's level load opens the kit again: record on the device that is open now.
+    rec = platform::SoundKitRecording();
+    ASSERT_NE(rec, nullptr);
     Post(EV_MENU_START_GAME);
     ASSERT_TRUE(SoundEffects.MusicRunning);
     m4 = SoundEffects.FindWeaponSetById(test::M4_ID);
