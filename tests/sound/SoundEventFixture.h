@@ -132,20 +132,22 @@ class cSoundEventTest : public cSoundEffectsTest {
   }
   static std::string Sample(const std::string& name) { return name + ".wav"; }
   std::string NameOfBuffer(int buffer) const {
-    const auto b = rec->buffers.find(buffer);
-    if (b == rec->buffers.end()) return "?";
+    const auto b = Rec()->buffers.find(buffer);
+    if (b == Rec()->buffers.end()) return "?";
     for (const auto& [name, frames] : Frames())
       if (frames == b->second.frames) return name;
     return "?";
   }
-  size_t Mark() const { return rec->calls.size(); }
+  // The kit device open now: the sound task's level load opens the kit again.
+  platform::cRecordingSoundDevice* Rec() const { return platform::SoundKitRecording(); }
+  size_t Mark() const { return Rec()->calls.size(); }
   // The sounds started since `mark`, in order, with their voices' present state.
   std::vector<sPlayed> PlayedSince(size_t mark) const {
     std::vector<sPlayed> played;
-    for (size_t i = mark; i < rec->calls.size(); ++i) {
+    for (size_t i = mark; i < Rec()->calls.size(); ++i) {
       int voice = 0, buffer = 0;
-      if (std::sscanf(rec->calls[i].c_str(), "Play %d buffer=%d", &voice, &buffer) != 2) continue;
-      const auto& v = rec->voices[size_t(voice)];
+      if (std::sscanf(Rec()->calls[i].c_str(), "Play %d buffer=%d", &voice, &buffer) != 2) continue;
+      const auto& v = Rec()->voices[size_t(voice)];
       played.push_back({NameOfBuffer(buffer), v.params.gain, cVector(v.params.pos[0], v.params.pos[1], v.params.pos[2]),
                         v.params.is3D, v.params.paused, v.sounding});
     }

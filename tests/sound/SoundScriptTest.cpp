@@ -41,9 +41,6 @@ class SoundScript : public test::cSoundEventTest {
     Post(EV_GAME_LEVEL_NAME, const_cast<char*>("Demo"));
     Post(EV_SESSION_SCENE_LOADED);
     ASSERT_TRUE(SoundEffects.LevelLoaded);
-    // The task's level load opens the kit again: record on the device that is open now.
-    rec = platform::SoundKitRecording();
-    ASSERT_NE(rec, nullptr);
     Post(EV_MENU_START_GAME);
     ASSERT_TRUE(SoundEffects.MusicRunning);
     m4 = SoundEffects.FindWeaponSetById(test::M4_ID);
@@ -61,8 +58,8 @@ class SoundScript : public test::cSoundEventTest {
   // The kit calls since `mark` that start, move, stop or listen; a started buffer is named by its sample.
   std::vector<std::string> Calls(size_t mark) const {
     std::vector<std::string> calls;
-    for (size_t i = mark; i < rec->calls.size(); ++i) {
-      std::string c = rec->calls[i];
+    for (size_t i = mark; i < Rec()->calls.size(); ++i) {
+      std::string c = Rec()->calls[i];
       int voice = 0, buffer = 0;
       if (std::sscanf(c.c_str(), "Play %d buffer=%d", &voice, &buffer) == 2) {
         const size_t at = c.find("buffer="), end = c.find(' ', at);
