@@ -88,11 +88,18 @@ bool platform::EnsureVideo() {
   sWindowState& s = State();
   if (s.videoReady) return true;
   if (s.videoFailed) return false;
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    // SDL falls back to its offscreen driver when no display answers: say so, or the program runs unseen.
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (!driver && current && std::strcmp(current, "offscreen") == 0) {
+      const char* display = std::getenv("DISPLAY");
+      std::fprintf(stderr, "SDL video: no window system answered (DISPLAY=%s); running without windows\n",
+                   display ? display : "");
+    }
     s.videoReady = true;
     return true;
   }
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (!driver || std::strcmp(driver, "offscreen") != 0) {
     std::fprintf(stderr, "SDL video: %s; using the offscreen driver\n", SDL_GetError());
     SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
