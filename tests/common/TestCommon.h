@@ -7,6 +7,19 @@
 
 namespace test {
 
+// Built with AddressSanitizer: its own handlers come after ours, and everything runs several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
 // A fresh folder made current for the scope of a test; the previous folder is restored and the new one removed.
 class cTempDir {
  public:

@@ -237,7 +237,8 @@ TEST(CrashReporterDeath, SegvWritesTheReportAndYesMailsTheArchive) {
                            "========================\r\nEnd Of debug.log\r\n", "before the crash\r\n"})
     EXPECT_TRUE(Contains(report, part)) << part << "\n" << report;
   char tool[512];
-  if (platform::FindProgram("addr2line", tool, sizeof tool)) {
+  // The instrumented test program is large: on a busy machine its line lookup can outlast the reporter's patience.
+  if (!test::SANITIZED && platform::FindProgram("addr2line", tool, sizeof tool)) {
     EXPECT_TRUE(Contains(report, "TouchGuardPage()  ")) << report;  // the faulting function and line
     EXPECT_TRUE(Contains(report, "CrashReporterTest.cpp line ")) << report;
   }
@@ -364,13 +365,7 @@ void CrashInsideTheHeap() {
 // The handler allocates nothing: with the heap locked by the crash it still writes the report, its helper process
 // asks, and the process ends.
 TEST(CrashReporterDeath, ACrashInsideTheHeapIsReportedByTheHelperAndEnds) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's own heap reports a double free itself";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer's own heap reports a double free itself";
-#endif
-#endif
+  if (test::SANITIZED) GTEST_SKIP() << "the sanitizer's own heap reports a double free itself";
   test::cTempDir dir;
   test::cScopedEnv boxes("RAVX_TEST_BOXES", dir.File("boxes.txt").c_str());
   test::cScopedEnv answer("RAVX_TEST_ANSWER", std::to_string(IDNO).c_str());

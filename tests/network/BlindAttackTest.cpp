@@ -7,6 +7,7 @@
 #include "kernel/Events.h"
 #include "kernel/Random.h"
 #include "platform/win/Clock.h"
+#include "tests/common/TestCommon.h"
 #include "tests/network/PacketBuilder.h"
 #include "tests/network/SessionHarness.h"
 
@@ -174,7 +175,9 @@ TEST_F(BlindAttack, RefusedDatagramsDoNotFloodTheLog) {
       std::vector<u8>{0xFF, 0xFF},
   };
   const std::vector<u8> reject = OutOfBand("reject 4 7 Drop client.");
-  constexpr int TOTAL = 1000000;
+  // Enough that a log line for each would pass the cap many times over; fewer when instrumented, where each one
+  // costs several times as much.
+  constexpr int TOTAL = test::SANITIZED ? 250000 : 1000000;
   constexpr int PER_STEP = 2500;
   u32 spoof = 1;
   for (int sent = 0; sent < TOTAL;) {
@@ -190,8 +193,8 @@ TEST_F(BlindAttack, RefusedDatagramsDoNotFloodTheLog) {
   }
   EXPECT_LT(std::filesystem::file_size("debug.log"), 1u << 20);
   ExpectPlayerUntouched(host, channel, "after the flood");
-  EXPECT_GT(host.comm.transport.Refused(NET_REFUSED_UNKNOWN_PEER), 100000u);
-  EXPECT_GT(host.comm.transport.Refused(NET_REFUSED_SIZE), 100000u);
+  EXPECT_GT(host.comm.transport.Refused(NET_REFUSED_UNKNOWN_PEER), u32(TOTAL / 10));
+  EXPECT_GT(host.comm.transport.Refused(NET_REFUSED_SIZE), u32(TOTAL / 10));
   EXPECT_GT(host.comm.transport.Refused(NET_REFUSED_MALFORMED), 0u);
 }
 

@@ -285,7 +285,19 @@ TEST_F(Listing, InternetSearchThroughTheListmasterProgram) {
   const long pid = platform::StartProcess(std::string(RAVX_RUN_FOLDER) + "/listmaster", {"127.0.0.5:27904", "6"},
                                           dir->Path());
   ASSERT_GT(pid, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The host registers once at its start: the program must be serving by then, which on a busy machine takes a
+  // while. Its port, taken, tells.
+  const u32 masterAddress = winsock::inet_addr("127.0.0.5");
+  bool serving = false;
+  for (int i = 0; i < 400 && !serving; ++i) {
+    const winsock::SOCKET probe = listing::OpenSocket(masterAddress, 27904);
+    serving = probe == winsock::INVALID_SOCKET;
+    if (!serving) {
+      winsock::closesocket(probe);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ASSERT_TRUE(serving);
   cComm& host = Host();
   auto pumpReal = [&](int steps) {
     for (int i = 0; i < steps; ++i) {
@@ -294,8 +306,11 @@ TEST_F(Listing, InternetSearchThroughTheListmasterProgram) {
     }
   };
   pumpReal(30);
-  host.client.SearchServer(true);
-  for (int i = 0; i < 100 && Found().empty(); ++i) pumpReal(1);
+  // A search that went out before the registration was through finds nothing: ask again.
+  for (int search = 0; search < 10 && Found().empty(); ++search) {
+    host.client.SearchServer(true);
+    for (int i = 0; i < 100 && Found().empty(); ++i) pumpReal(1);
+  }
   ASSERT_EQ(Found().size(), 1u);
   EXPECT_EQ(Found()[0].rfind("127.0.0.1:60005 \"    Ravonix host\" 0/8 \"Demo\" ", 0), 0u) << Found()[0];
   DWORD code = 99;

@@ -239,15 +239,7 @@ TEST_F(RavxTest, ACrashBesideAnUnwritableProgramFolderIsReportedInTheUserDataFol
   ASSERT_EQ(std::system(command.c_str()), 0);
   // Ended by the signal after the report; in the sanitizer build the sanitizer's own handler, which comes after
   // ours, ends it with 1.
-  bool sanitized = false;
-#if defined(__SANITIZE_ADDRESS__)
-  sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  sanitized = true;
-#endif
-#endif
-  EXPECT_EQ(test::ReadFile(dir.File("status.txt")), sanitized ? "1\n" : "139\n");
+  EXPECT_EQ(test::ReadFile(dir.File("status.txt")), test::SANITIZED ? "1\n" : "139\n");
   const std::string report = dir.File("data/ravx/Ravx.RPT");
   EXPECT_NE(test::ReadFile(report).find("Exception code: E000000B Segmentation fault\r\n"), std::string::npos);
   const std::string err = test::ReadFile(dir.File("err.txt"));
