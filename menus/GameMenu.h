@@ -227,9 +227,11 @@ class cGameMenu : public cMenuControll {
   void EndLoadingWait();
   void ApplyProfile(const sProfile& p);
   void ApplySoundSettings();
-  void SetSoundMonitors(const sGameSettings& s);
   void PostVolumes(sGameSettings& s);
   void SetGammaVariables(const sGameSettings& s);
+  void SetDetailVariables(const sProfile& p);
+  void SetHudVariables(const sProfile& p);
+  void EndSession(s32 quittingRole);
   void ShowResizeNotice(bool on);
   void FillPlayerInfo(const char* name);
   void StartSceneVariables(int green, int red, int respawn, int mode, int fragLimit, int timeLimitMinutes);

@@ -95,14 +95,6 @@ void cGameMenu::PostVolumes(sGameSettings& s) {
   cGameEngine::AddEvent(EV_SFX_EAX, &s.eax);
 }
 
-void cGameMenu::SetSoundMonitors(const sGameSettings& s) {
-  SetVolumeMonitor(SLOT_SOUND, "txtMasterVMonitor", s.masterVolume);
-  SetVolumeMonitor(SLOT_SOUND, "txtMusicVMonitor", s.musicVolume);
-  SetVolumeMonitor(SLOT_SOUND, "txtEffectsVMonitor", s.effectVolume);
-  if (s.soundQuality >= 0 && s.soundQuality <= 2)
-    SetCaption(SLOT_SOUND, "txtSoundQualityMonitor", Text(SOUND_QUALITY_KEYS[s.soundQuality]));
-}
-
 void cGameMenu::SoundDefault() {
   sGameSettings& s = EditedSettings;
   s.masterVolume = s.effectVolume = s.musicVolume = 100;
@@ -111,10 +103,9 @@ void cGameMenu::SoundDefault() {
   s.soundQuality = 2;
   HardwareDefaults.Detect(Render);
   HardwareDefaults.ApplySound(&s);
-  FillSoundPage();
+  FillSoundPage();  // the monitors too
   SettingsModified = 1;
   PostVolumes(s);
-  SetSoundMonitors(s);
 }
 
 void cGameMenu::SoundOk() {
@@ -163,10 +154,7 @@ void cGameMenu::GameSettingsOk() {
     // A local-network session holds the bandwidth at its class until it ends.
     cMenuObject* modem = Find(SLOT_GAME_SETTINGS, "BtnModem");
     if (modem && modem->IsEnabled()) cVariables::CreateAVar("Network.Bandwidth", p.bandwidth);
-    cVariables::CreateAVar("Graphics.ColorGamma", p.colorGamma);
-    cVariables::CreateAVar("Graphics.ShowFpsView", p.fpsWeapon);
-    cVariables::CreateAVar("Graphics.ForceCrossHair", p.forceCrosshair);
-    cVariables::CreateAVar("Graphics.CrossHairType", p.crosshairType);
+    SetHudVariables(p);
     AppliedProfile = EditedProfile;
     SaveAppliedProfile();
   }
@@ -175,13 +163,6 @@ void cGameMenu::GameSettingsOk() {
 }
 
 // ---- Video -------------------------------------------------------------------------------------------------------
-
-void cGameMenu::SetGammaVariables(const sGameSettings& s) {
-  cVariables::CreateAVar("Graphics.Brightness", 2.0f - s.brightness);
-  cVariables::CreateAVar("Graphics.Contrast", s.contrast);
-  cVariables::CreateAVar("Graphics.Gamma", 2.0f - s.gamma);
-  BuildGammaRamp();
-}
 
 void cGameMenu::VideoDefault() {
   sProfile& p = EditedProfile;
@@ -197,6 +178,7 @@ void cGameMenu::VideoDefault() {
   ProfileModified = 1;
   SettingsModified = 1;
   SetGammaVariables(s);
+  BuildGammaRamp();
 }
 
 void cGameMenu::ShowResizeNotice(bool on) {
@@ -236,11 +218,7 @@ void cGameMenu::VideoOk() {
   }
   const bool profileChanged = ProfileModified != 0, settingsChanged = SettingsModified != 0;
   if (profileChanged) {
-    const sProfile& p = EditedProfile;
-    cVariables::CreateAVar("Graphics.Ragdoll", p.ragdolls);
-    cVariables::CreateAVar("Graphics.DetailObjects", p.detailObjects);
-    cVariables::CreateAVar("Graphics.DetailTexture", p.detailTextures);
-    cVariables::CreateAVar("Graphics.Effects", p.effects);
+    SetDetailVariables(EditedProfile);
     AppliedProfile = EditedProfile;
     SaveAppliedProfile();
   }
@@ -256,4 +234,5 @@ void cGameMenu::VideoOk() {
 void cGameMenu::VideoBack() {
   LeaveOptions();
   SetGammaVariables(AppliedSettings);
+  BuildGammaRamp();
 }

@@ -507,9 +507,10 @@ void cGameMenu::ShowDisconnectReason(s32 code) {
   Render->ShowFrame();
 }
 
-void cGameMenu::OnSessionEnded() {
+// A quit waits for the end that matches the role: a client's session end, a host's server stop.
+void cGameMenu::EndSession(s32 quittingRole) {
   cGameEngine::AddEvent(EV_NET_CLOSE_SESSION, nullptr);
-  if (QuitPending && Role == 1) {
+  if (QuitPending && Role == quittingRole) {
     QuitFlag = 1;
     return;
   }
@@ -518,16 +519,9 @@ void cGameMenu::OnSessionEnded() {
   Role = -1;
 }
 
-void cGameMenu::OnServerStopped() {
-  cGameEngine::AddEvent(EV_NET_CLOSE_SESSION, nullptr);
-  if (QuitPending && Role == 0) {
-    QuitFlag = 1;
-    return;
-  }
-  SessionStarted = 0;
-  SwitchPage(nullptr, SLOT_MENU);
-  Role = -1;
-}
+void cGameMenu::OnSessionEnded() { EndSession(1); }
+
+void cGameMenu::OnServerStopped() { EndSession(0); }
 
 void cGameMenu::RestoreNetworkOptions() {
   if (CursorPage) CursorPage->SetVisible(true);

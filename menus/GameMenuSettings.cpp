@@ -162,10 +162,27 @@ void cGameMenu::ApplySoundSettings() {
   cVariables::CreateAVar("Sound.Hardware", s.hardwareSound);
 }
 
-void cGameMenu::ApplyGamma() {
-  cVariables::CreateAVar("Graphics.Brightness", 2.0f - AppliedSettings.brightness);
-  cVariables::CreateAVar("Graphics.Contrast", AppliedSettings.contrast);
-  cVariables::CreateAVar("Graphics.Gamma", 2.0f - AppliedSettings.gamma);
+void cGameMenu::ApplyGamma() { SetGammaVariables(AppliedSettings); }
+
+// Gamma and brightness variables count the other way from the stored values; contrast is as stored.
+void cGameMenu::SetGammaVariables(const sGameSettings& s) {
+  cVariables::CreateAVar("Graphics.Brightness", 2.0f - s.brightness);
+  cVariables::CreateAVar("Graphics.Contrast", s.contrast);
+  cVariables::CreateAVar("Graphics.Gamma", 2.0f - s.gamma);
+}
+
+void cGameMenu::SetDetailVariables(const sProfile& p) {
+  cVariables::CreateAVar("Graphics.Ragdoll", p.ragdolls);
+  cVariables::CreateAVar("Graphics.DetailObjects", p.detailObjects);
+  cVariables::CreateAVar("Graphics.DetailTexture", p.detailTextures);
+  cVariables::CreateAVar("Graphics.Effects", p.effects);
+}
+
+void cGameMenu::SetHudVariables(const sProfile& p) {
+  cVariables::CreateAVar("Graphics.ColorGamma", p.colorGamma);
+  cVariables::CreateAVar("Graphics.ShowFpsView", p.fpsWeapon);
+  cVariables::CreateAVar("Graphics.ForceCrossHair", p.forceCrosshair);
+  cVariables::CreateAVar("Graphics.CrossHairType", p.crosshairType);
 }
 
 void cGameMenu::FillProfileList() {
@@ -246,14 +263,8 @@ void cGameMenu::ApplyProfile(const sProfile& p) {
   char text[64];
   std::snprintf(text, sizeof text, "%i/%i", 10 - p.teamBalancing, p.teamBalancing);
   SetCaption(S, "txtTeamBalance", text);
-  cVariables::CreateAVar("Graphics.Ragdoll", p.ragdolls);
-  cVariables::CreateAVar("Graphics.DetailObjects", p.detailObjects);
-  cVariables::CreateAVar("Graphics.DetailTexture", p.detailTextures);
-  cVariables::CreateAVar("Graphics.Effects", p.effects);
-  cVariables::CreateAVar("Graphics.ColorGamma", p.colorGamma);
-  cVariables::CreateAVar("Graphics.ShowFpsView", p.fpsWeapon);
-  cVariables::CreateAVar("Graphics.ForceCrossHair", p.forceCrosshair);
-  cVariables::CreateAVar("Graphics.CrossHairType", p.crosshairType);
+  SetDetailVariables(p);
+  SetHudVariables(p);
   std::snprintf(text, sizeof text, "%i", p.fragLimit);
   SetCaption(S, "InputFragLimit", text);
   std::snprintf(text, sizeof text, "%i", p.timeLimit);
