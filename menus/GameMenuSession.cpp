@@ -457,7 +457,8 @@ void cGameMenu::StartFromCommandLine() {
   const int minPlayers = Clamp(o.MinPlayers, 0, MAX_PLAYER_SLOTS);
   cVariables::CreateAVar("GamePlay.MinPlayers", minPlayers);
   cVariables::CreateAVar("GamePlay.BotSkills", o.BotSkill);
-  const int green = o.BotsFlag ? Clamp(int(double(o.TeamBalancing) * minPlayers * 0.1), 0, minPlayers) : 0;
+  // The balance is in tenths; it is bounded before it is multiplied, so the product always fits.
+  const int green = o.BotsFlag ? int(double(Clamp(o.TeamBalancing, 0, 10)) * minPlayers * 0.1) : 0;
   const int red = o.BotsFlag ? minPlayers - green : 0;
   StartSceneVariables(green, red, o.RespawnTime, o.GameMode, o.FragLimit, Clamp(o.TimeLimit, 0, 9999));
   SetCaption(SLOT_LOADING, "txtSceneName", first->displayName);
