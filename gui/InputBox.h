@@ -21,6 +21,8 @@ class cInputBox : public cLabel {
   int GetInputLimit() const { return inputLimit; }
   const char* GetEditText() const { return editText; }
   bool IsEditing() const { return editing != 0; }
+  // While clear, editing starts from the text shown instead of an empty one.
+  void SetClearOnEdit(int on) { clearOnEdit = on; }
 
  private:
   void ShowEditText();

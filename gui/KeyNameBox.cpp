@@ -6,8 +6,8 @@
 #include "gui/MenuFlags.h"
 #include "gui/MenuMouse.h"
 #include "gui/MenuPage.h"
+#include "kernel/GameEngine.h"
 #include "platform/input/DirectInput.h"
-#include "platform/win/Clock.h"
 
 s32 cKeyNameBox::KeyMapGeneral[KEYNAME_CODES] = {};
 s32 cKeyNameBox::KeyMapVehicle[KEYNAME_CODES] = {};
@@ -193,7 +193,7 @@ void cKeyNameBox::Bind(int code) {
   s32* map = control != -1 ? GroupMap(control) : nullptr;
   if (map && key != 0) map[key] = 0;
   if (!MayBind(control, code)) {
-    KeyConflictTime = timeGetTime();
+    KeyConflictTime = cGameEngine::GetSimulatedTime();
     return;
   }
   key = code;
@@ -209,7 +209,7 @@ void cKeyNameBox::OnKey(int code, int state, int) {
   }
   if (state != 1 || !capturing) return;
   if (code < 0 || code >= KEYNAME_MOUSE1 || Reserved(code) || !FindKey(code)) {
-    KeyReservedTime = timeGetTime();
+    KeyReservedTime = cGameEngine::GetSimulatedTime();
     return;
   }
   if (code == DIK_ESCAPE) code = key;

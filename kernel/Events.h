@@ -129,6 +129,11 @@ constexpr u32 EV_MENU_ELEMENT_CHANGED = 0x08000007;
 constexpr u32 EV_MENU_LOADING_SCREEN = 0x08000009;
 constexpr u32 EV_MENU_START_GAME = 0x0800000B;
 constexpr u32 EV_MENU_RETURN = 0x0800000C;
+// An options page's OK changed something (no data): the key bindings, the HUD and game options, the video
+// options, the sound options.
+constexpr u32 EV_MENU_CONTROLS_APPLIED = 0x08000008;
+constexpr u32 EV_MENU_OPTIONS_APPLIED = 0x0800000D;
+constexpr u32 EV_MENU_VIDEO_APPLIED = 0x0800000E;
 constexpr u32 EV_MENU_SOUND_APPLIED = 0x0800000F;
 // Game rules.
 constexpr u32 EV_GAME_LEVEL_NAME = 0x10000002;

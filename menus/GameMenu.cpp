@@ -30,7 +30,7 @@ const char* const MenuSlotNames[MENU_SLOTS] = {
     "CreateServerS2", "ProfileManager", "Multiplayer", "OptionsMain", "Credits", "DedicatedServer"};
 
 namespace {
-constexpr const char* MAIN_MENU_ITEMS[] = {"Profiles", "SinglePlayer", "MultiPlayer", "Options",
+constexpr const char* MAIN_MENU_ITEMS[] = {"Profiles", "SinglePlayer", "Multiplayer", "Options",
                                            "Credits",  "Quit",         "txtActProfile"};
 constexpr const char* CONTROLLS_HIDDEN_GROUPS[] = {"FK", "Vehicles", "Action", "Other"};
 constexpr float CREDITS_SPEED = 0.00125f;
@@ -317,6 +317,13 @@ void cGameMenu::OnDoubleClick() {
 void cGameMenu::UpdateRadioGroups() {
   for (cMenuPage* page : {CurrentMenuPage, ErrorPage, InputFieldPage, CursorPage, AreYouSurePage, MenuEditorPage})
     if (page) page->UncheckGroupSiblings();
+}
+
+void cGameMenu::FinishPageTransition() {
+  if (!switchTo) return;
+  ApplyPageSwitch();
+  CurrentMenuPage = switchTo;
+  switchFrom = switchTo = nullptr;
 }
 
 void cGameMenu::DeactivateSlots() {

@@ -10,6 +10,7 @@
 #include "menus/FrontEndGlobals.h"
 #include "menus/HardwareDefaults.h"
 #include "menus/MenuRecords.h"
+#include "network/NetMessage.h"
 #include "network/NetServer.h"
 
 class cRender;
@@ -22,13 +23,17 @@ enum eMenuSlot {
   SLOT_MENU = 0,
   SLOT_LOADING = 1,
   SLOT_CREATE_SERVER_S1 = 2,
+  SLOT_JOIN_TO_SERVER_S1 = 3,
   SLOT_JOIN_LAN = 5,
   SLOT_SINGLE_PLAYER = 8,
   SLOT_CONTROLLS = 9,
   SLOT_VIDEO = 10,
   SLOT_SOUND = 11,
+  SLOT_NETWORK = 12,
   SLOT_GAME_SETTINGS = 13,
+  SLOT_CREATE_SERVER_S2 = 14,
   SLOT_PROFILE_MANAGER = 15,
+  SLOT_MULTIPLAYER = 16,
   SLOT_OPTIONS_MAIN = 17,
   SLOT_CREDITS = 18,
   SLOT_DEDICATED_SERVER = 19,
@@ -50,13 +55,77 @@ class cGameMenu : public cMenuControll {
   virtual void Done();
   virtual void OnKeyDown();
   virtual void OnKeyUp();
-  // The element events; the actions behind them come with the front end's control events.
-  virtual void OnControlEvent(const char* name, int code, cMenuObject* element) {}
+  // The element events of the front-end pages: the code picks the double-click, changed or click table, the name
+  // (exact, case-sensitive) the handler. Unknown names and codes do nothing.
+  virtual void OnControlEvent(const char* name, int code, cMenuObject* element);
   virtual void OnDoubleClick();
 
   void AfterInit() {}
+
+  // Control events (GameMenuEvents.cpp).
+  void ShowError(const char* text, cMenuPage* page);
+  // Writes AppliedProfile to "profiles\<its name>.pro"; a failure is logged and changes nothing else.
+  bool SaveAppliedProfile();
+  // Leaves `from` (null: CurrentMenuPage) and makes `slot` the page shown with input.
+  void SwitchPage(cMenuPage* from, int slot);
+  void Quit();
+  void LeaveGame();
+  void OnChanged(const char* name, cMenuObject* element);
+  void OnKeyBoxChanged(cMenuObject* box);
+  void StepCrosshair(int step);
+  void SelectCrosshair(int type);
+  void SetNetworkTypeEnabled(bool on);
+  void SetBotElementsEnabled(bool on);
+  // Checks the game-mode button of `mode` (0-2) and enables the limit and respawn elements it uses.
+  void ApplyProfileGameMode(int mode);
+
+  // Session starts (GameMenuSession.cpp).
+  void StartSinglePlayer();
+  void StartServer(bool internet);
+  void OnGameModeClick();
+  void OnBotsClick();
+  void AddSceneToCycle();
+  void RemoveSceneFromCycle();
+  void OpenBrowser(int source, bool fromBrowserButton);
+  void CloseBrowser();
+  void RefreshBrowser();
+  void SetServerListSource(int source);
+  void AddServerRow(const char* serverText);
+  void JoinSelectedServer();
+  void JoinFromServerList();
+  void StartFromCommandLine();
+  // Session end.
+  void OnDisconnected();
+  void ShowDisconnectReason(s32 code);
+  void OnSessionEnded();
+  void OnServerStopped();
+  void RestoreNetworkOptions();
+
+  // Profile manager (GameMenuProfiles.cpp).
+  void NewProfile();
+  void RenameProfile();
+  void RemoveProfile();
+  void UseProfile();
+  void InputOk();
+  void InputCancel();
+
+  // OK, Default and Back of the option pages (GameMenuApply.cpp).
+  void OpenOptionsPage(int slot);
+  void OptionsMainBack();
+  void LeaveOptions();
+  void ControlsDefault();
+  void ControlsOk();
+  void SoundDefault();
+  void SoundOk();
+  void SoundBack();
+  void GameSettingsDefault();
+  void GameSettingsOk();
+  void VideoDefault();
+  void VideoOk();
+  void VideoBack();
   void UpdateRadioGroups();
-  void FinishPageTransition() { ApplyPageSwitch(); }
+  // The deferred page switch, when the menu timer fires: the page switched to becomes the current one.
+  void FinishPageTransition();
   void ShowPage(int slot);
   void ReturnToGame();
   // A slot, or -1 for the main menu after a game.
@@ -143,6 +212,10 @@ class cGameMenu : public cMenuControll {
   u8 NoProfileLoaded = 0;
   cHardwareDefaults HardwareDefaults;
   char UserName[USER_NAME_SIZE] = {};
+  // The user info handed with EV_NET_SET_USER_INFO; the network task reads it in a later step.
+  sPlayerInfo PlayerInfo{};
+  // The address a join logs in to, kept until the network task has read it.
+  char JoinAddress[256] = {};
 
  private:
   void CreatePages();
@@ -153,9 +226,20 @@ class cGameMenu : public cMenuControll {
   void StartKey();
   void EndLoadingWait();
   void ApplyProfile(const sProfile& p);
-  void ApplyProfileGameMode(int mode);
   void ApplySoundSettings();
+  void PostVolumes(sGameSettings& s);
+  void SetGammaVariables(const sGameSettings& s);
+  void SetDetailVariables(const sProfile& p);
+  void SetHudVariables(const sProfile& p);
+  void EndSession(s32 quittingRole);
+  void ShowResizeNotice(bool on);
+  void FillPlayerInfo(const char* name);
+  void StartSceneVariables(int green, int red, int respawn, int mode, int fragLimit, int timeLimitMinutes);
+
+ public:
   void ShowGameSettingsMonitors(const sProfile& p);
+
+ private:
   void SetVolumeMonitor(int slot, const char* name, int volume);
   void SetQualityMonitor(int slot, const char* name, int level, int lastLevel);
   void DeactivateSlots();

@@ -6,12 +6,10 @@
 #include "gui/MenuPage.h"
 #include "menus/GameMenu.h"
 #include "menus/MenuControls.h"
+#include "menus/MenuTexts.h"
 #include "sound/SoundManager.h"
 
 namespace {
-constexpr const char* QUALITY_KEYS[4] = {"a54", "a55", "a56", "a57"};
-constexpr const char* BANDWIDTH_BUTTONS[4] = {"BtnModem", "BtnISDN", "BtnCableDsl", "BtnLAN"};
-constexpr const char* CROSSHAIR_IMAGES[4] = {"imgCross1", "imgCross2", "imgCross3", "imgCross4"};
 
 int VolumePosition(int max, int volume) { return int(float(max) * float(volume + 1) * 0.01f); }
 int GammaPosition(int max, float value) { return int(float(max) * (value - 0.5f)); }

@@ -16,6 +16,7 @@
 #include "menus/GameMenu.h"
 #include "menus/MenuControls.h"
 #include "menus/MenuFiles.h"
+#include "menus/MenuTexts.h"
 #include "platform/win/Files.h"
 #include "platform/win/Path.h"
 #include "sound/SoundManager.h"
@@ -25,9 +26,6 @@ constexpr const char* SETTINGS_FILE = "GameSettings.dat";
 constexpr const char* SETTINGS_SAVE_FAILED = "!!!\t(cGameMenu) Nem siker\xFClt az options ment\xE9se!!!";
 constexpr const char* PROFILE_SAVE_FAILED = "!!!\t(cGameMenu) Nem siker\xFClt a %s profile ment\xE9se!!!";
 constexpr const char* PROFILE_LOAD_FAILED = "!!!\t(cGameMenu) Nem siker\xFClt a %s profile bet\xF6lt\xE9se!!!";
-constexpr float TEXTURE_SIZES[4] = {0.125f, 0.25f, 0.5f, 1.0f};
-constexpr const char* BOT_SKILL_KEYS[3] = {"u126", "u127", "u128"};
-constexpr const char* SOUND_QUALITY_KEYS[3] = {"a54", "a55", "a56"};
 constexpr const char* BOT_ELEMENTS[] = {"MinPlayerScroll", "TeamBalancingScroll", "txtTeamBalancing",
                                         "txtTeamBalance",  "txtMinPlayer",        "LabelMinPlayer",
                                         "txtBotSkills",    "BotSkills",           "LabelBotSkillsFok"};
@@ -74,6 +72,11 @@ bool SaveSettingsFile(const sGameSettings& settings) {
   if (WriteWhole(SETTINGS_FILE, bytes, GAME_SETTINGS_SIZE)) return true;
   logWrite("%s", SETTINGS_SAVE_FAILED);
   return false;
+}
+
+bool ProfileFileExists(const char* path) {
+  u8 byte;
+  return path && ProfilePathNameUsable(path) && ReadWhole(path, &byte, 1) >= 0;
 }
 
 bool SaveProfileFile(const char* path, const sProfile& profile) {
@@ -159,10 +162,27 @@ void cGameMenu::ApplySoundSettings() {
   cVariables::CreateAVar("Sound.Hardware", s.hardwareSound);
 }
 
-void cGameMenu::ApplyGamma() {
-  cVariables::CreateAVar("Graphics.Brightness", 2.0f - AppliedSettings.brightness);
-  cVariables::CreateAVar("Graphics.Contrast", AppliedSettings.contrast);
-  cVariables::CreateAVar("Graphics.Gamma", 2.0f - AppliedSettings.gamma);
+void cGameMenu::ApplyGamma() { SetGammaVariables(AppliedSettings); }
+
+// Gamma and brightness variables count the other way from the stored values; contrast is as stored.
+void cGameMenu::SetGammaVariables(const sGameSettings& s) {
+  cVariables::CreateAVar("Graphics.Brightness", 2.0f - s.brightness);
+  cVariables::CreateAVar("Graphics.Contrast", s.contrast);
+  cVariables::CreateAVar("Graphics.Gamma", 2.0f - s.gamma);
+}
+
+void cGameMenu::SetDetailVariables(const sProfile& p) {
+  cVariables::CreateAVar("Graphics.Ragdoll", p.ragdolls);
+  cVariables::CreateAVar("Graphics.DetailObjects", p.detailObjects);
+  cVariables::CreateAVar("Graphics.DetailTexture", p.detailTextures);
+  cVariables::CreateAVar("Graphics.Effects", p.effects);
+}
+
+void cGameMenu::SetHudVariables(const sProfile& p) {
+  cVariables::CreateAVar("Graphics.ColorGamma", p.colorGamma);
+  cVariables::CreateAVar("Graphics.ShowFpsView", p.fpsWeapon);
+  cVariables::CreateAVar("Graphics.ForceCrossHair", p.forceCrosshair);
+  cVariables::CreateAVar("Graphics.CrossHairType", p.crosshairType);
 }
 
 void cGameMenu::FillProfileList() {
@@ -211,6 +231,13 @@ void cGameMenu::ApplyProfileGameMode(int mode) {
   for (const char* name : RESPAWN_ELEMENTS) SetEnabled(S, name, mode != 2);
 }
 
+void cGameMenu::SetBotElementsEnabled(bool on) {
+  constexpr int S = SLOT_CREATE_SERVER_S1;
+  for (const char* name : BOT_ELEMENTS) SetEnabled(S, name, on);
+  for (const char* name : {"VornLogo", "HumanLogo"})
+    if (cMenuObject* logo = Find(S, name)) logo->SetOpacity(on ? 255 : 128);
+}
+
 void cGameMenu::ApplyProfile(const sProfile& p) {
   constexpr int S = SLOT_CREATE_SERVER_S1;
   SetCaption(SLOT_PROFILE_MANAGER, "txtActProfile", p.name);
@@ -231,22 +258,13 @@ void cGameMenu::ApplyProfile(const sProfile& p) {
   cVariables::CreateAVar("Controls.MouseSensitivity", p.mouseSensitivity);
   cVariables::CreateAVar("Controls.InvertMouse", p.invertMouse);
   cVariables::CreateAVar("Controls.AutoRun", p.autoRun);
-  const bool bots = p.botsEnabled == 1;
-  for (const char* name : BOT_ELEMENTS) SetEnabled(S, name, bots);
-  for (const char* name : {"VornLogo", "HumanLogo"})
-    if (cMenuObject* logo = Find(S, name)) logo->SetOpacity(bots ? 255 : 128);
+  SetBotElementsEnabled(p.botsEnabled == 1);
   SetChecked(S, "DedicatedServer", p.dedicatedServer != 0);
   char text[64];
   std::snprintf(text, sizeof text, "%i/%i", 10 - p.teamBalancing, p.teamBalancing);
   SetCaption(S, "txtTeamBalance", text);
-  cVariables::CreateAVar("Graphics.Ragdoll", p.ragdolls);
-  cVariables::CreateAVar("Graphics.DetailObjects", p.detailObjects);
-  cVariables::CreateAVar("Graphics.DetailTexture", p.detailTextures);
-  cVariables::CreateAVar("Graphics.Effects", p.effects);
-  cVariables::CreateAVar("Graphics.ColorGamma", p.colorGamma);
-  cVariables::CreateAVar("Graphics.ShowFpsView", p.fpsWeapon);
-  cVariables::CreateAVar("Graphics.ForceCrossHair", p.forceCrosshair);
-  cVariables::CreateAVar("Graphics.CrossHairType", p.crosshairType);
+  SetDetailVariables(p);
+  SetHudVariables(p);
   std::snprintf(text, sizeof text, "%i", p.fragLimit);
   SetCaption(S, "InputFragLimit", text);
   std::snprintf(text, sizeof text, "%i", p.timeLimit);

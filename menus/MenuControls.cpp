@@ -1,7 +1,11 @@
 #include "menus/MenuControls.h"
 
+#include <cstring>
+
+#include "gui/Button.h"
 #include "gui/HScrollBar.h"
 #include "gui/KeyNameBox.h"
+#include "gui/Label.h"
 #include "gui/ListBox.h"
 
 namespace {
@@ -81,3 +85,38 @@ void KeyBoxSetKey(cMenuObject* box, int key) {
 }
 
 void KeyBoxClearKeyMaps() { cKeyNameBox::ClearKeyMaps(); }
+
+void ListRemoveItem(cMenuObject* list, int row) {
+  if (cListBox* l = List(list)) l->RemoveItem(row);
+}
+
+void ListSetItem(cMenuObject* list, int row, const char* text, const char* tag) {
+  if (cListBox* l = List(list)) l->SetItem(row, text, tag, 1);
+}
+
+int ListFindRow(cMenuObject* list, int column, const char* text) {
+  cListBox* l = List(list);
+  if (!l || !text) return -1;
+  const int n = l->GetItemCount();
+  for (int i = 0; i < n; ++i)
+    if (std::strcmp(l->GetItemText(i, column), text) == 0) return i;
+  return -1;
+}
+
+void ListSortByColumn(cMenuObject* list, int column) {
+  if (cListBox* l = List(list)) l->SortByColumn(column);
+}
+
+void ListSetFilter(cMenuObject* list, int bits, bool on) {
+  if (cListBox* l = List(list)) l->SetFilter(bits, on ? 1 : 0);
+}
+
+void ListSetItemText(cMenuObject* list, int row, int column, const char* text) {
+  if (cListBox* l = List(list)) l->SetItemText(row, column, text);
+}
+
+bool IsCheckedElement(cMenuObject* element) {
+  if (auto* b = dynamic_cast<cButton*>(element)) return b->IsChecked() != 0;
+  if (auto* l = dynamic_cast<cLabel*>(element)) return l->IsPressed() != 0;
+  return false;
+}

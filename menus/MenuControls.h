@@ -18,6 +18,17 @@ std::string ListGetItemText(cMenuObject* list, int row, int column);
 std::string ListGetItemTag(cMenuObject* list, int row);
 int ListGetItemHighlight(cMenuObject* list, int row);
 void ListMarkItem(cMenuObject* list, const char* firstColumn, int highlight);
+void ListRemoveItem(cMenuObject* list, int row);
+void ListSetItemText(cMenuObject* list, int row, int column, const char* text);
+void ListSetItem(cMenuObject* list, int row, const char* text, const char* tag);
+// The row whose column holds exactly `text` (letter case counts), or -1.
+int ListFindRow(cMenuObject* list, int column, const char* text);
+// The same column again reverses the order.
+void ListSortByColumn(cMenuObject* list, int column);
+void ListSetFilter(cMenuObject* list, int bits, bool on);
+
+// Check button (or pressed label button): its checked state; false for any other element.
+bool IsCheckedElement(cMenuObject* element);
 
 // Horizontal scroll bar: a value from the minimum to the largest value (the maximum).
 int ScrollGetValue(cMenuObject* bar);

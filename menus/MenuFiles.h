@@ -11,3 +11,5 @@ bool SaveSettingsFile(const sGameSettings& settings);
 // Writes the 648 bytes of a profile. A path that is not "profiles\<name>.pro" with a usable name is refused and
 // logged as a failed save.
 bool SaveProfileFile(const char* path, const sProfile& profile);
+// True when a usable "profiles\<name>.pro" path names a file that opens for reading.
+bool ProfileFileExists(const char* path);

@@ -14,12 +14,14 @@
 const u32 cMenuSceneDriver::Events[] = {EV_INPUT_KEY_DOWN,        EV_INPUT_KEY_UP,        EV_MENU_DOUBLE_CLICK,
                                         EV_MENU_ELEMENT_CHANGED,  EV_MENU_TIMER,          EV_NET_LOGIN_ACCEPTED,
                                         EV_NET_DEDICATED_ACCEPTED, EV_SESSION_GAMEPLAY_LOADED,
-                                        EV_SESSION_WORLD_READY,   EV_MENU_RETURN,         EV_NET_RESTART};
+                                        EV_SESSION_WORLD_READY,   EV_MENU_RETURN,         EV_NET_RESTART,
+                                        EV_NET_SERVER_FOUND,      EV_NET_DISCONNECTED,    EV_NET_SERVER_SHUTDOWN};
 const int cMenuSceneDriver::EventCount = sizeof Events / sizeof Events[0];
 
 namespace {
 bool MenuIsActive() { return MenuActive != 0; }
 constexpr s32 LEVEL_CHANGE = -1;
+constexpr int MENU_TIMER_SLOT = 7;
 }  // namespace
 
 cMenuSceneDriver::~cMenuSceneDriver() {
@@ -37,6 +39,8 @@ bool cMenuSceneDriver::HandleEvent(const sEvent& event) {
       menu->Init("MenuDatas\\menu.dat");
       menu->AfterInit();
       MenuActive = 1;
+      cGameEngine::InitTimer(MENU_TIMER_SLOT, EV_MENU_TIMER);
+      if (CommandLineSession) menu->StartFromCommandLine();
       cSoundEffects::IsMenuActive = MenuIsActive;
       return true;
     case EV_SYS_DONE:
@@ -98,8 +102,23 @@ bool cMenuSceneDriver::HandleEvent(const sEvent& event) {
       menu->CloseLoadingScreen();
       return true;
     case EV_NET_RESTART:
-      if (reinterpret_cast<intptr_t>(event.data) != LEVEL_CHANGE) return false;
-      menu->OnLevelChange();
+      if (reinterpret_cast<intptr_t>(event.data) == LEVEL_CHANGE) {
+        menu->OnLevelChange();
+        return true;
+      }
+      menu->OnSessionEnded();
+      menu->RestoreNetworkOptions();
+      return true;
+    case EV_NET_SERVER_SHUTDOWN:
+      menu->OnServerStopped();
+      menu->RestoreNetworkOptions();
+      return true;
+    case EV_NET_DISCONNECTED:
+      menu->OnDisconnected();
+      menu->ShowDisconnectReason(s32(reinterpret_cast<intptr_t>(event.data)));
+      return true;
+    case EV_NET_SERVER_FOUND:
+      menu->AddServerRow(static_cast<const char*>(event.data));
       return true;
     default:
       return false;

@@ -8,6 +8,7 @@
 #include "gui/KeyNameBox.h"
 #include "gui/MenuElementFactory.h"
 #include "gui/MenuFlags.h"
+#include "kernel/GameEngine.h"
 #include "kernel/TextField.h"
 #include "platform/input/DirectInput.h"
 #include "tests/gui/GuiFixture.h"
@@ -43,11 +44,15 @@ class KeyNameBoxTest : public testing::Test {
  protected:
   void SetUp() override {
     platform::UseManualClock(5000);
+    cGameEngine::SimulatedTime = 5000;  // the refusals are stamped in simulated time, as the menu reads them
     cKeyNameBox::ClearKeyMaps();
     KeyConflictTime = KeyReservedTime = 0;
     SwallowNextKeyUp = 0;
   }
-  void TearDown() override { platform::UseSystemClock(); }
+  void TearDown() override {
+    cGameEngine::SimulatedTime = 0;
+    platform::UseSystemClock();
+  }
 };
 
 TEST_F(KeyNameBoxTest, PermissionTable) {

@@ -66,7 +66,10 @@ class cFrontEndTest : public cSoundManagerTest {
   static void Subscriber(sEvent* event) {
     if (event->id != EV_SYS_INIT) return;
     for (u32 id : {EV_SFX_MASTER_VOLUME, EV_SFX_MUSIC_VOLUME, EV_SFX_EFFECT_VOLUME, EV_SFX_EAX, EV_MENU_ENTER,
-                   EV_MENU_START_GAME, EV_MENU_LOADING_SCREEN, EV_MENU_RETURN, EV_NET_STOP, EV_NET_LOGOUT})
+                   EV_MENU_START_GAME, EV_MENU_LOADING_SCREEN, EV_MENU_RETURN, EV_NET_STOP, EV_NET_LOGOUT,
+                   EV_MENU_LEAVE, EV_MENU_CLICK, EV_NET_START_SESSION, EV_NET_SET_USER_INFO, EV_NET_LOGIN,
+                   EV_NET_DEDICATED_LOGIN, EV_NET_SEARCH_LAN, EV_NET_SEARCH_INTERNET, EV_NET_CLOSE_SESSION,
+                   EV_MENU_CONTROLS_APPLIED, EV_MENU_OPTIONS_APPLIED, EV_MENU_VIDEO_APPLIED, EV_MENU_SOUND_APPLIED})
       cGameEngine::SubscribeToEvent(id);
   }
   // The events posted since the last call, in order.
