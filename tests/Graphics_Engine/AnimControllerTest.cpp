@@ -288,6 +288,8 @@ TEST_F(AnimControllerTest, NotifiesInTheWindow) {
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->kind, 1);
   EXPECT_EQ(h->frame, 3);
+  At(1260);  // still on frame 3, where the last update stopped: not reported again
+  EXPECT_EQ(ctrl.GetNotifies(), nullptr);
 
   ctrl.SetAnim(1, MANY, ANIM_PLAY_LOOP);
   ctrl.SetChannelMode(1, ANIM_PLAY_LOOP, 0.0f);
