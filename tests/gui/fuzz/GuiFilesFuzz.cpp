@@ -1,6 +1,7 @@
 // The menu's small data files from arbitrary text: the same bytes are read as language texts, a hit mask (then
 // tested at points inside and outside it), a glyph font table and a pop-up menu file.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 
 #include "gui/Label.h"
@@ -8,11 +9,20 @@
 #include "gui/Mask.h"
 #include "gui/MenuDescs.h"
 #include "gui/PopUpMenu.h"
+#include "kernel/Function.h"
 #include "kernel/TextField.h"
 #include "tests/common/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   test::StartFuzzTarget();
+  // The pop-up's pieces load the menu's curves by name.
+  std::filesystem::create_directories("fv/menu");
+  cFunction line;
+  const float samples[] = {0, 1};
+  if (line.Set(samples, 2, 0, 1, 0, 1)) {
+    line.Save("fv/menu/flash.fv");
+    line.Save("fv/menu/slide.fv");
+  }
   return 0;
 }
 

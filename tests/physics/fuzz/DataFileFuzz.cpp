@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   test::WriteFuzzInput("fuzz.dat", data, size);
   test::RunToFatal([] {
-    cPhCar car(1);
+    cPhCar car;
     car.CreateWheels(4);
     car.ReadCarData("fuzz.dat");
     car.ReadDrivetrain("fuzz.dat");
