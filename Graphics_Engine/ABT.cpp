@@ -401,15 +401,7 @@ void cABT::Draw() {
   if (shaders) {
     render->UseVertexShader(true);
     render->SetVertexShader(vertexShader);
-    cMatrix world, view, projection;
-    render->GetWorldMatrix(&world);
-    render->GetViewMatrix(&view);
-    render->GetProjMatrix(&projection);
-    cMatrix wvp = world;
-    wvp.Concat(view);
-    wvp.Concat(projection);
-    wvp.Transpose();
-    render->SetVertexShaderConstant(0, wvp.m, 4);
+    render->SetWorldViewProjectionConstants();
     const float c5[4] = {512.0f, 16.0f, 0.0f, 255.01f};
     render->SetVertexShaderConstant(5, c5, 1);
     const float start = render->GetFogStart(), end = render->GetFogEnd();

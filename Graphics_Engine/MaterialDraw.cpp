@@ -273,95 +273,12 @@ void cRender::ShowIndexedPrimitive(const cShaderData* d, int type, int startInde
       break;
     case MATERIAL_DIFFUSE:
     case MATERIAL_DIFFUSE_UVANIM:
-    case MATERIAL_DIFFUSE_SPECULAR: {
-      MaterialTexture(0, d->baseTexture);
-      d3dDevice->SetTexture(1, nullptr);
-      RS(D3DRS_ALPHABLENDENABLE, FALSE);
-      const bool specular = d->type == MATERIAL_DIFFUSE_SPECULAR;
-      if (specular) {
-        AlphaTest(false, 0);
-        RS(D3DRS_LOCALVIEWER, TRUE);
-      } else {
-        AlphaTest(true, ALPHA_REF_120);
-      }
-      RS(D3DRS_LIGHTING, TRUE);
-      ColorOp(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
-      AlphaOp(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT);
-      TSS(0, D3DTSS_TEXCOORDINDEX, DWORD(d->baseSet));
-      UvTransform(0);
-      if (specular) {
-        // current + (1 - current) x specular
-        TSS(1, D3DTSS_COLOROP, D3DTOP_MULTIPLYADD);
-        TSS(1, D3DTSS_COLORARG0, D3DTA_CURRENT);
-        TSS(1, D3DTSS_COLORARG1, D3DTA_CURRENT | D3DTA_COMPLEMENT);
-        TSS(1, D3DTSS_COLORARG2, D3DTA_SPECULAR);
-        AlphaOp(1, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_DIFFUSE);
-        StageOff(2);
-      } else {
-        StageOff(1);
-      }
-      if (d->type == MATERIAL_DIFFUSE_UVANIM) {
-        cMatrix uv;
-        uv.Ident();
-        uv.m[8] = d->uOffset;
-        uv.m[9] = d->vOffset;
-        const D3DMATRIX m = AsD3D(uv);
-        d3dDevice->SetTransform(D3DTS_TEXTURE0, &m);
-      }
-      draw();
-      RS(D3DRS_LIGHTING, FALSE);
-      if (specular) RS(D3DRS_LOCALVIEWER, FALSE);
-      if (d->type == MATERIAL_DIFFUSE_UVANIM) {
-        cMatrix identity;
-        identity.Ident();
-        const D3DMATRIX m = AsD3D(identity);
-        d3dDevice->SetTransform(D3DTS_TEXTURE0, &m);
-      }
+    case MATERIAL_DIFFUSE_SPECULAR:
+      IndexedDiffuse(d, draw);
       break;
-    }
-    case MATERIAL_LIGHTMAP: {
-      RS(D3DRS_ALPHABLENDENABLE, FALSE);
-      AlphaTest(true, ALPHA_REF_120);
-      // Without its pixel shader (the display found none) the level takes the texture stages: a draw with no pixel
-      // shader would otherwise run on whatever stage operations were left by what drew before.
-      const bool detail = detailTexture && *detailTexture && detailLightmapShader;
-      const DWORD pixelShader = detail ? detailLightmapShader : lightmapShader;
-      if (cShaderManager::GetPixelShaderVersion() < 1.1f - 1e-4f || !pixelShader) {
-        const bool third = d3dCaps.MaxSimultaneousTextures > 2;
-        MaterialTexture(0, d->baseTexture);
-        MaterialTexture(1, d->lightmapTexture);
-        ColorOp(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-        AlphaOp(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-        ColorOp(1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
-        AlphaOp(1, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_TEXTURE);
-        if (third) {
-          // current + current x (1 - lightmap)
-          MaterialTexture(2, d->lightmapTexture);
-          TSS(2, D3DTSS_COLOROP, D3DTOP_MULTIPLYADD);
-          TSS(2, D3DTSS_COLORARG0, D3DTA_CURRENT);
-          TSS(2, D3DTSS_COLORARG1, D3DTA_CURRENT);
-          TSS(2, D3DTSS_COLORARG2, D3DTA_TEXTURE | D3DTA_COMPLEMENT);
-          AlphaOp(2, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_TEXTURE);
-          TSS(2, D3DTSS_TEXCOORDINDEX, DWORD(d->lightmapSet));
-          TSS(2, D3DTSS_TEXTURETRANSFORMFLAGS, UV_COUNT2);
-        }
-        TSS(0, D3DTSS_TEXCOORDINDEX, DWORD(d->baseSet));
-        TSS(1, D3DTSS_TEXCOORDINDEX, DWORD(d->lightmapSet));
-        TSS(0, D3DTSS_TEXTURETRANSFORMFLAGS, UV_COUNT2);
-        TSS(1, D3DTSS_TEXTURETRANSFORMFLAGS, UV_COUNT2);
-        draw();
-        if (third) StageOff(2);
-      } else {
-        MaterialTexture(0, d->baseTexture);
-        MaterialTexture(1, d->lightmapTexture);
-        MaterialTexture(2, d->detailTexture);
-        for (int stage = 0; stage < 3; ++stage) TSS(stage, D3DTSS_TEXTURETRANSFORMFLAGS, 0);
-        d3dDevice->SetPixelShader(pixelShader);
-        draw();
-        d3dDevice->SetPixelShader(0);
-      }
+    case MATERIAL_LIGHTMAP:
+      IndexedLightmap(d, draw);
       break;
-    }
     case MATERIAL_SOUND:
       IndexedBaseStart(d);
       RS(D3DRS_TEXTUREFACTOR, d->color);
@@ -394,40 +311,135 @@ void cRender::ShowIndexedPrimitive(const cShaderData* d, int type, int startInde
     case MATERIAL_GLOW:
     case MATERIAL_TRANSPARENT:
     case MATERIAL_ADD:
-    case MATERIAL_HALO: {
-      RS(D3DRS_ZENABLE, TRUE);
-      RS(D3DRS_ZWRITEENABLE, FALSE);
-      if (d->type == MATERIAL_HALO) {
-        AlphaTest(true, 0);
-        RS(D3DRS_TEXTUREFACTOR, 0x01010101);
-        ColorOp(0, D3DTOP_DOTPRODUCT3, D3DTA_SPECULAR, D3DTA_SPECULAR);
-        AlphaOp(0, D3DTOP_DOTPRODUCT3, D3DTA_SPECULAR, D3DTA_SPECULAR);
-        ColorOp(1, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_CURRENT);
-        AlphaOp(1, D3DTOP_ADDSMOOTH, D3DTA_CURRENT, D3DTA_CURRENT);
-        ColorOp(2, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_TFACTOR);
-        AlphaOp(2, D3DTOP_ADD, D3DTA_CURRENT, D3DTA_TFACTOR);
-        TSS(0, D3DTSS_TEXCOORDINDEX, 0);
-        UvTransform(0);
-        StageOff(3);
-      } else {
-        ModulateRecipe(d, 0);
-        if (d->type == MATERIAL_ADD) AlphaOp(0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_TEXTURE);
-      }
-      RS(D3DRS_FOGENABLE, FALSE);
-      if (d->type == MATERIAL_GLOW) Blend(D3DBLEND_SRCALPHA, D3DBLEND_ONE);
-      if (d->type == MATERIAL_TRANSPARENT) Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
-      if (d->type == MATERIAL_ADD) Blend(D3DBLEND_ONE, D3DBLEND_ONE);
-      if (d->type == MATERIAL_HALO) Blend(D3DBLEND_INVSRCALPHA, D3DBLEND_ONE);
-      draw();
-      RS(D3DRS_ALPHABLENDENABLE, FALSE);
-      RS(D3DRS_ZWRITEENABLE, TRUE);
-      RS(D3DRS_ZENABLE, TRUE);
-      RS(D3DRS_FOGENABLE, TRUE);
+    case MATERIAL_HALO:
+      IndexedBlended(d, draw);
       break;
-    }
     default:
       break;  // counted, not drawn
   }
+}
+
+// The lit diffuse family: alpha-tested (or, with specular, blended towards the specular colour), the animated
+// one moving its coordinates for the draw.
+void cRender::IndexedDiffuse(const cShaderData* d, const tDraw& draw) {
+  MaterialTexture(0, d->baseTexture);
+  d3dDevice->SetTexture(1, nullptr);
+  RS(D3DRS_ALPHABLENDENABLE, FALSE);
+  const bool specular = d->type == MATERIAL_DIFFUSE_SPECULAR;
+  if (specular) {
+    AlphaTest(false, 0);
+    RS(D3DRS_LOCALVIEWER, TRUE);
+  } else {
+    AlphaTest(true, ALPHA_REF_120);
+  }
+  RS(D3DRS_LIGHTING, TRUE);
+  ColorOp(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
+  AlphaOp(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT);
+  TSS(0, D3DTSS_TEXCOORDINDEX, DWORD(d->baseSet));
+  UvTransform(0);
+  if (specular) {
+    // current + (1 - current) x specular
+    TSS(1, D3DTSS_COLOROP, D3DTOP_MULTIPLYADD);
+    TSS(1, D3DTSS_COLORARG0, D3DTA_CURRENT);
+    TSS(1, D3DTSS_COLORARG1, D3DTA_CURRENT | D3DTA_COMPLEMENT);
+    TSS(1, D3DTSS_COLORARG2, D3DTA_SPECULAR);
+    AlphaOp(1, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_DIFFUSE);
+    StageOff(2);
+  } else {
+    StageOff(1);
+  }
+  if (d->type == MATERIAL_DIFFUSE_UVANIM) {
+    cMatrix uv;
+    uv.Ident();
+    uv.m[8] = d->uOffset;
+    uv.m[9] = d->vOffset;
+    const D3DMATRIX m = AsD3D(uv);
+    d3dDevice->SetTransform(D3DTS_TEXTURE0, &m);
+  }
+  draw();
+  RS(D3DRS_LIGHTING, FALSE);
+  if (specular) RS(D3DRS_LOCALVIEWER, FALSE);
+  if (d->type == MATERIAL_DIFFUSE_UVANIM) {
+    cMatrix identity;
+    identity.Ident();
+    const D3DMATRIX m = AsD3D(identity);
+    d3dDevice->SetTransform(D3DTS_TEXTURE0, &m);
+  }
+}
+
+void cRender::IndexedLightmap(const cShaderData* d, const tDraw& draw) {
+  RS(D3DRS_ALPHABLENDENABLE, FALSE);
+  AlphaTest(true, ALPHA_REF_120);
+  // Without its pixel shader (the display found none) the level takes the texture stages: a draw with no pixel
+  // shader would otherwise run on whatever stage operations were left by what drew before.
+  const bool detail = detailTexture && *detailTexture && detailLightmapShader;
+  const DWORD pixelShader = detail ? detailLightmapShader : lightmapShader;
+  if (cShaderManager::GetPixelShaderVersion() < 1.1f - 1e-4f || !pixelShader) {
+    const bool third = d3dCaps.MaxSimultaneousTextures > 2;
+    MaterialTexture(0, d->baseTexture);
+    MaterialTexture(1, d->lightmapTexture);
+    ColorOp(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+    AlphaOp(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+    ColorOp(1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
+    AlphaOp(1, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_TEXTURE);
+    if (third) {
+      // current + current x (1 - lightmap)
+      MaterialTexture(2, d->lightmapTexture);
+      TSS(2, D3DTSS_COLOROP, D3DTOP_MULTIPLYADD);
+      TSS(2, D3DTSS_COLORARG0, D3DTA_CURRENT);
+      TSS(2, D3DTSS_COLORARG1, D3DTA_CURRENT);
+      TSS(2, D3DTSS_COLORARG2, D3DTA_TEXTURE | D3DTA_COMPLEMENT);
+      AlphaOp(2, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_TEXTURE);
+      TSS(2, D3DTSS_TEXCOORDINDEX, DWORD(d->lightmapSet));
+      TSS(2, D3DTSS_TEXTURETRANSFORMFLAGS, UV_COUNT2);
+    }
+    TSS(0, D3DTSS_TEXCOORDINDEX, DWORD(d->baseSet));
+    TSS(1, D3DTSS_TEXCOORDINDEX, DWORD(d->lightmapSet));
+    TSS(0, D3DTSS_TEXTURETRANSFORMFLAGS, UV_COUNT2);
+    TSS(1, D3DTSS_TEXTURETRANSFORMFLAGS, UV_COUNT2);
+    draw();
+    if (third) StageOff(2);
+  } else {
+    MaterialTexture(0, d->baseTexture);
+    MaterialTexture(1, d->lightmapTexture);
+    MaterialTexture(2, d->detailTexture);
+    for (int stage = 0; stage < 3; ++stage) TSS(stage, D3DTSS_TEXTURETRANSFORMFLAGS, 0);
+    d3dDevice->SetPixelShader(pixelShader);
+    draw();
+    d3dDevice->SetPixelShader(0);
+  }
+}
+
+// The see-through family: no depth writes or fog, each with its blend (the halo lit by its specular colour).
+void cRender::IndexedBlended(const cShaderData* d, const tDraw& draw) {
+  RS(D3DRS_ZENABLE, TRUE);
+  RS(D3DRS_ZWRITEENABLE, FALSE);
+  if (d->type == MATERIAL_HALO) {
+    AlphaTest(true, 0);
+    RS(D3DRS_TEXTUREFACTOR, 0x01010101);
+    ColorOp(0, D3DTOP_DOTPRODUCT3, D3DTA_SPECULAR, D3DTA_SPECULAR);
+    AlphaOp(0, D3DTOP_DOTPRODUCT3, D3DTA_SPECULAR, D3DTA_SPECULAR);
+    ColorOp(1, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_CURRENT);
+    AlphaOp(1, D3DTOP_ADDSMOOTH, D3DTA_CURRENT, D3DTA_CURRENT);
+    ColorOp(2, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_TFACTOR);
+    AlphaOp(2, D3DTOP_ADD, D3DTA_CURRENT, D3DTA_TFACTOR);
+    TSS(0, D3DTSS_TEXCOORDINDEX, 0);
+    UvTransform(0);
+    StageOff(3);
+  } else {
+    ModulateRecipe(d, 0);
+    if (d->type == MATERIAL_ADD) AlphaOp(0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_TEXTURE);
+  }
+  RS(D3DRS_FOGENABLE, FALSE);
+  if (d->type == MATERIAL_GLOW) Blend(D3DBLEND_SRCALPHA, D3DBLEND_ONE);
+  if (d->type == MATERIAL_TRANSPARENT) Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+  if (d->type == MATERIAL_ADD) Blend(D3DBLEND_ONE, D3DBLEND_ONE);
+  if (d->type == MATERIAL_HALO) Blend(D3DBLEND_INVSRCALPHA, D3DBLEND_ONE);
+  draw();
+  RS(D3DRS_ALPHABLENDENABLE, FALSE);
+  RS(D3DRS_ZWRITEENABLE, TRUE);
+  RS(D3DRS_ZENABLE, TRUE);
+  RS(D3DRS_FOGENABLE, TRUE);
 }
 
 void cRender::ShowPrimitiveUM(const cShaderData* d, int type, u32 format, const void* vertices, int stride,

@@ -346,15 +346,7 @@ bool cPrimitive::CreatePhysicsRepresentation() {
 
 void cPrimitive::SetDrawConstants() {
   cRender* render = cRender::TempRender;
-  cMatrix world, view, projection;
-  render->GetWorldMatrix(&world);
-  render->GetViewMatrix(&view);
-  render->GetProjMatrix(&projection);
-  cMatrix wvp = world;
-  wvp.Concat(view);
-  wvp.Concat(projection);
-  wvp.Transpose();
-  render->SetVertexShaderConstant(0, wvp.m, 4);
+  const cMatrix world = render->SetWorldViewProjectionConstants();
   const float c4[4] = {1.0f, 10.0f, 0.0f, 255.01f};
   render->SetVertexShaderConstant(4, c4, 1);
   const cVector light = ToObject(render->GetSpecularLight().direction, world);

@@ -4,6 +4,7 @@
 // device and the window come with InitDisplay.
 #pragma once
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 
 #include "Graphics_Engine/IBufferManager.h"
@@ -243,6 +244,9 @@ class cRender {
   void SetVertexShader(DWORD handle);
   DWORD GetCurrentVertexShader() const { return currentVertexShader; }
   void SetVertexShaderConstant(int first, const void* data, int count);
+  // The transposed world x view x projection into constants 0-3, as the game's vertex shaders take it; returns the
+  // world matrix it used.
+  cMatrix SetWorldViewProjectionConstants();
   void SetPixelShaderConstant(int first, const void* data, int count);
   void SetPixelShader(DWORD handle);
   DWORD LoadVertexShader(u32 vertexFormat, const char* name);
@@ -356,6 +360,10 @@ class cRender {
   void MaterialTexture(int stage, const sTexture* texture);
   void BaseCoordinates(const cShaderData* d);
   void IndexedBaseStart(const cShaderData* d);
+  using tDraw = std::function<void()>;
+  void IndexedDiffuse(const cShaderData* d, const tDraw& draw);
+  void IndexedLightmap(const cShaderData* d, const tDraw& draw);
+  void IndexedBlended(const cShaderData* d, const tDraw& draw);
   void BaseRecipe(const cShaderData* d);
   void LightmapRecipe(const cShaderData* d);
   void ModulateRecipe(const cShaderData* d, int coordinateSet);

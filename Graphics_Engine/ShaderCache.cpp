@@ -188,6 +188,15 @@ void cRender::SetVertexShader(DWORD handle) {
   if (d3dDevice) d3dDevice->SetVertexShader(handle);
 }
 
+cMatrix cRender::SetWorldViewProjectionConstants() {
+  cMatrix wvp = world;
+  wvp.Concat(view);
+  wvp.Concat(projection);
+  wvp.Transpose();
+  SetVertexShaderConstant(0, wvp.m, 4);
+  return world;
+}
+
 void cRender::SetVertexShaderConstant(int first, const void* data, int count) {
   if (d3dDevice && first >= 0 && count >= 0) d3dDevice->SetVertexShaderConstant(DWORD(first), data, DWORD(count));
 }

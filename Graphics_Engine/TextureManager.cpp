@@ -181,27 +181,32 @@ void cTextureManager::LoadMaterial(sTexture* texture) {
   if (texture->name.size() < 4) return;
   const std::string name = texture->name.substr(0, texture->name.size() - 4) + ".mat";
   if (!GameFileExists(name.c_str())) return;
+  D3DMATERIAL8 read{};
+  if (ReadMaterialFile(name.c_str(), &read)) texture->material = new D3DMATERIAL8(read);
+}
+
+bool cTextureManager::ReadMaterialFile(const char* name, D3DMATERIAL8* out) {
   cFileParser parser;
   parser.Init(64);
-  if (!parser.ParseFile(name.c_str())) return;
+  if (!parser.ParseFile(name)) return false;
   float v[3];
   for (float& value : v) {
     if (!parser.GetToken(true)) {
-      logWrite("***\t%s: three numbers expected, the texture gets no material.", name.c_str());
-      return;
+      logWrite("***\t%s: three numbers expected, the texture gets no material.", name);
+      return false;
     }
     value = parser.GetTokenAsFloat();
     if (!std::isfinite(value)) {
-      logWrite("***\t%s: not a finite number, the texture gets no material.", name.c_str());
-      return;
+      logWrite("***\t%s: not a finite number, the texture gets no material.", name);
+      return false;
     }
   }
-  auto* m = new D3DMATERIAL8{};
-  m->Diffuse = D3DCOLORVALUE{v[0], v[0], v[0], 0.0f};
-  m->Ambient = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 0.0f};
-  m->Specular = D3DCOLORVALUE{v[1], v[1], v[1], 0.0f};
-  m->Power = v[2];
-  texture->material = m;
+  *out = D3DMATERIAL8{};
+  out->Diffuse = D3DCOLORVALUE{v[0], v[0], v[0], 0.0f};
+  out->Ambient = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 0.0f};
+  out->Specular = D3DCOLORVALUE{v[1], v[1], v[1], 0.0f};
+  out->Power = v[2];
+  return true;
 }
 
 bool cTextureManager::MakeVideo(sTexture* texture) {

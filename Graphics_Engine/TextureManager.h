@@ -100,6 +100,8 @@ class cTextureManager {
   // The smallest power of two above `value` when that is below 4096, else 256.
   static u32 SearchClosestSize(u32 value);
   static int BitCount(u32 value);
+  // A ".mat" file: diffuse, specular and power; false (and a log line) unless three finite numbers are read.
+  static bool ReadMaterialFile(const char* name, D3DMATERIAL8* out);
 
  private:
   sTexture* FindShared(const char* name);  // with one more reference

@@ -32,9 +32,7 @@ void cButton::Init(const sButtonDesc& d) {
   // Every height is divided by the state count, so fewer than one state counts as one.
   stateCount = d.stateCount < 1 ? 1 : d.stateCount;
   SetEvent(MENU_EVENT_NONE);
-  SetName(d.name);
-  SetGroup(d.group);
-  SetPosition(d.position.x, d.position.y, d.position.z);
+  InitCommon(d.name, d.group, d.layer, d.position);
   SetEnabled(d.enabled != 0);
   SetTooltipMonitor(d.tooltipMonitor);
   SetTooltip(d.tooltip);
@@ -42,9 +40,7 @@ void cButton::Init(const sButtonDesc& d) {
   width = d.width > -1 ? d.width : static_cast<float>(WholeTexels(d.texTopLeft.x, d.texBottomRight.x));
   height = d.height > -1 ? d.height
                          : static_cast<float>(WholeTexels(d.texTopLeft.y, d.texBottomRight.y) / stateCount);
-  SetTextureLimits(d.texTopLeft.x, d.texTopLeft.y, d.texTopLeft.z, d.texBottomRight.x, d.texBottomRight.y,
-                   d.texBottomRight.z);
-  SetLayer(d.layer);
+  SetTextureLimits(d.texTopLeft, d.texBottomRight);
   autoUp = d.autoUp;
   groupId = d.groupId;
   SetTabStop(true);

@@ -14,16 +14,12 @@ cFrame::cFrame() = default;
 cFrame::~cFrame() { Release(); }
 
 void cFrame::Init(const sFrameDesc& d) {
-  SetName(d.name);
-  SetGroup(d.group);
   SetVisible(d.visible != 0);
   SetOpacity(d.opacity);
-  SetLayer(d.layer);
-  SetPosition(d.position.x, d.position.y, d.position.z);
+  InitCommon(d.name, d.group, d.layer, d.position);
   SetHeight(d.height);
   SetWidth(d.width);
-  SetTextureLimits(d.texTopLeft.x, d.texTopLeft.y, d.texTopLeft.z, d.texBottomRight.x, d.texBottomRight.y,
-                   d.texBottomRight.z);
+  SetTextureLimits(d.texTopLeft, d.texBottomRight);
   float sx = 1, sy = 1;
   GetMenuScreenScale(800, 600, &sx, &sy);
   const float w = d.width, h = d.height;

@@ -20,19 +20,15 @@ int LinesASide(float span, float cell) {
 }  // namespace
 
 void cGrid::Init(const sGridDesc& d) {
-  SetLayer(d.layer);
-  SetPosition(d.position.x, d.position.y, d.position.z);
+  InitCommon(d.name, d.group, d.layer, d.position);
   SetSizeFactor(1, 1, 1);
-  SetGroup(d.group);
   width = d.width > -1 ? d.width : static_cast<float>(WholeTexels(d.texTopLeft.x, d.texBottomRight.x));
   height = d.height > -1 ? d.height : static_cast<float>(WholeTexels(d.texTopLeft.y, d.texBottomRight.y));
-  SetTextureLimits(d.texTopLeft.x, d.texTopLeft.y, d.texTopLeft.z, d.texBottomRight.x, d.texBottomRight.y,
-                   d.texBottomRight.z);
+  SetTextureLimits(d.texTopLeft, d.texBottomRight);
   SetEnabled(true);
   SetTabStop(false);
   SetVisible(d.visible != 0);
   color = d.color;
-  SetName(d.name);
   SetOpacity(d.opacity);
   fadeHigh = d.opacity;
   SetScale(1, 1, 1);

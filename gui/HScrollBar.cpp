@@ -20,10 +20,7 @@ int ClampToInt(long long v) { return v < INT_MIN ? INT_MIN : (v > INT_MAX ? INT_
 
 void cHScrollBar::Init(const sScrollBarDesc& d) {
   Release();
-  SetName(d.name);
-  SetGroup(d.group);
   SetVisible(d.visible != 0);
-  SetLayer(d.layer);
   SetEnabled(true);
   SetTooltipMonitor(d.tooltipMonitor);
   SetTooltip(d.tooltip);
@@ -32,7 +29,7 @@ void cHScrollBar::Init(const sScrollBarDesc& d) {
   minimum = d.minValue;
   offset = ClampToInt(static_cast<long long>(d.value) - minimum);
   buttonsUL = d.buttonsPos;
-  SetPosition(d.position.x, d.position.y, d.position.z);
+  InitCommon(d.name, d.group, d.layer, d.position);
   SetHeight(d.height);
   SetWidth(d.width);
   label = d.valueLabel;

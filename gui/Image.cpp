@@ -57,8 +57,7 @@ void cImage::UpdateTooltip(const cMenuObject& element, bool hover, s32* shown) {
 
 void cImage::Init(const sImageDesc& d) {
   event = 0;
-  SetLayer(d.layer);
-  SetPosition(d.position.x, d.position.y, d.position.z);
+  InitCommon(d.name, d.group, d.layer, d.position);
   SetOutPosition(d.outPosition.x, d.outPosition.y, d.outPosition.z);
   SetHomePosition(d.position.x, d.position.y, d.position.z);
   SetSizeFactor(1, 1, 1);
@@ -79,14 +78,11 @@ void cImage::Init(const sImageDesc& d) {
     height = static_cast<float>(WholeTexels(d.texTopLeft.y, d.texBottomRight.y));
     autoHeight = 1;
   }
-  SetTextureLimits(d.texTopLeft.x, d.texTopLeft.y, d.texTopLeft.z, d.texBottomRight.x, d.texBottomRight.y,
-                   d.texBottomRight.z);
+  SetTextureLimits(d.texTopLeft, d.texBottomRight);
   SetEnabled(true);
   SetTabStop(false);
   SetVisible(d.visible != 0);
   color = d.color;
-  SetName(d.name);
-  SetGroup(d.group);
   flashDelay = 0;
   flashPeriod = 0.7f;
   flash = d.flash;

@@ -22,12 +22,9 @@ cImageGrid::cImageGrid() = default;
 cImageGrid::~cImageGrid() { Release(); }
 
 void cImageGrid::Init(const sImageGridDesc& d) {
-  SetName(d.name);
-  SetGroup(d.group);
   SetVisible(d.visible != 0);
   SetEnabled(d.enabled != 0);
-  SetPosition(d.position.x, d.position.y, d.position.z);
-  SetLayer(d.layer);
+  InitCommon(d.name, d.group, d.layer, d.position);
   SetOpacity(255);
   yScroll = d.yScroll;
   SetParent(nullptr);

@@ -60,11 +60,10 @@ void cLabel::Init(const sLabelDesc& d) {
   page = d.page;
   grLayer = d.grLayer;
   groupId = d.groupId;
-  SetLayer(d.layer);
+  InitCommon(d.name, d.group, d.layer, d.position);
   SetEvent(MENU_EVENT_NONE);
   if (d.fontFile[0]) LoadFont(d.fontFile);
   spacing = d.spacing;
-  SetPosition(d.position.x, d.position.y, d.position.z);
   SetHomePosition(d.position.x, d.position.y, d.position.z);
   SetOutPosition(d.outPosition.x, d.outPosition.y, d.outPosition.z);
   SetHeight(d.height);
@@ -73,12 +72,9 @@ void cLabel::Init(const sLabelDesc& d) {
   SetTabStop(d.tabStop != 0);
   SetVisible(true);
   SetFocus(false);
-  SetName(d.name);
-  SetGroup(d.group);
   upcase = d.upCase;
   CopyTextField(charset, d.charset);
-  SetTextureLimits(d.texTopLeft.x, d.texTopLeft.y, d.texTopLeft.z, d.texBottomRight.x, d.texBottomRight.y,
-                   d.texBottomRight.z);
+  SetTextureLimits(d.texTopLeft, d.texBottomRight);
   SetOpacity(d.opacity);
   fadeHigh = d.opacity;
   fadeLow = d.opacityLow;

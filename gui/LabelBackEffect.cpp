@@ -13,10 +13,8 @@ cLabelBackEffect::~cLabelBackEffect() = default;
 
 void cLabelBackEffect::Init(const sLabelBackEffectDesc& d) {
   event = MENU_EVENT_NONE;
-  SetLayer(d.layer);
-  SetPosition(d.position.x, d.position.y, d.position.z);
-  SetTextureLimits(d.texTopLeft.x, d.texTopLeft.y, d.texTopLeft.z, d.texBottomRight.x, d.texBottomRight.y,
-                   d.texBottomRight.z);
+  InitCommon(d.name, d.group, d.layer, d.position);
+  SetTextureLimits(d.texTopLeft, d.texBottomRight);
   SetSizeFactor(1, 1, 1);
   width = d.width > -1 ? d.width : static_cast<float>(WholeTexels(d.texTopLeft.x, d.texBottomRight.x));
   height = d.height > -1 ? d.height : static_cast<float>(WholeTexels(d.texTopLeft.y, d.texBottomRight.y));
@@ -24,9 +22,7 @@ void cLabelBackEffect::Init(const sLabelBackEffectDesc& d) {
   SetTabStop(false);
   SetVisible(d.visible != 0);
   childColor = d.color;
-  SetName(d.name);
   CopyTextField(nameCopy, d.name);
-  SetGroup(d.group);
   SetScale(1, 1, 1);
   SetParent(nullptr);
   // The life step divides by the life time, and a fourth cutting pass would overrun the cell table.

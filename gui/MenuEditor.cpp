@@ -210,6 +210,13 @@ Desc& ForCopy(Desc& d, const char* base) {
   return d;
 }
 
+// A new element: a free name, the "NULL" group and the edited page.
+template <class Desc>
+Desc& ForNew(Desc& d, const char* base) {
+  CopyTextField(d.group, "NULL");
+  return ForCopy(d, base);
+}
+
 void Duplicate() {
   cMenuObject* e = Selected();
   if (!e) return;
@@ -279,8 +286,7 @@ void Insert(int command) {
   switch (command) {
     case IDM_INSERT_IMAGE: {
       sImageDesc d{};
-      FindFreeElementName("Image", d.name, sizeof d.name);
-      CopyTextField(d.group, "NULL");
+      ForNew(d, "Image");
       d.texBottomRight.Set(1, 1, 0);
       d.width = d.height = -1;
       d.opacity = 255;
@@ -290,25 +296,21 @@ void Insert(int command) {
       d.clipRect[1] = 50;
       d.clipRect[2] = 50;
       d.clipRect[3] = -50;
-      d.page = EditedMenuPage;
       made = EditedMenuPage->AddImage(d);
       break;
     }
     case IDM_INSERT_LAYER: {
       sLayerDesc d{};
-      FindFreeElementName("Layer", d.name, sizeof d.name);
-      CopyTextField(d.group, "NULL");
+      ForNew(d, "Layer");
       CopyTextField(d.texture, "NULL");
       CopyTextField(d.shader, "shaders\\menushaders\\halvo_pr_NoZ_Point.shd ");
       d.visible = 1;
-      d.page = EditedMenuPage;
       made = EditedMenuPage->AddLayer(d);
       break;
     }
     case IDM_INSERT_LABEL: {
       sLabelDesc d{};
-      FindFreeElementName("Label", d.name, sizeof d.name);
-      CopyTextField(d.group, "NULL");
+      ForNew(d, "Label");
       d.visible = d.enabled = d.autoUp = 1;
       d.height = 1.0f;
       d.size = 1.0f;
@@ -316,60 +318,49 @@ void Insert(int command) {
       d.opacity = 255;
       d.lengthLimit = 128;
       d.spaceChar = ' ';
-      d.page = EditedMenuPage;
       made = EditedMenuPage->AddLabel(d);
       break;
     }
     case IDM_INSERT_BUTTON: {
       sButtonDesc d{};
-      FindFreeElementName("Button", d.name, sizeof d.name);
-      CopyTextField(d.group, "NULL");
+      ForNew(d, "Button");
       d.texBottomRight.Set(1, 1, 0);
       d.width = d.height = -1;
       d.stateCount = 1;
       d.enabled = d.autoUp = 1;
       CopyTextField(d.mask, "<NONE>");
-      d.page = EditedMenuPage;
       made = EditedMenuPage->AddButton(d);
       break;
     }
     case IDM_INSERT_IMAGEGRID: {
       sImageGridDesc d{};
-      FindFreeElementName("ImageGrid", d.name, sizeof d.name);
-      CopyTextField(d.group, "NULL");
+      ForNew(d, "ImageGrid");
       d.visible = d.enabled = 1;
       d.color = 0xFFFFFF;
-      d.page = EditedMenuPage;
       made = EditedMenuPage->AddImageGrid(d);
       break;
     }
     case IDM_INSERT_LISTBOX: {
       sListBoxDesc d{};
-      FindFreeElementName("Listbox", d.name, sizeof d.name);
-      CopyTextField(d.group, "NULL");
+      ForNew(d, "Listbox");
       d.visible = d.enabled = 1;
-      d.page = EditedMenuPage;
       made = EditedMenuPage->AddListBox(d);
       break;
     }
     case IDM_INSERT_BOX: {
       sFrameDesc d{};
-      FindFreeElementName("Frame", d.name, sizeof d.name);
-      CopyTextField(d.group, "NULL");
+      ForNew(d, "Frame");
       d.width = d.height = 100;
       d.opacity = 255;
       d.color = 0xFFFFFF;
-      d.page = EditedMenuPage;
       made = cMenuElementFactory::Default().Create(EditedMenuPage, MENU_TYPE_FRAME, &d);
       break;
     }
     case IDM_INSERT_VSCROLLBAR: {
       sScrollBarDesc d{};
-      FindFreeElementName("ScrollBar", d.name, sizeof d.name);
-      CopyTextField(d.group, "NULL");
+      ForNew(d, "ScrollBar");
       d.visible = 1;
       d.opacity = 255;
-      d.page = EditedMenuPage;
       made = EditedMenuPage->AddScrollBar(d);
       break;
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -455,226 +456,274 @@ bool cMenuControll::ElementKeyword(sMenuLoadState& in, bool afterBrace) {
 namespace {
 
 // The record a block fills, and its resets at the block start.
+// The defaults each block type starts from; a record keeps what its type does not reset from the block before.
+struct sResetArgs {
+  cMenuControll& c;
+  int block;
+  cMenuPage* page;
+  sCheatDesc& cheat;
+  char* runningFile;
+  float* runningSpeed;
+};
+
+// The run most block types start with: the whole-texture rectangle, no parent, shown, in the default group.
+template <class tDesc>
+tDesc& ResetShown(tDesc& d) {
+  SetTexRect(&d.texTopLeft);
+  Clear(d.parentName);
+  d.visible = 1;
+  Group(d.group);
+  return d;
+}
+
+void* ResetLabel(const sResetArgs& a) {
+  sLabelDesc& d = a.c.labelDesc;
+  const bool labelKind = a.block <= 1;
+  Clear(d.caption);
+  SetTexRect(&d.texTopLeft);
+  Clear(d.fontFile);
+  d.position.Set(0, 0, 0);
+  d.outPosition.Set(0, 0, 0);
+  d.height = d.size = 1.0f;
+  d.spacing = 0;
+  d.tabStop = 0;
+  d.align = labelKind ? -1 : 0;
+  d.color = 0xFF58685C;
+  d.upCase = 0;
+  d.hiColor = 0x00FFFFFF;
+  Clear(d.parentName);
+  d.visible = 1;
+  d.boxLengthLimit = 0;
+  d.page = nullptr;
+  d.layer = d.grLayer = nullptr;
+  Group(d.group);
+  d.enabled = 1;
+  Clear(d.tooltip);
+  d.inMouseLength = 0;
+  d.tooltipMonitor = nullptr;
+  Clear(d.slideCurve);
+  d.opacity = 255;
+  d.opacityLow = 0;
+  if (labelKind) d.width = 0;
+  d.yScroll = nullptr;
+  Clear(d.charset);
+  d.autoUp = 1;
+  d.groupId = d.shadow = d.textXOffset = d.textYOffset = 0;
+  d.lengthLimit = 128;
+  d.spaceChar = ' ';
+  d.emptyStringAccepted = 0;
+  return &d;
+}
+
+void* ResetTextManager(const sResetArgs& a) {
+  sTextManagerDesc& d = a.c.textManagerDesc;
+  ResetShown(d);
+  d.width = 0;
+  d.align = 0;
+  d.layer = nullptr;
+  d.rows = 1;
+  d.rowsYOffset = 0.4f;
+  a.runningFile[0] = 0;
+  *a.runningSpeed = 100;
+  return &d;
+}
+
+void* ResetTextList(const sResetArgs& a) {
+  sTextListDesc& d = a.c.textListDesc;
+  ResetShown(d);
+  return &d;
+}
+
+void* ResetPopUpMenu(const sResetArgs& a) {
+  sPopUpMenuDesc& d = a.c.popUpMenuDesc;
+  SetTexRect(&d.texTopLeft);
+  Group(d.group);
+  d.visible = 1;
+  return &d;
+}
+
+void* ResetLabelBackEffect(const sResetArgs& a) {
+  sLabelBackEffectDesc& d = a.c.labelBackEffectDesc;
+  ResetShown(d);
+  d.width = d.height = -1;
+  d.color = 0x00FFFFFF;
+  d.cellLifeTime = 200;
+  d.iteration = 2;
+  return &d;
+}
+
+void* ResetImage(const sResetArgs& a) {
+  sImageDesc& d = a.c.imageDesc;
+  d = sImageDesc{};
+  SetTexRect(&d.texTopLeft);
+  d.width = d.height = -1;
+  d.opacity = 255;
+  d.visible = 1;
+  d.color = 0x00FFFFFF;
+  Group(d.group);
+  d.clipRect[0] = -50;
+  d.clipRect[1] = 50;
+  d.clipRect[2] = 50;
+  d.clipRect[3] = -50;
+  return &d;
+}
+
+void* ResetGrid(const sResetArgs& a) {
+  sGridDesc& d = a.c.gridDesc;
+  ResetShown(d);
+  d.width = d.height = -1;
+  d.color = 0x00FFFFFF;
+  return &d;
+}
+
+void* ResetButton(const sResetArgs& a) {
+  sButtonDesc& d = a.c.buttonDesc;
+  d = sButtonDesc{};
+  SetTexRect(&d.texTopLeft);
+  CopyTextField(d.mask, "<NONE>");
+  d.width = d.height = -1;
+  d.stateCount = d.enabled = d.autoUp = d.visible = 1;
+  Group(d.group);
+  return &d;
+}
+
+void* ResetMenuLap(const sResetArgs& a) {
+  sMenuLapDesc& d = a.c.menuLapDesc;
+  Clear(d.caption);
+  Clear(d.buttonTexture);
+  Clear(d.sliderTexture);
+  Clear(d.oSliderTexture);
+  CopyTextField(d.mask, "<NONE>");
+  d.tag = d.groupId = d.function = 0;
+  d.captionColor = 0xBF384436;
+  d.captionHiColor = 0;
+  d.height = 32;
+  d.width = 167;
+  Clear(d.parentName);
+  d.captionSize = 1.3f;
+  d.maxValue = 100;
+  d.step = 1;
+  CopyTextField(d.textureFile, "graphics\\menutextures\\font_armor.tga");
+  CopyTextField(d.fontFile, "graphics\\menutextures\\font_armor.fa");
+  d.captionHeight = 1.0f;
+  d.captionSpacing = 0;
+  d.captionYOffset = 1.7f;
+  d.lengthLimit = 0;
+  return &d;
+}
+
+void* ResetCounter(const sResetArgs& a) {
+  return &a.c.counterDesc;
+}
+
+void* ResetHPipe(const sResetArgs& a) {
+  return &a.c.hPipeDesc;
+}
+
+void* ResetProgressBar(const sResetArgs& a) {
+  sProgressBarDesc& d = a.c.progressBarDesc;
+  d.flash = 0;
+  Clear(d.parentName);
+  Group(d.group);
+  return &d;
+}
+
+void* ResetCheat(const sResetArgs& a) {
+  a.cheat = sCheatDesc{};
+  return &a.cheat;
+}
+
+void* ResetLayer(const sResetArgs& a) {
+  sLayerDesc& d = a.c.layerDesc;
+  Group(d.group);
+  d.page = a.page;
+  d.releasePass = 0;
+  return &d;
+}
+
+void* ResetScrollBar(const sResetArgs& a) {
+  sScrollBarDesc& d = a.c.scrollBarDesc;
+  d = sScrollBarDesc{};
+  d.opacity = 255;
+  d.visible = 1;
+  d.color = 0xFFFFFFFF;
+  Group(d.group);
+  d.area.Set(50, -50, 0);
+  return &d;
+}
+
+void* ResetImageGrid(const sResetArgs& a) {
+  sImageGridDesc& d = a.c.imageGridDesc;
+  d = sImageGridDesc{};
+  Group(d.group);
+  d.page = a.page;
+  d.visible = d.enabled = 1;
+  d.color = 0x00FFFFFF;
+  return &d;
+}
+
+void* ResetFrame(const sResetArgs& a) {
+  sFrameDesc& d = a.c.frameDesc;
+  ResetShown(d);
+  d.opacity = 255;
+  d.color = 0xFFFFFFFF;
+  return &d;
+}
+
+void* ResetObject(const sResetArgs& a) {
+  s3DObjectDesc& d = a.c.objectDesc;
+  d.position.Set(0, 0, 0);
+  d.scale.Set(1, 1, 1);
+  d.visible = 1;
+  d.angle.Set(0, 0, 0);
+  Group(d.group);
+  Clear(d.mesh);
+  Clear(d.shader);
+  return &d;
+}
+
+void* ResetListBox(const sResetArgs& a) {
+  sListBoxDesc& d = a.c.listBoxDesc;
+  d = sListBoxDesc{};
+  d.height = d.fontSize = 1.0f;
+  Group(d.group);
+  d.color = 0x00404040;
+  d.hiColor = 0xFFFFFFFF;
+  d.sortedColumn = -1;
+  d.visible = d.enabled = 1;
+  return &d;
+}
+
+// By block type; the last type (and any other number) is a list box.
+constexpr void* (*RESETS[])(const sResetArgs&) = {
+    ResetLabel,
+    ResetLabel,
+    ResetTextManager,
+    ResetTextManager,
+    ResetTextList,
+    ResetPopUpMenu,
+    ResetLabelBackEffect,
+    ResetImage,
+    ResetGrid,
+    ResetButton,
+    ResetLabel,
+    ResetLabel,
+    ResetMenuLap,
+    ResetCounter,
+    ResetHPipe,
+    ResetProgressBar,
+    ResetCheat,
+    ResetLayer,
+    ResetScrollBar,
+    ResetScrollBar,
+    ResetImageGrid,
+    ResetFrame,
+    ResetObject};
+
 void* ResetRecord(cMenuControll& c, int block, cMenuPage* page, sCheatDesc& cheat, char* runningFile,
                   float* runningSpeed) {
-  switch (block) {
-    case 0:
-    case 1:
-    case 10:
-    case 11: {
-      sLabelDesc& d = c.labelDesc;
-      const bool labelKind = block <= 1;
-      Clear(d.caption);
-      SetTexRect(&d.texTopLeft);
-      Clear(d.fontFile);
-      d.position.Set(0, 0, 0);
-      d.outPosition.Set(0, 0, 0);
-      d.height = d.size = 1.0f;
-      d.spacing = 0;
-      d.tabStop = 0;
-      d.align = labelKind ? -1 : 0;
-      d.color = 0xFF58685C;
-      d.upCase = 0;
-      d.hiColor = 0x00FFFFFF;
-      Clear(d.parentName);
-      d.visible = 1;
-      d.boxLengthLimit = 0;
-      d.page = nullptr;
-      d.layer = d.grLayer = nullptr;
-      Group(d.group);
-      d.enabled = 1;
-      Clear(d.tooltip);
-      d.inMouseLength = 0;
-      d.tooltipMonitor = nullptr;
-      Clear(d.slideCurve);
-      d.opacity = 255;
-      d.opacityLow = 0;
-      if (labelKind) d.width = 0;
-      d.yScroll = nullptr;
-      Clear(d.charset);
-      d.autoUp = 1;
-      d.groupId = d.shadow = d.textXOffset = d.textYOffset = 0;
-      d.lengthLimit = 128;
-      d.spaceChar = ' ';
-      d.emptyStringAccepted = 0;
-      return &d;
-    }
-    case 2:
-    case 3: {
-      sTextManagerDesc& d = c.textManagerDesc;
-      SetTexRect(&d.texTopLeft);
-      d.width = 0;
-      d.align = 0;
-      Clear(d.parentName);
-      d.visible = 1;
-      d.layer = nullptr;
-      Group(d.group);
-      d.rows = 1;
-      d.rowsYOffset = 0.4f;
-      runningFile[0] = 0;
-      *runningSpeed = 100;
-      return &d;
-    }
-    case 4: {
-      sTextListDesc& d = c.textListDesc;
-      SetTexRect(&d.texTopLeft);
-      Clear(d.parentName);
-      d.visible = 1;
-      Group(d.group);
-      return &d;
-    }
-    case 5: {
-      sPopUpMenuDesc& d = c.popUpMenuDesc;
-      SetTexRect(&d.texTopLeft);
-      Group(d.group);
-      d.visible = 1;
-      return &d;
-    }
-    case 6: {
-      sLabelBackEffectDesc& d = c.labelBackEffectDesc;
-      SetTexRect(&d.texTopLeft);
-      d.width = d.height = -1;
-      Clear(d.parentName);
-      d.visible = 1;
-      d.color = 0x00FFFFFF;
-      Group(d.group);
-      d.cellLifeTime = 200;
-      d.iteration = 2;
-      return &d;
-    }
-    case 7: {
-      sImageDesc& d = c.imageDesc;
-      d = sImageDesc{};
-      SetTexRect(&d.texTopLeft);
-      d.width = d.height = -1;
-      d.opacity = 255;
-      d.visible = 1;
-      d.color = 0x00FFFFFF;
-      Group(d.group);
-      d.clipRect[0] = -50;
-      d.clipRect[1] = 50;
-      d.clipRect[2] = 50;
-      d.clipRect[3] = -50;
-      return &d;
-    }
-    case 8: {
-      sGridDesc& d = c.gridDesc;
-      SetTexRect(&d.texTopLeft);
-      d.width = d.height = -1;
-      Clear(d.parentName);
-      d.visible = 1;
-      d.color = 0x00FFFFFF;
-      Group(d.group);
-      return &d;
-    }
-    case 9: {
-      sButtonDesc& d = c.buttonDesc;
-      d = sButtonDesc{};
-      SetTexRect(&d.texTopLeft);
-      CopyTextField(d.mask, "<NONE>");
-      d.width = d.height = -1;
-      d.stateCount = d.enabled = d.autoUp = d.visible = 1;
-      Group(d.group);
-      return &d;
-    }
-    case 12: {
-      sMenuLapDesc& d = c.menuLapDesc;
-      Clear(d.caption);
-      Clear(d.buttonTexture);
-      Clear(d.sliderTexture);
-      Clear(d.oSliderTexture);
-      CopyTextField(d.mask, "<NONE>");
-      d.tag = d.groupId = d.function = 0;
-      d.captionColor = 0xBF384436;
-      d.captionHiColor = 0;
-      d.height = 32;
-      d.width = 167;
-      Clear(d.parentName);
-      d.captionSize = 1.3f;
-      d.maxValue = 100;
-      d.step = 1;
-      CopyTextField(d.textureFile, "graphics\\menutextures\\font_armor.tga");
-      CopyTextField(d.fontFile, "graphics\\menutextures\\font_armor.fa");
-      d.captionHeight = 1.0f;
-      d.captionSpacing = 0;
-      d.captionYOffset = 1.7f;
-      d.lengthLimit = 0;
-      return &d;
-    }
-    case 13:
-      return &c.counterDesc;
-    case 14:
-      return &c.hPipeDesc;
-    case 15: {
-      sProgressBarDesc& d = c.progressBarDesc;
-      d.flash = 0;
-      Clear(d.parentName);
-      Group(d.group);
-      return &d;
-    }
-    case 16:
-      cheat = sCheatDesc{};
-      return &cheat;
-    case 17: {
-      sLayerDesc& d = c.layerDesc;
-      Group(d.group);
-      d.page = page;
-      d.releasePass = 0;
-      return &d;
-    }
-    case 18:
-    case 19: {
-      sScrollBarDesc& d = c.scrollBarDesc;
-      d = sScrollBarDesc{};
-      d.opacity = 255;
-      d.visible = 1;
-      d.color = 0xFFFFFFFF;
-      Group(d.group);
-      d.area.Set(50, -50, 0);
-      return &d;
-    }
-    case 20: {
-      sImageGridDesc& d = c.imageGridDesc;
-      d = sImageGridDesc{};
-      Group(d.group);
-      d.page = page;
-      d.visible = d.enabled = 1;
-      d.color = 0x00FFFFFF;
-      return &d;
-    }
-    case 21: {
-      sFrameDesc& d = c.frameDesc;
-      SetTexRect(&d.texTopLeft);
-      d.opacity = 255;
-      Clear(d.parentName);
-      d.visible = 1;
-      d.color = 0xFFFFFFFF;
-      Group(d.group);
-      return &d;
-    }
-    case 22: {
-      s3DObjectDesc& d = c.objectDesc;
-      d.position.Set(0, 0, 0);
-      d.scale.Set(1, 1, 1);
-      d.visible = 1;
-      d.angle.Set(0, 0, 0);
-      Group(d.group);
-      Clear(d.mesh);
-      Clear(d.shader);
-      return &d;
-    }
-    default: {
-      sListBoxDesc& d = c.listBoxDesc;
-      d = sListBoxDesc{};
-      d.height = d.fontSize = 1.0f;
-      Group(d.group);
-      d.color = 0x00404040;
-      d.hiColor = 0xFFFFFFFF;
-      d.sortedColumn = -1;
-      d.visible = d.enabled = 1;
-      return &d;
-    }
-  }
+  const sResetArgs args{c, block, page, cheat, runningFile, runningSpeed};
+  return block >= 0 && block < int(std::size(RESETS)) ? RESETS[block](args) : ResetListBox(args);
 }
 
 cMenuObject* FindElement(cMenuPage* page, const char* name) {

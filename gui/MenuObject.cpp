@@ -181,6 +181,14 @@ void cMenuObject::SetParent(cMenuObject* element) {
   OnParentChanged();
 }
 
+void cMenuObject::InitCommon(const char* nameText, const char* groupText, cMenuObject* layerElement,
+                             const cVector& at) {
+  SetName(nameText);
+  SetGroup(groupText);
+  SetLayer(layerElement);
+  SetPosition(at.x, at.y, at.z);
+}
+
 void cMenuObject::SetLayer(cMenuObject* element) {
   layer = element;
   OnLayerChanged();

@@ -156,6 +156,11 @@ class cMenuObject {
   void SetTextureTopLeft(float u, float v, float w);
   void SetTextureBottomRight(float u, float v, float w);
   void SetTextureLimits(float u0, float v0, float w0, float u1, float v1, float w1);
+  void SetTextureLimits(const cVector& topLeft, const cVector& bottomRight) {
+    SetTextureLimits(topLeft.x, topLeft.y, topLeft.z, bottomRight.x, bottomRight.y, bottomRight.z);
+  }
+  // What every element reads from its description alike: its name, group, layer and position.
+  void InitCommon(const char* nameText, const char* groupText, cMenuObject* layerElement, const cVector& at);
   const cVector& GetTextureTopLeft() const { return texTopLeft; }
   const cVector& GetTextureBottomRight() const { return texBottomRight; }
 

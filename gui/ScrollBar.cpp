@@ -16,8 +16,6 @@ int ClampPositions(int n) { return n < 0 ? 0 : (n > SCROLL_BAR_MAX_POSITIONS ? S
 
 void cScrollBar::Init(const sScrollBarDesc& d) {
   Release();
-  SetName(d.name);
-  SetGroup(d.group);
   SetVisible(d.visible != 0);
   opacityByte = 255;
   band[0] = d.area.x;
@@ -26,10 +24,9 @@ void cScrollBar::Init(const sScrollBarDesc& d) {
   captured = 0;
   positions = ClampPositions(d.maxValue);
   value = d.value;
-  SetPosition(d.position.x, d.position.y, d.position.z);
+  InitCommon(d.name, d.group, d.layer, d.position);
   SetHeight(d.height);
   SetWidth(d.width);
-  SetLayer(d.layer);
   label = d.valueLabel;
   SetTooltipMonitor(d.tooltipMonitor);
   SetTooltip(d.tooltip);

@@ -77,6 +77,11 @@ void logWriteStat(const char* format, ...) {
 
 void SetFatalErrorDisplayDone(void (*done)()) { DisplayDone = done; }
 
+void FatalErrorEnded() {
+  InFatal = false;
+  if (!FatalReserve) FatalReserve = std::malloc(FatalReserveBytes);
+}
+
 void FatalError(const char* text) {
   // Once only: a fatal error raised on the way out (no memory for the box, a fault in the display shutdown, a
   // teardown at exit) ends the process at once instead of nesting.

@@ -17,6 +17,10 @@ const char* logGetPath();
 // teardown still runs.
 [[noreturn]] void FatalError(const char* text);
 
+// For a process that lives on after a fatal error, its box hook having left FatalError (the fuzz targets): the
+// next fatal error is reported again, with the memory reserve given back.
+void FatalErrorEnded();
+
 // The renderer registers how a fatal error closes the display before the box is shown; null clears it.
 void SetFatalErrorDisplayDone(void (*done)());
 

@@ -237,10 +237,52 @@ void FixedStageCoordinates(const sDeviceState& state, unsigned stage, bool rhw, 
   st->projected = (flags & D3DTTFF_PROJECTED) != 0;
 }
 
-// Attribute locations follow the fixed registers of the vertex-shader model: 0 position, 3 normal, 4 point size,
-// 5 diffuse, 6 specular, 7+ texture coordinates.
-std::string FixedVertexSource(const sFixedKey& key) {
-  std::string s = "#version 330 core\n";
+namespace {
+
+// One light's share of the ambient, diffuse and specular sums (in the eye space of P, N and V).
+std::string FixedLightTerm(unsigned type, unsigned i) {
+  std::string s;
+  const std::string n = "[" + Number(int(i)) + "]";
+  s += "  {\n";
+  if (type == D3DLIGHT_DIRECTIONAL) {
+    s += "    vec3 L = -uLightDirection" + n + ".xyz;\n    float atten = 1.0;\n";
+  } else {
+    s += "    vec3 toLight = uLightPosition" + n +
+         ".xyz - P;\n"
+         "    float d = length(toLight);\n"
+         "    vec3 L = d > 0.0 ? toLight / d : vec3(0.0, 0.0, -1.0);\n"
+         "    vec4 k = uLightAttenuation" +
+         n +
+         ";\n"
+         "    float atten = d > k.x ? 0.0 : 1.0 / max(k.y + k.z * d + k.w * d * d, 1e-6);\n";
+    if (type == D3DLIGHT_SPOT)
+      s += "    float rho = dot(-L, uLightDirection" + n +
+           ".xyz);\n"
+           "    vec4 c = uLightSpot" +
+           n +
+           ";\n"
+           "    atten *= rho > c.x ? 1.0 : rho <= c.y ? 0.0 : pow(clamp((rho - c.y) / max(c.x - c.y, 1e-6), 0.0, "
+           "1.0), c.z);\n";
+  }
+  s += "    float NdotL = max(dot(N, L), 0.0);\n"
+       "    lightAmbient += atten * uLightAmbient" +
+       n +
+       ".rgb;\n"
+       "    lightDiffuse += atten * NdotL * uLightDiffuse" +
+       n + ".rgb;\n";
+  // The specular colour is lit even with SPECULARENABLE off: stages read it as an argument, and the state
+  // only decides whether it is added at the end.
+  s += "    if (NdotL > 0.0) {\n"
+       "      vec3 H = normalize(L + V);\n"
+       "      lightSpecular += atten * pow(max(dot(N, H), 1e-6), max(uMaterialPower, 0.0)) * uLightSpecular" +
+       n + ".rgb;\n    }\n";
+  s += "  }\n";
+  return s;
+}
+
+// Inputs, outputs and uniforms of the fixed-function vertex program. Attribute locations follow the fixed registers
+// of the vertex-shader model: 0 position, 3 normal, 4 point size, 5 diffuse, 6 specular, 7+ texture coordinates.
+void FixedVertexDeclarations(const sFixedKey& key, std::string& s) {
   s += "layout(location = 0) in vec4 aPosition;\n"
        "layout(location = 3) in vec3 aNormal;\n"
        "layout(location = 4) in float aPointSize;\n"
@@ -270,6 +312,10 @@ std::string FixedVertexSource(const sFixedKey& key) {
        "uniform mat4 uWorld;\n"
        "uniform vec4 uClipPlane[6];\n"
        "void main() {\n";
+}
+
+// The clip position, the eye-space position P and normal N, and the clip distances.
+void FixedVertexPosition(const sFixedKey& key, std::string& s) {
   if (key.rhw) {
     s += "  float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;\n"
          "  vec2 ndc = (aPosition.xy + 0.5 - uScreen.xy) * uScreen.zw - 1.0;\n"
@@ -294,6 +340,10 @@ std::string FixedVertexSource(const sFixedKey& key) {
   s += key.diffuse ? "  vec4 diffuse = aDiffuse;\n" : "  vec4 diffuse = vec4(1.0);\n";
   s += key.specular ? "  vec4 specular = aSpecular;\n" : "  vec4 specular = vec4(0.0);\n";
 
+}
+
+// The lit or passed-through diffuse and specular colours.
+void FixedVertexColours(const sFixedKey& key, std::string& s) {
   if (key.lighting) {
     s += std::string("  vec4 mDiffuse = ") + MaterialColour(key.diffuseSource, "uMaterial[0]") + ";\n" +
          "  vec4 mAmbient = " + MaterialColour(key.ambientSource, "uMaterial[1]") + ";\n" +
@@ -302,43 +352,7 @@ std::string FixedVertexSource(const sFixedKey& key) {
     s += key.localViewer ? "  vec3 V = length(P) > 0.0 ? -normalize(P) : vec3(0.0, 0.0, -1.0);\n"
                          : "  vec3 V = vec3(0.0, 0.0, -1.0);\n";
     s += "  vec3 lightAmbient = vec3(0.0), lightDiffuse = vec3(0.0), lightSpecular = vec3(0.0);\n";
-    for (unsigned i = 0; i < FixedMaxLights && key.light[i]; ++i) {
-      const std::string n = "[" + Number(int(i)) + "]";
-      s += "  {\n";
-      if (key.light[i] == D3DLIGHT_DIRECTIONAL) {
-        s += "    vec3 L = -uLightDirection" + n + ".xyz;\n    float atten = 1.0;\n";
-      } else {
-        s += "    vec3 toLight = uLightPosition" + n +
-             ".xyz - P;\n"
-             "    float d = length(toLight);\n"
-             "    vec3 L = d > 0.0 ? toLight / d : vec3(0.0, 0.0, -1.0);\n"
-             "    vec4 k = uLightAttenuation" +
-             n +
-             ";\n"
-             "    float atten = d > k.x ? 0.0 : 1.0 / max(k.y + k.z * d + k.w * d * d, 1e-6);\n";
-        if (key.light[i] == D3DLIGHT_SPOT)
-          s += "    float rho = dot(-L, uLightDirection" + n +
-               ".xyz);\n"
-               "    vec4 c = uLightSpot" +
-               n +
-               ";\n"
-               "    atten *= rho > c.x ? 1.0 : rho <= c.y ? 0.0 : pow(clamp((rho - c.y) / max(c.x - c.y, 1e-6), 0.0, "
-               "1.0), c.z);\n";
-      }
-      s += "    float NdotL = max(dot(N, L), 0.0);\n"
-           "    lightAmbient += atten * uLightAmbient" +
-           n +
-           ".rgb;\n"
-           "    lightDiffuse += atten * NdotL * uLightDiffuse" +
-           n + ".rgb;\n";
-      // The specular colour is lit even with SPECULARENABLE off: stages read it as an argument, and the state
-      // only decides whether it is added at the end.
-      s += "    if (NdotL > 0.0) {\n"
-           "      vec3 H = normalize(L + V);\n"
-           "      lightSpecular += atten * pow(max(dot(N, H), 1e-6), max(uMaterialPower, 0.0)) * uLightSpecular" +
-           n + ".rgb;\n    }\n";
-      s += "  }\n";
-    }
+    for (unsigned i = 0; i < FixedMaxLights && key.light[i]; ++i) s += FixedLightTerm(key.light[i], i);
     s += "  diffuse = vec4(mEmissive.rgb + mAmbient.rgb * (uAmbient.rgb + lightAmbient) + mDiffuse.rgb * "
          "lightDiffuse, mDiffuse.a);\n"
          "  specular = vec4(mSpecular.rgb * lightSpecular, specular.a);\n";
@@ -346,6 +360,9 @@ std::string FixedVertexSource(const sFixedKey& key) {
   }
   s += "  vDiffuse = clamp(diffuse, 0.0, 1.0);\n  vSpecular = clamp(specular, 0.0, 1.0);\n";
 
+}
+
+void FixedVertexFogAndPoints(const sFixedKey& key, std::string& s) {
   switch (key.fog) {
     case FixedFogVertex:
       s += std::string("  float fogDistance = ") + (key.rangeFog ? "length(P)" : "abs(P.z)") + ";\n";
@@ -370,6 +387,10 @@ std::string FixedVertexSource(const sFixedKey& key) {
     s += "  gl_PointSize = clamp(size, uPoint.y, uPoint.z);\n";
   }
 
+}
+
+// Each sampling stage's coordinates, with its transform.
+void FixedVertexStages(const sFixedKey& key, std::string& s) {
   bool reflection = false;
   for (int i = 0; i < key.stages; ++i) reflection |= key.stage[i].sampler && key.stage[i].coordSource == 3;
   if (reflection) {
@@ -398,6 +419,17 @@ std::string FixedVertexSource(const sFixedKey& key) {
     if (st.transform) coords = "uTexMatrix[" + Number(i) + "] * " + coords;
     s += "  vStage" + Number(i) + " = " + coords + ";\n";
   }
+}
+
+}  // namespace
+
+std::string FixedVertexSource(const sFixedKey& key) {
+  std::string s = "#version 330 core\n";
+  FixedVertexDeclarations(key, s);
+  FixedVertexPosition(key, s);
+  FixedVertexColours(key, s);
+  FixedVertexFogAndPoints(key, s);
+  FixedVertexStages(key, s);
   s += "}\n";
   return s;
 }

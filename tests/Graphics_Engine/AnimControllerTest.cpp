@@ -288,10 +288,18 @@ TEST_F(AnimControllerTest, NotifiesInTheWindow) {
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->kind, 1);
   EXPECT_EQ(h->frame, 3);
+  // Updates every 10 ms land on each frame: a notify is reported on reaching its frame, not again on leaving it.
+  std::vector<int> seen;
+  for (u32 t = 1260; t <= 2100; t += 10) {
+    At(t);
+    for (h = ctrl.GetNotifies(); h; h = h->next) seen.push_back(h->frame);
+  }
+  ASSERT_GE(seen.size(), 4u);
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_NE(seen[i], seen[i - 1]) << i;
 
   ctrl.SetAnim(1, MANY, ANIM_PLAY_LOOP);
   ctrl.SetChannelMode(1, ANIM_PLAY_LOOP, 0.0f);
-  At(1800);
+  At(2650);  // 550 ms of the second channel
   int n = 0;
   for (h = ctrl.GetNotifies(); h; h = h->next) ++n;
   EXPECT_EQ(n, 16);

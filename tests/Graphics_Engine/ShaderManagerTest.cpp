@@ -2,6 +2,8 @@
 // fatal paths, hostile files, the device-state caches, the single-pass shortcut, resets and the demo's effects.
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "Graphics_Engine/ShaderManager.h"
 #include "kernel/Crc32.h"
@@ -256,12 +258,18 @@ TEST_F(ShaderTest, CachesSendOnlyWhatChanged) {
   EXPECT_TRUE(Calls("SetRenderState").empty());
   EXPECT_TRUE(Calls("SetTexture").empty());
 
-  // The single-pass shortcut: started again with nothing bound, nothing is sent.
-  render->StartShader(a);
-  EXPECT_EQ(cShaderManager::NotBind, 1);
-  render->BindFloat(0, 1.0f);
-  render->StartShader(a);
-  EXPECT_EQ(cShaderManager::NotBind, 0);
+  // The single-pass shortcut: started again with nothing bound, nothing is sent; any bind in between breaks it.
+  const std::pair<const char*, std::function<void()>> binds[] = {
+      {"float", [&] { render->BindFloat(0, 1.0f); }},
+      {"texture", [&] { cShaderManager::BindTexture(0, texture); }},
+  };
+  for (const auto& [name, bind] : binds) {
+    render->StartShader(a);
+    EXPECT_EQ(cShaderManager::NotBind, 1) << name;
+    bind();
+    render->StartShader(a);
+    EXPECT_EQ(cShaderManager::NotBind, 0) << name;
+  }
 
   rec->calls.clear();
   render->SetLastFVF();  // makes the caches dirty

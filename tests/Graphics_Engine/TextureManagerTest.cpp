@@ -18,6 +18,13 @@ tBytes Tga(UINT w, UINT h) { return platform::image::Tga32(w, h, std::vector<uin
 tBytes Dds(UINT w, UINT h, UINT mips, bool cube = false) {
   return platform::image::WriteDdsArgb(w, h, mips, cube, [](int, int, UINT, UINT) { return 0xFF808080u; });
 }
+// A DXT1 chain of zero blocks: every level under 4 x 4 still takes one 8-byte block.
+tBytes Dxt1(UINT w, UINT h, UINT mips) {
+  tBytes file = platform::image::DdsHeader(w, h, mips, false, platform::image::Dxt(D3DFMT_DXT1));
+  for (UINT l = 0; l < mips; ++l, w = w > 1 ? w / 2 : 1, h = h > 1 ? h / 2 : 1)
+    file.resize(file.size() + size_t((w + 3) / 4) * ((h + 3) / 4) * 8);
+  return file;
+}
 
 class TextureTest : public RenderTest {
  protected:
@@ -126,6 +133,11 @@ TEST_F(TextureTest, BytesInUseReturnToTheStart) {
   ASSERT_TRUE(b && sky);
   EXPECT_EQ(sky->texture->GetType(), D3DRTYPE_CUBETEXTURE);
   EXPECT_EQ(sky->memorySize, 1024u + 256 + 64 + 16 + 4);  // the measured levels, not the file
+  // 16 x 16 and 8 x 8 in blocks; 4 x 4, 2 x 2 and 1 x 1 share one block's size and count once.
+  WriteBytes("dxt.dds", Dxt1(16, 16, 5));
+  sTexture* dxt = render->LoadTexture("dxt.dds", 0);
+  ASSERT_NE(dxt, nullptr);
+  EXPECT_EQ(dxt->memorySize, 128u + 32 + 8);
   sTexture* own = render->MakeRenderTexture("own", 64, 128, false, true);
   sTexture* none = render->MakeRenderTexture("none", 64, 64, false, false);
   sTexture* shared = render->MakeRenderTexture("shared", 64, 64, false, false, own);
@@ -143,7 +155,7 @@ TEST_F(TextureTest, BytesInUseReturnToTheStart) {
   EXPECT_LT(Textures().GetBytesInUse(), loaded);
   render->SetTextureSize(1.0f);
   EXPECT_EQ(Textures().GetBytesInUse(), loaded);
-  for (sTexture* t : {a, b, sky, own, none, shared, depth, cube}) render->ReleaseTexture(t);
+  for (sTexture* t : {a, b, sky, dxt, own, none, shared, depth, cube}) render->ReleaseTexture(t);
   EXPECT_EQ(Textures().GetBytesInUse(), start);
   EXPECT_EQ(Textures().First(), nullptr);
 }

@@ -183,12 +183,14 @@ TEST_F(GameRulesTest, VehicleFileOnFullAndClientLoads) {
 
 TEST_F(GameRulesTest, VehicleFileHostileValuesKeepTheirDefaults) {
   sVehicleRecord* v = VehicleWithFile("cVehicle { RespawnTime -5 MaxDamage " + INF +
-                                      " Camera_Distance 1000000000000000000000000000000 Camera_Up 3 }");
+                                      " Camera_Distance 1000000000000000000000000000000 Camera_Up 999999"
+                                      " Armor 1000100 }");
   LoadVehicleGamepaly(2, "Car", true);
   EXPECT_EQ(v->respawnTime, 0);
   EXPECT_EQ(v->maxDamage, 0);
   EXPECT_EQ(v->cameraDistance, 6.25f);
-  EXPECT_EQ(v->cameraUp, 3);
+  EXPECT_EQ(v->cameraUp, 999999);  // just inside the bound; Armor just outside it
+  EXPECT_TRUE(test::Logged("***\tLoadVehicleGamepaly: bad Armor value in Vehicles\\Car\\Gameplay.dat"));
   EXPECT_TRUE(test::Logged("***\tLoadVehicleGamepaly: RespawnTime -5 held to 0 in Vehicles\\Car\\Gameplay.dat"));
   EXPECT_TRUE(test::Logged("***\tLoadVehicleGamepaly: bad MaxDamage value in Vehicles\\Car\\Gameplay.dat"));
   EXPECT_TRUE(test::Logged("***\tLoadVehicleGamepaly: bad Camera_Distance value in Vehicles\\Car\\Gameplay.dat"));

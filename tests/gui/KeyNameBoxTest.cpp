@@ -8,6 +8,7 @@
 #include "gui/KeyNameBox.h"
 #include "gui/MenuElementFactory.h"
 #include "gui/MenuFlags.h"
+#include "gui/MenuMouse.h"
 #include "kernel/GameEngine.h"
 #include "kernel/TextField.h"
 #include "platform/input/DirectInput.h"
@@ -104,6 +105,11 @@ TEST_F(KeyNameBoxTest, EscKeepsDeleteClearsMouseBinds) {
   EXPECT_EQ(jump.box.GetKey(), 0);
   EXPECT_EQ(cKeyNameBox::KeyMapGeneral[DIK_SPACE], 0);
   EXPECT_STREQ(jump.box.GetCaption(), "-");
+  // A click away from the box starts nothing.
+  MenuMouseX = MenuMouseY = 1000.0f;
+  jump.box.OnMouseButton(0, 1);
+  EXPECT_FALSE(jump.box.IsCapturing());
+  MenuMouseX = MenuMouseY = 0.0f;
   // A click on the box would start the capture; here Enter does, then the right button binds "MOUSE 2".
   jump.box.OnKey(DIK_RETURN, 1, 0);
   jump.box.OnMouseButton(1, 1);

@@ -132,6 +132,12 @@ TEST_F(ListBoxTest, ScrollBarMaximumAndWheel) {
   list->Process(0, 0);
   EXPECT_EQ(list->GetTopRow(), 1) << "the list follows its bar";
   EXPECT_STREQ(list->GetLabel(0, 0)->GetCaption(), "r101");
+  // Scrolled by one: the pointer's line 2 picks row 3, and the bar is drawn on line 2.
+  MouseWheel = 0;
+  Press(MenuMouseX, MenuMouseY);
+  EXPECT_EQ(list->GetSelected(), 3);
+  EXPECT_FLOAT_EQ(list->GetBar()->GetPosition().y, -2.0f);
+  Release();
   // A list naming no element of the page has no bar.
   sListBoxDesc lost = ListDesc(3, 3, "Nobody");
   CopyTextField(lost.name, "Lost");

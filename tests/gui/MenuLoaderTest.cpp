@@ -274,7 +274,7 @@ TEST_F(LoaderTest, WhatFollowsAnIncludeInAPageIsRead) {
 
 TEST_F(LoaderTest, StickyAndResetFieldsByType) {
   Load({{"menu.dat", "BEGIN P\n { textmanager T1 x_pos 5 rows 3 }\n { textmanager T2 y_pos 1 }\n"
-                     " { inputbox I1 lengthlimit 20 }\n { label L1 lengthlimit 20 }\n { label L2 }\n"
+                     " { inputbox I1 lengthlimit 20 }\n { label L1 x_pos 4 lengthlimit 20 }\n { label L2 }\n"
                      " menulap M1 caption k1 button_texture b.tga texture_file_name t.tga }\n"
                      " menulap M2 }\nEND\n"},
         {"more.dat", "INC_BEGIN\n { textmanager T3 }\nEND\n"}});
@@ -293,6 +293,7 @@ TEST_F(LoaderTest, StickyAndResetFieldsByType) {
   EXPECT_EQ(Made("L1")->As<sLabelDesc>().align, -1) << "the page default";
   EXPECT_EQ(Made("L1")->As<sLabelDesc>().lengthLimit, 20);
   EXPECT_EQ(Made("L2")->As<sLabelDesc>().lengthLimit, 128);
+  EXPECT_FLOAT_EQ(Made("L2")->As<sLabelDesc>().position.x, 0) << "a label resets its position";
 
   const sMenuLapDesc& m1 = Made("M1")->As<sMenuLapDesc>();
   EXPECT_STREQ(m1.caption, "k1") << "a menulap caption is not a key";

@@ -7,6 +7,7 @@
 #include "game/GameGlobals.h"
 #include "gui/Button.h"
 #include "gui/ColorLabel.h"
+#include "gui/KeyNameBox.h"
 #include "gui/Layer.h"
 #include "gui/MenuFlags.h"
 #include "gui/MenuUtils.h"
@@ -253,6 +254,14 @@ TEST_F(cFrontEndTest, KeyBindingsFeedTheControlVariables) {
     EXPECT_EQ(read.keys[pair].primary, boxes ? pair + 1 : DefaultProfile().keys[pair].primary) << pair;
     const bool secondary = boxes && pair != 23 && pair != 24;
     EXPECT_EQ(read.keys[pair].secondary, secondary ? pair + 100 : DefaultProfile().keys[pair].secondary) << pair;
+  }
+  // Filled again with other codes: the codes of the first fill are no longer held as in use.
+  for (int pair = 0; pair < KEY_PAIRS; ++pair) menu->EditedProfile.keys[pair] = {pair + 150, 0};
+  menu->FillControlsPage();
+  for (int code = 1; code < 150; ++code) {
+    EXPECT_EQ(cKeyNameBox::KeyMapGeneral[code], 0) << code;
+    EXPECT_EQ(cKeyNameBox::KeyMapVehicle[code], 0) << code;
+    EXPECT_EQ(cKeyNameBox::KeyMapHandbrake[code], 0) << code;
   }
   EXPECT_EQ(ScrollGetValue(Element(SLOT_CONTROLLS, "MouseSensitivityScroll")), 7);
   EXPECT_TRUE(Checked(Element(SLOT_CONTROLLS, "btnAutoRun")));

@@ -145,6 +145,20 @@ TEST(Channel, ReliablesBehindAGapAreHeldThenHandedOutInOrder) {
   p.Receive(&p.b, sent[0].data(), int(sent[0].size()), &p.atB);
   p.Receive(&p.b, sent[2].data(), int(sent[2].size()), &p.atB);  // the packet with 2 is lost
   EXPECT_EQ(p.atB.reliables, Numbers(0, 2));
+  // A later packet carrying 3 again (sent before the gap was reported) leaves one copy held.
+  cNetBuffer again;
+  again.SetMaxSize(NET_RECEIVE_BYTES);
+  again.WriteBit(true);
+  again.WriteUnsignedINT(3, 8);
+  again.WriteUnsignedINT(4 + 32, 16);
+  again.WriteUnsignedINT(cChannelPair::CMD_RELIABLE, 4);
+  again.WriteDword(3);
+  again.BeginRead();
+  cNetBuffer* element = nullptr;
+  while (p.net.GetNextPacket(&p.b, &again, &element)) EXPECT_EQ(element, nullptr);
+  int held = 0;
+  for (const cNetBuffer* h = p.b.receivedReliables; h; h = h->GetNext()) ++held;
+  EXPECT_EQ(held, 3);
 
   // B's next packet reports the gap; A sends 2 again and the held ones follow it at once.
   p.net.SendData(&p.b);

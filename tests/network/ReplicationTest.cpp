@@ -24,6 +24,9 @@ using test::RawVector;
 using test::Stream;
 // 1.5 as a small float: integer flag, 12 bits of (1 - 1), fraction flag, 64/128, sign.
 const std::string SMALL_1_5 = "1" + Bits(0, 12) + "1" + Bits(64, 7) + "0";
+// A positive whole number from 1 to 4096 as a small float: integer flag, 12 bits of n - 1, no fraction, sign.
+std::string Small(u32 n) { return "1" + Bits(n - 1, 12) + "00"; }
+std::string SmallVector(u32 x, u32 y, u32 z) { return Small(x) + Small(y) + Small(z); }
 
 // Reads channel and id as the hub does, then the record.
 template <class tRecord>
@@ -61,6 +64,11 @@ TEST_F(Replication, GoldenCarRecords) {
       {"wheel 2 only", cNetwork_Car::WHEEL_0 << 2, "000010000" + std::string("001") + SMALL_1_5 + "0"},
       {"X axis and damage", cNetwork_Car::X_AXIS | cNetwork_Car::DAMAGE,
        "010000001" + RawVector(axis) + SMALL_1_5 + Bits(77, 32)},
+      {"position and velocity", cNetwork_Car::POSITION, "100000000" + SmallVector(2, 3, 4) + SmallVector(5, 6, 7)},
+      {"Y axis", cNetwork_Car::Y_AXIS, "001000000" + RawVector(-axis)},
+      {"angular velocity", cNetwork_Car::ANGULAR_VELOCITY, "000100000" + SmallVector(8, 9, 10)},
+      {"engine load", cNetwork_Car::ENGINE_LOAD, "000000100" + Small(2)},
+      {"steering", cNetwork_Car::STEERING, "000000010" + Small(3)},
   };
   for (const sCase& c : cases) {
     cNetwork_Car car;
@@ -69,6 +77,12 @@ TEST_F(Replication, GoldenCarRecords) {
     car.state.engineSpeed = 1.5f;
     car.state.wheelSpeed[2] = 1.5f;
     car.state.xAxis = axis;
+    car.state.yAxis = -axis;
+    car.state.position = {2, 3, 4};
+    car.state.velocity = {5, 6, 7};
+    car.state.angularVelocity = {8, 9, 10};
+    car.state.engineLoad = 2.0f;
+    car.state.steering = 3.0f;
     car.state.damage = 1.5f;
     car.state.lastAttacker = 77;
     car.AddMask(c.bits);
@@ -93,6 +107,7 @@ TEST_F(Replication, GoldenSoldierRecords) {
     std::string expected;
   };
   const sCase cases[] = {
+      {"pitch only (43 bits)", cNetwork_Human::PITCH, false, 0, "00100000000" + Raw(-0.375f)},
       {"yaw only (43 bits)", cNetwork_Human::YAW, false, 0, "00010000000" + Raw(0.75f)},
       {"999, bit 15 clear", cNetwork_Human::PRIMARY_WEAPON, false, 999, "00001000000" + ("0" + Bits(999, 16))},
       {"firing with bit 15", cNetwork_Human::PRIMARY_WEAPON, true, 0x8007,
@@ -110,6 +125,7 @@ TEST_F(Replication, GoldenSoldierRecords) {
     h.SetID(3);
     h.SetEnable(true);
     h.state.yaw = 0.75f;
+    h.state.pitch = -0.375f;
     h.state.flags[0] = h.state.flags[2] = true;
     h.state.stance = 2;
     h.state.damage = 12.5f;
@@ -173,6 +189,8 @@ TEST_F(Replication, GoldenHkRecords) {
       {"destination only", cNetwork_Hk::DESTINATION, "0100" + destination, 140},
       {"targets 0 and 5", cNetwork_Hk::TARGET_0 | (cNetwork_Hk::TARGET_0 << 5),
        "0010" + HkTarget(s.targets[0]) + "0000" + HkTarget(s.targets[5]), 4 + 6 + 2 * 256},
+      {"target 5 alone", cNetwork_Hk::TARGET_0 << 5, "0010" + std::string("00000") + HkTarget(s.targets[5]),
+       4 + 6 + 256},
       {"everything", cNetwork_Hk::ALL, "1111" + full + destination + allTargets + Raw(0.0f), 2419},
   };
   for (const sCase& c : cases) {
@@ -331,7 +349,7 @@ TEST_F(Replication, ManagersBindAndFree) {
 // A record cut short inside each group, or carrying a poisoned raw float, is refused whole.
 TEST_F(Replication, HostileRecordsRefused) {
   const float poisons[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                           -std::numeric_limits<float>::infinity(), 1e9f};
+                           -std::numeric_limits<float>::infinity(), 1e9f, 1.001e6f, -1.001e6f};
   struct sKind {
     const char* name;
     std::function<void(cNetBuffer&, float poison, int cut)> build;  // cut < 0: whole
@@ -428,12 +446,17 @@ TEST_F(Replication, HostileRecordsRefused) {
   };
   cGameEngine::SimulatedTime = 100;
   for (const sKind& k : kinds) {
+    // Raw floats just inside the bound are taken.
+    cNetBuffer near;
+    near.SetMaxSize(cNetBuffer::AREA_BYTES);
+    k.build(near, 0.999e6f, -1);
+    u32 mask;
+    s32 first;
+    EXPECT_TRUE(k.unpack(near, mask, first)) << k.name << " just inside the bound";
     // A valid record first, then every cut point and every poison.
     cNetBuffer good;
     good.SetMaxSize(cNetBuffer::AREA_BYTES);
     k.build(good, 1.0f, -1);
-    u32 mask;
-    s32 first;
     ASSERT_TRUE(k.unpack(good, mask, first)) << k.name;
     const u32 goodMask = mask;
     const int length = good.GetSizeBits();

@@ -156,6 +156,21 @@ TEST_F(Session, ReconnectZombieAndNewSlot) {
   EXPECT_EQ(twin.Answers(), std::vector<std::string>{"connected " + number});
 }
 
+// Two machines behind one router share an address and differ by port: each holds its own place.
+TEST_F(Session, TwoClientsBehindOneAddressHoldTwoSlots) {
+  sMachine& host = Host();
+  sProbe first("127.0.2.1", NET_CLIENT_PORT), second("127.0.2.1", NET_CLIENT_PORT + 1);
+  ASSERT_TRUE(ProbeJoin(first));
+  ASSERT_TRUE(ProbeJoin(second));
+  first.Element(cNetBuffer(), false);
+  second.Element(cNetBuffer(), false);
+  Run(40);
+  for (int i : {0, 1}) {
+    ASSERT_EQ(host.server().Slot(i)->state, NET_SLOT_CONNECTED) << i;
+    EXPECT_GT(host.server().Slot(i)->channel->incomingSequence, 0u) << i;  // its own first packet arrived
+  }
+}
+
 TEST_F(Session, FullServerRemovesABot) {
   sMachine& host = Host("127.0.1.1", 2);
   EXPECT_EQ(host.server().BotLogin("\"Bot1\"", 0), 0);

@@ -179,6 +179,37 @@ TEST_F(DriveParts, EngineRunsUpToItsTargetWithoutOvershoot) {
   EXPECT_LE(engine.temperature, 90);
 }
 
+// A rising curve: the torque is read at the engine's own speed, not at its target.
+TEST_F(DriveParts, TorqueIsReadAtTheEnginesSpeed) {
+  Curve("rise.fv", {0, 1});
+  Curve("flat.fv", {1, 1});
+  test::WriteFile("e.engine", "enginedata { maxTorque 300 maxRPM 6000 idleRPM 1000 torqueFv rise.fv "
+                              "torqueFvRev flat.fv teta 0.5 }");
+  for (const float fraction : {0.25f, 0.5f}) {
+    cEngine engine;
+    ASSERT_TRUE(engine.LoadFromText("e.engine"));
+    engine.Start();
+    engine.SetThrottle(1);
+    engine.SetOmega(fraction * engine.maxOmega, false);
+    EXPECT_NEAR(engine.GetTorque(), 300 * fraction, 0.5f) << fraction;
+  }
+}
+
+// Both sides with an inertia: the clutch pulls the wheel side towards the shared speed
+// (200 x 0.5 + 100 x 1.5) / 2 = 125, that is 1.5 x (125 - 100) over one second.
+TEST_F(DriveParts, ClutchTorqueSharesTheSpeedOfBothSides) {
+  cEngine engine;
+  RunningEngine(engine);
+  engine.SetOmega(200, false);
+  cGearBox box = FourGears(true);
+  box.SetGear(1);
+  box.reflectedTeta = 1.5f;
+  box.wheelSpeed = 100;
+  box.clutchFactor = 1;
+  box.Update(1, engine);
+  EXPECT_NEAR(box.clutchTorque, 37.5f, 1e-3f);
+}
+
 TEST_F(DriveParts, FuelRunsOutAndRefills) {
   cEngine engine;
   RunningEngine(engine);

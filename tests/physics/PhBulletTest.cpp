@@ -93,7 +93,11 @@ TEST(PhBullet, ReportsOnlyTheNearerOfAWallAndABodyInOneStep) {
     if (bodyX < 5) {
       EXPECT_EQ(hit.otherId, target->id);
       EXPECT_NEAR(hit.position.x, 2.5f, 1e-4f);
-      EXPECT_GT(target->damage, 0.0f);  // damaged and pushed
+      // Damaged by the first damage value, and pushed along the shot.
+      EXPECT_NEAR(target->damage, 0.5f * hit.depth, 1e-5f);
+      EXPECT_GT(target->damage, 0.0f);
+      range.Steps(1);
+      EXPECT_GT(target->velocity.x, 1.0f);
     } else {
       EXPECT_EQ(hit.otherId, PH_FACE_CATEGORIES);  // a level triangle owns itself: its face bits
       EXPECT_NEAR(hit.position.x, 5.0f, 0.02f);

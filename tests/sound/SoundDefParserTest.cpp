@@ -99,6 +99,7 @@ TEST_F(SoundDefParserTest, DefinitionKeysAndDefaults) {
   EXPECT_EQ(full.loop, 1);
   EXPECT_EQ(full.attachtohuman, 1);
   EXPECT_EQ(full.hw3d, 0);
+  EXPECT_FLOAT_EQ(full.distance[0], 2.0f);
   EXPECT_FLOAT_EQ(full.distance[1], 30.0f);
   EXPECT_FLOAT_EQ(full.position[2], 3.0f);
   EXPECT_EQ(full.health[1], 5);
@@ -160,6 +161,7 @@ TEST_F(SoundDefParserTest, VolumesBlockDefaultsAndValues) {
   EXPECT_FLOAT_EQ(v.rollofffactor, 1.0f);
   EXPECT_FLOAT_EQ(v.dopplerfactor, 1.0f);
   EXPECT_FLOAT_EQ(v.distancefactor, 1.0f);
+  EXPECT_FLOAT_EQ(v.defaultdistance[0], 2.0f);
   EXPECT_FLOAT_EQ(v.defaultdistance[1], 40.0f);
   EXPECT_NE(Log().find("Unknown string in Sound/volumes.dat! "), std::string::npos);
 }
