@@ -45,6 +45,7 @@ bool LoadSettings(sSettings* out) {
   std::memset(out, 0, sizeof(*out));
   Copy(out->gameName, sizeof(out->gameName), "ravonix3");
   out->broadcastAddress = 0xFFFFFFFFu;
+  out->maxServers = 10000;
   const char* path = std::getenv(FILE_VARIABLE);
   FILE* f = std::fopen(path && *path ? path : DEFAULT_FILE, "r");
   if (!f) return false;
@@ -76,6 +77,13 @@ bool LoadSettings(sSettings* out) {
         clean = false;
       else
         out->broadcastAddress = a;
+    } else if (std::strcmp(line, "MaxServers") == 0) {
+      char* end = nullptr;
+      const long n = std::strtol(value, &end, 10);
+      if (end == value || *end || n < 1 || n > 1000000)
+        clean = false;
+      else
+        out->maxServers = int(n);
     } else {
       clean = false;
     }

@@ -12,9 +12,10 @@ struct sSettings {
   u32 masterAddress;  // network byte order; 0 = no internet list
   u16 masterPort;     // network byte order
   u32 broadcastAddress;
+  int maxServers;  // the most servers one browser keeps
 };
 
-// Reads the settings (defaults: "ravonix3", no key, no master, 255.255.255.255). Returns false when the file was
+// Reads the settings (defaults: "ravonix3", no key, no master, 255.255.255.255, 10000 servers). Returns false when the file was
 // missing or held a line it did not understand (those lines are skipped).
 bool LoadSettings(sSettings* out);
 // The settings as last loaded (loaded on first use).
