@@ -23,6 +23,10 @@ bool cListMaster::Open(u32 address, int port, const char* game) {
   if (!platform::SystemRandom(secret, sizeof(secret))) return false;
   if (maxListed < 1) maxListed = 1;
   socket = OpenSocket(address, port);
+  // Room for the bursts that arrive between two periodic steps.
+  const u32 buffer = 4u << 20;
+  if (socket != winsock::INVALID_SOCKET)
+    winsock::setsockopt(socket, winsock::SOL_SOCKET, winsock::SO_RCVBUF, &buffer, sizeof(buffer));
   lastExpiry = timeGetTime();
   return socket != winsock::INVALID_SOCKET;
 }
