@@ -29,7 +29,9 @@ void cNatNegotiation::SendInit(sNegotiation* n, u32 now) {
   w.U32(n->cookie);
   w.U8(u32(n->party));
   w.PadTo(NAT_INIT_BYTES);
-  SendTo(n->socket, settings.masterAddress, settings.masterPort, w.Data(), w.Length());
+  // The master that passed the cookie on is the one that answers; the others know nothing of it.
+  for (int i = 0; i < settings.masterCount; ++i)
+    SendTo(n->socket, settings.masterAddresses[i], settings.masterPorts[i], w.Data(), w.Length());
 }
 
 void cNatNegotiation::SendPing(sNegotiation* n, u32 now) {
@@ -45,8 +47,7 @@ void cNatNegotiation::ProcessData(const u8* data, int length, u32 fromAddress, u
   if (!r.Ok()) return;
   const u32 now = timeGetTime();
   const sSettings& settings = Settings();
-  const bool fromMaster =
-      settings.masterAddress && fromAddress == settings.masterAddress && fromPort == settings.masterPort;
+  const bool fromMaster = IsMaster(settings, fromAddress, fromPort);
   const u8 type = r.Type();
   const u32 cookie = r.U32();
   if (type == NAT_ACK) {

@@ -213,6 +213,7 @@ TEST_F(Listing, InternetSearchThroughTheMaster) {
   ASSERT_EQ(Found().size(), 2u);
   EXPECT_EQ(Found()[0], "127.0.0.1:60005 \"    Ravonix host\" 0/8 \"Demo\" 20 1");
   EXPECT_EQ(host.client.Browser()->OwnPublicAddress(), winsock::inet_addr("127.0.0.1"));
+  EXPECT_TRUE(Logged("---\tcNetClient: server list: 1 of 1"));
 
   // Same public address as the browser: the login takes the server's own address.
   host.client.Login(Found()[0].c_str());

@@ -33,6 +33,13 @@ class ListingKit : public ::testing::Test {
     test::WriteFile(dir.File("Listing.txt"), "GameName=ravonix3\nSecretKey=abcdef\nMaster=127.0.0.5:27902\nBroadcast=127.255.255.255\n");
     ReloadSettings();
     platform::UseManualClock(5000);
+    // No look-up leaves the machine: one name stands for two masters, every other is unknown.
+    previousResolver = platform::SetResolver([](const char* name, u32* addresses, int capacity) {
+      if (std::string(name) != "masters.test" || capacity < 2) return 0;
+      addresses[0] = winsock::inet_addr("127.0.0.5");
+      addresses[1] = winsock::inet_addr("127.0.0.6");
+      return 2;
+    });
   }
   // The settings with the master at 127.0.0.1:port.
   void MasterAt(int port) {
@@ -41,11 +48,13 @@ class ListingKit : public ::testing::Test {
     ReloadSettings();
   }
   void TearDown() override {
+    platform::SetResolver(previousResolver);
     platform::UseSystemClock();
     settingsFile.reset();
     ReloadSettings();
   }
   test::cTempDir dir;
+  platform::tResolver previousResolver = nullptr;
   std::optional<test::cEnvOverride> settingsFile{std::in_place, "RAVX_LISTING_SETTINGS", dir.File("Listing.txt")};
 };
 
@@ -61,6 +70,32 @@ TEST_F(ListingKit, SettingsStayOutOfTheWire) {
   EXPECT_FALSE(LoadSettings(&s));
   EXPECT_STREQ(s.secretKey, "toolon");
   EXPECT_EQ(s.masterAddress, 0u);
+  // Several masters: a list, and a name that stands for several addresses; the first is the browsers'.
+  const struct {
+    const char* line;
+    bool clean;
+    std::vector<std::string> masters;
+  } cases[] = {
+      {"127.0.0.9:27900", true, {"127.0.0.9:27900"}},
+      {"masters.test:27900", true, {"127.0.0.5:27900", "127.0.0.6:27900"}},
+      {"127.0.0.9:1, masters.test:2", true, {"127.0.0.9:1", "127.0.0.5:2", "127.0.0.6:2"}},
+      {"masters.test:1,masters.test:2,masters.test:3", true,
+       {"127.0.0.5:1", "127.0.0.6:1", "127.0.0.5:2", "127.0.0.6:2"}},
+      {"unknown.test:27900,127.0.0.9:5", false, {"127.0.0.9:5"}},
+      {"127.0.0.9:0,127.0.0.9:70000,127.0.0.9:5x,127.0.0.9", false, {}},
+  };
+  for (const auto& c : cases) {
+    test::WriteFile(dir.File("Listing.txt"), std::string("Master=") + c.line + "\n");
+    EXPECT_EQ(LoadSettings(&s), c.clean) << c.line;
+    std::vector<std::string> masters;
+    for (int i = 0; i < s.masterCount; ++i)
+      masters.push_back(std::string(winsock::inet_ntoa(s.masterAddresses[i])) + ":" +
+                        std::to_string(winsock::ntohs(s.masterPorts[i])));
+    EXPECT_EQ(masters, c.masters) << c.line;
+    EXPECT_EQ(s.masterAddress, s.masterCount ? s.masterAddresses[0] : 0u) << c.line;
+    for (int i = 0; i < s.masterCount; ++i) EXPECT_TRUE(IsMaster(s, s.masterAddresses[i], s.masterPorts[i]));
+    EXPECT_FALSE(IsMaster(s, winsock::inet_addr("127.0.0.7"), winsock::htons(27900))) << c.line;
+  }
 }
 
 int Reasons[8];
@@ -568,6 +603,37 @@ TEST_F(ListingKit, NatNegotiationThroughTheMaster) {
   }
   for (const winsock::SOCKET s : {client, server, browserSocket}) winsock::closesocket(s);
   master.Close();
+}
+
+// Several masters: a server heartbeats to each and answers each one's challenge, so every master lists it.
+TEST_F(ListingKit, ServersHeartbeatToEveryMaster) {
+  cListMaster first, second;
+  ASSERT_TRUE(first.Open(winsock::inet_addr("127.0.0.5"), 0, "ravonix3"));
+  ASSERT_TRUE(second.Open(winsock::inet_addr("127.0.0.6"), 0, "ravonix3"));
+  test::WriteFile(dir.File("Listing.txt"), "Master=127.0.0.5:" + std::to_string(first.Port()) +
+                                               ",127.0.0.6:" + std::to_string(second.Port()) + "\n");
+  ReloadSettings();
+  const winsock::SOCKET s = OpenSocket(LOOPBACK, 0);
+  cQueryReport report;
+  sQueryCallbacks cb{};
+  cb.serverKey = [](int key, cKeyBuffer* b, void*) { b->AddInt(key); };
+  cb.keyList = [](int, cKeyList* keys, void*) { keys->Add(1); };
+  ASSERT_EQ(report.Start(s, 60005, "ravonix3", "abcdef", true, true, cb, nullptr), 0);
+  for (int i = 0; i < 100 && (first.Listed() == 0 || second.Listed() == 0); ++i) {
+    report.Think();
+    first.Think();
+    second.Think();
+    u8 data[MAX_PACKET_BYTES];
+    u32 address;
+    u16 port;
+    for (int got; (got = Receive(s, data, sizeof(data), &address, &port)) >= 0;)
+      report.ParseQuery(data, got, address, port);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(first.Listed(), 1);
+  EXPECT_EQ(second.Listed(), 1);
+  report.Shutdown();
+  winsock::closesocket(s);
 }
 
 }  // namespace
