@@ -8,6 +8,18 @@
 #include <cstring>
 
 namespace listing {
+namespace {
+msghdr Message(sockaddr_in* address, iovec* part, char* control, size_t controlLength) {
+  msghdr message{};
+  message.msg_name = address;
+  message.msg_namelen = sizeof(*address);
+  message.msg_iov = part;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = controlLength;
+  return message;
+}
+}  // namespace
 
 int OpenAnyAddressSocket() {
   const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -44,13 +56,7 @@ bool SendFrom(int s, u32 from, u32 to, u16 toPort, const u8* data, int length) {
   target.sin_port = toPort;
   iovec part{const_cast<u8*>(data), size_t(length)};
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-  msghdr message{};
-  message.msg_name = &target;
-  message.msg_namelen = sizeof(target);
-  message.msg_iov = &part;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof(control);
+  msghdr message = Message(&target, &part, control, sizeof(control));
   cmsghdr* header = CMSG_FIRSTHDR(&message);
   header->cmsg_level = IPPROTO_IP;
   header->cmsg_type = IP_PKTINFO;
@@ -65,13 +71,7 @@ int ReceiveAt(int s, u8* data, int capacity, u32* from, u16* fromPort, u32* at) 
   sockaddr_in source{};
   iovec part{data, size_t(capacity)};
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
-  msghdr message{};
-  message.msg_name = &source;
-  message.msg_namelen = sizeof(source);
-  message.msg_iov = &part;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof(control);
+  msghdr message = Message(&source, &part, control, sizeof(control));
   const ssize_t got = recvmsg(s, &message, 0);
   if (got < 0) return -1;
   *from = source.sin_addr.s_addr;

@@ -196,7 +196,9 @@ void cListMaster::Handle(const u8* data, int length, u32 fromAddress, u16 fromPo
     case PACKET_HEARTBEAT: {
       char game[32];
       r.Text(game, sizeof(game));
-      if (r.Ok() && std::strcmp(game, gameName) == 0) Heartbeat(fromAddress, fromPort, now);
+      // The challenge is never longer than the heartbeat that brings it.
+      if (r.Ok() && length >= HEADER_BYTES + 4 && std::strcmp(game, gameName) == 0)
+        Heartbeat(fromAddress, fromPort, now);
       return;
     }
     case PACKET_CHALLENGE_REPLY: {
