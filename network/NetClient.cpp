@@ -388,7 +388,13 @@ void cNetClient::ProcessMessages() {
     else
       ExecuteCommand();
   }
-  if (browserActive && browser) browser->Think();
+  if (browserActive && browser) {
+    browser->Think();
+    if (browser->ListReceived() != listReported) {
+      listReported = browser->ListReceived();
+      logWrite("---\tcNetClient: server list: %d of %d", listReported, browser->ListTotal());
+    }
+  }
   nat.Think();
   if (!boxes) return;
   boxes->EndPump(state == NET_CLIENT_CONNECTED || state == NET_CLIENT_LOGGED_IN);
@@ -648,6 +654,7 @@ void cNetClient::SearchServer(bool internet) {
   listing::cServerBrowser::Free(browser);
   const char* game = listing::Settings().gameName;
   browser = listing::cServerBrowser::New(game, game, secretKey, 0, internet ? 10 : 30, 1, SBCallback, this);
+  listReported = 0;
   searching = 1;
   foundCount = 0;
   browserActive = 1;

@@ -111,6 +111,8 @@ class cNetClient {
   u8 searching;
   listing::cServerBrowser* browser;
   u8 browserActive;
+  // How much of the master's list the log has reported, so a long list shows its progress page by page.
+  s32 listReported = 0;
   u8 natUnderway;
   char secretKey[7];
   u32 natCookie;

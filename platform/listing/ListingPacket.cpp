@@ -5,9 +5,11 @@
 
 namespace listing {
 
-bool IsListingPacket(const u8* data, int length) {
-  return data && length >= HEADER_BYTES && std::memcmp(data, PACKET_PREFIX, sizeof(PACKET_PREFIX)) == 0;
+bool HasPrefix(const u8* data, int length, const u8 (&prefix)[6]) {
+  return data && length >= HEADER_BYTES && std::memcmp(data, prefix, sizeof(prefix)) == 0;
 }
+
+bool IsListingPacket(const u8* data, int length) { return HasPrefix(data, length, PACKET_PREFIX); }
 
 u32 RandomU32() {
   // The system's entropy source on every call, not a generator whose state its outputs give away.
@@ -15,8 +17,8 @@ u32 RandomU32() {
   return u32(source());
 }
 
-cPacketWriter::cPacketWriter(ePacketType type) : length(HEADER_BYTES) {
-  std::memcpy(data, PACKET_PREFIX, sizeof(PACKET_PREFIX));
+cPacketWriter::cPacketWriter(const u8 (&prefix)[6], u8 type) : length(HEADER_BYTES) {
+  std::memcpy(data, prefix, sizeof(prefix));
   data[6] = type;
 }
 
@@ -38,8 +40,12 @@ void cPacketWriter::Text(const char* text) {
   for (size_t i = 0; i < n; ++i) U8(u8(text[i]));
 }
 
-cPacketReader::cPacketReader(const u8* d, int n)
-    : data(d), length(n), at(HEADER_BYTES), ok(IsListingPacket(d, n)), type(ePacketType(ok ? d[6] : 0)) {}
+void cPacketWriter::PadTo(int target) {
+  while (length < target && length < MAX_PACKET_BYTES) data[length++] = 0;
+}
+
+cPacketReader::cPacketReader(const u8* d, int n, const u8 (&prefix)[6])
+    : data(d), length(n), at(HEADER_BYTES), ok(HasPrefix(d, n, prefix)), type(ePacketType(ok ? d[6] : 0)) {}
 
 bool cPacketReader::Take(int n) {
   if (!ok || length - at < n) {

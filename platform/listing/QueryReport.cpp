@@ -59,8 +59,7 @@ void cQueryReport::ParseQuery(const u8* data, int length, u32 fromAddress, u16 f
   cPacketReader r(data, length);
   if (!r.Ok()) return;
   const sSettings& settings = Settings();
-  const bool fromMaster =
-      settings.masterAddress && fromAddress == settings.masterAddress && fromPort == settings.masterPort;
+  const bool fromMaster = IsMaster(settings, fromAddress, fromPort);
   switch (r.Type()) {
     case PACKET_QUERY: {
       const u32 token = r.U32();
@@ -90,10 +89,12 @@ void cQueryReport::Heartbeat(u32 now) {
   const sSettings& settings = Settings();
   lastHeartbeat = now;
   heartbeatDue = false;
-  if (!isPublic || !settings.masterAddress) return;
+  if (!isPublic) return;
+  // To every master: each keeps the whole list.
   cPacketWriter w(PACKET_HEARTBEAT);
   w.Text(gameName);
-  SendTo(socket, settings.masterAddress, settings.masterPort, w.Data(), w.Length());
+  for (int i = 0; i < settings.masterCount; ++i)
+    SendTo(socket, settings.masterAddresses[i], settings.masterPorts[i], w.Data(), w.Length());
 }
 
 void cQueryReport::Think() {

@@ -23,6 +23,7 @@ cServerBrowser* cServerBrowser::New(const char* queryFor, const char*, const cha
   b->callback = cb;
   b->user = u;
   b->socket = OpenSocket(0, 0);
+  b->maxServers = Settings().maxServers;
   return b;
 }
 
@@ -32,6 +33,7 @@ cServerBrowser::~cServerBrowser() {
   if (socket != winsock::INVALID_SOCKET) winsock::closesocket(socket);
   while (first) {
     sListedServer* next = first->next;
+    delete[] first->keys;
     delete first;
     first = next;
   }
@@ -44,17 +46,27 @@ void cServerBrowser::Error(const char* text) {
 
 int cServerBrowser::Update(bool, bool, const u8*, int, const char*) {
   lan = false;
-  const sSettings& settings = Settings();
-  if (!settings.masterAddress) {
+  if (!Settings().masterAddress) {
     Error("no master server");
     return 1;
   }
+  listReceived = listTotal = 0;
+  RequestPage(0);
+  return 0;
+}
+
+void cServerBrowser::RequestPage(u32 offset) {
+  const sSettings& settings = Settings();
   cPacketWriter w(PACKET_LIST_REQUEST);
   w.Text(gameName);
+  w.U8(LIST_VERSION);
+  w.U32(offset);
+  // The master never answers with more than it was sent: room for a whole page.
+  w.PadTo(LIST_REQUEST_BYTES);
   SendTo(socket, settings.masterAddress, settings.masterPort, w.Data(), w.Length());
+  pageOffset = offset;
   waitingForMaster = true;
   masterAskedAt = timeGetTime();
-  return 0;
 }
 
 int cServerBrowser::LANUpdate(bool, int startPort, int endPort) {
@@ -72,9 +84,8 @@ int cServerBrowser::LANUpdate(bool, int startPort, int endPort) {
 }
 
 sListedServer* cServerBrowser::Find(u32 address, u16 port) const {
-  for (sListedServer* s = first; s; s = s->next)
-    if (s->publicAddress == address && s->publicPort == port) return s;
-  return nullptr;
+  const auto it = index.find((u64(address) << 16) | port);
+  return it == index.end() ? nullptr : it->second;
 }
 
 sListedServer* cServerBrowser::FindByPrivateQuery(u32 address, u16 port, u32 token) const {
@@ -85,7 +96,7 @@ sListedServer* cServerBrowser::FindByPrivateQuery(u32 address, u16 port, u32 tok
 }
 
 sListedServer* cServerBrowser::Add(u32 address, u16 port) {
-  if (count >= MAX_SERVERS) return nullptr;
+  if (count >= maxServers) return nullptr;
   sListedServer* s = new sListedServer;
   std::memset(s, 0, sizeof(*s));
   s->publicAddress = address;
@@ -93,6 +104,7 @@ sListedServer* cServerBrowser::Add(u32 address, u16 port) {
   s->ping = 9999;
   s->next = first;
   first = s;
+  index[(u64(address) << 16) | port] = s;
   ++count;
   return s;
 }
@@ -106,28 +118,40 @@ void cServerBrowser::Query(sListedServer* server, u32 address, u16 port) {
   SendTo(socket, address, port, w.Data(), w.Length());
 }
 
+// One page of the master's list, read whole before anything is taken: a cut or overlong page changes nothing.
+void cServerBrowser::TakeList(cPacketReader& r) {
+  const u32 own = r.U32();
+  r.U16();
+  const u32 n = r.U16();
+  if (!r.Ok() || n > u32(MAX_LIST_ENTRIES)) return;
+  u32 addresses[MAX_LIST_ENTRIES];
+  u16 ports[MAX_LIST_ENTRIES];
+  for (u32 i = 0; i < n; ++i) {
+    addresses[i] = r.U32();
+    ports[i] = winsock::htons(u16(r.U16()));
+  }
+  if (!r.Ok()) return;
+  // A paged master says where the page lies; an older one sends its first page only.
+  const bool paged = r.Remaining() >= LIST_TAIL_BYTES && r.U8() == LIST_VERSION;
+  const u32 offset = paged ? r.U32() : 0;
+  const u32 total = paged ? r.U32() : n;
+  if (paged && (offset != pageOffset || total > 0x1000000u || n > total - (offset < total ? offset : total))) return;
+  waitingForMaster = false;
+  ownPublicAddress = own;
+  for (u32 i = 0; i < n; ++i)
+    if (!Find(addresses[i], ports[i])) Add(addresses[i], ports[i]);
+  listReceived = int(offset + n);
+  listTotal = int(total);
+  // The next page while there is one and room for it; an empty page ends the walk (the list shrank).
+  if (paged && n > 0 && offset + n < total && count < maxServers) RequestPage(offset + n);
+}
+
 void cServerBrowser::Handle(const u8* data, int length, u32 address, u16 port) {
   cPacketReader r(data, length);
   if (!r.Ok()) return;
   const sSettings& settings = Settings();
   if (r.Type() == PACKET_LIST) {
-    if (!waitingForMaster || address != settings.masterAddress || port != settings.masterPort) return;
-    const u32 own = r.U32();
-    r.U16();
-    const u32 n = r.U16();
-    if (!r.Ok() || n > u32(MAX_LIST_ENTRIES)) return;
-    // Read whole before anything is taken: a cut or overlong list changes nothing.
-    u32 addresses[MAX_LIST_ENTRIES];
-    u16 ports[MAX_LIST_ENTRIES];
-    for (u32 i = 0; i < n; ++i) {
-      addresses[i] = r.U32();
-      ports[i] = winsock::htons(u16(r.U16()));
-    }
-    if (!r.Ok()) return;
-    waitingForMaster = false;
-    ownPublicAddress = own;
-    for (u32 i = 0; i < n; ++i)
-      if (!Find(addresses[i], ports[i])) Add(addresses[i], ports[i]);
+    if (waitingForMaster && address == settings.masterAddress && port == settings.masterPort) TakeList(r);
     return;
   }
   if (r.Type() != PACKET_ANSWER) return;
@@ -172,6 +196,7 @@ void cServerBrowser::Handle(const u8* data, int length, u32 address, u16 port) {
   s->privateAddress = privateAddress;
   s->privatePort = winsock::htons(privatePort);
   std::memcpy(s->hasKey, hasKey, sizeof(hasKey));
+  if (!s->keys) s->keys = new char[MAX_KEY][MAX_TEXT + 1];
   std::memcpy(s->keys, keys, sizeof(keys));
   if (callback) callback(this, again ? REASON_UPDATED : REASON_ADDED, s, user);
   if (!lan && !s->privateQueried && s->privateAddress && s->publicAddress == ownPublicAddress) {
@@ -234,7 +259,7 @@ void cServerBrowser::SendNatCookie(const char* address, int port, int cookie) {
 }
 
 const char* ServerGetStringValue(const sListedServer* s, int key, const char* fallback) {
-  if (!s || key < 0 || key >= MAX_KEY || !s->hasKey[key]) return fallback;
+  if (!s || key < 0 || key >= MAX_KEY || !s->hasKey[key] || !s->keys) return fallback;
   return s->keys[key];
 }
 

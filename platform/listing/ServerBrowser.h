@@ -2,6 +2,8 @@
 // server port that every server on the segment answers) and the internet search (the master's list, then a query
 // of each listed server). Every server it reports stays valid until the browser is freed.
 #pragma once
+#include <unordered_map>
+
 #include "platform/Types.h"
 #include "platform/listing/ListingPacket.h"
 #include "platform/listing/QueryReport.h"
@@ -27,7 +29,8 @@ struct sListedServer {
   u32 privateQueryTime;
   int ping;
   bool hasKey[MAX_KEY];
-  char keys[MAX_KEY][MAX_TEXT + 1];
+  // The values, allocated with the first answer: a long list of servers not yet queried stays small.
+  char (*keys)[MAX_TEXT + 1];
   sListedServer* next;
 };
 
@@ -40,7 +43,7 @@ class cServerBrowser {
                              int maxConcurrent, int queryVersion, tBrowserCallback callback, void* user);
   static void Free(cServerBrowser* browser);
 
-  // The internet list through the master; the fields are the keys asked for.
+  // The internet list through the master, page by page; the fields are the keys asked for.
   int Update(bool async, bool disconnectOnComplete, const u8* fields, int fieldCount, const char* filter);
   int LANUpdate(bool async, int startPort, int endPort);
   void Think();
@@ -49,6 +52,11 @@ class cServerBrowser {
   // Sends a NAT cookie to a listed server through the master.
   void SendNatCookie(const char* address, int port, int cookie);
   int ServerCount() const { return count; }
+  // How far the master's list has come: servers received, and the master's total (0 before the first page or
+  // from a master that does not page).
+  int ListReceived() const { return listReceived; }
+  int ListTotal() const { return listTotal; }
+  bool ListComplete() const { return !waitingForMaster; }
   // One datagram that arrived on the browser's socket (the periodic step reads them; tests and the fuzz target
   // hand them over directly).
   void Handle(const u8* data, int length, u32 address, u16 port);
@@ -57,11 +65,10 @@ class cServerBrowser {
   // The nonce the current local-network search's broadcast carried; an answer must carry it back.
   u32 SearchNonce() const { return lanNonce; }
 
-  // Bounds of one browser.
-  static constexpr int MAX_SERVERS = 512;
+  // Bounds of one browser; the most servers it keeps is a setting.
   static constexpr u32 QUERY_TIMEOUT_MS = 2000;
   static constexpr u32 MASTER_TIMEOUT_MS = 3000;
-  static constexpr int MAX_LIST_ENTRIES = 200;
+  static constexpr int MAX_LIST_ENTRIES = MAX_PAGE_ENTRIES;
 
   // Test hook: every server counts as neither on the browser's network nor reachable directly, so a login to it
   // takes the NAT negotiation.
@@ -75,6 +82,8 @@ class cServerBrowser {
   sListedServer* Add(u32 address, u16 port);
   void Query(sListedServer* server, u32 address, u16 port);
   void Error(const char* text);
+  void RequestPage(u32 offset);
+  void TakeList(cPacketReader& r);
 
   char gameName[32] = {0};
   int maxConcurrent = 10;
@@ -82,7 +91,12 @@ class cServerBrowser {
   void* user = nullptr;
   winsock::SOCKET socket = winsock::INVALID_SOCKET;
   sListedServer* first = nullptr;
+  std::unordered_map<u64, sListedServer*> index;
   int count = 0;
+  int maxServers = 0;
+  u32 pageOffset = 0;
+  int listReceived = 0;
+  int listTotal = 0;
   bool lan = false;
   bool waitingForMaster = false;
   u32 masterAskedAt = 0;

@@ -110,8 +110,10 @@ class Listing : public ::testing::Test {
     return out;
   }
   static bool Logged(const std::string& text) { return test::ReadFile("debug.log").find(text) != std::string::npos; }
+  // On a port the system picks; the settings point at it.
   void OpenMaster() {
-    ASSERT_TRUE(master.Open(winsock::inet_addr("127.0.0.5"), 27901, "ravonix3"));
+    ASSERT_TRUE(master.Open(winsock::inet_addr("127.0.0.5"), 0, "ravonix3"));
+    Settings("127.0.0.5:" + std::to_string(master.Port()));
   }
 
   std::optional<test::cTempDir> dir;
@@ -211,6 +213,7 @@ TEST_F(Listing, InternetSearchThroughTheMaster) {
   ASSERT_EQ(Found().size(), 2u);
   EXPECT_EQ(Found()[0], "127.0.0.1:60005 \"    Ravonix host\" 0/8 \"Demo\" 20 1");
   EXPECT_EQ(host.client.Browser()->OwnPublicAddress(), winsock::inet_addr("127.0.0.1"));
+  EXPECT_TRUE(Logged("---\tcNetClient: server list: 1 of 1"));
 
   // Same public address as the browser: the login takes the server's own address.
   host.client.Login(Found()[0].c_str());
@@ -236,8 +239,8 @@ TEST_F(Listing, DirectAndNatLogins) {
   EXPECT_TRUE(Logged("---\tcNetClient: DirectConnect"));
   EXPECT_EQ(host.client.State(), NET_CLIENT_LOGGED_IN);
 
-  // Neither on its network nor reachable: the cookie goes through the master to the server, and our service
-  // ends every negotiation with result 3.
+  // Neither on its network nor reachable: the cookie goes through the master to the server, the master
+  // introduces the two game sockets to each other, and the handshake runs over the path they opened.
   host.CloseSession();
   const sServerInfo info = [] {
     sServerInfo i{};
@@ -257,12 +260,35 @@ TEST_F(Listing, DirectAndNatLogins) {
   Seen.clear();
   host.client.Login(text.c_str());
   EXPECT_TRUE(host.client.NatUnderway());
-  Pump(10);
-  EXPECT_FALSE(host.client.NatUnderway());  // ended, if with result 3
+  for (int i = 0; i < 100 && host.client.State() != NET_CLIENT_LOGGED_IN; ++i) Pump(1);
+  EXPECT_FALSE(host.client.NatUnderway());
   EXPECT_TRUE(Logged("---\tcNetClient: Nat negotative cookie send."));
   EXPECT_TRUE(Logged("---\tcNetServer: Got natneg cookie: "));
-  EXPECT_TRUE(Logged("---\tNatNagotiate: got completed update: 3"));
-  EXPECT_TRUE(Logged("--- cNetClient: Nat unknownerror"));
+  EXPECT_TRUE(Logged("---\tcNetClient: Nat connected: result: 0, remoteaddr: 127.0.0.1, remoteport: 60005"));
+  EXPECT_EQ(host.client.State(), NET_CLIENT_LOGGED_IN);
+  Pump(10);
+  EXPECT_TRUE(Logged("---\tNatNagotiate: got completed update: 0"));
+
+}
+
+// A server that does not take part (locked after it was found, so the master's cookie goes unheard): the master
+// acknowledges the client, no partner shows, and the client is logged out with reason 2.
+TEST_F(Listing, NatWithAServerThatDoesNotTakePart) {
+  OpenMaster();
+  cComm& host = Host();
+  Pump(5);
+  listing::cServerBrowser::ForceNat = true;
+  host.client.SearchServer(true);
+  Pump(10);
+  ASSERT_FALSE(Found().empty());
+  host.server.Lock();
+  const std::string text = Found().back();
+  Seen.clear();
+  host.client.Login(text.c_str());
+  for (int i = 0; i < 600 && host.client.NatUnderway(); ++i) Pump(1);
+  EXPECT_FALSE(host.client.NatUnderway());
+  EXPECT_TRUE(Logged("--- cNetClient: Nat deadbeatpartner"));
+  EXPECT_FALSE(Logged("---\tcNetServer: Got natneg cookie: "));
   EXPECT_EQ(Values(EV_NET_DISCONNECTED), (std::vector<intptr_t>{0, 2}));
   EXPECT_EQ(Values(EV_NET_CLIENT_LOST), std::vector<intptr_t>{2});
 }
