@@ -59,6 +59,16 @@ int GatherPolygons(cBSPNode* chain, u32 stamp, u32 mask, cPPoly** out, int maxim
 }
 
 float Length(const cVector& v) { return v.Len(); }
+
+// Scales a friction impulse (two tangent parts) back into the Coulomb cone of the given size.
+void WithinCone(float j[2], float cap) {
+  const float jl = std::sqrt(j[0] * j[0] + j[1] * j[1]);
+  if (jl > cap) {
+    const float scale = jl > 0.0f ? cap / jl : 0.0f;
+    j[0] *= scale;
+    j[1] *= scale;
+  }
+}
 }  // namespace
 
 cVector cPhObject::ApplyInverseInertia(cVector x) const {
@@ -247,12 +257,7 @@ float cPhObject::LevelPass(sContactImpulse* states, int count, cVector& v, cVect
     float j[2];
     for (int k = 0; k < 2; ++k) j[k] = s.friction[k] - (v.Dotproduct(s.t[k]) + w.Dotproduct(s.at[k])) * s.kt[k];
     const float cap = friction * (s.given + s.added);
-    const float jl = std::sqrt(j[0] * j[0] + j[1] * j[1]);
-    if (jl > cap) {
-      const float scale = jl > 0.0f ? cap / jl : 0.0f;
-      j[0] *= scale;
-      j[1] *= scale;
-    }
+    WithinCone(j, cap);
     const float d0 = j[0] - s.friction[0], d1 = j[1] - s.friction[1];
     s.friction[0] = j[0];
     s.friction[1] = j[1];
@@ -310,12 +315,7 @@ float cPhObject::PairPass(sPairImpulse* states, int count, cPhObject& other, cVe
     float j[2];
     for (int k = 0; k < 2; ++k) j[k] = s.friction[k] - PairSpeed(s.t[k], vw[0], vw[1], vw[2], vw[3]) * s.t[k].k;
     const float cap = OBJECT_FRICTION * (s.given + s.added);
-    const float jl = std::sqrt(j[0] * j[0] + j[1] * j[1]);
-    if (jl > cap) {
-      const float scale = jl > 0.0f ? cap / jl : 0.0f;
-      j[0] *= scale;
-      j[1] *= scale;
-    }
+    WithinCone(j, cap);
     const float d0 = j[0] - s.friction[0], d1 = j[1] - s.friction[1];
     s.friction[0] = j[0];
     s.friction[1] = j[1];
