@@ -12,6 +12,7 @@
 #include "physics/ObjectControl.h"
 #include "physics/PhCar.h"
 #include "physics/PhHumanRemote.h"
+#include "physics/PhProjectile.h"
 #include "physics/PhObject.h"
 #include "physics/PhysicsEvents.h"
 #include "physics/SegmentTests.h"
@@ -335,6 +336,10 @@ u32 cPhEngine::NextQueryStamp() {
 }
 
 namespace {
+// Passes over all the step's contacts after each body and pair settled its own: a body's contacts then feel what
+// its neighbours' contacts did (a stack carries its top's weight down to the ground).
+constexpr int WORLD_SETTLE_PASSES = 40;
+
 // Everything a body can touch in this step: its points, its sphere about the box centre and about its position,
 // now and where it was before this step (a projectile tests the way it flew).
 void BodyBounds(const cPhObject& b, cBox3d& box) {
@@ -356,6 +361,9 @@ void BodyBounds(const cPhObject& b, cBox3d& box) {
     }
   }
 }
+
+// Projectiles sweep their own way and soldiers move by their own ellipsoid: the step sweeps every other body.
+bool Sweeps(const cPhObject& b) { return !(b.id & PH_TYPE_PROJECTILE) && !IsSoldierBody(b.id); }
 
 bool Pairs(const cPhObject& a, const cPhObject& b) { return (a.id & b.collideMask) || (b.id & a.collideMask); }
 }  // namespace
@@ -391,12 +399,38 @@ void cPhEngine::FindPairs() {
   std::sort(pairs.begin(), pairs.end());
 }
 
+void cPhEngine::SettleContacts() {
+  // Every other pass runs backwards, so that no contact is always the last to settle and the passes leave no
+  // one-sided remainder (a stack would lean by it, step after step).
+  for (int pass = 0; pass < WORLD_SETTLE_PASSES; ++pass) {
+    const bool backwards = pass & 1;
+    const size_t n = contactGroups.size();
+    for (size_t k = 0; k < n; ++k) {
+      const sContactGroup& group = contactGroups[backwards ? n - 1 - k : k];
+      group.body->SettleGroup(group, false, backwards);
+    }
+  }
+  for (const sContactGroup& group : contactGroups) group.body->SettleGroup(group, true);
+  ForgetContacts();
+}
+
+void cPhEngine::ForgetContacts() {
+  contactGroups.clear();
+  contactImpulses.clear();
+  pairImpulses.clear();
+}
+
 void cPhEngine::Step() {
+  ++stepCount;
+  ForgetContacts();
   if (!frozen) {
     for (cPhObject* b = objects; b; b = b->next) {
       if (b->active) b->Integrate(PH_STEP);
     }
     for (tStepCallback callback : callbacks) callback(PH_STEP);
+    for (cPhObject* b = objects; b; b = b->next) {
+      if (b->active && b->collideMask && (b->collisionFlags & PH_COLLIDE_LEVEL) && Sweeps(*b)) b->SweepAgainstLevel();
+    }
   }
   // Bodies added during the step join the list at its head and take part from the next step on.
   FindPairs();
@@ -408,6 +442,7 @@ void cPhEngine::Step() {
       cPhObject* b = bodies[size_t(pairs[p] & 0xFFFFFFFFu)];
       if (!starts || !b->active || !Pairs(*a, *b)) continue;
       // A later projectile resolves the pair from its own side.
+      if (!frozen && Sweeps(*a) && Sweeps(*b)) a->SweepAgainstObject(b);
       if ((b->id & PH_TYPE_MASK) == PH_TYPE_PROJECTILE) {
         b->CollideWithObject(a);
       } else {
@@ -418,6 +453,7 @@ void cPhEngine::Step() {
     const int n = tree ? a->CollideWithLevel(scratch, PH_SCRATCH_POLYGONS) : 0;
     a->ResolveCollisions(scratch, n);
   }
+  SettleContacts();
   if (!frozen) {
     for (cPhObject* b = objects; b; b = b->next) {
       if (b->active) b->ApplyForces(PH_STEP);

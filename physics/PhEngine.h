@@ -36,6 +36,32 @@ struct sContactImpulse {
   float friction[2];      // along the tangents by the settling passes
 };
 
+// One direction (a pair contact's normal or a tangent) as the pair's settling passes see it: the relative speed of
+// the contact point along d is (vB - vA).d + wB.b - wA.a, and a unit impulse along d (on B, its opposite on A)
+// changes it by 1 / k.
+struct sPairDirection {
+  cVector d, a, b;  // direction, d x rA, d x rB
+  cVector wa, wb;   // spin of A and of B per unit impulse
+  float k;
+};
+
+// One body's level contacts (other null) or one pair's contacts, states [first, first + count) of the world's
+// contactImpulses or pairImpulses.
+struct sContactGroup {
+  cPhObject* body;
+  cPhObject* other;
+  size_t first, count;
+};
+
+// The impulses that the settling passes of one body pair give each of its contacts.
+struct sPairImpulse {
+  int point, side;  // the point and whose it is (1: B's, in A's box; -1: A's, in B's box)
+  sPairDirection n, t[2];
+  float given;  // along the normal by the pair's shared pass
+  float added;  // along the normal by the settling passes
+  float friction[2];
+};
+
 class cMatrix;
 class cWeapon;
 
@@ -165,6 +191,9 @@ class cPhEngine {
   // first, and events dropped for want of a copy are logged once, with their number.
   void Run(float seconds);
   void Step();
+  // Passes over the contacts of the step's groups, then each group's impulses kept for the next step.
+  void SettleContacts();
+  void ForgetContacts();
 
   cCollision* GetCollision() { return ring.GetCurrent(); }
   void SetCollision(cCollision* record) { ring.SetCurrent(record); }
@@ -179,6 +208,10 @@ class cPhEngine {
   cPostedCollisions posted;
   cCollision** batch = nullptr;  // contact records of one pair, as many as the ring holds
   std::vector<sContactImpulse> contactImpulses;
+  std::vector<sPairImpulse> pairImpulses;
+  // The contacts the step has settled, by body (level) or pair, for the passes over all of them at its end.
+  std::vector<sContactGroup> contactGroups;
+  u32 stepCount = 0;  // steps taken; pair contacts carried from one step to the next compare it
   cPhObject* objects = nullptr;
   std::vector<cBSPPrimitive*> primitives;
   cPPoly* scratch[PH_SCRATCH_POLYGONS] = {};

@@ -14,6 +14,10 @@ class cFileInfo;
 class cCollision;
 class cObjectControl;
 class cPhObject;
+struct sContactGroup;
+struct sContactImpulse;
+struct sPairDirection;
+struct sPairImpulse;
 
 constexpr int PH_LOCATORS = 16;
 constexpr int PH_ATTACHMENTS = 8;
@@ -114,6 +118,19 @@ class cPhObject : public cPhBase {
   }
   void SetCollisionFlags(u32 flags) { collisionFlags = flags & 0xFFFF; }
   void UpdateWorldPoints();
+  // One more settling pass over a group of contacts this body answered in the step, or (keep) the group's
+  // impulses kept for the next step to start from.
+  void SettleGroup(const sContactGroup& group, bool keep, bool backwards = false);
+  // Moves the body, its world points and box and what is attached to it, all as they stand.
+  void ShiftBy(const cVector& d);
+  // Sweeps of a fast body over the step's travel (straight, as it is turned now): it goes back to where one of
+  // its points first crosses the front of a level polygon deeper than the level contacts hold; against another
+  // body, both go back to where their boxes first meet and stop approaching there. True when they went back.
+  bool SweepAgainstLevel();
+  bool SweepAgainstObject(cPhObject* other);
+  // The normal of the pair's point contacts, from this body's box towards the other's: the separating axis of
+  // least penetration, a face's where it can be. False when the boxes do not overlap.
+  bool PairNormal(const cPhObject& other, cVector& normal) const;
   // The attached bodies take their places and orientations on this one.
   void CarryAttachments();
 
@@ -234,12 +251,23 @@ class cPhObject : public cPhBase {
     float friction[2];
   };
   std::vector<sWarmContact> warmContacts;
+  // The same for the body pairs this body answered, with the other body and the step they come from.
+  struct sWarmPairContact {
+    const cPhObject* other;  // compared only, never read
+    u32 step;
+    int point, side;
+    float added;
+    float friction[2];
+  };
+  std::vector<sWarmPairContact> warmPairContacts;
 
  protected:
   // Tests points against an oriented box (centre, unit axes, half extents); each contact takes a ring record, its
-  // normal the box's outward one times normalSign. Returns the new batch count.
+  // normal the box's outward one times normalSign. Returns the new batch count. Given the pair's normal (from this
+  // body towards the other), every contact takes it, with the point's depth along it: a point on a box's edge
+  // lies on two faces, and the nearest of them is not the one it meets.
   int PointsInBox(const cVector& centre, const cVector axes[3], const cVector& half, const cVector* points, int count,
-                  float normalSign, cCollision** batch, int n, int maximum);
+                  float normalSign, cCollision** batch, int n, int maximum, const cVector* pairNormal = nullptr);
   // Answers a pair's batch of contacts: impulses, collision damage, push-apart corrections and the event of the
   // strongest; 2 when there was any.
   int AnswerPairContacts(cPhObject* other, cCollision** batch, int n);
@@ -256,4 +284,16 @@ class cPhObject : public cPhBase {
   static float PointBehindPolygon(const cVector& point, const cPPoly& poly);
   // Relaxation passes over the level contacts first..last (count records) after the shared impulses.
   void SettleLevelContacts(cCollision* first, cCollision* last, int count, float share);
+  // Relaxation passes over a pair's contacts after its shared impulses: they take back what is left of each
+  // contact's approach, with the velocities the step's forces are about to add.
+  void SettlePairContacts(cPhObject* other, cCollision** batch, int n);
+  // The velocity and spin that ApplyForces is about to add from the step's forces.
+  void PendingVelocity(cVector& dv, cVector& dw) const;
+  // One pass (its contacts in order or backwards) over level contacts on the velocity v and spin w after the step's forces; the largest change of speed.
+  float LevelPass(sContactImpulse* states, int count, cVector& v, cVector& w, bool backwards) const;
+  // The same over a pair's contacts; vw holds the velocity and spin of this body, then of the other.
+  float PairPass(sPairImpulse* states, int count, cPhObject& other, cVector* vw, bool backwards) const;
+  void PairPush(const sPairDirection& x, float j, cPhObject& other, cVector* vw) const;
+  void KeepLevelContacts(const sContactImpulse* states, int count);
+  void KeepPairContacts(const cPhObject* other, const sPairImpulse* states, int count);
 };

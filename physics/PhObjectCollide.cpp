@@ -59,6 +59,16 @@ int GatherPolygons(cBSPNode* chain, u32 stamp, u32 mask, cPPoly** out, int maxim
 }
 
 float Length(const cVector& v) { return v.Len(); }
+
+// Scales a friction impulse (two tangent parts) back into the Coulomb cone of the given size.
+void WithinCone(float j[2], float cap) {
+  const float jl = std::sqrt(j[0] * j[0] + j[1] * j[1]);
+  if (jl > cap) {
+    const float scale = jl > 0.0f ? cap / jl : 0.0f;
+    j[0] *= scale;
+    j[1] *= scale;
+  }
+}
 }  // namespace
 
 cVector cPhObject::ApplyInverseInertia(cVector x) const {
@@ -169,20 +179,16 @@ void cPhObject::ResolveLevelContacts(cCollision* remembered, int taken, cPhBase*
 
 void cPhObject::SettleLevelContacts(cCollision* first, cCollision* last, int count, float share) {
   std::vector<sContactImpulse>& states = engine->contactImpulses;
-  if (int(states.size()) < count) states.resize(size_t(count));
+  const size_t base = states.size();
+  states.resize(base + size_t(count));
   // The passes work on the velocity after the step's forces (ApplyForces adds them next) and take them off again
   // at the end, so that the forces are balanced by the contacts instead of pressing the body in for a step.
-  cVector f = force, t = torque;
-  if (contactCount != 0) {
-    f += contactForce / contactCount;
-    t += contactTorque / contactCount;
-  }
-  const cVector dv = f * (PH_STEP * inverseMass);
-  const cVector dw = ApplyInverseInertia(t * PH_STEP);
+  cVector dv, dw;
+  PendingVelocity(dv, dw);
   cVector v = velocity + dv, w = angularVelocity + dw;
   int live = 0;
   for (cCollision* rec = first;; rec = rec->next) {
-    sContactImpulse& s = states[size_t(live)];
+    sContactImpulse& s = states[base + size_t(live)];
     s.point = rec->pointIndex;
     s.polygon = rec->polygon;
     s.n = rec->direction;
@@ -226,43 +232,209 @@ void cPhObject::SettleLevelContacts(cCollision* first, cCollision* last, int cou
     }
     if (rec == last) break;
   }
+  states.resize(base + size_t(live));
   for (int pass = 0; pass < SETTLE_PASSES; ++pass) {
-    float largest = 0.0f;
-    for (int i = 0; i < live; ++i) {
-      sContactImpulse& s = states[size_t(i)];
-      const float vn = v.Dotproduct(s.n) + w.Dotproduct(s.an);
-      float added = s.added - vn * s.kn;
-      if (added < 0.0f) added = 0.0f;
-      const float dn = added - s.added;
-      s.added = added;
-      v += s.n * (dn * inverseMass);
-      w += s.wn * dn;
-      // Friction of these passes within the Coulomb cone of the whole normal impulse.
-      float j[2];
-      for (int k = 0; k < 2; ++k) j[k] = s.friction[k] - (v.Dotproduct(s.t[k]) + w.Dotproduct(s.at[k])) * s.kt[k];
-      const float cap = friction * (s.given + s.added);
-      const float jl = std::sqrt(j[0] * j[0] + j[1] * j[1]);
-      if (jl > cap) {
-        const float scale = jl > 0.0f ? cap / jl : 0.0f;
-        j[0] *= scale;
-        j[1] *= scale;
-      }
-      const float d0 = j[0] - s.friction[0], d1 = j[1] - s.friction[1];
-      s.friction[0] = j[0];
-      s.friction[1] = j[1];
-      v += (s.t[0] * d0 + s.t[1] * d1) * inverseMass;
-      w += s.wt[0] * d0 + s.wt[1] * d1;
-      largest = std::fmax(largest, (std::fabs(dn) + std::fabs(d0) + std::fabs(d1)) * inverseMass);
-    }
-    if (largest < SETTLE_CONVERGED) break;
+    if (LevelPass(&states[base], live, v, w, pass & 1) < SETTLE_CONVERGED) break;
   }
   velocity = v - dv;
   angularVelocity = w - dw;
+  engine->contactGroups.push_back({this, nullptr, base, size_t(live)});
+  KeepLevelContacts(&states[base], live);
+}
+
+float cPhObject::LevelPass(sContactImpulse* states, int count, cVector& v, cVector& w, bool backwards) const {
+  float largest = 0.0f;
+  for (int k = 0; k < count; ++k) {
+    sContactImpulse& s = states[backwards ? count - 1 - k : k];
+    const float vn = v.Dotproduct(s.n) + w.Dotproduct(s.an);
+    float added = s.added - vn * s.kn;
+    if (added < 0.0f) added = 0.0f;
+    const float dn = added - s.added;
+    s.added = added;
+    v += s.n * (dn * inverseMass);
+    w += s.wn * dn;
+    // Friction of these passes within the Coulomb cone of the whole normal impulse.
+    float j[2];
+    for (int k = 0; k < 2; ++k) j[k] = s.friction[k] - (v.Dotproduct(s.t[k]) + w.Dotproduct(s.at[k])) * s.kt[k];
+    const float cap = friction * (s.given + s.added);
+    WithinCone(j, cap);
+    const float d0 = j[0] - s.friction[0], d1 = j[1] - s.friction[1];
+    s.friction[0] = j[0];
+    s.friction[1] = j[1];
+    v += (s.t[0] * d0 + s.t[1] * d1) * inverseMass;
+    w += s.wt[0] * d0 + s.wt[1] * d1;
+    largest = std::fmax(largest, (std::fabs(dn) + std::fabs(d0) + std::fabs(d1)) * inverseMass);
+  }
+  return largest;
+}
+
+void cPhObject::KeepLevelContacts(const sContactImpulse* states, int count) {
   warmContacts.clear();
-  for (int i = 0; i < live; ++i) {
-    const sContactImpulse& s = states[size_t(i)];
+  for (int i = 0; i < count; ++i) {
+    const sContactImpulse& s = states[i];
     warmContacts.push_back({s.point, s.polygon, s.added, {s.friction[0], s.friction[1]}});
   }
+}
+
+void cPhObject::PendingVelocity(cVector& dv, cVector& dw) const {
+  cVector f = force, t = torque;
+  if (contactCount != 0) {
+    f += contactForce / contactCount;
+    t += contactTorque / contactCount;
+  }
+  dv = f * (PH_STEP * inverseMass);
+  dw = ApplyInverseInertia(t * PH_STEP);
+}
+
+namespace {
+// The relative speed of a pair's contact point along the direction, and a push of j along it (on B, its opposite
+// on A), on the velocities the passes work with.
+float PairSpeed(const sPairDirection& x, const cVector& vA, const cVector& wA, const cVector& vB, const cVector& wB) {
+  return (vB - vA).Dotproduct(x.d) + wB.Dotproduct(x.b) - wA.Dotproduct(x.a);
+}
+}  // namespace
+
+void cPhObject::PairPush(const sPairDirection& x, float j, cPhObject& other, cVector* vw) const {
+  vw[2] += x.d * (j * other.inverseMass);
+  vw[3] += x.wb * j;
+  vw[0] -= x.d * (j * inverseMass);
+  vw[1] -= x.wa * j;
+}
+
+float cPhObject::PairPass(sPairImpulse* states, int count, cPhObject& other, cVector* vw, bool backwards) const {
+  float largest = 0.0f;
+  for (int i = 0; i < count; ++i) {
+    sPairImpulse& s = states[backwards ? count - 1 - i : i];
+    // The shared pass pushed each contact on its own, one after the other: these passes may take back what it
+    // gave, down to no push at all, so that a contact it pushed too hard does not leave the pair turning.
+    float added = s.added - PairSpeed(s.n, vw[0], vw[1], vw[2], vw[3]) * s.n.k;
+    if (added < -s.given) added = -s.given;
+    const float dn = added - s.added;
+    s.added = added;
+    PairPush(s.n, dn, other, vw);
+    float j[2];
+    for (int k = 0; k < 2; ++k) j[k] = s.friction[k] - PairSpeed(s.t[k], vw[0], vw[1], vw[2], vw[3]) * s.t[k].k;
+    const float cap = OBJECT_FRICTION * (s.given + s.added);
+    WithinCone(j, cap);
+    const float d0 = j[0] - s.friction[0], d1 = j[1] - s.friction[1];
+    s.friction[0] = j[0];
+    s.friction[1] = j[1];
+    PairPush(s.t[0], d0, other, vw);
+    PairPush(s.t[1], d1, other, vw);
+    largest = std::fmax(largest, (std::fabs(dn) + std::fabs(d0) + std::fabs(d1)) *
+                                     std::fmax(inverseMass, other.inverseMass));
+  }
+  return largest;
+}
+
+void cPhObject::SettlePairContacts(cPhObject* other, cCollision** batch, int n) {
+  std::vector<sPairImpulse>& states = engine->pairImpulses;
+  const size_t base = states.size();
+  states.resize(base + size_t(n));
+  cVector dvA, dwA, dvB, dwB;
+  PendingVelocity(dvA, dwA);
+  other->PendingVelocity(dvB, dwB);
+  // Velocity and spin of A, then of B, after the step's forces.
+  cVector vw[4] = {velocity + dvA, angularVelocity + dwA, other->velocity + dvB, other->angularVelocity + dwB};
+  const auto direction = [&](sPairDirection& x, const cVector& d, const cVector& rA, const cVector& rB) {
+    x.d = d;
+    x.a = d % rA;
+    x.b = d % rB;
+    x.wa = ApplyInverseInertia(x.a);
+    x.wb = other->ApplyInverseInertia(x.b);
+    const float k = inverseMass + other->inverseMass + x.wa.Dotproduct(x.a) + x.wb.Dotproduct(x.b);
+    x.k = k > 0.0f ? 1.0f / k : 0.0f;
+  };
+  const u32 step = engine->stepCount;
+  int live = 0;
+  for (int i = 0; i < n; ++i) {
+    const cCollision* rec = batch[i];
+    sPairImpulse& s = states[base + size_t(live)];
+    const int point = rec->pointIndex;
+    // The shared pass records B's points in A's box first, with the point's own position.
+    s.point = point;
+    s.side = point < other->GetPointCount() && rec->position == other->worldPoints[point] ? 1 : -1;
+    const cVector& p = rec->position;
+    const cVector rA = p - position, rB = p - other->position;
+    direction(s.n, rec->direction, rA, rB);
+    if (!(s.n.k > 0.0f)) continue;  // two immovable bodies exchange nothing
+    const cVector& nd = rec->direction;
+    const cVector t0 = ~(std::fabs(nd.x) < 0.57735f ? cVector(1, 0, 0) % nd : cVector(0, 1, 0) % nd);
+    direction(s.t[0], t0, rA, rB);
+    direction(s.t[1], nd % t0, rA, rB);
+    // The shared pass gave A the impulse and B its opposite.
+    const float given = -rec->impulse.Dotproduct(nd);
+    s.given = given > 0.0f ? given : 0.0f;
+    // The passes start from the whole push the contact had in the last step (none for a new one), taking back
+    // the shared pass's: pushed point by point, that pass leaves the pair turning.
+    float total = 0.0f;
+    s.friction[0] = s.friction[1] = 0.0f;
+    for (const sWarmPairContact& c : warmPairContacts) {
+      if (c.other != other || c.step + 1 != step || c.point != s.point || c.side != s.side) continue;
+      total = c.added;
+      const float cap = OBJECT_FRICTION * total;
+      const float fl = std::sqrt(c.friction[0] * c.friction[0] + c.friction[1] * c.friction[1]);
+      const float scale = fl > cap ? (fl > 0.0f ? cap / fl : 0.0f) : 1.0f;
+      s.friction[0] = c.friction[0] * scale;
+      s.friction[1] = c.friction[1] * scale;
+      PairPush(s.t[0], s.friction[0], *other, vw);
+      PairPush(s.t[1], s.friction[1], *other, vw);
+      break;
+    }
+    s.added = total - s.given;
+    PairPush(s.n, s.added, *other, vw);
+    ++live;
+  }
+  states.resize(base + size_t(live));
+  for (int pass = 0; pass < SETTLE_PASSES; ++pass) {
+    if (PairPass(&states[base], live, *other, vw, pass & 1) < SETTLE_CONVERGED) break;
+  }
+  velocity = vw[0] - dvA;
+  angularVelocity = vw[1] - dwA;
+  other->velocity = vw[2] - dvB;
+  other->angularVelocity = vw[3] - dwB;
+  engine->contactGroups.push_back({this, other, base, size_t(live)});
+  KeepPairContacts(other, &states[base], live);
+}
+
+void cPhObject::KeepPairContacts(const cPhObject* other, const sPairImpulse* states, int count) {
+  const u32 step = engine->stepCount;
+  std::erase_if(warmPairContacts, [&](const sWarmPairContact& c) { return c.other == other || c.step + 1 < step; });
+  for (int i = 0; i < count; ++i) {
+    const sPairImpulse& s = states[i];
+    warmPairContacts.push_back({other, step, s.point, s.side, s.given + s.added, {s.friction[0], s.friction[1]}});
+  }
+}
+
+void cPhObject::SettleGroup(const sContactGroup& group, bool keep, bool backwards) {
+  cVector dvA, dwA;
+  PendingVelocity(dvA, dwA);
+  if (!group.other) {
+    sContactImpulse* states = &engine->contactImpulses[group.first];
+    if (keep) {
+      KeepLevelContacts(states, int(group.count));
+      return;
+    }
+    cVector v = velocity + dvA, w = angularVelocity + dwA;
+    LevelPass(states, int(group.count), v, w, backwards);
+    velocity = v - dvA;
+    angularVelocity = w - dwA;
+    return;
+  }
+  cPhObject& other = *group.other;
+  sPairImpulse* states = &engine->pairImpulses[group.first];
+  if (keep) {
+    KeepPairContacts(&other, states, int(group.count));
+    return;
+  }
+  cVector dvB, dwB;
+  other.PendingVelocity(dvB, dwB);
+  cVector vw[4] = {velocity + dvA, angularVelocity + dwA, other.velocity + dvB, other.angularVelocity + dwB};
+  PairPass(states, int(group.count), other, vw, backwards);
+  velocity = vw[0] - dvA;
+  angularVelocity = vw[1] - dwA;
+  other.velocity = vw[2] - dvB;
+  other.angularVelocity = vw[3] - dwB;
 }
 
 int cPhObject::SolveLevelContact(cCollision* rec, float mu) {
@@ -298,13 +470,17 @@ void cPhObject::ImpulseAgainstObject(cVector& j, const cVector& n, float x, floa
   const float K = AngularPart(rA, n) + other->AngularPart(rB, n) + inverseMass + other->inverseMass;
   // Guard: two immovable bodies exchange nothing.
   if (!(K > 0.0f)) return;
-  const float Kn = -1.0f / K;
+  // Each part changes the point's relative speed by at most 1, and never by more than that speed: a larger push
+  // would throw slowly meeting bodies apart (stacked ones bounce, turn and topple). The settling passes give
+  // faster contacts the rest.
+  const float Kn = -std::fmin(-vn, 1.0f) / K;
   const cVector t = rel - n * vn;
+  const float tl = t.Len();
   float jt = 0.0f;
-  if (t.Len() >= TANGENT_EPSILON) {
-    const cVector th = ~t;
+  if (tl >= TANGENT_EPSILON) {
+    const cVector th = t * (1.0f / tl);
     const float Kt = AngularPart(rA, th) + other->AngularPart(rB, th) + inverseMass + other->inverseMass;
-    jt = Kt > 0.0f ? -1.0f / Kt : 0.0f;
+    jt = Kt > 0.0f ? -std::fmin(tl, 1.0f) / Kt : 0.0f;
     if (jt < OBJECT_FRICTION * Kn) jt = OBJECT_FRICTION * Kn;
     j = n * Kn - th * jt;
     return;
@@ -354,7 +530,30 @@ int cPhObject::SphereAgainstFaceEdges(int face, const cVector& centre, float r) 
 }
 
 int cPhObject::PointsInBox(const cVector& centre, const cVector axes[3], const cVector& half, const cVector* points,
-                           int count, float normalSign, cCollision** batch, int n, int maximum) {
+                           int count, float normalSign, cCollision** batch, int n, int maximum,
+                           const cVector* pairNormal) {
+  if (pairNormal) {
+    // Out of the box towards the points' body, and how far the box reaches that way.
+    const cVector out = *pairNormal * normalSign;
+    const float reach = half.x * std::fabs(axes[0].Dotproduct(out)) + half.y * std::fabs(axes[1].Dotproduct(out)) +
+                        half.z * std::fabs(axes[2].Dotproduct(out));
+    for (int i = 0; i < count && n < maximum; ++i) {
+      const cVector rel = points[i] - centre;
+      // A point on the box's side, a rounding error outside it, still meets the face it rests on.
+      bool inside = true;
+      for (int k = 0; k < 3 && inside; ++k) inside = std::fabs(rel.Dotproduct(axes[k])) <= half[k] + CONTACT_SLOP;
+      const float depth = reach - rel.Dotproduct(out);
+      if (!inside || !(depth > 0.0f)) continue;
+      cCollision* rec = engine->ring.Next();
+      rec->position = points[i];
+      rec->direction = *pairNormal;
+      rec->depth = -depth;
+      rec->pointIndex = i;
+      rec->polygon = nullptr;
+      batch[n++] = rec;
+    }
+    return n;
+  }
   for (int i = 0; i < count && n < maximum; ++i) {
     sContact probe;
     probe.position = points[i];
@@ -383,10 +582,14 @@ int cPhObject::CollideWithObject(cPhObject* other) {
     const float reach = radius + other->radius;
     if (reach * reach < (boxCentre - other->boxCentre).SqrLen()) return 0;
   }
+  cVector normal;
+  if (!PairNormal(*other, normal)) return 0;
   cCollision** batch = engine->batch;
   const int room = engine->ring.GetCount() - 1;
-  int n = PointsInBox(boxCentre, axis, boxSize * 0.5f, other->worldPoints, other->pointCount, 1.0f, batch, 0, room);
-  n = PointsInBox(other->boxCentre, other->axis, other->boxSize * 0.5f, worldPoints, pointCount, -1.0f, batch, n, room);
+  int n = PointsInBox(boxCentre, axis, boxSize * 0.5f, other->worldPoints, other->pointCount, 1.0f, batch, 0, room,
+                      &normal);
+  n = PointsInBox(other->boxCentre, other->axis, other->boxSize * 0.5f, worldPoints, pointCount, -1.0f, batch, n, room,
+                  &normal);
   return AnswerPairContacts(other, batch, n);
 }
 
@@ -422,6 +625,7 @@ int cPhObject::AnswerPairContacts(cPhObject* other, cCollision** batch, int n) {
     SetPositionCorrection(rec->direction, OBJECT_PUSH_APART * rec->depth);
     other->SetPositionCorrection(rec->direction, -OBJECT_PUSH_APART * rec->depth);
   }
+  SettlePairContacts(other, batch, n);
   strongest->id = id;
   strongest->gameId = gameId;
   strongest->otherId = other->id;

@@ -89,8 +89,8 @@ void cPhTurretCar::UpdateFaces() {
 }
 
 int cPhTurretCar::PointsInBoxes(const cVector* points, int count, float normalSign, cCollision** batch, int n,
-                                int maximum) {
-  n = PointsInBox(boxCentre, axis, boxSize * 0.5f, points, count, normalSign, batch, n, maximum);
+                                int maximum, const cVector* carNormal) {
+  n = PointsInBox(boxCentre, axis, boxSize * 0.5f, points, count, normalSign, batch, n, maximum, carNormal);
   if (turret) {
     n = PointsInBox(turret->boxCentre, turret->axis, turret->boxSize * 0.5f, points, count, normalSign, batch, n,
                     maximum);
@@ -108,14 +108,17 @@ int cPhTurretCar::CollideWithObject(cPhObject* other) {
   cCollision** batch = engine->batch;
   const int room = engine->ring.GetCount() - 1;
   const int otherPoints = other->GetPointCount();
-  int n = PointsInBoxes(other->worldPoints, otherPoints, 1.0f, batch, 0, room);
+  // Where the two car boxes meet, their contacts take the pair's normal; the turret boxes keep their nearest faces.
+  cVector normal;
+  const cVector* carNormal = PairNormal(*other, normal) ? &normal : nullptr;
+  int n = PointsInBoxes(other->worldPoints, otherPoints, 1.0f, batch, 0, room, carNormal);
   // Another turret car is met by its car box and by its turret box.
   auto* otherTurretCar = otherPoints != other->pointCount ? dynamic_cast<cPhTurretCar*>(other) : nullptr;
   if (otherTurretCar) {
-    n = otherTurretCar->PointsInBoxes(worldPoints, GetPointCount(), -1.0f, batch, n, room);
+    n = otherTurretCar->PointsInBoxes(worldPoints, GetPointCount(), -1.0f, batch, n, room, carNormal);
   } else {
     n = PointsInBox(other->boxCentre, other->axis, other->boxSize * 0.5f, worldPoints, GetPointCount(), -1.0f, batch,
-                    n, room);
+                    n, room, carNormal);
   }
   return AnswerPairContacts(other, batch, n);
 }

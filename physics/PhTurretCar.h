@@ -34,6 +34,7 @@ class cPhTurretCar : public cPhCar {
  private:
   void PoseTurret();
   // Adds the contacts of points against the box of this car and of its turret.
-  int PointsInBoxes(const cVector* points, int count, float normalSign, cCollision** batch, int n, int maximum);
+  int PointsInBoxes(const cVector* points, int count, float normalSign, cCollision** batch, int n, int maximum,
+                    const cVector* carNormal);
   cPhCar* turret = nullptr;
 };

@@ -62,14 +62,18 @@ TEST(PhEngineStep, PairsMeetInListOrderAndOnlyWhenTheirBoundsOverlap) {
   }
   boxes[7]->collideMask = 0;
   std::vector<const cPhObject*> order;  // the list runs from the last added
-  for (cPhObject* b = world.objects; b; b = b->next) order.push_back(b);
+  std::vector<cVector> at;  // where they meet: the step's contacts push overlapping boxes apart
+  for (cPhObject* b = world.objects; b; b = b->next) {
+    order.push_back(b);
+    at.push_back(b->position);
+  }
   world.Step();
   std::vector<std::pair<const cPhObject*, const cPhObject*>> expected;
   for (size_t i = 0; i < order.size(); ++i) {
     if (order[i] == boxes[7]) continue;
     for (size_t j = i + 1; j < order.size(); ++j) {
       // Unit boxes meet when their centres are closer than their radii allow (the sphere pre-test is off).
-      const cVector d = order[i]->position - order[j]->position;
+      const cVector d = at[i] - at[j];
       if (std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)}) < 1.7f) expected.emplace_back(order[i], order[j]);
     }
   }

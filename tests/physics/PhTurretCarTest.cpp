@@ -142,3 +142,42 @@ TEST_F(TurretCar, PairsTestTheTurretBoxBothWays) {
   EXPECT_EQ(test::posted.back().first, EV_COLL_COLLISION);
   EXPECT_EQ(record->id, b->id);  // the turret car handled it
 }
+
+// Collision damage between turret cars comes from impulses above 1000: one of 1500 deals each car 50 (its
+// collision damage factor equal to its mass), one of 1000 nothing. Without spin, a contact's impulse is the pair's
+// reduced mass, so the masses set it.
+TEST_F(TurretCar, PairDamageStartsAboveAnImpulseOfAThousand) {
+  const auto turretBlock = TurretBlock(cVector(0.3f, 0.25f, 0.3f));
+  const struct {
+    float mass, impulse, damage;
+  } cases[] = {{3000, 1500, 50}, {2000, 1000, 0}};
+  u32 number = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.impulse);
+    cPhCar* a = Vehicle(number++, cVector(0, 5, 0), &turretBlock);
+    cPhCar* b = Vehicle(number++, cVector(0.2f, 5.1f, 3.95f), &turretBlock);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    for (cPhCar* car : {a, b}) {
+      car->mass = c.mass;
+      car->inertia.Set(1e30f, 1e30f, 1e30f);
+      car->UpdateMass();
+      car->collisionDamageFactor = c.mass;
+      car->damageThreshold = 0;
+      car->maxDamage = 1000;
+    }
+    // Meeting at 1 m/s: the first contact's impulse takes the whole approach, the others find them parting.
+    a->velocity.Set(0, 0, 0.5f);
+    b->velocity.Set(0, 0, -0.5f);
+    test::posted.clear();
+    ASSERT_EQ(a->CollideWithObject(b), 2);
+    ASSERT_FALSE(test::posted.empty());
+    const auto* record = reinterpret_cast<const cCollision*>(test::posted.back().second);
+    EXPECT_NEAR(record->impulse.Len(), c.impulse, c.impulse * 1e-4f);
+    EXPECT_NEAR(a->damage, c.damage, 1e-2f);
+    EXPECT_NEAR(b->damage, c.damage, 1e-2f);
+    EXPECT_GE(b->velocity.z - a->velocity.z, 0.0f);  // no longer meeting
+    world.DeleteObject(a->id);
+    world.DeleteObject(b->id);
+  }
+}

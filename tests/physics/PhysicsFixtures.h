@@ -1,6 +1,7 @@
 // Bodies and levels built in code for the physics tests and the benchmark.
 #pragma once
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "kernel/FileParser.h"
@@ -67,6 +68,24 @@ inline sHullMesh FloorAndRamp(float h) {
   // Corner orders chosen so that the (p2 - p1) x (p1 - p0) rule gives upward normals.
   return WorldMesh(world, {{{0, 1, 2}, HULL_FLAG_ALL}, {{0, 2, 3}, HULL_FLAG_ALL},
                            {{1, 4, 5}, HULL_FLAG_ALL}, {{1, 5, 2}, HULL_FLAG_ALL}});
+}
+
+// A closed box of the level between the two corners (a wall or a floor slab), its faces pointing out.
+inline sHullMesh SlabMesh(const cVector& low, const cVector& high) {
+  std::vector<cVector> corners;
+  std::vector<u16> faces;
+  const cVector half = (high - low) * 0.5f, centre = (high + low) * 0.5f;
+  BoxMesh(half, corners, faces);
+  for (auto& c : corners) c += centre;
+  std::vector<sHullTriangle> triangles;
+  for (size_t f = 0; f + 3 < faces.size(); f += 4) {
+    sHullTriangle t{{faces[f], faces[f + 1], faces[f + 2]}, HULL_FLAG_ALL};
+    const cVector &p0 = corners[t.index[0]], &p1 = corners[t.index[1]], &p2 = corners[t.index[2]];
+    // The hull's normal is (p2 - p1) x (p1 - p0): turn the triangle round where that points in.
+    if (((p2 - p1) % (p1 - p0)).Dotproduct(p0 + p1 + p2 - centre * 3.0f) < 0) std::swap(t.index[1], t.index[2]);
+    triangles.push_back(t);
+  }
+  return WorldMesh(corners, triangles);
 }
 
 // A grid of nx by nz quads of the given size (two triangles each, split along the diagonal from (x + 1, z) to

@@ -1,6 +1,7 @@
 // The physics world stepped as the physics task steps it (one Run of 10 ms at a time): boxes of 1 m and 10 kg dropped
 // from a 3 m grid on a 9,800-triangle hill field, 1,000 steps, at 25, 100 and 400 bodies. Besides the time of one
-// step it reports the bodies that ended below the ground, the mean speed at the end and the events posted per step.
+// step it reports the bodies that ended below the ground, the mean speed at the end, the bodies at rest (under
+// 0.01 m/s) and the closest centres of two boxes at the end, and the events posted per step.
 // A second benchmark keeps some 250 bullets in flight over the same scene and its boxes.
 #include <benchmark/benchmark.h>
 
@@ -25,8 +26,8 @@ void BoxesOnAHillField(benchmark::State& state) {
   const int count = int(state.range(0));
   const test::sHillField hills;
   const auto ground = [&](float x, float z) { return hills.Height(x, z); };
-  double stepMicroseconds = 0, meanSpeed = 0;
-  int below = 0;
+  double stepMicroseconds = 0, meanSpeed = 0, closest = 0;
+  int below = 0, resting = 0;
   for (auto _ : state) {
     cPhEngine world;
     const float size = hills.Size();
@@ -46,12 +47,19 @@ void BoxesOnAHillField(benchmark::State& state) {
     state.SetIterationTime(seconds);
     below = 0;
     meanSpeed = 0;
-    for (const cPhObject* b : boxes) {
+    resting = 0;
+    closest = 1e9;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const cPhObject* b = boxes[i];
       if (!(b->position.y >= hills.Height(b->position.x, b->position.z))) ++below;
       meanSpeed += b->velocity.Len();
+      resting += b->velocity.Len() < 0.01f;
+      for (size_t j = i + 1; j < boxes.size(); ++j) closest = std::fmin(closest, (b->position - boxes[j]->position).Len());
     }
     meanSpeed /= count;
   }
+  state.counters["at_rest"] = resting;
+  state.counters["closest_centres"] = closest;
   state.counters["step_us"] = stepMicroseconds;
   state.counters["below"] = below;
   state.counters["mean_speed"] = meanSpeed;
