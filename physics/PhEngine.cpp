@@ -11,6 +11,7 @@
 #include "physics/CollisionHull.h"
 #include "physics/ObjectControl.h"
 #include "physics/PhCar.h"
+#include "physics/PhHK.h"
 #include "physics/PhHumanRemote.h"
 #include "physics/PhObject.h"
 #include "physics/PhysicsEvents.h"
@@ -196,8 +197,7 @@ cPhBase* cPhEngine::CreateHuman(const sHumanData* request) {
 
 cPhBase* cPhEngine::CreateHK(const sHKData* request) {
   if (!request) return nullptr;
-  logWrite("***\tPHYSICS: no HK body in this build, request 0x%x not created", request->id);
-  return nullptr;
+  return CreateHKBody(*this, *request);
 }
 
 namespace {
