@@ -7,12 +7,15 @@
 #include <string>
 
 #include "Graphics_Engine/Bone.h"
+#include "Graphics_Engine/Primitive.h"
+#include "kernel/FileParser.h"
 #include "kernel/Random.h"
 #include "kernel/Variables.h"
 #include "physics/PhRagdoll.h"
 #include "physics/PhRagdollBone.h"
 #include "tests/common/TestCommon.h"
 #include "tests/physics/SoldierFixtures.h"
+#include "tools/SoldierWriter.h"
 
 using test::sBarracks;
 
@@ -42,11 +45,11 @@ struct sMorgue {
     SetRagdolls(1);
     if (setup) {
       std::filesystem::create_directories("Ca/Bone");
-      test::WriteFile("Ca/Bone/Tester.bon", setup);
+      test::WriteFile(std::string("Ca/Bone/") + cast + ".bon", setup);
     }
     soldier = b.Soldier(1, cVector(0, 0, 0), false, bare);
     soldier->Human()->SetCastName(cast);
-    if (!bare) {
+    if (!bare && !b.skeletons.empty()) {
       test::sSkeleton& s = *b.skeletons.back();
       s.root.id = 0;
       s.hips.id = 1;
@@ -284,4 +287,45 @@ TEST(PhRagdoll, FallsOntoTheFloorAndTurnsTheBones) {
     EXPECT_GT(body.position.y, -0.5f) << i;
   }
   EXPECT_GT(std::fabs(local.Row(0).x - 1.0f) + std::fabs(local.Row(1).y - 1.0f), 1e-3f);
+}
+
+// The demo soldier's model with its bone set-up file: every body built is enabled and bound, parent first.
+TEST(PhRagdoll, DemoCastBoneSetupBindsEveryBody) {
+  sMorgue m(test::ReadFile(std::string(RAVX_DATA_FOLDER) + "/Game/CA/Bone/Brannoc.bon").c_str(), true, "Brannoc");
+  cFileParser parser;
+  parser.Init(4096);
+  const std::string text = soldier::ModelText("Brannoc", false);
+  parser.ParseString(text.c_str());
+  cPrimitive model;
+  // Only the skeleton: the bone blocks up to the root's name.
+  while (parser.GetToken(true)) {
+    const std::string key = parser.Token();
+    if (key != "BoneNumber" && key != "cBone" && key != "RootBone") continue;
+    ASSERT_GE(model.UpLoad(&parser), 0) << key;
+    if (key == "RootBone") break;
+  }
+  for (int id = 0; model.SearchBoneById(id); ++id) const_cast<cBone*>(model.SearchBoneById(id))->Link(&model);
+  cBone* root = model.SearchBone("Soldier|Hips");
+  ASSERT_NE(root, nullptr);
+  // The rest pose: each bone's model-space matrix as read.
+  std::vector<cBone*> walk{root};
+  while (!walk.empty()) {
+    cBone* b = walk.back();
+    walk.pop_back();
+    b->worldMatrix = b->matrix;
+    for (cBone* c : b->childs) walk.push_back(c);
+  }
+  m.soldier->SetSkeleton(root);
+  cPhRagdoll* r = m.Kill();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->alive, 1);
+  ASSERT_EQ(r->GetBodyCount(), 8);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(r->GetBody(i)->enabled, 1) << i;
+    EXPECT_NE(r->GetBody(i)->bone, nullptr) << i;
+    EXPECT_EQ(r->GetBody(i)->jointPartner == nullptr, i == 0) << i;
+  }
+  EXPECT_TRUE(root->freeOrientation);
+  m.b.Steps(100);
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(std::isfinite(r->GetBody(i)->position.y)) << i;
 }
