@@ -11,6 +11,7 @@
 #include "physics/CollisionHull.h"
 #include "physics/ObjectControl.h"
 #include "physics/PhCar.h"
+#include "physics/PhHK.h"
 #include "physics/PhHumanRemote.h"
 #include "physics/PhProjectile.h"
 #include "physics/PhObject.h"
@@ -197,8 +198,7 @@ cPhBase* cPhEngine::CreateHuman(const sHumanData* request) {
 
 cPhBase* cPhEngine::CreateHK(const sHKData* request) {
   if (!request) return nullptr;
-  logWrite("***\tPHYSICS: no HK body in this build, request 0x%x not created", request->id);
-  return nullptr;
+  return CreateHKBody(*this, *request);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "physics/ContactTests.h"
 #include "physics/PhEngine.h"
 #include "physics/PhProjectile.h"
+#include "physics/PhRagdoll.h"
 #include "physics/SegmentTests.h"
 #include "physics/SphereSpace.h"
 
@@ -59,7 +60,6 @@ cPhHuman::cPhHuman(u32 flags) {
 }
 
 cPhHuman::~cPhHuman() {
-  // A soldier ends as a body; the ragdoll hand-off belongs to the ragdoll body.
   if (cHumanControl* c = Human()) {
     if (c->GetVehicleControl()) c->GetVehicleControl()->RemovePassanger(c, false);
   }
@@ -67,6 +67,8 @@ cPhHuman::~cPhHuman() {
   if (carrier) carrier->RemoveWatcher(&carrier);
   // Only a client still running holds the record; a closed session has dropped it already.
   if (netRegistered && netClient && ActiveNetClient() == netClient) netClient->RemoveInteligentObject(&network);
+  // A ragdoll takes the control over (and joins the world) when ragdolls are on; else the control ends here.
+  MakeRagdoll(*this);
 }
 
 void cPhHuman::SetSkeleton(cBone* root) {

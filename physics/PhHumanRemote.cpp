@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kernel/FileParser.h"
+#include "kernel/Variables.h"
 #include "physics/CarControl.h"
 #include "physics/PhEngine.h"
 
@@ -46,6 +47,7 @@ cPhBase* CreateSoldier(cPhEngine& world, const sHumanData& request) {
   cHumanControl* control = body->Human();
   control->Set(body);
   control->SetBulletFunctions(request.fired, request.freed);
+  control->SetRagDoll(cVariables::GetInt("Graphics.Ragdoll") != 0);
   // The text is the request's own buffer: read no further than it.
   char text[sizeof request.text + 1];
   std::memcpy(text, request.text, sizeof request.text);
