@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -401,6 +402,64 @@ TEST_F(GameTaskTest, EventCases) {
     if (c.check) c.check();
     Stop();
     Start();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A listen server's game from the login to a map change and a clean end, on the real task engine; the test stands
+// in for the scene task's replies.
+TEST_F(GameTaskTest, AListenServerGameLoadsStartsChangesMapAndEnds) {
+  test::cRecordingPlugin plugin;
+  test::InstallPlugin(&plugin);
+  Post(EV_NET_RESTART, intptr_t(0));  // the next game start takes the plug-in
+  Post(EV_NET_SERVER_STARTED);
+  sPlayerInfo infos[3] = {};
+  infos[2].slot = 2;  // free: the bot below takes it
+  infos[0].slot = 0;
+  std::snprintf(infos[0].userInfo, sizeof(infos[0].userInfo), "Host");
+  infos[1].slot = 1;
+  std::snprintf(infos[1].userInfo, sizeof(infos[1].userInfo), "Guest");
+  sLoginInfo info = Login(0, 3, infos);
+  std::snprintf(info.mapName, sizeof(info.mapName), "Demo");
+  Post(EV_NET_LOGIN_ACCEPTED, &info);
+  cBase::SetPlayerInfo(2, "RVX-01", true, TEAM_RED);
+  EXPECT_EQ(cBase::GameplayLoaded, 1);
+  Post(EV_SESSION_SCENE_LOADED);
+  EXPECT_EQ(cBase::SceneStateLoaded, 1);
+  EXPECT_NE(cBase::MatchStartTime, 0u);
+
+  plugin.calls.clear();
+  cBase::ChangeMap("Other");
+  cGameEngine::TickUntilDelivered(EV_NET_LOGIN_ACCEPTED);
+  EXPECT_EQ(MapChangePending, 1);
+  EXPECT_EQ(cBase::GameplayLoaded, 0);
+  ASSERT_NE(cBase::LoginInfo, nullptr);
+  EXPECT_STREQ(cBase::LoginInfo->mapName, "Other");
+  EXPECT_EQ(LocalPlayerSlot, 0);
+  EXPECT_STREQ(cBase::PlayerSlots[0].name, "Host");
+  EXPECT_EQ(cBase::PlayerSlots[1].name[0], 0);  // announced again by the network layer
+  EXPECT_EQ(cBase::PlayerSlots[2].name[0], 0);  // bots are logged out
+  EXPECT_EQ(plugin.calls.front(), "OnBotRemoved 2");
+  Post(EV_GAME_LOAD_GAMEPLAY);
+  EXPECT_EQ(cBase::GameplayLoaded, 1);
+  Post(EV_SESSION_SCENE_LOADED);
+  EXPECT_EQ(plugin.calls.back(), "SetSceneName Other");
+  Stop();
+  Start();
+
+  const std::string log = test::ReadFile("debug.log");
+  size_t at = 0;
+  for (const char* line :
+       {"---\tcBase::Init()\n", "---\tLogin accepted. Host", "---\tScene loaded.\n", "---\tgetstate\n",
+        "---\tbSceneStateLoaded\n", "---\tcBase::Done()\n", "---\tcBase::Init()\n", "---\tLogin accepted. Host",
+        "---\tScene loaded.\n", "---\tgetstate\n", "---\tbSceneStateLoaded\n", "---\tcGameTask:: done.\n",
+        "---\tcBase::Done()\n"}) {
+    const size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing in order: " << line << "\n" << log;
+    at = found + std::strlen(line);
   }
 }
 
