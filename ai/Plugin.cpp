@@ -16,3 +16,5 @@ extern "C" __attribute__((visibility("default"))) int GetPlugin(cAIPlugin** plug
   *plugin = new cBotPlugin;
   return 1;
 }
+
+extern "C" __attribute__((visibility("default"))) int GetPluginVersion() { return AI_PLUGIN_INTERFACE_VERSION; }

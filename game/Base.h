@@ -7,6 +7,9 @@
 #include "game/GameRecords.h"
 
 struct sLoginInfo;
+constexpr int LOGIN_MAP_NAME_SIZE = 250;  // the login info's map name field
+struct sLanguageRecord;
+class cNameList;
 
 class cBase {
  public:
@@ -47,6 +50,38 @@ class cBase {
   static int CurrentGameMode;
   static int SceneCastSet;  // the current scene's cast set, set by the front end when a session starts
   static cGameHud* Hud;
+
+  // The match: its rules from the settings, its flags and its times (timeGetTime ms; match start 0: not running).
+  static int BotSkill;
+  static int BotCount;
+  static u32 TimeLimit;  // ms
+  static int FragLimit;
+  static u8 GameplayLoaded;
+  static u8 SceneLoaded;
+  static u8 SceneStateLoaded;
+  static u8 WorldReady;
+  static u8 GameOverFlag;
+  static u8 RespawnWaveNow;
+  static u8 ModeRunning;  // the game mode's rules run
+  static u8 FirstRespawn;
+  static u8 CountdownFlags[4];
+  static u32 MatchStartTime;
+  static u32 LastRespawnWave;
+  static u32 ServerTickClock;
+  static int MissionTeam;  // 2: none
+  // The login info of the running game: the network layer's, or a copy made by a map change.
+  static sLoginInfo* LoginInfo;
+  static char SceneName[LOGIN_MAP_NAME_SIZE];  // the server's scene, as the plug-in was told
+  // Live values of the settings.
+  static s32* RedBotNumber;
+  static s32* GreenBotNumber;
+  static s32* RespawnWaveTime;
+  static s32* InvertMouse;
+  static s32* AutoRun;
+  static float* MouseSensitivity;
+  static sLanguageRecord* Language;  // null outside a game
+  static cNameList HumanNames;
+  static cNameList MachineNames;
 
   // The records' share of the session's Init and Done: pool and free list, teams, lists and counts.
   static void ResetRecords();
@@ -105,10 +140,19 @@ class cBase {
   static void SetPlayerInfo(int slot, const char* name, bool bot, int team);
   static void LoadGameplay();
   static void OnSceneLoaded();
+  static void GetState();
   static void AttachHud(cGameHud* hud);
-  // Restarts the game on another map.
+  // Restarts the game on another map; a name that is no plain map name is refused.
   static void ChangeMap(const char* name);
+  static void BroadcastMapChange(const char* name);
+  static void PostLevelName();
+  // The login copies of map changes, freed at the end of the program.
+  static void FreeLoginCopies();
+  static sLoginInfo* NewestLoginCopy();
   static const char* LanguageText(const char* key);
+  // A soldier comes into the game, leaves it.
+  static void Respawn(sPlayerSlot* slot, sBaseRecord* base, int castId, int team, const sWeaponIdPair* weapons);
+  static void KillSoldier(sSoldierRecord* soldier, int killer, bool quiet);
 
   // World-object requests and the scene task's replies.
   static void ProcessCreationQueue();

@@ -108,6 +108,8 @@ void cGameTask::Done() {
   logWrite("---\tcGameTask:: done.");
   cPopUpMenu::SetTeamCommandSender(nullptr);
   cBase::Done();
+  cBase::FreeLoginCopies();
+  LoginInfo = nullptr;
   StopTick();
   cGameEngine::SkipTaskTime();
   cGameEngine::StopTask();

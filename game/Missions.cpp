@@ -1,8 +1,34 @@
 #include "game/Missions.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "game/Base.h"
 #include "game/PendingRules.h"
+#include "kernel/FileParser.h"
 
 int AddMissionObject(int id, const char* name, const char* fileName, const cMatrix& matrix, int active, float health) {
   ReportPendingRule("AddMissionObject", id);
   return -1;
+}
+
+void ReadMissionTitles() {
+  cFileParser parser;
+  parser.Init(2048);
+  if (!parser.ParseFile("MenuDatas\\Missions.dat")) return;
+  while (parser.GetToken(true)) {
+    const std::string number = parser.Token();
+    if (!parser.GetToken(true)) return;
+    char* end = nullptr;
+    errno = 0;
+    const long id = std::strtol(number.c_str(), &end, 10);
+    if (number.empty() || *end || errno == ERANGE) continue;
+    for (sMissionTitle& t : cBase::MissionTitles) {
+      if (t.id < 0 || t.id != id) continue;
+      std::strncpy(t.text, parser.Token(), sizeof(t.text) - 1);
+      t.text[sizeof(t.text) - 1] = 0;
+    }
+  }
 }

@@ -4,3 +4,8 @@
 
 // Registers a mission object; answers its id, or -1 when refused.
 int AddMissionObject(int id, const char* name, const char* fileName, const cMatrix& matrix, int active, float health);
+
+// Fills the texts of the mission titles from "MenuDatas\Missions.dat", pairs of a number and a text: a title takes
+// the text of every pair whose number is its id (the last wins), cut to the title's field. A pair whose number is
+// no number is skipped; a missing file leaves the texts as they are.
+void ReadMissionTitles();

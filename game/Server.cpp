@@ -26,6 +26,11 @@ void cServer::DispatchPackets(sNetDatas* datas) {
   }
 }
 
+void cServer::Init() { ReportPendingRule("cServer::Init"); }
+void cServer::Done() { ReportPendingRule("cServer::Done"); }
+void cServer::AddClient(int slot) { ReportPendingRule("AddClient", slot); }
+void cServer::RemoveClient(int slot) { ReportPendingRule("RemoveClient", slot); }
 void cServer::EnableClient(int slot) { ReportPendingRule("EnableClient", slot); }
 
 void NetServerChangeMap(const char* name) { ReportPendingRule("NetServerChangeMap", intptr_t(name)); }
+void LoadSceneState(const char* scene) { ReportPendingRule("LoadSceneState", intptr_t(scene)); }

@@ -5,6 +5,10 @@ struct sNetDatas;
 
 class cServer {
  public:
+  void Init();
+  void Done();
+  void AddClient(int slot);
+  void RemoveClient(int slot);
   void DispatchPackets(sNetDatas* datas);
   void EnableClient(int slot);
 };
@@ -13,3 +17,5 @@ extern cServer* ServerHub;
 
 // The network server's map change; null or empty keeps the current map and tells the clients of it.
 void NetServerChangeMap(const char* name);
+// The server's reading of a scene's state: its game-play files, teams and mission.
+void LoadSceneState(const char* scene);

@@ -9,6 +9,8 @@ cAIPlugin* AiPlugin = nullptr;
 HMODULE AiPluginModule = nullptr;
 
 namespace {
+tGetPlugin PluginSource = nullptr;
+
 [[noreturn]] void PluginMissing(const char* text) {
   MessageBox(nullptr, text, "Ravonix 3", MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
   std::exit(-1);
@@ -22,6 +24,10 @@ void LoadAiPlugin() {
     AiPluginModule = nullptr;
   }
   AiPlugin = nullptr;
+  if (PluginSource) {
+    PluginSource(&AiPlugin);
+    return;
+  }
   // A library that stayed loaded without an interface is taken again, not loaded twice.
   if (AiPluginModule) FreeLibrary(AiPluginModule);
   AiPluginModule = LoadLibrary("Ai.Dll");
@@ -30,14 +36,18 @@ void LoadAiPlugin() {
     PluginMissing("AI.DLL DAMAGED.\nPLEASE REINSTALL THE GAME!");
   if (!AiPluginModule) PluginMissing("AI.DLL NOT FOUND.\nPLEASE REINSTALL THE GAME!");
   const auto getPlugin = reinterpret_cast<tGetPlugin>(GetProcAddress(AiPluginModule, "GetPlugin"));
-  if (!getPlugin) PluginMissing("AI.DLL DAMAGED.\nPLEASE REINSTALL THE GAME!");
+  const auto getVersion = reinterpret_cast<tGetPluginVersion>(GetProcAddress(AiPluginModule, "GetPluginVersion"));
+  if (!getPlugin || !getVersion || getVersion() != AI_PLUGIN_INTERFACE_VERSION)
+    PluginMissing("AI.DLL DAMAGED.\nPLEASE REINSTALL THE GAME!");
   getPlugin(&AiPlugin);
 }
+
+void SetAiPluginSource(tGetPlugin source) { PluginSource = source; }
 
 void UnloadAiPlugin() {
   if (!AiPlugin) return;
   AiPlugin->Release();
-  FreeLibrary(AiPluginModule);
+  if (AiPluginModule) FreeLibrary(AiPluginModule);
   AiPluginModule = nullptr;
   AiPlugin = nullptr;
 }

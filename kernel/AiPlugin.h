@@ -84,11 +84,18 @@ class cAIPlugin {
 
 // The library's entry: writes the interface to *plugin.
 typedef int (*tGetPlugin)(cAIPlugin** plugin);
+// The library's second entry, "GetPluginVersion": the interface version it was built against. A library built
+// against another table order would call the game's operations through the wrong slots, so it is refused.
+typedef int (*tGetPluginVersion)();
+constexpr int AI_PLUGIN_INTERFACE_VERSION = 1;
 
 extern cAIPlugin* AiPlugin;
 extern HMODULE AiPluginModule;
 
-// Loads "Ai.Dll" and fills AiPlugin; a missing library or entry ends the program with its box.
+// Loads "Ai.Dll" from the program folder and fills AiPlugin; a missing library, a missing entry or another interface
+// version ends the program with its box.
 void LoadAiPlugin();
+// Tests: hand out the interface through `source` in place of the library (null: the library again).
+void SetAiPluginSource(tGetPlugin source);
 // Releases the interface and frees the library; nothing when no interface is held.
 void UnloadAiPlugin();

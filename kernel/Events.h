@@ -127,6 +127,8 @@ constexpr u32 EV_MENU_ENTER = 0x08000004;
 constexpr u32 EV_MENU_ELEMENT_CHANGED = 0x08000007;
 // The loading page of a session is up (no data).
 constexpr u32 EV_MENU_LOADING_SCREEN = 0x08000009;
+// The scene state of the game rules is loaded (data 0).
+constexpr u32 EV_MENU_SCENE_STATE = 0x0800000A;
 constexpr u32 EV_MENU_START_GAME = 0x0800000B;
 constexpr u32 EV_MENU_RETURN = 0x0800000C;
 // An options page's OK changed something (no data): the key bindings, the HUD and game options, the video
@@ -137,19 +139,25 @@ constexpr u32 EV_MENU_VIDEO_APPLIED = 0x0800000E;
 constexpr u32 EV_MENU_SOUND_APPLIED = 0x0800000F;
 // Game rules.
 constexpr u32 EV_GAME_LEVEL_NAME = 0x10000002;
+constexpr u32 EV_GAME_CREATE_SOLDIER = 0x10000005;
 constexpr u32 EV_GAME_SOLDIER_CREATED = 0x10000006;
 constexpr u32 EV_GAME_DELETE_SOLDIER = 0x10000007;
 constexpr u32 EV_GAME_SOLDIER_DELETED = 0x10000008;
+constexpr u32 EV_GAME_CREATE_HK = 0x10000009;
 constexpr u32 EV_GAME_HK_CREATED = 0x1000000A;
 constexpr u32 EV_GAME_DELETE_HK = 0x1000000B;
 constexpr u32 EV_GAME_HK_DELETED = 0x1000000C;
+constexpr u32 EV_GAME_CREATE_VEHICLE = 0x1000000D;
 constexpr u32 EV_GAME_VEHICLE_CREATED = 0x1000000E;
 constexpr u32 EV_GAME_DELETE_VEHICLE = 0x1000000F;
 constexpr u32 EV_GAME_VEHICLE_DELETED = 0x10000010;
+constexpr u32 EV_GAME_CREATE_MISSION_OBJECT = 0x10000015;
+constexpr u32 EV_GAME_DELETE_MISSION_OBJECT = 0x10000016;
 constexpr u32 EV_GAME_MISSION_OBJECT_CREATED = 0x10000017;
 constexpr u32 EV_GAME_MISSION_OBJECT_DELETED = 0x10000018;
 constexpr u32 EV_GAME_CREATE_BASE = 0x10000019;  // data: the sBaseRecord
 constexpr u32 EV_GAME_BASE_CREATED = 0x1000001A;
+constexpr u32 EV_GAME_DELETE_BASE = 0x1000001B;
 constexpr u32 EV_GAME_BASE_DELETED = 0x1000001C;
 constexpr u32 EV_GAME_RELOAD_WEAPON = 0x1000001D;
 constexpr u32 EV_GAME_CHANGE_WEAPON = 0x1000001E;

@@ -4,7 +4,6 @@
 
 sSceneData SceneTable[SCENE_RECORDS] = {};
 char CurrentSceneName[SCENE_NAME_SIZE] = {};
-s32 SceneCastSet = 0;
 cVector SceneMapOffset{0, 0, 0};
 s32 WaitingForStartKey = 0;
 u8 LoadingScreenUp = 0;

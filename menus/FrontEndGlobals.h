@@ -39,7 +39,6 @@ const sSceneData* FindSceneByName(const char* displayName);
 const sSceneData* FindSceneByFolder(const char* folderName);
 
 extern char CurrentSceneName[SCENE_NAME_SIZE];
-extern s32 SceneCastSet;
 extern cVector SceneMapOffset;
 extern s32 WaitingForStartKey;
 extern u8 LoadingScreenUp;

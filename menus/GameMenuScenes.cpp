@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Graphics_Engine/Render.h"
+#include "game/Base.h"
 #include "game/GameGlobals.h"
 #include "gui/Label.h"
 #include "gui/Layer.h"
@@ -194,7 +195,7 @@ void cGameMenu::PrepareSceneLoading(const sLoginInfo* login) {
   if (auto* layer = dynamic_cast<cLayer*>(bck ? bck->GetLayer() : nullptr))
     layer->SetTexture(scene ? scene->loadingPicture : nullptr);
   SetCaption(L, "txtSceneName", CurrentSceneName);
-  SceneCastSet = scene ? scene->castSet : 0;
+  cBase::SceneCastSet = scene ? scene->castSet : 0;
   SceneMapOffset = scene ? scene->mapOffset : cVector(0, 0, 0);
   cGameEngine::AddEvent(EV_MENU_LOADING_SCREEN, nullptr);
   ReleasePageTextures(0);

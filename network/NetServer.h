@@ -91,6 +91,8 @@ class cNetServer {
   bool IsLocked() const { return locked != 0; }
   bool MapChanging() const { return mapChanging != 0; }
   bool ReportingActive() const { return reportingActive != 0; }
+  // A single-player game keeps off the public list.
+  void Unlist() { description.publicList = 0; }
 
   // The listing kit's callbacks, with the server as user data.
   static void serverkey_callback(int key, listing::cKeyBuffer* buffer, void* server);

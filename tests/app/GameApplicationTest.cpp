@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "kernel/AiPlugin.h"
 #include "kernel/FileManager.h"
 #include "kernel/GameCodIntegrity.h"
 #include "kernel/Log.h"
@@ -41,11 +42,17 @@ class GameApplicationTest : public testing::Test {
     EXPECT_EQ(cVariables::GetPtr("System.HWND"), app.GetHwnd());
     InitEngineTasks();
     cGameEngine::InitTime();
+    // Every game start loads the plug-in; here the game runs without one.
+    SetAiPluginSource([](cAIPlugin** plugin) {
+      *plugin = nullptr;
+      return 1;
+    });
     app.GameTasks = new cGameTasks;
     app.GameTasks->Start();
   }
   void TearDown() override {
     cRender::TempRender = &Application;
+    SetAiPluginSource(nullptr);
     cWinProcList::Done();
     cFileManager::Done();
     cVariables::UnregisterAll();

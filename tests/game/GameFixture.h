@@ -40,9 +40,47 @@ class cRecordingHud final : public cGameHud {
   std::vector<std::string> lines;
 };
 
+// Every notice and hand-over of the game, by name, and the callbacks it was given; PickBotToKill answers `killAnswer`.
 class cRecordingPlugin final : public cAIPlugin {
  public:
   void Release() override { calls.push_back("Release"); }
+  void OnBotAdded(sPlayerSlot* s) override { calls.push_back("OnBotAdded " + std::to_string(s->id)); }
+  void OnBotRemoved(sPlayerSlot* s) override { calls.push_back("OnBotRemoved " + std::to_string(s->id)); }
+  void OnPlayerAdded(sPlayerSlot* s) override { calls.push_back("OnPlayerAdded " + std::to_string(s->id)); }
+  void OnPlayerRemoved(sPlayerSlot* s) override { calls.push_back("OnPlayerRemoved " + std::to_string(s->id)); }
+  void SetGameRules(int mode, int skill) override {
+    calls.push_back("SetGameRules " + std::to_string(mode) + " " + std::to_string(skill));
+  }
+  void SetSceneName(const char* name) override { calls.push_back(std::string("SetSceneName ") + name); }
+  int* PickBotToKill(int team) override {
+    calls.push_back("PickBotToKill " + std::to_string(team));
+    return killAnswer;
+  }
+  void SetRespawnCallback(tAiRespawn f) override { calls.push_back("respawn"), respawn = f; }
+  void SetRespawnWithWeaponsCallback(tAiRespawnWithWeapons f) override {
+    calls.push_back("respawn with weapons"), respawnWithWeapons = f;
+  }
+  void SetReloadCallback(tAiReload f) override { calls.push_back("reload"), reload = f; }
+  void SetWeaponSelectCallback(tAiSelectWeapon f) override { calls.push_back("weapon select"), selectWeapon = f; }
+  void SetEnterVehicleCallback(tAiVehicle f) override { calls.push_back("enter vehicle"), enterVehicle = f; }
+  void SetChangeSeatCallback(tAiChangeSeat f) override { calls.push_back("change seat"), changeSeat = f; }
+  void SetExitVehicleCallback(tAiVehicle f) override { calls.push_back("exit vehicle"), exitVehicle = f; }
+  void SetOcclusionCallback(tAiGetOcclusion f) override { calls.push_back("occlusion"), occlusion = f; }
+  void SetTeamCommandCallback(tAiSendTeamCommand f) override { calls.push_back("team command"), teamCommand = f; }
+  void SetFileOpenCallback(tAiOpenFile f) override { calls.push_back("file open"), openFile = f; }
+  void SetFileCloseCallback(tAiCloseFile f) override { calls.push_back("file close"), closeFile = f; }
+  tAiRespawn respawn = nullptr;
+  tAiRespawnWithWeapons respawnWithWeapons = nullptr;
+  tAiReload reload = nullptr;
+  tAiSelectWeapon selectWeapon = nullptr;
+  tAiVehicle enterVehicle = nullptr;
+  tAiChangeSeat changeSeat = nullptr;
+  tAiVehicle exitVehicle = nullptr;
+  tAiGetOcclusion occlusion = nullptr;
+  tAiSendTeamCommand teamCommand = nullptr;
+  tAiOpenFile openFile = nullptr;
+  tAiCloseFile closeFile = nullptr;
+  int* killAnswer = nullptr;
   void OnBaseAdded(sBaseRecord* b) override { calls.push_back("OnBaseAdded"); }
   void OnVehicleAdded(sVehicleRecord*) override { calls.push_back("OnVehicleAdded"); }
   void OnHkAdded(sHkRecord*) override { calls.push_back("OnHkAdded"); }
@@ -61,6 +99,19 @@ class cRecordingPlugin final : public cAIPlugin {
   std::vector<std::string> calls;
   tAiDebugLine debugLine = nullptr;
 };
+
+// The plug-in the game's loader hands out in place of the library (null: none, the game runs without bots).
+inline cAIPlugin*& InstalledPlugin() {
+  static cAIPlugin* plugin = nullptr;
+  return plugin;
+}
+inline void InstallPlugin(cAIPlugin* plugin) {
+  InstalledPlugin() = plugin;
+  SetAiPluginSource([](cAIPlugin** out) {
+    *out = InstalledPlugin();
+    return 1;
+  });
+}
 
 // Calls of the operations still to come, as "Name value".
 inline std::vector<std::string>& PendingCalls() {
@@ -87,6 +138,7 @@ class GameRulesTest : public testing::Test {
   void SetUp() override {
     logOpen();
     cFileManager::Init(true);
+    InstallPlugin(nullptr);
     PendingCalls().clear();
     PendingRulesProbe = [](const char* op, intptr_t value) {
       PendingCalls().push_back(std::string(op) + " " + std::to_string(value));

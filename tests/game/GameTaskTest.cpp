@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@ class GameTaskTest : public testing::Test {
     platform::UseSystemClock();
   }
   void Start() {
+    test::InstallPlugin(nullptr);
     test::PendingCalls().clear();
     TickTimes.clear();
     PendingRulesProbe = [](const char* op, intptr_t value) {
@@ -73,7 +75,6 @@ class GameTaskTest : public testing::Test {
     cGameEngine::TickUntilDelivered(EV_SYS_DONE);
     GameTaskType(GAME_TASK_GAME).Free(object);
     AiPlugin = nullptr;
-    ServerHub = nullptr;
     PendingRulesProbe = nullptr;
   }
   void Step(int count = 1) {
@@ -187,7 +188,6 @@ TEST_F(GameTaskTest, SceneLoadedHandsThePluginTheDebugLineAddress) {
 
 TEST_F(GameTaskTest, EventCases) {
   test::cRecordingPlugin plugin;
-  cServer hub;
   sPlayerInfo infos[60] = {};
   for (int i = 0; i < 60; ++i) {
     infos[i].slot = u16(i < 40 ? i : 5);
@@ -208,7 +208,6 @@ TEST_F(GameTaskTest, EventCases) {
       {"a null packet batch does nothing", [&] { Post(EV_NET_DATA, nullptr); }, {}, {}, nullptr},
       {"a packet batch goes to the hub and its boxes back to the session layer",
        [&] {
-         ServerHub = &hub;
          static sNetMessage boxes[2];
          boxes[0].inUse = boxes[1].inUse = 1;
          // A soldier record from the server; an empty box is passed over.
@@ -269,11 +268,18 @@ TEST_F(GameTaskTest, EventCases) {
          EXPECT_EQ(MapChangePending, 1);
          sLoginInfo info = Login(0);
          Post(EV_NET_LOGIN_ACCEPTED, &info);  // no load while the map change is pending
+         EXPECT_EQ(cBase::LoginInfo, &info);
+         EXPECT_EQ(cBase::GameplayLoaded, 0);
          Post(EV_GAME_LOAD_GAMEPLAY);
+         EXPECT_EQ(cBase::GameplayLoaded, 1);
+         cBase::GameplayLoaded = 0;
          Post(EV_GAME_LOAD_GAMEPLAY);  // loaded once only
+         EXPECT_EQ(cBase::GameplayLoaded, 0);
          EXPECT_EQ(MapChangePending, 0);
+         EXPECT_TRUE(test::Logged("---\tcBase::Done()\n---\tcBase::Init()\n"));
+         cBase::LoginInfo = nullptr;
        },
-       {"Done", "Init", "SetLoginInfo", "LoadGameplay"},
+       {"cServer::Done", "cServer::Init"},
        {},
        nullptr},
       {"any other restart reason clears the server flag",
@@ -283,8 +289,9 @@ TEST_F(GameTaskTest, EventCases) {
          EXPECT_EQ(GameTask->ServerFlag, 0);
          EXPECT_EQ(MapChangePending, 0);
          Post(EV_GAME_LOAD_GAMEPLAY);
+         EXPECT_EQ(cBase::GameplayLoaded, 0);
        },
-       {"Done", "Init"},
+       {"cServer::Done", "cServer::Init"},
        {},
        nullptr},
       {"player-info ids outside the player slots are dropped",
@@ -300,8 +307,9 @@ TEST_F(GameTaskTest, EventCases) {
          for (const char* line : {"***\tPlayer info with id 32 dropped.", "***\tPlayer info with id 47 dropped.",
                                   "***\tPlayer info with id -1 dropped.", "***\tPlayer info with id -5 dropped."})
            EXPECT_TRUE(test::Logged(line)) << line;
+         EXPECT_STREQ(cBase::PlayerSlots[3].name, "Ann");
        },
-       {"SetPlayerInfo 3"},
+       {},
        {},
        nullptr},
       {"a login announces at most 48 records and only player slots",
@@ -310,14 +318,15 @@ TEST_F(GameTaskTest, EventCases) {
          Post(EV_NET_LOGIN_ACCEPTED, &info);
          EXPECT_EQ(LocalPlayerSlot, 2);
          EXPECT_TRUE(test::Logged("---\tLogin accepted. Host"));
+         // Slot 5 is renamed by each of the records 40 to 47; the records beyond 47 are never read.
+         EXPECT_STREQ(cBase::PlayerSlots[0].name, "P0");
+         EXPECT_STREQ(cBase::PlayerSlots[31].name, "P31");
+         EXPECT_STREQ(cBase::PlayerSlots[5].name, "P47");
+         EXPECT_TRUE(test::Logged("---\t..rename ID:5 - P46 -> P47"));
+         EXPECT_EQ(cBase::GameplayLoaded, 1);
+         cBase::LoginInfo = nullptr;
        },
-       [] {
-         Calls c = {"SetLoginInfo"};
-         for (int i = 0; i < 32; ++i) c.push_back("SetPlayerInfo " + std::to_string(i));
-         for (int i = 40; i < 48; ++i) c.push_back("SetPlayerInfo 5");
-         c.push_back("LoadGameplay");
-         return c;
-       }(),
+       {},
        {},
        nullptr},
       {"a login with a slot beyond the player slots is not acted on",
@@ -340,8 +349,11 @@ TEST_F(GameTaskTest, EventCases) {
          EXPECT_EQ(LocalPlayerSlot, -1);
          EXPECT_EQ(IsDedicatedServer, 1);
          EXPECT_TRUE(test::Logged("---\tDedicated server started. Host"));
+         EXPECT_EQ(cBase::GameplayLoaded, 1);
+         EXPECT_NE(cBase::FindWeaponByName("DESERTEAGLE"), nullptr);  // the server's own registrations
+         cBase::LoginInfo = nullptr;
        },
-       {"SetLoginInfo", "NetServerChangeMap", "LoadGameplay"},
+       {"NetServerChangeMap"},
        {},
        nullptr},
       {"the physics world goes through the variable's pointer slot",
@@ -358,7 +370,6 @@ TEST_F(GameTaskTest, EventCases) {
       {"scene loaded, client ready and the world replies",
        [&] {
          AiPlugin = &plugin;
-         ServerHub = &hub;
          Post(EV_SESSION_SCENE_LOADED);
          Post(EV_SESSION_CLIENT_READY, intptr_t(4));
          Post(EV_GAME_SOLDIER_CREATED);
@@ -370,8 +381,9 @@ TEST_F(GameTaskTest, EventCases) {
          Post(EV_GAME_MISSION_OBJECT_CREATED);
          Post(EV_GAME_MISSION_OBJECT_DELETED, intptr_t(14));
          Post(EV_OBJ_PROJECTILE_LAUNCHED, &hitCar);
+         EXPECT_TRUE(test::Logged("---\tScene loaded.\n---\tgetstate\n"));
        },
-       {"OnSceneLoaded", "EnableClient 4", "OnSoldierCreated", "RecivePlayerDeletingInfo 11", "OnHkCreated",
+       {"EnableClient 4", "OnSoldierCreated", "RecivePlayerDeletingInfo 11", "OnHkCreated",
         "OnHkDeleted 12", "OnVehicleCreated", "OnVehicleDeleted 13", "OnMissionObjectCreated",
         "OnMissionObjectDeleted 14"},
        {"SetDebugLines", "OnProjectileLaunched"},
@@ -390,6 +402,64 @@ TEST_F(GameTaskTest, EventCases) {
     if (c.check) c.check();
     Stop();
     Start();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A listen server's game from the login to a map change and a clean end, on the real task engine; the test stands
+// in for the scene task's replies.
+TEST_F(GameTaskTest, AListenServerGameLoadsStartsChangesMapAndEnds) {
+  test::cRecordingPlugin plugin;
+  test::InstallPlugin(&plugin);
+  Post(EV_NET_RESTART, intptr_t(0));  // the next game start takes the plug-in
+  Post(EV_NET_SERVER_STARTED);
+  sPlayerInfo infos[3] = {};
+  infos[2].slot = 2;  // free: the bot below takes it
+  infos[0].slot = 0;
+  std::snprintf(infos[0].userInfo, sizeof(infos[0].userInfo), "Host");
+  infos[1].slot = 1;
+  std::snprintf(infos[1].userInfo, sizeof(infos[1].userInfo), "Guest");
+  sLoginInfo info = Login(0, 3, infos);
+  std::snprintf(info.mapName, sizeof(info.mapName), "Demo");
+  Post(EV_NET_LOGIN_ACCEPTED, &info);
+  cBase::SetPlayerInfo(2, "RVX-01", true, TEAM_RED);
+  EXPECT_EQ(cBase::GameplayLoaded, 1);
+  Post(EV_SESSION_SCENE_LOADED);
+  EXPECT_EQ(cBase::SceneStateLoaded, 1);
+  EXPECT_NE(cBase::MatchStartTime, 0u);
+
+  plugin.calls.clear();
+  cBase::ChangeMap("Other");
+  cGameEngine::TickUntilDelivered(EV_NET_LOGIN_ACCEPTED);
+  EXPECT_EQ(MapChangePending, 1);
+  EXPECT_EQ(cBase::GameplayLoaded, 0);
+  ASSERT_NE(cBase::LoginInfo, nullptr);
+  EXPECT_STREQ(cBase::LoginInfo->mapName, "Other");
+  EXPECT_EQ(LocalPlayerSlot, 0);
+  EXPECT_STREQ(cBase::PlayerSlots[0].name, "Host");
+  EXPECT_EQ(cBase::PlayerSlots[1].name[0], 0);  // announced again by the network layer
+  EXPECT_EQ(cBase::PlayerSlots[2].name[0], 0);  // bots are logged out
+  EXPECT_EQ(plugin.calls.front(), "OnBotRemoved 2");
+  Post(EV_GAME_LOAD_GAMEPLAY);
+  EXPECT_EQ(cBase::GameplayLoaded, 1);
+  Post(EV_SESSION_SCENE_LOADED);
+  EXPECT_EQ(plugin.calls.back(), "SetSceneName Other");
+  Stop();
+  Start();
+
+  const std::string log = test::ReadFile("debug.log");
+  size_t at = 0;
+  for (const char* line :
+       {"---\tcBase::Init()\n", "---\tLogin accepted. Host", "---\tScene loaded.\n", "---\tgetstate\n",
+        "---\tbSceneStateLoaded\n", "---\tcBase::Done()\n", "---\tcBase::Init()\n", "---\tLogin accepted. Host",
+        "---\tScene loaded.\n", "---\tgetstate\n", "---\tbSceneStateLoaded\n", "---\tcGameTask:: done.\n",
+        "---\tcBase::Done()\n"}) {
+    const size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing in order: " << line << "\n" << log;
+    at = found + std::strlen(line);
   }
 }
 

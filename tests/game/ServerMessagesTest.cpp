@@ -105,9 +105,9 @@ TEST_F(ServerMessages, ChangeMapGoesToEverySlotInTurnThenChangesTheMapOnce) {
                           Bits('o', 8) + Bits(0, 8) + Bits(0, 6));
   for (const int slot : {0, 4, 9}) EXPECT_EQ(cBase::PlayerSlots[slot].receivesBroadcasts, 1);
   EXPECT_EQ(ServerBroadcastMode, 1);
-  int changes = 0;
-  for (const std::string& c : test::PendingCalls()) changes += c.rfind("ChangeMap ", 0) == 0;
-  EXPECT_EQ(changes, 1);
+  ASSERT_NE(cBase::NewestLoginCopy(), nullptr);
+  EXPECT_STREQ(cBase::NewestLoginCopy()->mapName, "Demo");
+  cBase::FreeLoginCopies();
 }
 
 TEST_F(ServerMessages, EnterVehicleSeatsOrEvictsTheLastBot) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/Base.h"
 #include "game/GameGlobals.h"
 #include "gui/Button.h"
 #include "gui/ColorLabel.h"
@@ -432,7 +433,7 @@ TEST_F(cFrontEndTest, TheLoadingPageRunsThroughItsStates) {
   std::strcpy(login.mapName, "alpha");
   menu->PrepareSceneLoading(&login);
   EXPECT_STREQ(CurrentSceneName, "Alpha");
-  EXPECT_EQ(SceneCastSet, 1);
+  EXPECT_EQ(cBase::SceneCastSet, 1);
   EXPECT_FLOAT_EQ(SceneMapOffset.x, SceneTable[0].mapOffset.x);
   EXPECT_FALSE(Element(L, "txtConnecting")->IsVisible());
   EXPECT_TRUE(Element(L, "Frame0")->IsVisible());
@@ -489,7 +490,7 @@ TEST_F(cFrontEndTest, AnUnknownOrUnterminatedSceneFolderIsShownAsItCame) {
   login.gameType = 0x4141;
   menu->PrepareSceneLoading(&login);
   EXPECT_EQ(std::string(CurrentSceneName), std::string(SCENE_NAME_SIZE - 1, 'z'));
-  EXPECT_EQ(SceneCastSet, 0);
+  EXPECT_EQ(cBase::SceneCastSet, 0);
   EXPECT_FLOAT_EQ(SceneMapOffset.x, 0);
   EXPECT_NE(ReadFile("debug.log").find("Scene Not Found: " + std::string(249, 'z') + "\n"), std::string::npos);
   EXPECT_EQ(dynamic_cast<cLayer*>(Element(SLOT_LOADING, "bck")->GetLayer())->GetTextureName()[0], 0);

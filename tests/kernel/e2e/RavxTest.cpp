@@ -86,9 +86,11 @@ TEST_F(RavxTest, StartsRunsAndShutsDownInItsPhases) {
                              "----------------< Start Main >-------------------\n",
                              "-----------------< Loading >---------------------\n",
                              "---\tAutoexec.cfg loaded.\n",
+                             "---\tcBase::Init()\n",
                              "---------------< Start the game >----------------\n",
                              "---------------< Shuting down >------------------\n",
                              "---\tSend END message.\n",
+                             "---\tcBase::Done()\n",
                              "---\tDestroy render engine.\n",
                              "---\tD3D done.\n",
                              "-------------------< End >------------------------\n",
@@ -150,6 +152,12 @@ TEST_F(RavxTest, StartUpFailuresShowTheirBoxAndExitWith255) {
        [](const test::cTempDir& d) {
          fs::remove(d.File("Ai.so"));
          fs::copy_file(RAVX_NO_ENTRY_PLUGIN, d.File("Ai.so"));
+       },
+       broken},
+      {"plug-in of another interface version",
+       [](const test::cTempDir& d) {
+         fs::remove(d.File("Ai.so"));
+         fs::copy_file(RAVX_OTHER_VERSION_PLUGIN, d.File("Ai.so"));
        },
        broken},
       {"plug-in cut inside its code",
