@@ -282,7 +282,8 @@ void cSoundEffects::UpdateVehicles() {
         PlayVehicleDeath(v.key);
       else
         v.deathPlayed = 0;
-      if (v.engineRunning)
+      // A wreck's loops would only be started to be stopped again below.
+      if (v.engineRunning && !destroyed)
         StartEngineSounds(v.key);
       else
         StopEngineSounds(v.key);
