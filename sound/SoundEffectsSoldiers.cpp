@@ -403,7 +403,7 @@ void cSoundEffects::StartBodyLoops(int soldierId, bool fk) {
   for (int d = 0; d < s.count; ++d) {
     sSoundDef& def = s.defs[d];
     if (def.type != type) continue;
-    cSoundManager::SetSampleLoopMode(s.samples[d], FSOUND_LOOP_NORMAL);
+    cSoundManager::SetSampleLoopMode(s.samples[d], SOUND_LOOP_NORMAL);
     const int channel = cSoundManager::PlaySampleEx(s.samples[d], true);
     if (channel < 0) continue;
     s.channels[d] = channel;

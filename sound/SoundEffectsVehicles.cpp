@@ -191,7 +191,7 @@ void cSoundEffects::StartEngineSounds(int key) {
   for (int d = 0; d < v.count; ++d) {
     const sSoundDef& def = v.defs[d];
     if (!def.attachtocar) continue;
-    cSoundManager::SetSampleLoopMode(v.samples[d], FSOUND_LOOP_NORMAL);
+    cSoundManager::SetSampleLoopMode(v.samples[d], SOUND_LOOP_NORMAL);
     const int channel = cSoundManager::PlaySampleEx(v.samples[d], true);
     v.channels[d] = channel;
     if (channel < 0) continue;

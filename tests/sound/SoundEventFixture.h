@@ -4,6 +4,7 @@
 // started (every test sample has its own length).
 #pragma once
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,10 +12,13 @@
 
 #include "game/Base.h"
 #include "game/GameGlobals.h"
+#include "kernel/Function.h"
 #include "kernel/GameEngine.h"
 #include "physics/ObjectControl.h"
 #include "physics/PhBase.h"
+#include "physics/PhHuman.h"
 #include "physics/PhObject.h"
+#include "physics/HumanControl.h"
 #include "tests/sound/SoundEffectsFixture.h"
 
 namespace test {
@@ -31,6 +35,28 @@ inline std::string Curve(float xMin, float xMax, float y0, float y1) {
   put(&second, 4);
   for (float f : {xMin, xMax, y0, y1, 0.0f, 1.0f}) put(&f, 4);
   return out;
+}
+
+// A soldier whose control is a real soldier control: its velocity, ground and air state are its body's.
+struct sHuman {
+  sSoldierRecord record{};
+  sCastRecord cast{};
+  sWeaponRecord weapon{};
+  std::string castName, weaponName = "M4";
+  cPhHuman body{0};
+  cHumanControl& Control() { return *static_cast<cHumanControl*>(body.GetControl()); }
+};
+
+// The curves every car control loads, under "fv/".
+inline void PutCarControlCurves() {
+  std::filesystem::create_directories("fv");
+  for (const char* key : {"kormany_szog.fv", "kormany_sebesseg.fv", "kormany_limit.fv", "kormany_visszahuzas.fv",
+                          "fek_sebesseg.fv", "gaz_bill.fv", "fek_bill.fv", "kezifek_bill.fv"}) {
+    cFunction curve;
+    const float samples[2] = {0, 1};
+    ASSERT_TRUE(curve.Set(samples, 2, 0, 1, 0, 1));
+    ASSERT_TRUE(curve.Save((std::string("fv/") + key).c_str()));
+  }
 }
 
 // A soldier of the game records with the control and body the handlers read, and its sound slot's arrays.
@@ -266,7 +292,27 @@ class cSoundEventTest : public cSoundEffectsTest {
 
   float camera[9] = {};
   int m4 = -1;
+  // A soldier with a real control, standing on the ground at `at`.
+  sHuman& MakeHuman(int objectNumber, const cVector& at, const char* castName = "Infiltrator", int castClass = 0) {
+    humans.push_back(std::make_unique<sHuman>());
+    sHuman& h = *humans.back();
+    h.castName = castName;
+    h.cast.name = h.castName.data();
+    h.weapon.name = h.weaponName.data();
+    h.record.objectNumber = objectNumber;
+    h.record.cast = &h.cast;
+    h.record.castClass = castClass;
+    h.record.control = &h.Control();
+    h.record.currentWeapon = 0;
+    h.record.weapons[0] = {0, &h.weapon};
+    h.body.position = at;
+    h.body.inAir = 0;
+    h.body.groundOwner = 0xF0000 | COLL_GROUND;  // the category bits are not the material
+    return h;
+  }
+
   std::vector<std::unique_ptr<sFakeSoldier>> soldiers;
+  std::vector<std::unique_ptr<sHuman>> humans;
 };
 
 }  // namespace test

@@ -4,23 +4,12 @@
 #include <set>
 
 #include "Graphics_Engine/SoundNotify.h"
-#include "physics/HumanControl.h"
-#include "physics/PhHuman.h"
 #include "tests/sound/SoundEventFixture.h"
 
 namespace {
 
 using test::cSoundEventTest;
-
-// A soldier whose control is a real soldier control: its velocity, ground and air state are its body's.
-struct sHuman {
-  sSoldierRecord record{};
-  sCastRecord cast{};
-  sWeaponRecord weapon{};
-  std::string castName, weaponName = "M4";
-  cPhHuman body{0};
-  cHumanControl& Control() { return *static_cast<cHumanControl*>(body.GetControl()); }
-};
+using test::sHuman;
 
 class SoundSoldiers : public cSoundEventTest {
  public:
@@ -57,23 +46,6 @@ class SoundSoldiers : public cSoundEventTest {
     ASSERT_GE(cast, 0);
   }
 
-  sHuman& Make(int objectNumber, const cVector& at, const char* castName = "Infiltrator", int castClass = 0) {
-    humans.push_back(std::make_unique<sHuman>());
-    sHuman& h = *humans.back();
-    h.castName = castName;
-    h.cast.name = h.castName.data();
-    h.weapon.name = h.weaponName.data();
-    h.record.objectNumber = objectNumber;
-    h.record.cast = &h.cast;
-    h.record.castClass = castClass;
-    h.record.control = &h.Control();
-    h.record.currentWeapon = 0;
-    h.record.weapons[0] = {0, &h.weapon};
-    h.body.position = at;
-    h.body.inAir = 0;
-    h.body.groundOwner = 0xF0000 | test::COLL_GROUND;  // the category bits are not the material
-    return h;
-  }
   // One pass of the update, so that the soldiers are heard before their first cue.
   void Settle() {
     Advance(51);
@@ -93,7 +65,6 @@ class SoundSoldiers : public cSoundEventTest {
   }
 
   int cast = -1;
-  std::vector<std::unique_ptr<sHuman>> humans;
 };
 
 TEST_F(SoundSoldiers, CastSlotsExpandRandomFilesAndAppendAttachedDefinitions) {
@@ -131,7 +102,7 @@ TEST_F(SoundSoldiers, HostileCastNamesAndFilesStayInsideTheirBounds) {
 }
 
 TEST_F(SoundSoldiers, SoldiersWithoutASlotOrACastGetNoSounds) {
-  sHuman& stranger = Make(1, cVector(0, 0, 0), "Nobody");
+  sHuman& stranger = MakeHuman(1, cVector(0, 0, 0), "Nobody");
   SoundEffects.LoadHuman(&stranger.record);
   EXPECT_TRUE(Logged("***\tSE:Preloaded human not found! Nobody"));
   EXPECT_EQ(SoundEffects.FindSoldierSlot(1), -1);
@@ -139,8 +110,8 @@ TEST_F(SoundSoldiers, SoldiersWithoutASlotOrACastGetNoSounds) {
   SoundEffects.LoadHuman(&noControl);
   SoundEffects.LoadHuman(nullptr);
   EXPECT_TRUE(Logged("***\tLoadHuman! No GamePlay or humanControl!!!"));
-  for (int i = 0; i < SOUND_SOLDIER_SLOTS; ++i) SoundEffects.LoadHuman(&Make(10 + i, cVector(0, 0, 0)).record);
-  sHuman& extra = Make(60, cVector(0, 0, 0));
+  for (int i = 0; i < SOUND_SOLDIER_SLOTS; ++i) SoundEffects.LoadHuman(&MakeHuman(10 + i, cVector(0, 0, 0)).record);
+  sHuman& extra = MakeHuman(60, cVector(0, 0, 0));
   SoundEffects.LoadHuman(&extra.record);
   EXPECT_TRUE(Logged("***\tSE:Free human not found!"));
   EXPECT_EQ(SoundEffects.FindSoldierSlot(60), -1);
@@ -152,7 +123,7 @@ TEST_F(SoundSoldiers, SoldiersWithoutASlotOrACastGetNoSounds) {
 }
 
 TEST_F(SoundSoldiers, FootstepsFollowTheGroundAndNeverRepeatARandomFile) {
-  sHuman& h = Make(5, cVector(20, 0, 0));
+  sHuman& h = MakeHuman(5, cVector(20, 0, 0));
   SoundEffects.LoadHuman(&h.record);
   Settle();
   const struct {
@@ -188,7 +159,7 @@ TEST_F(SoundSoldiers, FootstepsFollowTheGroundAndNeverRepeatARandomFile) {
 }
 
 TEST_F(SoundSoldiers, JumpsAndReloadStagesPlayTheirDefinitions) {
-  sHuman& h = Make(5, cVector(20, 0, 0));
+  sHuman& h = MakeHuman(5, cVector(20, 0, 0));
   SoundEffects.LoadHuman(&h.record);
   Settle();
   const size_t mark = Mark();
@@ -210,7 +181,7 @@ TEST_F(SoundSoldiers, JumpsAndReloadStagesPlayTheirDefinitions) {
 }
 
 TEST_F(SoundSoldiers, TheLocalSoldierWheezesForATenthOfItsRun) {
-  sHuman& h = Make(5, cVector(0, 0, 0));
+  sHuman& h = MakeHuman(5, cVector(0, 0, 0));
   cBase::ViewedSoldier = &h.record;
   SoundEffects.LoadHuman(&h.record);
   const int slot = SoundEffects.FindSoldierSlot(5);
@@ -241,7 +212,7 @@ TEST_F(SoundSoldiers, TheLocalSoldierWheezesForATenthOfItsRun) {
 }
 
 TEST_F(SoundSoldiers, HealthLoopFollowsTheRangesAndStaysAboveThem) {
-  sHuman& h = Make(5, cVector(0, 0, 0));
+  sHuman& h = MakeHuman(5, cVector(0, 0, 0));
   cBase::ViewedSoldier = &h.record;
   SoundEffects.LoadHuman(&h.record);
   const int slot = SoundEffects.FindSoldierSlot(5);
@@ -266,8 +237,8 @@ TEST_F(SoundSoldiers, HealthLoopFollowsTheRangesAndStaysAboveThem) {
 }
 
 TEST_F(SoundSoldiers, FKSoldiersRunTheirBodyLoopsOnTheirSpeed) {
-  sHuman& local = Make(5, cVector(0, 0, 0), "Infiltrator", 8);
-  sHuman& other = Make(6, cVector(30, 0, 0), "Infiltrator", 8);
+  sHuman& local = MakeHuman(5, cVector(0, 0, 0), "Infiltrator", 8);
+  sHuman& other = MakeHuman(6, cVector(30, 0, 0), "Infiltrator", 8);
   cBase::ViewedSoldier = &local.record;
   SoundEffects.LoadHuman(&local.record);
   SoundEffects.LoadHuman(&other.record);
@@ -296,8 +267,8 @@ TEST_F(SoundSoldiers, FKSoldiersRunTheirBodyLoopsOnTheirSpeed) {
 }
 
 TEST_F(SoundSoldiers, DeathAndRespawnReachOnlyTheirSoldiers) {
-  sHuman& local = Make(5, cVector(0, 0, 0));
-  sHuman& other = Make(6, cVector(200, 0, 0));
+  sHuman& local = MakeHuman(5, cVector(0, 0, 0));
+  sHuman& other = MakeHuman(6, cVector(200, 0, 0));
   cBase::ViewedSoldier = &local.record;
   SoundEffects.LoadHuman(&local.record);
   SoundEffects.LoadHuman(&other.record);

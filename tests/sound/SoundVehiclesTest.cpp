@@ -2,9 +2,7 @@
 // driven by its curves with Doppler, its destruction and collisions, the curve sources read from the car, a released
 // vehicle out of reach; HK machines heard only among the nearest, and their destruction.
 #include <cmath>
-#include <filesystem>
 
-#include "kernel/Function.h"
 #include "physics/CarControl.h"
 #include "physics/PhCar.h"
 #include "physics/PhWheel.h"
@@ -25,15 +23,7 @@ struct sHK {
 class SoundVehicles : public cSoundEventTest {
  public:
   void PutLevelFiles() override {
-    // The curves every car control loads.
-    std::filesystem::create_directories("fv");
-    for (const char* key : {"kormany_szog.fv", "kormany_sebesseg.fv", "kormany_limit.fv", "kormany_visszahuzas.fv",
-                            "fek_sebesseg.fv", "gaz_bill.fv", "fek_bill.fv", "kezifek_bill.fv"}) {
-      cFunction curve;
-      const float samples[2] = {0, 1};
-      ASSERT_TRUE(curve.Set(samples, 2, 0, 1, 0, 1));
-      ASSERT_TRUE(curve.Save((std::string("fv/") + key).c_str()));
-    }
+    test::PutCarControlCurves();
     const std::string s = "Sound/Samples/", d = " volume 255 distance 10 200 ";
     Put("Sound/Vehicles/Car/Vehicle.dat",
         "#define COLL_GROUND 0x01\n"
@@ -108,8 +98,9 @@ TEST_F(SoundVehicles, EngineLoopsStartAboveAThousandRpmAndAreLevelledAtOnce) {
   EXPECT_FALSE(V().engineOn);
   EXPECT_LT(V().channels[engine], 0);
   Rpm(1050);
+  const size_t mark = Mark();
   Settle();
-  EXPECT_TRUE(cSoundManager::IsSamplePlaying(V().samples[1], V().channels[1]));
+  EXPECT_EQ(NamesSince(mark), (std::vector<std::string>{"engine", "slide"}));
   const auto& voice = VoiceOf(V().channels[engine]);
   EXPECT_TRUE(voice.sounding && voice.params.loop && !voice.params.paused);
   // 1050 rpm: volume curve 26, factor trunc(200 x 26 / 255) = 20, at full distance volume 200: 200 x 20 / 255.
