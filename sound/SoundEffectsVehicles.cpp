@@ -51,6 +51,19 @@ cVector Velocity(const cVector& now, const cVector& before, u32 elapsed) {
   return elapsed ? (now - before) * (1000.0f / float(elapsed)) : cVector(0, 0, 0);
 }
 
+// Counts the entries a definition file can make and opens it again for reading: the size to allocate (at least 1,
+// at most `limit`), or -1 (logged) when the file cannot be opened.
+int CountAndReopen(cSoundDefParser& reader, const std::string& path, int limit) {
+  reader.SetBinMode(false);
+  const int size = reader.Open(path.c_str()) ? reader.CountFiles() : 0;
+  reader.Close();
+  if (!reader.Open(path.c_str())) {
+    logWrite("***\tVehiclesound %s not found!", path.c_str());
+    return -1;
+  }
+  return size < 1 ? 1 : size > limit ? limit : size;
+}
+
 template <typename Slot>
 void FreeDefinitionArrays(Slot& s, int loaded) {
   for (int i = 0; s.samples && i < loaded; ++i) {
@@ -117,20 +130,13 @@ void cSoundEffects::LoadVehicle(const sVehicleRecord* vehicle) {
   CopyTextField(name, vehicle->name);
   const std::string path = Path("Sound/Vehicles/") + name + "/Vehicle.dat";
   cSoundDefParser& reader = Readers[SOUND_READER_VEHICLE];
-  reader.SetBinMode(false);
-  int size = reader.Open(path.c_str()) ? reader.CountFiles() : 0;
-  reader.Close();
-  if (!reader.Open(path.c_str())) {
-    logWrite("***\tVehiclesound %s not found!", path.c_str());
-    return;
-  }
+  const int size = CountAndReopen(reader, path, VEHICLE_ENTRIES_LIMIT);
+  if (size < 0) return;
   const int free = FreeVehicleSlot();
   if (free < 0) {
     reader.Close();
     return;
   }
-  if (size > VEHICLE_ENTRIES_LIMIT) size = VEHICLE_ENTRIES_LIMIT;
-  if (size < 1) size = 1;
   sVehicleSound& v = Vehicles[free];
   v = sVehicleSound{};
   AllocateDefinitionArrays(v, size);
@@ -341,20 +347,13 @@ void cSoundEffects::LoadHK(const sHkRecord* hk) {
   if (!hk) return;
   const std::string path = Path("Sound/Vehicles/HK/hk.dat");
   cSoundDefParser& reader = Readers[SOUND_READER_HK];
-  reader.SetBinMode(false);
-  int size = reader.Open(path.c_str()) ? reader.CountFiles() : 0;
-  reader.Close();
-  if (!reader.Open(path.c_str())) {
-    logWrite("***\tVehiclesound %s not found!", path.c_str());
-    return;
-  }
+  const int size = CountAndReopen(reader, path, HK_ENTRIES_LIMIT);
+  if (size < 0) return;
   const int free = FreeHKSlot();
   if (free < 0) {
     reader.Close();
     return;
   }
-  if (size > HK_ENTRIES_LIMIT) size = HK_ENTRIES_LIMIT;
-  if (size < 1) size = 1;
   sHKSound& h = HKs[free];
   h = sHKSound{};
   AllocateDefinitionArrays(h, size);
