@@ -10,7 +10,6 @@
 #include "physics/CarSeats.h"  // seat indexes; the seat masks hold CarSeatBit(seat)
 
 class cObjectControl;
-class cHKControl;
 class cPhObject;
 struct sMinimapObject;
 
@@ -208,7 +207,7 @@ struct sHkRecord {
   sMinimapObject* minimap;
   int spare;  // 0 at creation
   int objectNumber;
-  cHKControl* control;
+  cObjectControl* control;  // the HK machine's control
   cVector spawnPosition;
   cVector spawnDirection;
   u32 createdAt;

@@ -393,6 +393,8 @@ sCarInfo* cPhCar::SetupControl() {
     info.wheelPosition[i] = w ? &w->position : nullptr;
     info.effectiveRadius[i] = w ? &w->tyre.effectiveRadius : nullptr;
     info.surfaceFlags[i] = w ? &w->surfaceFlags : nullptr;
+    info.rollSpeed[i] = w ? &w->spin : nullptr;
+    info.slideVelocity[i] = w ? &w->contactVelocity : nullptr;
   }
   info.locators = locatorPoint;
   info.locatorDirections = locatorDirection;

@@ -60,6 +60,9 @@ struct sCarInfo : cPhBase {
   const cVector* wheelPosition[CAR_MAX_WHEELS] = {};
   const float* effectiveRadius[CAR_MAX_WHEELS] = {};
   const u32* surfaceFlags[CAR_MAX_WHEELS] = {};
+  // The sound's wheel values: the wheel's spin (radians per second) and the car's velocity at its tyre's contact.
+  const float* rollSpeed[CAR_MAX_WHEELS] = {};
+  const cVector* slideVelocity[CAR_MAX_WHEELS] = {};
   const cVector* locators = nullptr;
   const cVector* locatorDirections = nullptr;
   const float* steeringFeedback = nullptr;

@@ -37,10 +37,6 @@ int SettingPercent(const char* name) {
   return percent < 0 ? 0 : percent > 100 ? 100 : percent;
 }
 
-// A level name reaches a client from the server and becomes a folder name: it must name one folder.
-bool SafeLevelName(const char* name) {
-  return name && *name && !std::strchr(name, '/') && !std::strchr(name, '\\') && !std::strstr(name, "..");
-}
 }  // namespace
 
 int SoundQualityRate(int quality) { return RATES[ClampQuality(quality)].rate; }
@@ -63,6 +59,11 @@ cSoundEffects::~cSoundEffects() {
   delete[] GlobalSounds;
 }
 
+// Level, cast and vehicle names reach the sound from files and the server and become folder names.
+bool cSoundEffects::SafeFolderName(const char* name) {
+  return name && *name && !std::strchr(name, '/') && !std::strchr(name, '\\') && !std::strstr(name, "..");
+}
+
 std::string cSoundEffects::Path(const char* name) const { return std::string(RateFolder) + name; }
 
 void cSoundEffects::TakeRateFolder() {
@@ -80,7 +81,7 @@ void cSoundEffects::TakeRateFolder() {
 
 void cSoundEffects::LoadLevel(const char* levelName) {
   if (LevelLoaded) Done();  // a second load without a release would leak the first level's sounds
-  if (!SafeLevelName(levelName)) {
+  if (!SafeFolderName(levelName)) {
     logWrite("***\tSound: level name refused, the level has no sounds: '%.63s'", levelName ? levelName : "");
     return;
   }

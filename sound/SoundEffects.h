@@ -3,9 +3,9 @@
 // them when the level ends, and follows the player's sound settings. Paths are the rate folder ("Sound11/",
 // "Sound22/", "Sound44/") plus the name the files give.
 //
-// While a level plays it runs the per-update pass over the event ring and plays the game-event sounds. Members
-// that the soldier, vehicle and HK sounds, the music, the environments and the occlusion fill are declared here
-// and do nothing yet; the level load and the update already call them in their places.
+// While a level plays it runs the per-update pass over the event ring and plays the game-event sounds, the
+// soldiers' and the vehicles' and HK machines' sounds. Members that the music, the environments and the occlusion
+// fill are declared here and do nothing yet; the level load and the update already call them in their places.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,6 +20,10 @@
 
 class cObjectControl;
 class cSoundNotify;
+struct sCarInfo;
+struct sHkRecord;
+struct sSoldierRecord;
+struct sVehicleRecord;
 
 constexpr int SOUND_LEVEL_NAME_SIZE = 64;
 constexpr int SOUND_WEAPON_SETS = 32;
@@ -203,20 +207,62 @@ class cSoundEffects {
   void StartMovingSound(u32 weaponId, const cMatrix* matrix);
   void StopMovingSound(const cMatrix* matrix);
 
+  // Soldier and cast sounds (SoundEffectsSoldiers.cpp).
+  void LoadCast(const char* name);
+  void ReleaseCast(int slot);
+  void LoadCastSounds();
+  void ReleaseCastSounds();
+  void LoadHuman(sSoldierRecord* soldier);
+  void PlayRespawn(int soldierId);
+  void PlayLocalDeath(int soldierId);
+  void PlayDeath(int soldierId);
+  void RemoveSoldier(int soldierId);
+  void ReleaseSoldier(int soldierId);
+  void ReleaseSoldiers();
+  void PlayFootstep(const cSoundNotify* cue);
+  void PlayReloadStage(const cSoundNotify* cue);
+  void PlayJump(const sPlayerActionSound& request);
+  void UpdateHealthLoop(int slot);
+  void UpdateWheeze(int slot);
+  // Nothing calls it: the first-person view posts its own damage sound.
+  void UpdatePain(int slot);
+  void StartFKLoops(int soldierId);
+  void UpdateFKLoops(int soldierId);
+  void StopFKLoops(int soldierId);
+  void StartGorranLoops(int soldierId);
+  void UpdateGorranLoops(int soldierId);
+  void StopGorranLoops(int soldierId);
+
+  // Vehicle and HK machine sounds (SoundEffectsVehicles.cpp); a key is the low 4 bits of the physics id.
+  void LoadVehicle(const sVehicleRecord* vehicle);
+  void StopEngineSounds(int key);
+  void ReleaseVehicle(int key);
+  void ReleaseVehicles();
+  void PlayUse(intptr_t key);
+  void PlayRelease(intptr_t key);
+  void StartEngineSounds(int key);
+  void UpdateEngineSounds(int slot);
+  void PlayVehicleDeath(int key);
+  void PlayCarCollision(const cCollision& record);
+  void LoadHK(const sHkRecord* hk);
+  void ReleaseHK(int key);
+  void ReleaseHKs();
+  void StartHKSounds(int key);
+  void UpdateHKSounds(int key);
+  void StopHKSounds(int key);
+  void StopHKEngine(int key);
+  void PlayHKDestruction(const cCollision& record);
+  void UpdateVehicles();
+  void UpdateHKs();
+  // The sound key of a vehicle (-1 without a car) and of an HK machine.
+  static int VehicleKey(const sVehicleRecord* vehicle);
+  static int HKKey(const sHkRecord& hk);
+  // The values a vehicle's curves read (RPM, TORQUE, ROLL, SLIDE, WHEELDAMAGE); 0 for the others.
+  static float CurveSourceValue(const sCarInfo& car, u8 source);
+  // Level load: every soldier, vehicle and HK slot is free again.
+  void ClearObjectSlots();
+
   // Filled by the later sound work; the task, the level load and the update call them already.
-  void LoadHuman(const void* record) {}
-  void PlayRespawn(const void* record) {}
-  void PlayLocalDeath(const void* record) {}
-  void PlayDeath(const void* record) {}
-  void RemoveSoldier(const void* record) {}
-  void ReleaseSoldier(const void* record) {}
-  void LoadHK(const void* record) {}
-  void ReleaseHK(const void* record) {}
-  void LoadVehicle(const void* record) {}
-  void StopEngineSounds(const void* record) {}
-  void ReleaseVehicle(const void* record) {}
-  void PlayUse(intptr_t vehicle) {}
-  void PlayRelease(intptr_t vehicle) {}
   void EnableEax(bool on) {}
   void ChangeMusic(int winner) {}
   void LoadMusic() {}
@@ -228,25 +274,6 @@ class cSoundEffects {
   void LoadReverbs() {}
   void StartEax() {}
   void ReleaseEax() {}
-  void LoadCastSounds() {}
-  void ReleaseCastSounds() {}
-  void ReleaseSoldiers() {}
-  void ReleaseVehicles() {}
-  void ReleaseHKs() {}
-  void ClearObjectSlots() {}
-  void PlayFootstep(cSoundNotify* cue) {}
-  void PlayReloadStage(cSoundNotify* cue) {}
-  void PlayJump(const sPlayerActionSound& request) {}
-  void PlayCarCollision(const cCollision& record) {}
-  void PlayHKDestruction(const cCollision& record) {}
-  void UpdateHealthLoop(int slot) {}
-  void UpdateWheeze(int slot) {}
-  void StartFKLoops(int soldierId) {}
-  void UpdateFKLoops(int soldierId) {}
-  void StartGorranLoops(int soldierId) {}
-  void UpdateGorranLoops(int soldierId) {}
-  void UpdateVehicles() {}
-  void UpdateHKs() {}
   void UpdateEnvironment() {}
   void PlaceEnvironmentSounds() {}
   void UpdateEnvironmentSounds() {}
@@ -289,12 +316,19 @@ class cSoundEffects {
   sMovingSound MovingSounds[SOUND_MOVING_SOUNDS] = {};
   sImpactSound ImpactSounds[SOUND_IMPACT_SOUNDS] = {};
   int ImpactWrite = 0;
+  cVector LastCarCollision = {};  // one position for the collisions of every car
   sMusicIntensity Intensity = {};
   char LevelName[SOUND_LEVEL_NAME_SIZE] = {};
   u8 EaxEnabled = 0;
   const char* RateFolder = "Sound44/";
   int Quality = 2;
   float RateFactor = 2.0f;
+
+ // Whether the soldier is the local player's; the name of a soldier's current weapon (null without one).
+  static bool IsLocalPlayer(int soldierId);
+  static const char* CurrentWeaponName(const sSoldierRecord* soldier);
+  // A name that becomes one folder of a path: not empty, no separators, no "..".
+  static bool SafeFolderName(const char* name);
 
  private:
   void DrainEvents();
@@ -315,6 +349,15 @@ class cSoundEffects {
   void Station(u8 type, bool start, bool (*gives)(const cObjectControl& control));
   // The soldier record of the local soldier's slot, null without one.
   const sSoldierRecord* LocalSlotSoldier() const;
+  void PlaySoldier2D(int slot, int d, int volume);
+  int PickOrFirst(int slot, u8 type) const;
+  static bool IsBodyType(u8 type, bool fk);
+  void StartBodyLoops(int soldierId, bool fk);
+  void UpdateBodyLoops(int soldierId, bool fk);
+  void StopBodyLoops(int soldierId, bool fk);
+  void StopHKChannels(sHKSound& hk, bool engineOnly);
+  bool PlayHKExplosions(sHKSound& hk, u8 type, const cVector& position);
+  void PlayVehicleOneShot(int key, u8 type);
   void StopMusicAndClose();
   void TakeRateFolder();
   void LoadGlobalSounds();

@@ -25,17 +25,6 @@ int ObjectNumber(u32 id) { return int(id & OBJECT_NUMBER_MASK); }
 bool Playing(int sample, int channel) { return cSoundManager::IsSamplePlaying(sample, channel); }
 
 const sSoldierRecord* LocalPlayerSoldier() { return *cBase::GetLocalSoldier(); }
-bool IsLocalPlayer(int soldierId) {
-  const sSoldierRecord* local = LocalPlayerSoldier();
-  return local && local->objectNumber == soldierId;
-}
-
-// The name of the soldier's current weapon, null without one.
-const char* CurrentWeaponName(const sSoldierRecord* soldier) {
-  if (!soldier || soldier->currentWeapon < 0 || soldier->currentWeapon >= WEAPON_PAIRS) return nullptr;
-  const sWeaponRecord* weapon = soldier->weapons[soldier->currentWeapon].weapon;
-  return weapon ? weapon->name : nullptr;
-}
 
 bool WeaponFull(const cWeapon& w) { return w.bullets + (w.magazineSize ? w.spare : 0) >= w.maximum; }
 
@@ -46,6 +35,17 @@ void Count(int& counter, u32& start) {
 }  // namespace
 
 // --- shared steps
+
+bool cSoundEffects::IsLocalPlayer(int soldierId) {
+  const sSoldierRecord* local = LocalPlayerSoldier();
+  return local && local->objectNumber == soldierId;
+}
+
+const char* cSoundEffects::CurrentWeaponName(const sSoldierRecord* soldier) {
+  if (!soldier || soldier->currentWeapon < 0 || soldier->currentWeapon >= WEAPON_PAIRS) return nullptr;
+  const sWeaponRecord* weapon = soldier->weapons[soldier->currentWeapon].weapon;
+  return weapon ? weapon->name : nullptr;
+}
 
 // A soldier cue from its slot's own definition; the slot keeps the channel.
 int cSoundEffects::PlayCue(int slot, int def, const cVector& position, bool occlusion) {

@@ -170,7 +170,7 @@ int cSoundEffects::FindVehicleCollisionSound(u32 target, int slot) const {
 }
 
 int cSoundEffects::FindVehicleSlot(int key) const {
-  return First(SOUND_VEHICLE_SLOTS, [&](int i) { return Vehicles[i].key == key; });
+  return First(SOUND_VEHICLE_SLOTS, [&](int i) { return Vehicles[i].inUse && Vehicles[i].key == key; });
 }
 
 int cSoundEffects::FindHKSlot(int key) const {

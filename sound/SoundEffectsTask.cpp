@@ -1,12 +1,14 @@
 #include "sound/SoundEffectsTask.h"
 
 #include "Graphics_Engine/SoundNotify.h"
+#include "game/GameRecords.h"
 #include "kernel/Log.h"
 #include "kernel/TaskRegistry.h"
 #include "kernel/TextField.h"
 #include "sound/MenuSounds.h"
 #include "sound/SoundEffects.h"
 #include "sound/SoundManager.h"
+#include "world/WorldRequest.h"
 
 cSoundEffectsTask* SoundEffectsTask = nullptr;
 
@@ -47,6 +49,12 @@ int Percent(const void* data) { return *static_cast<const int*>(data); }
 intptr_t Value(const void* data) { return reinterpret_cast<intptr_t>(data); }
 
 void FreeCue(void* data) { delete static_cast<cSoundNotify*>(data); }
+
+// The game record a delete request carries, null without one.
+template <typename Record>
+const Record* RequestRecord(const void* data) {
+  return data ? static_cast<const Record*>(static_cast<const sWorldRequest*>(data)->record) : nullptr;
+}
 }  // namespace
 
 bool NetworkGameActive() {
@@ -206,23 +214,35 @@ void cSoundEffectsTask::NetEvent(const sEvent& event) {
     case EV_OBJ_SHOT: sfx.QueueEvent(data, 7); break;
     case EV_COLL_COLLISION: sfx.QueueEvent(data, 4); break;
     case EV_SFX_PLAYER_ACTION: sfx.QueueEvent(data, 3); break;
-    case EV_GAME_SOLDIER_CREATED:
-      sfx.LoadHuman(data);
-      sfx.PlayRespawn(data);
+    case EV_GAME_SOLDIER_CREATED: {
+      sSoldierRecord* soldier = static_cast<sSoldierRecord*>(data);
+      sfx.LoadHuman(soldier);
+      if (soldier) sfx.PlayRespawn(soldier->objectNumber);
       break;
-    case EV_GAME_DELETE_SOLDIER:
-      sfx.PlayLocalDeath(data);
-      sfx.PlayDeath(data);
-      sfx.RemoveSoldier(data);
-      sfx.ReleaseSoldier(data);
+    }
+    case EV_GAME_DELETE_SOLDIER: {
+      const sSoldierRecord* soldier = RequestRecord<sSoldierRecord>(data);
+      if (!soldier) break;
+      sfx.PlayLocalDeath(soldier->objectNumber);
+      sfx.PlayDeath(soldier->objectNumber);
+      sfx.RemoveSoldier(soldier->objectNumber);
+      sfx.ReleaseSoldier(soldier->objectNumber);
       break;
-    case EV_GAME_HK_CREATED: sfx.LoadHK(data); break;
-    case EV_GAME_DELETE_HK: sfx.ReleaseHK(data); break;
-    case EV_GAME_VEHICLE_CREATED: sfx.LoadVehicle(data); break;
-    case EV_GAME_DELETE_VEHICLE:
-      sfx.StopEngineSounds(data);
-      sfx.ReleaseVehicle(data);
+    }
+    case EV_GAME_HK_CREATED: sfx.LoadHK(static_cast<const sHkRecord*>(data)); break;
+    case EV_GAME_DELETE_HK: {
+      const sHkRecord* hk = RequestRecord<sHkRecord>(data);
+      if (hk) sfx.ReleaseHK(cSoundEffects::HKKey(*hk));
       break;
+    }
+    case EV_GAME_VEHICLE_CREATED: sfx.LoadVehicle(static_cast<const sVehicleRecord*>(data)); break;
+    case EV_GAME_DELETE_VEHICLE: {
+      const int key = cSoundEffects::VehicleKey(RequestRecord<sVehicleRecord>(data));
+      if (key < 0) break;
+      sfx.StopEngineSounds(key);
+      sfx.ReleaseVehicle(key);
+      break;
+    }
     case EV_GAME_RELOAD_WEAPON: sfx.PlayReload(Value(data)); break;
     case EV_GAME_CHANGE_WEAPON: sfx.PlayChangeWeapon(Value(data)); break;
     case EV_SFX_UPDATE:

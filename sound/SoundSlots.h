@@ -50,7 +50,8 @@ struct sSoundEvent {
 
 // A soldier slot (a soldier in the level) or a cast slot (a cast's loaded sounds): one layout for both. Every
 // definition index addresses the same place in the five arrays. In a soldier's definitions the `definition` field
-// holds the weapon sound set an attached weapon definition came from (-1 for the others).
+// holds the weapon sound set an attached weapon definition came from (-1 for the others). The curve arrays belong
+// to the cast slot: a soldier slot points to its cast's, which outlive every soldier of the level.
 struct sSoldierSound {
   u8 inUse;
   u8 audible;
@@ -97,11 +98,12 @@ struct sVehicleSound {
   u32 time, previousTime;
 };
 
-// An HK machine's sounds: every HK slot holds the one "hk.dat" (its count is the HK reader's).
+// An HK machine's sounds: every HK slot holds the one "hk.dat", and walks only the definitions it loaded itself.
 struct sHKSound {
   u8 inUse;
   u8 soundsOn;
   u8 silenced;  // crashed: quiet until its control is active again
+  int count;
   sSoundDef* defs;
   int* samples;
   int* channels;

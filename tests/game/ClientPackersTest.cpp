@@ -217,7 +217,7 @@ TEST_F(Packers, CallHk) {
   sHkRecord* hk = cBase::FindHkById(5);
   hk->state = RECORD_BUILT;
   int marker = 0;
-  hk->control = reinterpret_cast<cHKControl*>(&marker);
+  hk->control = reinterpret_cast<cObjectControl*>(&marker);
   static cVector hkAt;
   HkPosition = [](const sHkRecord*, cVector* at) {
     *at = hkAt;

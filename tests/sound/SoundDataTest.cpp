@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "game/GameRecords.h"
+#include "physics/PhCar.h"
 #include "tests/sound/SoundEffectsFixture.h"
 
 namespace {
@@ -57,8 +59,32 @@ TEST_F(SoundDemoData, DemoLevelLoadsAtEveryRate) {
     EXPECT_EQ(SoundEffects.FindWeaponSound(SOUND_TYPE_EXPLODE, 0xF0000, 0), 2);
     EXPECT_EQ(SoundEffects.FindWeaponSound(SOUND_TYPE_EXPLODE, 0x1000005, 0), 3);
     EXPECT_EQ(SoundEffects.FindWeaponSound(SOUND_TYPE_EXPLODE, 0x100003, 0), 4);
-    EXPECT_EQ(LoadedFrom(folder), 23);
+    // Every cast's own sounds; the stand-ins share their originals' samples.
+    for (const char* cast : {"Brannoc", "Infiltrator", "Fk", "Hunter", "HeavyHunter", "Scout", "Supply", "VarkonS",
+                             "VarkonHeavy"}) {
+      const int slot = SoundEffects.FindCastSlot(cast);
+      ASSERT_GE(slot, 0) << cast;
+      EXPECT_EQ(SoundEffects.CastSlots[slot].ownCount, std::string(cast) == "Fk" ? 19 : 17) << cast;
+    }
+    EXPECT_EQ(LoadedFrom(folder), 23 + 16);
     EXPECT_EQ(LoadedFrom(SOUND_DEFAULT_SAMPLE), 0);
+    // The demo's vehicles and HK machine.
+    cPhCar car(1), gunbase(2);
+    car.SetupControl();
+    gunbase.SetupControl();
+    char carName[] = "Car", gunbaseName[] = "Gunbase";
+    sVehicleRecord vehicles[2] = {};
+    vehicles[0].name = carName;
+    vehicles[0].physObject = &car;
+    vehicles[1].name = gunbaseName;
+    vehicles[1].physObject = &gunbase;
+    for (const sVehicleRecord& v : vehicles) SoundEffects.LoadVehicle(&v);
+    sHkRecord hk{};
+    SoundEffects.LoadHK(&hk);
+    EXPECT_EQ(SoundEffects.Vehicles[0].count, 7);
+    EXPECT_EQ(SoundEffects.Vehicles[1].count, 3);
+    EXPECT_EQ(SoundEffects.HKs[0].count, 3);
+    EXPECT_TRUE(SoundEffects.Vehicles[0].freqCurves[0].IsLoaded() && SoundEffects.HKs[0].volCurves[0].IsLoaded());
     SoundEffects.Done();
     cSoundManager::Done();
   }

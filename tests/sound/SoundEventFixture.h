@@ -3,6 +3,8 @@
 // slots directly (as the soldier loader will), and the recording kit device, whose voices tell which sample was
 // started (every test sample has its own length).
 #pragma once
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,16 +12,52 @@
 
 #include "game/Base.h"
 #include "game/GameGlobals.h"
+#include "kernel/Function.h"
 #include "kernel/GameEngine.h"
 #include "physics/ObjectControl.h"
 #include "physics/PhBase.h"
+#include "physics/PhHuman.h"
 #include "physics/PhObject.h"
+#include "physics/HumanControl.h"
 #include "tests/sound/SoundEffectsFixture.h"
 
 namespace test {
 
 constexpr int M4_ID = 2;
 constexpr u32 COLL_GROUND = 0x01, COLL_METAL = 0x02;
+
+// A two-sample ".fv" curve: a straight line from (xMin, y0) to (xMax, y1).
+inline std::string Curve(float xMin, float xMax, float y0, float y1) {
+  std::string out;
+  auto put = [&](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
+  const s32 count = 2, second = 0;
+  put(&count, 4);
+  put(&second, 4);
+  for (float f : {xMin, xMax, y0, y1, 0.0f, 1.0f}) put(&f, 4);
+  return out;
+}
+
+// A soldier whose control is a real soldier control: its velocity, ground and air state are its body's.
+struct sHuman {
+  sSoldierRecord record{};
+  sCastRecord cast{};
+  sWeaponRecord weapon{};
+  std::string castName, weaponName = "M4";
+  cPhHuman body{0};
+  cHumanControl& Control() { return *static_cast<cHumanControl*>(body.GetControl()); }
+};
+
+// The curves every car control loads, under "fv/".
+inline void PutCarControlCurves() {
+  std::filesystem::create_directories("fv");
+  for (const char* key : {"kormany_szog.fv", "kormany_sebesseg.fv", "kormany_limit.fv", "kormany_visszahuzas.fv",
+                          "fek_sebesseg.fv", "gaz_bill.fv", "fek_bill.fv", "kezifek_bill.fv"}) {
+    cFunction curve;
+    const float samples[2] = {0, 1};
+    ASSERT_TRUE(curve.Set(samples, 2, 0, 1, 0, 1));
+    ASSERT_TRUE(curve.Save((std::string("fv/") + key).c_str()));
+  }
+}
 
 // A soldier of the game records with the control and body the handlers read, and its sound slot's arrays.
 struct sFakeSoldier {
@@ -85,6 +123,7 @@ class cSoundEventTest : public cSoundEffectsTest {
             "attachtohuman ON }\n");
     for (const auto& [name, frames] : Frames())
       WriteFile("Sound22/Sound/Samples/" + name + ".wav", Wav(22050, frames));
+    PutLevelFiles();
     SoundEffects.LoadLevel("Demo");
     ASSERT_TRUE(SoundEffects.LevelLoaded);
     rec = platform::SoundKitRecording();
@@ -97,7 +136,7 @@ class cSoundEventTest : public cSoundEffectsTest {
     ASSERT_GE(m4, 0);
   }
   void TearDown() override {
-    for (sSoldierSound& slot : SoundEffects.Soldiers) slot = sSoldierSound{};
+    SoundEffects.ReleaseSoldiers();
     for (sSoundEvent& e : SoundEffects.Events) e.pending = e.valid = 0;
     for (sMovingSound& m : SoundEffects.MovingSounds) m.inUse = 0;
     SoundEffects.LocalSoldierId = SoundEffects.PreviousLocalSoldierId = -1;
@@ -111,6 +150,8 @@ class cSoundEventTest : public cSoundEffectsTest {
     cSoundEffectsTest::TearDown();
   }
 
+  // More files of the level, written before it loads (the file manager keeps what it has opened).
+  virtual void PutLevelFiles() {}
   static void ForgetSoldiers() {
     for (sTeamRecord& team : cBase::Teams) team.soldiers = nullptr;
     cBase::ViewedSoldier = cBase::LocalSoldier = nullptr;
@@ -124,7 +165,10 @@ class cSoundEventTest : public cSoundEffectsTest {
                                "bounce", "reload", "empty",   "change",  "zoomin",   "zoomout",    "move",
                                "gun",   "click",   "radio0",  "radio2",  "news1",    "ammo0",      "ammo2",
                                "health0", "health1", "addammo0", "addhealth0", "death", "lock", "callhk",
-                               "nvon",  "damage"})
+                               "nvon",  "damage", "step1", "step2", "step3", "stepmetal", "stepwood", "jumpok",
+                               "jumperr", "wheeze", "life1", "life2", "death1", "death2", "respawn", "fkloop",
+                               "fkfps", "reload1", "reload2", "engine", "slide", "use", "release", "wreck",
+                               "crash", "hkloop", "hkboom", "hkboom2"})
         f[name] = n += 10;
       return f;
     }();
@@ -152,6 +196,13 @@ class cSoundEventTest : public cSoundEffectsTest {
                         v.params.is3D, v.params.paused, v.sounding});
     }
     return played;
+  }
+  // The voice that last started the named sample, null when none did.
+  const platform::cRecordingSoundDevice::sVoice* VoiceOf(const std::string& name) const {
+    const platform::cRecordingSoundDevice::sVoice* found = nullptr;
+    for (const auto& v : Rec()->voices)
+      if (v.buffer && NameOfBuffer(v.buffer) == name) found = &v;
+    return found;
   }
   std::vector<std::string> NamesSince(size_t mark) const {
     std::vector<std::string> names;
@@ -195,16 +246,24 @@ class cSoundEventTest : public cSoundEffectsTest {
     }
     s->channels.assign(s->defs.size(), -1);
     sSoldierSound& sound = SoundEffects.Soldiers[slot];
+    delete[] sound.defs;
+    delete[] sound.samples;
+    delete[] sound.channels;
     sound = sSoldierSound{};
     sound.inUse = 1;
     sound.audible = 1;
     sound.soldier = &r;
     sound.soldierId = objectNumber;
     sound.position = sound.previousPosition = position;
-    sound.defs = s->defs.data();
-    sound.samples = s->samples.data();
-    sound.channels = s->channels.data();
-    sound.count = int(s->defs.size());
+    // The slot owns its arrays, as the soldier loader's slots do.
+    const size_t n = s->defs.size();
+    sound.defs = new sSoundDef[n ? n : 1];
+    sound.samples = new int[n ? n : 1];
+    sound.channels = new int[n ? n : 1];
+    std::copy(s->defs.begin(), s->defs.end(), sound.defs);
+    std::copy(s->samples.begin(), s->samples.end(), sound.samples);
+    std::copy(s->channels.begin(), s->channels.end(), sound.channels);
+    sound.count = int(n);
     soldiers.push_back(std::move(s));
     return *soldiers.back();
   }
@@ -233,7 +292,27 @@ class cSoundEventTest : public cSoundEffectsTest {
 
   float camera[9] = {};
   int m4 = -1;
+  // A soldier with a real control, standing on the ground at `at`.
+  sHuman& MakeHuman(int objectNumber, const cVector& at, const char* castName = "Infiltrator", int castClass = 0) {
+    humans.push_back(std::make_unique<sHuman>());
+    sHuman& h = *humans.back();
+    h.castName = castName;
+    h.cast.name = h.castName.data();
+    h.weapon.name = h.weaponName.data();
+    h.record.objectNumber = objectNumber;
+    h.record.cast = &h.cast;
+    h.record.castClass = castClass;
+    h.record.control = &h.Control();
+    h.record.currentWeapon = 0;
+    h.record.weapons[0] = {0, &h.weapon};
+    h.body.position = at;
+    h.body.inAir = 0;
+    h.body.groundOwner = 0xF0000 | COLL_GROUND;  // the category bits are not the material
+    return h;
+  }
+
   std::vector<std::unique_ptr<sFakeSoldier>> soldiers;
+  std::vector<std::unique_ptr<sHuman>> humans;
 };
 
 }  // namespace test

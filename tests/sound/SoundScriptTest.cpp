@@ -7,11 +7,14 @@
 
 #include "kernel/Timer.h"
 #include "kernel/TaskRegistry.h"
+#include "Graphics_Engine/SoundNotify.h"
+#include "physics/PhCar.h"
 #include "physics/Weapon.h"
 #include "platform/win/Clock.h"
 #include "sound/SoundEffectsTask.h"
 #include "tests/sound/SoundEventFixture.h"
 #include "tests/sound/SoundTaskEngine.h"
+#include "world/WorldRequest.h"
 
 namespace {
 
@@ -21,6 +24,20 @@ constexpr const char* CAMERA[9] = {"CAMERA_X",        "CAMERA_Y",        "CAMERA
 
 class SoundScript : public test::cSoundEventTest {
  protected:
+  // A cast with a footstep, a jump and a death, and a car with an engine loop.
+  void PutLevelFiles() override {
+    test::PutCarControlCurves();
+    const std::string d = " volume 255 distance 10 100 }\n";
+    Put("Sound/Casts/Infiltrator/human.dat",
+        "#define COLL_GROUND 0x01\n{ type FOOTSTEP colltype COLL_GROUND randomfiles 1 randomfilename "
+        "Sound/Samples/step1.wav" + d + "{ type JUMP_OK filename Sound/Samples/jumpok.wav" + d +
+            "{ type HUMANDEATH2 filename Sound/Samples/death2.wav hw3d DISABLE" + d);
+    Put("Sound/Vehicles/Car/Vehicle.dat",
+        "{ type CAR filename Sound/Samples/engine.wav attachtocar ON loop ON volume 200 distance 10 200 vol_fv RPM "
+        "freq_fv RPM fvfile_vol Sound/Curves/rpmvol.fv fvfile_freq Sound/Curves/rpmfreq.fv }\n");
+    Put("Sound/Curves/rpmvol.fv", test::Curve(0, 10000, 0, 255));
+    Put("Sound/Curves/rpmfreq.fv", test::Curve(0, 10000, 10000, 30000));
+  }
   void SetUp() override {
     cSoundEventTest::SetUp();
     if (HasFailure()) return;
@@ -106,6 +123,47 @@ TEST_F(SoundScript, ShotsAndHitsReachTheKitAtTheNextUpdate) {
       "Listener pos=0.00,0.00,0.00 gain=0.996 factors=1.00,1.00,1.00",
   };
   EXPECT_EQ(Calls(mark), expected);
+}
+
+// A soldier made by the game walks, jumps and dies; a car is made and its engine runs.
+TEST_F(SoundScript, ASoldierWalksJumpsAndDiesAndACarDrives) {
+  StartScene();
+  test::sHuman& walker = MakeHuman(7, cVector(20, 0, 0));
+  Post(EV_GAME_SOLDIER_CREATED, &walker.record);
+  cPhCar car(3);
+  car.SetupControl();
+  car.position = cVector(10, 0, 0);
+  char carName[] = "Car";
+  sVehicleRecord vehicle{};
+  vehicle.state = RECORD_BUILT;
+  vehicle.name = carName;
+  vehicle.physObject = &car;
+  Post(EV_GAME_VEHICLE_CREATED, &vehicle);
+  Run(60);  // a first update: the soldier is heard
+  size_t mark = Mark();
+  cSoundNotify* step = new cSoundNotify;
+  *step = cSoundNotify{};
+  step->owner = 7;
+  step->x = 20;
+  Post(EV_SFX_ANIM_NOTIFY, step);
+  sPlayerActionSound jump{1, 7};
+  Post(EV_SFX_PLAYER_ACTION, &jump);
+  car.carEngine.omega = 2000.0f / 9.549296585513721f;
+  Run(60);
+  EXPECT_EQ(NamesSince(mark), (std::vector<std::string>{"step1", "jumpok", "engine"}));
+  const sVehicleSound& v = SoundEffects.Vehicles[SoundEffects.FindVehicleSlot(3)];
+  ASSERT_TRUE(v.engineOn);
+  // 2000 rpm: volume curve 51, factor 40; 20 m away within 10..200 m.
+  EXPECT_NEAR(Rec()->voices[size_t(Voice(v.channels[0]))].params.gain * 255.0f, float(189 * 40 / 255), 1.0f);
+  mark = Mark();
+  sWorldRequest request{};
+  request.record = &walker.record;
+  Post(EV_GAME_DELETE_SOLDIER, &request);
+  EXPECT_EQ(NamesSince(mark), std::vector<std::string>{"death2"});
+  EXPECT_EQ(SoundEffects.FindSoldierSlot(7), -1);
+  request.record = &vehicle;
+  Post(EV_GAME_DELETE_VEHICLE, &request);
+  EXPECT_EQ(SoundEffects.FindVehicleSlot(3), -1);
 }
 
 TEST_F(SoundScript, AmmoPickupsAreSilentWhileTheAmmoStationSounds) {
