@@ -9,6 +9,7 @@
 
 #include "Graphics_Engine/ObjectFactory.h"
 #include "Graphics_Engine/Primitive.h"
+#include "effects/EffectFamilies.h"
 #include "game/GameGlobals.h"
 #include "game/GameRecords.h"
 #include "kernel/Events.h"
@@ -124,6 +125,24 @@ TEST_F(SceneTaskTest, InitSubscribesBindsTheTimerAndBuildsTheMenu) {
   EXPECT_EQ(cVariables::GetInt("EnableRender"), 0);
   EXPECT_EQ(task->gammaPending, 1);
   EXPECT_EQ(CurrentHumanView, task->GetView());
+}
+
+TEST_F(SceneTaskTest, EffectFamiliesStartWithTheirPoolSizesInOrder) {
+  static std::string Families;
+  EffectsProbe = [](const char* op, intptr_t value) {
+    if (value >= 0) Families += std::string(op) + " " + std::to_string(value) + ", ";
+  };
+  Start();
+  EffectsProbe = nullptr;
+  EXPECT_EQ(Families,
+            "MissileSmoke 50, Cases 64, MuzzleFire 64, MuzzleFireLight 64, BulletHit 64, Explosion 64, "
+            "EMPExplosion 32, Dust 0, Glow 64, FKEngine 0, CarSmoke 32, HKVolumeLight 6, FiredBullet 16000, "
+            "Effects 0, FKSmoke 0, FKSmokeWorld " + std::to_string(intptr_t(&task->physics)) + ", ");
+  EXPECT_TRUE(task->firedBullet.IsReady());
+  task->Done();
+  EXPECT_FALSE(task->firedBullet.IsReady());
+  EXPECT_FALSE(MissileSmoke.IsReady());
+  task->Init();
 }
 
 TEST_F(SceneTaskTest, MissingCameraFileGivesTheDefaultCamera) {
