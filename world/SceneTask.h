@@ -157,8 +157,10 @@ class cSceneTask {
   void Done();
 
   sScenePlayer* FindFreeScenePlayer();
-  // Also the exit procedure of a soldier's control: the physics world calls it when it destroys the body.
   static void ReleaseScenePlayer(sScenePlayer* slot);
+  // The exit procedure of a soldier's control (argument: the scene player): the physics world calls it when it
+  // destroys the body, and it releases the slot.
+  static void ScenePlayerExit(void* slot) { ReleaseScenePlayer(static_cast<sScenePlayer*>(slot)); }
   // Releases a model: a clone releases its source and is deleted, any other model loses one reference.
   static void ReleaseModel(cObject*& model);
 

@@ -214,7 +214,7 @@ TEST_F(SceneTaskTest, FreeSlotsBeforeCorpsesAndReleaseWithoutAModel) {
   EXPECT_EQ(task->FindFreeScenePlayer(), nullptr) << "64 living soldiers";
 
   cExitControl corpse;
-  corpse.SetExitProc(reinterpret_cast<void*>(&cSceneTask::ReleaseScenePlayer), &ScenePlayers[10]);
+  corpse.SetExitProc(reinterpret_cast<void*>(&cSceneTask::ScenePlayerExit), &ScenePlayers[10]);
   corpse.SetActive(true);
   sScenePlayer& dead = ScenePlayers[10];
   dead.id = -1;
