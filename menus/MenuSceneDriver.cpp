@@ -34,7 +34,6 @@ cMenuSceneDriver::~cMenuSceneDriver() {
 bool cMenuSceneDriver::HandleEvent(const sEvent& event) {
   switch (event.id) {
     case EV_SYS_INIT:
-      for (int i = 0; i < EventCount; ++i) cGameEngine::SubscribeToEvent(Events[i]);
       menu = new cGameMenu;
       menu->Init("MenuDatas\\menu.dat");
       menu->AfterInit();

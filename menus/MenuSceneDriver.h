@@ -1,6 +1,5 @@
 // What the scene task does with the front-end menu: which of its events leads to which call of the controller.
-// The scene task owns the controller and calls HandleEvent from its event handler; until the scene task is built,
-// a stand-in task of this folder runs the menu alone in menu-only frames.
+// The scene task owns the controller, subscribes to its events and calls HandleEvent from its event handler.
 #pragma once
 #include "kernel/GameEngine.h"
 

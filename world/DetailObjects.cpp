@@ -11,6 +11,7 @@
 #include "Graphics_Engine/VertexFormat.h"
 #include "kernel/Log.h"
 #include "kernel/Variables.h"
+#include "world/Quality.h"
 #include "world/WorldRender.h"
 
 namespace {
@@ -233,8 +234,7 @@ bool cDetailObjects::BuildGeometry(sDetailGroup& group, bool software) {
 
 void cDetailObjects::ApplySettings() {
   static const char* const Distances[] = {"Details.LOD4", "Details.LOD3", "Details.LOD2", "Details.LOD1"};
-  const int quality = cVariables::GetInt("Graphics.EffectQuality");
-  if (quality >= 0 && quality <= 3) detailDistance = cVariables::GetFloat(Distances[quality]);
+  detailDistance = cVariables::GetFloat(Distances[QualityVariable("Graphics.EffectQuality")]);
 }
 
 void cDetailObjects::Flush(sDetailGroup& group, const sDetailMesh& record, int gathered) {

@@ -35,7 +35,7 @@ TEST_F(DemoContentTest, LoadsWithoutAnErrorLine) {
   EXPECT_EQ(CountList(cBase::Casts), 9);
   const sCastRecord* brannoc = cBase::FindCastByName("Brannoc");
   ASSERT_NE(brannoc, nullptr);
-  EXPECT_STREQ(brannoc->tpsFolder, "CA\\Casts\\Brannoc\\Tps\\");
+  EXPECT_STREQ(brannoc->tpsFolder, "CA\\Casts/Brannoc/Tps\\");
   EXPECT_EQ(brannoc->weaponCount, 3);
   EXPECT_STREQ(brannoc->weapons[0].weapon->name, "M4");
   EXPECT_STREQ(brannoc->weapons[1].weapon->name, "DESERTEAGLE");

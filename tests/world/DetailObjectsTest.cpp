@@ -214,7 +214,7 @@ TEST_F(DetailObjectsTest, DistanceByEffectQuality) {
   const struct {
     int quality;
     float distance;
-  } cases[] = {{0, 40}, {3, 10}, {1, 30}, {4, 30}, {-1, 30}, {2, 20}};
+  } cases[] = {{0, 40}, {3, 10}, {1, 30}, {4, 10}, {-1, 40}, {2, 20}};  // outside 0..3: clamped
   for (const auto& t : cases) {
     cVariables::CreateAVar("Graphics.EffectQuality", t.quality);
     details.ApplySettings();

@@ -1,0 +1,27 @@
+// The demo's weapon content: a weapon model of boxes on two bones ("gun" and the moving "bolt") with the locators
+// the game reads (0 muzzle, 1 pivot, 2 and 3 standing shot, 4 and 5 lying shot, 6 case ejection), a mounted gun
+// with the meshes "Foot", "Stand" and "Gun", the weapon states' animation library and files, the projectile model
+// and the bases' flag models. Used by the content tool and by the world tests.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace weapon {
+
+// The weapon states 590-598 by name, in their order.
+const std::vector<std::string>& StateNames();
+
+std::string ModelText(const std::string& name, bool mounted);
+// A bolt movement over `frames` frames.
+std::string AnmText(const std::string& state, int frames);
+// "AnimationLib" naming `folder` + "\" + state + ".anm" for each state.
+std::string LibText(const std::string& folder, const std::vector<std::string>& states, int frames);
+// A plain box model (the projectile, a flag on its pole).
+std::string BoxModelText(const std::string& name, float width, float height, float depth);
+
+// Writes model.sca, anim.lib, the ANM files and (with `bullets`) bullets.sca into `out`; the library names its files
+// below `anmFolder` (a pack path). False when a file cannot be written.
+bool WriteWeapon(const std::string& out, const std::string& anmFolder, const std::string& name, bool mounted,
+                 bool bullets, const std::vector<std::string>& states);
+
+}  // namespace weapon
