@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Graphics_Engine/Render.h"
+#include "game/Base.h"
 #include "game/GameGlobals.h"
 #include "gui/Button.h"
 #include "gui/InputBox.h"
@@ -165,7 +166,7 @@ void cGameMenu::StartSinglePlayer() {
   Role = 0;
   FillPlayerInfo(AppliedProfile.name);
   PostStart(&ServerInfo, PlayerInfo.userInfo, false);
-  SceneCastSet = scene->castSet;
+  cBase::SceneCastSet = scene->castSet;
 }
 
 // ---- Hosting ---------------------------------------------------------------------------------------------------
@@ -230,7 +231,7 @@ void cGameMenu::StartServer(bool internet) {
   StartSceneVariables(green, red, p.respawnTime, p.gameMode, p.fragLimit, p.timeLimit);
   SaveAppliedProfile();
   SetCaption(SLOT_LOADING, "txtSceneName", scene->displayName);
-  SceneCastSet = scene->castSet;
+  cBase::SceneCastSet = scene->castSet;
   SwitchPage(Pages[C], SLOT_LOADING);
   SessionStarted = 1;
   ServerInfo = sServerInfo{};
@@ -462,7 +463,7 @@ void cGameMenu::StartFromCommandLine() {
   const int red = o.BotsFlag ? minPlayers - green : 0;
   StartSceneVariables(green, red, o.RespawnTime, o.GameMode, o.FragLimit, Clamp(o.TimeLimit, 0, 9999));
   SetCaption(SLOT_LOADING, "txtSceneName", first->displayName);
-  SceneCastSet = first->castSet;
+  cBase::SceneCastSet = first->castSet;
   Show(Pages[SLOT_PROFILE_MANAGER], false);
   Show(Pages[SLOT_LOADING], true);
   CurrentMenuPage = Pages[SLOT_LOADING];

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/Base.h"
 #include "game/GameGlobals.h"
 #include "gui/Button.h"
 #include "gui/InputBox.h"
@@ -356,7 +357,7 @@ TEST_F(cControlEventTest, SinglePlayerStartsFromTheSceneRecord) {
   EXPECT_EQ(SessionStarted, 1);
   EXPECT_EQ(TeamChoicePending, 1);
   EXPECT_EQ(MissionInfoPending, 0);
-  EXPECT_EQ(SceneCastSet, 1);
+  EXPECT_EQ(cBase::SceneCastSet, 1);
   EXPECT_EQ(menu->Role, 0);
   EXPECT_EQ(CurrentMenuPage, menu->Pages[SLOT_LOADING]);
   EXPECT_FALSE(menu->CursorPage->IsVisible());
