@@ -5,7 +5,7 @@
 
 #include "Graphics_Engine/ShaderManager.h"
 #include "Graphics_Engine/TextureManager.h"
-#include "tests/common/FuzzTarget.h"
+#include "tests/kernel/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   test::StartFuzzTarget();

@@ -11,7 +11,7 @@
 #include "gui/PopUpMenu.h"
 #include "kernel/Function.h"
 #include "kernel/TextField.h"
-#include "tests/common/FuzzTarget.h"
+#include "tests/kernel/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   test::StartFuzzTarget();

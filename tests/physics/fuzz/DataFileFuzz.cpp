@@ -5,7 +5,7 @@
 
 #include "physics/HumanControl.h"
 #include "physics/PhCar.h"
-#include "tests/common/FuzzTarget.h"
+#include "tests/kernel/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   test::StartFuzzTarget();

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "sound/SoundEffects.h"
-#include "tests/common/FuzzTarget.h"
+#include "tests/kernel/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   test::StartFuzzTarget();
