@@ -69,3 +69,11 @@ cNetClient* ActiveNetClient() {
   if (!record || !record->ClientActive || !record->Session) return nullptr;
   return &record->Session->client;
 }
+
+cNetClient* RegisterWithActiveClient(cNetRecord* record, u32 bodyId) {
+  record->SetEnable(true);
+  record->SetID(int(bodyId & 0xFF));
+  cNetClient* client = ActiveNetClient();
+  if (client) client->AddInteligentObject(record);
+  return client;
+}

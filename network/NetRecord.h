@@ -71,6 +71,9 @@ void WriteRawVector(cNetBuffer* buffer, const cVector& value);
 cNetServer* ActiveNetServer();
 // The client layer while it runs, else null.
 cNetClient* ActiveNetClient();
+// Enables a body's record under its id and hands it to the running client. Registered only once the client takes
+// it: without a client it returns null, and the next pack tries again.
+cNetClient* RegisterWithActiveClient(cNetRecord* record, u32 bodyId);
 
 // Slots of one kind registered for one client. A slot is free while its id is -1.
 template <class tRecord, int tSlots>

@@ -87,14 +87,8 @@ bool ReadRecord(cNetBuffer* buffer, sHKRecord& r) {
 void cPhHK::PackState() {
   if (!(id & PH_ID_NETMAIN)) return;
   if (!netRegistered) {
-    network.SetEnable(true);
-    network.SetID(int(id & 0xFF));
-    // Registered only once the client takes it: a pack while no client runs tries again at the next one.
-    if (cNetClient* client = ActiveNetClient()) {
-      client->AddInteligentObject(&network);
-      netClient = client;
-      netRegistered = 1;
-    }
+    netClient = RegisterWithActiveClient(&network, id);
+    netRegistered = netClient != nullptr;
   }
   ++netFullSteps;
   ++netSteps;

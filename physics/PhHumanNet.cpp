@@ -48,14 +48,8 @@ void cPhHuman::PackState() {
   cHumanControl* c = Human();
   if (!c || !(id & PH_ID_NETMAIN)) return;
   if (!netRegistered) {
-    network.SetEnable(true);
-    network.SetID(int(id & 0xFF));
-    // Registered only once the client takes it: a pack while no client runs tries again at the next one.
-    if (cNetClient* client = ActiveNetClient()) {
-      client->AddInteligentObject(&network);
-      netClient = client;
-      netRegistered = true;
-    }
+    netClient = RegisterWithActiveClient(&network, id);
+    netRegistered = netClient != nullptr;
   }
   const bool force = c->TakeNetRefresh();
   const bool seated = parent != nullptr;
