@@ -144,6 +144,9 @@ void cBase::ResetRecords() {
     PlayerSlots[i].team = TEAM_SPECTATOR;
   }
   for (int t = 0; t < TEAM_COUNT; ++t) {
+    // A reset without a release in between (a session started again) must not lose the texts it replaces.
+    FreeOwnedText(Teams[t].colour);
+    FreeOwnedText(Teams[t].name);
     Teams[t] = sTeamRecord{};
     Teams[t].id = t;
     Teams[t].colour = CopyOwnedText(TeamTexts[t].colour);
