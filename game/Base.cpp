@@ -4,6 +4,7 @@
 
 #include "game/GameGlobals.h"
 #include "game/OwnedText.h"
+#include "physics/ObjectControl.h"
 #include "physics/PhObject.h"
 
 sPlayerSlot cBase::PlayerSlots[MAX_PLAYERS];
@@ -192,9 +193,12 @@ void cBase::ReleaseRecords() {
     FreeOwnedText(t.name);
     t.soldiers = nullptr;
   }
-  // The world object's control lets go of the record with the scene task's removal; what is left here is the
-  // record's own.
+  // A control still bound to a pool record must neither fall as a ragdoll nor write into the cleared pool.
   for (sSoldierRecord& s : SoldierPool) {
+    if (s.control) {
+      s.control->SetRagDoll(false);
+      s.control->DetachPointer(reinterpret_cast<void**>(&s.control));
+    }
     DropMinimap(s.minimap);
     FreeList(s.actions);
   }

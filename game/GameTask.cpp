@@ -172,6 +172,21 @@ void cGameTask::Restart(int reason) {
   if (reason == -1) MapChangePending = 1;
 }
 
+// Test runs and demos may have the server run its map rotation once, after a number of game ticks of its first
+// game (0: never); with one scene in the cycle the rotation comes back to the same scene.
+void cGameTask::RotateMapWhenDue() {
+  const s32 after = cVariables::GetInt("Debug.NextMapAfterTicks");
+  const cNetworkSend* record = cGameEngine::NetworkRecord();
+  if (after <= 0 || MapRotated || !ServerFlag || !record || !record->ServerActive || !cBase::LoginInfo) return;
+  if (++TicksToMapChange < after) return;
+  MapRotated = 1;
+  char name[LOGIN_MAP_NAME_SIZE];
+  std::memcpy(name, cBase::LoginInfo->mapName, sizeof(name));
+  name[sizeof(name) - 1] = 0;
+  logWrite("---\tNext Level: %s", name);
+  cBase::BroadcastMapChange(name);
+}
+
 void cGameTask::Hit(cCollision* hit) {
   if (!hit) return;
   if (AiPlugin) AiPlugin->OnHit(hit);
@@ -198,6 +213,7 @@ void cGameTask::HandleEvent(sEvent* e) {
       if (!NetworkActive()) break;
       cBase::NetTick();
       cGameEngine::StartTimer(GAME_TICK_TIMER, GAME_TICK_PERIOD);
+      RotateMapWhenDue();
       break;
     case EV_NET_DATA:
       if (sNetDatas* datas = static_cast<sNetDatas*>(e->data)) {

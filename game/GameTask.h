@@ -21,6 +21,8 @@ class cGameTask {
   sLoginInfo* LoginInfo;
   sPlayerInfo PlayerInfo[PLAYER_INFO_COUNT];
   u8 ServerFlag;
+  s32 TicksToMapChange = 0;
+  u8 MapRotated = 0;
 
  private:
   void Init();
@@ -30,6 +32,7 @@ class cGameTask {
   void Login(sLoginInfo* info, bool dedicated);
   void PlayerInfoEvent(const sPlayerInfo* info);
   void Restart(int reason);
+  void RotateMapWhenDue();
   void Hit(cCollision* hit);
 };
 

@@ -7,6 +7,11 @@
 
 void cBase::NetTick() {
   ReportPendingRule("NetTick");
+  // Once the game-play data is in, the scene task is told which scene to load.
+  if (GameplayLoaded && LoginInfo) {
+    PostLevelName();
+    GameplayLoaded = 0;
+  }
   // The tick ends by sending what this machine's client and, on the server, its broadcast collected.
   cNetworkSend* send = cGameEngine::NetworkRecord();
   FlushClientMessages(send, &ClientMessageBuffer);

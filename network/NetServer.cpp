@@ -101,19 +101,34 @@ void cNetServer::Start(const sServerInfo* info) {
   userInfos = new char[description.maxPlayers ? description.maxPlayers : 1][NET_USER_INFO_SIZE]();
   boxes = new cNetMessageBoxes("cNetServer", true);
 
+  StartReporting();
+  if (description.locked) locked = 1;
+}
+
+void cNetServer::StartReporting() {
   const listing::sQueryCallbacks callbacks = {serverkey_callback, playerkey_callback, teamkey_callback,
                                               keylist_callback,   count_callback,     adderror_callback};
   const int result = report.Start(socket.socket, NET_SERVER_PORT, listing::Settings().gameName, secretKey,
                                   description.publicList != 0, true, callbacks, this);
   if (result != 0) {
     logWrite("***\tCan't init GameSpy: %d", result);
-  } else {
-    reportingActive = 1;
-    report.SetClientMessageCallback(cm_callback);
-    report.SetNatNegotiationCallback(nn_callback);
-    report.SetPrivateAddress(ownAddress, NET_SERVER_PORT);
+    return;
   }
-  if (description.locked) locked = 1;
+  reportingActive = 1;
+  report.SetClientMessageCallback(cm_callback);
+  report.SetNatNegotiationCallback(nn_callback);
+  report.SetPrivateAddress(ownAddress, NET_SERVER_PORT);
+}
+
+// The reporting took its public flag at its start: it starts again without the master, so an unlisted game sends
+// no more heartbeats and drops off the internet list, while the local network still finds it.
+void cNetServer::Unlist() {
+  if (!description.publicList) return;
+  description.publicList = 0;
+  if (!reportingActive) return;
+  report.Shutdown();
+  reportingActive = 0;
+  StartReporting();
 }
 
 void cNetServer::FreeChannel(sNetChannel*& channel) {

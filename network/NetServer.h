@@ -92,7 +92,7 @@ class cNetServer {
   bool MapChanging() const { return mapChanging != 0; }
   bool ReportingActive() const { return reportingActive != 0; }
   // A single-player game keeps off the public list.
-  void Unlist() { description.publicList = 0; }
+  void Unlist();
 
   // The listing kit's callbacks, with the server as user data.
   static void serverkey_callback(int key, listing::cKeyBuffer* buffer, void* server);
@@ -138,6 +138,7 @@ class cNetServer {
   // `line`: the log line's format, with the slot for its one number.
   bool RequestTooSoon(int slot, u8 kind, u32* last, const char* line);
   void FreeChannel(sNetChannel*& channel);
+  void StartReporting();
   bool Reporting() const { return reportingActive && !locked && !mapChanging; }
 
   u8 started;

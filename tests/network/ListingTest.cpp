@@ -227,6 +227,23 @@ TEST_F(Listing, InternetSearchThroughTheMaster) {
   EXPECT_EQ(master.Listed(), 0);
 }
 
+// A single-player game unlists a public server: the master lets it expire, the local network still finds it.
+TEST_F(Listing, AnUnlistedServerLeavesTheMasterButNotTheLocalNetwork) {
+  OpenMaster();
+  master.expiryMs = 5000;
+  cComm& host = Host();
+  Pump(5);
+  ASSERT_EQ(master.Listed(), 1);
+  host.server.Unlist();
+  host.server.Unlist();
+  EXPECT_TRUE(host.server.ReportingActive());
+  Pump(300);
+  EXPECT_EQ(master.Listed(), 0);
+  host.client.SearchServer(false);
+  Pump(5);
+  EXPECT_EQ(Found().size(), 1u);
+}
+
 TEST_F(Listing, DirectAndNatLogins) {
   OpenMaster();
   cComm& host = Host();
