@@ -463,4 +463,43 @@ TEST_F(GameTaskTest, AListenServerGameLoadsStartsChangesMapAndEnds) {
   }
 }
 
+// The first tick after the game-play load names the scene to the scene task, once per load; with the debug
+// setting, a running server turns its map rotation once after that many ticks and never again.
+TEST_F(GameTaskTest, TheTickNamesTheSceneOnceAndTheDebugRotationChangesTheMapOnce) {
+  static std::vector<std::string> seen;
+  seen.clear();
+  cGameEngine::GenerateNewMailbox(
+      [](sEvent* e) {
+        if (e->id == EV_SYS_INIT) {
+          cGameEngine::SubscribeToEvent(EV_GAME_LEVEL_NAME);
+          cGameEngine::SubscribeToEvent(EV_NET_RESTART);
+        } else if (e->id == EV_GAME_LEVEL_NAME) {
+          seen.push_back(std::string("level ") + static_cast<const char*>(e->data));
+        } else if (e->id == EV_NET_RESTART) {
+          seen.push_back("restart " + std::to_string(reinterpret_cast<intptr_t>(e->data)));
+        }
+      },
+      50);
+  cVariables::CreateAVar("Debug.NextMapAfterTicks", 5);
+  network.ServerActive = true;
+  Activate(true);
+  Post(EV_NET_SERVER_STARTED);
+  sLoginInfo info = Login(0);
+  std::snprintf(info.mapName, sizeof(info.mapName), "Demo");
+  Post(EV_NET_LOGIN_ACCEPTED, &info);
+  Step(200);
+  cVariables::UnregisterAVar("Debug.NextMapAfterTicks");
+  EXPECT_EQ(seen, (std::vector<std::string>{"level Demo", "restart -1"})) << test::ReadFile("debug.log");
+  const std::string log = test::ReadFile("debug.log");
+  EXPECT_NE(log.find("---\tNext Level: Demo\n"), std::string::npos);
+  EXPECT_EQ(log.find("Next Level"), log.rfind("Next Level"));
+  // The restart's login waits for the scene task; the load that follows names the scene again.
+  ASSERT_NE(cBase::LoginInfo, nullptr);
+  EXPECT_STREQ(cBase::LoginInfo->mapName, "Demo");
+  Post(EV_GAME_LOAD_GAMEPLAY);
+  Step(30);
+  EXPECT_EQ(seen.back(), "level Demo");
+  EXPECT_EQ(seen.size(), 3u);
+}
+
 }  // namespace

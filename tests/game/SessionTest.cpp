@@ -15,6 +15,7 @@
 #include "kernel/Variables.h"
 #include "network/NetMessage.h"
 #include "network/NetServer.h"
+#include "physics/ObjectControl.h"
 #include "platform/win/Clock.h"
 #include "tests/game/GameFixture.h"
 
@@ -105,6 +106,26 @@ TEST_F(SessionTest, InitHandsTheCallbacksOverInOrderAndDoneReleasesEverything) {
   }
   cBase::Done();
   EXPECT_EQ(FreeSoldierCount(), 0);
+}
+
+// A control that outlives the game lets go of its pool record at Done: it neither falls as a ragdoll nor, when it
+// goes later, clears the control of the soldier that the next game keeps in that record.
+TEST_F(SessionTest, DoneDetachesTheControlsOfThePool) {
+  cBase::Init();
+  int marker = 0;
+  {
+    cObjectControl control;
+    control.AttachPointer(reinterpret_cast<void**>(&cBase::SoldierPool[5].control));
+    ASSERT_EQ(cBase::SoldierPool[5].control, &control);
+    control.SetRagDoll(true);
+    cBase::Done();
+    EXPECT_FALSE(control.GetRagDoll());
+    cBase::Init();
+    cBase::SoldierPool[5].control = reinterpret_cast<cObjectControl*>(&marker);
+  }
+  EXPECT_EQ(cBase::SoldierPool[5].control, reinterpret_cast<cObjectControl*>(&marker));
+  cBase::SoldierPool[5].control = nullptr;
+  cBase::Done();
 }
 
 TEST_F(SessionTest, DoneRemovesTheQueuedWorldRequests) {
