@@ -194,6 +194,54 @@ TEST_F(RavxTest, ALogoOfTheRightSizeThatIsNoVideoIsSkipped) {
   ExpectInOrder(run.log, {"< Start Main >", "< End >"});
 }
 
+// A server started from the command line runs its game: the plug-in is loaded and handed its callbacks, the host's
+// player joins, the game-play data is registered; the debug rotation then changes the map, the game restarts on it
+// and the program ends. (The scene itself is not loaded yet: its loading chain stops at the level name.)
+TEST_F(RavxTest, AServerFromTheCommandLineRunsItsGameThroughAMapChange) {
+  test::WriteFile(dir.File("Autoexec/Autoexec.cfg"), "Debug.QuitAfterTicks 600\nDebug.NextMapAfterTicks 20\n");
+  fs::remove(dir.File("Ai.so"));
+  fs::copy_file(RAVX_RECORDING_PLUGIN, dir.File("Ai.so"));
+  const std::vector<std::string> handOver = {
+      "load\n",
+      "callback respawn\ncallback respawn-with-weapons\ncallback reload\ncallback weapon-select\n"
+      "callback enter-vehicle\ncallback change-seat\ncallback exit-vehicle\ncallback occlusion\n"
+      "callback team-command\ncallback file-open\ncallback file-close\n"};
+  const struct {
+    const char* args;
+    const char* login;
+    const char* player;  // the plug-in's notice of the host's own player, or none
+  } cases[] = {
+      {"-profile Joe -server Srv -maps 0", "---\tLogin accepted. Srv\n", "player+ Joe\n"},
+      {"-profile Joe -server Srv -maps 0 -dedicated", "---\tDedicated server started. Srv\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    fs::remove(dir.File("plugin.txt"));
+    const sRun run = Run(c.args);
+    EXPECT_EQ(run.code, 0) << run.err;
+    const std::vector<std::string> game = {c.login, "---\tCast 'Brannoc' added.\n", "---\tCast 'Fk' added.\n"};
+    std::vector<std::string> lines = {"---\tcBase::Init()\n", "< Start the game >", "---\tcComm: session started.\n"};
+    lines.insert(lines.end(), game.begin(), game.end());
+    lines.insert(lines.end(), {"---\tNext Level: Demo\n", "---\tcBase::Done()\n", "---\tcBase::Init()\n"});
+    lines.insert(lines.end(), game.begin(), game.end());
+    lines.insert(lines.end(), {"< Shuting down >", "---\tcGameTask:: done.\n", "---\tcBase::Done()\n", "< End >"});
+    ExpectInOrder(run.log, lines);
+    EXPECT_EQ(run.log.find("Next Level"), run.log.rfind("Next Level"));
+    // The start-up check loads and releases the plug-in; each of the two games loads it, hands it the callbacks in
+    // their order, announces the players and the game-play records, and releases it at its end.
+    const std::string notices = test::ReadFile(dir.File("plugin.txt"));
+    std::vector<std::string> expected = {"load\nrelease\n"};
+    for (int game = 0; game < 2; ++game) {
+      expected.insert(expected.end(), handOver.begin(), handOver.end());
+      if (c.player) expected.push_back(c.player);
+      expected.insert(expected.end(), {"weapon DESERTEAGLE\n", "cast Brannoc\n", "cast Fk\n", "release\n"});
+    }
+    ExpectInOrder(notices, expected);
+    EXPECT_EQ(notices.find("player-"), std::string::npos) << notices;
+    EXPECT_EQ(notices.rfind("release\n"), notices.size() - 8) << notices;
+  }
+}
+
 // Help goes to standard output; an argument that is no part of a whole session is named on standard error and in
 // the log, and the program ends after its banner.
 TEST_F(RavxTest, CommandLineHelpAndRefusals) {
