@@ -2,11 +2,13 @@
 // window and once asking for full screen. The game's own screenshot and the X server's picture are both checked.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -114,6 +116,39 @@ TEST_F(X11Test, AStoredModeTheDisplayDoesNotOfferFallsBackToTheDefaults) {
   EXPECT_NE(log.find("***\tDisplay mode 1920x1080x32 not offered, using the defaults.\n"), std::string::npos) << log;
   EXPECT_NE(log.find("---\tFormat: 800x600x32, 24+0 Windowed\n"), std::string::npos) << log;
   EXPECT_EQ(screen.At(400, 300), CLEARED);
+}
+
+// A host started from the command line on the desktop: its game runs, the debug rotation changes the map once, the
+// game starts again on it and the program ends by itself.
+TEST_F(X11Test, AServerFromTheCommandLinePlaysThroughAMapChangeAndEnds) {
+  std::vector<std::string> values = Display640;
+  values.push_back("Windowed=dword:1");
+  test::StageGame(dir, RAVX_RUN_FOLDER, "Debug.QuitAfterTicks 600\nDebug.NextMapAfterTicks 20\n", values);
+  test::WriteFile(dir.File("host.sh"), "#!/bin/sh\nexec ./Ravx -profile Joe -server Srv -maps 0\n");
+  ASSERT_EQ(chmod(dir.File("host.sh").c_str(), 0755), 0);
+  const pid_t game = test::StartOnDisplay(xvfb.Name(), dir.Path(), "./host.sh");
+  ASSERT_GT(game, 0);
+  const auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  while (waitpid(game, &status, WNOHANG) != game) {
+    if (std::chrono::steady_clock::now() - start > PATIENCE) {
+      kill(game, SIGTERM);
+      waitpid(game, &status, 0);
+      FAIL() << "the game did not end by itself\n" << test::ReadFile(dir.File("debug.log"));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  log = test::ReadFile(dir.File("debug.log"));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << log;
+  size_t at = 0;
+  for (const char* line : {"---\tFormat: 640x480x32, 24+0 Windowed\n", "---\tLogin accepted. Srv\n",
+                           "---\tCast 'Fk' added.\n", "---\tNext Level: Demo\n", "---\tcBase::Done()\n",
+                           "---\tcBase::Init()\n", "---\tLogin accepted. Srv\n", "---\tCast 'Fk' added.\n",
+                           "---\tcBase::Done()\n", "-------------------< End >------------------------"}) {
+    const size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing in order: " << line << "\n" << log;
+    at = found + std::strlen(line);
+  }
 }
 
 }  // namespace
