@@ -4,6 +4,7 @@
 
 #include "game/GameGlobals.h"
 #include "game/OwnedText.h"
+#include "kernel/AiPlugin.h"
 #include "physics/ObjectControl.h"
 #include "physics/PhObject.h"
 
@@ -39,6 +40,9 @@ int cBase::WeaponIndex = 0;
 int cBase::CurrentGameMode = GAME_MODE_DOMINATION;
 int cBase::SceneCastSet = 0;
 cGameHud* cBase::Hud = nullptr;
+u8 cBase::LocalSight[MAX_PLAYERS] = {};
+float MoveForwardInput = 0;
+float MoveSideInput = 0;
 
 namespace {
 // The order in which soldiers are looked for and built.
@@ -345,4 +349,18 @@ int cBase::NextSoldierObjectNumber() {
 int NextObjectNumber(int number) {
   const int next = (number + 1) % 255;
   return next == 0 ? 1 : next;
+}
+
+bool cBase::IsPlayerInSight(int slot) { return slot >= 0 && slot < MAX_PLAYERS && LocalSight[slot] != 0; }
+
+void cBase::StopLocalFiring() {
+  if (!LocalSoldier) return;
+  LocalSoldier->primaryFire = 0;
+  LocalSoldier->secondaryFire = 0;
+  MoveForwardInput = 0;
+  MoveSideInput = 0;
+}
+
+void cBase::DrawAi() {
+  if (AiPlugin) AiPlugin->Draw();
 }

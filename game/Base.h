@@ -172,6 +172,15 @@ class cBase {
   static void NetTick();
   static void Update();
 
+  // The local sight table: entry n - 1 for soldier object number n, rebuilt every tick.
+  static u8 LocalSight[MAX_PLAYERS];
+  // The local soldier sees the soldier of this player slot; false outside 0..31.
+  static bool IsPlayerInSight(int slot);
+  // The local soldier stops shooting and moving: a game ends, the equipment screen opens over the game.
+  static void StopLocalFiring();
+  // The AI plug-in's own drawing in a drawn frame, after the particles; nothing without a plug-in.
+  static void DrawAi();
+
  private:
   static sVehicleRecord* NewVehicle(int id, const char* name, const cVector& position, const cVector& direction,
                                     int seatMask, int team, int objectNumber, float maxDamage, float armor,
@@ -186,5 +195,8 @@ void RecivePlayerDeletingInfo(int id);
 // Seat orders, applied on the machine at once: seats a soldier, takes it out of its vehicle.
 void ApplyVehicleEnter(int soldierId, int vehicleId, int seat);
 void ApplyVehicleExit(int soldierId, int vehicleId);
+// The movement input the local controls gather until their next key step hands it on.
+extern float MoveForwardInput;
+extern float MoveSideInput;
 // Advances a vehicle or HK object counter: 1 to 254 and round again.
 int NextObjectNumber(int number);

@@ -11,17 +11,9 @@
 #include "platform/input/DirectInput.h"
 #include "sound/SoundEffects.h"
 
-const u32 cMenuSceneDriver::Events[] = {EV_INPUT_KEY_DOWN,        EV_INPUT_KEY_UP,        EV_MENU_DOUBLE_CLICK,
-                                        EV_MENU_ELEMENT_CHANGED,  EV_MENU_TIMER,          EV_NET_LOGIN_ACCEPTED,
-                                        EV_NET_DEDICATED_ACCEPTED, EV_SESSION_GAMEPLAY_LOADED,
-                                        EV_SESSION_WORLD_READY,   EV_MENU_RETURN,         EV_NET_RESTART,
-                                        EV_NET_SERVER_FOUND,      EV_NET_DISCONNECTED,    EV_NET_SERVER_SHUTDOWN};
-const int cMenuSceneDriver::EventCount = sizeof Events / sizeof Events[0];
-
 namespace {
 bool MenuIsActive() { return MenuActive != 0; }
 constexpr s32 LEVEL_CHANGE = -1;
-constexpr int MENU_TIMER_SLOT = 7;
 }  // namespace
 
 cMenuSceneDriver::~cMenuSceneDriver() {
@@ -38,7 +30,6 @@ bool cMenuSceneDriver::HandleEvent(const sEvent& event) {
       menu->Init("MenuDatas\\menu.dat");
       menu->AfterInit();
       MenuActive = 1;
-      cGameEngine::InitTimer(MENU_TIMER_SLOT, EV_MENU_TIMER);
       if (CommandLineSession) menu->StartFromCommandLine();
       cSoundEffects::IsMenuActive = MenuIsActive;
       return true;

@@ -1,5 +1,6 @@
 // What the scene task does with the front-end menu: which of its events leads to which call of the controller.
-// The scene task owns the controller, subscribes to its events and calls HandleEvent from its event handler.
+// The scene task owns the driver: it subscribes to the events (its one list holds the menu's), binds the menu's
+// page-transition timer and calls HandleEvent from its event handler.
 #pragma once
 #include "kernel/GameEngine.h"
 
@@ -11,10 +12,6 @@ class cMenuSceneDriver {
   bool HandleEvent(const sEvent& event);
   cGameMenu* GetMenu() const { return menu; }
   ~cMenuSceneDriver();
-
-  // The menu-event ids the scene task subscribes to for the menu.
-  static const u32 Events[];
-  static const int EventCount;
 
  private:
   void Frame();

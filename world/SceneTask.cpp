@@ -7,12 +7,21 @@
 #include "Graphics_Engine/Mesh.h"
 #include "Graphics_Engine/ObjectFactory.h"
 #include "Graphics_Engine/Primitive.h"
+#include "Graphics_Engine/Render.h"
+#include "game/Base.h"
+#include "game/GameGlobals.h"
 #include "game/GameRecords.h"
 #include "gui/LayerManager.h"
+#include "gui/MenuFlags.h"
 #include "kernel/Events.h"
+#include "kernel/Input.h"
 #include "kernel/Log.h"
+#include "kernel/NetworkSend.h"
 #include "kernel/TaskRegistry.h"
 #include "kernel/Variables.h"
+#include "menus/FrontEndGlobals.h"
+#include "menus/Hud.h"
+#include "menus/HudGlobals.h"
 #include "menus/HumanView.h"
 #include "menus/MenuFrame.h"
 #include "menus/MenuInput.h"
@@ -104,6 +113,22 @@ void cSceneTask::HandleEvent(sEvent* event) {
     case EV_SYS_FRAME:
       Frame();
       return;
+    case EV_INPUT_KEY_DOWN:
+      // The menu has the keys while it is up, the HUD otherwise.
+      if (MenuActive || !view)
+        menuDriver.HandleEvent(*event);
+      else
+        view->OnKeyDown();
+      return;
+    case EV_INPUT_KEY_UP:
+      if (SwallowNextKeyUp || MenuActive || !view)
+        menuDriver.HandleEvent(*event);
+      else
+        OnHudKeyUp(int(reinterpret_cast<intptr_t>(event->data)));
+      return;
+    case EV_MENU_SCENE_STATE:
+      if (view) view->ShowTeamSelection();
+      return;
     default:
       // The world's own cases of these events come with the scene loading, the objects and the frame; until
       // then the menu takes what is its.
@@ -151,6 +176,17 @@ void cSceneTask::OnSysDone() {
   cLayerManager::Done();
   cGameEngine::SkipTaskTime();
   cGameEngine::StopTask();
+}
+
+void cSceneTask::OnHudKeyUp(int key) {
+  if (key == DIK_ESCAPE && SessionStarted && HudMode == 0) {
+    // Escape in play opens the equipment screen over the game; the soldier stops where he stands.
+    view->GetHud()->LockCurrentFaction();
+    cBase::StopLocalFiring();
+    view->ShowEquipmentScreen(0);
+  }
+  if (key == DIK_SYSRQ) screenshotRequest = 1;
+  view->OnKeyUp();
 }
 
 void cSceneTask::ReadSettings() {
@@ -416,5 +452,36 @@ void cSceneTask::Frame() {
         slot.weapons[current]->controller.Animate(slot.record, true);
       slot.model->Update();
     }
-  DrawMenuOnlyFrame(menuDriver);
+  if (!SessionRuns()) {
+    DrawMenuOnlyFrame(menuDriver);
+    return;
+  }
+  DrawSessionFrame();
+}
+
+bool cSceneTask::SessionRuns() const {
+  if (!enableRender || !*enableRender) return false;
+  const cNetworkSend* send = cGameEngine::NetworkRecord();
+  return send && (send->ServerActive || send->ClientActive);
+}
+
+void cSceneTask::DrawSessionFrame() {
+  if (!render) return;
+  cLayerManager::BeginFrame();
+  frameTime = cGameEngine::GetSimulatedTime();
+  const sColor background = {u8(backgroundRed), u8(backgroundGreen), u8(backgroundBlue), 0};
+  if (render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, background, 1.0f, 0) != CR_OK) return;
+  // The menu draws over everything while it is up; the world's drawing comes with the scene loading.
+  menuDriver.HandleEvent(sEvent{EV_SYS_FRAME, 0, nullptr});
+  if (!MenuActive) {
+    cBase::DrawAi();
+    if (view && !screenshotRequest) view->UpdateHud();
+  }
+  render->EndFrame();
+  if (screenshotRequest) {
+    char name[32];
+    if (NextScreenshotName(name, sizeof name) && render->CreateScreenshot(name)) logWrite("---\tScreenshot: %s", name);
+    screenshotRequest = 0;
+  }
+  render->ShowFrame();
 }

@@ -261,6 +261,10 @@ class cSceneTask {
   void OnSysDone();
   void ReadSettings();
   void Frame();
+  // A session is on and its world is ready: the frame draws the world and the HUD, not the menu alone.
+  bool SessionRuns() const;
+  void DrawSessionFrame();
+  void OnHudKeyUp(int key);
   void InitEffects();
   void DoneEffects();
   void ReleaseSlots();

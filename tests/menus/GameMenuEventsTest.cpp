@@ -675,6 +675,8 @@ TEST_F(cControlEventTest, RemoveAndUseActOnTheRowsFile) {
 
 cMenuSceneDriver* TaskDriver = nullptr;
 void DriverTask(sEvent* event) {
+  // The driver's owner binds the menu's page-transition timer, as the scene task does.
+  if (event->id == EV_SYS_INIT) cGameEngine::InitTimer(7, EV_MENU_TIMER);
   if (TaskDriver) TaskDriver->HandleEvent(*event);
 }
 

@@ -6,18 +6,26 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Graphics_Engine/ObjectFactory.h"
 #include "Graphics_Engine/Primitive.h"
 #include "effects/EffectFamilies.h"
+#include "game/Base.h"
 #include "game/GameGlobals.h"
 #include "game/GameRecords.h"
 #include "kernel/Events.h"
 #include "kernel/Function.h"
+#include "kernel/AiPlugin.h"
 #include "kernel/GameEngine.h"
+#include "kernel/Input.h"
+#include "kernel/NetworkSend.h"
 #include "kernel/TaskRegistry.h"
 #include "kernel/Timer.h"
 #include "kernel/Variables.h"
+#include "menus/FrontEndGlobals.h"
+#include "menus/Hud.h"
+#include "menus/HudGlobals.h"
 #include "menus/HumanView.h"
 #include "menus/MenuSceneDriver.h"
 #include "physics/ObjectControl.h"
@@ -52,6 +60,10 @@ class SceneTaskTest : public RenderTest {
     ASSERT_TRUE(line.Save("fv/menu/slide.fv"));
     std::filesystem::create_directories("fv/Menu");
     ASSERT_TRUE(line.Save("fv/Menu/flash.fv"));
+    // ... and the HUD's screen-effect curves, which the view's HUD loads.
+    std::filesystem::create_directories("fv/HudEffect");
+    for (const char* name : {"fv/HudEffect/Villan.fv", "fv/HudEffect/Hangya.fv", "fv/HudEffect/Sotet.fv"})
+      ASSERT_TRUE(line.Save(name));
     std::filesystem::create_directories("MenuDatas");
     test::WriteFile("MenuDatas/English.lng", "u139 \"Loading the Ravonix forces\"\nu140 \"Loading\"\n");
     cGameEngine::Init();
@@ -94,8 +106,29 @@ class SceneTaskTest : public RenderTest {
                                     weapon::StateNames()));
   }
 
+  // The shipped HUD description, so that the view's HUD has its pages.
+  static void CopyHudFiles() {
+    const std::string data = RAVX_DATA_DIR;
+    for (const char* name : {"MenuDatas/hud.dat", "MenuDatas/hud_layers.inc"})
+      std::filesystem::copy_file(data + "/" + name, name, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(data + "/Game/MenuDatas/Weapons.dat", "MenuDatas/Weapons.dat",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  void Handle(u32 id, intptr_t data = 0) {
+    sEvent event{id, 0, reinterpret_cast<void*>(data)};
+    task->HandleEvent(&event);
+  }
+
   cSceneTask* task = nullptr;
   int mailbox = -1;
+};
+
+// An AI plug-in that counts its draw calls.
+class cDrawCountingAi : public cAIPlugin {
+ public:
+  void Release() override {}
+  void Draw() override { ++draws; }
+  int draws = 0;
 };
 
 TEST_F(SceneTaskTest, InitSubscribesBindsTheTimerAndBuildsTheMenu) {
@@ -114,8 +147,6 @@ TEST_F(SceneTaskTest, InitSubscribesBindsTheTimerAndBuildsTheMenu) {
     EXPECT_EQ(cSceneTask::SubscribedEvents[i], expected[i]) << i;
     EXPECT_EQ(Subscriptions(expected[i]), 1) << std::hex << expected[i];
   }
-  // The menu's own events arrive through the task's subscriptions.
-  for (int i = 0; i < cMenuSceneDriver::EventCount; ++i) EXPECT_EQ(Subscriptions(cMenuSceneDriver::Events[i]), 1);
   const sTimerSlot& timer = cGameEngine::Timer.Slots[SCENE_MENU_TIMER_SLOT];
   EXPECT_EQ(timer.Id, EV_MENU_TIMER);
   EXPECT_EQ(timer.Task, u16(mailbox));
@@ -419,6 +450,134 @@ TEST_F(SceneTaskTest, VehicleSlotRelease) {
   EXPECT_EQ(slot.wheels, nullptr);
   EXPECT_EQ(slot.weapon, nullptr);
   EXPECT_EQ(task->FindFreeVehicleSlot(), &task->vehicles[0]);
+}
+
+// The view owns the HUD from Init to Done: built from its description in the team-choice mode, with the view's
+// map scale, and handed to the game rules, which let go of it before it is freed.
+TEST_F(SceneTaskTest, TheViewBuildsTheHudAndHandsItToTheGameRules) {
+  CopyHudFiles();
+  Start();
+  cHumanView* view = task->GetView();
+  ASSERT_NE(view, nullptr);
+  cHud* hud = view->GetHud();
+  ASSERT_NE(hud, nullptr);
+  EXPECT_NE(hud->Pages[HUD_PAGE_MINIMAP], nullptr) << "the description was read";
+  EXPECT_EQ(HudMode, 1);
+  EXPECT_EQ(cBase::Hud, static_cast<cGameHud*>(hud));
+  EXPECT_EQ(MinimapWorldSizeX, 512.0f);
+  EXPECT_EQ(MinimapWorldSizeZ, 512.0f);
+  EXPECT_EQ(MinimapGridSpacingX, 50.0f);
+  EXPECT_EQ(MinimapGridSpacingZ, 50.0f);
+
+  task->Done();
+  EXPECT_EQ(cBase::Hud, nullptr);
+  EXPECT_EQ(CurrentHumanView, nullptr);
+  task->Init();
+  ASSERT_NE(task->GetView(), nullptr);
+  EXPECT_EQ(cBase::Hud, static_cast<cGameHud*>(task->GetView()->GetHud()));
+
+  // The map-zoom key steps through 3, 5, 7, 1.
+  float steps[5] = {};
+  steps[0] = task->GetView()->GetMapZoomTarget();
+  for (int i = 1; i < 5; ++i) {
+    task->GetView()->CycleMapZoom();
+    steps[i] = task->GetView()->GetMapZoomTarget();
+  }
+  EXPECT_EQ(std::vector<float>(steps, steps + 5), (std::vector<float>{3, 5, 7, 1, 3}));
+}
+
+// While the menu is down the HUD has the keys: Escape in play stops the local soldier and opens the equipment
+// screen, Print Screen asks the next drawn frame for a screenshot.
+TEST_F(SceneTaskTest, KeysGoToTheHudWhileTheMenuIsDown) {
+  CopyHudFiles();
+  Start();
+  cHud* hud = task->GetView()->GetHud();
+  sSoldierRecord soldier{};
+  cBase::LocalSoldier = &soldier;
+  struct sCase {
+    int menuActive, session, hudMode;
+    bool stops;
+  };
+  const sCase cases[] = {{0, 1, 0, true}, {1, 1, 0, false}, {0, 0, 0, false}, {0, 1, 1, false}};
+  for (const sCase& c : cases) {
+    soldier.primaryFire = soldier.secondaryFire = 1;
+    MoveForwardInput = MoveSideInput = 1.0f;
+    MenuActive = c.menuActive;
+    SessionStarted = u8(c.session);
+    hud->SetMode(c.hudMode);
+    Handle(EV_INPUT_KEY_UP, DIK_ESCAPE);
+    EXPECT_EQ(soldier.primaryFire == 0 && soldier.secondaryFire == 0 && MoveForwardInput == 0 &&
+                  MoveSideInput == 0,
+              c.stops)
+        << c.menuActive << c.session << c.hudMode;
+  }
+  cBase::LocalSoldier = nullptr;
+  MoveForwardInput = 1.0f;
+  cBase::StopLocalFiring();
+  EXPECT_EQ(MoveForwardInput, 1.0f) << "without a local soldier nothing changes";
+
+  // The game rules' scene state brings back the team choice.
+  hud->SetMode(0);
+  Handle(EV_MENU_SCENE_STATE);
+  EXPECT_EQ(HudMode, 1);
+
+  MenuActive = 0;
+  Handle(EV_INPUT_KEY_UP, DIK_SYSRQ);
+  EXPECT_EQ(task->screenshotRequest, 1);
+  MenuActive = 1;
+  task->screenshotRequest = 0;
+  Handle(EV_INPUT_KEY_UP, DIK_SYSRQ);
+  EXPECT_EQ(task->screenshotRequest, 0) << "the menu has the keys";
+  SessionStarted = 0;
+  MoveForwardInput = MoveSideInput = 0;
+}
+
+// A drawn session frame: the menu while it is up, otherwise the AI plug-in's drawing and the HUD pass; the
+// screenshot asked for is written and the request cleared.
+TEST_F(SceneTaskTest, SessionFramesDrawTheHudAndTheAiWhenTheMenuIsDown) {
+  CopyHudFiles();
+  Start();
+  cHud* hud = task->GetView()->GetHud();
+  cDrawCountingAi ai;
+  AiPlugin = &ai;
+  cNetworkSend send{false, true, nullptr};
+  cVariables::SetPtr("Network.Send", &send);
+  *task->enableRender = 1;
+
+  cGameEngine::SimulatedTime = 5000;
+  MenuActive = 1;
+  Handle(EV_SYS_FRAME);
+  EXPECT_EQ(ai.draws, 0);
+  EXPECT_NE(hud->LastUpdateTime, 5000u);
+
+  MenuActive = 0;
+  Handle(EV_SYS_FRAME);
+  EXPECT_EQ(ai.draws, 1);
+  EXPECT_EQ(hud->LastUpdateTime, 5000u);
+
+  task->screenshotRequest = 1;
+  cGameEngine::SimulatedTime = 6000;
+  Handle(EV_SYS_FRAME);
+  EXPECT_EQ(task->screenshotRequest, 0);
+  EXPECT_TRUE(Log().find("---\tScreenshot: ") != std::string::npos);
+  EXPECT_EQ(hud->LastUpdateTime, 5000u) << "no HUD on the screenshot";
+
+  // No session: the menu-only frame.
+  send.ClientActive = false;
+  cGameEngine::SimulatedTime = 7000;
+  Handle(EV_SYS_FRAME);
+  EXPECT_EQ(ai.draws, 2);
+  EXPECT_EQ(hud->LastUpdateTime, 5000u);
+
+  AiPlugin = nullptr;
+  cVariables::SetPtr("Network.Send", nullptr);
+}
+
+TEST(LocalSight, OnlySlotsOfTheTableAreInSight) {
+  cBase::LocalSight[0] = cBase::LocalSight[31] = 1;
+  const std::pair<int, bool> cases[] = {{-1, false}, {0, true}, {1, false}, {31, true}, {32, false}, {1000, false}};
+  for (const auto& [slot, seen] : cases) EXPECT_EQ(cBase::IsPlayerInSight(slot), seen) << slot;
+  cBase::LocalSight[0] = cBase::LocalSight[31] = 0;
 }
 
 }  // namespace
