@@ -93,9 +93,7 @@ void cPhHuman::UpdateOrientation() {
     z = ~(z - y * z.Dotproduct(y));
     if (z.SqrLen() == 0) z = ~cVector(0, -y.z, y.y);
   }
-  const float a = c ? -c->GetYaw() : 0.0f;
-  const float cs = std::cos(a), sn = std::sin(a);
-  z = z * cs + (y % z) * sn + y * (y.Dotproduct(z) * (1.0f - cs));
+  z = TurnAbout(z, y, c ? -c->GetYaw() : 0.0f);
   axis[1] = y;
   axis[2] = z;
   axis[0] = y % z;

@@ -125,5 +125,7 @@ class cPhHuman : public cPhObject {
   cVector savedCentre{0, 0, 0};
 
   friend class cPhHumanRemote;
+  friend class cPhFK;
+  friend class cPhFKRemote;
 };
 
