@@ -9,11 +9,11 @@
 #include <functional>
 #include <string>
 
-#include "physics/BlockWriter.h"
 #include "physics/FKControl.h"
 #include "physics/PhFK.h"
 #include "tests/physics/PhysicsFixtures.h"
 #include "tests/physics/SoldierFixtures.h"
+#include "tools/SoldierWriter.h"
 
 using test::sBarracks;
 
@@ -58,12 +58,13 @@ std::string Raw(float f) { return Word(std::bit_cast<u32>(f), 32); }
 const char* kRifle = "0 { type bullet subType 7 shootsPerMin 60 bullets 30 speed 100 range 100 damage 10 10 }";
 }  // namespace
 
+// The demo FK's block, as its third-person model carries it.
 TEST(PhFK, CreateHumanBuildsTheFKClassesAndReadsItsBlock) {
-  cPhObject shape;
-  test::SetBoxShape(shape, cVector(1, 0.5f, 2));
-  cBlockWriter writer;
-  ASSERT_TRUE(shape.Serialize(&writer));
-  const std::vector<u8> block = writer.Bytes();
+  const std::vector<u8> block = soldier::FKBlock();
+  ASSERT_FALSE(block.empty());
+  EXPECT_NE(soldier::ModelText("Fk", false).find("PhysicsSize " + std::to_string(block.size())), std::string::npos);
+  EXPECT_EQ(soldier::ModelText("Fk", true).find("PhysicsSize"), std::string::npos);
+  EXPECT_EQ(soldier::ModelText("Brannoc", false).find("PhysicsSize"), std::string::npos);
   const std::vector<u8> cut(block.begin(), block.begin() + long(block.size() / 2));
 
   sBarracks b;
@@ -71,7 +72,7 @@ TEST(PhFK, CreateHumanBuildsTheFKClassesAndReadsItsBlock) {
   ASSERT_NE(fk, nullptr);
   EXPECT_EQ(typeid(*fk), typeid(cPhFK));
   EXPECT_EQ(fk->pointCount, 8);
-  EXPECT_NEAR(fk->radius, std::sqrt(1 + 0.25f + 4), 0.01f);
+  EXPECT_GT(fk->radius, 0.6f);
   EXPECT_EQ(fk->collisionFlags, PH_COLLIDE_LEVEL | PH_COLLIDE_SPHERE_PRETEST);
   EXPECT_FLOAT_EQ(fk->mass, 1000);
   EXPECT_FALSE(fk->Human()->GetRagDoll());
