@@ -83,13 +83,7 @@ void cPhFK::Integrate(float dt) {
   // The motion runs in the plane of the body's X axis.
   const cVector up(0, 1, 0);
   groundNormal = ~(up - axis[0] * up.Dotproduct(axis[0]));
-  if (cHumanControl* c = Human()) c->UpdateMotion(dt);
-  position += velocity * dt;
-  boxCentre = position + boxCentreOffset;
-  groundNormal.Set(0, 0, 0);
-  inAir = 1;
-  onGround = 0;
-  groundOwner = 0;
+  MoveByControl(dt);
 }
 
 void cPhFKRemote::Integrate(float dt) {

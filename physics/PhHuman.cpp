@@ -253,6 +253,10 @@ void cPhHuman::Integrate(float dt) {
   UpdateShape();
   savedAxis[0] = axis[0];
   savedAxis[1] = axis[2];
+  MoveByControl(dt);
+}
+
+void cPhHuman::MoveByControl(float dt) {
   if (cHumanControl* c = Human()) c->UpdateMotion(dt);
   position += velocity * dt;
   boxCentre = position + boxCentreOffset;

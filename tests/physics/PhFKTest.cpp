@@ -11,11 +11,16 @@
 
 #include "physics/FKControl.h"
 #include "physics/PhFK.h"
+#include "tests/physics/RecordBits.h"
 #include "tests/physics/PhysicsFixtures.h"
 #include "tests/physics/SoldierFixtures.h"
 #include "tools/SoldierWriter.h"
 
 using test::sBarracks;
+
+using test::Bits;
+using test::Raw;
+using test::Word;
 
 namespace {
 // An FK through the world's request, with the barracks skeleton unless bare, set down at `at` looking along +z.
@@ -43,17 +48,6 @@ cPhFK* MakeFK(sBarracks& b, u32 number, const cVector& at, bool remote = false, 
   return fk;
 }
 
-std::string Bits(const cNetBuffer& b) {
-  std::string s;
-  for (int i = 0; i < b.GetSizeBits(); ++i) s += ((b.GetBuffer()[i / 8] >> (i % 8)) & 1) ? '1' : '0';
-  return s;
-}
-std::string Word(u32 v, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += ((v >> i) & 1) ? '1' : '0';
-  return s;
-}
-std::string Raw(float f) { return Word(std::bit_cast<u32>(f), 32); }
 
 const char* kRifle = "0 { type bullet subType 7 shootsPerMin 60 bullets 30 speed 100 range 100 damage 10 10 }";
 }  // namespace
