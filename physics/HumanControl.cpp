@@ -31,12 +31,12 @@ float NearestFace(cPhObject& body, const cVector& from, const cVector& direction
   return length;
 }
 
-// v turned about the unit axis k by the angle (right-handed).
+}  // namespace
+
 cVector TurnAbout(const cVector& v, const cVector& k, float angle) {
   const float c = std::cos(angle), s = std::sin(angle);
   return v * c + (k % v) * s + k * (k.Dotproduct(v) * (1.0f - c));
 }
-}  // namespace
 
 cHumanControl::~cHumanControl() {
   if (Car()) vehicle->RemovePassanger(this, false);

@@ -10,6 +10,9 @@
 class cNetBuffer;
 class cPhHuman;
 
+// v turned about the unit axis k by the angle (right-handed).
+cVector TurnAbout(const cVector& v, const cVector& k, float angle);
+
 enum eHumanStance { STANCE_WALK = 0, STANCE_RUN = 1, STANCE_CROUCH = 2, STANCE_LIE = 3 };
 
 // A bot's view cone; the call fills the squared range and the signed squared cosine of the angle.
@@ -131,6 +134,8 @@ class cHumanControl : public cObjectControl {
   void TurnViewUp(float dt);
   bool ExitBlocked(const cVector& from, const cVector& to) const;
   bool Visible(const cVector& eye, const cVector& e, const cVector& d, int coneCount, const sViewCone* cones) const;
+
+  friend class cFKControl;  // steers through the same inputs, angles and view axes
 
   cPhHuman* human = nullptr;
   float forwardInput = 0, sidewaysInput = 0;

@@ -189,10 +189,6 @@ cPhBase* cPhEngine::CreateCar(const sCarData* request) {
 
 cPhBase* cPhEngine::CreateHuman(const sHumanData* request) {
   if (!request) return nullptr;
-  if (request->id & PH_FLAG_FK) {
-    logWrite("***\tPHYSICS: no FK character body in this build, request 0x%x not created", request->id);
-    return nullptr;
-  }
   return CreateSoldier(*this, *request);
 }
 
@@ -362,8 +358,8 @@ void BodyBounds(const cPhObject& b, cBox3d& box) {
   }
 }
 
-// Projectiles sweep their own way and soldiers move by their own ellipsoid: the step sweeps every other body.
-bool Sweeps(const cPhObject& b) { return !(b.id & PH_TYPE_PROJECTILE) && !IsSoldierBody(b.id); }
+// Projectiles sweep their own way and soldiers and FKs move by their own ellipsoid: the step sweeps every other body.
+bool Sweeps(const cPhObject& b) { return !(b.id & (PH_TYPE_PROJECTILE | PH_TYPE_HUMAN)); }
 
 bool Pairs(const cPhObject& a, const cPhObject& b) { return (a.id & b.collideMask) || (b.id & a.collideMask); }
 }  // namespace

@@ -93,9 +93,7 @@ void cPhHuman::UpdateOrientation() {
     z = ~(z - y * z.Dotproduct(y));
     if (z.SqrLen() == 0) z = ~cVector(0, -y.z, y.y);
   }
-  const float a = c ? -c->GetYaw() : 0.0f;
-  const float cs = std::cos(a), sn = std::sin(a);
-  z = z * cs + (y % z) * sn + y * (y.Dotproduct(z) * (1.0f - cs));
+  z = TurnAbout(z, y, c ? -c->GetYaw() : 0.0f);
   axis[1] = y;
   axis[2] = z;
   axis[0] = y % z;
@@ -255,6 +253,10 @@ void cPhHuman::Integrate(float dt) {
   UpdateShape();
   savedAxis[0] = axis[0];
   savedAxis[1] = axis[2];
+  MoveByControl(dt);
+}
+
+void cPhHuman::MoveByControl(float dt) {
   if (cHumanControl* c = Human()) c->UpdateMotion(dt);
   position += velocity * dt;
   boxCentre = position + boxCentreOffset;

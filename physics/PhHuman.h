@@ -96,6 +96,8 @@ class cPhHuman : public cPhObject {
     bool flip;  // a body's face turned to face away from the body's centre
     bool responded;
   };
+  // The control's motion step, then the ground state cleared for the contacts to set again.
+  void MoveByControl(float dt);
   void AddBoneShapes(cBone* bone, const cMatrix& toWorld, bool& boxEmpty);
   void AddShape(int kind, const cVector& a, const cVector& b, float radius, const cBone* child);
   int ResolveFaces(int count, const cVector& savedCentreHere);
@@ -125,5 +127,7 @@ class cPhHuman : public cPhObject {
   cVector savedCentre{0, 0, 0};
 
   friend class cPhHumanRemote;
+  friend class cPhFK;
+  friend class cPhFKRemote;
 };
 

@@ -4,8 +4,30 @@
 
 #include "kernel/FileParser.h"
 #include "kernel/Variables.h"
+#include "kernel/Log.h"
+#include "kernel/MemoryReader.h"
 #include "physics/CarControl.h"
 #include "physics/PhEngine.h"
+#include "physics/PhFK.h"
+
+namespace {
+// The FK's body block: its points and faces. A block that is cut short or holds bad geometry is refused whole and
+// the FK keeps the soldier's shape.
+void ReadFKBlock(cPhHuman& body, const sHumanData& request) {
+  logWrite("---\tFK fizika : %p", request.fkBlock);
+  if (!request.fkBlock || request.fkBlockSize <= 0) return;
+  cMemoryReader reader(request.fkBlock, request.fkBlockSize);
+  if (!body.Serialize(&reader)) {
+    logWrite("***\tPHYSICS: FK block of %x refused, the FK keeps the soldier's shape", request.id);
+    return;
+  }
+  body.UpdateMass();
+  body.ResetMotion();
+  body.UpdateBox();
+  body.UpdateRadius();
+  body.SetCollisionFlags(PH_COLLIDE_LEVEL | PH_COLLIDE_SPHERE_PRETEST);
+}
+}  // namespace
 
 void cPhHumanRemote::Integrate(float dt) {
   shapeCount = 0;
@@ -38,7 +60,10 @@ void cPhHumanRemote::ApplyForces(float dt) {
 }
 
 cPhBase* CreateSoldier(cPhEngine& world, const sHumanData& request) {
-  cPhHuman* body = (request.id & PH_ID_NETMAIN) ? new cPhHuman(request.id) : new cPhHumanRemote(request.id);
+  const bool here = request.id & PH_ID_NETMAIN;
+  const bool fk = request.id & PH_FLAG_FK;
+  cPhHuman* body = fk ? (here ? new cPhFK(request.id) : new cPhFKRemote(request.id))
+                      : (here ? new cPhHuman(request.id) : new cPhHumanRemote(request.id));
   body->engine = &world;
   body->SetCollisionFlags(PH_COLLIDE_LEVEL | PH_COLLIDE_SPHERE_PRETEST);
   body->SetSkeleton(static_cast<cBone*>(request.boneSet));
@@ -47,7 +72,8 @@ cPhBase* CreateSoldier(cPhEngine& world, const sHumanData& request) {
   cHumanControl* control = body->Human();
   control->Set(body);
   control->SetBulletFunctions(request.fired, request.freed);
-  control->SetRagDoll(cVariables::GetInt("Graphics.Ragdoll") != 0);
+  // A hovering machine leaves no rag doll behind.
+  control->SetRagDoll(!fk && cVariables::GetInt("Graphics.Ragdoll") != 0);
   // The text is the request's own buffer: read no further than it.
   char text[sizeof request.text + 1];
   std::memcpy(text, request.text, sizeof request.text);
@@ -63,5 +89,6 @@ cPhBase* CreateSoldier(cPhEngine& world, const sHumanData& request) {
     }
   }
   world.AddObject(body, true);
+  if (fk) ReadFKBlock(*body, request);
   return control;
 }

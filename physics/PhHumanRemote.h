@@ -12,6 +12,6 @@ class cPhHumanRemote : public cPhHuman {
   int ResolveCollisions(cPPoly**, int) override { return 0; }
 };
 
-// Builds the soldier of a request (simulated here with PH_ID_NETMAIN, else replicated), reads its "humandata" and
-// option files and adds it to the world; returns its control.
+// Builds the soldier or, with PH_FLAG_FK, the FK of a request (simulated here with PH_ID_NETMAIN, else replicated),
+// reads its "humandata" and option files, adds it to the world and reads an FK's body block; returns its control.
 cPhBase* CreateSoldier(cPhEngine& world, const sHumanData& request);

@@ -8,12 +8,15 @@
 
 #include "kernel/Matrix.h"
 #include "kernel/Vector.h"
+#include "physics/BlockWriter.h"
+#include "physics/PhObject.h"
 #include "world/SoldierAnimStates.h"
 
 namespace soldier {
 namespace {
 
 constexpr float PI = 3.14159265f;
+constexpr float FK_HALF_WIDTH = 0.6f, FK_HEIGHT = 1.8f;
 
 struct sBoneDef {
   const char* name;
@@ -340,6 +343,23 @@ std::vector<std::string> Tokens(const std::string& text) {
 
 }  // namespace
 
+std::vector<unsigned char> FKBlock() {
+  std::vector<cVector> points;
+  for (int i = 0; i < 8; ++i)
+    points.push_back(cVector(i & 1 ? FK_HALF_WIDTH : -FK_HALF_WIDTH, i & 2 ? FK_HEIGHT : 0.0f,
+                             i & 4 ? FK_HALF_WIDTH : -FK_HALF_WIDTH));
+  // Each side as two triangles; the fourth word is unused.
+  static const u16 kQuads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  std::vector<u16> faces;
+  for (const auto& q : kQuads) faces.insert(faces.end(), {q[0], q[1], q[2], 0, q[0], q[2], q[3], 0});
+  cPhObject body;
+  body.SetPoints(points.data(), int(points.size()));
+  body.SetFaces(faces.data(), int(faces.size()) / 4);
+  cBlockWriter writer;
+  if (!body.Serialize(&writer)) return {};
+  return writer.Bytes();
+}
+
 std::string ModelText(const std::string& name, bool firstPerson) {
   std::ostringstream o;
   o << "// " << (firstPerson ? "First-person arms" : "Third-person body")
@@ -395,7 +415,14 @@ std::string ModelText(const std::string& name, bool firstPerson) {
     for (const auto& t : kFaces)
       for (int k : t) indices += " " + std::to_string(i * 8 + size_t(k));
   }
-  o << "  MeshNumber 1\n  cMesh {\n    Name \"Body\"\n    SubMeshNumber 1\n    cSubMesh {\n      Name \"Body_sub\"\n"
+  o << "  MeshNumber 1\n  cMesh {\n    Name \"Body\"\n";
+  if (name == "Fk" && !firstPerson) {
+    const std::vector<unsigned char> block = FKBlock();
+    o << "    PhysicsSize " << block.size() << "\n    Physics {";
+    for (unsigned char b : block) o << " " << int(b);
+    o << " }\n";
+  }
+  o << "    SubMeshNumber 1\n    cSubMesh {\n      Name \"Body_sub\"\n"
     << "      Shader { Type DIFFUSE BaseTexture base.tga }\n      Type TriangleList\n      VertexNumber " << vertexNum
     << "\n      Coordinates {" << coords << " }\n      Normals {" << normals << " }\n      Textcoord0 {" << uvs
     << " }\n      IndexNumber " << limbs.size() * 36 << "\n      Indices {" << indices << " }\n"

@@ -15,7 +15,10 @@ struct sAnimSpec {
   bool grenade = false;  // the weapon's fire state is a throw
 };
 
+// The FK machine's third-person model ("Fk") carries its body block in the body mesh's physics bytes.
 std::string ModelText(const std::string& name, bool firstPerson);
+// The FK machine's body block: a box about the machine from its feet up, in the body's own geometry format.
+std::vector<unsigned char> FKBlock();
 std::string AnmText(const sAnimSpec& spec);
 // "AnimationLib" naming `folder` + "\" + state + ".anm" for every state.
 std::string LibText(const std::string& folder, const std::vector<sAnimSpec>& anims);

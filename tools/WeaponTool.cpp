@@ -1,6 +1,7 @@
 // ravx_weapon <stage folder>
 // Writes the demo weapons' models, animation libraries and animation files (Weapons/<W>/), the projectile models of
-// the weapons that have one, and the bases' flag models (Bases/) below the stage folder.
+// the weapons that have one, the bases' flag models (Bases/) and the HK machine's body (Vehicles/HK/body.sca)
+// below the stage folder.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -38,5 +39,10 @@ int main(int argc, char** argv) {
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
   }
-  return 0;
+  fs::create_directories(root / "Vehicles" / "HK");
+  FILE* hk = std::fopen((root / "Vehicles" / "HK" / "body.sca").string().c_str(), "wb");
+  if (!hk) return 1;
+  const std::string text = weapon::HKModelText();
+  const bool written = std::fwrite(text.data(), 1, text.size(), hk) == text.size();
+  return std::fclose(hk) == 0 && written ? 0 : 1;
 }

@@ -98,6 +98,36 @@ std::string ModelText(const std::string& name, bool mounted) {
   return o.str();
 }
 
+std::string HKModelText() {
+  const std::vector<sBox> boxes = {{"Body", {-4, -0.8f, -1.2f}, {4, 0.7f, 1.2f}},
+                                   {"EngineLeft", {-1.5f, -0.4f, -2.8f}, {2, 0.6f, -1.2f}},
+                                   {"EngineRight", {-1.5f, -0.4f, 1.2f}, {2, 0.6f, 2.8f}},
+                                   {"Gun", {-4.6f, -1.0f, -0.15f}, {-3.6f, -0.8f, 0.15f}}};
+  std::ostringstream o;
+  o << "// The HK machine, written by ravx_weapon.\ncPrimitive {\n  Name \"HK\"\n  Version 1.0\n"
+    << "  TextureLibrary \"Scene\\\\Demo\"\n  MeshNumber " << boxes.size() << "\n";
+  for (const sBox& b : boxes) WriteMesh(o, b, false);
+  struct sLocatorText {
+    float position[3], direction[3];
+  };
+  std::vector<sLocatorText> locators = {{{-4.6f, -0.9f, 0}, {-1, 0, 0}},
+                                        {{2, 0.1f, -2}, {1, 0, 0}},
+                                        {{2, 0.1f, 2}, {1, 0, 0}},
+                                        {{4, 0, 0}, {1, 0, 0}}};
+  for (float x : {-2.0f, 0.0f, 2.0f})
+    for (float z : {-1.0f, 1.0f}) locators.push_back({{x, -0.8f, z}, {0, -1, 0}});
+  o << "  LocatorNumber " << locators.size() << "\n";
+  for (size_t i = 0; i < locators.size(); ++i) {
+    const sLocatorText& l = locators[i];
+    o << "  cLocator { ID " << i << " Position { " << F(l.position[0]) << " " << F(l.position[1]) << " "
+      << F(l.position[2]) << " } Direction { " << F(l.direction[0]) << " " << F(l.direction[1]) << " "
+      << F(l.direction[2]) << " } }\n";
+  }
+  WriteBounds(o, boxes);
+  o << "}\n";
+  return o.str();
+}
+
 std::string BoxModelText(const std::string& name, float width, float height, float depth) {
   const sBox box{"Body", {-width / 2, 0, -depth / 2}, {width / 2, height, depth / 2}};
   std::ostringstream o;

@@ -1,7 +1,7 @@
 // The demo's weapon content: a weapon model of boxes on two bones ("gun" and the moving "bolt") with the locators
 // the game reads (0 muzzle, 1 pivot, 2 and 3 standing shot, 4 and 5 lying shot, 6 case ejection), a mounted gun
 // with the meshes "Foot", "Stand" and "Gun", the weapon states' animation library and files, the projectile model
-// and the bases' flag models. Used by the content tool and by the world tests.
+// the bases' flag models and the HK machine's body. Used by the content tool and by the world tests.
 #pragma once
 #include <string>
 #include <vector>
@@ -16,6 +16,10 @@ std::string ModelText(const std::string& name, bool mounted);
 std::string AnmText(const std::string& state, int frames);
 // "AnimationLib" naming `folder` + "\" + state + ".anm" for each state.
 std::string LibText(const std::string& folder, const std::vector<std::string>& states, int frames);
+// The HK machine's body: a fuselage with its nose along -x (the physics side mirrors x, so the nose is the body's
+// +x), two engine pods and a gun under the nose; locator 0 the gun's muzzle, 1 to 3 the engines' exhausts and 4 to 9
+// the six beam lamps under the body (three along each side, pointing down).
+std::string HKModelText();
 // A plain box model (the projectile, a flag on its pole).
 std::string BoxModelText(const std::string& name, float width, float height, float depth);
 

@@ -8,23 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/physics/RecordBits.h"
 #include "tests/physics/HKFixtures.h"
 #include "tests/physics/RunningClient.h"
 
 using test::sHangar;
 
+using test::Bits;
+using test::Raw;
+using test::Word;
+
 namespace {
-std::string Bits(const cNetBuffer& b) {
-  std::string s;
-  for (int i = 0; i < b.GetSizeBits(); ++i) s += ((b.GetBuffer()[i / 8] >> (i % 8)) & 1) ? '1' : '0';
-  return s;
-}
-std::string Word(u32 v, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += ((v >> i) & 1) ? '1' : '0';
-  return s;
-}
-std::string Raw(float f) { return Word(std::bit_cast<u32>(f), 32); }
 std::string Vec(const cVector& v) { return Raw(v.x) + Raw(v.y) + Raw(v.z); }
 
 // Packs with every counter due; "" when no record was written.

@@ -1,9 +1,15 @@
-// The HK's flight: steering, curve time, shooting down and crash, the gun's aim and bursts, and the beams.
+// The HK's flight: steering, curve time, shooting down and crash, the gun's aim and bursts, the beams, and the demo
+// model's locators.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "kernel/FileParser.h"
 #include "kernel/Random.h"
+#include "tools/WeaponWriter.h"
 #include "tests/physics/DemoData.h"
 #include "tests/physics/HKFixtures.h"
 
@@ -215,4 +221,43 @@ TEST(PhHK, DemoCurvesLoad) {
   EXPECT_GT(hk.heightCurve.xMax, 0);
   EXPECT_GT(hk.speedCurve.Value(0), 0);
   EXPECT_GT(hk.heightCurve.Value(0), 10);
+}
+
+// The demo HK's model: its locators, mirrored into the body as the scene hands them over, put the gun's muzzle on the
+// nose pointing ahead and the six beam lamps under the body, three on each side, so that the beams swing out to
+// both sides.
+TEST(PhHK, DemoModelLocators) {
+  sHangar h;
+  cPhHK* hk = h.HK(3, cVector(0, 0, 0));
+  cFileParser parser;
+  parser.Init(1 << 16);
+  const std::string text = weapon::HKModelText();
+  parser.ParseString(text.c_str());
+  int found = 0;
+  while (parser.GetToken(true)) {
+    if (std::strcmp(parser.Token(), "cLocator") != 0) continue;
+    float v[7];
+    int n = 0;
+    while (n < 7 && parser.GetToken(true)) {
+      char* end = nullptr;
+      const float f = std::strtof(parser.Token(), &end);
+      if (end && *end == 0 && end != parser.Token()) v[n++] = f;
+    }
+    ASSERT_EQ(n, 7);
+    hk->GetControl()->SetLocator(int(v[0]), cVector(-v[1], v[2], v[3]), cVector(-v[4], v[5], v[6]));
+    ++found;
+  }
+  ASSERT_EQ(found, 10);
+  cVector muzzle, aim;
+  hk->GetControl()->GetLocatorWorld(0, muzzle, aim);
+  EXPECT_GT(aim.Dotproduct(hk->axis[0]), 0.99f);
+  EXPECT_GT((muzzle - hk->position).Dotproduct(hk->axis[0]), 3.0f);
+  int sides[2] = {0, 0};
+  for (int i = HK_FIRST_BEAM_LOCATOR; i < HK_FIRST_BEAM_LOCATOR + HK_BEAMS; ++i) {
+    EXPECT_LT(hk->locatorPoint[i].y, 0.0f) << i;
+    EXPECT_FLOAT_EQ(hk->locatorDirection[i].y, -1.0f) << i;
+    ++sides[hk->locatorPoint[i].z > 0];
+  }
+  EXPECT_EQ(sides[0], 3);
+  EXPECT_EQ(sides[1], 3);
 }

@@ -10,24 +10,17 @@
 #include <string>
 
 #include "physics/PhBullet.h"
+#include "tests/physics/RecordBits.h"
 #include "tests/physics/RunningClient.h"
 #include "tests/physics/SoldierFixtures.h"
 
 using test::sBarracks;
 
+using test::Bits;
+using test::Raw;
+using test::Word;
+
 namespace {
-// The first GetSizeBits() bits in the order they were written.
-std::string Bits(const cNetBuffer& b) {
-  std::string s;
-  for (int i = 0; i < b.GetSizeBits(); ++i) s += ((b.GetBuffer()[i / 8] >> (i % 8)) & 1) ? '1' : '0';
-  return s;
-}
-std::string Word(u32 v, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += ((v >> i) & 1) ? '1' : '0';
-  return s;
-}
-std::string Raw(float f) { return Word(std::bit_cast<u32>(f), 32); }
 std::string Header(u32 present) { return Word(present, 11); }
 
 // Packs and returns the record written, "" when none was.

@@ -10,6 +10,7 @@
 #include "kernel/Timer.h"
 #include "physics/PhCar.h"
 #include "physics/PhEngine.h"
+#include "physics/PhFK.h"
 #include "physics/PhObject.h"
 #include "physics/PhysicsTask.h"
 #include "platform/win/Clock.h"
@@ -211,18 +212,21 @@ TEST_F(PhysicsTaskTest, CreateRequestsAnswerWhatWasBuilt) {
   human.freed = nullptr;
   human.boneSet = nullptr;
   human.text[0] = 0;
+  human.fkBlock = nullptr;
+  human.fkBlockSize = 0;
   sHumanData fk = human;
-  fk.id |= PH_FLAG_FK;
+  fk.id = PH_TYPE_HUMAN | PH_FLAG_FK | PH_ID_NETMAIN | 5;
   PhysicsTask->engine->Init(cBox3d(cVector(-30, -10, -30), cVector(30, 20, 30)), 1000, 10000);
   seen.clear();
   Post(EV_OBJ_CREATE_STATIC, &request);
   Post(EV_OBJ_CREATE_CAR, &car);
   Post(EV_OBJ_CREATE_HUMAN, &human);
-  Post(EV_OBJ_CREATE_HUMAN, &fk);  // no FK body in this build
+  Post(EV_OBJ_CREATE_HUMAN, &fk);
   int created = 0;
   for (const auto& s : seen) created += s.id == EV_OBJ_CREATED;
-  EXPECT_EQ(created, 3);
-  EXPECT_NE(test::ReadFile("debug.log").find("FK character body in this build, request 0x5000104"), std::string::npos);
+  EXPECT_EQ(created, 4);
+  EXPECT_NE(test::ReadFile("debug.log").find("FK fizika"), std::string::npos);
+  EXPECT_NE(dynamic_cast<cPhFK*>(PhysicsTask->engine->FindObject(fk.id)), nullptr);
   cPhObject* built = PhysicsTask->engine->FindObject(PH_TYPE_GUNBASE | 3);
   ASSERT_NE(built, nullptr);
   EXPECT_EQ(built->collideMask, 0u);
