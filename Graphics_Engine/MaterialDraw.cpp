@@ -1,6 +1,6 @@
 // The renderer's drawing calls: each material type sets its fixed-function texture stages and render states, draws
 // and restores what it changed; plain draws, the particle path, point sprites and the colour-write switch.
-#include <cstring>
+#include <bit>
 
 #include "Graphics_Engine/Render.h"
 #include "Graphics_Engine/ShaderData.h"
@@ -26,11 +26,7 @@ D3DPRIMITIVETYPE PrimitiveOf(int type) {
   }
 }
 
-DWORD FloatBits(float f) {
-  DWORD d;
-  std::memcpy(&d, &f, sizeof d);
-  return d;
-}
+constexpr DWORD FloatBits(float f) { return std::bit_cast<DWORD>(f); }
 
 // Fixed runs of render states the recipes share, set in order.
 struct sState {
@@ -57,7 +53,7 @@ constexpr sState SHINY_OFF[] = {{D3DRS_LIGHTING, FALSE},
                                 {D3DRS_LOCALVIEWER, FALSE},
                                 {D3DRS_NORMALIZENORMALS, FALSE}};
 // The point sprites' sizes: ten pixels, no smaller than one, scaled evenly with distance.
-const sState POINT_SIZES[] = {{D3DRS_POINTSIZE, FloatBits(10.0f)},   {D3DRS_POINTSIZE_MIN, FloatBits(1.0f)},
+constexpr sState POINT_SIZES[] = {{D3DRS_POINTSIZE, FloatBits(10.0f)},   {D3DRS_POINTSIZE_MIN, FloatBits(1.0f)},
                               {D3DRS_POINTSCALE_A, FloatBits(1.0f)}, {D3DRS_POINTSCALE_B, FloatBits(1.0f)},
                               {D3DRS_POINTSCALE_C, FloatBits(1.0f)}};
 
