@@ -1,6 +1,6 @@
 // The renderer's drawing calls: each material type sets its fixed-function texture stages and render states, draws
 // and restores what it changed; plain draws, the particle path, point sprites and the colour-write switch.
-#include <cstring>
+#include <bit>
 
 #include "Graphics_Engine/Render.h"
 #include "Graphics_Engine/ShaderData.h"
@@ -26,11 +26,36 @@ D3DPRIMITIVETYPE PrimitiveOf(int type) {
   }
 }
 
-DWORD FloatBits(float f) {
-  DWORD d;
-  std::memcpy(&d, &f, sizeof d);
-  return d;
+constexpr DWORD FloatBits(float f) { return std::bit_cast<DWORD>(f); }
+
+// Fixed runs of render states the recipes share, set in order.
+struct sState {
+  D3DRENDERSTATETYPE state;
+  DWORD value;
+};
+template <size_t N>
+void States(IDirect3DDevice8* device, const sState (&run)[N]) {
+  for (const sState& s : run) device->SetRenderState(s.state, s.value);
 }
+// Depth tested but not written, for what is blended over the scene.
+constexpr sState DEPTH_READ_ONLY[] = {{D3DRS_ZENABLE, TRUE}, {D3DRS_ZWRITEENABLE, FALSE}};
+// Blending off and depth written and tested again.
+constexpr sState BLEND_DONE[] = {{D3DRS_ALPHABLENDENABLE, FALSE}, {D3DRS_ZWRITEENABLE, TRUE}, {D3DRS_ZENABLE, TRUE}};
+// Drawn over everything, from both sides.
+constexpr sState OVER_ALL[] = {{D3DRS_CULLMODE, D3DCULL_NONE}, {D3DRS_ZWRITEENABLE, FALSE}, {D3DRS_ZENABLE, FALSE}};
+// The shiny lit material's states, on for the draw and off after it.
+constexpr sState SHINY_ON[] = {{D3DRS_SPECULARENABLE, TRUE},
+                               {D3DRS_LOCALVIEWER, TRUE},
+                               {D3DRS_NORMALIZENORMALS, TRUE},
+                               {D3DRS_LIGHTING, TRUE}};
+constexpr sState SHINY_OFF[] = {{D3DRS_LIGHTING, FALSE},
+                                {D3DRS_SPECULARENABLE, FALSE},
+                                {D3DRS_LOCALVIEWER, FALSE},
+                                {D3DRS_NORMALIZENORMALS, FALSE}};
+// The point sprites' sizes: ten pixels, no smaller than one, scaled evenly with distance.
+constexpr sState POINT_SIZES[] = {{D3DRS_POINTSIZE, FloatBits(10.0f)},   {D3DRS_POINTSIZE_MIN, FloatBits(1.0f)},
+                              {D3DRS_POINTSCALE_A, FloatBits(1.0f)}, {D3DRS_POINTSCALE_B, FloatBits(1.0f)},
+                              {D3DRS_POINTSCALE_C, FloatBits(1.0f)}};
 
 }  // namespace
 
@@ -138,6 +163,15 @@ void cRender::FlatColorRecipe(const cShaderData* d) {
   TSS(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
 }
 
+// Blended over the scene by its alpha, depth tested but not written (the plain and indexed draws alike).
+void cRender::AlphaBlended(const cShaderData* d, const tDraw& draw) {
+  States(d3dDevice, DEPTH_READ_ONLY);
+  ModulateRecipe(d, 0);
+  Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+  draw();
+  States(d3dDevice, BLEND_DONE);
+}
+
 void cRender::ShowPrimitive(const cShaderData* d, int type, int count, int startVertex) {
   if (!d3dDevice || !d) return;
   CountPrimitives(count);
@@ -183,9 +217,7 @@ void cRender::ShowPrimitive(const cShaderData* d, int type, int count, int start
       RS(D3DRS_LIGHTING, FALSE);
       break;
     case MATERIAL_OVERLAY:
-      RS(D3DRS_CULLMODE, D3DCULL_NONE);
-      RS(D3DRS_ZWRITEENABLE, FALSE);
-      RS(D3DRS_ZENABLE, FALSE);
+      States(d3dDevice, OVER_ALL);
       ModulateRecipe(d, d->baseSet);
       RS(D3DRS_LIGHTING, FALSE);
       Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
@@ -193,19 +225,11 @@ void cRender::ShowPrimitive(const cShaderData* d, int type, int count, int start
       RS(D3DRS_ALPHABLENDENABLE, FALSE);  // culling and depth stay off
       break;
     case MATERIAL_ALPHABLEND:
-      RS(D3DRS_ZENABLE, TRUE);
-      RS(D3DRS_ZWRITEENABLE, FALSE);
-      ModulateRecipe(d, 0);
-      Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
-      draw();
-      RS(D3DRS_ALPHABLENDENABLE, FALSE);
-      RS(D3DRS_ZWRITEENABLE, TRUE);
-      RS(D3DRS_ZENABLE, TRUE);
+      AlphaBlended(d, draw);
       break;
     case MATERIAL_DECAL: {
       MaterialTexture(0, d->baseTexture);
-      RS(D3DRS_ZENABLE, TRUE);
-      RS(D3DRS_ZWRITEENABLE, FALSE);
+      States(d3dDevice, DEPTH_READ_ONLY);
       AlphaTest(true, 0);
       for (int stage = 0; stage < 4; ++stage) {
         if (currentVertexShader == 0) TSS(stage, D3DTSS_TEXCOORDINDEX, DWORD(stage));
@@ -219,9 +243,7 @@ void cRender::ShowPrimitive(const cShaderData* d, int type, int count, int start
       draw();
       const D3DMATRIX current = AsD3D(projection);
       d3dDevice->SetTransform(D3DTS_PROJECTION, &current);
-      RS(D3DRS_ALPHABLENDENABLE, FALSE);
-      RS(D3DRS_ZWRITEENABLE, TRUE);
-      RS(D3DRS_ZENABLE, TRUE);
+      States(d3dDevice, BLEND_DONE);
       break;
     }
     default:
@@ -282,28 +304,15 @@ void cRender::ShowIndexedPrimitive(const cShaderData* d, int type, int startInde
     case MATERIAL_SOUND:
       IndexedBaseStart(d);
       RS(D3DRS_TEXTUREFACTOR, d->color);
-      RS(D3DRS_SPECULARENABLE, TRUE);
-      RS(D3DRS_LOCALVIEWER, TRUE);
-      RS(D3DRS_NORMALIZENORMALS, TRUE);
-      RS(D3DRS_LIGHTING, TRUE);
+      States(d3dDevice, SHINY_ON);
       ColorOp(0, D3DTOP_MODULATE2X, D3DTA_TFACTOR, D3DTA_TEXTURE);
       AlphaOp(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
       BaseCoordinates(d);
       draw();
-      RS(D3DRS_LIGHTING, FALSE);
-      RS(D3DRS_SPECULARENABLE, FALSE);
-      RS(D3DRS_LOCALVIEWER, FALSE);
-      RS(D3DRS_NORMALIZENORMALS, FALSE);
+      States(d3dDevice, SHINY_OFF);
       break;
     case MATERIAL_ALPHABLEND: {
-      RS(D3DRS_ZENABLE, TRUE);
-      RS(D3DRS_ZWRITEENABLE, FALSE);
-      ModulateRecipe(d, 0);
-      Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
-      draw();
-      RS(D3DRS_ALPHABLENDENABLE, FALSE);
-      RS(D3DRS_ZWRITEENABLE, TRUE);
-      RS(D3DRS_ZENABLE, TRUE);
+      AlphaBlended(d, draw);
       const D3DMATRIX current = AsD3D(projection);
       d3dDevice->SetTransform(D3DTS_PROJECTION, &current);
       break;
@@ -412,8 +421,7 @@ void cRender::IndexedLightmap(const cShaderData* d, const tDraw& draw) {
 
 // The see-through family: no depth writes or fog, each with its blend (the halo lit by its specular colour).
 void cRender::IndexedBlended(const cShaderData* d, const tDraw& draw) {
-  RS(D3DRS_ZENABLE, TRUE);
-  RS(D3DRS_ZWRITEENABLE, FALSE);
+  States(d3dDevice, DEPTH_READ_ONLY);
   if (d->type == MATERIAL_HALO) {
     AlphaTest(true, 0);
     RS(D3DRS_TEXTUREFACTOR, 0x01010101);
@@ -436,9 +444,7 @@ void cRender::IndexedBlended(const cShaderData* d, const tDraw& draw) {
   if (d->type == MATERIAL_ADD) Blend(D3DBLEND_ONE, D3DBLEND_ONE);
   if (d->type == MATERIAL_HALO) Blend(D3DBLEND_INVSRCALPHA, D3DBLEND_ONE);
   draw();
-  RS(D3DRS_ALPHABLENDENABLE, FALSE);
-  RS(D3DRS_ZWRITEENABLE, TRUE);
-  RS(D3DRS_ZENABLE, TRUE);
+  States(d3dDevice, BLEND_DONE);
   RS(D3DRS_FOGENABLE, TRUE);
 }
 
@@ -528,12 +534,7 @@ void cRender::SetPointSprite(bool on) {
   if (!d3dDevice) return;
   RS(D3DRS_POINTSPRITEENABLE, on);
   RS(D3DRS_POINTSCALEENABLE, on);
-  if (!on) return;
-  RS(D3DRS_POINTSIZE, FloatBits(10.0f));
-  RS(D3DRS_POINTSIZE_MIN, FloatBits(1.0f));
-  RS(D3DRS_POINTSCALE_A, FloatBits(1.0f));
-  RS(D3DRS_POINTSCALE_B, FloatBits(1.0f));
-  RS(D3DRS_POINTSCALE_C, FloatBits(1.0f));
+  if (on) States(d3dDevice, POINT_SIZES);
 }
 
 void cRender::StartParticles(u32 format, bool additive, bool noDepthTest, bool setFormat) {
@@ -564,9 +565,7 @@ void cRender::EndParticles() {
   if (!d3dDevice) return;
   RS(D3DRS_CULLMODE, D3DCULL_CCW);
   RS(D3DRS_FOGENABLE, TRUE);
-  RS(D3DRS_ALPHABLENDENABLE, FALSE);
-  RS(D3DRS_ZWRITEENABLE, TRUE);
-  RS(D3DRS_ZENABLE, TRUE);
+  States(d3dDevice, BLEND_DONE);
 }
 
 void cRender::ColorWrite(bool on) {

@@ -364,6 +364,7 @@ class cRender {
   void IndexedDiffuse(const cShaderData* d, const tDraw& draw);
   void IndexedLightmap(const cShaderData* d, const tDraw& draw);
   void IndexedBlended(const cShaderData* d, const tDraw& draw);
+  void AlphaBlended(const cShaderData* d, const tDraw& draw);
   void BaseRecipe(const cShaderData* d);
   void LightmapRecipe(const cShaderData* d);
   void ModulateRecipe(const cShaderData* d, int coordinateSet);

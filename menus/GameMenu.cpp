@@ -396,22 +396,3 @@ const char* cGameMenu::Text(const char* key) const {
   return LanguageTexts ? GetLanguageText(key, LanguageTexts) : "";
 }
 
-void cGameMenu::SetCaption(int slot, const char* name, const char* text) const {
-  if (auto* label = dynamic_cast<cLabel*>(Find(slot, name))) label->SetCaption(text);
-}
-
-void cGameMenu::SetEnabled(int slot, const char* name, bool on) const {
-  if (cMenuObject* e = Find(slot, name)) e->SetEnabled(on);
-}
-
-void cGameMenu::SetVisible(int slot, const char* name, bool on) const {
-  if (cMenuObject* e = Find(slot, name)) e->SetVisible(on);
-}
-
-void cGameMenu::SetChecked(int slot, const char* name, bool on) const {
-  cMenuObject* e = Find(slot, name);
-  if (auto* button = dynamic_cast<cButton*>(e))
-    button->SetChecked(on ? 1 : 0);
-  else if (auto* label = dynamic_cast<cLabel*>(e))
-    label->SetPressed(on ? 1 : 0);
-}

@@ -10,6 +10,7 @@
 #include "menus/FrontEndGlobals.h"
 #include "menus/HardwareDefaults.h"
 #include "menus/MenuRecords.h"
+#include "menus/PageElements.h"
 #include "network/NetMessage.h"
 #include "network/NetServer.h"
 
@@ -44,7 +45,7 @@ extern const char* const MenuSlotNames[MENU_SLOTS];
 constexpr int USER_NAME_SIZE = 256;
 constexpr int LOADING_TEXT_SIZE = 1024;
 
-class cGameMenu : public cMenuControll {
+class cGameMenu : public cMenuControll, public cPageElements {
  public:
   cGameMenu();
   ~cGameMenu() override;
@@ -173,12 +174,8 @@ class cGameMenu : public cMenuControll {
   static void Show(cMenuPage* page, bool on);
   // The element of a page by name; a missing one is logged once per call and gives null.
   cMenuObject* Find(cMenuPage* page, const char* name) const;
-  cMenuObject* Find(int slot, const char* name) const { return Find(Pages[slot], name); }
+  cMenuObject* Find(int slot, const char* name) const override { return Find(Pages[slot], name); }
   const char* Text(const char* key) const;
-  void SetCaption(int slot, const char* name, const char* text) const;
-  void SetEnabled(int slot, const char* name, bool on) const;
-  void SetChecked(int slot, const char* name, bool on) const;
-  void SetVisible(int slot, const char* name, bool on) const;
 
   cMenuPage* Pages[MENU_SLOTS] = {};
   cMenuPage* CursorPage = nullptr;

@@ -57,14 +57,6 @@ cMenuObject* cHud::Find(int page, const char* name) const {
   return node->element;
 }
 
-void cHud::SetVisible(int page, const char* name, bool on) const {
-  if (cMenuObject* e = Find(page, name)) e->SetVisible(on);
-}
-
-void cHud::SetOpacity(int page, const char* name, int opacity) const {
-  if (cMenuObject* e = Find(page, name)) e->SetOpacity(opacity < 0 ? 0 : opacity > 255 ? 255 : opacity);
-}
-
 void cHud::SetGroupVisible(int page, const char* group, bool on) const {
   if (!Pages[page]) return;
   for (sMenuNode* node = Pages[page]->head; node; node = node->next)
@@ -75,19 +67,6 @@ void cHud::SetGroupVisible(int page, const char* group, bool on) const {
   logWrite("***\tcHud: no group %s on the %s page", group, HudPageNames[page]);
 }
 
-void cHud::SetCaption(int page, const char* name, const char* text) const {
-  if (auto* label = dynamic_cast<cLabel*>(Find(page, name))) label->SetCaption(text);
-}
-
-void cHud::SetEnabled(int page, const char* name, bool on) const {
-  if (cMenuObject* e = Find(page, name)) e->SetEnabled(on);
-}
-
-void cHud::SetPulse(int page, const char* name, bool on) const {
-  cMenuObject* e = Find(page, name);
-  if (auto* label = dynamic_cast<cLabel*>(e)) label->pulsing = on;
-  if (auto* image = dynamic_cast<cImage*>(e)) image->SetFlash(on);
-}
 
 void cHud::CreatePages() {
   Pages[HUD_PAGE_HUD] = NewMenuPage("Hud", false, false);

@@ -11,6 +11,7 @@
 #include "gui/Language.h"
 #include "gui/MenuControll.h"
 #include "kernel/Vector.h"
+#include "menus/PageElements.h"
 
 class cRender;
 class cMenuObject;
@@ -92,7 +93,7 @@ enum eHudPage {
 extern const char* const HudPageNames[HUD_PAGES];
 extern const char* const HudPageKeywords[HUD_PAGES];
 
-class cHud : public cMenuControll, public cGameHud {
+class cHud : public cMenuControll, public cGameHud, public cPageElements {
  public:
   cHud();
   ~cHud() override;
@@ -167,15 +168,8 @@ class cHud : public cMenuControll, public cGameHud {
   int GetModeShown() const { return ModeShown; }
   int GetSide() const { return Side; }
 
-  // The named element of a page, or null with one log line naming it.
-  cMenuObject* Find(int page, const char* name) const;
-  void SetVisible(int page, const char* name, bool on) const;
-  void SetOpacity(int page, const char* name, int opacity) const;
+  cMenuObject* Find(int page, const char* name) const override;
   void SetGroupVisible(int page, const char* group, bool on) const;
-  void SetCaption(int page, const char* name, const char* text) const;
-  void SetEnabled(int page, const char* name, bool on) const;
-  // The pulse of a label (its opacity follows a sine) or the flash of an image.
-  void SetPulse(int page, const char* name, bool on) const;
 
   cMenuPage* Pages[HUD_PAGES] = {};
   cViewport MenuViewport;

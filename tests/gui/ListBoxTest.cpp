@@ -138,6 +138,20 @@ TEST_F(ListBoxTest, ScrollBarMaximumAndWheel) {
   EXPECT_EQ(list->GetSelected(), 3);
   EXPECT_FLOAT_EQ(list->GetBar()->GetPosition().y, -2.0f);
   Release();
+  // Scrolled on by the bar, the selection bar stays with its row; scrolled past the row, it hides.
+  list->Process(0, 0);  // the wheel at rest
+  struct sScrolled {
+    int top;
+    float y;
+    bool shown;
+  } scrolled[] = {{2, -1.0f, true}, {5, 2.0f, false}};
+  for (const sScrolled& s : scrolled) {
+    bar->SetValue(s.top);
+    list->Process(0, 0);
+    ASSERT_EQ(list->GetTopRow(), s.top);
+    EXPECT_FLOAT_EQ(list->GetBar()->GetPosition().y, s.y) << s.top;
+    EXPECT_EQ(list->IsBarShown() != 0, s.shown) << s.top;
+  }
   // A list naming no element of the page has no bar.
   sListBoxDesc lost = ListDesc(3, 3, "Nobody");
   CopyTextField(lost.name, "Lost");

@@ -19,18 +19,13 @@
 #include "menus/Hud.h"
 #include "menus/HudGlobals.h"
 #include "tests/gui/LayerFixture.h"
+#include "tests/menus/MenuAssets.h"
 #include "tests/platform/d3d8/GlTestWindow.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr int W = 800, H = 600;
-
-void Copy(const std::string& from, const std::string& to) {
-  fs::create_directories(fs::path(to).parent_path());
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-}
 
 class HudGl : public test::tLayerTest<GlRender> {
  protected:
@@ -40,13 +35,11 @@ class HudGl : public test::tLayerTest<GlRender> {
                         {"D3D_VSync", 0}, {"D3D_Trilinear", 0}});
     render->Init();
     ASSERT_EQ(render->InitDisplay(nullptr, 320, 240, 32, 24, 0, 0, 0, 0, "hud", false), CR_OK);
-    const std::string textures = RAVX_MENU_TEXTURES, data = RAVX_DATA_DIR;
-    for (const char* name : {"HUD_all.tga", "font_armor.tga", "font_armor.fa", "font7s.tga", "font7s.fa"})
-      Copy(textures + "/" + name, std::string("Graphics/MenuTextures/") + name);
-    Copy(data + "/Language/MenuDatas/English.lng", "MenuDatas/English.lng");
-    Copy(data + "/MenuDatas/hud.dat", "MenuDatas/hud.dat");
-    Copy(data + "/MenuDatas/hud_layers.inc", "MenuDatas/hud_layers.inc");
-    Copy(data + "/Game/MenuDatas/Weapons.dat", "MenuDatas/Weapons.dat");
+    test::CopyMenuAssets();
+    const std::string data = RAVX_DATA_DIR;
+    test::CopyFile(data + "/MenuDatas/hud.dat", "MenuDatas/hud.dat");
+    test::CopyFile(data + "/MenuDatas/hud_layers.inc", "MenuDatas/hud_layers.inc");
+    test::CopyFile(data + "/Game/MenuDatas/Weapons.dat", "MenuDatas/Weapons.dat");
     for (const char* curve : {"fv/Menu/flash.fv", "fv/menu/slide.fv", "fv/menu/menu_sinus.fv",
                               "fv/HudEffect/Villan.fv", "fv/HudEffect/Hangya.fv", "fv/HudEffect/Sotet.fv"})
       test::WriteCurve(curve);

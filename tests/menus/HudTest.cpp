@@ -763,13 +763,45 @@ TEST_F(cHudTest, TheWeaponStripLaysOutKnownWeaponsAndHidesAfterItsTime) {
   EXPECT_TRUE(marker->IsVisible());
   EXPECT_EQ(hud->WeaponSelectTime, 5000u);
 
-  // Slots 0, 3 and 5 only: three pictures, the marker counted over them; the change target when nothing is pending.
-  sFakeSoldier gaps({"M4", nullptr, nullptr, "GRENADE", nullptr, "EMP"});
-  gaps.record.secondWeapon = 5;
-  cBase::ViewedSoldier = &gaps.record;
-  hud->UpdateWeaponSelector(local);
-  EXPECT_EQ(grid->GetColumns(), 3);
-  EXPECT_EQ(markerSlot(), 3);
+  // Slots 0, 3 and 5 only: three pictures, the marker counted over the pictures, not the slots: the pending choice,
+  // else the change target. Only the name exactly "DESERTEAGLE" swaps.
+  struct sMarkerCase {
+    const char* names[6];
+    int pending, target, slot;
+    int firstPanel;  // the panel of the strip's first picture
+  };
+  const sMarkerCase markers[] = {{{"M4", nullptr, nullptr, "GRENADE", nullptr, "EMP"}, -1, 5, 3, 0},
+                                 {{"M4", nullptr, nullptr, "GRENADE", nullptr, "EMP"}, 3, 5, 2, 0},
+                                 {{"M4", "DesertEagle"}, 0, -1, 1, 0}};
+  ASSERT_NE(hud->WeaponPanels[0].corner1.x, hud->WeaponPanels[1].corner1.x);
+  for (const sMarkerCase& c : markers) {
+    const char* const* n = c.names;
+    sFakeSoldier soldier({n[0], n[1], n[2], n[3], n[4], n[5]});
+    soldier.record.pendingWeapon = c.pending;
+    soldier.record.secondWeapon = c.target;
+    cBase::ViewedSoldier = &soldier.record;
+    hud->UpdateWeaponSelector(local);
+    EXPECT_EQ(markerSlot(), c.slot) << c.pending << " " << c.target;
+    ASSERT_TRUE(grid->GetCell(&cell, 0, 0));
+    EXPECT_FLOAT_EQ(cell.left, hud->WeaponPanels[c.firstPanel].corner1.x) << c.pending << " " << c.target;
+  }
+  EXPECT_EQ(grid->GetColumns(), 2);
+
+  // The frame's panel step rebuilds the strip while either choice is under way, and only then.
+  sFakeSoldier choosing({"M4", nullptr, nullptr, "GRENADE"});
+  choosing.record.currentWeapon = 0;
+  cBase::ViewedSoldier = &choosing.record;
+  struct sStepCase {
+    int pending, target;
+    bool rebuilt;
+  } steps[] = {{-1, -1, false}, {3, -1, true}, {-1, 3, true}};
+  for (const sStepCase& c : steps) {
+    choosing.record.pendingWeapon = c.pending;
+    choosing.record.secondWeapon = c.target;
+    hud->WeaponSelectTime = 0;
+    hud->UpdateWeaponPanels();
+    EXPECT_EQ(hud->WeaponSelectTime != 0, c.rebuilt) << c.pending << " " << c.target;
+  }
 
   // A weapon the table lacks is logged and left out.
   sFakeSoldier unknown({"M4", "LASER"});

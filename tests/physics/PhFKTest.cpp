@@ -11,7 +11,7 @@
 
 #include "physics/FKControl.h"
 #include "physics/PhFK.h"
-#include "tests/physics/RecordBits.h"
+#include "tests/network/BitString.h"
 #include "tests/physics/PhysicsFixtures.h"
 #include "tests/physics/SoldierFixtures.h"
 #include "tools/SoldierWriter.h"
@@ -20,7 +20,7 @@ using test::sBarracks;
 
 using test::Bits;
 using test::Raw;
-using test::Word;
+using test::Stream;
 
 namespace {
 // An FK through the world's request, with the barracks skeleton unless bare, set down at `at` looking along +z.
@@ -239,11 +239,11 @@ TEST(PhFK, RecordGoldenBitsAndRoundTrip) {
   cNetBuffer first;  // position and damage
   first.WriteUnsignedINT(0x82, 11);
   for (float v : {0.0f, 4.0f, -10.0f, 0.0f, 0.0f, 0.0f}) first.WriteSmallFloat(v);
-  EXPECT_EQ(Bits(out), Bits(first) + Raw(p.owner->damage) + Word(0, 32));
+  EXPECT_EQ(Stream(out), Stream(first) + Raw(p.owner->damage) + Bits(0, 32));
   out.Clean();
   p.owner->FK()->Turn(0.5f, 0);
   p.owner->PackState();
-  EXPECT_EQ(Bits(out), Word(0x8, 11) + Raw(0.5f));
+  EXPECT_EQ(Stream(out), Bits(0x8, 11) + Raw(0.5f));
 
   // Flying ahead, the copy follows, takes the yaw and banks from the velocity it receives as the owner does.
   float worst = 0;

@@ -8,29 +8,27 @@
 #include <string>
 #include <vector>
 
-#include "tests/physics/RecordBits.h"
+#include "tests/network/BitString.h"
 #include "tests/physics/HKFixtures.h"
 #include "tests/physics/RunningClient.h"
 
-using test::sHangar;
-
 using test::Bits;
 using test::Raw;
-using test::Word;
+using test::RawVector;
+using test::sHangar;
+using test::Stream;
 
 namespace {
-std::string Vec(const cVector& v) { return Raw(v.x) + Raw(v.y) + Raw(v.z); }
-
 // Packs with every counter due; "" when no record was written.
 std::string Pack(cPhHK& hk) {
   hk.GetNetBuffer().Clean();
   hk.PackState();
-  return Bits(hk.GetNetBuffer());
+  return Stream(hk.GetNetBuffer());
 }
 
 std::string FullPart(const cPhHK& hk) {
-  std::string s = Raw(hk.time) + Vec(hk.position) + Vec(hk.velocity) + Vec(hk.previousVelocity) + Vec(hk.axis[0]) +
-                  Vec(hk.axis[1]);
+  std::string s = Raw(hk.time) + RawVector(hk.position) + RawVector(hk.velocity) + RawVector(hk.previousVelocity) +
+                  RawVector(hk.axis[0]) + RawVector(hk.axis[1]);
   for (float v : {hk.rollRate, hk.pitchRate, hk.roll, hk.pitch, hk.curveTime, hk.turnBlend}) s += Raw(v);
   return s + (hk.turningAround ? "1" : "0");
 }
@@ -50,7 +48,7 @@ TEST(PhHKNet, GoldenRecords) {
   EXPECT_EQ(hk->netSteps, 20u);
   hk->GetNetBuffer().Clean();
   h.Steps(1);
-  const std::string first = Bits(hk->GetNetBuffer());
+  const std::string first = Stream(hk->GetNetBuffer());
   ASSERT_GT(first.size(), 709u);
   EXPECT_EQ(first.substr(0, 4), "1010");  // full, the beams drawn in the first step
   EXPECT_EQ(first.substr(4, 705), FullPart(*hk));
@@ -61,7 +59,7 @@ TEST(PhHKNet, GoldenRecords) {
   hk->netSteps = 50;
   hk->netFullSteps = 0;
   hk->SetTarget(cVector(10, 20, 30), true, 0x12345);
-  EXPECT_EQ(Pack(*hk), "0100" + Vec(cVector(10, 20, 30)) + Word(1, 8) + Word(0x12345, 32));
+  EXPECT_EQ(Pack(*hk), "0100" + RawVector(cVector(10, 20, 30)) + Bits(1, 8) + Bits(0x12345, 32));
 
   // Without changes, one full record every 201 packs.
   Quiet(*hk);

@@ -10,24 +10,23 @@
 #include <string>
 
 #include "physics/PhBullet.h"
-#include "tests/physics/RecordBits.h"
+#include "tests/network/BitString.h"
 #include "tests/physics/RunningClient.h"
 #include "tests/physics/SoldierFixtures.h"
 
-using test::sBarracks;
-
 using test::Bits;
 using test::Raw;
-using test::Word;
+using test::sBarracks;
+using test::Stream;
 
 namespace {
-std::string Header(u32 present) { return Word(present, 11); }
+std::string Header(u32 present) { return Bits(present, 11); }
 
 // Packs and returns the record written, "" when none was.
 std::string Pack(cPhHuman& s) {
   s.GetNetBuffer().Clean();
   s.PackState();
-  return Bits(s.GetNetBuffer());
+  return Stream(s.GetNetBuffer());
 }
 
 const char* kRifle = "0 { type bullet subType 7 shootsPerMin 60 bullets 30 speed 100 range 100 damage 10 10 }";
@@ -63,7 +62,7 @@ TEST(PhHumanNet, GoldenRecords) {
     e.WriteUnsignedINT(0, 2);
     e.WriteUnsignedINT(std::bit_cast<u32>(0.0f), 32);
     e.WriteUnsignedINT(0, 32);
-    return Bits(e);
+    return Stream(e);
   };
   const auto vector = [](const cVector& v) { return Raw(v.x) + Raw(v.y) + Raw(v.z); };
   const struct {
@@ -71,7 +70,7 @@ TEST(PhHumanNet, GoldenRecords) {
     std::function<void()> change;
     std::function<std::string()> expected;
   } rows[] = {
-      {"the first record carries the damage", [] {}, [] { return Header(0x80) + Raw(0.0f) + Word(0, 32); }},
+      {"the first record carries the damage", [] {}, [] { return Header(0x80) + Raw(0.0f) + Bits(0, 32); }},
       {"nothing changed", [] {}, [] { return std::string(); }},
       {"a turn alone: 11 + 32 bits", [&] { c->Turn(0.5f, 0); }, [] { return Header(0x8) + Raw(0.5f); }},
       {"the targets flag alone", [&] { c->FindTargets(false); }, [] { return std::string(); }},
@@ -95,7 +94,7 @@ TEST(PhHumanNet, GoldenRecords) {
        [] { return std::string(); }},
       {"ready: the word carries the shot", [&] { rifle->lastState = WEAPON_FIRED; },
        [&] {
-         return Header(0x10) + "1" + Word(0x8000 | 7, 16) + vector(c->shotDirection[0]) + vector(c->shotOrigin[0]);
+         return Header(0x10) + "1" + Bits(0x8000 | 7, 16) + vector(c->shotDirection[0]) + vector(c->shotOrigin[0]);
        }},
       {"seated: position and stance stay",
        [&] {
@@ -109,13 +108,13 @@ TEST(PhHumanNet, GoldenRecords) {
          c->StopShootPrimary();
          c->StartShootSecondary();  // no secondary weapon: the flag alone
        },
-       [] { return Header(0x30) + "0" + Word(NET_WEAPON_NONE, 16) + "1" + Word(0x43E7, 16); }},
+       [] { return Header(0x30) + "0" + Bits(NET_WEAPON_NONE, 16) + "1" + Bits(0x43E7, 16); }},
       {"seated: the secondary not firing 0x4000",
        [&] {
          c->StopShootSecondary();
          c->StartShootPrimary(s);
        },
-       [] { return Header(0x30) + "1" + Word(0x43E7, 16) + "0" + Word(NET_WEAPON_VEHICLE, 16); }},
+       [] { return Header(0x30) + "1" + Bits(0x43E7, 16) + "0" + Bits(NET_WEAPON_VEHICLE, 16); }},
   };
   for (const auto& row : rows) {
     row.change();
