@@ -337,9 +337,9 @@ u32 cPhEngine::NextQueryStamp() {
 
 namespace {
 // Passes over all the step's contacts after each body and pair settled its own: a body's contacts then feel what
-// its neighbours' contacts did (a stack carries its top's weight down to the ground). A pass that changes no
-// body's speed by more than WORLD_SETTLE_CONVERGED ends them: resting contacts start from last step's impulses
-// and are settled after a pass or two.
+// its neighbours' contacts did (a stack carries its top's weight down to the ground). Forty passes left a stack of
+// five a remainder of some mrad/s; these run until no body's speed changes by more than WORLD_SETTLE_CONVERGED in
+// a pass, which resting contacts (they start from last step's impulses) reach after a pass or two.
 constexpr int WORLD_SETTLE_PASSES = 160;
 constexpr float WORLD_SETTLE_CONVERGED = 1e-5f;
 
