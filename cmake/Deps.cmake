@@ -18,4 +18,6 @@ if(RAVX_TESTS)
 endif()
 if(RAVX_BENCH)
   find_package(benchmark QUIET)
+  # Only the physics bench uses it, to set our step cost beside the reference library's.
+  pkg_check_modules(BULLET QUIET IMPORTED_TARGET bullet)
 endif()

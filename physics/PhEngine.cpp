@@ -333,8 +333,20 @@ u32 cPhEngine::NextQueryStamp() {
 
 namespace {
 // Passes over all the step's contacts after each body and pair settled its own: a body's contacts then feel what
-// its neighbours' contacts did (a stack carries its top's weight down to the ground).
-constexpr int WORLD_SETTLE_PASSES = 40;
+// its neighbours' contacts did (a stack carries its top's weight down to the ground). Forty passes left a stack of
+// five a remainder of some mrad/s; these run until no body's speed changes by more than WORLD_SETTLE_CONVERGED in
+// a pass, which resting contacts (they start from last step's impulses) reach after a pass or two.
+constexpr int WORLD_SETTLE_PASSES = 160;
+constexpr float WORLD_SETTLE_CONVERGED = 1e-5f;
+
+// The passes never settle a stack exactly: they leave each body a few mm/s and mrad/s, a different remainder every
+// step. Only translations push bodies out of each other, so a turn the remainder makes is never undone and adds up
+// into a lean (five stacked boxes topple after some 15 s). A body that its contacts hold, and that stays under
+// these limits for REST_STEPS steps in a row, is at rest: the remainder is dropped. A body that starts to move
+// (tipping over an edge, pushed, kicked) passes the limits within those steps and is left alone.
+constexpr float REST_SPEED = 0.005f;
+constexpr float REST_SPIN = 0.01f;
+constexpr u16 REST_STEPS = 50;
 
 // Everything a body can touch in this step: its points, its sphere about the box centre and about its position,
 // now and where it was before this step (a projectile tests the way it flew).
@@ -398,16 +410,54 @@ void cPhEngine::FindPairs() {
 void cPhEngine::SettleContacts() {
   // Every other pass runs backwards, so that no contact is always the last to settle and the passes leave no
   // one-sided remainder (a stack would lean by it, step after step).
+  for (sContactGroup& group : contactGroups) {
+    group.body->settleChangedAt = 0;
+    if (group.other) group.other->settleChangedAt = 0;
+  }
+  // A group whose last pass left its bodies as they were, and whose bodies no other group has changed since, would
+  // change nothing: the passes leave it out, so that bodies at rest cost little while others still settle.
+  u32 tick = 0;
   for (int pass = 0; pass < WORLD_SETTLE_PASSES; ++pass) {
     const bool backwards = pass & 1;
     const size_t n = contactGroups.size();
+    float largest = 0.0f;
     for (size_t k = 0; k < n; ++k) {
-      const sContactGroup& group = contactGroups[backwards ? n - 1 - k : k];
-      group.body->SettleGroup(group, false, backwards);
+      sContactGroup& group = contactGroups[backwards ? n - 1 - k : k];
+      cPhObject* a = group.body;
+      cPhObject* b = group.other;
+      if (group.quiet && a->settleChangedAt < group.settledAt && (!b || b->settleChangedAt < group.settledAt)) continue;
+      const float change = a->SettleGroup(group, false, backwards);
+      largest = std::fmax(largest, change);
+      group.quiet = change < WORLD_SETTLE_CONVERGED;
+      if (!group.quiet) {
+        a->settleChangedAt = ++tick;
+        if (b) b->settleChangedAt = tick;
+      }
+      group.settledAt = ++tick;
     }
+    if (largest < WORLD_SETTLE_CONVERGED) break;
   }
-  for (const sContactGroup& group : contactGroups) group.body->SettleGroup(group, true);
+  for (const sContactGroup& group : contactGroups) {
+    group.body->SettleGroup(group, true);
+    group.body->heldByContacts = true;
+    if (group.other) group.other->heldByContacts = true;
+  }
   ForgetContacts();
+}
+
+void cPhEngine::HoldAtRest(cPhObject& b) {
+  // Bodies that move by their own rules (soldiers, projectiles) or are joined to another are not held.
+  const bool slow = b.heldByContacts && Sweeps(b) && !b.jointPartner &&
+                    b.velocity.SqrLen() < REST_SPEED * REST_SPEED &&
+                    b.angularVelocity.SqrLen() < REST_SPIN * REST_SPIN;
+  b.heldByContacts = false;
+  if (!slow) {
+    b.restSteps = 0;
+  } else if (b.restSteps < REST_STEPS) {
+    ++b.restSteps;
+  } else {
+    b.velocity = b.angularVelocity = cVector(0, 0, 0);
+  }
 }
 
 void cPhEngine::ForgetContacts() {
@@ -452,7 +502,9 @@ void cPhEngine::Step() {
   SettleContacts();
   if (!frozen) {
     for (cPhObject* b = objects; b; b = b->next) {
-      if (b->active) b->ApplyForces(PH_STEP);
+      if (!b->active) continue;
+      b->ApplyForces(PH_STEP);
+      HoldAtRest(*b);
     }
   }
   RemoveDead();

@@ -51,6 +51,9 @@ struct sContactGroup {
   cPhObject* body;
   cPhObject* other;
   size_t first, count;
+  // When the world's passes last settled the group, and whether that pass left its bodies as they were.
+  u32 settledAt = 0;
+  bool quiet = false;
 };
 
 // The impulses that the settling passes of one body pair give each of its contacts.
@@ -194,6 +197,9 @@ class cPhEngine {
   // Passes over the contacts of the step's groups, then each group's impulses kept for the next step.
   void SettleContacts();
   void ForgetContacts();
+  // After the step's forces: drops what the settling passes left of the motion of a body its contacts have held
+  // still for a while.
+  void HoldAtRest(cPhObject& body);
 
   cCollision* GetCollision() { return ring.GetCurrent(); }
   void SetCollision(cCollision* record) { ring.SetCurrent(record); }

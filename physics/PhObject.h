@@ -119,8 +119,8 @@ class cPhObject : public cPhBase {
   void SetCollisionFlags(u32 flags) { collisionFlags = flags & 0xFFFF; }
   void UpdateWorldPoints();
   // One more settling pass over a group of contacts this body answered in the step, or (keep) the group's
-  // impulses kept for the next step to start from.
-  void SettleGroup(const sContactGroup& group, bool keep, bool backwards = false);
+  // impulses kept for the next step to start from. Returns the largest change of speed the pass made.
+  float SettleGroup(const sContactGroup& group, bool keep, bool backwards = false);
   // Moves the body, its world points and box and what is attached to it, all as they stand.
   void ShiftBy(const cVector& d);
   // Sweeps of a fast body over the step's travel (straight, as it is turned now): it goes back to where one of
@@ -260,6 +260,11 @@ class cPhObject : public cPhBase {
     float friction[2];
   };
   std::vector<sWarmPairContact> warmPairContacts;
+  // Set while the step's contacts hold the body; the steps it has stayed under the rest limits since.
+  bool heldByContacts = false;
+  u16 restSteps = 0;
+  // When the world's settling passes last changed the body's motion (they count the groups they settle).
+  u32 settleChangedAt = 0;
 
  protected:
   // Tests points against an oriented box (centre, unit axes, half extents); each contact takes a ring record, its

@@ -406,35 +406,36 @@ void cPhObject::KeepPairContacts(const cPhObject* other, const sPairImpulse* sta
   }
 }
 
-void cPhObject::SettleGroup(const sContactGroup& group, bool keep, bool backwards) {
+float cPhObject::SettleGroup(const sContactGroup& group, bool keep, bool backwards) {
   cVector dvA, dwA;
   PendingVelocity(dvA, dwA);
   if (!group.other) {
     sContactImpulse* states = &engine->contactImpulses[group.first];
     if (keep) {
       KeepLevelContacts(states, int(group.count));
-      return;
+      return 0.0f;
     }
     cVector v = velocity + dvA, w = angularVelocity + dwA;
-    LevelPass(states, int(group.count), v, w, backwards);
+    const float change = LevelPass(states, int(group.count), v, w, backwards);
     velocity = v - dvA;
     angularVelocity = w - dwA;
-    return;
+    return change;
   }
   cPhObject& other = *group.other;
   sPairImpulse* states = &engine->pairImpulses[group.first];
   if (keep) {
     KeepPairContacts(&other, states, int(group.count));
-    return;
+    return 0.0f;
   }
   cVector dvB, dwB;
   other.PendingVelocity(dvB, dwB);
   cVector vw[4] = {velocity + dvA, angularVelocity + dwA, other.velocity + dvB, other.angularVelocity + dwB};
-  PairPass(states, int(group.count), other, vw, backwards);
+  const float change = PairPass(states, int(group.count), other, vw, backwards);
   velocity = vw[0] - dvA;
   angularVelocity = vw[1] - dwA;
   other.velocity = vw[2] - dvB;
   other.angularVelocity = vw[3] - dwB;
+  return change;
 }
 
 int cPhObject::SolveLevelContact(cCollision* rec, float mu) {

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev
   libsdl2-dev libgl-dev libopengl-dev libegl-dev libegl1 libgl1-mesa-dri libegl-mesa0 libimgui-dev fonts-dejavu-core
   libopenal-dev libopenal1 libvorbis-dev libogg-dev zlib1g-dev libminizip-dev libstb-dev libjpeg62-turbo-dev libpng-dev
   binutils xdg-utils xvfb xauth libglx-mesa0 libx11-dev xdotool

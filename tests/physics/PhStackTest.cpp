@@ -36,22 +36,28 @@ void TurnAboutZ(cPhObject& b, float angle) {
 }
 }  // namespace
 
-// Five unit boxes stacked on flat ground stand for 10 s, their top within 5 cm of where it started.
-TEST(BodyContact, FiveBoxStackStands) {
-  sFlatWorld scene;
-  std::vector<cPhObject*> stack;
-  for (int i = 0; i < 5; ++i) stack.push_back(scene.Box(cVector(-10, 0.5f + i * 1.0f, 0)));
-  const float top = stack.back()->position.y;
-  float closest = 1e9f;
-  for (int s = 0; s < 1000; ++s) {
-    scene.Run(1);
-    for (int i = 0; i + 1 < 5; ++i) closest = std::fmin(closest, (stack[i + 1]->position - stack[i]->position).Len());
-  }
-  EXPECT_NEAR(stack.back()->position.y, top, 0.05f);
-  EXPECT_GT(closest, 0.97f);
-  for (cPhObject* b : stack) {
-    EXPECT_LT(b->velocity.Len(), 0.05f);
-    EXPECT_NEAR(b->position.x, -10.0f, 0.05f);
+// Unit boxes stacked on flat ground stand for a minute, their top within 5 cm of where it started, at rest.
+TEST(BodyContact, StacksStand) {
+  for (int count : {2, 3, 5}) {
+    SCOPED_TRACE(testing::Message() << count << " boxes");
+    sFlatWorld scene;
+    std::vector<cPhObject*> stack;
+    for (int i = 0; i < count; ++i) stack.push_back(scene.Box(cVector(-10, 0.5f + i * 1.0f, 0)));
+    const float top = stack.back()->position.y;
+    float closest = 1e9f;
+    for (int s = 0; s < 6000; ++s) {
+      scene.Run(1);
+      for (int i = 0; i + 1 < count; ++i) {
+        closest = std::fmin(closest, (stack[i + 1]->position - stack[i]->position).Len());
+      }
+    }
+    EXPECT_NEAR(stack.back()->position.y, top, 0.05f);
+    EXPECT_GT(closest, 0.97f);
+    for (cPhObject* b : stack) {
+      EXPECT_LT(b->velocity.Len(), 0.01f);
+      EXPECT_NEAR(b->position.x, -10.0f, 0.05f);
+      EXPECT_NEAR(b->position.z, 0.0f, 0.05f);
+    }
   }
 }
 
@@ -192,3 +198,4 @@ TEST(BodyContact, HillFieldBoxesComeToRestApart) {
   EXPECT_GT(closest, 0.97f);
   for (const cPhObject* b : boxes) EXPECT_GT(b->position.y, hills.Height(b->position.x, b->position.z));
 }
+

@@ -2,11 +2,14 @@
 // from a 3 m grid on a 9,800-triangle hill field, 1,000 steps, at 25, 100 and 400 bodies. Besides the time of one
 // step it reports the bodies that ended below the ground, the mean speed at the end, the bodies at rest (under
 // 0.01 m/s) and the closest centres of two boxes at the end, and the events posted per step.
-// A second benchmark keeps some 250 bullets in flight over the same scene and its boxes.
+// A second benchmark keeps some 250 bullets in flight over the same scene and its boxes. Where the reference
+// rigid-body library is installed, a third runs the same boxes on the same triangles in it and reports its step
+// cost beside ours (ravx_share: our step's cost over its).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <ctime>
+#include <map>
 
 #include "physics/PhBullet.h"
 #include "physics/PhEngine.h"
@@ -14,11 +17,16 @@
 #include "physics/PhysicsEvents.h"
 #include "physics/Weapon.h"
 #include "tests/physics/PhysicsFixtures.h"
+#ifdef RAVX_REFERENCE_BENCH
+#include "tests/physics/bench/ReferenceHillField.h"
+#endif
 
 namespace {
 constexpr int kSteps = 1000;
 constexpr float kSpacing = 3.0f;
 long postedEvents = 0;
+// Our step cost by body count, for the reference run to compare with.
+std::map<int, double> ownStepMicroseconds;
 
 void CountEvent(u32, void*) { ++postedEvents; }
 
@@ -58,6 +66,7 @@ void BoxesOnAHillField(benchmark::State& state) {
     }
     meanSpeed /= count;
   }
+  ownStepMicroseconds[count] = stepMicroseconds;
   state.counters["at_rest"] = resting;
   state.counters["closest_centres"] = closest;
   state.counters["step_us"] = stepMicroseconds;
@@ -109,6 +118,35 @@ void BulletsOverAHillField(benchmark::State& state) {
   state.counters["steps_per_s"] = 1e6 / stepMicroseconds;
   state.counters["bullets_in_flight"] = inFlight;
 }
+
+#ifdef RAVX_REFERENCE_BENCH
+// The same scene in the reference library: the boxes start where ours start, turned alike.
+void ReferenceBoxesOnAHillField(benchmark::State& state) {
+  const int count = int(state.range(0));
+  const test::sHillField hills;
+  const auto ground = [&](float x, float z) { return hills.Height(x, z); };
+  std::vector<bench::sDroppedBox> dropped;
+  {
+    cPhEngine placing;
+    for (const cPhObject* b : test::DropBoxes(placing, count, kSpacing, hills.Size() / 2, hills.Size() / 2, 12345u,
+                                              ground)) {
+      dropped.push_back({b->position, {b->axis[0], b->axis[1], b->axis[2]}});
+    }
+  }
+  bench::sReferenceRun run;
+  for (auto _ : state) {
+    run = bench::RunReferenceHillField(hills, dropped, kSteps, PH_STEP);
+    state.SetIterationTime(run.seconds);
+  }
+  const double stepMicroseconds = run.seconds * 1e6 / kSteps;
+  state.counters["at_rest"] = run.resting;
+  state.counters["closest_centres"] = run.closest;
+  state.counters["step_us"] = stepMicroseconds;
+  state.counters["below"] = run.below;
+  const auto own = ownStepMicroseconds.find(count);
+  if (own != ownStepMicroseconds.end()) state.counters["ravx_share"] = own->second / stepMicroseconds;
+}
+#endif
 }  // namespace
 
 BENCHMARK(BulletsOverAHillField)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -120,3 +158,14 @@ BENCHMARK(BoxesOnAHillField)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+#ifdef RAVX_REFERENCE_BENCH
+// After ours, so that the share can be given.
+BENCHMARK(ReferenceBoxesOnAHillField)
+    ->Arg(25)
+    ->Arg(100)
+    ->Arg(400)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+#endif
