@@ -312,6 +312,8 @@ class cSoundEffects {
   void LoadReverbs();
   void InitEaxManager(const char* levelName);
   void DoneEaxManager();
+  // The scene's environment names (at most 32) and occlusion records (at most 8), below ScenePath.
+  void LoadEnvironmentNames();
   void LoadOcclusions();
   void EnableEax(bool on);
   void UpdateEnvironment();

@@ -208,16 +208,7 @@ void cSoundEffects::InitEaxManager(const char* levelName) {
   logWrite("---\tDistance: %.2f, Rolloff: %.2f, Doppler: %.2f", attributes.DistanceFactor, attributes.RolloffFactor,
            attributes.DopplerFactor);
   // 5.
-  EnvironmentNameCount = 0;
-  for (sEnvironmentName& e : EnvironmentNames) e = {new char[SOUND_ENVIRONMENT_NAME_SIZE](), -1};
-  ReadTokens(ScenePath + "/envnames.dat", [&](cFileParser& parser) {
-    if (EnvironmentNameCount >= SOUND_ENVIRONMENT_NAMES) {
-      logWrite("***\tToo many environment names, %s dropped!", parser.Token());
-      return true;
-    }
-    CopyTextField(EnvironmentNames[EnvironmentNameCount++].name, SOUND_ENVIRONMENT_NAME_SIZE, parser.Token());
-    return true;
-  });
+  LoadEnvironmentNames();
   // 6.
   for (int i = 0; i < EnvironmentNameCount; ++i) {
     long id = -1;
@@ -235,6 +226,22 @@ void cSoundEffects::InitEaxManager(const char* levelName) {
   // 8.
   CurrentEnvironment = PreviousEnvironment = EMFLAG_NOENVIRONMENT;
   LoadOcclusions();
+}
+
+void cSoundEffects::LoadEnvironmentNames() {
+  EnvironmentNameCount = 0;
+  for (sEnvironmentName& e : EnvironmentNames) {
+    delete[] e.name;
+    e = {new char[SOUND_ENVIRONMENT_NAME_SIZE](), -1};
+  }
+  ReadTokens(ScenePath + "/envnames.dat", [&](cFileParser& parser) {
+    if (EnvironmentNameCount >= SOUND_ENVIRONMENT_NAMES) {
+      logWrite("***\tToo many environment names, %s dropped!", parser.Token());
+      return true;
+    }
+    CopyTextField(EnvironmentNames[EnvironmentNameCount++].name, SOUND_ENVIRONMENT_NAME_SIZE, parser.Token());
+    return true;
+  });
 }
 
 void cSoundEffects::LoadOcclusions() {
