@@ -5,6 +5,7 @@
 
 #include "game/AiCallbacks.h"
 #include "game/GameGlobals.h"
+#include "kernel/AiPlugin.h"
 #include "tests/physics/PhysicsFixtures.h"
 #include "tests/sound/SoundEventFixture.h"
 
@@ -130,11 +131,19 @@ TEST_F(SoundEax, OcclusionBetweenTwoPoints) {
       {{35, 5, 5}, {45, 5, 5}, 0.75f},  // obstruction -2500 mB
       {{55, 5, 5}, {65, 5, 5}, 0.0f},   // no obstruction, occlusion -10000 mB
   };
+  // The bots' callback, as the plug-in receives it, answers the same.
+  struct sPlugin : cAIPlugin {
+    void Release() override {}
+    void SetOcclusionCallback(tAiGetOcclusion f) override { occlusion = f; }
+    tAiGetOcclusion occlusion = nullptr;
+  } plugin;
+  AiPlugin = &plugin;
+  HandOverAiCallbacks();
+  AiPlugin = nullptr;
+  ASSERT_NE(plugin.occlusion, nullptr);
   for (const auto& c : cases) {
     EXPECT_FLOAT_EQ(SoundEffects.GetOcclusion(c.from, c.to), c.factor);
-    // The bots' callback answers the same.
-    ASSERT_NE(OcclusionQuery, nullptr);
-    EXPECT_FLOAT_EQ(OcclusionQuery(c.from, c.to), c.factor);
+    EXPECT_FLOAT_EQ(plugin.occlusion(c.from.x, c.from.y, c.from.z, c.to.x, c.to.y, c.to.z), c.factor);
   }
 }
 
