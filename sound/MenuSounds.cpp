@@ -27,7 +27,9 @@ int SettingVolume(const char* name) {
 // The rate and hardware the settings ask for; a quality outside 0..2 is held at the nearest end.
 int WantedRate() { return SoundQualityRate(cVariables::GetInt("Sound.Quality")); }
 bool WantedHardware() { return cVariables::GetInt("Sound.Hardware") != 0; }
-bool KitMatches() { return WantedRate() == cSoundManager::GetMixRate() && WantedHardware() == cSoundManager::GetHardware(); }
+bool KitMatches() {
+  return WantedRate() == cSoundManager::GetMixRate() && WantedHardware() == cSoundManager::GetHardware();
+}
 }  // namespace
 
 void cMenuSounds::Init() {

@@ -164,14 +164,20 @@ bool cSoundEffects::LoadEntrySample(sSoundDef& def, char* name, int* sample) {
   return true;
 }
 
-void cSoundEffects::LoadGlobalSounds() {
-  cSoundDefParser& reader = Readers[SOUND_READER_GLOBAL];
-  const std::string path = Path("Sound/globalsounds.dat");
+int cSoundEffects::OpenCounted(cSoundDefParser& reader, const std::string& path, bool* opened) {
   reader.SetBinMode(false);
   reader.Open(path.c_str());
   const int size = reader.CountFiles();
   reader.Close();
-  const bool opened = reader.Open(path.c_str());
+  *opened = reader.Open(path.c_str());
+  return size;
+}
+
+void cSoundEffects::LoadGlobalSounds() {
+  cSoundDefParser& reader = Readers[SOUND_READER_GLOBAL];
+  const std::string path = Path("Sound/globalsounds.dat");
+  bool opened = false;
+  const int size = OpenCounted(reader, path, &opened);
   delete[] GlobalSounds;
   GlobalSounds = new sSoundEntry[size > 0 ? size : 1];
   int kept = 0;

@@ -429,6 +429,8 @@ class cSoundEffects {
   void StopMusicAndClose();
   void TakeRateFolder();
   void LoadGlobalSounds();
+  // Counts the files of a definition file (the size of the table it fills), then opens it again for reading.
+  static int OpenCounted(cSoundDefParser& reader, const std::string& path, bool* opened);
   bool LoadEntrySample(sSoundDef& def, char* name, int* sample);
   std::string Path(const char* name) const;
 };

@@ -72,6 +72,7 @@ void cSoundEffects::LoadMusic(const char* path) {
   }
   reader.Close();
   reader.SetCount(read);
+  logWrite("---\tLevel music: %d of %d definitions from %s", MusicCount, read, path);
 }
 
 void cSoundEffects::UnloadMusic() {
@@ -150,11 +151,8 @@ void cSoundEffects::LoadEnvironments(const char* levelName) {
   UnloadEnvironments();
   cSoundDefParser& reader = Readers[SOUND_READER_ENVIRONMENT];
   const std::string path = Path((std::string("Sound/Scenes/") + levelName + "/environments.dat").c_str());
-  reader.SetBinMode(false);
-  reader.Open(path.c_str());
-  const int size = reader.CountFiles();
-  reader.Close();
-  const bool opened = reader.Open(path.c_str());
+  bool opened = false;
+  const int size = OpenCounted(reader, path, &opened);
   const u32 now = cGameEngine::GetSimulatedTime();
   EnvironmentSounds = new sSoundEntry[size > 0 ? size : 1];
   for (int i = 0; i < size; ++i) EnvironmentSounds[i].time = now;
@@ -185,6 +183,7 @@ void cSoundEffects::LoadEnvironments(const char* levelName) {
   reader.Close();
   reader.SetCount(kept);
   EnvironmentDefinitions = d;
+  logWrite("---\tEnvironment sounds: %d from %d definitions", kept, d);
 }
 
 void cSoundEffects::UnloadEnvironments() {
@@ -220,7 +219,8 @@ void cSoundEffects::UpdateEnvironmentSounds() {
     const cVector position(entry.def.position[0], entry.def.position[1], entry.def.position[2]);
     if (IsRandomTime(entry.def)) {
       bool waiting = false;
-      for (int i = 0; i < n; ++i) waiting = waiting || (EnvironmentSounds[i].def.definition == d && EnvironmentSounds[i].time > now);
+      for (int i = 0; i < n; ++i)
+        waiting = waiting || (EnvironmentSounds[i].def.definition == d && EnvironmentSounds[i].time > now);
       if (waiting) continue;
       cSoundManager::SetSampleLoopMode(entry.sample, SOUND_LOOP_OFF);
       const int channel = cSoundManager::PlaySampleEx(entry.sample, true);
@@ -257,11 +257,8 @@ void cSoundEffects::LoadAmbients(const char* levelName) {
   UnloadAmbients();
   cSoundDefParser& reader = Readers[SOUND_READER_AMBIENT];
   const std::string path = Path((std::string("Sound/Scenes/") + levelName + "/ambients.dat").c_str());
-  reader.SetBinMode(false);
-  reader.Open(path.c_str());
-  const int size = reader.CountFiles();
-  reader.Close();
-  const bool opened = reader.Open(path.c_str());
+  bool opened = false;
+  const int size = OpenCounted(reader, path, &opened);
   AmbientSounds = new sSoundEntry[size > 0 ? size : 1];
   int kept = 0;
   sSoundDef def;

@@ -52,13 +52,6 @@ class SoundEax : public test::cSoundEventTest {
       Put(name, "", "22");
   }
   bool firstLoad = true;
-  void Reload() {
-    PutLevelFiles();
-    SoundEffects.LoadLevel("Demo");
-    ASSERT_TRUE(SoundEffects.LevelLoaded);
-    SoundEffects.MusicRunning = 1;
-    for (int i = 0; i < 9; ++i) SoundEffects.Camera[i] = &camera[i];
-  }
   void StepAt(const cVector& at) {
     Listen(at);
     Advance(51);

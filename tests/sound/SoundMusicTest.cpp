@@ -29,14 +29,6 @@ class SoundMusic : public test::cSoundEventTest {
     // Every file exists before the first load: the file manager remembers the names it did not find.
     Put("Sound/Scenes/Demo/environments.dat", environmentFile, "22");
   }
-  // Loads the level again with the files as they stand now.
-  void Reload() {
-    PutLevelFiles();
-    SoundEffects.LoadLevel("Demo");
-    ASSERT_TRUE(SoundEffects.LevelLoaded);
-    SoundEffects.MusicRunning = 1;
-    for (int i = 0; i < 9; ++i) SoundEffects.Camera[i] = &camera[i];
-  }
   static std::string StreamOf(int entry) {
     const int slot = SoundEffects.Music[entry].stream;
     return slot < 0 ? "" : cSoundManager::Streams[slot].name;
