@@ -63,6 +63,7 @@ enum eSoundType : u8 {
   SOUND_TYPE_MUSICWIN = 226,
   SOUND_TYPE_MUSICLOSE = 227,
   SOUND_TYPE_MUSICDRAW = 228,
+  SOUND_TYPE_DYNAMICMUSIC = 229,
 };
 
 // What drives a definition's volume and frequency curves (`vol_fv`, `freq_fv`).

@@ -57,6 +57,10 @@ cSoundEffects::~cSoundEffects() {
   FreeCastNames();
   FreeVehicleNames();
   delete[] GlobalSounds;
+  UnloadEnvironments();
+  UnloadAmbients();
+  DoneEaxManager();
+  delete[] ReverbDefs;
 }
 
 // Level, cast and vehicle names reach the sound from files and the server and become folder names.
@@ -97,6 +101,7 @@ void cSoundEffects::LoadLevel(const char* levelName) {
   for (int i = 0; i < SOUND_WEAPON_SETS; ++i) ReleaseWeapon(i);
   std::memset(Weapons, 0, sizeof Weapons);
   std::memset(Music, 0, sizeof Music);
+  MusicCount = 0;
   FreeCastNames();
   for (sSoundCast& cast : Casts) cast = {nullptr, -1};
   LevelSoundActive = 0;
@@ -119,7 +124,7 @@ void cSoundEffects::LoadLevel(const char* levelName) {
   // 7.
   cSoundManager::SetListenerFactors(Volumes.distancefactor, Volumes.dopplerfactor, Volumes.rollofffactor);
   // 8.
-  LoadMusic();
+  LoadMusic(Path((std::string("Sound/Scenes/") + LevelName + "/music.dat").c_str()).c_str());
   // 9.
   LoadGlobalSounds();
   // 10.
@@ -129,14 +134,14 @@ void cSoundEffects::LoadLevel(const char* levelName) {
   LevelSoundActive = 1;
   cSoundManager::SetMasterVolume(Volumes.master);
   // 11., 12.
-  LoadEnvironmentSounds();
+  LoadEnvironments(LevelName);
   logWrite("---\tReverbs initializing.");
   LoadReverbs();
   logWrite("---\tReverbs inited.");
   // 13.
   HealthLoop[0] = HealthLoop[1] = -1;
   // 14.
-  StartEax();
+  InitEaxManager(LevelName);
   LoadDefines();
   LoadCasts();
   LoadWeapons();
@@ -159,14 +164,20 @@ bool cSoundEffects::LoadEntrySample(sSoundDef& def, char* name, int* sample) {
   return true;
 }
 
-void cSoundEffects::LoadGlobalSounds() {
-  cSoundDefParser& reader = Readers[SOUND_READER_GLOBAL];
-  const std::string path = Path("Sound/globalsounds.dat");
+int cSoundEffects::OpenCounted(cSoundDefParser& reader, const std::string& path, bool* opened) {
   reader.SetBinMode(false);
   reader.Open(path.c_str());
   const int size = reader.CountFiles();
   reader.Close();
-  const bool opened = reader.Open(path.c_str());
+  *opened = reader.Open(path.c_str());
+  return size;
+}
+
+void cSoundEffects::LoadGlobalSounds() {
+  cSoundDefParser& reader = Readers[SOUND_READER_GLOBAL];
+  const std::string path = Path("Sound/globalsounds.dat");
+  bool opened = false;
+  const int size = OpenCounted(reader, path, &opened);
   delete[] GlobalSounds;
   GlobalSounds = new sSoundEntry[size > 0 ? size : 1];
   int kept = 0;
@@ -272,12 +283,12 @@ void cSoundEffects::Done() {
   }
   // 2.-4.
   UnloadMusic();
-  FreeEnvironmentSounds();
+  UnloadEnvironments();
   ReleaseSoldiers();
   ReleaseVehicles();
   ReleaseHKs();
   // 5.
-  ReleaseEax();
+  DoneEaxManager();
   for (int i = 0; i < SOUND_WEAPON_SETS; ++i) ReleaseWeapon(i);
   FreeCastNames();
   ReleaseCastSounds();
@@ -367,10 +378,10 @@ void cSoundEffects::SetMusicVolume(int percent) {
   Volumes.music = PercentToVolume(percent);
   const sMusicEntry* entry = nullptr;
   if (DynamicMusic) {
-    if (CurrentMusic >= 0 && CurrentMusic < SOUND_MUSIC_ENTRIES) entry = &Music[CurrentMusic];
+    if (CurrentMusic >= 0 && CurrentMusic < MusicCount) entry = &Music[CurrentMusic];
   } else {
-    for (const sMusicEntry& m : Music)
-      if (!entry && m.def.type == SOUND_TYPE_MUSIC && m.def.filename[0]) entry = &m;
+    const int calm = FindMusic(SOUND_TYPE_MUSIC);
+    if (calm >= 0) entry = &Music[calm];
   }
   if (entry) cSoundManager::SetVolume(entry->channel, Volumes.music * entry->def.volume / 255);
 }

@@ -16,6 +16,7 @@
 #include "sound/SoundDef.h"
 #include "sound/SoundDefParser.h"
 #include "sound/SoundManager.h"
+#include "sound/SoundReverb.h"
 #include "sound/SoundSlots.h"
 
 class cObjectControl;
@@ -55,6 +56,29 @@ struct sSoundEntry {
   int channel = -1;
   cSoundCurve volumeCurve, freqCurve;  // global sounds only
   u32 time = 0;                        // environment and ambient sounds
+  long environment = -1;               // ambient sounds: the EAX environment id
+  s64 fade = 0;                        // ambient sounds: start of the fade in, negated for a fade out
+};
+
+constexpr int SOUND_ENVIRONMENT_NAMES = 32;
+constexpr int SOUND_ENVIRONMENT_NAME_SIZE = 128;
+constexpr int SOUND_CHANNEL_REVERBS = 8;
+constexpr int SOUND_REVERB_DEFS = 64;
+constexpr int SOUND_OCCLUSIONS = 8;
+constexpr int SOUND_OCCLUSION_NAME_SIZE = 64;
+constexpr int SOUND_ENV_MATRIX_MAX = 32;
+
+struct sEnvironmentName {
+  char* name;  // heap text of SOUND_ENVIRONMENT_NAME_SIZE characters while the level has EAX
+  long id;     // -1 until the library knows the name
+};
+
+struct sOcclusionRecord {
+  char name[SOUND_OCCLUSION_NAME_SIZE];
+  int occlusion;  // millibels
+  float lfRatio, roomRatio;
+  int obstruction;  // millibels
+  float unused;
 };
 
 struct sMusicEntry {
@@ -262,22 +286,45 @@ class cSoundEffects {
   // Level load: every soldier, vehicle and HK slot is free again.
   void ClearObjectSlots();
 
-  // Filled by the later sound work; the task, the level load and the update call them already.
-  void EnableEax(bool on) {}
-  void ChangeMusic(int winner) {}
-  void LoadMusic() {}
-  void UnloadMusic() {}
-  void PlayMusic(u8 type, int volume) {}
-  void StopMusic(u8 type) {}
-  void LoadEnvironmentSounds() {}
-  void FreeEnvironmentSounds() {}
-  void LoadReverbs() {}
-  void StartEax() {}
-  void ReleaseEax() {}
-  void UpdateEnvironment() {}
-  void PlaceEnvironmentSounds() {}
-  void UpdateEnvironmentSounds() {}
-  void SetChannelOcclusion(int channel, const cVector& position) {}
+  // Level music (SoundEffectsMusic.cpp): at most SOUND_MUSIC_ENTRIES stored, each a stream outside the rate
+  // folders (the definition's name without the rate folder and its "Sound/").
+  void LoadMusic(const char* path);
+  void UnloadMusic();
+  void PlayMusic(u8 type, int volume);
+  void StopMusic(u8 type);
+  // The end-of-game music: the level music stops, the effects fall silent, the win, lose or draw music plays.
+  void ChangeMusic(int winner);
+  int GetDynamicMusicType(int index) const;
+  void EvaluateIntensity();
+  // Environment sounds: positional loops near the listener and sounds at random times.
+  void LoadEnvironments(const char* levelName);
+  void UnloadEnvironments();
+  void StopEnvironmentSounds();
+  void PlaceEnvironmentSounds();
+  void UpdateEnvironmentSounds();
+  // Ambient sounds of the EAX environments; nothing calls them.
+  void LoadAmbients(const char* levelName);
+  void UnloadAmbients();
+  void StartAmbient(int environmentId);
+  void StopAmbient(int environmentId);
+
+  // Reverb and occlusion (SoundEffectsEax.cpp).
+  void LoadReverbs();
+  void InitEaxManager(const char* levelName);
+  void DoneEaxManager();
+  // The scene's environment names (at most 32) and occlusion records (at most 8), below ScenePath.
+  void LoadEnvironmentNames();
+  void LoadOcclusions();
+  void EnableEax(bool on);
+  void UpdateEnvironment();
+  void SetChannelOcclusion(int channel, const cVector& position, bool log = false);
+  // How freely sound passes from `source` to a listener at `listener`: 1 free, 0 blocked (also without EAX).
+  float GetOcclusion(const cVector& listener, const cVector& source);
+  void LoadEnvMatrix();
+  void SetChannelOcclusionByMatrix(int channel, const cVector& position);
+  void BlendReverbZones();
+  // Preset `index` (0..31) as the global reverb sees it now; its name ("" when none).
+  const FSOUND_REVERB_PROPERTIES& Preset(int index) const { return Presets[index]; }
 
   // Whether the menu is shown (it silences positional sounds); registered by the front end, none means no menu.
   static bool (*IsMenuActive)();
@@ -320,6 +367,27 @@ class cSoundEffects {
   sMusicIntensity Intensity = {};
   char LevelName[SOUND_LEVEL_NAME_SIZE] = {};
   u8 EaxEnabled = 0;
+  int MusicCount = 0;  // stored music entries
+  int EnvironmentDefinitions = 0;
+  sSoundEntry* AmbientSounds = nullptr;  // counted by the ambient reader
+
+  // EAX.
+  cEaxManager* Eax = nullptr;
+  u8 DataSetLoaded = 0;
+  std::string ScenePath;
+  sEnvironmentName EnvironmentNames[SOUND_ENVIRONMENT_NAMES] = {};
+  int EnvironmentNameCount = 0;
+  long CurrentEnvironment = -1, PreviousEnvironment = -1;
+  FSOUND_REVERB_PROPERTIES Presets[SOUND_REVERB_PRESETS] = {};
+  char PresetNames[SOUND_REVERB_PRESETS][SOUND_TEXT_SIZE] = {};
+  int PresetCount = 0;
+  sChannelReverb ChannelReverbs[SOUND_CHANNEL_REVERBS] = {};
+  int ChannelReverbCount = 0;
+  sSoundDef* ReverbDefs = nullptr;  // SOUND_REVERB_DEFS, counted by the reverb reader
+  sOcclusionRecord Occlusions[SOUND_OCCLUSIONS] = {};
+  int OcclusionCount = 0;
+  int* EnvMatrix = nullptr;
+  int EnvMatrixSize = 0;
   const char* RateFolder = "Sound44/";
   int Quality = 2;
   float RateFactor = 2.0f;
@@ -361,6 +429,8 @@ class cSoundEffects {
   void StopMusicAndClose();
   void TakeRateFolder();
   void LoadGlobalSounds();
+  // Counts the files of a definition file (the size of the table it fills), then opens it again for reading.
+  static int OpenCounted(cSoundDefParser& reader, const std::string& path, bool* opened);
   bool LoadEntrySample(sSoundDef& def, char* name, int* sample);
   std::string Path(const char* name) const;
 };
@@ -369,5 +439,8 @@ extern cSoundEffects SoundEffects;
 
 // The mix rate of a sound quality (0, 1, 2; others are clamped into that range).
 int SoundQualityRate(int quality);
+// The stream of a music definition's file name (rate folder + "Sound/" + path), opened from the path past both; -1,
+// with a log line, for a name too short to hold one. A loop mode of -1 keeps the stream's own looping.
+int OpenMusicStream(const char* name, int loop);
 // A volume percent on the 0..255 scale as the options set it (single-precision 2.55: 100 gives 254).
 int PercentToVolume(int percent);

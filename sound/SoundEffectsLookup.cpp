@@ -93,12 +93,13 @@ int cSoundEffects::PickEnvironmentSound(int environment) const {
   const int count =
       Collect(n, [&](int i) { return EnvironmentSounds[i].def.definition == environment; }, found);
   if (!count) return -1;
+  // The draw stays within the collected entries when some alternatives failed to load.
   const s32 randomfiles = EnvironmentSounds[found[count - 1]].def.randomfiles;
-  return PickAmong(found, count, randomfiles ? randomfiles : 1);
+  return PickAmong(found, count, randomfiles > 0 && randomfiles < count ? randomfiles : count);
 }
 
 int cSoundEffects::FindMusic(int type) const {
-  return First(SOUND_MUSIC_ENTRIES, [&](int i) { return Music[i].def.type == u8(type & 0xFF); });
+  return First(MusicCount, [&](int i) { return Music[i].def.type == u8(type & 0xFF); });
 }
 
 // --- soldier slots

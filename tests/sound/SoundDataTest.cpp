@@ -66,7 +66,21 @@ TEST_F(SoundDemoData, DemoLevelLoadsAtEveryRate) {
       ASSERT_GE(slot, 0) << cast;
       EXPECT_EQ(SoundEffects.CastSlots[slot].ownCount, std::string(cast) == "Fk" ? 19 : 17) << cast;
     }
-    EXPECT_EQ(LoadedFrom(folder), 23 + 16);
+    // The environment sounds add the bird call.
+    EXPECT_EQ(LoadedFrom(folder), 23 + 16 + 1);
+    // The level's music (streams beside the rate folders), environment sounds and reverb data set.
+    ASSERT_EQ(SoundEffects.MusicCount, 5);
+    for (int i = 0; i < SoundEffects.MusicCount; ++i) EXPECT_GE(SoundEffects.Music[i].stream, 0) << i;
+    EXPECT_STREQ(cSoundManager::Streams[SoundEffects.Music[0].stream].name, "Music/Demo.ogg");
+    EXPECT_EQ(SoundEffects.EnvironmentDefinitions, 2);
+    EXPECT_TRUE(SoundEffects.DataSetLoaded);
+    EXPECT_EQ(SoundEffects.EnvironmentNameCount, 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(SoundEffects.EnvironmentNames[i].id, 24 + i);
+    EXPECT_EQ(SoundEffects.OcclusionCount, 2);
+    EXPECT_EQ(SoundEffects.PresetCount, 24);
+    // Through the building at x -12..-2: obstruction -3000 mB.
+    EXPECT_FLOAT_EQ(SoundEffects.GetOcclusion(cVector(-20, 2, 11), cVector(5, 2, 11)), 0.7f);
+    EXPECT_FLOAT_EQ(SoundEffects.GetOcclusion(cVector(-20, 2, 30), cVector(5, 2, 30)), 1.0f);
     EXPECT_EQ(LoadedFrom(SOUND_DEFAULT_SAMPLE), 0);
     // The demo's vehicles and HK machine.
     cPhCar car(1), gunbase(2);

@@ -7,7 +7,9 @@
 #include "Graphics_Engine/SoundNotify.h"
 #include "kernel/TaskRegistry.h"
 #include "kernel/Timer.h"
+#include "platform/sound/SoundDevice.h"
 #include "platform/win/Clock.h"
+#include "sound/MenuSounds.h"
 #include "sound/SoundEffectsTask.h"
 #include "tests/sound/SoundEffectsFixture.h"
 #include "tests/sound/SoundTaskEngine.h"
@@ -285,3 +287,43 @@ TEST_F(SoundEffectsTaskTest, VolumeEventsGoToTheLevelWhileInIt) {
 }
 
 }  // namespace
+
+// The real task in the menu over the loopback device: the menu music and the click are heard, and leaving the menu
+// empties the sound manager's tables.
+TEST_F(SoundEffectsTaskTest, MenuMusicAndClickAreHeardOverTheLoopbackDevice) {
+  test::WriteFile("Music/Menu.ogg", test::MakeOgg(22050, 1, test::Sine(22050, 1, 44100, 330.0f)));
+  test::WriteFile("Sound44/Sound/Samples/Click.wav", Wav(44100, 44100));
+  Put("Sound/menu.dat",
+      "{ type MENUCLICK filename Sound/Samples/Click.wav volume 255 }\n"
+      "{ type MUSIC filename Sound/Music/Menu.ogg volume 255 loop ON }\n",
+      "44");
+  platform::SoundKitSelectDevice(platform::eSoundDevice::Loopback);
+  if (!cSoundManager::Init(true, SoundQualityRate(2))) GTEST_SKIP() << "no loopback device";
+  CreateTask();
+  std::vector<s16> out(2 * 1024);
+  auto level = [&] {
+    FSOUND_Update();
+    EXPECT_TRUE(platform::SoundKitRenderLoopback(out.data(), 1024));
+    return test::Rms(out, 0) + test::Rms(out, 1);
+  };
+  EXPECT_LT(level(), 1.0);
+  Post(EV_MENU_ENTER);
+  ASSERT_TRUE(cMenuSounds::Active);
+  EXPECT_GT(level(), 100.0);  // the menu music
+  int silent = 0;
+  Post(EV_SFX_MUSIC_VOLUME, &silent);
+  // The device fades a gain change in over a few blocks.
+  auto settles = [&] {
+    for (int i = 0; i < 8; ++i)
+      if (level() < 1.0) return true;
+    return false;
+  };
+  EXPECT_TRUE(settles());
+  Post(EV_MENU_CLICK);
+  EXPECT_GT(level(), 100.0);  // the click
+  Post(EV_MENU_LEAVE);
+  EXPECT_TRUE(SoundEffectsTask->InLevel);
+  for (int i = 0; i < SOUND_MAX_SAMPLES; ++i) EXPECT_EQ(cSoundManager::Samples[i].slot, -1) << i;
+  for (int i = 0; i < SOUND_MAX_STREAMS; ++i) EXPECT_EQ(cSoundManager::Streams[i].slot, -1) << i;
+  EXPECT_TRUE(settles());
+}

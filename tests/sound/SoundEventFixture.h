@@ -152,6 +152,14 @@ class cSoundEventTest : public cSoundEffectsTest {
 
   // More files of the level, written before it loads (the file manager keeps what it has opened).
   virtual void PutLevelFiles() {}
+  // Loads the level again with the files as they stand now.
+  void Reload() {
+    PutLevelFiles();
+    SoundEffects.LoadLevel("Demo");
+    ASSERT_TRUE(SoundEffects.LevelLoaded);
+    SoundEffects.MusicRunning = 1;
+    for (int i = 0; i < 9; ++i) SoundEffects.Camera[i] = &camera[i];
+  }
   static void ForgetSoldiers() {
     for (sTeamRecord& team : cBase::Teams) team.soldiers = nullptr;
     cBase::ViewedSoldier = cBase::LocalSoldier = nullptr;

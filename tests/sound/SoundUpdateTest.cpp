@@ -151,6 +151,7 @@ TEST_F(SoundUpdate, AScoreAbove20StartsATwoSecondFadeToTheActionMusic) {
   calm.def.volume = 255;
   action.def.type = SOUND_TYPE_MUSICACTION;
   action.def.volume = 200;
+  SoundEffects.MusicCount = 2;  // the lookups scan the stored entries only
   auto gain = [&](const sMusicEntry& m) { return int(rec->voices[size_t(Voice(m.channel))].params.gain * 255 + 0.5f); };
   for (const int score : {20, 21}) {
     SCOPED_TRACE(score);
