@@ -44,11 +44,11 @@ void cInputBox::SetInputLimit(int n) {
   SetLengthLimit(inputLimit);
 }
 
-void cInputBox::ShowEditText() {
+void cInputBox::ShowEditText(bool caret) {
   char shown[INPUTBOX_MAX_TEXT + 2];
   size_t n = std::strlen(editText);
   std::memcpy(shown, editText, n);
-  if (HasFocus()) shown[n++] = '_';
+  if (caret) shown[n++] = '_';
   shown[n] = 0;
   SetCaption(shown);
 }
@@ -63,7 +63,8 @@ void cInputBox::SetEditMode(int on, int cancel) {
     blinkLast = 1;
     CopyTextField(savedText, GetCaption());
     if (clearOnEdit) editText[0] = 0;
-    SetCaption("_");
+    // A kept text stays in sight: the player edits what is shown, not a hidden copy behind a lone caret.
+    ShowEditText(true);
     return;
   }
   blinkLast = 0;
@@ -101,7 +102,7 @@ void cInputBox::OnKey(int key, int state, int shift) {
   } else if (n > 0) {
     editText[n - 1] = 0;
   }
-  ShowEditText();
+  ShowEditText(HasFocus());
   lastKey = key;
 }
 

@@ -25,7 +25,7 @@ class cInputBox : public cLabel {
   void SetClearOnEdit(int on) { clearOnEdit = on; }
 
  private:
-  void ShowEditText();
+  void ShowEditText(bool caret);
 
   char spaceChar = ' ';
   char editText[INPUTBOX_MAX_TEXT + 1] = {};

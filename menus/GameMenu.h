@@ -77,6 +77,8 @@ class cGameMenu : public cMenuControll, public cPageElements {
   void SelectCrosshair(int type);
   void SetNetworkTypeEnabled(bool on);
   void SetBotElementsEnabled(bool on);
+  // The numbers beside the hosting page's respawn, maximum and minimum player bars.
+  void ShowHostingValues();
   // Checks the game-mode button of `mode` (0-2) and enables the limit and respawn elements it uses.
   void ApplyProfileGameMode(int mode);
 
@@ -94,6 +96,10 @@ class cGameMenu : public cMenuControll, public cPageElements {
   void AddServerRow(const char* serverText);
   void JoinSelectedServer();
   void JoinFromServerList();
+  // The address join page: a client session and a search, this machine as the first item; AddJoinAddress adds an
+  // item (found or typed) unless the list holds it or is full.
+  void OpenAddressJoin();
+  void AddJoinAddress(const char* address);
   void StartFromCommandLine();
   // Session end.
   void OnDisconnected();

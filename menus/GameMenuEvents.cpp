@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gui/Button.h"
+#include "gui/InputBox.h"
 #include "gui/Label.h"
 #include "gui/MenuEditor.h"
 #include "gui/MenuObject.h"
@@ -203,6 +204,7 @@ constexpr sHandler CLICKS[] = {
     {"JoinServer_Refresh", [](cGameMenu& m, cMenuObject*) { m.RefreshBrowser(); }},
     {"txtJoin", [](cGameMenu& m, cMenuObject*) { m.JoinSelectedServer(); }},
     {"ServersList_Item", [](cGameMenu& m, cMenuObject*) { m.JoinFromServerList(); }},
+    {"txtJoinAddress", [](cGameMenu& m, cMenuObject*) { m.OpenAddressJoin(); }},
     {"Join", [](cGameMenu&, cMenuObject*) {}},
     {"JoinServer", [](cGameMenu&, cMenuObject*) {}},
     {"JoinServer_Back", [](cGameMenu&, cMenuObject*) {}},
@@ -221,6 +223,7 @@ constexpr sHandler CLICKS[] = {
     {"txtNetwork", [](cGameMenu& m, cMenuObject*) { m.OpenOptionsPage(SLOT_NETWORK); }},
     {"txtGameSettings", [](cGameMenu& m, cMenuObject*) { m.OpenOptionsPage(SLOT_GAME_SETTINGS); }},
     {"txtOptionsMainBack", [](cGameMenu& m, cMenuObject*) { m.OptionsMainBack(); }},
+    {"txtNetworkBack", [](cGameMenu& m, cMenuObject*) { m.LeaveOptions(); }},
     {"txtControlsOk", [](cGameMenu& m, cMenuObject*) { m.ControlsOk(); }},
     {"txtControlsDefault", [](cGameMenu& m, cMenuObject*) { m.ControlsDefault(); }},
     {"txtControlsBack", [](cGameMenu& m, cMenuObject*) { m.LeaveOptions(); }},
@@ -341,6 +344,11 @@ void cGameMenu::OnChanged(const char* name, cMenuObject* e) {
     if (Pages[SLOT_MENU]) Pages[SLOT_MENU]->SetAllEvents(MENU_EVENT_NONE);
     return;
   }
+  if (is("InputAddress")) {
+    if (auto* box = dynamic_cast<cInputBox*>(e)) AddJoinAddress(box->GetEditText());
+    return;
+  }
+  if (is("RespawnTimeScroll") || is("MinPlayerScroll")) return ShowHostingValues();
   if (is("AvaiableScenesList")) return ListSetSelected(Find(C, "SelectedScenesList"), -1);
   if (is("SelectedScenesList")) return ListSetSelected(Find(C, "AvaiableScenesList"), -1);
   if (is("MinimapTransScroll")) {
@@ -399,6 +407,7 @@ void cGameMenu::OnChanged(const char* name, cMenuObject* e) {
     int m = ScrollGetValue(e) + 1;
     if (m > 25) m = 25;
     ScrollSetMaxValue(Find(C, "MinPlayerScroll"), m, 1);
+    ShowHostingValues();
     return;
   }
   if (is("BotSkills")) {

@@ -35,6 +35,8 @@ namespace {
 
 char LocalHost[] = "localhost";
 constexpr const char* DEFAULT_PORT = ":60005";
+// This machine, first on the address join page: a server started here in another program.
+constexpr const char* LOCAL_JOIN_ADDRESS = "localhost:60005";
 constexpr int SERVER_TEXT_MAX = 255;
 constexpr int SERVER_TOKEN_SIZE = 64;  // 63 characters and the closing zero
 constexpr int SERVER_TOKENS = 6;
@@ -310,6 +312,7 @@ void cGameMenu::AddServerRow(const char* serverText) {
     logWrite("Scene Not Found: %s", tokens[3]);
     return;
   }
+  AddJoinAddress(address);
   cMenuObject* list = Find(SLOT_JOIN_LAN, "ServersList");
   if (!list) return;
   auto sameAddress = [&](int row) { return FirstWord(ListGetItemTag(list, row).c_str()) == address; };
@@ -399,6 +402,25 @@ void cGameMenu::JoinFromServerList() {
   cGameEngine::AddEvent(EV_MENU_LEAVE, nullptr);
   cGameEngine::AddEvent(EV_NET_SET_USER_INFO, PlayerInfo.userInfo);
   cGameEngine::AddEvent(EV_NET_LOGIN, JoinAddress);
+}
+
+void cGameMenu::OpenAddressJoin() {
+  constexpr int J = SLOT_JOIN_TO_SERVER_S1;
+  cGameEngine::AddEvent(EV_NET_START_SESSION, nullptr);
+  Role = 1;
+  SwitchPage(Pages[SLOT_MULTIPLAYER], J);
+  if (auto* servers = dynamic_cast<cTextList*>(Find(J, "ServersList"))) servers->Clear();
+  AddJoinAddress(LOCAL_JOIN_ADDRESS);
+  SetCaption(J, "ClientPlayerName", AppliedProfile.name);
+  cGameEngine::AddEvent(EV_NET_SEARCH_LAN, nullptr);
+}
+
+void cGameMenu::AddJoinAddress(const char* address) {
+  auto* servers = dynamic_cast<cTextList*>(Find(SLOT_JOIN_TO_SERVER_S1, "ServersList"));
+  if (!servers || !address || !*address) return;
+  for (int i = 0; i < servers->GetItemCount(); ++i)
+    if (!std::strcmp(servers->GetItem(i)->GetCaption(), address)) return;
+  servers->AddItem(address);
 }
 
 // ---- Command line ------------------------------------------------------------------------------------------------

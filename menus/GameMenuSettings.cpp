@@ -238,6 +238,21 @@ void cGameMenu::SetBotElementsEnabled(bool on) {
     if (cMenuObject* logo = Find(S, name)) logo->SetOpacity(on ? 255 : 128);
 }
 
+void cGameMenu::ShowHostingValues() {
+  constexpr int S = SLOT_CREATE_SERVER_S1;
+  constexpr struct {
+    const char* bar;
+    const char* label;
+  } VALUES[] = {{"RespawnTimeScroll", "LabelRespawnTime"},
+                {"MaxPlayerScroll", "LabelMaxPlayer"},
+                {"MinPlayerScroll", "LabelMinPlayer"}};
+  for (const auto& v : VALUES) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%i", ScrollGetValue(Find(S, v.bar)));
+    SetCaption(S, v.label, text);
+  }
+}
+
 void cGameMenu::ApplyProfile(const sProfile& p) {
   constexpr int S = SLOT_CREATE_SERVER_S1;
   SetCaption(SLOT_PROFILE_MANAGER, "txtActProfile", p.name);
@@ -252,6 +267,7 @@ void cGameMenu::ApplyProfile(const sProfile& p) {
   ScrollSetValue(Find(S, "MinPlayerScroll"), p.minPlayers, 0);
   ScrollSetValue(Find(S, "BotSkills"), p.botSkill, 0);
   if (p.botSkill >= 0 && p.botSkill <= 2) SetCaption(S, "LabelBotSkillsFok", Text(BOT_SKILL_KEYS[p.botSkill]));
+  ShowHostingValues();
   ApplyProfileGameMode(p.gameMode);
   cVariables::CreateAVar("Network.Bandwidth", p.bandwidth);
   HudOpacity = p.minimapTransparency;

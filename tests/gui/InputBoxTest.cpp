@@ -80,6 +80,24 @@ TEST(InputBox, KeySequences) {
   }
 }
 
+// Editing that keeps the text (a name to rename) shows it with the caret from the first frame, and every key after.
+TEST(InputBox, AKeptTextIsShownWhileItIsEdited) {
+  cInputBox box;
+  box.Init(BoxDesc("New player"));
+  box.SetInputLimit(31);
+  box.SetFocus(true);
+  box.SetClearOnEdit(0);
+  box.SetEditMode(1, 0);
+  EXPECT_STREQ(box.GetCaption(), "New player_");
+  box.OnKey(DIK_BACK, PRESS, 0);
+  EXPECT_STREQ(box.GetCaption(), "New playe_");
+  box.OnKey(DIK_R, PRESS, 0);
+  EXPECT_STREQ(box.GetCaption(), "New player_");
+  box.OnKey(DIK_RETURN, RELEASE, 0);
+  EXPECT_STREQ(box.GetCaption(), "New player");
+  EXPECT_EQ(box.GetEvent(), MENU_EVENT_CHANGED);
+}
+
 TEST(InputBox, NothingUnlessShownEnabledAndFocused) {
   for (int variant = 0; variant < 3; ++variant) {
     cInputBox box;

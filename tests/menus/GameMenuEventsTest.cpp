@@ -15,6 +15,7 @@
 #include "gui/InputBox.h"
 #include "gui/ListBox.h"
 #include "gui/MenuFlags.h"
+#include "gui/TextList.h"
 #include "kernel/CommandLine.h"
 #include "kernel/GameTasks.h"
 #include "kernel/Variables.h"
@@ -552,6 +553,89 @@ TEST_F(cControlEventTest, TheBrowserOpensSortsAndJoins) {
   Click("txtJoinInternet");
   EXPECT_EQ(Ids(Posted()), (std::vector<u32>{EV_NET_START_SESSION, EV_NET_SEARCH_INTERNET}));
   EXPECT_EQ(Caption(SLOT_JOIN_LAN, "txtTitle"), Text("310"));
+}
+
+TEST_F(cControlEventTest, TheAddressJoinListsServersAndJoinsTheChosenOne) {
+  Begin();
+  UseNamedProfile("Guest");
+  menu->ShowPage(SLOT_MULTIPLAYER);
+  Click("txtJoinAddress");
+  EXPECT_EQ(Ids(Posted()), (std::vector<u32>{EV_NET_START_SESSION, EV_NET_SEARCH_LAN}));
+  EXPECT_EQ(CurrentMenuPage, menu->Pages[SLOT_JOIN_TO_SERVER_S1]);
+  EXPECT_FALSE(menu->Pages[SLOT_MULTIPLAYER]->IsVisible());
+  EXPECT_EQ(menu->Role, 1);
+  EXPECT_EQ(Caption(SLOT_JOIN_TO_SERVER_S1, "ClientPlayerName"), "Guest");
+  auto* servers = dynamic_cast<cTextList*>(Element(SLOT_JOIN_TO_SERVER_S1, "ServersList"));
+  ASSERT_NE(servers, nullptr);
+
+  // A found server is listed once, even when found again; one whose scene is unknown is not; a typed address joins.
+  menu->AddServerRow("10.0.0.1:60005 \"B\" 1/8 \"alpha\" 30 0");
+  menu->AddServerRow("10.0.0.1:60005 \"B\" 2/8 \"alpha\" 20 0");
+  menu->AddServerRow("10.0.0.9:60005 \"X\" 1/8 \"nowhere\" 30 0");
+  auto* address = dynamic_cast<cInputBox*>(Element(SLOT_JOIN_TO_SERVER_S1, "InputAddress"));
+  ASSERT_NE(address, nullptr);
+  address->SetCaption("192.168.1.7");
+  Changed("InputAddress");
+  Changed("InputAddress");
+  ASSERT_EQ(servers->GetItemCount(), 3);
+  EXPECT_STREQ(servers->GetItem(0)->GetCaption(), "localhost:60005");
+  EXPECT_STREQ(servers->GetItem(1)->GetCaption(), "10.0.0.1:60005");
+  EXPECT_STREQ(servers->GetItem(2)->GetCaption(), "192.168.1.7");
+  EXPECT_TRUE(Posted().empty());
+
+  Click("ServersList_Item");
+  EXPECT_TRUE(Posted().empty()) << "no item chosen";
+  dynamic_cast<cLabel*>(Element(SLOT_JOIN_TO_SERVER_S1, "ClientPlayerName"))->SetCaption("Rider");
+  servers->GetItem(2)->SetFocus(true);
+  Click("ServersList_Item");
+  const tEvents events = Posted();
+  ASSERT_EQ(Ids(events), (std::vector<u32>{EV_MENU_LEAVE, EV_NET_SET_USER_INFO, EV_NET_LOGIN}));
+  EXPECT_STREQ(static_cast<const char*>(events[1].second), "Rider");
+  EXPECT_STREQ(static_cast<const char*>(events[2].second), "192.168.1.7:60005");
+  EXPECT_EQ(CurrentMenuPage, menu->Pages[SLOT_LOADING]);
+  EXPECT_FALSE(menu->Pages[SLOT_JOIN_TO_SERVER_S1]->IsVisible());
+  EXPECT_EQ(SessionStarted, 1);
+
+  // Back closes the session; opening again starts from this machine alone, and the list stops at eight items.
+  menu->ShowPage(SLOT_JOIN_TO_SERVER_S1);
+  Click("txtJoinBack");
+  EXPECT_EQ(Ids(Posted()), std::vector<u32>{EV_NET_CLOSE_SESSION});
+  EXPECT_EQ(CurrentMenuPage, menu->Pages[SLOT_MULTIPLAYER]);
+  Click("txtJoinAddress");
+  EXPECT_EQ(servers->GetItemCount(), 1);
+  for (int i = 0; i < 12; ++i) menu->AddJoinAddress(("10.1.0." + std::to_string(i)).c_str());
+  EXPECT_EQ(servers->GetItemCount(), 8);
+  EXPECT_STREQ(servers->GetItem(7)->GetCaption(), "10.1.0.6");
+}
+
+TEST_F(cControlEventTest, TheNetworkAndMapCyclePagesOpenAndReturn) {
+  Begin();
+  menu->ShowPage(SLOT_OPTIONS_MAIN);
+  Click("txtNetwork");
+  EXPECT_EQ(CurrentMenuPage, menu->Pages[SLOT_NETWORK]);
+  EXPECT_FALSE(menu->Pages[SLOT_OPTIONS_MAIN]->IsVisible());
+  Click("txtNetworkBack");
+  EXPECT_EQ(CurrentMenuPage, menu->Pages[SLOT_OPTIONS_MAIN]);
+  EXPECT_FALSE(menu->Pages[SLOT_NETWORK]->IsVisible());
+  EXPECT_TRUE(Ids(Posted()).empty());
+
+  menu->ShowPage(SLOT_CREATE_SERVER_S1);
+  Click("txtMapList");
+  EXPECT_EQ(CurrentMenuPage, menu->Pages[SLOT_CREATE_SERVER_S2]);
+  Click("txtCreate");
+  EXPECT_EQ(CurrentMenuPage, menu->Pages[SLOT_CREATE_SERVER_S1]);
+  EXPECT_FALSE(menu->Pages[SLOT_CREATE_SERVER_S2]->IsVisible());
+  EXPECT_EQ(menu->Role, -1);
+
+  // The hosting bars show their numbers as they move.
+  SetBar(SLOT_CREATE_SERVER_S1, "RespawnTimeScroll", 30);
+  Changed("RespawnTimeScroll");
+  EXPECT_EQ(Caption(SLOT_CREATE_SERVER_S1, "LabelRespawnTime"), "30");
+  SetBar(SLOT_CREATE_SERVER_S1, "MaxPlayerScroll", 10);
+  Changed("MaxPlayerScroll");
+  EXPECT_EQ(Caption(SLOT_CREATE_SERVER_S1, "LabelMaxPlayer"), "10");
+  EXPECT_EQ(Caption(SLOT_CREATE_SERVER_S1, "LabelMinPlayer"),
+            std::to_string(ScrollGetValue(Element(SLOT_CREATE_SERVER_S1, "MinPlayerScroll"))));
 }
 
 // ---- Profiles ----------------------------------------------------------------------------------------------------
