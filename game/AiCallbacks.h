@@ -9,6 +9,6 @@ void HandOverAiCallbacks();
 // The player slot of the bot to drop for `team` (-1: red and green in turn, over the program's life), or -1.
 int KillBotVarCallback(int team);
 
-// The sound's occlusion between two points (0 open .. 1 shut), registered by the sound when it runs; null: none.
+// The sound's occlusion between two points (0 fully blocked .. 1 open), registered by the sound when it runs; null: none.
 typedef float (*tOcclusionQuery)(const cVector& from, const cVector& to);
 extern tOcclusionQuery OcclusionQuery;
