@@ -124,7 +124,7 @@ class cPackerTest : public test::GameRulesTest {
     cObjectControl* c = new cArmedControl();
     controls.emplace_back(c);
     c->Set(Body(at));
-    s->control = c;
+    c->AttachPointer(reinterpret_cast<void**>(&s->control));  // the pool record forgets a control freed first
     return s;
   }
   cArmedControl* Armed(sSoldierRecord* s) { return static_cast<cArmedControl*>(s->control); }
