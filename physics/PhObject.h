@@ -265,6 +265,29 @@ class cPhObject : public cPhBase {
   u16 restSteps = 0;
   // When the world's settling passes last changed the body's motion (they count the groups they settle).
   u32 settleChangedAt = 0;
+  // The last level query and the point contacts found in it, reused while the body stays exactly where it was: a
+  // body at rest would otherwise test the same points against the same polygons every step. Polygons of static
+  // bodies can move, leave and come back, so a query that met one is not kept.
+  struct sLevelContact {
+    int point;
+    float depth;
+    cPPoly* polygon;
+  };
+  struct sLevelCache {
+    const void* tree = nullptr;  // compared only: the level and how many primitives it held
+    int leafs = -1;
+    u32 mask = 0;
+    int maximum = 0;
+    cVector centre{0, 0, 0};
+    float radius = -1.0f;
+    std::vector<cPPoly*> polygons;
+    bool contactsKnown = false;
+    int room = 0;
+    cVector boxCentre{0, 0, 0};
+    std::vector<cVector> points;
+    std::vector<sLevelContact> contacts;
+    cPhBase* owner = nullptr;
+  } levelCache;
 
  protected:
   // Tests points against an oriented box (centre, unit axes, half extents); each contact takes a ring record, its
@@ -279,6 +302,9 @@ class cPhObject : public cPhBase {
   // The body's points sunk into the polygons, one ring record each (at most room); owner becomes the owner of the
   // last polygon touched. Returns the number of records taken.
   int GatherPointContacts(cPPoly** polygons, int count, int room, cPhBase*& owner);
+  // GatherPointContacts answered from the level cache when the body, its polygons and the room are as they were
+  // when the cache was filled; fills the cache otherwise.
+  int GatherLevelContacts(cPPoly** polygons, int count, int room, cPhBase*& owner);
   // Answers the taken records after remembered: shared impulses weighted by depth, corrections, collision damage,
   // the settling passes and the event for the deepest record.
   void ResolveLevelContacts(cCollision* remembered, int taken, cPhBase* owner);

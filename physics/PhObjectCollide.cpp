@@ -1,5 +1,6 @@
 // Contact handling of the rigid body: level polygons near the body, its points sunk into them, body pairs through
 // each other's boxes, and the impulses, corrections, collision damage and events that answer them.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -39,13 +40,15 @@ bool OwnerActive(const cBSPPrimitive& entry, const cPPoly& poly) {
 }
 
 // Gathers the polygons of a query's chain: each at most once (the query stamp), filtered by the body's mask.
-int GatherPolygons(cBSPNode* chain, u32 stamp, u32 mask, cPPoly** out, int maximum) {
+// metStatic, when given, tells whether the chain held any polygon of a static body, taken or not.
+int GatherPolygons(cBSPNode* chain, u32 stamp, u32 mask, cPPoly** out, int maximum, bool* metStatic = nullptr) {
   int n = 0;
   for (cBSPNode* node = chain; node; node = node->next) {
     for (sBSPLeaf* leaf = node->list; leaf; leaf = leaf->next) {
       cBSPPrimitive* entry = leaf->primitive;
       if (entry->stamp == stamp) continue;
       entry->stamp = stamp;
+      if (metStatic && (entry->id & PH_TYPE_STATIC_BODY)) *metStatic = true;
       if (n >= maximum) continue;
       // The tree holds only level polygons: the world inserts primitives with face categories alone.
       cBSPPoly* poly = static_cast<cBSPPoly*>(entry);
@@ -99,7 +102,28 @@ int cPhObject::QueryLevelSegment(const cVector& start, const cVector& end, cPPol
 }
 
 int cPhObject::CollideWithLevel(cPPoly** out, int maximum) {
-  return QueryLevelSphere(position + boxCentreOffset, radius * QUERY_SPHERE_MARGIN, out, maximum);
+  if (!engine || !engine->tree) return 0;
+  const cVector centre = position + boxCentreOffset;
+  const float reach = radius * QUERY_SPHERE_MARGIN;
+  sLevelCache& c = levelCache;
+  if (c.tree == engine->tree && c.leafs == engine->tree->leafsUsed && c.mask == collideMask &&
+      c.maximum == maximum && c.centre == centre && c.radius == reach) {
+    std::copy(c.polygons.begin(), c.polygons.end(), out);
+    return int(c.polygons.size());
+  }
+  // Static bodies move and switch on and off: a query that met one, taken or not, is not kept.
+  bool metStatic = false;
+  cBSPNode* chain = engine->tree->GetNodesInSphere(centre, reach);
+  const int n = GatherPolygons(chain, engine->NextQueryStamp(), collideMask, out, maximum, &metStatic);
+  c.tree = metStatic ? nullptr : engine->tree;
+  c.leafs = engine->tree->leafsUsed;
+  c.mask = collideMask;
+  c.maximum = maximum;
+  c.centre = centre;
+  c.radius = reach;
+  c.polygons.assign(out, out + n);
+  c.contactsKnown = false;
+  return n;
 }
 
 float cPhObject::PointBehindPolygon(const cVector& point, const cPPoly& poly) {
@@ -113,7 +137,7 @@ int cPhObject::ResolveCollisions(cPPoly** polygons, int count) {
   cCollision* const remembered = engine->ring.GetCurrent();
   if (!(collisionFlags & PH_COLLIDE_LEVEL)) return 0;
   cPhBase* owner = nullptr;
-  const int taken = GatherPointContacts(polygons, count, engine->ring.GetCount() - 1, owner);
+  const int taken = GatherLevelContacts(polygons, count, engine->ring.GetCount() - 1, owner);
   ResolveLevelContacts(remembered, taken, owner);
   return 0;
 }
@@ -136,6 +160,42 @@ int cPhObject::GatherPointContacts(cPPoly** polygons, int count, int room, cPhBa
       owner = poly->owner;
       ++taken;
     }
+  }
+  return taken;
+}
+
+int cPhObject::GatherLevelContacts(cPPoly** polygons, int count, int room, cPhBase*& owner) {
+  sLevelCache& c = levelCache;
+  const bool cachedQuery = c.tree && c.tree == engine->tree && size_t(count) == c.polygons.size() &&
+                           std::equal(polygons, polygons + count, c.polygons.begin());
+  if (cachedQuery && c.contactsKnown && c.room == room && c.boxCentre == boxCentre &&
+      c.points.size() == size_t(pointCount) && std::equal(worldPoints, worldPoints + pointCount, c.points.begin())) {
+    cCollisionRing& ring = engine->ring;
+    for (const sLevelContact& k : c.contacts) {
+      cCollision* rec = ring.Next();
+      rec->direction = k.polygon->normal;
+      rec->position = worldPoints[k.point];
+      rec->depth = k.depth;
+      rec->pointIndex = k.point;
+      rec->polygon = k.polygon;
+    }
+    if (!c.contacts.empty()) owner = c.owner;
+    return int(c.contacts.size());
+  }
+  cCollision* const before = engine->ring.GetCurrent();
+  const int taken = GatherPointContacts(polygons, count, room, owner);
+  c.contactsKnown = cachedQuery;
+  if (cachedQuery) {
+    c.room = room;
+    c.boxCentre = boxCentre;
+    c.points.assign(worldPoints, worldPoints + pointCount);
+    c.contacts.clear();
+    cCollision* rec = before;
+    for (int k = 0; k < taken; ++k) {
+      rec = rec->next;
+      c.contacts.push_back({rec->pointIndex, rec->depth, rec->polygon});
+    }
+    c.owner = owner;
   }
   return taken;
 }

@@ -236,6 +236,10 @@ TEST_F(CollisionHull, SwitchingAStaticBodyOffReportsItEachTime) {
   probe.collideMask = 0x1D40000;
   cPPoly* found[4];
   EXPECT_EQ(probe.QueryLevelSphere(cVector(0.2f, 0.2f, 0), 1, found, 4), 1);
+  // A body that stays put reuses its last level query, but never one that met a static body's polygon.
+  probe.position = cVector(0.2f, 0.2f, 0);
+  probe.radius = 0.5f;
+  EXPECT_EQ(probe.CollideWithLevel(found, 4), 1);
 
   EXPECT_FALSE(control->SetActive(false));
   EXPECT_FALSE(control->SetActive(false));
@@ -249,7 +253,9 @@ TEST_F(CollisionHull, SwitchingAStaticBodyOffReportsItEachTime) {
     EXPECT_EQ(p.record.position, cVector(1, 2, 3));
   }
   EXPECT_EQ(probe.QueryLevelSphere(cVector(0.2f, 0.2f, 0), 1, found, 4), 0);
+  EXPECT_EQ(probe.CollideWithLevel(found, 4), 0);
   EXPECT_TRUE(control->SetActive(true));
+  EXPECT_EQ(probe.CollideWithLevel(found, 4), 1);
   EXPECT_EQ(posts.size(), 2u);
   EXPECT_EQ(probe.QueryLevelSphere(cVector(0.2f, 0.2f, 0), 1, found, 4), 1);
 }
