@@ -197,7 +197,8 @@ void cGameMenu::FillProfileList() {
     sProfile scratch;
     LoadProfile(&scratch, path.c_str(), 0);
     // The row keeps the file it came from, so the profile manager acts on that file, never on the stored name.
-    ListAddItem(list, scratch.name, path.c_str(), 0, 1);
+    // Quoted, so a name with blanks stays one column.
+    ListAddItem(list, ("\"" + std::string(scratch.name) + "\"").c_str(), path.c_str(), 0, 1);
   }
   if (ListGetItemCount(list) > 0) ListSetSelected(list, 0);
 }

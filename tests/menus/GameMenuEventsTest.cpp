@@ -718,6 +718,11 @@ TEST_F(cControlEventTest, RenameWritesTheNewFileBeforeDeletingTheOld) {
   Click("InputCancel");
   std::filesystem::remove("profiles/Dora.pro");
 
+  UseNamedProfile("Ann Lee");
+  menu->FillProfileList();
+  EXPECT_EQ(dynamic_cast<cListBox*>(list)->SelectByText("Ann Lee", 0), 1) << "a name with a blank stays whole";
+  std::filesystem::remove("profiles/Ann Lee.pro");
+  menu->FillProfileList();
   rename("Anna", "Edda");
   EXPECT_FALSE(std::filesystem::exists("profiles/Anna.pro"));
   EXPECT_EQ(StoredProfile("profiles/Edda.pro").name, std::string("Edda"));
