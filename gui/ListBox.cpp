@@ -10,6 +10,7 @@
 #include "gui/MenuUtils.h"
 #include "gui/ScrollBar.h"
 #include "kernel/GameEngine.h"
+#include "platform/input/DirectInput.h"
 #include "kernel/TextField.h"
 
 namespace {
@@ -65,6 +66,7 @@ void cListBox::Init(const sListBoxDesc& d) {
   SetTooltipMonitor(d.tooltipMonitor);
   SetTooltip(d.tooltip);
   yScroll = d.yScroll;
+  SetTabStop(true);
   textYOffset = d.textYOffset;
   rows = Clamp(rows, 1, LIST_BOX_ROWS);
   columnCount = Clamp(columnCount, 1, LIST_BOX_COLUMNS);
@@ -341,6 +343,49 @@ void cListBox::OnDoubleClick() {
   if (!PickRow(MenuMouseX, MenuMouseY)) return;
   SetEvent(MENU_EVENT_DOUBLE_CLICK);
   cGameEngine::AddEvent(EV_MENU_CLICK, nullptr);
+}
+
+int cListBox::OnKey(int key, int action) {
+  if (action != 1 || !HasFocus() || !IsShown() || !IsEnabled() || itemCount == 0) return 0;
+  if (key == DIK_UP || key == DIK_DOWN) return StepSelection(key == DIK_DOWN ? 1 : -1);
+  if (key != DIK_RETURN && key != DIK_NUMPADENTER) return 0;
+  const sListBoxItem* item = GetItem(selected);
+  if (!item || !item->visible || !item->selectable) return 0;
+  SetEvent(MENU_EVENT_DOUBLE_CLICK);
+  cGameEngine::AddEvent(EV_MENU_CLICK, nullptr);
+  return 1;
+}
+
+int cListBox::StepSelection(int step) {
+  // With no row selected either key picks the first shown selectable row.
+  int at = 0, found = -1;
+  for (const sListBoxItem* item = items; item; item = item->next, ++at) {
+    if (!item->visible || !item->selectable) continue;
+    if (selected < 0) {
+      found = at;
+      break;
+    }
+    if (step < 0 && at < selected) found = at;
+    if (step > 0 && at > selected) {
+      found = at;
+      break;
+    }
+  }
+  if (found < 0) return 0;
+  selected = found;
+  ScrollToSelected();
+  SetEvent(MENU_EVENT_CHANGED);
+  return 1;
+}
+
+void cListBox::ScrollToSelected() {
+  int line = 0, index = 0;
+  for (const sListBoxItem* item = items; item && index < selected; item = item->next, ++index)
+    line += item->visible ? 1 : 0;
+  if (line < topRow) topRow = line;
+  if (line >= topRow + rows) topRow = line - rows + 1;
+  Refresh();
+  if (scrollBar) scrollBar->SetValue(topRow);
 }
 
 int cListBox::ReadColumns(const char* text, sListBoxItem* item, int* count) {

@@ -47,6 +47,11 @@ class cListBox : public cMenuObject {
   void Process(float x, float y);
   void OnMouseButton(float x, float y, int flag, int action, int unused);
   void OnDoubleClick();
+  // Keys while the list has the focus: Up and Down move the selection over the shown, selectable rows and scroll
+  // it into view (the changed event of a click); Return or keypad Enter acts as a double click on the selected row.
+  // 1 when the key was used, so the page does not also move its focus (Up at the first row and Down at the last
+  // are left to the page).
+  int OnKey(int key, int action);
   int HitTest(float x, float y) const;
 
   // Row text: tokens (normally quoted), one per column, at most 15, each cut to 255 characters. 0 when the text
@@ -123,6 +128,9 @@ class cListBox : public cMenuObject {
   int PickRow(float x, float y);
   void HideBar();
   void ShowBarOnLine(int line);
+  // Selects the next (step 1) or previous (step -1) shown selectable row after the selected one: 1 when it moved.
+  int StepSelection(int step);
+  void ScrollToSelected();
   int ReadColumns(const char* text, sListBoxItem* item, int* count);
 
   s32 rows = 1;

@@ -213,7 +213,8 @@ class cMenuPage {
   // The decorations' cases (MenuPageDecorations.cpp); false for other types.
   bool ProcessDecoration(cMenuObject* element);
   bool ReleaseDecoration(cMenuObject* element);
-  void KeyToElement(cMenuObject* element, int key, int state, int shift);
+  // 1 when the element used the key for itself (a focused list moving its selection).
+  int KeyToElement(cMenuObject* element, int key, int state, int shift);
   void KeyUpToElement(cMenuObject* element, int key);
   bool HoverHit(cMenuObject* element, float x, float y) const;
   void MouseButtonToElement(cMenuObject* element, int state, int buttonIndex);

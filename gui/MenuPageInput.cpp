@@ -37,10 +37,13 @@ void cMenuPage::OnKeyDown() {
 
 void cMenuPage::DispatchKey(int key, int state, int shift) {
   if (MenuEditorMode == 0) {
-    for (sMenuNode* node = head; node; node = node->next) KeyToElement(node->element, key, state, shift);
-    if (!SwallowNextKeyUp && !Down(DIK_RETURN) && !Down(DIK_NUMPADENTER)) {
+    int used = 0;
+    for (sMenuNode* node = head; node; node = node->next) used |= KeyToElement(node->element, key, state, shift);
+    if (!used && !SwallowNextKeyUp && !Down(DIK_RETURN) && !Down(DIK_NUMPADENTER)) {
       if (key == DIK_DOWN) MoveFocus(1);
       if (key == DIK_UP) MoveFocus(0);
+      // Tab walks the focus as Down does and Shift+Tab as Up, also out of a list that keeps Up and Down.
+      if (key == DIK_TAB) MoveFocus(shift ? 0 : 1);
     }
   }
   if (MenuEditorMode != 1 || !editorSelection) return;

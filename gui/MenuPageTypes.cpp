@@ -304,8 +304,11 @@ void cMenuPage::ReleaseElement(cMenuObject* element) {
   }
 }
 
-void cMenuPage::KeyToElement(cMenuObject* element, int key, int state, int shift) {
+int cMenuPage::KeyToElement(cMenuObject* element, int key, int state, int shift) {
   switch (element->type) {
+    case MENU_TYPE_LISTBOX:
+      if (cListBox* list = AsListBox(element)) return list->OnKey(key, state);
+      break;
     case MENU_TYPE_BUTTON:
       if (cButton* button = AsButton(element)) button->OnKey(key, state, 0);
       break;
@@ -334,6 +337,7 @@ void cMenuPage::KeyToElement(cMenuObject* element, int key, int state, int shift
     default:
       break;
   }
+  return 0;
 }
 
 void cMenuPage::KeyUpToElement(cMenuObject* element, int key) {

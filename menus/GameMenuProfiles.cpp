@@ -98,7 +98,10 @@ void cGameMenu::RenameProfile() {
     box->SetCaption(ListGetItemText(list, -1, 0).c_str());
   }
   OpenInputField(*this, INPUT_RENAME);
-  if (box) box->SetEditMode(1, 0);
+  if (box) {
+    box->SetEditMode(1, 0);
+    box->SetClearOnEdit(1);  // the kept name is for this edit only
+  }
 }
 
 void cGameMenu::InputCancel() {

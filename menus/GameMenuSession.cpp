@@ -271,6 +271,8 @@ void cGameMenu::OpenBrowser(int source, bool fromBrowserButton) {
   cGameEngine::AddEvent(source == 0 ? EV_NET_SEARCH_LAN : EV_NET_SEARCH_INTERNET, nullptr);
   if (fromBrowserButton) return;
   AppliedProfile.serverListSource = source;
+  SetChecked(SLOT_JOIN_LAN, "btnLocal", source == 0);
+  SetChecked(SLOT_JOIN_LAN, "btnInternet", source == 1);
   SetCaption(SLOT_JOIN_LAN, "txtTitle", Text(source == 0 ? "309" : "310"));
 }
 

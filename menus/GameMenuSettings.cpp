@@ -197,7 +197,8 @@ void cGameMenu::FillProfileList() {
     sProfile scratch;
     LoadProfile(&scratch, path.c_str(), 0);
     // The row keeps the file it came from, so the profile manager acts on that file, never on the stored name.
-    ListAddItem(list, scratch.name, path.c_str(), 0, 1);
+    // Quoted, so a name with blanks stays one column.
+    ListAddItem(list, ("\"" + std::string(scratch.name) + "\"").c_str(), path.c_str(), 0, 1);
   }
   if (ListGetItemCount(list) > 0) ListSetSelected(list, 0);
 }
@@ -276,6 +277,11 @@ void cGameMenu::ApplyProfile(const sProfile& p) {
   cVariables::CreateAVar("Controls.AutoRun", p.autoRun);
   SetBotElementsEnabled(p.botsEnabled == 1);
   SetChecked(S, "DedicatedServer", p.dedicatedServer != 0);
+  // The local/internet pairs of the host page and the browser show the profile's choices.
+  SetChecked(S, "btnLocalc", p.hostingNetwork == 0);
+  SetChecked(S, "btnInternetc", p.hostingNetwork == 1);
+  SetChecked(SLOT_JOIN_LAN, "btnLocal", p.serverListSource == 0);
+  SetChecked(SLOT_JOIN_LAN, "btnInternet", p.serverListSource == 1);
   char text[64];
   std::snprintf(text, sizeof text, "%i/%i", 10 - p.teamBalancing, p.teamBalancing);
   SetCaption(S, "txtTeamBalance", text);

@@ -1,5 +1,6 @@
 // List boxes: adding and refusing rows, column and text bounds, sorting, the linked scroll bar, picking rows with
 // the mouse and double clicks, the server filter with hostile rows, drawing, and "listbox" blocks.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,8 @@
 #include "gui/ImageGrid.h"
 #include "gui/Label.h"
 #include "gui/MenuControll.h"
+#include "kernel/Input.h"
+#include "platform/win/Clock.h"
 #include "tests/gui/ScrollFixture.h"
 
 namespace {
@@ -192,6 +195,69 @@ TEST_F(ListBoxTest, PressesAndDoubleClicks) {
   page.OnDoubleClick();
   EXPECT_EQ(list->GetEvent(), MENU_EVENT_NONE);
   EXPECT_EQ(TakeClicks(), 0);
+}
+
+// The keyboard on a page: the list takes Up and Down while it has the focus, leaves them to the page at its ends,
+// and Return acts as a double click; Tab walks the focus out of it.
+TEST_F(ListBoxTest, KeysMoveTheSelectionAndEnterActsAsADoubleClick) {
+  platform::UseManualClock(1000);
+  cScrollBar* bar = VBar(5, 100, 12, "VS");
+  cListBox* list = List(ListDesc(3, 3, "VS"));
+  sListBoxDesc otherDesc = ListDesc(3, 3);
+  CopyTextField(otherDesc.name, "Other");
+  List(otherDesc);
+  for (int i = 0; i < 5; ++i) list->AddItem(Row({"r" + std::to_string(i)}).c_str(), "", i, i == 1 ? 0 : 1, 1);
+  page.SetFocusByName("List");
+  ASSERT_TRUE(list->HasFocus());
+  TakeClicks();
+  auto key = [&](int k) {
+    std::memset(cInput::PreKeys, 0, sizeof cInput::PreKeys);
+    std::memset(cInput::Keys, 0, sizeof cInput::Keys);
+    cInput::Keys[k] = 0x80;
+    page.OnKeyDown();
+    std::memcpy(cInput::PreKeys, cInput::Keys, sizeof cInput::Keys);
+    std::memset(cInput::Keys, 0, sizeof cInput::Keys);
+    page.OnKeyUp();
+    std::memset(cInput::PreKeys, 0, sizeof cInput::PreKeys);
+    platform::AdvanceManualClock(200);
+  };
+  struct sCase {
+    int key;
+    int selected, top, event, clicks;
+    bool listFocused;
+  } cases[] = {
+      {DIK_DOWN, 0, 0, MENU_EVENT_CHANGED, 0, true},    // nothing selected: the first row
+      {DIK_DOWN, 2, 0, MENU_EVENT_CHANGED, 0, true},    // the unselectable row is passed over
+      {DIK_DOWN, 3, 1, MENU_EVENT_CHANGED, 0, true},    // scrolled into view
+      {DIK_DOWN, 4, 2, MENU_EVENT_CHANGED, 0, true},
+      {DIK_DOWN, 4, 2, MENU_EVENT_NONE, 0, false},      // the last row: the page moves its focus on
+      {DIK_UP, 4, 2, MENU_EVENT_NONE, 0, true},         // and back
+      {DIK_UP, 3, 2, MENU_EVENT_CHANGED, 0, true},
+      {DIK_UP, 2, 2, MENU_EVENT_CHANGED, 0, true},
+      {DIK_UP, 0, 0, MENU_EVENT_CHANGED, 0, true},
+      {DIK_RETURN, 0, 0, MENU_EVENT_DOUBLE_CLICK, 1, true},
+      {DIK_NUMPADENTER, 0, 0, MENU_EVENT_DOUBLE_CLICK, 1, true},
+      {DIK_TAB, 0, 0, MENU_EVENT_NONE, 0, false},
+      {DIK_RETURN, 0, 0, MENU_EVENT_NONE, 0, false},    // without the focus the list ignores keys
+      {DIK_DOWN, 0, 0, MENU_EVENT_NONE, 0, true},       // the page brings the focus back
+  };
+  int step = 0;
+  for (const sCase& c : cases) {
+    list->SetEvent(MENU_EVENT_NONE);
+    key(c.key);
+    EXPECT_EQ(list->GetSelected(), c.selected) << step;
+    EXPECT_EQ(list->GetTopRow(), c.top) << step;
+    EXPECT_EQ(bar->GetValue(), c.top) << step;
+    if (c.event != MENU_EVENT_NONE) EXPECT_EQ(list->GetEvent(), c.event) << step;
+    if (c.event == MENU_EVENT_NONE)  // the focus events of the walk may be there
+      EXPECT_TRUE(list->GetEvent() != MENU_EVENT_CHANGED && list->GetEvent() != MENU_EVENT_DOUBLE_CLICK) << step;
+    EXPECT_EQ(TakeClicks(), c.clicks) << step;
+    EXPECT_EQ(list->HasFocus(), c.listFocused) << step;
+    EXPECT_EQ(list->IsBarShown(), 1) << step;
+    EXPECT_FLOAT_EQ(list->GetBar()->GetPosition().y, -static_cast<float>(c.selected - c.top)) << step;
+    ++step;
+  }
+  EXPECT_STREQ(list->GetLabel(0, 0)->GetCaption(), "r0");
 }
 
 TEST_F(ListBoxTest, SelectionRemovalAndDrawing) {

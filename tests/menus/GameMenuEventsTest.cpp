@@ -519,6 +519,9 @@ TEST_F(cControlEventTest, TheBrowserOpensSortsAndJoins) {
   EXPECT_EQ(CurrentMenuPage, menu->Pages[SLOT_JOIN_LAN]);
   EXPECT_EQ(menu->Role, 1);
   EXPECT_EQ(Caption(SLOT_JOIN_LAN, "txtTitle"), Text("309"));
+  auto checked = [&](int slot, const char* name) { return IsCheckedElement(menu->Find(slot, name)); };
+  EXPECT_TRUE(checked(SLOT_JOIN_LAN, "btnLocal"));
+  EXPECT_FALSE(checked(SLOT_JOIN_LAN, "btnInternet"));
   Click("txtBrowser");
   EXPECT_TRUE(Posted().empty()) << "no second session or search while the browser is shown";
 
@@ -553,6 +556,21 @@ TEST_F(cControlEventTest, TheBrowserOpensSortsAndJoins) {
   Click("txtJoinInternet");
   EXPECT_EQ(Ids(Posted()), (std::vector<u32>{EV_NET_START_SESSION, EV_NET_SEARCH_INTERNET}));
   EXPECT_EQ(Caption(SLOT_JOIN_LAN, "txtTitle"), Text("310"));
+  EXPECT_FALSE(checked(SLOT_JOIN_LAN, "btnLocal"));
+  EXPECT_TRUE(checked(SLOT_JOIN_LAN, "btnInternet"));
+
+  // A profile brings its choices onto both local/internet pairs.
+  for (int choice : {1, 0}) {
+    sProfile p = menu->AppliedProfile;
+    p.hostingNetwork = p.serverListSource = choice;
+    ASSERT_TRUE(SaveProfileFile("profiles\\Guest.pro", p));
+    sProfile loaded;
+    menu->LoadProfile(&loaded, "profiles\\Guest.pro", 1);
+    EXPECT_EQ(checked(SLOT_CREATE_SERVER_S1, "btnLocalc"), choice == 0) << choice;
+    EXPECT_EQ(checked(SLOT_CREATE_SERVER_S1, "btnInternetc"), choice == 1) << choice;
+    EXPECT_EQ(checked(SLOT_JOIN_LAN, "btnLocal"), choice == 0) << choice;
+    EXPECT_EQ(checked(SLOT_JOIN_LAN, "btnInternet"), choice == 1) << choice;
+  }
 }
 
 TEST_F(cControlEventTest, TheAddressJoinListsServersAndJoinsTheChosenOne) {
@@ -700,12 +718,28 @@ TEST_F(cControlEventTest, RenameWritesTheNewFileBeforeDeletingTheOld) {
   Click("InputCancel");
   std::filesystem::remove("profiles/Dora.pro");
 
+  UseNamedProfile("Ann Lee");
+  menu->FillProfileList();
+  EXPECT_EQ(dynamic_cast<cListBox*>(list)->SelectByText("Ann Lee", 0), 1) << "a name with a blank stays whole";
+  std::filesystem::remove("profiles/Ann Lee.pro");
+  menu->FillProfileList();
   rename("Anna", "Edda");
   EXPECT_FALSE(std::filesystem::exists("profiles/Anna.pro"));
   EXPECT_EQ(StoredProfile("profiles/Edda.pro").name, std::string("Edda"));
   EXPECT_STREQ(menu->AppliedProfile.name, "Edda") << "the renamed profile is the one in use";
   EXPECT_EQ(ListGetItemText(list, -1, 0), "Edda");
   EXPECT_EQ(ListGetItemCount(list), 2);
+
+  // The rename edit starts from the shown name; the next edit of the box starts empty again.
+  menu->ShowPage(SLOT_PROFILE_MANAGER);
+  Click("RenameProfile");
+  auto* box = dynamic_cast<cInputBox*>(menu->Find(menu->InputFieldPage, "Input"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_STREQ(box->GetEditText(), "Edda");
+  Click("InputCancel");
+  box->SetEditMode(1, 0);
+  EXPECT_STREQ(box->GetEditText(), "");
+  box->SetEditMode(0, 1);
 }
 
 TEST_F(cControlEventTest, AFailedRenameWriteKeepsTheOldFile) {
