@@ -16,6 +16,7 @@
 #include "world/LightGrid.h"
 #include "world/SoldierAnimController.h"
 #include "world/WeaponAnimController.h"
+#include "world/WorldRequest.h"
 
 class cHumanView;
 class cObject;
@@ -115,18 +116,6 @@ struct sSceneMissionObject {
   sObjectData object;
   cMatrix placement;
   sMissionObjectRecord* record = nullptr;
-};
-
-// A request of the game rules to make or remove a soldier, vehicle or HK machine.
-struct sWorldRequest {
-  int id;
-  char path[256];  // the folder of the object's model and configuration files
-  void* record;
-};
-
-struct sMissionObjectRequest {
-  int id;
-  sMissionObjectRecord* record;
 };
 
 // A cast's template controller (one per precached model of the cast), kept so that Done can free it.

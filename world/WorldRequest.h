@@ -1,5 +1,5 @@
-// The game rules' request to the scene to make or remove a soldier, a vehicle or an HK machine; the delete events
-// carry it to every task that keeps something of the object.
+// The game rules' requests to the scene to make or remove world objects. The game keeps one of each kind and passes
+// it by address as the event's data; the delete events carry it to every task that keeps something of the object.
 #pragma once
 #include "kernel/Types.h"
 
@@ -9,4 +9,11 @@ struct sWorldRequest {
   s32 id;
   char path[WORLD_REQUEST_PATH_SIZE];  // the folder of the object's model and configuration files
   void* record;                        // sSoldierRecord, sVehicleRecord or sHkRecord, by the request's kind
+};
+
+struct sMissionObjectRecord;
+
+struct sMissionObjectRequest {
+  s32 id;  // 0: nothing pending
+  sMissionObjectRecord* record;
 };
