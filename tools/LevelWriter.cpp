@@ -1,5 +1,5 @@
-// ravx_level: writes a level's model ("scene.sca", a model holding the level geometry tree), its occluders
-// ("scene.ocl") and its detail structure ("scene.det") from a small layout description.
+// ravx_level: writes a level's model ("scene.sca", a model holding the level geometry tree and the collision hulls),
+// its occluders ("scene.ocl") and its detail structure ("scene.det") from a small layout description.
 //   ravx_level <layout.txt> <out folder>
 // Layout lines ('#' starts a comment; units are metres, y is up):
 //   texture <folder>                                        the model's texture folder
@@ -11,6 +11,9 @@
 // material, block tops the "BASE" one. The tree splits the pieces at the median of their centres along the longest
 // axis until a leaf holds at most two; each leaf keeps one list per vertex buffer and material. Occluder blocks
 // become closed boxes in "scene.ocl". Numbers are written without exponents, as the text format reads them.
+// Collision: the floors and every block become hull meshes of the model (physics data only, nothing drawn), one
+// instance each at the origin, so that the level asks the physics world for one static object per hull. The hull
+// points are written the way the hull reader takes world coordinates (x and z negated).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -22,6 +25,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "physics/HullBlock.h"
 
 namespace {
 
@@ -162,6 +167,51 @@ std::string EscapedFolder(const sLevel& level) {
   return folder;
 }
 
+// A closed box as a hull, its faces wound so that their normals point outwards.
+sHullMesh BoxHull(const std::array<float, 6>& b) {
+  sHullMesh mesh;
+  for (int i = 0; i < 8; ++i)
+    mesh.points.push_back(cVector(i & 1 ? b[3] : b[0], i & 2 ? b[4] : b[1], i & 4 ? b[5] : b[2]));
+  constexpr u16 QUADS[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  for (const auto& q : QUADS) {
+    mesh.triangles.push_back({{q[0], q[1], q[2]}, HULL_FLAG_ALL});
+    mesh.triangles.push_back({{q[0], q[2], q[3]}, HULL_FLAG_ALL});
+  }
+  return mesh;
+}
+
+// A floor at y 0 as one quad facing up.
+sHullMesh FloorHull(const std::array<float, 4>& f) {
+  sHullMesh mesh;
+  mesh.points = {cVector(f[0], 0, f[1]), cVector(f[0], 0, f[3]), cVector(f[2], 0, f[3]), cVector(f[2], 0, f[1])};
+  mesh.triangles = {{{0, 1, 2}, HULL_FLAG_ALL}, {{0, 2, 3}, HULL_FLAG_ALL}};
+  return mesh;
+}
+
+std::vector<sHullMesh> LevelHulls(const sLevel& level) {
+  std::vector<sHullMesh> hulls;
+  for (const auto& f : level.floors) hulls.push_back(FloorHull(f));
+  for (const auto& b : level.blocks) hulls.push_back(BoxHull(b));
+  for (sHullMesh& hull : hulls)
+    for (cVector& p : hull.points) p = cVector(-p.x, p.y, -p.z);
+  return hulls;
+}
+
+void WriteHulls(const sLevel& level, std::ostream& out) {
+  const std::vector<sHullMesh> hulls = LevelHulls(level);
+  out << "  MeshNumber " << hulls.size() << "\n";
+  for (size_t i = 0; i < hulls.size(); ++i) {
+    const std::vector<u8> block = WriteHullBlock(hulls[i]);
+    out << "  cMesh {\n    Name \"hull" << i << "\"\n    PhysicsSize " << block.size() << "\n    Physics {";
+    for (size_t k = 0; k < block.size(); ++k) out << (k % 40 == 0 ? "\n     " : "") << " " << int(block[k]);
+    out << "\n    }\n  }\n";
+  }
+  out << "  InstanceNumber " << hulls.size() << "\n";
+  for (size_t i = 0; i < hulls.size(); ++i)
+    out << "  cInstance { Name \"hull" << i << "\" Mesh hull" << i
+        << " Matrix { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 } Color { 1 1 1 } }\n";
+}
+
 void WriteModel(const sLevel& level, const std::vector<sNode>& nodes, std::ostream& out) {
   size_t lists = 0;
   for (const sNode& n : nodes)
@@ -203,7 +253,9 @@ void WriteModel(const sLevel& level, const std::vector<sNode>& nodes, std::ostre
     }
     out << "    }\n";
   }
-  out << "  }\n}\n";
+  out << "  }\n";
+  WriteHulls(level, out);
+  out << "}\n";
 }
 
 void WriteOccluders(const sLevel& level, std::ostream& out) {

@@ -57,7 +57,7 @@ constexpr u32 CLEARED_AT_DONE[] = {
     EV_OBJ_DELETE_CAR, EV_OBJ_DELETE_HK, EV_GAME_CREATE_SOLDIER, EV_GAME_DELETE_SOLDIER, EV_GAME_CREATE_HK,
     EV_GAME_DELETE_HK, EV_GAME_CREATE_VEHICLE, EV_GAME_DELETE_VEHICLE, EV_GAME_CREATE_BASE, EV_GAME_DELETE_BASE,
     EV_GAME_RELOAD_WEAPON, EV_GAME_CHANGE_WEAPON, EV_GAME_CREATE_MISSION_OBJECT, EV_GAME_DELETE_MISSION_OBJECT,
-    EV_GAME_PRECACHE_CAST, EV_GAME_PRECACHE_WEAPONS, EV_GAME_BUILD_PHYSICS};
+    EV_GAME_PRECACHE_CAST, EV_GAME_PRECACHE_WEAPONS, EV_GAME_BUILD_PHYSICS, EV_GAME_LOAD_SCENE};
 
 // Budgets and the level-of-detail factor by quality.
 constexpr int OBJECT_SHADOWS[QUALITY_LEVELS] = {4, 3, 2, 1};
@@ -121,10 +121,63 @@ void cSceneTask::HandleEvent(sEvent* event) {
         view->OnKeyDown();
       return;
     case EV_INPUT_KEY_UP:
-      if (SwallowNextKeyUp || MenuActive || !view)
-        menuDriver.HandleEvent(*event);
-      else
-        OnHudKeyUp(int(reinterpret_cast<intptr_t>(event->data)));
+      OnKeyUp(*event);
+      return;
+    case EV_GAME_LEVEL_NAME:
+      OnLevelName(static_cast<const char*>(event->data));
+      return;
+    case EV_GAME_LOAD_SCENE:
+      OnLoadScene();
+      return;
+    case EV_GAME_PRECACHE_WEAPONS:
+      OnPrecacheWeapons();
+      return;
+    case EV_GAME_PRECACHE_CAST:
+      PrecacheCast(static_cast<const char*>(event->data));
+      return;
+    case EV_GAME_BUILD_PHYSICS:
+      NextStaticMesh();
+      return;
+    case EV_OBJ_CREATED:
+      OnStaticObjectCreated(event->data);
+      return;
+    case EV_OBJ_PHYSICS_ENGINE:
+      physics = static_cast<cPhEngine*>(event->data);
+      return;
+    case EV_SESSION_SCENE_LOADED:
+      OnSceneLoaded();
+      return;
+    case EV_SYS_DEACTIVATED:
+    case EV_SYS_ACTIVATED:
+      return;
+    case EV_NET_LOGIN_ACCEPTED:
+    case EV_NET_DEDICATED_ACCEPTED:
+      menuDriver.HandleEvent(*event);
+      cGameEngine::SkipTaskTime();
+      return;
+    case EV_NET_PLAYER_INFO:
+      cGameEngine::SkipTaskTime();
+      return;
+    case EV_NET_SERVER_SILENT:
+      OnServerSilent();
+      return;
+    case EV_NET_RESTART:
+      OnNetRestart(int(reinterpret_cast<intptr_t>(event->data)));
+      return;
+    case EV_NET_SERVER_SHUTDOWN:
+      OnServerShutdown();
+      return;
+    case EV_SESSION_WORLD_READY:
+      OnWorldReady(*event);
+      return;
+    case EV_MENU_START_GAME:
+      OnMenuStartGame();
+      return;
+    case EV_MENU_RETURN:
+      OnMenuReturn();
+      return;
+    case EV_MENU_VIDEO_APPLIED:
+      OnVideoApplied();
       return;
     case EV_MENU_SCENE_STATE:
       if (view) view->ShowTeamSelection();
@@ -176,17 +229,6 @@ void cSceneTask::OnSysDone() {
   cLayerManager::Done();
   cGameEngine::SkipTaskTime();
   cGameEngine::StopTask();
-}
-
-void cSceneTask::OnHudKeyUp(int key) {
-  if (key == DIK_ESCAPE && SessionStarted && HudMode == 0) {
-    // Escape in play opens the equipment screen over the game; the soldier stops where he stands.
-    view->GetHud()->LockCurrentFaction();
-    cBase::StopLocalFiring();
-    view->ShowEquipmentScreen(0);
-  }
-  if (key == DIK_SYSRQ) screenshotRequest = 1;
-  view->OnKeyUp();
 }
 
 void cSceneTask::ReadSettings() {
@@ -335,6 +377,7 @@ void cSceneTask::Done() {
   if (enableRender) *enableRender = 0;
   delete[] language;
   language = nullptr;
+  sceneName[0] = 0;
 }
 
 void cSceneTask::ReleaseSlots() {

@@ -244,7 +244,32 @@ class cSceneTask {
   sCastNode* casts = nullptr;
   u8 sceneLoaded = 0;
 
+  // The loading chain, one step per event.
+  void OnLevelName(const char* name);
+  void OnLoadScene();
+  void OnPrecacheWeapons();
+  // Asks the scene for its next mesh with physics data; none left: the scene is loaded.
+  void NextStaticMesh();
+  void OnStaticObjectCreated(const void* object);
+  void OnSceneLoaded();
+  const char* GetSceneName() const { return sceneName; }
+  // The casts a level load precaches, in order, for a cast set.
+  static int SceneCasts(int castSet, const char* const** names);
+
+  // Routing of network notices, menu events and keys.
+  void OnServerSilent();
+  void OnNetRestart(int reason);
+  void OnServerShutdown();
+  void OnWorldReady(const sEvent& event);
+  void OnMenuStartGame();
+  void OnMenuReturn();
+  void OnVideoApplied();
+  void OnKeyUp(const sEvent& event);
+  // The effect families and the detail objects read their settings again.
+  void RefreshEffectSettings();
+
  private:
+  char sceneName[64] = {};
   char loadingText[256] = {};
   void OnSysInit();
   void OnSysDone();
@@ -253,7 +278,6 @@ class cSceneTask {
   // A session is on and its world is ready: the frame draws the world and the HUD, not the menu alone.
   bool SessionRuns() const;
   void DrawSessionFrame();
-  void OnHudKeyUp(int key);
   void InitEffects();
   void DoneEffects();
   void ReleaseSlots();
