@@ -60,14 +60,17 @@ void Watcher(sEvent* event) {
   seen.push_back({event->id, named ? static_cast<const char*>(event->data) : "", cGameEngine::GetSimulatedTime()});
 }
 
-// The scene task, the physics task and a watcher on the engine, in the assembled run folder with its packs.
+// The scene task, the physics task and a watcher on the engine, with the packs of the assembled run folder.
 class SceneLoadingTest : public RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
     if (!test::PackValue(BUILD, &packValue)) GTEST_SKIP() << "the run folder is not assembled in this build";
-    previous = std::filesystem::current_path().string();
-    std::filesystem::current_path(BUILD + "/run");
+    // The packs and the loose menu and settings files of the run folder, copied into the test's own folder.
+    const std::string run = BUILD + "/run";
+    for (const char* name : {"Game.Cod", "Language.cod"}) std::filesystem::copy_file(run + "/" + name, name);
+    for (const char* folder : {"MenuDatas", "Autoexec"})
+      std::filesystem::copy(run + "/" + folder, folder, std::filesystem::copy_options::recursive);
     ASSERT_TRUE(cFileManager::AddPack("Language.cod", 0));
     ASSERT_TRUE(cFileManager::AddPack("Game.Cod", packValue));
     cVariables::CreateAVar("Graphics.UseVSSkinning", 0);
@@ -103,7 +106,6 @@ class SceneLoadingTest : public RenderTest {
     cVariables::SetPtr("Network.Send", nullptr);
     MenuActive = 0;
     GammaMode = GammaEnabled = 0;
-    if (!previous.empty()) std::filesystem::current_path(previous);
     RenderTest::TearDown();
   }
   static void Advance(int ms) {
@@ -119,8 +121,6 @@ class SceneLoadingTest : public RenderTest {
     for (int i = 0; i < bound && !task->sceneLoaded; ++i) Advance(1);
     return task->sceneLoaded != 0;
   }
-  // The log of the test's own folder (the run folder has the game's).
-  std::string LogText() const { return test::ReadFile(previous + "/debug.log"); }
   std::vector<u32> Ids() const {
     std::vector<u32> ids;
     for (const sSeen& s : seen) ids.push_back(s.id);
@@ -128,7 +128,6 @@ class SceneLoadingTest : public RenderTest {
   }
 
   u32 packValue = 0;
-  std::string previous;
   cNetworkSend send{false, false, nullptr};
   cSceneTask* task = nullptr;
   int physicsBox = -1, sceneBox = -1;
@@ -182,9 +181,9 @@ TEST_F(SceneLoadingTest, DemoLevelLoadsThroughTheChainToItsStaticObjects) {
   EXPECT_EQ(GammaMode, GAMMA_MODE_NORMAL);
   EXPECT_EQ(GammaEnabled, 0);
   EXPECT_STREQ(task->GetSceneName(), "Demo");
-  EXPECT_NE(LogText().find("---\tScene-tree uploading..."), std::string::npos);
-  EXPECT_NE(LogText().find("---\tScene-tree done."), std::string::npos);
-  EXPECT_EQ(LogText().find("SCENE NOT FOUND"), std::string::npos);
+  EXPECT_NE(Log().find("---\tScene-tree uploading..."), std::string::npos);
+  EXPECT_NE(Log().find("---\tScene-tree done."), std::string::npos);
+  EXPECT_EQ(Log().find("SCENE NOT FOUND"), std::string::npos);
 }
 
 // The other cast set precaches its four casts and the single-player one.
@@ -221,7 +220,7 @@ TEST_F(SceneLoadingTest, JoinedClientLeavesOnALevelItCannotPlay) {
     EXPECT_EQ(task->sceneLoaded, 0) << name;
     EXPECT_EQ(task->scene, nullptr) << name;
   }
-  EXPECT_NE(LogText().find("*** SCENE NOT FOUND: Missing"), std::string::npos);
+  EXPECT_NE(Log().find("*** SCENE NOT FOUND: Missing"), std::string::npos);
 }
 
 using SceneLoadingDeathTest = SceneLoadingTest;
@@ -247,7 +246,7 @@ TEST_F(SceneLoadingTest, RestartDuringTheChainDropsItsSteps) {
   Advance(300);
   EXPECT_EQ(task->sceneLoaded, 0);
   EXPECT_EQ(task->scene, nullptr);
-  EXPECT_EQ(LogText().find("SCENE NOT FOUND"), std::string::npos);
+  EXPECT_EQ(Log().find("SCENE NOT FOUND"), std::string::npos);
 }
 
 // Keys: a swallowed release is dropped once; Escape in the in-game menu returns to the game; on the HUD Escape in a
