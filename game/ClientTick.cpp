@@ -40,7 +40,7 @@ void EndLocalScope(const sSoldierRecord* s) {
   (ReloadViewActive ? SavedZoomMode : ZoomMode) = 0;
   HudVisionFlag = 0;
   if (s->team == TEAM_RED || s->castClass == BRANNOC_CLASS) return;
-  if (GammaMode != GAMMA_MODE_NORMAL) SetGammaMode(GAMMA_MODE_NORMAL);
+  SetGammaMode(GAMMA_MODE_NORMAL);
   ViewZoom = TargetZoom = 1.0f;
 }
 

@@ -15,9 +15,11 @@
 namespace {
 constexpr int ACTION_RELOAD = 0;
 constexpr int ACTION_CHANGE_WEAPON = 1;
-// A flood of relayed actions must not flood the log as well: the first drop and every 100th are written.
+// A flood of relayed actions must not flood the log as well: the first drop of each kind and every 100th after it
+// are written.
 constexpr int DROP_LOG_EVERY = 100;
 int DroppedActions = 0;
+int RefusedEntries = 0;
 
 void HudKillLine(const char* format, const char* team, const char* victim, const char* text, const char* killer) {
   char line[512];
@@ -43,14 +45,14 @@ void KillLine(const sSoldierRecord* s, const sPlayerSlot& victim, int killer, bo
   HudKillLine(WITHOUT_KILLER, team, victim.name, cBase::LanguageText(killer == -1 ? "u111b" : "u110"), "");
 }
 
-bool DropLogged() { return DroppedActions++ % DROP_LOG_EVERY == 0; }
+bool DropLogged(int& count) { return count++ % DROP_LOG_EVERY == 0; }
 
 bool AppendAction(sSoldierRecord* s, int kind, int value) {
   sSoldierAction** tail = &s->actions;
   int count = 0;
   for (; *tail; tail = &(*tail)->next) ++count;
   if (count >= MAX_SOLDIER_ACTIONS) {
-    if (DropLogged())
+    if (DropLogged(DroppedActions))
       logWrite("***\tSoldier %d: action queue full (%d), action %d dropped.", s->id, MAX_SOLDIER_ACTIONS, kind);
     return false;
   }
@@ -154,7 +156,7 @@ void cBase::QueueWeaponSelect(sSoldierRecord* s, int entry) {
   ReportPendingRule("QueueWeaponSelect", entry);
   if (!s) return;
   if (entry < 0 || entry >= WEAPON_PAIRS) {
-    if (DropLogged()) logWrite("***\tSoldier %d: weapon entry %d refused.", s->id, entry);
+    if (DropLogged(RefusedEntries)) logWrite("***\tSoldier %d: weapon entry %d refused.", s->id, entry);
     return;
   }
   if (AppendAction(s, ACTION_CHANGE_WEAPON, entry)) RunSoldierActions(s);
