@@ -48,11 +48,15 @@ constexpr sIconName IconNameParts[] = {{"apc", 12},     {"car", 13},           {
                                        {"truck", 6},    {"gunbase", 1}};
 constexpr int OTHER_VEHICLE_ICON = 14;
 
-void SetPath(sWorldRequest& request, const char* first, const char* second) {
-  std::snprintf(request.path, sizeof(request.path), "%s%s", first ? first : "", second ? second : "");
+// Fills the request of one kind, counts the record as no longer waiting and sends the request on its way.
+void SendRequest(sWorldRequest& request, u32 event, int id, void* record, const char* folder, const char* name,
+                 int& waiting) {
+  request.id = id;
+  std::snprintf(request.path, sizeof(request.path), "%s%s", folder ? folder : "", name ? name : "");
+  request.record = record;
+  --waiting;
+  cGameEngine::AddEvent(event, &request);
 }
-
-void Post(u32 id, void* request) { cGameEngine::AddEvent(id, request); }
 
 template <typename T>
 T* FirstWaiting(T* head) {
@@ -73,11 +77,7 @@ sVehicleRecord* FirstWaitingVehicle() {
 }
 
 void RequestSoldierRemoval(sSoldierRecord* s) {
-  cBase::SoldierRequest.id = s->id;
-  cBase::SoldierRequest.path[0] = 0;
-  cBase::SoldierRequest.record = s;
-  --cBase::SoldiersToRemove;
-  Post(EV_GAME_DELETE_SOLDIER, &cBase::SoldierRequest);
+  SendRequest(cBase::SoldierRequest, EV_GAME_DELETE_SOLDIER, s->id, s, nullptr, nullptr, cBase::SoldiersToRemove);
 }
 
 // Everything waiting has been built for the first time: the session goes on, and the network learns that this
@@ -174,30 +174,17 @@ void cBase::ClearRequests() {
 }
 
 void cBase::RequestSoldier(sSoldierRecord* s) {
-  if (!s) return;
-  SoldierRequest.id = s->id;
-  SetPath(SoldierRequest, s->cast ? s->cast->tpsFolder : nullptr, nullptr);
-  SoldierRequest.record = s;
-  --SoldiersWaiting;
-  Post(EV_GAME_CREATE_SOLDIER, &SoldierRequest);
+  if (s)
+    SendRequest(SoldierRequest, EV_GAME_CREATE_SOLDIER, s->id, s, s->cast ? s->cast->tpsFolder : nullptr, nullptr,
+                SoldiersWaiting);
 }
 
 void cBase::RequestVehicle(sVehicleRecord* v) {
-  if (!v) return;
-  VehicleRequest.id = v->id;
-  SetPath(VehicleRequest, "Vehicles\\", v->name);
-  VehicleRequest.record = v;
-  --VehiclesWaiting;
-  Post(EV_GAME_CREATE_VEHICLE, &VehicleRequest);
+  if (v) SendRequest(VehicleRequest, EV_GAME_CREATE_VEHICLE, v->id, v, "Vehicles\\", v->name, VehiclesWaiting);
 }
 
 void cBase::RequestHk(sHkRecord* h) {
-  if (!h) return;
-  HkRequest.id = h->id;
-  SetPath(HkRequest, "Vehicles\\HK", nullptr);
-  HkRequest.record = h;
-  --HksWaiting;
-  Post(EV_GAME_CREATE_HK, &HkRequest);
+  if (h) SendRequest(HkRequest, EV_GAME_CREATE_HK, h->id, h, "Vehicles\\HK", nullptr, HksWaiting);
 }
 
 void cBase::RequestMissionObject(sMissionObjectRecord* m) {
@@ -205,7 +192,7 @@ void cBase::RequestMissionObject(sMissionObjectRecord* m) {
   MissionObjectRequest.id = m->id;
   MissionObjectRequest.record = m;
   --MissionObjectsWaiting;
-  Post(EV_GAME_CREATE_MISSION_OBJECT, &MissionObjectRequest);
+  cGameEngine::AddEvent(EV_GAME_CREATE_MISSION_OBJECT, &MissionObjectRequest);
 }
 
 void cBase::ProcessCreationQueue() {

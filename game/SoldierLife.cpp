@@ -10,6 +10,7 @@
 #include "game/Server.h"
 #include "kernel/Log.h"
 #include "physics/HumanControl.h"
+#include "physics/ObjectControl.h"
 #include "world/Gamma.h"
 
 namespace {
@@ -67,9 +68,12 @@ void ReleaseSoldierRecord(sSoldierRecord* s) {
   s->state = RECORD_RELEASED;
   s->id = 0;
   cBase::ClearWeaponSlots(s);
-  // The record is taken again by a later soldier: nothing it owned may stay with it.
+  // The record is taken again by a later soldier: nothing it owned may stay with it, and a control still bound to
+  // it must not write into the next soldier's record when it goes.
   FreeList(s->actions);
   DropMinimap(s->minimap);
+  if (s->control) s->control->DetachPointer(reinterpret_cast<void**>(&s->control));
+  s->control = nullptr;
   s->next = cBase::FreeSoldiers;
   cBase::FreeSoldiers = s;
 }

@@ -185,6 +185,19 @@ TEST_F(SoldierLife, KillSoldierOfTheLocalPlayerASeatedOneAndOnesStillWaiting) {
   EXPECT_EQ(cBase::SoldiersWaiting, 1);
   EXPECT_EQ(cBase::KillSoldier(12, 0, false), -1);
   cBase::SoldierRequest.id = 0;
+
+  // The removal reply frees the record; a control still bound to it is let go, so that the control going later
+  // leaves the record's next soldier alone.
+  ASSERT_EQ(local->state, RECORD_TO_REMOVE);
+  ASSERT_NE(local->control, nullptr);
+  RecivePlayerDeletingInfo(10);
+  EXPECT_EQ(cBase::FreeSoldiers, local);
+  EXPECT_EQ(local->control, nullptr);
+  cObjectControl next;
+  local->control = &next;
+  Clear();
+  EXPECT_EQ(local->control, &next);
+  local->control = nullptr;
 }
 
 TEST_F(SoldierLife, ActionsRunOneAtATime) {
