@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/BaseWalk.h"
 #include "game/GameGlobals.h"
 #include "game/OwnedText.h"
 #include "kernel/AiPlugin.h"
@@ -45,9 +46,6 @@ float MoveForwardInput = 0;
 float MoveSideInput = 0;
 
 namespace {
-// The order in which soldiers are looked for and built.
-constexpr int TeamWalk[TEAM_COUNT] = {TEAM_SPECTATOR, TEAM_RED, TEAM_GREEN};
-
 struct sTeamText {
   const char* colour;
   const char* name;      // the spectators' own name
@@ -65,25 +63,12 @@ constexpr sTeamText TeamTexts[TEAM_COUNT] = {
      "SPECTRATOR", nullptr},
 };
 
-void DropMinimap(sMinimapObject*& object) {
-  if (object && cBase::Hud) cBase::Hud->RemoveMinimapObject(object);
-  object = nullptr;
-}
-
 void FreeVehicles(sVehicleRecord*& head) {
   while (sVehicleRecord* v = head) {
     head = v->next;
     FreeOwnedText(v->name);
     DropMinimap(v->minimap);
     delete v;
-  }
-}
-
-template <typename T>
-void FreeList(T*& head) {
-  while (T* r = head) {
-    head = r->next;
-    delete r;
   }
 }
 
@@ -95,35 +80,6 @@ void ResetMissionTitles() {
     t.minimap = nullptr;
   }
   cBase::MissionTitleCount = 0;
-}
-
-// Vehicles, respawn points: the lists of the current mode.
-template <typename F>
-void ForEachModeBase(F visit) {
-  if (cBase::CurrentGameMode == GAME_MODE_TDM) {
-    visit(cBase::TdmBase.vehicles, cBase::TdmRespawnPoints);
-    return;
-  }
-  if (cBase::CurrentGameMode < 0 || cBase::CurrentGameMode > GAME_MODE_SINGLEPLAYER) return;
-  for (sBaseRecord* b = cBase::Bases; b; b = b->next) visit(b->vehicles, b->respawnPoints);
-}
-
-template <typename Match>
-sVehicleRecord* FindModeVehicle(Match match) {
-  sVehicleRecord* found = nullptr;
-  ForEachModeBase([&](sVehicleRecord* vehicles, sRespawnPoint*) {
-    for (sVehicleRecord* v = vehicles; v && !found; v = v->next)
-      if (match(v)) found = v;
-  });
-  return found;
-}
-
-template <typename Match>
-sSoldierRecord* FindSoldier(Match match) {
-  for (const int team : TeamWalk)
-    for (sSoldierRecord* s = cBase::Teams[team].soldiers; s; s = s->next)
-      if (match(s)) return s;
-  return nullptr;
 }
 
 template <typename T, typename Match>
@@ -170,6 +126,7 @@ void cBase::ResetRecords() {
   Weapons = nullptr;
   WeaponIndex = 0;
   SoldiersWaiting = SoldiersToRemove = VehiclesWaiting = HksWaiting = MissionObjectsWaiting = 0;
+  ClearRequests();
   ResetMissionTitles();
   for (sPickupMarker& m : PickupMarkers) {
     m = sPickupMarker{};
@@ -227,6 +184,7 @@ void cBase::ReleaseRecords() {
     delete w;
   }
   SoldiersWaiting = SoldiersToRemove = VehiclesWaiting = HksWaiting = MissionObjectsWaiting = 0;
+  ClearRequests();
   ResetMissionTitles();
   while (sMissionObjectRecord* m = MissionObjects) {
     MissionObjects = m->next;

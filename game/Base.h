@@ -7,6 +7,8 @@
 #include "game/GameRecords.h"
 
 struct sLoginInfo;
+struct sWorldRequest;
+struct sMissionObjectRequest;
 constexpr int LOGIN_MAP_NAME_SIZE = 250;  // the login info's map name field
 struct sLanguageRecord;
 class cNameList;
@@ -46,6 +48,11 @@ class cBase {
   static int VehiclesWaiting;
   static int HksWaiting;
   static int MissionObjectsWaiting;
+  // The one pending request of each kind to the scene task (id 0: none), passed by address as the event's data.
+  static sWorldRequest SoldierRequest;
+  static sWorldRequest VehicleRequest;
+  static sWorldRequest HkRequest;
+  static sMissionObjectRequest MissionObjectRequest;
   static int WeaponIndex;  // registration index of the next weapon
   static int CurrentGameMode;
   static int SceneCastSet;  // the current scene's cast set, set by the front end when a session starts
@@ -150,12 +157,20 @@ class cBase {
   static void FreeLoginCopies();
   static sLoginInfo* NewestLoginCopy();
   static const char* LanguageText(const char* key);
-  // A soldier comes into the game, leaves it.
+  // A soldier comes into the game, leaves it. The killer code is 0 for none, a player id + 1, or -1/-2 for deaths
+  // without a player; KillSoldier answers -1 for no such soldier (or one already being removed), else 0.
   static void Respawn(sPlayerSlot* slot, sBaseRecord* base, int castId, int team, const sWeaponIdPair* weapons);
-  static void KillSoldier(sSoldierRecord* soldier, int killer, bool quiet);
+  static int KillSoldier(int soldierId, int killer, bool quiet);
+  static void ClearWeaponSlots(sSoldierRecord* soldier);
 
   // World-object requests and the scene task's replies.
   static void ProcessCreationQueue();
+  static void RequestSoldier(sSoldierRecord* soldier);
+  static void RequestVehicle(sVehicleRecord* vehicle);
+  static void RequestHk(sHkRecord* hk);
+  static void RequestMissionObject(sMissionObjectRecord* object);
+  // Clears the four requests (a game starts or ends).
+  static void ClearRequests();
   static void OnSoldierCreated();
   static void OnVehicleCreated();
   static void OnVehicleDeleted(int id);
@@ -192,9 +207,19 @@ int AddSoldier(int id, const char* name, int team, int castId, sSoldierRecord** 
                int objectNumber, const sWeaponIdPair* weapons);
 // Reply to a soldier's removal from the world.
 void RecivePlayerDeletingInfo(int id);
-// Seat orders, applied on the machine at once: seats a soldier, takes it out of its vehicle.
+// Seat orders, applied on the machine at once: seats a soldier, takes it out of its vehicle. An order for a soldier
+// or a vehicle still being built waits on the soldier and is applied by the first client tick after both exist.
 void ApplyVehicleEnter(int soldierId, int vehicleId, int seat);
 void ApplyVehicleExit(int soldierId, int vehicleId);
+// The client part of the network game tick: queued soldier actions, seats and occupants, the client's run.
+void ClientTick();
+// Starts the soldier's next queued action when none runs and the soldier is not busy.
+void RunSoldierActions(sSoldierRecord* soldier);
+void UpdateSoldierVehicleStates();
+void UpdateTdmSoldierVehicleStates();
+void UpdateVehicleOccupants(sVehicleRecord* vehicle);
+// A soldier's action queue holds at most this many entries; more are dropped.
+constexpr int MAX_SOLDIER_ACTIONS = 8;
 // The movement input the local controls gather until their next key step hands it on.
 extern float MoveForwardInput;
 extern float MoveSideInput;

@@ -101,8 +101,6 @@ int CastClassOf(const char* name) {
     if (platform::EqualNoCase(c.name, name ? name : "")) return c.castClass;
   return 0;
 }
-
-unsigned Low32(const void* address) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(address)); }
 }  // namespace
 
 int cBase::AddBase(int id, const char* name, int capturable, int team, float x, float y, float z, float size) {

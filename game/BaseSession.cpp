@@ -136,7 +136,7 @@ void LeaveSlot(int slot) {
     AiPlugin->OnPlayerRemoved(&s);
   }
   if (s.bot && cBase::BotCount > 0) --cBase::BotCount;
-  if (s.soldier) cBase::KillSoldier(s.soldier, s.soldier->id, true);
+  if (s.soldier) cBase::KillSoldier(s.soldier->id, 0, true);
   if (IsServer && ServerHub) ServerHub->RemoveClient(slot);
 }
 
@@ -399,15 +399,3 @@ void cBase::AttachHud(cGameHud* hud) {
     if (!m.minimap) m.minimap = hud->AddMinimapObject(16, false, TEAM_SPECTATOR, false, cVector(0, 0, 0));
 }
 
-void cBase::Respawn(sPlayerSlot* slot, sBaseRecord* base, int castId, int team, const sWeaponIdPair* weapons) {
-  if (!slot) {
-    logWrite("***\tcBase::Respawn: no player slot.");
-    return;
-  }
-  ReportPendingRule("Respawn", slot->id);
-}
-void cBase::KillSoldier(sSoldierRecord* soldier, int killer, bool quiet) {
-  ReportPendingRule("KillSoldier", soldier ? soldier->id : -1);
-}
-void cBase::QueueReload(sSoldierRecord* soldier) { ReportPendingRule("QueueReload", intptr_t(soldier)); }
-void cBase::QueueWeaponSelect(sSoldierRecord* soldier, int entry) { ReportPendingRule("QueueWeaponSelect", entry); }

@@ -25,4 +25,10 @@ extern u8 LocalPlayerDeployed;  // the local player has been spawned
 extern u8 VisionModeOn;         // the view's special vision is on
 extern u8 HudVisionFlag;        // the vision flag the HUD shows; written by the view each frame and by the toggles
 extern int ZoomMode;            // scope overlay: 0 none, 1 M82, 2 G3, 3 SMAW
+extern int SavedZoomMode;       // the overlay to restore after a reload; overlay changes land here while it runs
+extern int ReloadViewActive;    // the local soldier's reload runs
+extern int VisionRestorePending;  // a scope switched the vision off; it comes back when the scope is left
+extern float ViewZoom;          // zoom factor of the view: 1.0 none, smaller is narrower
+extern float TargetZoom;        // the narrowest factor the zoom may reach
+extern u8 ShowOwnHealth;        // the HUD shows the local soldier's health; 0 in a protected seat
 extern int LeaderPlayerId;      // the player slot of the team leader, -1 none

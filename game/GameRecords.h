@@ -135,6 +135,9 @@ struct sSoldierRecord {
   sSoldierRecord* next;
   float pendingWeaponTime;  // simulated ms of the pending weapon choice
   u8 weaponBusy;            // the weapon model is busy (written by the scene task each frame)
+  // A seat order that came before the soldier or the vehicle was built: the vehicle id (0 none) and the seat.
+  int pendingVehicleId;
+  int pendingSeat;
 };
 
 struct sTeamRecord {
@@ -182,6 +185,7 @@ struct sVehicleRecord {
   float cameraUp;
   int wheelCount;
   sVehicleRecord* next;
+  int occupiedSeats;  // rebuilt from the physics seats every client tick
 };
 
 struct sBaseRecord {

@@ -14,6 +14,7 @@
 #include "kernel/Variables.h"
 #include "physics/Collision.h"
 #include "physics/PhBase.h"
+#include "world/Gamma.h"
 
 cGameTask* GameTask = nullptr;
 
@@ -164,6 +165,7 @@ void cGameTask::PlayerInfoEvent(const sPlayerInfo* info) {
 
 void cGameTask::Restart(int reason) {
   cBase::Done();
+  SetGammaMode(GAMMA_MODE_NORMAL);
   StopTick();
   FreePlayerInfos();
   // A map change (-1) keeps the server running.

@@ -12,6 +12,8 @@ void cBase::NetTick() {
     PostLevelName();
     GameplayLoaded = 0;
   }
+  ProcessCreationQueue();
+  ClientTick();
   // The tick ends by sending what this machine's client and, on the server, its broadcast collected.
   cNetworkSend* send = cGameEngine::NetworkRecord();
   FlushClientMessages(send, &ClientMessageBuffer);
@@ -19,11 +21,3 @@ void cBase::NetTick() {
 }
 
 void cBase::Update() { ReportPendingRule("Update"); }
-
-// The ids go to the probe as one value: soldier, vehicle and seat in decimal places.
-void ApplyVehicleEnter(int soldierId, int vehicleId, int seat) {
-  ReportPendingRule("ApplyVehicleEnter", intptr_t(soldierId) * 1000000 + intptr_t(vehicleId) * 10 + seat);
-}
-void ApplyVehicleExit(int soldierId, int vehicleId) {
-  ReportPendingRule("ApplyVehicleExit", intptr_t(soldierId) * 1000000 + intptr_t(vehicleId) * 10);
-}

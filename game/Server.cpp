@@ -31,6 +31,11 @@ void cServer::Done() { ReportPendingRule("cServer::Done"); }
 void cServer::AddClient(int slot) { ReportPendingRule("AddClient", slot); }
 void cServer::RemoveClient(int slot) { ReportPendingRule("RemoveClient", slot); }
 void cServer::EnableClient(int slot) { ReportPendingRule("EnableClient", slot); }
+void cServer::AddSoldierToManagers(int objectNumber) { ReportPendingRule("AddSoldierToManagers", objectNumber); }
+void cServer::RemoveSoldierFromManagers(int objectNumber) {
+  ReportPendingRule("RemoveSoldierFromManagers", objectNumber);
+}
+void cServer::SetPlayerDeaths(int slot) { ReportPendingRule("SetPlayerDeaths", slot); }
 
 void NetServerChangeMap(const char* name) { ReportPendingRule("NetServerChangeMap", intptr_t(name)); }
 void LoadSceneState(const char* scene) { ReportPendingRule("LoadSceneState", intptr_t(scene)); }

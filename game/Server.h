@@ -11,6 +11,11 @@ class cServer {
   void RemoveClient(int slot);
   void DispatchPackets(sNetDatas* datas);
   void EnableClient(int slot);
+  // Every client's soldier replication manager takes or drops the soldier of this object number.
+  void AddSoldierToManagers(int objectNumber);
+  void RemoveSoldierFromManagers(int objectNumber);
+  // Every client's deaths scoreboard takes the slot's deaths.
+  void SetPlayerDeaths(int slot);
 };
 
 extern cServer* ServerHub;

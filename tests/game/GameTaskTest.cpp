@@ -367,25 +367,15 @@ TEST_F(GameTaskTest, EventCases) {
        {},
        {},
        nullptr},
-      {"scene loaded, client ready and the world replies",
+      {"scene loaded and client ready",
        [&] {
          AiPlugin = &plugin;
          Post(EV_SESSION_SCENE_LOADED);
          Post(EV_SESSION_CLIENT_READY, intptr_t(4));
-         Post(EV_GAME_SOLDIER_CREATED);
-         Post(EV_GAME_SOLDIER_DELETED, intptr_t(11));
-         Post(EV_GAME_HK_CREATED);
-         Post(EV_GAME_HK_DELETED, intptr_t(12));
-         Post(EV_GAME_VEHICLE_CREATED);
-         Post(EV_GAME_VEHICLE_DELETED, intptr_t(13));
-         Post(EV_GAME_MISSION_OBJECT_CREATED);
-         Post(EV_GAME_MISSION_OBJECT_DELETED, intptr_t(14));
          Post(EV_OBJ_PROJECTILE_LAUNCHED, &hitCar);
          EXPECT_TRUE(test::Logged("---\tScene loaded.\n---\tgetstate\n"));
        },
-       {"EnableClient 4", "OnSoldierCreated", "RecivePlayerDeletingInfo 11", "OnHkCreated",
-        "OnHkDeleted 12", "OnVehicleCreated", "OnVehicleDeleted 13", "OnMissionObjectCreated",
-        "OnMissionObjectDeleted 14"},
+       {"EnableClient 4"},
        {"SetDebugLines", "OnProjectileLaunched"},
        nullptr},
   };

@@ -37,12 +37,20 @@ class ServerMessages : public test::cPackerTest {
     for (int i = 0; i < m.textCount; ++i) s += " '" + std::string(m.GetText(i)) + "'";
     return s;
   }
-  std::vector<std::string> Pending() {
-    std::vector<std::string> out;
-    for (const std::string& c : test::PendingCalls())
-      if (c.rfind("Apply", 0) == 0) out.push_back(c);
-    test::PendingCalls().clear();
+  // Who sits where, by soldier id ("-" a free seat), as the seat orders applied on this machine left the car.
+  std::string Seats(const sVehicleRecord* v) {
+    std::string out;
+    for (int seat = 0; seat < CAR_SEATS; ++seat) {
+      const cObjectControl* c = Car(v)->GetPassanger(car_passanger(seat));
+      const sSoldierRecord* s = c ? cBase::FindSoldierByControl(c) : nullptr;
+      out += (seat ? " " : "") + (s ? std::to_string(s->id) : std::string("-"));
+    }
     return out;
+  }
+  void Seat(sSoldierRecord* s, sVehicleRecord* v, int seat) {
+    ASSERT_TRUE(Armed(s)->EnterVehicle(Car(v), seat));
+    s->vehicle = v;
+    s->inVehicle = 1;
   }
 };
 
@@ -117,28 +125,36 @@ TEST_F(ServerMessages, EnterVehicleSeatsOrEvictsTheLastBot) {
   sVehicleRecord* v = Vehicle(5, "Car", cVector(2, 0, 0), TEAM_RED, 0b11);
   // A free seat: the first one of the mask.
   ServerEnterVehicle(&network, &ServerBroadcastMessage, 10, 5);
-  EXPECT_EQ(Pending(), std::vector<std::string>{"ApplyVehicleEnter 10000050"});
+  EXPECT_EQ(Seats(v), "10 - - - - - - -");
+  EXPECT_EQ(human->vehicle, v);
   std::vector<sGameMessage> got = Broadcast();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(Describe(got[0]), "14: 10 5 0");
+  ApplyVehicleExit(10, 5);
+  ASSERT_EQ(Seats(v), "- - - - - - - -");
+  human->vehicle = nullptr;
+  human->inVehicle = 0;
   // Both seats taken by bots: the human's request takes out the last bot found and does not seat the human.
-  ASSERT_TRUE(Car(v)->SetPassanger(botA->control, CAR_DRIVER));
-  ASSERT_TRUE(Car(v)->SetPassanger(botB->control, CAR_GUNNER));
-  botA->inVehicle = botB->inVehicle = 1;
+  Seat(botA, v, CAR_DRIVER);
+  Seat(botB, v, CAR_GUNNER);
   ServerEnterVehicle(&network, &ServerBroadcastMessage, 10, 5);
-  EXPECT_EQ(Pending(), std::vector<std::string>{"ApplyVehicleExit 12000050"});
+  EXPECT_EQ(Seats(v), "11 - - - - - - -");
   got = Broadcast();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(Describe(got[0]), "15: 12 5");
   // A bot's request for a vehicle full of bots, and anyone's for a vehicle full of humans, write nothing.
+  botB->vehicle = nullptr;
+  Seat(botB, v, CAR_GUNNER);
   sSoldierRecord* botC = Soldier(3, 13, TEAM_RED, cVector(0, 0, 1), true);
   ServerEnterVehicle(&network, &ServerBroadcastMessage, 13, 5);
   cBase::PlayerSlots[1].bot = cBase::PlayerSlots[2].bot = 0;
   ServerEnterVehicle(&network, &ServerBroadcastMessage, 10, 5);
   EXPECT_TRUE(Broadcast().empty());
-  EXPECT_TRUE(Pending().empty());
+  EXPECT_EQ(Seats(v), "11 12 - - - - - -");
   // The rules: reach, class, a seated soldier, a dead vehicle.
-  Car(v)->RemovePassanger(botA->control, false);
+  ApplyVehicleExit(11, 5);
+  botA->vehicle = nullptr;
+  botA->inVehicle = 0;
   const struct {
     const char* what;
     std::function<void()> set, reset;
@@ -166,20 +182,18 @@ TEST_F(ServerMessages, ChangeSeatAndExit) {
   sVehicleRecord* v = Vehicle(5, "Car", cVector(2, 0, 0), TEAM_RED, 0b0111);
   ServerChangeSeat(&network, &ServerBroadcastMessage, 10, 1);
   EXPECT_TRUE(Broadcast().empty()) << "not in a vehicle";
-  ASSERT_TRUE(Armed(human)->EnterVehicle(Car(v), CAR_DRIVER));
-  human->inVehicle = 1;
-  ASSERT_TRUE(Car(v)->SetPassanger(bot->control, car_passanger(2)));
-  bot->inVehicle = 1;
+  Seat(human, v, CAR_DRIVER);
+  Seat(bot, v, 2);
   ServerChangeSeat(&network, &ServerBroadcastMessage, 10, 1);
   EXPECT_EQ(Describe(Broadcast().at(0)), "16: 10 5 1");
   ServerChangeSeat(&network, &ServerBroadcastMessage, 10, 3);
   EXPECT_TRUE(Broadcast().empty()) << "no such seat";
   ServerChangeSeat(&network, &ServerBroadcastMessage, 10, 2);
   EXPECT_EQ(Describe(Broadcast().at(0)), "15: 11 5") << "the bot makes room; the human stays";
-  EXPECT_EQ(Pending(), std::vector<std::string>{"ApplyVehicleExit 11000050"});
+  EXPECT_EQ(Seats(v), "10 - - - - - - -");
   ServerExitVehicle(&network, &ServerBroadcastMessage, 10, 5);
   EXPECT_EQ(Describe(Broadcast().at(0)), "15: 10 5");
-  EXPECT_EQ(Pending(), std::vector<std::string>{"ApplyVehicleExit 10000050"});
+  EXPECT_EQ(Seats(v), "- - - - - - - -");
   v->alive = 0;
   ServerChangeSeat(&network, &ServerBroadcastMessage, 10, 1);
   EXPECT_TRUE(Broadcast().empty()) << "a destroyed vehicle";

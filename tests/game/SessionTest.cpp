@@ -203,11 +203,14 @@ TEST_F(SessionTest, CallbacksActOnlyForBots) {
     plugin.teamCommand(c.slot, 1, 2);
     EXPECT_EQ(ClientMessageBuffer.buffer.GetSizeBits() > 0, c.reaches);
     const int weapons[18] = {};
+    ClientMessageBuffer.buffer.Clean();
     plugin.respawn(c.slot, nullptr, 1);
     plugin.respawnWithWeapons(c.slot, nullptr, 1, weapons);
-    EXPECT_EQ(test::PendingCalls(), (c.reaches ? Calls{"Respawn 3", "Respawn 3"} : Calls{}));
+    // Cast 1 is not registered: a slot that reaches the respawn logs the missing cast and sends nothing.
+    EXPECT_EQ(ClientMessageBuffer.buffer.GetSizeBits(), 0);
+    EXPECT_EQ(test::Logged("***\tcBase::Respawn: cast not found: 1"), c.reaches);
   }
-  EXPECT_TRUE(test::Logged("***\tcBase::Respawn: no player slot."));
+  EXPECT_TRUE(test::Logged("***\tcBase::Respawn: player: 0x0 or base: 0x0 not found."));
   EXPECT_EQ(plugin.occlusion(0, 0, 0, 1, 1, 1), 0.0f);
   test::WriteFile(dir.File("bot.txt"), "x");
   cFile* f = plugin.openFile("bot.txt", FILE_MODE_READ);
@@ -219,7 +222,8 @@ TEST_F(SessionTest, CallbacksActOnlyForBots) {
 }
 
 TEST_F(SessionTest, SetPlayerInfo) {
-  test::WriteFile(dir.File("MenuDatas/English.lng"), "u100 \"left\"\nu101 \"joined\"\n");
+  test::WriteFile(dir.File("MenuDatas/English.lng"),
+                  "u100 \"left\"\nu101 \"joined\"\nu108 \"is out\"\na08a \"Red\"\n");
   const std::string longName(499, 'L');
   const struct {
     const char* what;
@@ -231,9 +235,12 @@ TEST_F(SessionTest, SetPlayerInfo) {
       {"the same name", [] { cBase::SetPlayerInfo(4, "Human4", false, TEAM_GREEN); }, {}, {}, {}},
       {"a rename",
        [] { cBase::SetPlayerInfo(3, "Bot3b", true, TEAM_RED); },
-       {"Bot3 left", "Bot3b joined"},
+       {"Bot3 left",
+        "Red:\xA7"
+        "0xFFFF7F7F\xA7 Bot3 is out",
+        "Bot3b joined"},
        {"OnBotRemoved 3", "OnPlayerRemoved 3", "OnPlayerAdded 3", "OnBotAdded 3"},
-       {"KillSoldier 77", "RemoveClient 3"}},
+       {"SetPlayerDeaths 3", "RemoveSoldierFromManagers 9", "RemoveClient 3"}},
       {"a leave",
        [] { cBase::SetPlayerInfo(4, nullptr, false, TEAM_SPECTATOR); },
        {"Human4 left"},
@@ -260,9 +267,16 @@ TEST_F(SessionTest, SetPlayerInfo) {
     cBase::AttachHud(&hud);
     UsePlugin();
     TwoPlayers();
-    sSoldierRecord soldier{};
-    soldier.id = 77;
-    cBase::PlayerSlots[3].soldier = &soldier;
+    // The bot's soldier, built: leaving kills it quietly and asks for its removal.
+    sSoldierRecord* soldier = cBase::FreeSoldiers;
+    cBase::FreeSoldiers = soldier->next;
+    *soldier = sSoldierRecord{};
+    soldier->id = 77;
+    soldier->state = RECORD_BUILT;
+    soldier->team = TEAM_RED;
+    soldier->objectNumber = 9;
+    cBase::Teams[TEAM_RED].soldiers = soldier;
+    cBase::PlayerSlots[3].soldier = soldier;
     c.run();
     EXPECT_EQ(hud.lines, c.hud);
     EXPECT_EQ(plugin.calls, c.plugin);
