@@ -1,6 +1,7 @@
 #include "physics/PhEngine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -407,33 +408,76 @@ void cPhEngine::FindPairs() {
   std::sort(pairs.begin(), pairs.end());
 }
 
+namespace {
+// The first set bit from `from` on (below `end`), else `end`; the last set bit at or before `from`, else -1.
+size_t NextSet(const std::vector<u64>& bits, size_t from, size_t end) {
+  while (from < end) {
+    const u64 word = bits[from / 64] >> (from % 64);
+    if (word) return std::min(end, from + size_t(std::countr_zero(word)));
+    from = (from / 64 + 1) * 64;
+  }
+  return end;
+}
+
+std::ptrdiff_t PreviousSet(const std::vector<u64>& bits, std::ptrdiff_t from) {
+  while (from >= 0) {
+    const u64 word = bits[size_t(from) / 64] << (63 - from % 64);
+    if (word) return from - std::countl_zero(word);
+    from = from / 64 * 64 - 1;
+  }
+  return -1;
+}
+}  // namespace
+
 void cPhEngine::SettleContacts() {
+  const size_t n = contactGroups.size();
+  // Each body's groups, chained; every group starts unsettled.
+  for (sContactGroup& group : contactGroups) {
+    group.body->settleGroups = -1;
+    if (group.other) group.other->settleGroups = -1;
+  }
+  for (size_t k = n; k-- > 0;) {
+    sContactGroup& group = contactGroups[k];
+    group.nextOfBody = group.body->settleGroups;
+    group.body->settleGroups = int(k);
+    if (group.other) {
+      group.nextOfOther = group.other->settleGroups;
+      group.other->settleGroups = int(k);
+    }
+  }
+  settling.assign((n + 63) / 64, ~u64(0));
+  const auto wake = [this](const cPhObject* body) {
+    for (int g = body->settleGroups; g >= 0;) {
+      settling[size_t(g) / 64] |= u64(1) << (g % 64);
+      const sContactGroup& group = contactGroups[size_t(g)];
+      g = group.body == body ? group.nextOfBody : group.nextOfOther;
+    }
+  };
+  // A group whose last pass left its bodies as they were, and whose bodies no other group has changed since, would
+  // change nothing: its bit is clear and the passes step over it, so that bodies at rest cost nothing while others
+  // still settle. A group that changes its bodies sets the bits of every group of theirs, its own too.
+  const auto settle = [&](size_t k, bool backwards) {
+    settling[k / 64] &= ~(u64(1) << (k % 64));
+    const sContactGroup& group = contactGroups[k];
+    const float change = group.body->SettleGroup(group, false, backwards);
+    if (!(change < WORLD_SETTLE_CONVERGED)) {
+      wake(group.body);
+      if (group.other) wake(group.other);
+    }
+    return change;
+  };
   // Every other pass runs backwards, so that no contact is always the last to settle and the passes leave no
   // one-sided remainder (a stack would lean by it, step after step).
-  for (sContactGroup& group : contactGroups) {
-    group.body->settleChangedAt = 0;
-    if (group.other) group.other->settleChangedAt = 0;
-  }
-  // A group whose last pass left its bodies as they were, and whose bodies no other group has changed since, would
-  // change nothing: the passes leave it out, so that bodies at rest cost little while others still settle.
-  u32 tick = 0;
   for (int pass = 0; pass < WORLD_SETTLE_PASSES; ++pass) {
-    const bool backwards = pass & 1;
-    const size_t n = contactGroups.size();
     float largest = 0.0f;
-    for (size_t k = 0; k < n; ++k) {
-      sContactGroup& group = contactGroups[backwards ? n - 1 - k : k];
-      cPhObject* a = group.body;
-      cPhObject* b = group.other;
-      if (group.quiet && a->settleChangedAt < group.settledAt && (!b || b->settleChangedAt < group.settledAt)) continue;
-      const float change = a->SettleGroup(group, false, backwards);
-      largest = std::fmax(largest, change);
-      group.quiet = change < WORLD_SETTLE_CONVERGED;
-      if (!group.quiet) {
-        a->settleChangedAt = ++tick;
-        if (b) b->settleChangedAt = tick;
+    if (pass & 1) {
+      for (std::ptrdiff_t k = PreviousSet(settling, std::ptrdiff_t(n) - 1); k >= 0; k = PreviousSet(settling, k - 1)) {
+        largest = std::fmax(largest, settle(size_t(k), true));
       }
-      group.settledAt = ++tick;
+    } else {
+      for (size_t k = NextSet(settling, 0, n); k < n; k = NextSet(settling, k + 1, n)) {
+        largest = std::fmax(largest, settle(k, false));
+      }
     }
     if (largest < WORLD_SETTLE_CONVERGED) break;
   }

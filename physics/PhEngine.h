@@ -51,9 +51,8 @@ struct sContactGroup {
   cPhObject* body;
   cPhObject* other;
   size_t first, count;
-  // When the world's passes last settled the group, and whether that pass left its bodies as they were.
-  u32 settledAt = 0;
-  bool quiet = false;
+  // The next group of the same body and of the same other body (-1: none), chained from cPhObject::settleGroups.
+  int nextOfBody = -1, nextOfOther = -1;
 };
 
 // The impulses that the settling passes of one body pair give each of its contacts.
@@ -217,6 +216,8 @@ class cPhEngine {
   std::vector<sPairImpulse> pairImpulses;
   // The contacts the step has settled, by body (level) or pair, for the passes over all of them at its end.
   std::vector<sContactGroup> contactGroups;
+  // One bit per group: the groups the world's passes still have to settle.
+  std::vector<u64> settling;
   u32 stepCount = 0;  // steps taken; pair contacts carried from one step to the next compare it
   cPhObject* objects = nullptr;
   std::vector<cBSPPrimitive*> primitives;
