@@ -238,14 +238,18 @@ class cPhEngine {
   int SegmentPolygons(const cVector& from, const cVector& to, cPPoly** out, int maximum);
   std::vector<tStepCallback> callbacks;
   // The broadphase: the pairs of bodies whose bounds overlap, as (earlier, later) indexes into `bodies`, in the
-  // order the list would meet them, so a step does the same work in the same order on every run.
+  // order the list would meet them, so a step does the same work in the same order on every run. Bodies are
+  // filed in the cells of a grid across x and z that their bounds cover, and only bodies of one cell are compared;
+  // a body that covers too many cells (huge, very fast or gone wild) is compared with every other.
   void FindPairs();
   std::vector<cPhObject*> bodies;
   std::vector<u64> pairs;
-  struct sSweepEntry {
-    float min, max;
-    int index;
-  };
-  std::vector<sSweepEntry> sweep;
   std::vector<cBox3d> bounds;
+  std::vector<float> extents;   // scratch for the cell size
+  std::vector<u32> filedCells;  // the cell (hashed) and the body of every filing, in body order
+  std::vector<int> filedBodies;
+  std::vector<u32> slotStart;  // the bodies filed under each hash slot: slotBodies[slotStart[s], slotStart[s + 1])
+  std::vector<u32> slotFill;
+  std::vector<int> slotBodies;
+  std::vector<int> everywhere;  // bodies compared with every other
 };
