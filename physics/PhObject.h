@@ -177,6 +177,8 @@ class cPhObject : public cPhBase {
   cPhObject* next = nullptr;
   cPhObject* previous = nullptr;
   cPhObject* parent = nullptr;
+  // The attachment slots holding a body: the step reads the slots only when there are some.
+  u8 attachedCount = 0;
   cVector position{0, 0, 0};
   cVector positionCorrection{0, 0, 0};
   cVector velocity{0, 0, 0};
