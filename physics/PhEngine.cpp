@@ -1,6 +1,7 @@
 #include "physics/PhEngine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -351,22 +352,34 @@ constexpr u16 REST_STEPS = 50;
 // Everything a body can touch in this step: its points, its sphere about the box centre and about its position,
 // now and where it was before this step (a projectile tests the way it flew).
 void BodyBounds(const cPhObject& b, cBox3d& box) {
-  box.Invalidate();
-  for (int i = 0; i < b.pointCount; ++i) box.Add(b.worldPoints[i]);
   const float reach = b.radius + b.pairReach;
   const cVector r(reach, reach, reach);
   const cVector back = b.previousPosition - b.position;
-  for (const cVector& c : {b.boxCentre, b.position, b.boxCentre + back, b.previousPosition}) {
-    box.Add(c - r);
-    box.Add(c + r);
+  const cVector centres[4] = {b.boxCentre, b.position, b.boxCentre + back, b.previousPosition};
+  // As cBox3d::Add grows a box, without its per-point flag test: a coordinate that is not a number stays where it
+  // came first and is passed over elsewhere.
+  cVector& lo = box.min;
+  cVector& hi = box.max;
+  lo = hi = b.pointCount > 0 ? b.worldPoints[0] : centres[0] - r;
+  box.valid = true;
+  const auto grow = [&lo, &hi](const cVector& p) {
+    lo.x = std::min(lo.x, p.x);
+    lo.y = std::min(lo.y, p.y);
+    lo.z = std::min(lo.z, p.z);
+    hi.x = std::max(hi.x, p.x);
+    hi.y = std::max(hi.y, p.y);
+    hi.z = std::max(hi.z, p.z);
+  };
+  for (int i = 1; i < b.pointCount; ++i) grow(b.worldPoints[i]);
+  for (const cVector& c : centres) {
+    grow(c - r);
+    grow(c + r);
   }
-  for (int k = 0; k < 3; ++k) {
-    // A body that has gone wild is paired with every body, as without a broadphase.
-    if (!(std::isfinite(box.min[k]) && std::isfinite(box.max[k]))) {
-      box.min = cVector(-INFINITY, -INFINITY, -INFINITY);
-      box.max = cVector(INFINITY, INFINITY, INFINITY);
-      return;
-    }
+  // A body that has gone wild is paired with every body, as without a broadphase.
+  if (!(std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(lo.z) && std::isfinite(hi.x) &&
+        std::isfinite(hi.y) && std::isfinite(hi.z))) {
+    box.min = cVector(-INFINITY, -INFINITY, -INFINITY);
+    box.max = cVector(INFINITY, INFINITY, INFINITY);
   }
 }
 
@@ -376,64 +389,171 @@ bool Sweeps(const cPhObject& b) { return !(b.id & (PH_TYPE_PROJECTILE | PH_TYPE_
 bool Pairs(const cPhObject& a, const cPhObject& b) { return (a.id & b.collideMask) || (b.id & a.collideMask); }
 }  // namespace
 
+namespace {
+// A body whose bounds cover more grid cells than this is compared with every other body instead.
+constexpr float PAIR_GRID_MOST_CELLS = 16.0f;
+// Cells farther out than this are not numbered: a body there is compared with every other.
+constexpr float PAIR_GRID_FARTHEST_CELL = 1e9f;
+
+bool Overlap(const cBox3d& a, const cBox3d& b) {
+  return !(a.min.x > b.max.x || b.min.x > a.max.x || a.min.y > b.max.y || b.min.y > a.max.y || a.min.z > b.max.z ||
+           b.min.z > a.max.z);
+}
+
+u32 CellHash(s64 x, s64 z) { return u32(x) * 0x9E3779B1u ^ u32(z) * 0x85EBCA77u; }
+}  // namespace
+
 void cPhEngine::FindPairs() {
   bodies.clear();
   for (cPhObject* b = objects; b; b = b->next) bodies.push_back(b);
   const int n = int(bodies.size());
   bounds.resize(size_t(n));
-  sweep.clear();
+  extents.clear();
   for (int i = 0; i < n; ++i) {
     if (!bodies[size_t(i)]->active) continue;
-    BodyBounds(*bodies[size_t(i)], bounds[size_t(i)]);
-    sweep.push_back({bounds[size_t(i)].min.x, bounds[size_t(i)].max.x, i});
+    cBox3d& box = bounds[size_t(i)];
+    BodyBounds(*bodies[size_t(i)], box);
+    const float extent = std::fmax(box.max.x - box.min.x, box.max.z - box.min.z);
+    if (std::isfinite(extent)) extents.push_back(extent);
   }
-  // Sort and sweep along x; ties in order of the list, so the order never depends on the sort.
-  std::sort(sweep.begin(), sweep.end(), [](const sSweepEntry& l, const sSweepEntry& r) {
-    return l.min < r.min || (l.min == r.min && l.index < r.index);
-  });
-  pairs.clear();
-  for (size_t k = 0; k < sweep.size(); ++k) {
-    const int i = sweep[k].index;
-    const cBox3d& bi = bounds[size_t(i)];
-    for (size_t m = k + 1; m < sweep.size() && sweep[m].min <= sweep[k].max; ++m) {
-      const int j = sweep[m].index;
-      const cBox3d& bj = bounds[size_t(j)];
-      if (bi.min.y > bj.max.y || bj.min.y > bi.max.y || bi.min.z > bj.max.z || bj.min.z > bi.max.z) continue;
-      if (!Pairs(*bodies[size_t(i)], *bodies[size_t(j)])) continue;
-      const u32 first = u32(i < j ? i : j), second = u32(i < j ? j : i);
-      pairs.push_back(u64(first) << 32 | second);
+  // Cells twice the middle body's size: most bodies cover one to four, and few share one.
+  float cell = 1.0f;
+  if (!extents.empty()) {
+    const auto middle = extents.begin() + std::ptrdiff_t(extents.size() / 2);
+    std::nth_element(extents.begin(), middle, extents.end());
+    cell = 2.0f * std::fmax(*middle, 0.25f);
+  }
+  const float perCell = 1.0f / cell;
+  filedCells.clear();
+  filedBodies.clear();
+  everywhere.clear();
+  for (int i = 0; i < n; ++i) {
+    if (!bodies[size_t(i)]->active) continue;
+    const cBox3d& box = bounds[size_t(i)];
+    const float x0 = std::floor(box.min.x * perCell), x1 = std::floor(box.max.x * perCell);
+    const float z0 = std::floor(box.min.z * perCell), z1 = std::floor(box.max.z * perCell);
+    // Written so that infinite bounds fail each test.
+    const bool numbered = std::fabs(x0) < PAIR_GRID_FARTHEST_CELL && std::fabs(x1) < PAIR_GRID_FARTHEST_CELL &&
+                          std::fabs(z0) < PAIR_GRID_FARTHEST_CELL && std::fabs(z1) < PAIR_GRID_FARTHEST_CELL;
+    if (!numbered || (x1 - x0 + 1.0f) * (z1 - z0 + 1.0f) > PAIR_GRID_MOST_CELLS) {
+      everywhere.push_back(i);
+      continue;
+    }
+    for (s64 z = s64(z0); z <= s64(z1); ++z) {
+      for (s64 x = s64(x0); x <= s64(x1); ++x) {
+        filedCells.push_back(CellHash(x, z));
+        filedBodies.push_back(i);
+      }
     }
   }
+  // The filings by hash slot (a counting sort, so each slot keeps its bodies in list order). Cells that share a
+  // slot only cost a few more bound tests.
+  int bits = 6;
+  while ((size_t(1) << bits) < filedCells.size()) ++bits;
+  const size_t slots = size_t(1) << bits;
+  slotStart.assign(slots + 1, 0);
+  for (u32& h : filedCells) {
+    h >>= 32 - bits;
+    ++slotStart[h + 1];
+  }
+  for (size_t s = 0; s < slots; ++s) slotStart[s + 1] += slotStart[s];
+  slotFill.assign(slotStart.begin(), slotStart.end() - 1);
+  slotBodies.resize(filedBodies.size());
+  for (size_t f = 0; f < filedCells.size(); ++f) slotBodies[slotFill[filedCells[f]]++] = filedBodies[f];
+
+  pairs.clear();
+  const auto meet = [this](int i, int j) {
+    if (!Overlap(bounds[size_t(i)], bounds[size_t(j)]) || !Pairs(*bodies[size_t(i)], *bodies[size_t(j)])) return;
+    pairs.push_back(u64(u32(std::min(i, j))) << 32 | u32(std::max(i, j)));
+  };
+  for (size_t s = 0; s < slots; ++s) {
+    for (u32 a = slotStart[s]; a < slotStart[s + 1]; ++a) {
+      for (u32 b = a + 1; b < slotStart[s + 1]; ++b) {
+        // A body filed twice under one slot (two of its cells share it) meets no one through its second filing.
+        if (slotBodies[a] != slotBodies[b]) meet(slotBodies[a], slotBodies[b]);
+      }
+    }
+  }
+  for (const int i : everywhere) {
+    for (int j = 0; j < n; ++j) {
+      if (j != i && bodies[size_t(j)]->active) meet(i, j);
+    }
+  }
+  // Bodies that share several cells, or are both compared with every other, met more than once.
   std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
 }
 
+namespace {
+// The first set bit from `from` on (below `end`), else `end`; the last set bit at or before `from`, else -1.
+size_t NextSet(const std::vector<u64>& bits, size_t from, size_t end) {
+  while (from < end) {
+    const u64 word = bits[from / 64] >> (from % 64);
+    if (word) return std::min(end, from + size_t(std::countr_zero(word)));
+    from = (from / 64 + 1) * 64;
+  }
+  return end;
+}
+
+std::ptrdiff_t PreviousSet(const std::vector<u64>& bits, std::ptrdiff_t from) {
+  while (from >= 0) {
+    const u64 word = bits[size_t(from) / 64] << (63 - from % 64);
+    if (word) return from - std::countl_zero(word);
+    from = from / 64 * 64 - 1;
+  }
+  return -1;
+}
+}  // namespace
+
 void cPhEngine::SettleContacts() {
+  const size_t n = contactGroups.size();
+  // Each body's groups, chained; every group starts unsettled.
+  for (sContactGroup& group : contactGroups) {
+    group.body->settleGroups = -1;
+    if (group.other) group.other->settleGroups = -1;
+  }
+  for (size_t k = n; k-- > 0;) {
+    sContactGroup& group = contactGroups[k];
+    group.nextOfBody = group.body->settleGroups;
+    group.body->settleGroups = int(k);
+    if (group.other) {
+      group.nextOfOther = group.other->settleGroups;
+      group.other->settleGroups = int(k);
+    }
+  }
+  settling.assign((n + 63) / 64, ~u64(0));
+  const auto wake = [this](const cPhObject* body) {
+    for (int g = body->settleGroups; g >= 0;) {
+      settling[size_t(g) / 64] |= u64(1) << (g % 64);
+      const sContactGroup& group = contactGroups[size_t(g)];
+      g = group.body == body ? group.nextOfBody : group.nextOfOther;
+    }
+  };
+  // A group whose last pass left its bodies as they were, and whose bodies no other group has changed since, would
+  // change nothing: its bit is clear and the passes step over it, so that bodies at rest cost nothing while others
+  // still settle. A group that changes its bodies sets the bits of every group of theirs, its own too.
+  const auto settle = [&](size_t k, bool backwards) {
+    settling[k / 64] &= ~(u64(1) << (k % 64));
+    const sContactGroup& group = contactGroups[k];
+    const float change = group.body->SettleGroup(group, false, backwards);
+    if (!(change < WORLD_SETTLE_CONVERGED)) {
+      wake(group.body);
+      if (group.other) wake(group.other);
+    }
+    return change;
+  };
   // Every other pass runs backwards, so that no contact is always the last to settle and the passes leave no
   // one-sided remainder (a stack would lean by it, step after step).
-  for (sContactGroup& group : contactGroups) {
-    group.body->settleChangedAt = 0;
-    if (group.other) group.other->settleChangedAt = 0;
-  }
-  // A group whose last pass left its bodies as they were, and whose bodies no other group has changed since, would
-  // change nothing: the passes leave it out, so that bodies at rest cost little while others still settle.
-  u32 tick = 0;
   for (int pass = 0; pass < WORLD_SETTLE_PASSES; ++pass) {
-    const bool backwards = pass & 1;
-    const size_t n = contactGroups.size();
     float largest = 0.0f;
-    for (size_t k = 0; k < n; ++k) {
-      sContactGroup& group = contactGroups[backwards ? n - 1 - k : k];
-      cPhObject* a = group.body;
-      cPhObject* b = group.other;
-      if (group.quiet && a->settleChangedAt < group.settledAt && (!b || b->settleChangedAt < group.settledAt)) continue;
-      const float change = a->SettleGroup(group, false, backwards);
-      largest = std::fmax(largest, change);
-      group.quiet = change < WORLD_SETTLE_CONVERGED;
-      if (!group.quiet) {
-        a->settleChangedAt = ++tick;
-        if (b) b->settleChangedAt = tick;
+    if (pass & 1) {
+      for (std::ptrdiff_t k = PreviousSet(settling, std::ptrdiff_t(n) - 1); k >= 0; k = PreviousSet(settling, k - 1)) {
+        largest = std::fmax(largest, settle(size_t(k), true));
       }
-      group.settledAt = ++tick;
+    } else {
+      for (size_t k = NextSet(settling, 0, n); k < n; k = NextSet(settling, k + 1, n)) {
+        largest = std::fmax(largest, settle(k, false));
+      }
     }
     if (largest < WORLD_SETTLE_CONVERGED) break;
   }

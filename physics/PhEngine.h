@@ -51,9 +51,8 @@ struct sContactGroup {
   cPhObject* body;
   cPhObject* other;
   size_t first, count;
-  // When the world's passes last settled the group, and whether that pass left its bodies as they were.
-  u32 settledAt = 0;
-  bool quiet = false;
+  // The next group of the same body and of the same other body (-1: none), chained from cPhObject::settleGroups.
+  int nextOfBody = -1, nextOfOther = -1;
 };
 
 // The impulses that the settling passes of one body pair give each of its contacts.
@@ -217,6 +216,8 @@ class cPhEngine {
   std::vector<sPairImpulse> pairImpulses;
   // The contacts the step has settled, by body (level) or pair, for the passes over all of them at its end.
   std::vector<sContactGroup> contactGroups;
+  // One bit per group: the groups the world's passes still have to settle.
+  std::vector<u64> settling;
   u32 stepCount = 0;  // steps taken; pair contacts carried from one step to the next compare it
   cPhObject* objects = nullptr;
   std::vector<cBSPPrimitive*> primitives;
@@ -237,14 +238,18 @@ class cPhEngine {
   int SegmentPolygons(const cVector& from, const cVector& to, cPPoly** out, int maximum);
   std::vector<tStepCallback> callbacks;
   // The broadphase: the pairs of bodies whose bounds overlap, as (earlier, later) indexes into `bodies`, in the
-  // order the list would meet them, so a step does the same work in the same order on every run.
+  // order the list would meet them, so a step does the same work in the same order on every run. Bodies are
+  // filed in the cells of a grid across x and z that their bounds cover, and only bodies of one cell are compared;
+  // a body that covers too many cells (huge, very fast or gone wild) is compared with every other.
   void FindPairs();
   std::vector<cPhObject*> bodies;
   std::vector<u64> pairs;
-  struct sSweepEntry {
-    float min, max;
-    int index;
-  };
-  std::vector<sSweepEntry> sweep;
   std::vector<cBox3d> bounds;
+  std::vector<float> extents;   // scratch for the cell size
+  std::vector<u32> filedCells;  // the cell (hashed) and the body of every filing, in body order
+  std::vector<int> filedBodies;
+  std::vector<u32> slotStart;  // the bodies filed under each hash slot: slotBodies[slotStart[s], slotStart[s + 1])
+  std::vector<u32> slotFill;
+  std::vector<int> slotBodies;
+  std::vector<int> everywhere;  // bodies compared with every other
 };

@@ -102,6 +102,7 @@ void cPhObject::Integrate(float dt) {
 }
 
 void cPhObject::CarryAttachments() {
+  if (!attachedCount) return;
   for (auto& slot : attachments) {
     if (!slot.body) continue;
     slot.body->position = LocalToWorld(slot.localPosition);
@@ -182,6 +183,7 @@ void cPhObject::Damage(float amount, float factor, u32 attacker, bool absolute, 
 bool cPhObject::Attach(cPhObject* body) {
   for (auto& slot : attachments) {
     if (slot.body && slot.body != body) continue;
+    if (!slot.body) ++attachedCount;
     slot.body = body;
     slot.localPosition = WorldToLocal(body->position);
     for (int k = 0; k < 3; ++k) slot.axis[k] = WorldToLocalDir(body->axis[k]);
@@ -192,13 +194,16 @@ bool cPhObject::Attach(cPhObject* body) {
 
 void cPhObject::Detach(cPhObject* body) {
   for (auto& slot : attachments) {
-    if (slot.body == body) slot.body = nullptr;
+    if (!body || slot.body != body) continue;
+    slot.body = nullptr;
+    --attachedCount;
   }
   if (body) body->ClearParent();
 }
 
 void cPhObject::DetachAll(cPhObject* body) {
   for (auto& slot : attachments) slot.body = nullptr;
+  attachedCount = 0;
   if (body) body->ClearParent();
 }
 

@@ -177,6 +177,8 @@ class cPhObject : public cPhBase {
   cPhObject* next = nullptr;
   cPhObject* previous = nullptr;
   cPhObject* parent = nullptr;
+  // The attachment slots holding a body: the step reads the slots only when there are some.
+  u8 attachedCount = 0;
   cVector position{0, 0, 0};
   cVector positionCorrection{0, 0, 0};
   cVector velocity{0, 0, 0};
@@ -263,8 +265,8 @@ class cPhObject : public cPhBase {
   // Set while the step's contacts hold the body; the steps it has stayed under the rest limits since.
   bool heldByContacts = false;
   u16 restSteps = 0;
-  // When the world's settling passes last changed the body's motion (they count the groups they settle).
-  u32 settleChangedAt = 0;
+  // The first of the body's contact groups in the step (-1: none); the groups chain on from there.
+  int settleGroups = -1;
   // The last level query and the point contacts found in it, reused while the body stays exactly where it was: a
   // body at rest would otherwise test the same points against the same polygons every step. Polygons of static
   // bodies can move, leave and come back, so a query that met one is not kept.

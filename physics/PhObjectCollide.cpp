@@ -247,6 +247,7 @@ void cPhObject::SettleLevelContacts(cCollision* first, cCollision* last, int cou
   PendingVelocity(dv, dw);
   cVector v = velocity + dv, w = angularVelocity + dw;
   int live = 0;
+  bool warm = restSteps > 0;
   for (cCollision* rec = first;; rec = rec->next) {
     sContactImpulse& s = states[base + size_t(live)];
     s.point = rec->pointIndex;
@@ -276,8 +277,10 @@ void cPhObject::SettleLevelContacts(cCollision* first, cCollision* last, int cou
       }
       // A contact that the last step had too starts from what the passes gave it then: a resting body needs
       // the same every step, and the passes then end at once.
+      bool known = false;
       for (const sWarmContact& c : warmContacts) {
         if (c.point != s.point || c.polygon != s.polygon) continue;
+        known = true;
         s.added = c.added;
         const float cap = friction * (s.given + s.added);
         const float fl = std::sqrt(c.friction[0] * c.friction[0] + c.friction[1] * c.friction[1]);
@@ -288,12 +291,16 @@ void cPhObject::SettleLevelContacts(cCollision* first, cCollision* last, int cou
         w += s.wn * s.added + s.wt[0] * s.friction[0] + s.wt[1] * s.friction[1];
         break;
       }
+      warm = warm && known;
       ++live;  // an immovable body takes no impulse
     }
     if (rec == last) break;
   }
   states.resize(base + size_t(live));
-  for (int pass = 0; pass < SETTLE_PASSES; ++pass) {
+  // A resting body whose contacts all carry last step's impulses is left to the world's passes, which see every
+  // group's impulses of this step at once: passes here would settle it against neighbours that have not had theirs
+  // yet (a box leaning on another, both on the ground, then took some ninety world passes every step).
+  for (int pass = 0; pass < SETTLE_PASSES && !warm; ++pass) {
     if (LevelPass(&states[base], live, v, w, pass & 1) < SETTLE_CONVERGED) break;
   }
   velocity = v - dv;
@@ -407,6 +414,7 @@ void cPhObject::SettlePairContacts(cPhObject* other, cCollision** batch, int n) 
   };
   const u32 step = engine->stepCount;
   int live = 0;
+  bool warm = restSteps > 0 && other->restSteps > 0;
   for (int i = 0; i < n; ++i) {
     const cCollision* rec = batch[i];
     sPairImpulse& s = states[base + size_t(live)];
@@ -429,8 +437,10 @@ void cPhObject::SettlePairContacts(cPhObject* other, cCollision** batch, int n) 
     // the shared pass's: pushed point by point, that pass leaves the pair turning.
     float total = 0.0f;
     s.friction[0] = s.friction[1] = 0.0f;
+    bool known = false;
     for (const sWarmPairContact& c : warmPairContacts) {
       if (c.other != other || c.step + 1 != step || c.point != s.point || c.side != s.side) continue;
+      known = true;
       total = c.added;
       const float cap = OBJECT_FRICTION * total;
       const float fl = std::sqrt(c.friction[0] * c.friction[0] + c.friction[1] * c.friction[1]);
@@ -443,10 +453,13 @@ void cPhObject::SettlePairContacts(cPhObject* other, cCollision** batch, int n) 
     }
     s.added = total - s.given;
     PairPush(s.n, s.added, *other, vw);
+    warm = warm && known;
     ++live;
   }
   states.resize(base + size_t(live));
-  for (int pass = 0; pass < SETTLE_PASSES; ++pass) {
+  // As for the level contacts: a resting pair whose contacts all carry last step's impulses settles in the world's
+  // passes.
+  for (int pass = 0; pass < SETTLE_PASSES && !warm; ++pass) {
     if (PairPass(&states[base], live, *other, vw, pass & 1) < SETTLE_CONVERGED) break;
   }
   velocity = vw[0] - dvA;

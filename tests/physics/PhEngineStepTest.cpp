@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -27,9 +28,9 @@ class cRecordingBox : public cPhObject {
   }
 };
 
-cRecordingBox* MakeRecordingBox(const cVector& at, u32 type) {
+cRecordingBox* MakeRecordingBox(const cVector& at, u32 type, const cVector& half = cVector(0.5f, 0.5f, 0.5f)) {
   auto* body = new cRecordingBox;
-  test::SetBoxShape(*body, cVector(0.5f, 0.5f, 0.5f));
+  test::SetBoxShape(*body, half);
   body->UpdateRadius();
   body->collideMask = 0x1D40000;
   body->id = type | PH_ID_NETMAIN;
@@ -84,6 +85,44 @@ TEST(PhEngineStep, PairsMeetInListOrderAndOnlyWhenTheirBoundsOverlap) {
     if (std::find(expected.begin(), expected.end(), c) != expected.end()) met.push_back(c);
     EXPECT_NE(c.first, boxes[7]);
   }
+  EXPECT_EQ(met, expected);
+}
+
+// Bodies the pair search cannot file in a few cells of its grid (one huge, one reaching far for others, two far out
+// beyond any cell number, one gone wild) still meet exactly the bodies their bounds reach, each pair once; bodies
+// spaced wider than they reach meet no one.
+TEST(PhEngineStep, HugeFarAndWildBodiesMeetWhatTheyReachEachPairOnce) {
+  sEventCounter counter;
+  cPhEngine world;
+  std::vector<cRecordingBox*> all;
+  const auto add = [&](const cVector& at, const cVector& half = cVector(0.5f, 0.5f, 0.5f)) {
+    all.push_back(MakeRecordingBox(at, PH_TYPE_CAR, half));
+    world.AddObject(all.back(), true);
+    return all.back();
+  };
+  std::vector<cRecordingBox*> spaced;
+  for (int i = 0; i < 16; ++i) spaced.push_back(add(cVector(i % 4 * 5.0f, 0, i / 4 * 5.0f)));
+  cRecordingBox* huge = add(cVector(7.5f, 0, 7.5f), cVector(15, 0.5f, 15));
+  cRecordingBox* a = add(cVector(40, 0, 0));
+  cRecordingBox* b = add(cVector(40.8f, 0, 0));
+  cRecordingBox* reaching = add(cVector(60, 0, 0));
+  reaching->pairReach = 15;
+  cRecordingBox* reached = add(cVector(72, 0, 10));
+  cRecordingBox* far1 = add(cVector(1e12f, 0, 0));
+  cRecordingBox* far2 = add(cVector(1e12f, 0.5f, 0));
+  cRecordingBox* wild = add(cVector(NAN, 0, 0));
+  using tPair = std::pair<const cPhObject*, const cPhObject*>;
+  const auto unordered = [](const cPhObject* x, const cPhObject* y) { return x < y ? tPair(x, y) : tPair(y, x); };
+  std::vector<tPair> expected = {unordered(a, b), unordered(reaching, reached), unordered(far1, far2)};
+  for (const cRecordingBox* s : spaced) expected.push_back(unordered(huge, s));
+  for (const cRecordingBox* o : all) {
+    if (o != wild) expected.push_back(unordered(wild, o));
+  }
+  world.Step();
+  std::vector<tPair> met;
+  for (const auto& c : calls) met.push_back(unordered(c.first, c.second));
+  std::sort(expected.begin(), expected.end());
+  std::sort(met.begin(), met.end());
   EXPECT_EQ(met, expected);
 }
 
