@@ -131,7 +131,7 @@ void cSceneTask::CreateSoldier(const sWorldRequest* request) {
     }
   }
   sHumanData& data = slot->request;
-  data = sHumanData{};
+  std::memset(static_cast<void*>(&data), 0, sizeof data);  // its constructor leaves the fields unset
   data.id = u32(record->objectNumber & 0xff) | (record->remote ? FLAG_REMOTE : FLAG_HERE);
   auto* primitive = dynamic_cast<cPrimitive*>(slot->model);
   const std::vector<u8>* fk = nullptr;
@@ -418,7 +418,7 @@ void cSceneTask::CreateHK(const sWorldRequest* request) {
   // The HK's physics id carries the record's object number in its low byte: the key that finds the slot again.
   slot->key = record->objectNumber & 0xff;
   sHKData& hk = slot->hk;
-  hk = sHKData{};
+  std::memset(static_cast<void*>(&hk), 0, sizeof hk);  // its constructor leaves the fields unset
   hk.id = u32(slot->key) | (cVariables::GetInt("IsServer") ? FLAG_HERE : FLAG_REMOTE);
   hk.position = record->spawnPosition;
   slot->matrix.Ident();
