@@ -33,6 +33,8 @@ std::string WithExtras(std::string model, const std::string& extras) {
   return model;
 }
 
+float Mirrored(float x) { return x == 0.0f ? 0.0f : -x; }
+
 // The locators the description gives (a zero direction marks an unused one). The model keeps the physics' x
 // mirrored, as every vehicle model does.
 std::string LocatorText(const cPhCar& car) {
@@ -44,8 +46,8 @@ std::string LocatorText(const cPhCar& car) {
     const cVector& p = car.locatorPoint[n];
     const cVector& d = car.locatorDirection[n];
     if (!(d.SqrLen() > 0)) continue;
-    o << "  cLocator { ID " << n << " Position { " << -p.x << " " << p.y << " " << p.z << " } Direction { " << -d.x
-      << " " << d.y << " " << d.z << " } }\n";
+    o << "  cLocator { ID " << n << " Position { " << Mirrored(p.x) << " " << p.y << " " << p.z << " } Direction { "
+      << Mirrored(d.x) << " " << d.y << " " << d.z << " } }\n";
   }
   return o.str();
 }

@@ -503,6 +503,15 @@ void cSceneTask::CreateMissionObject(const sMissionObjectRequest* request) {
       }
   object.scale = 1.0f;
   object.hasBody = 1;
+  if (!object.block) {
+    // The physics world would refuse a body without a hull, and its empty answer names no kind.
+    logWrite("***\tscenetask - CreateMissionObject: no collision hull in '%s'", record->fileName ? record->fileName : "");
+    ReleaseModel(slot->model);
+    *slot = sSceneMissionObject{};
+    missionCreate.record = nullptr;
+    Post(EV_GAME_MISSION_OBJECT_CREATED, record);
+    return;
+  }
   Post(EV_OBJ_CREATE_STATIC, &object);
 }
 
@@ -540,6 +549,7 @@ void cSceneTask::OnObjectCreated(cPhBase* object) {
         auto* control = dynamic_cast<cObjectControl*>(object);
         record->control = control;
         if (control) control->SetDamageMode(0, 10000);
+        missionCreate.record = nullptr;  // answered: a later body is not bound to it again
         Post(EV_GAME_MISSION_OBJECT_CREATED, record);
       }
       return;

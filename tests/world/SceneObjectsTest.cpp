@@ -473,6 +473,23 @@ TEST_F(SceneObjectsTest, EveryStoppedRequestIsAnswered) {
   Deliver(EV_GAME_CREATE_MISSION_OBJECT, &orphan);
   EXPECT_EQ(Ids(Posted()), std::vector<u32>{EV_GAME_MISSION_OBJECT_CREATED});
   EXPECT_TRUE(Logged("***\tscenetask - CreateMissionObject: GamePlay not found!"));
+  // A model without a collision hull would get an empty answer from the physics world.
+  object.id = 6;
+  sMissionObjectRequest hullless{6, &object};
+  Deliver(EV_GAME_CREATE_MISSION_OBJECT, &hullless);
+  auto answered = Posted();
+  ASSERT_EQ(Ids(answered), std::vector<u32>{EV_GAME_MISSION_OBJECT_CREATED});
+  EXPECT_EQ(answered[0].data, &object);
+  EXPECT_EQ(task->FindMissionObjectSlot(6), nullptr);
+  // Both HK slots taken.
+  task->hks[0].id = 97;
+  task->hks[1].id = 98;
+  sWorldRequest third = Request(99, "Vehicles\HK", &hk);
+  Deliver(EV_GAME_CREATE_HK, &third);
+  answered = Posted();
+  ASSERT_EQ(Ids(answered), std::vector<u32>{EV_GAME_HK_CREATED});
+  EXPECT_EQ(answered[0].data, &hk);
+  task->hks[0].id = task->hks[1].id = -1;
 
   // 32 vehicles fill the slots; the 33rd is answered without a physics request.
   std::vector<sVehicleRecord> fleet(SCENE_VEHICLES + 1);
