@@ -12,7 +12,6 @@
 #include "kernel/Events.h"
 #include "kernel/Log.h"
 #include "kernel/Variables.h"
-#include "menus/GameMenu.h"
 #include "menus/HumanView.h"
 #include "physics/HumanControl.h"
 #include "physics/ObjectControl.h"
@@ -91,7 +90,7 @@ bool SavesStatistics() { return cVariables::GetInt("GamePlay.SaveGameplayStat") 
 
 void cSceneTask::ShowCreateLine(const char* key, int id) {
   if (enableRender && *enableRender) return;
-  if (cGameMenu* menu = GetMenu()) menu->ShowLoadingText("%s %d...", LanguageText(key), id);
+  ShowLoadingText("%s %s...", LanguageText(key), std::to_string(id).c_str());
 }
 
 // ---- soldiers ----

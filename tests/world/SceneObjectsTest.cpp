@@ -102,13 +102,6 @@ class SceneObjectsTest : public SceneTaskTest {
     record.playerSlot = &player;
     record.currentWeapon = 0;
   }
-  sWorldRequest Request(int id, const char* path, void* record) {
-    sWorldRequest r{};
-    r.id = id;
-    std::snprintf(r.path, sizeof r.path, "%s", path);
-    r.record = record;
-    return r;
-  }
   static sScenePlayer* SlotOf(int id) {
     for (int i = 0; i < SCENE_PLAYERS; ++i)
       if (ScenePlayers[i].id == id) return &ScenePlayers[i];
@@ -160,6 +153,7 @@ TEST_F(SceneObjectsTest, SoldierRequestsCarryTheOptionTextFlagsAndTag) {
     EXPECT_EQ(data->gameId, 7u);
     EXPECT_STREQ(data->text, c.text);
     EXPECT_NE(data->fired, nullptr);
+    EXPECT_EQ(std::string(task->GetLoadingText()), " " + std::to_string(100 + n) + "...") << "while loading";
     // No answer comes: the slot goes back before its record does.
     cSceneTask::ReleaseScenePlayer(SlotOf(100 + n));
     ++n;
@@ -524,6 +518,35 @@ TEST_F(SceneObjectsTest, NoFreeScenePlayerIsAnswered) {
   EXPECT_EQ(posted[0].data, &record);
   EXPECT_TRUE(Logged("***\tNot enought free ScenePlayer !!!!"));
   for (int i = 0; i < SCENE_PLAYERS; ++i) ScenePlayers[i].id = -1;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneObjectsTest, ReloadAndWeaponChangeReachTheSoldiersController) {
+  Start();
+  sSoldierRecord record{};
+  record.id = 5;
+  record.pendingWeapon = 1;
+  ScenePlayers[4].id = 5;
+  ScenePlayers[4].record = &record;
+  Handle(EV_GAME_RELOAD_WEAPON, 6);  // nobody
+  EXPECT_EQ(record.reloading, 0);
+  Handle(EV_GAME_RELOAD_WEAPON, 5);
+  EXPECT_EQ(record.reloading, 1);
+  // The view's own soldier: the first-person arms reload too.
+  sSoldierRecord viewed{};
+  viewed.id = 7;
+  ScenePlayers[6].id = 7;
+  ScenePlayers[6].record = &viewed;
+  task->GetView()->AttachScenePlayer(&ScenePlayers[6]);
+  Handle(EV_GAME_RELOAD_WEAPON, 7);
+  EXPECT_EQ(viewed.reloading, 1);
+  Handle(EV_GAME_CHANGE_WEAPON, 5);
+  EXPECT_EQ(record.pendingWeapon, 1);
+  task->GetView()->AttachScenePlayer(nullptr);
+  for (int i : {4, 6}) cSceneTask::ReleaseScenePlayer(&ScenePlayers[i]);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -114,6 +115,14 @@ class SceneTaskTest : public RenderTest {
       std::filesystem::copy_file(data + "/" + name, name, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::copy_file(data + "/Game/MenuDatas/Weapons.dat", "MenuDatas/Weapons.dat",
                                std::filesystem::copy_options::overwrite_existing);
+  }
+  // A game rules' request for the world object `record` with the model folder `path`.
+  static sWorldRequest Request(int id, const char* path, void* record) {
+    sWorldRequest r{};
+    r.id = id;
+    std::snprintf(r.path, sizeof r.path, "%s", path);
+    r.record = record;
+    return r;
   }
   void Handle(u32 id, intptr_t data = 0) {
     sEvent event{id, 0, reinterpret_cast<void*>(data)};

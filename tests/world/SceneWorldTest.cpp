@@ -92,13 +92,6 @@ class SceneWorldTest : public SceneTaskTest {
     }
     return sEvent{0, 0, nullptr};
   }
-  sWorldRequest Request(int id, const char* path, void* record) {
-    sWorldRequest r{};
-    r.id = id;
-    std::snprintf(r.path, sizeof r.path, "%s", path);
-    r.record = record;
-    return r;
-  }
   void Soldier(sSoldierRecord& record, int number) {
     record.id = number;
     record.objectNumber = number;
