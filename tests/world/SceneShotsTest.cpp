@@ -159,6 +159,7 @@ TEST_F(SceneShotsTest, ExplosionsAndGlowsByKind) {
 }
 
 TEST_F(SceneShotsTest, ShooterSlotsOfSoldiersAndVehicles) {
+  WriteWeapon("M2", false);
   // A soldier in slot 3 fires in third person: case, flash and light carry his slot.
   sSoldierRecord soldier{};
   soldier.objectNumber = 4;
@@ -182,9 +183,11 @@ TEST_F(SceneShotsTest, ShooterSlotsOfSoldiersAndVehicles) {
     hull->SetControl(new cObjectControl);
   }
   sVehicleRecord one{}, seventeen{};
+  one.id = 1;
   one.objectNumber = 1;
   one.alive = 1;
   one.physObject = hull1.get();
+  seventeen.id = 2;
   seventeen.objectNumber = 17;
   seventeen.alive = 1;
   seventeen.physObject = hull17.get();
@@ -207,6 +210,12 @@ TEST_F(SceneShotsTest, ShooterSlotsOfSoldiersAndVehicles) {
   gunner17.viewState = 1;
   gunner17.objectNumber = 9;
   EXPECT_EQ(Launch(PH_TYPE_HUMAN | 9), (Strings{"MuzzleFire.Spawn 5", "MuzzleFireLight.Spawn 5"}));
+  // With its gun model the vehicle also ejects a case from the gun's locator 6.
+  task->vehicles[1].weapon = task->LoadVehicleWeapon("M2");
+  ASSERT_NE(task->vehicles[1].weapon, nullptr);
+  ASSERT_NE(task->vehicles[1].weapon->model, nullptr);
+  EXPECT_EQ(Launch(PH_TYPE_HUMAN | 9), (Strings{"Cases.Spawn 5", "MuzzleFire.Spawn 5", "MuzzleFireLight.Spawn 5"}));
+  cSceneTask::ReleaseWeaponModel(task->vehicles[1].weapon);
   task->vehicles[0] = sSceneVehicle{};
   task->vehicles[1] = sSceneVehicle{};
 }
