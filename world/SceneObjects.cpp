@@ -1,5 +1,6 @@
 // The scene task's world objects: the game rules' requests become model clones and physics requests, the physics
 // world's answers are bound to the game records, and every request is answered with its kind's reply.
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -7,6 +8,7 @@
 #include "Graphics_Engine/Mesh.h"
 #include "Graphics_Engine/ObjectFactory.h"
 #include "Graphics_Engine/Primitive.h"
+#include "game/GameGlobals.h"
 #include "game/GameNames.h"
 #include "game/GameRecords.h"
 #include "kernel/Events.h"
@@ -82,6 +84,13 @@ void ShotFiredNotice(u32 slot, int key) {
 }
 void ShotHitNotice(u32 slot, int key) {
   if (ScenePlayers && slot < u32(SCENE_PLAYERS)) StatShotHit(&ScenePlayers[slot], key);
+}
+
+bool SameNoCase(const char* a, const char* b) {
+  if (!a || !b) return false;
+  for (; *a && *b; ++a, ++b)
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+  return *a == *b;
 }
 
 bool SavesStatistics() { return cVariables::GetInt("GamePlay.SaveGameplayStat") != 0; }
@@ -328,7 +337,6 @@ void cSceneTask::CreateVehicle(const sWorldRequest* request) {
   if (const std::vector<u8>* body = CarBlock(slot->body)) slot->blocks = *body;
   if (std::strstr(path.c_str(), "Gunbase")) {
     car.id |= FLAG_GUNBASE;
-    for (int i = 0; i < 4; ++i) car.axleMatrices[i] = nullptr;
   } else if (pathOk) {
     slot->wheelCount = record->wheelCount < 0 ? 0 : record->wheelCount > WHEEL_POINTERS ? WHEEL_POINTERS
                                                                                        : record->wheelCount;
@@ -389,7 +397,7 @@ void cSceneTask::BindVehicle(cPhBase* object) {
       control->SetAimLimitPrimary(w->maxRotateY * DEGREES, w->maxRotate * DEGREES);
     control->SetContinousWeapon(true, true);
     control->SetDelayedWeapon(false, false);
-    if (!record->name || strcasecmp(record->name, "HK_Tank") != 0) control->SetDualFire(true);
+    if (!SameNoCase(record->name, "HK_Tank")) control->SetDualFire(true);
   }
   Post(EV_GAME_VEHICLE_CREATED, last.record);
 }
@@ -418,7 +426,7 @@ void cSceneTask::CreateHK(const sWorldRequest* request) {
   slot->key = record->objectNumber & 0xff;
   sHKData& hk = slot->hk;
   std::memset(static_cast<void*>(&hk), 0, sizeof hk);  // its constructor leaves the fields unset
-  hk.id = u32(slot->key) | (cVariables::GetInt("IsServer") ? FLAG_HERE : FLAG_REMOTE);
+  hk.id = u32(slot->key) | (IsServer ? FLAG_HERE : FLAG_REMOTE);
   hk.position = record->spawnPosition;
   slot->matrix.Ident();
   hk.bodyMatrix = &slot->matrix;

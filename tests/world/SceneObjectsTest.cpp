@@ -294,7 +294,7 @@ TEST_F(SceneObjectsTest, VehiclesGunBasesAndTheirAnswers) {
       {"six wheels, armed", "Vehicles\\Car", "hk_TANK", 6, true, 0, 3, false,
        "Vehicles\\Car\\Config\\wolf4.car Vehicles\\Car\\Config\\V12.engine Vehicles\\Car\\Config\\wolfRacing."
        "drivetrain Vehicles\\Car\\Config\\normal.tyre Weapons\\M2\\weapon1.option Weapons\\M2\\weapon2.option"},
-      {"gun base", "Vehicles\\Gunbase", "Gunbase", 4, true, 0x200000, 0, true,
+      {"gun base", "Vehicles\\Gunbase", "Gunbase", 4, true, 0x200000, 4, true,
        "Weapons\\M2\\weapon1.option Weapons\\M2\\weapon2.option"},
   };
   int n = 0;
@@ -347,7 +347,7 @@ TEST_F(SceneObjectsTest, HKSlotKeyFindsTheSlotWhenThePhysicsDeletesIt) {
   std::filesystem::create_directories("Vehicles/HK");
   test::WriteFile("Vehicles/HK/body.sca", CarModel(6, false));
   StartWithRecorder();
-  cVariables::CreateAVar("IsServer", 1);
+  IsServer = 1;
   sHkRecord record{};
   record.objectNumber = 3;
   record.spawnPosition = cVector(1, 2, 3);
@@ -376,6 +376,7 @@ TEST_F(SceneObjectsTest, HKSlotKeyFindsTheSlotWhenThePhysicsDeletesIt) {
   EXPECT_EQ(intptr_t(posted[0].data), 500);
   EXPECT_EQ(task->FindHKSlot(500), nullptr);
   EXPECT_EQ(slot->model, nullptr);
+  IsServer = 0;
 }
 
 TEST_F(SceneObjectsTest, MissionObjectsAndBases) {

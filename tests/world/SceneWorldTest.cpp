@@ -40,7 +40,7 @@ class SceneWorldTest : public SceneTaskTest {
     cTimer::Restart();
     cGameEngine::InitTime();
     Replies.clear();
-    cVariables::CreateAVar("IsServer", 1);
+    IsServer = 1;
     ASSERT_EQ(test::CopyDemoData(), "");
     const std::string tools = RAVX_TOOLS_FOLDER;
     const std::string sources = std::string(RAVX_DATA_FOLDER) + "/Sources/";
@@ -65,6 +65,7 @@ class SceneWorldTest : public SceneTaskTest {
     }
     SceneTaskTest::TearDown();
     platform::UseSystemClock();
+    IsServer = 0;
   }
   // A floor for the bodies to stand on.
   void BuildLevel() {
