@@ -29,3 +29,15 @@ void cFKSmoke::Init(void* physicsWorld, void* scenePlayers) {
   cEffectFamily::Init(0);
   Report("FKSmokeWorld", reinterpret_cast<intptr_t>(physicsWorld));
 }
+
+void cCases::Spawn(int shooter, int, int, const float*, const float*, const float*) { Report("Cases.Spawn", shooter); }
+void cMuzzleFire::Spawn(int slot, int, int, const float*, const float*, bool) { Report("MuzzleFire.Spawn", slot); }
+void cMuzzleFireLight::Spawn(int slot, int, const float*, cPhEngine*) { Report("MuzzleFireLight.Spawn", slot); }
+void cBulletHit::Spawn(int, int type, const float*, const float*) { Report("BulletHit.Spawn", type); }
+void cEMPExplosion::Spawn(float, float, float, float* heightOut) {
+  if (heightOut) *heightOut = 0;
+  Report("EMPExplosion.Spawn", 0);
+}
+void cGlow::Spawn(int kind, const float*, const float*, cPhEngine*) { Report("Glow.Spawn", kind); }
+void cExplosion::Spawn(int kind, cVector, cVector, cVector, bool) { Report("Explosion.Spawn", kind); }
+void cExplosion::SpawnHKFallParts(cVector, cVector, cVector) { Report("Explosion.SpawnHKFallParts", 0); }

@@ -4,7 +4,10 @@
 #pragma once
 #include <cstdint>
 
+#include "kernel/Vector.h"
+
 struct sBulletNode;
+class cPhEngine;
 
 typedef void (*tEffectsProbe)(const char* operation, intptr_t value);
 extern tEffectsProbe EffectsProbe;
@@ -33,20 +36,53 @@ class cEffectFamily {
    public:                             \
     cls() : cEffectFamily(label) {}    \
   };
-RAVX_EFFECT_FAMILY(cCases, "Cases")
-RAVX_EFFECT_FAMILY(cMuzzleFire, "MuzzleFire")
-RAVX_EFFECT_FAMILY(cMuzzleFireLight, "MuzzleFireLight")
-RAVX_EFFECT_FAMILY(cBulletHit, "BulletHit")
-RAVX_EFFECT_FAMILY(cExplosion, "Explosion")
-RAVX_EFFECT_FAMILY(cEMPExplosion, "EMPExplosion")
 RAVX_EFFECT_FAMILY(cDust, "Dust")
-RAVX_EFFECT_FAMILY(cGlow, "Glow")
 RAVX_EFFECT_FAMILY(cFKEngine, "FKEngine")
 RAVX_EFFECT_FAMILY(cCarSmoke, "CarSmoke")
 RAVX_EFFECT_FAMILY(cHKVolumeLight, "HKVolumeLight")
 RAVX_EFFECT_FAMILY(cFiredBullet, "FiredBullet")
 RAVX_EFFECT_FAMILY(cEffects, "Effects")
 #undef RAVX_EFFECT_FAMILY
+
+// The families the scene task spawns into on shots, hits and removals. Each Spawn is reported to EffectsProbe as
+// "<Label>.Spawn" with the kind or type (the shooter slot for the per-shooter families, 0 for the EMP blast).
+class cCases : public cEffectFamily {
+ public:
+  cCases() : cEffectFamily("Cases") {}
+  void Spawn(int shooter, int weaponCode, int row, const float pos[3], const float dir[3], const float vel[3]);
+};
+class cMuzzleFire : public cEffectFamily {
+ public:
+  cMuzzleFire() : cEffectFamily("MuzzleFire") {}
+  void Spawn(int slot, int weaponCode, int row, const float pos[3], const float dir[3], bool viewed);
+};
+class cMuzzleFireLight : public cEffectFamily {
+ public:
+  cMuzzleFireLight() : cEffectFamily("MuzzleFireLight") {}
+  void Spawn(int slot, int weaponCode, const float pos[3], cPhEngine* engine);
+};
+class cBulletHit : public cEffectFamily {
+ public:
+  cBulletHit() : cEffectFamily("BulletHit") {}
+  void Spawn(int source, int type, const float pos[3], const float dir[3]);
+};
+class cEMPExplosion : public cEffectFamily {
+ public:
+  cEMPExplosion() : cEffectFamily("EMPExplosion") {}
+  // heightOut (when given) receives the blast's bounding-sphere radius.
+  void Spawn(float x, float y, float z, float* heightOut);
+};
+class cGlow : public cEffectFamily {
+ public:
+  cGlow() : cEffectFamily("Glow") {}
+  void Spawn(int kind, const float pos[3], const float dir[3], cPhEngine* engine);
+};
+class cExplosion : public cEffectFamily {
+ public:
+  cExplosion() : cEffectFamily("Explosion") {}
+  void Spawn(int kind, cVector position, cVector normal, cVector velocity, bool ballistic);
+  void SpawnHKFallParts(cVector position, cVector normal, cVector velocity);
+};
 
 // The smoke trails of flying missiles: one global family outside the scene task.
 class cMissileSmoke : public cEffectFamily {

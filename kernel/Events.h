@@ -102,6 +102,8 @@ constexpr u32 EV_OBJ_CREATE_STATIC = 0x0010000D;
 constexpr u32 EV_OBJ_PROJECTILE_LAUNCHED = 0x0010000E;
 constexpr u32 EV_OBJ_SHOT = 0x00100010;
 constexpr u32 EV_OBJ_PHYSICS_ENGINE = 0x00100011;  // data: the physics world, or null
+// The physics world refused a create request (data: the request record as posted), so that its sender can answer.
+constexpr u32 EV_OBJ_CREATE_REFUSED = 0x00100012;
 // Wheels.
 constexpr u32 EV_WHEEL_STATE = 0x00400000;
 // Session phases.

@@ -32,8 +32,12 @@ constexpr u32 kWorldRecords[] = {EV_OBJ_CREATED,      EV_OBJ_PROJECTILE_LAUNCHED
 
 u32 IdOf(const sEvent* event) { return u32(uintptr_t(event->data)); }
 
-void PostCreated(cPhBase* created) {
-  if (created) PostPhysicsEvent(EV_OBJ_CREATED, created);
+// A refused request is answered too: its sender keeps one request of each kind pending and would wait for ever.
+void PostCreated(cPhBase* created, const void* request) {
+  if (created)
+    PostPhysicsEvent(EV_OBJ_CREATED, created);
+  else
+    PostPhysicsEvent(EV_OBJ_CREATE_REFUSED, const_cast<void*>(request));
 }
 }  // namespace
 
@@ -108,15 +112,15 @@ void cPhysicsTask::HandleEvent(sEvent* event) {
       engine->UpdateGraphics();
       break;
     case EV_OBJ_CREATE_CAR:
-      PostCreated(engine->CreateCar(static_cast<const sCarData*>(event->data)));
+      PostCreated(engine->CreateCar(static_cast<const sCarData*>(event->data)), event->data);
       cGameEngine::SkipTaskTime();
       break;
     case EV_OBJ_CREATE_HUMAN:
-      PostCreated(engine->CreateHuman(static_cast<const sHumanData*>(event->data)));
+      PostCreated(engine->CreateHuman(static_cast<const sHumanData*>(event->data)), event->data);
       cGameEngine::SkipTaskTime();
       break;
     case EV_OBJ_CREATE_HK:
-      PostCreated(engine->CreateHK(static_cast<const sHKData*>(event->data)));
+      PostCreated(engine->CreateHK(static_cast<const sHKData*>(event->data)), event->data);
       cGameEngine::SkipTaskTime();
       break;
     case EV_OBJ_CREATE_STATIC: {

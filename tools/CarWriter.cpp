@@ -1,20 +1,80 @@
 // ravx_car: writes a car's physics data, the car block followed by one block for each wheel, through the car's and
-// the wheels' own serialize routines; a description without wheels gives a gun base's block.
+// the wheels' own serialize routines; a description without wheels gives a gun base's block. Given a model folder
+// as well, it writes the vehicle's models there: "body.sca" carrying the whole physics data and the description's
+// locators, and for a car "wrecked.sca", "wheel.sca" and "swheel.sca".
 //
-//   ravx_car car.txt out.bin
+//   ravx_car car.txt out.bin [model folder]
 //
 // The description's lines are those of tools/CarReader.h.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "physics/PhCar.h"
 #include "tools/CarReader.h"
+#include "tools/WeaponWriter.h"
+
+namespace {
+
+bool WriteFile(const std::filesystem::path& out, const std::string& text) {
+  std::ofstream file(out, std::ios::binary);
+  file << text;
+  if (!file) std::fprintf(stderr, "ravx_car: %s: cannot write\n", out.string().c_str());
+  return bool(file);
+}
+
+// A box model with the body's extras inserted before its closing brace.
+std::string WithExtras(std::string model, const std::string& extras) {
+  const size_t end = model.rfind('}');
+  model.insert(end, extras);
+  return model;
+}
+
+float Mirrored(float x) { return x == 0.0f ? 0.0f : -x; }
+
+// The locators the description gives (a zero direction marks an unused one). The model keeps the physics' x
+// mirrored, as every vehicle model does.
+std::string LocatorText(const cPhCar& car) {
+  std::ostringstream o;
+  int count = 0;
+  for (int n = 0; n < PH_LOCATORS; ++n) count += car.locatorDirection[n].SqrLen() > 0;
+  o << "  LocatorNumber " << count << "\n";
+  for (int n = 0; n < PH_LOCATORS; ++n) {
+    const cVector& p = car.locatorPoint[n];
+    const cVector& d = car.locatorDirection[n];
+    if (!(d.SqrLen() > 0)) continue;
+    o << "  cLocator { ID " << n << " Position { " << Mirrored(p.x) << " " << p.y << " " << p.z << " } Direction { "
+      << Mirrored(d.x) << " " << d.y << " " << d.z << " } }\n";
+  }
+  return o.str();
+}
+
+std::string PhysicsText(const std::vector<u8>& bytes) {
+  std::ostringstream o;
+  o << "  CarPhysicsSize " << bytes.size() << "\n  CarPhysics {";
+  for (size_t i = 0; i < bytes.size(); ++i) o << (i % 32 ? " " : "\n   ") << int(bytes[i]);
+  o << "\n  }\n";
+  return o.str();
+}
+
+bool WriteModels(const std::filesystem::path& folder, const cPhCar& car, const std::vector<u8>& bytes, bool wheels) {
+  std::filesystem::create_directories(folder);
+  const std::string body = weapon::BoxModelText("Body", 1.8f, 1.2f, 3.6f);
+  bool ok = WriteFile(folder / "body.sca", WithExtras(body, LocatorText(car) + PhysicsText(bytes)));
+  if (!wheels) return ok;
+  ok = ok && WriteFile(folder / "wrecked.sca", weapon::BoxModelText("Wrecked", 1.8f, 0.9f, 3.6f));
+  ok = ok && WriteFile(folder / "wheel.sca", weapon::BoxModelText("Wheel", 0.3f, 0.6f, 0.6f));
+  return ok && WriteFile(folder / "swheel.sca", weapon::BoxModelText("SteeringWheel", 0.35f, 0.35f, 0.05f));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: ravx_car car.txt out.bin\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: ravx_car car.txt out.bin [model folder]\n");
     return 2;
   }
   cPhCar car;
@@ -28,5 +88,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ravx_car: %s: cannot write\n", argv[2]);
     return 1;
   }
+  if (argc == 4 && !WriteModels(argv[3], car, bytes, car.wheelCount > 0)) return 1;
   return 0;
 }

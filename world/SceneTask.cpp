@@ -45,9 +45,9 @@ const u32 cSceneTask::SubscribedEvents[] = {
     EV_MENU_VIDEO_APPLIED,
     // after the timer binding
     EV_GAME_PRECACHE_CAST, EV_GAME_PRECACHE_WEAPONS, EV_GAME_BUILD_PHYSICS, EV_NET_DISCONNECTED,
-    EV_NET_SERVER_SILENT};
+    EV_NET_SERVER_SILENT, EV_OBJ_CREATE_REFUSED};
 const int cSceneTask::SubscribedEventCount = sizeof SubscribedEvents / sizeof SubscribedEvents[0];
-const int cSceneTask::EventsBeforeTimer = SubscribedEventCount - 5;
+const int cSceneTask::EventsBeforeTimer = 42;
 
 namespace {
 
@@ -57,7 +57,8 @@ constexpr u32 CLEARED_AT_DONE[] = {
     EV_OBJ_DELETE_CAR, EV_OBJ_DELETE_HK, EV_GAME_CREATE_SOLDIER, EV_GAME_DELETE_SOLDIER, EV_GAME_CREATE_HK,
     EV_GAME_DELETE_HK, EV_GAME_CREATE_VEHICLE, EV_GAME_DELETE_VEHICLE, EV_GAME_CREATE_BASE, EV_GAME_DELETE_BASE,
     EV_GAME_RELOAD_WEAPON, EV_GAME_CHANGE_WEAPON, EV_GAME_CREATE_MISSION_OBJECT, EV_GAME_DELETE_MISSION_OBJECT,
-    EV_GAME_PRECACHE_CAST, EV_GAME_PRECACHE_WEAPONS, EV_GAME_BUILD_PHYSICS, EV_GAME_LOAD_SCENE};
+    EV_GAME_PRECACHE_CAST, EV_GAME_PRECACHE_WEAPONS, EV_GAME_BUILD_PHYSICS, EV_GAME_LOAD_SCENE,
+    EV_OBJ_CREATE_REFUSED};
 
 // Budgets and the level-of-detail factor by quality.
 constexpr int OBJECT_SHADOWS[QUALITY_LEVELS] = {4, 3, 2, 1};
@@ -138,12 +139,6 @@ void cSceneTask::HandleEvent(sEvent* event) {
     case EV_GAME_BUILD_PHYSICS:
       NextStaticMesh();
       return;
-    case EV_OBJ_CREATED:
-      OnStaticObjectCreated(event->data);
-      return;
-    case EV_OBJ_PHYSICS_ENGINE:
-      physics = static_cast<cPhEngine*>(event->data);
-      return;
     case EV_SESSION_SCENE_LOADED:
       OnSceneLoaded();
       return;
@@ -179,6 +174,24 @@ void cSceneTask::HandleEvent(sEvent* event) {
     case EV_MENU_VIDEO_APPLIED:
       OnVideoApplied();
       return;
+    case EV_GAME_CREATE_SOLDIER: CreateSoldier(static_cast<const sWorldRequest*>(event->data)); return;
+    case EV_GAME_DELETE_SOLDIER: DeleteSoldier(static_cast<const sWorldRequest*>(event->data)); return;
+    case EV_GAME_CREATE_VEHICLE: CreateVehicle(static_cast<const sWorldRequest*>(event->data)); return;
+    case EV_GAME_DELETE_VEHICLE: DeleteVehicle(static_cast<const sWorldRequest*>(event->data)); return;
+    case EV_GAME_CREATE_HK: CreateHK(static_cast<const sWorldRequest*>(event->data)); return;
+    case EV_GAME_DELETE_HK: DeleteHK(static_cast<const sWorldRequest*>(event->data)); return;
+    case EV_GAME_CREATE_MISSION_OBJECT: CreateMissionObject(static_cast<const sMissionObjectRequest*>(event->data)); return;
+    case EV_GAME_DELETE_MISSION_OBJECT: DeleteMissionObject(static_cast<const sMissionObjectRequest*>(event->data)); return;
+    case EV_GAME_CREATE_BASE: CreateBase(static_cast<sBaseRecord*>(event->data)); return;
+    case EV_GAME_DELETE_BASE: DeleteBase(static_cast<sBaseRecord*>(event->data)); return;
+    case EV_GAME_RELOAD_WEAPON: ReloadWeapon(int(reinterpret_cast<intptr_t>(event->data))); return;
+    case EV_GAME_CHANGE_WEAPON: ChangeWeapon(int(reinterpret_cast<intptr_t>(event->data))); return;
+    case EV_OBJ_PHYSICS_ENGINE: physics = static_cast<cPhEngine*>(event->data); return;
+    case EV_OBJ_CREATED: OnObjectCreated(static_cast<cPhBase*>(event->data)); return;
+    case EV_OBJ_CREATE_REFUSED: OnCreateRefused(event->data); return;
+    case EV_OBJ_DELETED: OnObjectDeleted(u32(reinterpret_cast<uintptr_t>(event->data))); return;
+    case EV_OBJ_PROJECTILE_LAUNCHED: OnProjectileLaunched(static_cast<const cCollision*>(event->data)); return;
+    case EV_OBJ_HIT: OnHit(static_cast<const cCollision*>(event->data)); return;
     case EV_MENU_SCENE_STATE:
       if (view) view->ShowTeamSelection();
       return;
@@ -383,7 +396,7 @@ void cSceneTask::Done() {
 void cSceneTask::ReleaseSlots() {
   if (vehicles) {
     for (int i = 0; i < SCENE_VEHICLES; ++i)
-      if (vehicles[i].id != -1) ReleaseVehicleSlot(vehicles[i].key);
+      if (vehicles[i].id != -1) FreeVehicleSlot(&vehicles[i]);
     delete[] vehicles;
     vehicles = nullptr;
   }

@@ -4,6 +4,8 @@
 // down the world state on every session start, restart and end; the menu, the subscriptions and the timer binding
 // live from EV_SYS_INIT to EV_SYS_DONE.
 #pragma once
+#include <vector>
+
 #include "effects/EffectFamilies.h"
 #include "gui/Language.h"
 #include "kernel/GameEngine.h"
@@ -25,6 +27,8 @@ class cPhEngine;
 class cPrimitive;
 class cRender;
 class cVar;
+class cCollision;
+class cPhBase;
 struct sBaseRecord;
 struct sHkRecord;
 struct sMissionObjectRecord;
@@ -98,6 +102,7 @@ struct sSceneVehicle {
   cVector pointA{0, 0, 0}, pointB{0, 0, 0};
   sWeaponModel* weapon = nullptr;
   cObject* steeringWheel = nullptr;
+  std::vector<u8> blocks;  // the car and wheel blocks posted with the request, kept until the answer
 };
 
 struct sSceneHK {
@@ -166,6 +171,8 @@ class cSceneTask {
   sSceneVehicle* FindVehicleSlot(int id);
   sSceneVehicle* FindVehicleSlotByKey(int key);
   int ReleaseVehicleSlot(int key);
+  // Frees whatever the slot holds and returns its old id.
+  int FreeVehicleSlot(sSceneVehicle* slot);
   sSceneHK* FindFreeHKSlot();
   sSceneHK* FindHKSlot(int id);
   sSceneHK* FindHKSlotByKey(int key);
@@ -173,6 +180,29 @@ class cSceneTask {
   sSceneMissionObject* FindFreeMissionObjectSlot();
   sSceneMissionObject* FindMissionObjectSlot(int id);
   void ReleaseMissionObjectSlot(int id);
+
+  // The game rules' requests to make and remove world objects, and the physics world's answers.
+  void CreateSoldier(const sWorldRequest* request);
+  void DeleteSoldier(const sWorldRequest* request);
+  void CreateVehicle(const sWorldRequest* request);
+  void DeleteVehicle(const sWorldRequest* request);
+  void CreateHK(const sWorldRequest* request);
+  void DeleteHK(const sWorldRequest* request);
+  void CreateMissionObject(const sMissionObjectRequest* request);
+  void DeleteMissionObject(const sMissionObjectRequest* request);
+  void CreateBase(sBaseRecord* base);
+  void DeleteBase(sBaseRecord* base);
+  void ReloadWeapon(int soldierId);
+  void ChangeWeapon(int soldierId);
+  void OnObjectCreated(cPhBase* object);
+  void OnObjectDeleted(u32 id);
+  void OnCreateRefused(const void* request);
+  // The effects of launched projectiles and of hits.
+  void OnProjectileLaunched(const cCollision* shot);
+  void OnHit(const cCollision* hit);
+  // The last hit direction shown to the local player: degrees and the victim's team.
+  float hitDirection = 0;
+  int hitDirectionTeam = -1;
 
   cGameMenu* GetMenu() const { return menuDriver.GetMenu(); }
   cHumanView* GetView() const { return view; }
@@ -282,10 +312,21 @@ class cSceneTask {
   void DoneEffects();
   void ReleaseSlots();
   bool PrecacheCastView(const char* cast, const char* view);
+  void ShowCreateLine(const char* key, int id);
+  void BindSoldier(cObjectControl* control);
+  void BindVehicle(cPhBase* object);
+  void BindHK(cObjectControl* control);
+  void WriteStatistics(const sScenePlayer& slot, const sSoldierRecord& record);
+  void SpawnBlast(int kind, const cVector& at, const cVector& normal, const cVector& velocity);
+  void SpawnImpacts(const cCollision& hit, int shooter);
+  int ShooterSlot(u32 shooter) const;
+  int VehicleGunner(u32 shooter, int& vehicleSlot) const;
 };
 
 extern cSceneTask* SceneTask;
 extern sScenePlayer* ScenePlayers;
+// Set once the local player's soldier has its physics body: from then on it takes damage.
+extern u8 LocalSoldierVulnerable;
 
 // The shot statistics callbacks installed on a soldier's control.
 void StatShotFired(sScenePlayer* slot, int key);

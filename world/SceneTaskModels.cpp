@@ -202,6 +202,11 @@ sSceneMissionObject* cSceneTask::FindMissionObjectSlot(int id) {
 int cSceneTask::ReleaseVehicleSlot(int key) {
   sSceneVehicle* slot = FindVehicleSlotByKey(key);
   if (!slot || !slot->body) return -1;
+  return FreeVehicleSlot(slot);
+}
+
+int cSceneTask::FreeVehicleSlot(sSceneVehicle* slot) {
+  if (!slot) return -1;
   if (slot->wheels)
     for (int i = 0; i < slot->wheelCount; ++i) ReleaseModel(slot->wheels[i].model);
   ReleaseModel(slot->body);

@@ -31,7 +31,7 @@ std::vector<u32> stepTimes;
 void Watcher(sEvent* event) {
   if (event->id == EV_SYS_INIT) {
     for (u32 id : {EV_OBJ_PHYSICS_ENGINE, EV_OBJ_CREATED, EV_OBJ_DELETED, EV_OBJ_HIT, EV_COLL_COLLISION, EV_OBJ_SHOT,
-                   EV_WHEEL_STATE, EV_OBJ_PROJECTILE_LAUNCHED}) {
+                   EV_WHEEL_STATE, EV_OBJ_PROJECTILE_LAUNCHED, EV_OBJ_CREATE_REFUSED}) {
       cGameEngine::SubscribeToEvent(id);
     }
     return;
@@ -233,6 +233,20 @@ TEST_F(PhysicsTaskTest, CreateRequestsAnswerWhatWasBuilt) {
   // The vehicle delete finds a gun base by its number alone.
   Post(EV_OBJ_DELETE_CAR, reinterpret_cast<void*>(uintptr_t(3)));
   EXPECT_EQ(PhysicsTask->engine->FindObject(PH_TYPE_GUNBASE | 3), nullptr);
+}
+
+TEST_F(PhysicsTaskTest, RefusedCreateRequestsAreAnsweredWithTheRequest) {
+  // Without its blocks a car is not built; its sender still hears about that very request.
+  sCarData noBlocks{};
+  noBlocks.id = PH_TYPE_CAR | 7;
+  seen.clear();
+  Post(EV_OBJ_CREATE_CAR, &noBlocks);
+  std::vector<void*> refused;
+  for (const auto& s : seen) {
+    EXPECT_NE(s.id, EV_OBJ_CREATED);
+    if (s.id == EV_OBJ_CREATE_REFUSED) refused.push_back(s.data);
+  }
+  EXPECT_EQ(refused, std::vector<void*>{&noBlocks});
 }
 
 TEST_F(PhysicsTaskTest, NothingReachesTheTaskAfterShutdown) {

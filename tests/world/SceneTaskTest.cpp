@@ -8,120 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Graphics_Engine/ObjectFactory.h"
-#include "Graphics_Engine/Primitive.h"
-#include "effects/EffectFamilies.h"
-#include "game/Base.h"
-#include "game/GameGlobals.h"
-#include "game/GameRecords.h"
-#include "kernel/Events.h"
-#include "kernel/Function.h"
-#include "kernel/AiPlugin.h"
-#include "kernel/GameEngine.h"
-#include "kernel/Input.h"
-#include "kernel/NetworkSend.h"
-#include "kernel/TaskRegistry.h"
-#include "kernel/Timer.h"
-#include "kernel/Variables.h"
-#include "menus/FrontEndGlobals.h"
-#include "menus/Hud.h"
-#include "menus/HudGlobals.h"
-#include "menus/HumanView.h"
-#include "menus/MenuSceneDriver.h"
-#include "physics/ObjectControl.h"
-#include "tests/Graphics_Engine/RenderFixture.h"
-#include "tools/SoldierWriter.h"
-#include "tools/WeaponWriter.h"
-#include "world/BulletNodes.h"
-#include "world/Quality.h"
-#include "world/SceneTask.h"
+#include "tests/world/SceneTaskFixture.h"
 
 namespace {
-
-// A control whose exit procedure the test can read.
-class cExitControl : public cObjectControl {
- public:
-  using cObjectControl::exitProc;
-};
-
-class SceneTaskTest : public RenderTest {
- protected:
-  void SetUp() override {
-    RenderTest::SetUp();
-    cVariables::CreateAVar("Graphics.UseVSSkinning", 0);
-    StartDisplay();
-    cVariables::SetPtr("System.Render", render.get());
-    cTimer::LastTime = 1000;
-    // The curves the menu cannot start without.
-    cFunction line;
-    const float samples[] = {0, 1};
-    ASSERT_TRUE(line.Set(samples, 2, 0, 1, 0, 1));
-    std::filesystem::create_directories("fv/menu");
-    ASSERT_TRUE(line.Save("fv/menu/slide.fv"));
-    std::filesystem::create_directories("fv/Menu");
-    ASSERT_TRUE(line.Save("fv/Menu/flash.fv"));
-    // ... and the HUD's screen-effect curves, which the view's HUD loads.
-    std::filesystem::create_directories("fv/HudEffect");
-    for (const char* name : {"fv/HudEffect/Villan.fv", "fv/HudEffect/Hangya.fv", "fv/HudEffect/Sotet.fv"})
-      ASSERT_TRUE(line.Save(name));
-    std::filesystem::create_directories("MenuDatas");
-    test::WriteFile("MenuDatas/English.lng", "u139 \"Loading the Ravonix forces\"\nu140 \"Loading\"\n");
-    cGameEngine::Init();
-  }
-  void TearDown() override {
-    if (task) {
-      if (task->GetMenu()) Stop();
-      GameTaskType(GAME_TASK_SCENE).Free(task);
-    }
-    cGameEngine::Done();
-    cVariables::SetPtr("System.Render", nullptr);
-    MenuActive = 0;
-    RenderTest::TearDown();
-  }
-  void Start() {
-    const sGameTaskType& type = GameTaskType(GAME_TASK_SCENE);
-    task = static_cast<cSceneTask*>(type.Create());
-    ASSERT_EQ(task, SceneTask);
-    mailbox = cGameEngine::GenerateNewMailbox(type.handler, SCENE_TASK_MAILBOX);
-  }
-  static void Stop() {
-    sEvent done{EV_SYS_DONE, 0, nullptr};
-    GameTaskType(GAME_TASK_SCENE).handler(&done);
-  }
-  int Subscriptions(u32 id) const {
-    int n = 0;
-    for (u32 i = 0; i < cGameEngine::Event2MailboxNum; ++i)
-      n += cGameEngine::Event2Mailbox[i].Task == u32(mailbox) && cGameEngine::Event2Mailbox[i].Id == id;
-    return n;
-  }
-  static void WriteCast(const std::string& cast, const char* view) {
-    const std::string folder = "CA/Casts/" + cast + "/" + view;
-    std::filesystem::create_directories(folder);
-    ASSERT_TRUE(soldier::WriteView(folder, "CA\\Casts\\" + cast + "\\" + view, true, std::string(view) == "Fps",
-                                   cast, soldier::DemoStates({"M4"})));
-  }
-  static void WriteWeapon(const std::string& name, bool bullets) {
-    std::filesystem::create_directories("Weapons/" + name);
-    ASSERT_TRUE(weapon::WriteWeapon("Weapons/" + name, "Weapons\\" + name, name, false, bullets,
-                                    weapon::StateNames()));
-  }
-
-  // The shipped HUD description, so that the view's HUD has its pages.
-  static void CopyHudFiles() {
-    const std::string data = RAVX_DATA_DIR;
-    for (const char* name : {"MenuDatas/hud.dat", "MenuDatas/hud_layers.inc"})
-      std::filesystem::copy_file(data + "/" + name, name, std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(data + "/Game/MenuDatas/Weapons.dat", "MenuDatas/Weapons.dat",
-                               std::filesystem::copy_options::overwrite_existing);
-  }
-  void Handle(u32 id, intptr_t data = 0) {
-    sEvent event{id, 0, reinterpret_cast<void*>(data)};
-    task->HandleEvent(&event);
-  }
-
-  cSceneTask* task = nullptr;
-  int mailbox = -1;
-};
 
 // An AI plug-in that counts its draw calls.
 class cDrawCountingAi : public cAIPlugin {
@@ -140,7 +29,7 @@ TEST_F(SceneTaskTest, InitSubscribesBindsTheTimerAndBuildsTheMenu) {
       0x0010000e, 0x0010000f, 0x10000015, 0x10000016, 0x10000005, 0x10000007, 0x1000000d, 0x1000000f, 0x10000019,
       0x1000001b, 0x10000009, 0x1000000b, 0x10000002, 0x10000003, 0x1000001d, 0x1000001e, 0x08000002, 0x08000009,
       0x08000007, 0x0800000a, 0x08000006, 0x0800000b, 0x0800000c, 0x0800000e, 0x1000001f, 0x10000020, 0x10000021,
-      0x00020012, 0x0002001a};
+      0x00020012, 0x0002001a, 0x00100012};
   ASSERT_EQ(cSceneTask::SubscribedEventCount, int(std::size(expected)));
   EXPECT_EQ(cSceneTask::EventsBeforeTimer, 42);
   for (int i = 0; i < cSceneTask::SubscribedEventCount; ++i) {
