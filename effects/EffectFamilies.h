@@ -37,10 +37,8 @@ RAVX_EFFECT_FAMILY(cCases, "Cases")
 RAVX_EFFECT_FAMILY(cMuzzleFire, "MuzzleFire")
 RAVX_EFFECT_FAMILY(cMuzzleFireLight, "MuzzleFireLight")
 RAVX_EFFECT_FAMILY(cBulletHit, "BulletHit")
-RAVX_EFFECT_FAMILY(cExplosion, "Explosion")
 RAVX_EFFECT_FAMILY(cEMPExplosion, "EMPExplosion")
 RAVX_EFFECT_FAMILY(cDust, "Dust")
-RAVX_EFFECT_FAMILY(cGlow, "Glow")
 RAVX_EFFECT_FAMILY(cFKEngine, "FKEngine")
 RAVX_EFFECT_FAMILY(cCarSmoke, "CarSmoke")
 RAVX_EFFECT_FAMILY(cHKVolumeLight, "HKVolumeLight")
@@ -64,3 +62,7 @@ class cFKSmoke : public cEffectFamily {
   using cEffectFamily::Init;
   void Init(void* physicsWorld, void* scenePlayers);
 };
+
+// The families that draw, on the base above.
+#include "effects/Explosion.h"
+#include "effects/Glow.h"
