@@ -21,8 +21,8 @@ mov r11, c7
 mul r0.x, v3.z, r11.x               ; first birth
 add r0.y, r1.w, -r0.x               ; time since it
 mul r0.z, r0.y, r11.z
-expp r0.z, r0.z
-mul r0.z, r0.z, r11.y               ; age
+expp r5.y, r0.z                     ; the fraction comes in y
+mul r0.z, r5.y, r11.y               ; age
 add r0.w, r1.w, -r0.z               ; birth within the emitter's life
 sge r3.x, r0.y, c9.x
 sge r3.y, c5.z, r0.w
