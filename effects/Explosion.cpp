@@ -253,13 +253,7 @@ void cExplosion::ReleaseQualityBuffers() {
   }
 }
 
-void cExplosion::ApplySettings() {
-  switch (FollowEffects(effects, live != 0)) {
-    case EFFECTS_BUILD: CreateBuffers(); break;
-    case EFFECTS_RELEASE: ReleaseBuffers(); break;
-    case EFFECTS_KEEP: break;
-  }
-}
+void cExplosion::ApplySettings() { ApplyEffectsSetting(*this, effects, live != 0); }
 
 void cExplosion::StartEmitter(int entry, const cVector& position, const cVector& normal, const cVector& velocity_,
                               bool ballistic) {

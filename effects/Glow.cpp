@@ -104,13 +104,7 @@ void cGlow::ReleaseBuffers() {
   live = 0;
 }
 
-void cGlow::ApplySettings() {
-  switch (FollowEffects(effects, live != 0)) {
-    case EFFECTS_BUILD: CreateBuffers(); break;
-    case EFFECTS_RELEASE: ReleaseBuffers(); break;
-    case EFFECTS_KEEP: break;
-  }
-}
+void cGlow::ApplySettings() { ApplyEffectsSetting(*this, effects, live != 0); }
 
 void cGlow::Spawn(int kind, const float pos[3], const float dir[3], cPhEngine* engine) {
   if (EffectsProbe) EffectsProbe("Glow.Spawn", kind);

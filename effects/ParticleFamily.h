@@ -117,6 +117,13 @@ int EffectQuality(const s32* quality);
 // What "Graphics.Effects" asks of buffers that are live or not.
 enum eEffectsAction { EFFECTS_KEEP, EFFECTS_BUILD, EFFECTS_RELEASE };
 eEffectsAction FollowEffects(const s32* effects, bool live);
+// A family's ApplySettings: its buffers built or released as "Graphics.Effects" asks.
+template <class Family>
+void ApplyEffectsSetting(Family& family, const s32* effects, bool live) {
+  const eEffectsAction action = FollowEffects(effects, live);
+  if (action == EFFECTS_BUILD) family.CreateBuffers();
+  if (action == EFFECTS_RELEASE) family.ReleaseBuffers();
+}
 
 // The renderer the families draw with ("System.Render").
 cRender* EffectsRender();
