@@ -38,6 +38,3 @@ void cEMPExplosion::Spawn(float, float, float, float* heightOut) {
   if (heightOut) *heightOut = 0;
   Report("EMPExplosion.Spawn", 0);
 }
-void cGlow::Spawn(int kind, const float*, const float*, cPhEngine*) { Report("Glow.Spawn", kind); }
-void cExplosion::Spawn(int kind, cVector, cVector, cVector, bool) { Report("Explosion.Spawn", kind); }
-void cExplosion::SpawnHKFallParts(cVector, cVector, cVector) { Report("Explosion.SpawnHKFallParts", 0); }

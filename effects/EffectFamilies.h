@@ -72,17 +72,6 @@ class cEMPExplosion : public cEffectFamily {
   // heightOut (when given) receives the blast's bounding-sphere radius.
   void Spawn(float x, float y, float z, float* heightOut);
 };
-class cGlow : public cEffectFamily {
- public:
-  cGlow() : cEffectFamily("Glow") {}
-  void Spawn(int kind, const float pos[3], const float dir[3], cPhEngine* engine);
-};
-class cExplosion : public cEffectFamily {
- public:
-  cExplosion() : cEffectFamily("Explosion") {}
-  void Spawn(int kind, cVector position, cVector normal, cVector velocity, bool ballistic);
-  void SpawnHKFallParts(cVector position, cVector normal, cVector velocity);
-};
 
 // The smoke trails of flying missiles: one global family outside the scene task.
 class cMissileSmoke : public cEffectFamily {
@@ -100,3 +89,7 @@ class cFKSmoke : public cEffectFamily {
   using cEffectFamily::Init;
   void Init(void* physicsWorld, void* scenePlayers);
 };
+
+// The families that draw, on the base above.
+#include "effects/Explosion.h"
+#include "effects/Glow.h"

@@ -4,7 +4,8 @@
 // whose alpha falls off from the middle), grass (blades on a transparent ground, for the detail objects), stone
 // (mottled grey), holes44 and holes42 (bullet-hole atlases of 4 x 4 and 4 x 2 cells: a dark
 // hole with a ragged rim in each cell, a different one per cell, transparent around it), digits (the ten digits side
-// by side). A DDS gets the whole mip chain with --mips and six faces with --cube.
+// by side), and the particle sprites: flare (a round glow whose colour itself falls off, for additive drawing),
+// fire (a ragged bright puff), smoke (a soft grainy grey puff), debris (a dark jagged chip). A DDS gets the whole mip chain with --mips and six faces with --cube.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -105,6 +106,31 @@ uint32_t Stone(float u, float v) {
   return Argb(1, g, g * 0.97f, g * 0.92f);
 }
 
+// The particle sprites: a radial falloff with a ragged edge, drawn round the middle.
+float Puff(float u, float v, float cells, float ragged) {
+  const float d = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f)) * 2.0f;
+  const float edge = 1.0f - ragged * Grain(int(u * cells), int(v * cells));
+  return std::fmax(0.0f, 1.0f - d / edge);
+}
+uint32_t Flare(float u, float v) {
+  const float a = Puff(u, v, 1, 0);
+  return Argb(a * a, a * a, a * a * 0.9f, a * a * 0.6f);
+}
+uint32_t Fire(float u, float v) {
+  const float a = Puff(u, v, 12, 0.3f);
+  const float heat = 0.6f + 0.4f * a;
+  return Argb(std::fmin(1.0f, 1.5f * a), 1.0f, heat, heat * heat);
+}
+uint32_t Smoke(float u, float v) {
+  const float a = Puff(u, v, 8, 0.25f);
+  const float g = 0.85f + 0.15f * Grain(int(u * 32), int(v * 32));
+  return Argb(a * (0.6f + 0.4f * Grain(int(u * 16), int(v * 16))), g, g, g);
+}
+uint32_t Debris(float u, float v) {
+  const float a = Puff(u, v, 6, 0.45f);
+  return Argb(a > 0.05f ? 1.0f : 0.0f, 0.9f, 0.8f, 0.7f);
+}
+
 uint32_t Holes44(float u, float v) { return Holes(u, v, 4, 4); }
 uint32_t Holes42(float u, float v) { return Holes(u, v, 4, 2); }
 
@@ -129,7 +155,8 @@ struct sPatternName {
 };
 constexpr sPatternName Patterns[] = {{"base", Base}, {"lightmap", Lightmap}, {"detail", Detail}, {"glow", Glow},
                                   {"grass", Grass}, {"stone", Stone}, {"holes44", Holes44}, {"holes42", Holes42},
-                                  {"digits", Digits}};
+                                  {"digits", Digits}, {"flare", Flare}, {"fire", Fire}, {"smoke", Smoke},
+                                  {"debris", Debris}};
 
 // The DDS writer asks texel by texel; the chosen pattern and the top level's size are set once in main.
 tPattern Chosen = nullptr;
@@ -140,7 +167,7 @@ uint32_t DdsTexel(int, int level, UINT x, UINT y) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: ravx_texture <base|lightmap|detail|glow|grass|stone|holes44|holes42|digits> <width> <height> <out.tga|out.dds> "
+  std::fprintf(stderr, "usage: ravx_texture <base|lightmap|detail|glow|grass|stone|holes44|holes42|digits|flare|fire|smoke|debris> <width> <height> <out.tga|out.dds> "
                        "[--mips] [--cube]\n");
   return 2;
 }

@@ -17,9 +17,6 @@ namespace {
 
 constexpr int CAST_FK = 8, CAST_GORRAN = 9;
 constexpr int KIND_MISSILE = 1, KIND_HOMING = 2, KIND_BULLET = 3, KIND_GRENADE = 4, KIND_EMP = 7;
-constexpr int EXPLOSION_MISSILE = 0, EXPLOSION_GRENADE = 1, EXPLOSION_CAR = 2, EXPLOSION_HK = 3,
-              EXPLOSION_HKFINAL = 4, EXPLOSION_HKBULLETHIT = 5;
-constexpr int GLOW_EMP = 8;
 constexpr int HK_GUN_CODE = 1000;
 constexpr int BULLETHIT_PLASMA = 12;
 constexpr int IMPACT_STEEL = 2, IMPACT_BLOOD = 10;

@@ -1,0 +1,111 @@
+// The glows and explosions on the OpenGL device with the assembled pack and the shipped definition files: a glow and
+// a grenade explosion at fixed simulated times against reference images, and a later time giving another picture.
+// RAVX_EFFECT_IMAGES=<folder> saves the full frames for viewing; RAVX_UPDATE_GOLDEN=1 rewrites the references.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "effects/EffectFamilies.h"
+#include "kernel/GameEngine.h"
+#include "kernel/Random.h"
+#include "platform/d3d8/BmpWriter.h"
+#include "tests/Graphics_Engine/FrameImages.h"
+#include "tests/Graphics_Engine/LookAt.h"
+#include "tests/Graphics_Engine/RenderFixture.h"
+
+namespace {
+
+const std::string BUILD = std::filesystem::absolute("../..").string();
+const std::string GOLDEN = std::string(RAVX_SOURCE_DIR) + "/tests/effects/golden/";
+constexpr int W = 640, H = 480;
+
+class EffectsGl : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    if (!test::PackValue(BUILD, &value)) GTEST_SKIP() << "the run folder is not assembled in this build";
+    previous = std::filesystem::current_path().string();
+    std::filesystem::current_path(BUILD + "/run");
+    ASSERT_TRUE(cFileManager::AddPack("Game.Cod", value));
+    StartGlDisplay();
+    render->SetFogType(-1);
+    cVariables::SetPtr("System.Render", render.get());
+    cVariables::CreateAVar("Graphics.Effects", 1);
+    cVariables::CreateAVar("Graphics.EffectQuality", 0);
+    cVariables::CreateAVar("Camera.FovMUL", 1.0f);
+    for (auto [name, v] : {std::pair{"Effects.LodLevel1", 1000}, {"Effects.LodLevel2", 2000}, {"Effects.LodLevel3", 3000}})
+      cVariables::CreateAVar(name, v);
+    cGameEngine::SimulatedTime = 10000;
+    CrtSrand(1);
+  }
+  void TearDown() override {
+    glow.Done();
+    explosion.Done();
+    if (render->GetDevice()) render->DeleteAllTexture();
+    if (!previous.empty()) std::filesystem::current_path(previous);
+    RenderTest::TearDown();
+  }
+  template <class Scene>
+  std::vector<u32> Frame(const Scene& scene, const char* saveAs) {
+    EXPECT_EQ(render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, sColor{0x30, 0x38, 0x48, 0xFF}, 1.0f, 0), CR_OK);
+    LookAt(*render, cVector(0, 2, -12), cVector(0, 2, 0), 300, 1.333f, 60, W, H);
+    scene();
+    render->EndFrame();
+    render->ShowFrame();
+    std::vector<u32> frame(size_t(W * H));
+    EXPECT_TRUE(render->GetBackBuffer(frame.data(), false));
+    if (const char* folder = std::getenv("RAVX_EFFECT_IMAGES")) {
+      const auto bmp = platform::d3d8::EncodeBmp(frame.data(), W, H);
+      test::WriteFile(std::string(folder) + "/" + saveAs + ".bmp", std::string(bmp.begin(), bmp.end()));
+    }
+    return frame;
+  }
+  static void At(u32 milliseconds) { cGameEngine::SimulatedTime = 10000 + milliseconds; }
+  void Check(const std::vector<u32>& frame, const std::string& name) {
+    test::CheckReference(test::Shrink(frame, W, H), W / 4, H / 4, GOLDEN + name + ".bmp", 8, 0.97);
+  }
+
+  u32 value = 0;
+  std::string previous;
+  cGlow glow;
+  cExplosion explosion;
+};
+
+TEST_F(EffectsGl, GrenadeGlow) {
+  glow.Init(64);
+  ASSERT_TRUE(glow.BuffersLive());
+  const float at[3] = {0, 2, 0}, none[3] = {0, 0, 0};
+  glow.Spawn(1, at, none, nullptr);
+  const auto empty = Frame([] {}, "glow_empty");
+  At(100);
+  const auto early = Frame([&] { glow.Draw(); }, "glow_early");
+  At(300);
+  const auto late = Frame([&] { glow.Draw(); }, "glow_late");
+  const auto small = test::Shrink(early, W, H);
+  EXPECT_LT(test::Agreement(small, test::Shrink(empty, W, H), 6), 0.97) << "the glow lights the middle";
+  EXPECT_LT(test::Agreement(small, test::Shrink(late, W, H), 6), 0.99) << "it fades";
+  Check(early, "glow_grenade");
+  const std::string log = test::ReadFile(previous + "/debug.log");
+  EXPECT_EQ(log.find("***"), std::string::npos) << log;
+}
+
+TEST_F(EffectsGl, GrenadeExplosion) {
+  explosion.Init(64);
+  ASSERT_TRUE(explosion.BuffersLive());
+  explosion.Spawn(EXPLOSION_GRENADE, cVector(0, 0.5f, 0), cVector(0, 1, 0), cVector(0, 0, 0), false);
+  const auto empty = Frame([] {}, "explosion_empty");
+  At(300);
+  const auto early = Frame([&] { explosion.Draw(); }, "explosion_early");
+  At(1200);
+  const auto late = Frame([&] { explosion.Draw(); }, "explosion_late");
+  const std::string log = test::ReadFile(previous + "/debug.log");
+  EXPECT_EQ(log.find("***"), std::string::npos) << log;
+  const auto small = test::Shrink(early, W, H);
+  EXPECT_LT(test::Agreement(small, test::Shrink(empty, W, H), 6), 0.97) << "fire and smoke fill part of the frame";
+  EXPECT_LT(test::Agreement(small, test::Shrink(late, W, H), 6), 0.99) << "the particles move on";
+  Check(early, "explosion_grenade");
+}
+
+}  // namespace
