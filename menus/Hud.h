@@ -183,6 +183,14 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   void ShowCantUseVehicle(int flag, int durationMs) override;
   void SetObjectiveIcon(int index, sMinimapObject* object, int number) override {}
   void StopObjectiveBlinks() override {}
+  // The view's hit flash (red on the green side, white otherwise) and the vision noise; the screen effects draw
+  // them.
+  void StartRedFlash(float amount) { RedFlash = amount; }
+  void StartWhiteFlash(float amount) { WhiteOut = amount; }
+  void SetNoiseLevel(float amount, int withFlash) {
+    NoiseAmount = amount;
+    FlashWithoutNoise = withFlash ? 0 : 1;
+  }
   // The game rules' toggle of the special vision, until the view's own comes.
   void ToggleVisionMode();
 
