@@ -4,6 +4,7 @@
 #include "kernel/Vector.h"
 
 struct sCastRecord;
+class cGameImage;
 
 // A minimap icon. The game rules move it and change its team; the HUD draws it and sets the click mark.
 struct sMinimapObject {
@@ -14,6 +15,9 @@ struct sMinimapObject {
   int clickMark;
   cVector direction;
   int own;
+  // The in-world markers of a dropped pickup and of a mission objective; the HUD owns and frees them.
+  cGameImage* pickupMarker;
+  cGameImage* objectiveMarker;
 };
 
 class cGameHud {

@@ -30,6 +30,7 @@ class cLabelBackEffect;
 struct sLabelBackEffectDesc;
 class c3DObject;
 struct s3DObjectDesc;
+class cMinimapIconElement;
 
 struct sMenuNode {
   cMenuObject* element;  // owned
@@ -102,7 +103,13 @@ class cMenuPage {
   // Returns the page's element count, not the row.
   int AddPulseRow(const char* name, const char* textureFile, float x, float y, float z, float width, float height,
                   int quads, float spacing, float period, float delay);
-  // 1 while a checked button or menulap, a moving image or a sliding horizontal pipe keeps the page busy; else 0.
+  // Takes an initialised icon; the page owns it from here and keeps its nodes sorted by z-order.
+  sMenuNode* AddMinimapIcon(cMinimapIconElement* icon);
+  // The screen position of the first icon of a kind 0 record: y into the first and third output, x into the second
+  // and fourth; nothing stored when there is none.
+  void GetFirstMinimapIconPosition(float* out1, float* out2, float* out3, float* out4);
+  // 1 while a checked button or menulap, a moving image, a sliding horizontal pipe or an animating minimap icon
+  // keeps the page busy; else 0.
   int IsAnyActive() const;
   // Unchecks the buttons and label buttons of the focused element's radio group that do not have the focus.
   void UncheckGroupSiblings();

@@ -1,10 +1,11 @@
 // The page's factories and per-type calls of the decorations: the label background effect, the pulse row and the
-// 3D object.
+// 3D object, and the HUD's minimap icons.
 #include "Graphics_Engine/Render.h"
 #include "gui/3DObject.h"
 #include "gui/LabelBackEffect.h"
 #include "gui/MenuDescs.h"
 #include "gui/MenuPage.h"
+#include "gui/MinimapIconElement.h"
 #include "gui/PulseRow.h"
 #include "kernel/Variables.h"
 
@@ -30,8 +31,31 @@ int cMenuPage::AddPulseRow(const char* rowName, const char* textureFile, float x
   return count;
 }
 
+sMenuNode* cMenuPage::AddMinimapIcon(cMinimapIconElement* icon) {
+  if (!AddObject(icon, MENU_TYPE_MINIMAP_ICON)) return nullptr;
+  for (sMenuNode* node = head; node; node = node->next)
+    if (node->element == icon) return node;
+  return nullptr;
+}
+
+void cMenuPage::GetFirstMinimapIconPosition(float* out1, float* out2, float* out3, float* out4) {
+  for (sMenuNode* node = head; node; node = node->next) {
+    auto* icon = node->element->type == MENU_TYPE_MINIMAP_ICON ? dynamic_cast<cMinimapIconElement*>(node->element)
+                                                                 : nullptr;
+    if (!icon || icon->GetOwnerKind() != 0) continue;
+    cVector at(0, 0, 0);
+    icon->GetScreenPosition(&at);
+    *out1 = *out3 = at.y;
+    *out2 = *out4 = at.x;
+    return;
+  }
+}
+
 bool cMenuPage::ProcessDecoration(cMenuObject* element) {
   switch (element->type) {
+    case MENU_TYPE_MINIMAP_ICON:
+      if (auto* icon = dynamic_cast<cMinimapIconElement*>(element)) icon->Render();
+      return true;
     case MENU_TYPE_PULSEROW:
       if (auto* row = dynamic_cast<cPulseRow*>(element)) {
         row->Update();
@@ -58,6 +82,9 @@ bool cMenuPage::ProcessDecoration(cMenuObject* element) {
 
 bool cMenuPage::ReleaseDecoration(cMenuObject* element) {
   switch (element->type) {
+    case MENU_TYPE_MINIMAP_ICON:
+      if (auto* icon = dynamic_cast<cMinimapIconElement*>(element)) icon->Release();
+      return true;
     case MENU_TYPE_PULSEROW:
       if (auto* row = dynamic_cast<cPulseRow*>(element)) row->Release();
       return true;

@@ -13,6 +13,7 @@
 #include "gui/Frame.h"
 #include "gui/Grid.h"
 #include "gui/MenuLap.h"
+#include "gui/MinimapIconElement.h"
 #include "gui/Counter.h"
 #include "gui/HPipe.h"
 #include "gui/ProgressBar.h"
@@ -114,6 +115,8 @@ int cMenuPage::IsAnyActive() const {
     if (cImage* i = AsImage(node->element); i && i->IsMoving()) return 1;
     if (cMenuLap* lap = AsMenuLap(node->element); lap && lap->GetCheckedState()) return 1;
     if (cHPipe* pipe = AsHPipe(node->element); pipe && pipe->IsSliding()) return 1;
+    if (node->element->type == MENU_TYPE_MINIMAP_ICON)
+      if (auto* icon = dynamic_cast<cMinimapIconElement*>(node->element); icon && icon->GetAnimState()) return 1;
   }
   return 0;
 }

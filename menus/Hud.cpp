@@ -194,39 +194,10 @@ void cHud::Done() {
   if (built) logWrite("---\tcHudManager Done...");
 }
 
-bool cHud::IconUnderMouse(const sMinimapNode* node) const {
-  if (!node || !node->icon || !node->icon->element) return false;
-  auto* image = dynamic_cast<cImage*>(node->icon->element);
-  return image && node->icon->element->IsVisible() && image->HitTest(MenuMouseX, MenuMouseY);
-}
-
 sMinimapNode* cHud::GetBaseIconUnderMouse() {
   for (sMinimapNode* n = MinimapHead; n; n = n->next)
     if (IconUnderMouse(n)) return n->object && (n->object->kind == 0 || n->object->kind == 15) ? n : nullptr;
   return nullptr;
-}
-
-sMinimapObject* cHud::AddMinimapObject(int kind, bool own, int team, bool shown, const cVector& position) {
-  auto* object = new sMinimapObject{kind, position, team, shown ? 1 : 0, 0, cVector(0, 0, 0), own ? 1 : 0};
-  auto* node = new sMinimapNode{object, nullptr, nullptr, MinimapTail};
-  (MinimapTail ? MinimapTail->next : MinimapHead) = node;
-  MinimapTail = node;
-  return object;
-}
-
-void cHud::RemoveMinimapObject(sMinimapObject* object) {
-  if (!object) return;
-  for (sMinimapNode* n = MinimapHead; n; n = n->next) {
-    if (n->object != object) continue;
-    (n->previous ? n->previous->next : MinimapHead) = n->next;
-    (n->next ? n->next->previous : MinimapTail) = n->previous;
-    if (SelectedSpawnBase == n) SelectedSpawnBase = nullptr;
-    if (PendingSpawnBase == n) PendingSpawnBase = nullptr;
-    if (n->icon && Pages[HUD_PAGE_MINIMAP]) Pages[HUD_PAGE_MINIMAP]->Remove(n->icon);
-    delete n;
-    break;
-  }
-  delete object;
 }
 
 void cHud::RemoveAllMinimapObjects() {

@@ -19,6 +19,7 @@ class cMenuPage;
 class cFunction;
 class cFileParser;
 class cObject;
+class cMinimapIcon;
 struct sMenuNode;
 struct sSoldierRecord;
 
@@ -121,9 +122,30 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   bool IconUnderMouse(const sMinimapNode* node) const;
   void RemoveAllMinimapObjects();
 
-  // Minimap icons; the icon elements come with the minimap display.
+  // Minimap records with their icons on the Minimap page: null for a second own-player record. Removing frees the
+  // icon, the markers and the record (the game rules keep no record the HUD gave back).
   sMinimapObject* AddMinimapObject(int kind, bool own, int team, bool shown, const cVector& position) override;
   void RemoveMinimapObject(sMinimapObject* object) override;
+  // Takes the record's icon and markers out of the HUD, leaving the record: 1 when it was in the list, else 0.
+  int UnlinkMinimapObject(sMinimapObject* object);
+  // The icon element of a record, or null.
+  cMinimapIcon* IconOf(const sMinimapObject* object) const;
+
+  // In-world markers of the minimap records.
+  void CreatePickupMarker(sMinimapObject* object) override;
+  void CreateObjectiveMarker(sMinimapObject* object) override;
+  void ReleasePickupMarker(sMinimapObject* object) override;
+  void ReleaseObjectiveMarker(sMinimapObject* object) override;
+  // The marker floats 2 units above the pickup.
+  void SetPickupMarkerPosition(sMinimapObject* object, const cVector& position) override;
+  void SetObjectiveMarkerPosition(sMinimapObject* object, const cVector& position) override;
+  void SetObjectiveMarkerScale(sMinimapObject* object, const cVector& scale) override;
+  void ShowPickupMarker(sMinimapObject* object, bool on) override;
+  void ShowObjectiveMarker(sMinimapObject* object, bool on) override;
+  void SetObjectiveMarkerColour(sMinimapObject* object, u32 colour);
+  void SetObjectiveMarkerAlpha(sMinimapObject* object, int alpha);
+  // Each record's pickup marker, then its objective marker, in list order.
+  void DrawGameImages();
 
   // Weapons table and weapon panels.
   void LoadWeapons(const char* fileName);
@@ -161,6 +183,14 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   void ShowCantUseVehicle(int flag, int durationMs) override;
   void SetObjectiveIcon(int index, sMinimapObject* object, int number) override {}
   void StopObjectiveBlinks() override {}
+  // The view's hit flash (red on the green side, white otherwise) and the vision noise; the screen effects draw
+  // them.
+  void StartRedFlash(float amount) { RedFlash = amount; }
+  void StartWhiteFlash(float amount) { WhiteOut = amount; }
+  void SetNoiseLevel(float amount, int withFlash) {
+    NoiseAmount = amount;
+    FlashWithoutNoise = withFlash ? 0 : 1;
+  }
   // The game rules' toggle of the special vision, until the view's own comes.
   void ToggleVisionMode();
 

@@ -1,11 +1,34 @@
 #include "menus/HumanView.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "Graphics_Engine/Bone.h"
 #include "Graphics_Engine/Object.h"
+#include "Graphics_Engine/ObjectFactory.h"
+#include "Graphics_Engine/Primitive.h"
+#include "Graphics_Engine/Render.h"
 #include "game/Base.h"
+#include "game/GameGlobals.h"
+#include "game/GameRecords.h"
+#include "gui/Layer.h"
 #include "gui/MenuFlags.h"
+#include "kernel/Events.h"
+#include "kernel/GameEngine.h"
+#include "kernel/Log.h"
+#include "kernel/Random.h"
 #include "kernel/Variables.h"
 #include "menus/Hud.h"
 #include "menus/HudGlobals.h"
+#include "physics/Collision.h"
+#include "physics/HumanControl.h"
+#include "physics/ObjectControl.h"
+#include "physics/PhEngine.h"
+#include "physics/PhObject.h"
+#include "physics/Weapon.h"
+#include "world/HudFrameData.h"
+#include "world/SceneTask.h"
 
 cHumanView* CurrentHumanView = nullptr;
 
@@ -16,18 +39,65 @@ constexpr float MAP_WORLD_SIZE = 512.0f;
 constexpr float MAP_GRID_SPACING = 50.0f;
 constexpr int HUD_MODE_TEAM_CHOICE = 1;
 constexpr int HUD_MODE_SCORE_BOARD = 4;
+constexpr const char* HEAD_ROTATION[3] = {"Head_Rotate_X", "Head_Rotate_Y", "Head_Rotate_Z"};
+constexpr const char* HEAD_POSITION[3] = {"Head_Pos_X", "Head_Pos_Y", "Head_Pos_Z"};
+constexpr float STEP = 0.001f;          // the kick and shake run in 1 ms steps
+constexpr float MAX_INTEGRATION = 1.0f;  // and over at most a second a frame
+constexpr float EXCITED = 2.0f;          // seconds an oscillation runs once excited
+constexpr float FLASH_THRESHOLD = 0.05f;
+
+// A draw of the shared generator: -1..1 and 0..1.
+float SignedDraw() { return float(RandomDraw()) * 2.0f / 32767.0f - 1.0f; }
+float UnitDraw() { return float(RandomDraw()) / 32767.0f; }
+
+// What a launched weapon does to the view, by weapon code.
+enum eKick { KICK_NONE, SHAKE_RIFLE, KICK_SNIPER, KICK_PISTOL, KICK_ROCKET, SHAKE_HEAVY, KICK_GRENADE };
+struct sKickCode {
+  int code;
+  eKick effect;
+};
+constexpr sKickCode KICKS[] = {
+    {0, SHAKE_RIFLE},  {1, SHAKE_RIFLE},  {2, SHAKE_RIFLE},   {4, SHAKE_RIFLE},   {5, SHAKE_RIFLE},
+    {6, SHAKE_RIFLE},  {9, SHAKE_RIFLE},  {10, SHAKE_RIFLE},  {11, SHAKE_RIFLE},  {12, SHAKE_RIFLE},
+    {13, SHAKE_RIFLE}, {16, SHAKE_RIFLE}, {3, KICK_SNIPER},   {14, KICK_PISTOL},  {7, KICK_ROCKET},
+    {8, KICK_ROCKET},  {15, KICK_ROCKET}, {17, KICK_ROCKET},  {101, KICK_ROCKET}, {18, SHAKE_HEAVY},
+    {102, KICK_GRENADE}, {110, KICK_GRENADE}};
+
+eKick KickOf(int code) {
+  for (const sKickCode& k : KICKS)
+    if (k.code == code) return k.effect;
+  return KICK_NONE;
+}
+
+cVector HorizontalUnit(const cVector& v) { return ~cVector(v.x, 0, v.z); }
 }  // namespace
 
 cHumanView::cHumanView(cObject* camera_) : camera(camera_) {
   if (camera) camera->AttachController(&cameraVars);
+  mapZoom = mapZoomTarget = 3.0f;
+  lastUpdateTime = 0;
   hud = new cHud;
+  ResetHudNameTags();
+  for (sHudTarget& t : HudTargets) t = sHudTarget{};
+  HudTargetCount = 0;
   hud->Init(HUD_FILE);
   MinimapWorldSizeX = MinimapWorldSizeZ = MAP_WORLD_SIZE;
   MinimapGridSpacingX = MinimapGridSpacingZ = MAP_GRID_SPACING;
   hud->SetMode(HUD_MODE_TEAM_CHOICE);
   CurrentHumanView = this;
   cBase::AttachHud(hud);
+  localSoldier = cBase::GetLocalSoldier();
+  sway = 0.1f;
+  lastHealth = 1.0f;
+  hitFlash = 0;
+  for (int i = 0; i < 3; ++i) {
+    cVariables::GetFloatPointer(HEAD_ROTATION[i], &headRotation[i]);
+    cVariables::GetFloatPointer(HEAD_POSITION[i], &headPosition[i]);
+  }
   cVariables::GetIntPointer("Graphics.ShowFpsView", &showFpsView);
+  cVariables::GetIntPointer("GamePlay.FragLimit", &fragLimit);
+  eyeValid = 0;
+  chaseReset = 1;
 }
 
 cHumanView::~cHumanView() {
@@ -37,8 +107,407 @@ cHumanView::~cHumanView() {
   delete hud;
   hud = nullptr;
   if (CurrentHumanView == this) CurrentHumanView = nullptr;
-  scenePlayer = nullptr;
+  localSoldier = nullptr;
+  AttachScenePlayer(nullptr);
   if (camera) camera->DetachController(&cameraVars);
+}
+
+void cHumanView::AttachScenePlayer(sScenePlayer* slot) {
+  if (!slot) {
+    if (fpsModel) {
+      fpsController.Detach();
+      fpsModel->DetachController(&fpsController);
+      if (fpsModel->Release()) delete fpsModel;
+    }
+    fpsModel = nullptr;
+    headBone = nullptr;
+    scenePlayer = nullptr;
+    return;
+  }
+  AttachScenePlayer(nullptr);
+  scenePlayer = slot;
+  const sCastRecord* cast = slot->record ? slot->record->cast : nullptr;
+  const std::string path = std::string("CA\\") + (cast && cast->fpsFolder ? cast->fpsFolder : "") + "\\model.sca";
+  fpsModel = cObjectFactory::CreateObject(path.c_str());
+  auto* model = dynamic_cast<cPrimitive*>(fpsModel);
+  if (model) {
+    model->directDraw = 1;  // drawn by the view after the scene, never in the scene's own pass
+    fpsController.Reset();
+    fpsController.AttachModel(model);
+    headBone = model->SearchBoneLocalName("head");
+  }
+  if (!headBone) {
+    // A model that could not be made has no head either: both end here.
+    logWrite("***\tFPS view headbone not found!");
+    FatalError("***\tFPS view headbone not found!");
+  }
+  localSoldier = cBase::GetLocalSoldier();
+  sway = 0.1f;
+  lastHealth = 1.0f;
+  hitFlash = 0;
+}
+
+float cHumanView::RecoilFactor() const {
+  const sSoldierRecord* soldier = localSoldier ? *localSoldier : nullptr;
+  if (!soldier) return 0;
+  return soldier->team != 0 ? 0.75f : 0.225f;
+}
+
+void cHumanView::ShakeFromImpact(const cCollision& hit) {
+  if (!eyeValid) return;
+  const cVector d = eye - hit.position;
+  const float d2 = d.Dotproduct(d);
+  const float g = RecoilFactor();
+  switch (hit.kind) {
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+      if (d2 < 400.0f) shakeAngle += (1.0f - std::sqrt(d2) * 0.05f) * SignedDraw();
+      shakeTime = EXCITED;
+      break;
+    case 3:
+      if (int(hit.otherId) - 1 != LocalPlayerSlot && d2 < 100.0f) shakeAngle += (1.0f - d2 * 0.01f) * SignedDraw() * 0.03f;
+      shakeTime = EXCITED;
+      break;
+    default:
+      return;
+  }
+  shakeAngle = std::clamp(shakeAngle, -0.3f * g, 0.3f * g);
+}
+
+void cHumanView::KickFromShot(const cCollision& launch) {
+  if (!eyeValid || int(launch.otherId) - 1 != LocalPlayerSlot) return;
+  const float g = RecoilFactor();
+  const float gk = std::max(0.0f, (0.05f - std::fabs(kickAngle)) * 20.0f) * g;
+  const float gs = std::max(0.0f, (0.05f - std::fabs(shakeAngle)) * 20.0f) * g;
+  switch (KickOf(launch.subtype)) {
+    case SHAKE_RIFLE:
+      shakeAngle += (0.05f + 0.05f * SignedDraw()) * 0.3f * gs;
+      shakeTime = EXCITED;
+      break;
+    case KICK_SNIPER:
+      kickAngle += gk * 2.0f / 3.0f * (0.05f + 0.05f * UnitDraw());
+      kickTime = EXCITED;
+      break;
+    case KICK_PISTOL:
+      kickAngle += gk * (0.05f + 0.05f * UnitDraw());
+      kickTime = EXCITED;
+      break;
+    case KICK_ROCKET:
+      kickAngle += gk * 0.15f;
+      kickTime = EXCITED;
+      break;
+    case SHAKE_HEAVY:
+      shakeAngle += gs * 0.15f;
+      shakeTime = EXCITED;
+      break;
+    case KICK_GRENADE:
+      kickAngle += gk * 0.5f * 0.15f;
+      kickTime = EXCITED;
+      break;
+    case KICK_NONE:
+      break;
+  }
+  kickAngle = std::clamp(kickAngle, -0.3f * g, 0.3f * g);
+  shakeAngle = std::clamp(shakeAngle, -0.3f * g, 0.3f * g);
+}
+
+void cHumanView::IntegrateKickShake(float dt) {
+  if (dt > 0) {
+    // Counted in whole steps so that rounding never adds or drops one.
+    const int steps = int(std::min(dt, MAX_INTEGRATION) / STEP + 0.5f);
+    for (int i = 0; i < steps; ++i) {
+      if (kickTime > 0) {
+        kickSpeed -= kickAngle * kickAngle * kickAngle * 0.035f;
+        kickAngle += kickSpeed;
+        kickSpeed *= 0.97f;
+        kickAngle *= std::pow(kickTime * 0.5f, 0.1f);
+        kickTime -= STEP;
+      } else {
+        kickAngle = 0;
+      }
+      if (shakeTime > 0) {
+        const float sign = shakeAngle > 0 ? 1.0f : shakeAngle < 0 ? -1.0f : 0.0f;
+        shakeSpeed -= shakeAngle * shakeAngle * sign * 0.035f;
+        shakeAngle += shakeSpeed;
+        shakeSpeed *= 0.97f;
+        shakeAngle *= std::pow(shakeTime * 0.5f, 0.1f);
+        shakeTime -= STEP;
+      } else {
+        shakeAngle = 0;
+      }
+    }
+  }
+  chaseReset = 1;
+}
+
+void cHumanView::UpdateMapZoom(float dt) {
+  if (dt <= 0.1f)
+    mapZoom += dt * 10.0f * (mapZoomTarget - mapZoom);
+  else
+    mapZoom = mapZoomTarget;
+  if (!MinimapWholeMap) MinimapZoom = mapZoom;
+}
+
+void cHumanView::CheckDamage(float health) {
+  if (lastHealth > health && lastHealth - health > FLASH_THRESHOLD) {
+    hitFlash += 0.3f * std::clamp((lastHealth - health) * 10.0f, 0.0f, 1.0f);
+    cGameEngine::AddEvent(EV_SFX_DAMAGE, nullptr);
+    const bool green = LocalPlayerSlot >= 0 && LocalPlayerSlot < MAX_PLAYERS &&
+                       cBase::PlayerSlots[LocalPlayerSlot].team == 1;
+    if (green)
+      hud->StartRedFlash(hitFlash);
+    else
+      hud->StartWhiteFlash(hitFlash);
+    lastHealth = health;
+  }
+  HudHealth = health;
+}
+
+void cHumanView::PublishCounts(const cObjectControl* soldier, const cObjectControl* vehicle) {
+  if (inVehicle) {
+    HudCarDamage = vehicle ? vehicle->GetHealth() : 0.0f;
+    const cWeapon* w = vehicle ? vehicle->GetPrimary() : nullptr;
+    HudWeaponHeat = 0;
+    if (w && w->coolTime != 0 && w->overheatShots > 0)
+      HudWeaponHeat = int(std::clamp(w->heat / float(w->overheatShots) * 100.0f, 0.0f, 100.0f));
+    return;
+  }
+  int clips = 0;
+  HudAmmo = HudMagazineSize = HudSecondaryAmmo = 0;
+  if (const cWeapon* w = soldier ? soldier->GetPrimary() : nullptr) {
+    if (w->magazineSize != 0) {
+      HudMagazineSize = w->magazineSize;
+      HudAmmo = w->bullets;
+      clips = w->spare / w->magazineSize;
+    } else {
+      HudMagazineSize = w->maximum;
+      HudAmmo = w->spare + w->bullets;
+    }
+  }
+  if (const cWeapon* w = soldier ? soldier->GetSecondary() : nullptr) {
+    if (w->magazineSize != 0) {
+      HudSecondaryAmmo = w->bullets;
+      clips = std::max(clips, w->spare / w->magazineSize);
+    } else {
+      HudSecondaryAmmo = w->spare + w->bullets;
+    }
+  }
+  HudClips = clips;
+  chaseReset = 1;
+}
+
+void cHumanView::WriteCamera(const cVector& forward, const cVector& up, const cVector& at) {
+  cameraVars.matrix.SetRow(0, forward);
+  cameraVars.matrix.SetRow(1, up);
+  cameraVars.matrix.SetRow(3, at);
+}
+
+void cHumanView::CameraFromHead() {
+  auto value = [](const float* v) { return v ? *v : 0.0f; };
+  cMatrix m;
+  m.Ident();
+  m.Rotate(value(headRotation[0]), value(headRotation[1]), value(headRotation[2]));
+  m.Translate(cVector(value(headPosition[0]), value(headPosition[1]), value(headPosition[2])));
+  cameraVars.matrix = m;
+}
+
+cVector cHumanView::Rodrigues(const cVector& v, const cVector& a, float t) {
+  const cVector across = v - a * v.Dotproduct(a);
+  return v + across * (std::cos(t) - 1.0f) + (a % across) * std::sin(t);
+}
+
+void cHumanView::FirstPersonCamera(const cMatrix& m) {
+  eye = m.GetTranslate();
+  eyeValid = 1;
+  cVector up = ~m.Row(1), forward = ~m.Row(2);
+  const cVector axis = forward % up;
+  if (kickTime > 0) {
+    forward = Rodrigues(forward, axis, kickAngle);
+    up = Rodrigues(up, axis, kickAngle);
+  }
+  if (shakeTime > 0) up = Rodrigues(up, forward, -shakeAngle);
+  WriteCamera(forward, up, eye);
+}
+
+void cHumanView::ChaseCamera(const cMatrix& m, float dt, float distance, float up) {
+  const cVector head = m.GetTranslate();
+  const cVector n = ~m.Row(2);
+  cVector offset = ~cVector(n.x * -6.0f, 1.5f - n.y * 1.5f, n.z * -6.0f);
+  offset = offset * distance;
+  offset.y += up;
+  const cVector target = head + offset;
+  if (chaseReset) {
+    chaseReset = 0;
+    chaseVelocity.Set(0, 0, 0);
+    chaseAcceleration.Set(0, 0, 0);
+    chasePreviousTarget = target;
+  }
+  if (dt > 0) {
+    chaseAcceleration = chaseAcceleration - (target - chasePreviousTarget) * 0.5f;
+    chaseAcceleration = chaseAcceleration - chaseVelocity * (dt * 3.1f);
+    chaseAcceleration = chaseAcceleration * std::pow(0.9978700280189514f, dt * 999.99994f);
+    chaseVelocity = chaseVelocity + chaseAcceleration * dt;
+    float s = chaseVelocity.Len();
+    chaseVelocity = s < 1e-10f ? cVector(0, 0, 0) : chaseVelocity * (1.0f / s);
+    if (s > 2.5f) {
+      const float along = chaseAcceleration.Dotproduct(chaseVelocity);
+      if (along > 0) chaseAcceleration = chaseAcceleration - chaseVelocity * along;
+      s = 2.5f;
+    }
+    chaseVelocity = chaseVelocity * s;
+  }
+  chasePreviousTarget = target;
+  cVector at = target + chaseVelocity;
+  if (physics) {
+    const cVector d = at - head;
+    const float length = d.Len();
+    if (length > 1e-10f) {
+      const cVector unit = d * (1.0f / length);
+      cVector point = head;
+      physics->GetNearestPoint(point, unit * (length + 0.1f), 1.0f);
+      at = point - unit * 0.1f;
+    }
+  }
+  WriteCamera(HorizontalUnit(head - at), cVector(0, 1, 0), at);
+}
+
+void cHumanView::BodyToController(sSoldierRecord* soldier) {
+  auto* human = dynamic_cast<cHumanControl*>(soldier->control);
+  if (!human) return;
+  cMatrix body;
+  body.Ident();
+  body.Yrotate(-90.0f);
+  cMatrix control;
+  human->GetMatrix(control);
+  body.Concat(control);
+  if (scenePlayer && scenePlayer->model)
+    if (const cBone* spine = scenePlayer->model->SearchBoneLocalName("spinebone2")) {
+      cMatrix lift;
+      lift.Ident();
+      lift.SetTranslate(spine->GetWorldMatrix().GetTranslate());
+      lift.Concat(body);
+      body = lift;
+    }
+  fpsController.SetBodyMatrix(body);
+  fpsController.SetAimPitch(human->GetPitchRatio());
+  fpsController.SetYaw(human->GetYaw());
+  fpsController.SetVelocity(human->GetVelocity());
+  fpsController.SetMoving(human->IsMoving());
+  fpsController.Animate(soldier, false, true, false);
+  fpsModel->Update();
+}
+
+cMatrix cHumanView::HeadMatrix() const {
+  cMatrix m = headBone ? headBone->GetWorldMatrix() : cMatrix{};
+  if (!headBone) m.Ident();
+  if (auto* model = dynamic_cast<cPrimitive*>(fpsModel)) m.Concat(model->matrix);
+  return m;
+}
+
+void cHumanView::Update(sSceneVehicle* vehicle) {
+  const u32 now = cGameEngine::GetSimulatedTime();
+  const float dt = float(now - lastUpdateTime) * 0.001f;
+  lastUpdateTime = now;
+
+  if (!eyeValid) {
+    eye.Set(0, 0, 0);
+    shakeAngle = shakeSpeed = kickAngle = kickSpeed = shakeTime = kickTime = 0;
+  }
+  eyeValid = 0;
+
+  sSoldierRecord* soldier = localSoldier ? *localSoldier : nullptr;
+  if (!soldier || !soldier->control || !fpsModel) {
+    lastHealth = 1.0f;
+    hitFlash = 0;
+    if (hud) {
+      hud->StartRedFlash(0);
+      hud->SetNoiseLevel(0, 1);
+    }
+    CameraFromHead();
+    chaseReset = 1;
+    return;
+  }
+  hud->SetNoiseLevel(VisionModeOn ? 0.1f : 0.0f, 1);
+  HudVisionFlag = VisionModeOn ? 1 : 0;
+
+  const cObjectControl* vehicleControl =
+      soldier->vehicle && soldier->vehicle->physObject ? soldier->vehicle->physObject->GetControl() : nullptr;
+  PublishCounts(soldier->control, vehicleControl);
+
+  if (vehicleCamera == 0) {
+    // The gunner's seat looks through the first-person eye as well until the gun's own camera comes.
+    if (inVehicle && soldier->stance != SOLDIER_GUNNER) {
+      hud->UpdateCrosshair(0);
+    } else if (auto* human = dynamic_cast<cHumanControl*>(soldier->control)) {
+      const float moving = std::clamp(human->GetVelocity().Len() * 10000.0f, 0.0f, 1.0f);
+      sway = std::clamp(sway * 0.95f + (std::sin(float(now) * 0.01f) * 0.2f + 0.8f) * moving * 0.05f, 0.0f, 1.0f);
+      HudSpread = sway * 0.75f + 0.3f;
+      if (ZoomMode == 0) hud->UpdateCrosshair(1);
+    }
+    BodyToController(soldier);
+    FirstPersonCamera(HeadMatrix());
+    IntegrateKickShake(dt);
+  } else {
+    hud->UpdateCrosshair(0);
+    BodyToController(soldier);
+    const sVehicleRecord* record = soldier->vehicle;
+    ChaseCamera(HeadMatrix(), dt, record ? record->cameraDistance : 6.25f, record ? record->cameraUp : 0.0f);
+  }
+  (void)vehicle;
+  UpdateMapZoom(dt);
+
+  const sVehicleRecord* seat = soldier->inVehicle ? soldier->vehicle : nullptr;
+  const bool protectedSeat = seat && soldier->seat >= 0 && soldier->seat < 32 && (seat->protectedSeats >> soldier->seat & 1);
+  CheckDamage(protectedSeat ? HudHealth : soldier->control->GetHealth());
+}
+
+void cHumanView::DrawWeapon() {
+  if (!fpsModel || inVehicle || vehicleCamera != 0 || !showFpsView || !*showFpsView) return;
+  auto* render = static_cast<cRender*>(cVariables::GetPtr("System.Render"));
+  if (!render) return;
+  render->SetProjectionMatrix(0.09f);
+  fpsModel->Draw(nullptr);
+  const sSoldierRecord* soldier = localSoldier ? *localSoldier : nullptr;
+  if (scenePlayer && soldier) {
+    const int current = soldier->currentWeapon;
+    const bool carries = current >= 0 && current < SCENE_WEAPONS && soldier->weapons[current].weapon;
+    if (carries && scenePlayer->weapons[current] && scenePlayer->weapons[current]->model) {
+      cMatrix at = fpsController.GetWeaponMatrix();
+      scenePlayer->weapons[current]->model->Draw(&at);
+    }
+  }
+  render->SetProjectionMatrix(0.0f);
+}
+
+void cHumanView::DrawGameImages() { hud->DrawGameImages(); }
+
+void cHumanView::SetMuzzleLocator(float x, float y, float z, float dx, float dy, float dz) {
+  fpsController.muzzle = sWeaponPoint{cVector(dx, dy, dz), cVector(x, y, z)};
+}
+
+void cHumanView::SetCaseEjectLocator(float x, float y, float z, float dx, float dy, float dz) {
+  fpsController.caseEject = sWeaponPoint{cVector(dx, dy, dz), cVector(x, y, z)};
+}
+
+void cHumanView::GetMuzzlePoint(cVector& position, cVector& direction) { fpsController.GetMuzzlePoint(position, direction); }
+
+void cHumanView::GetCaseEjectPoint(cVector& position, cVector& direction) {
+  fpsController.GetCaseEjectPoint(position, direction);
+}
+
+void cHumanView::StartReload() {
+  if (fpsModel && localSoldier) fpsController.StartReload(*localSoldier, true);
+}
+
+void cHumanView::StartWeaponChange() {
+  if (fpsModel && localSoldier) fpsController.StartWeaponChange(*localSoldier);
+}
+
+int cHumanView::GetViewedSlot() const {
+  const bool soldier = localSoldier && *localSoldier;
+  return soldier && vehicleCamera == 0 ? LocalPlayerSlot : -1;
 }
 
 void cHumanView::UpdateHud() { hud->Update(); }

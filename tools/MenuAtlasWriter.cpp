@@ -22,7 +22,10 @@
 //                                  arrow at +16, the horizontal slider at +32 +2 (14 x 3), and the vertical
 //                                  slider's one texel at +0 +0
 //   pop-up frame   150 491 151 492 the team-command pop-up's frame: one white texel, drawn stretched, with
-//                                  white texels around it (148 489 - 153 494) so the filtering keeps it white
+//                                  white texels around it (148 489 - 153 494) so the filtering keeps it white;
+//                                  the objective marker in the world stretches the same texel
+//   pickup marker  427 132 446 157 a downward arrow on clear ground, the in-world marker over a dropped pickup
+//                                  (in the free plate at 352 128)
 // Colours are kept light where a layer tints them with the element's colour. The layers filter between texels:
 // a piece drawn stretched or turned takes its rectangle a texel inside its edge, or has clear texels around it.
 #include <algorithm>
@@ -233,6 +236,18 @@ void WeaponPanels(cAtlas& a) {
 
 }  // namespace
 
+// The marker over a pickup in the world: a bright arrow pointing down at it, with a dark outline.
+void PickupMarker(cAtlas& a) {
+  a.Fill(427, 132, 19, 25, [](float u, float v) {
+    const float x = std::fabs(u - 0.5f) * 2;  // 0 in the middle, 1 at the sides
+    const bool head = v > 0.45f && x < (0.95f - v) * 2.0f;
+    const bool shaft = v <= 0.5f && v > 0.05f && x < 0.4f;
+    const bool inner = (v > 0.5f && x < (0.87f - v) * 2.0f) || (v <= 0.55f && v > 0.1f && x < 0.25f);
+    if (!head && !shaft) return 0u;
+    return inner ? Argb(1, {1.0f, 0.85f, 0.2f}) : Argb(1, {0.15f, 0.1f, 0.0f});
+  });
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: ravx_menuatlas <out.tga>\n");
@@ -252,6 +267,7 @@ int main(int argc, char** argv) {
   ScrollBarPieces(atlas);
   PopUpFrame(atlas);
   WeaponPanels(atlas);
+  PickupMarker(atlas);
   const auto bytes = platform::image::Tga32(Size, Size, atlas.texels);
   const std::filesystem::path file = argv[1];
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());

@@ -4,8 +4,10 @@
 // whose alpha falls off from the middle), grass (blades on a transparent ground, for the detail objects), stone
 // (mottled grey), holes44 and holes42 (bullet-hole atlases of 4 x 4 and 4 x 2 cells: a dark
 // hole with a ragged rim in each cell, a different one per cell, transparent around it), digits (the ten digits side
-// by side), and the particle sprites: flare (a round glow whose colour itself falls off, for additive drawing),
-// fire (a ragged bright puff), smoke (a soft grainy grey puff), debris (a dark jagged chip). A DDS gets the whole mip chain with --mips and six faces with --cube.
+// by side), minimapicons (the minimap's icon texture, drawn for 512 x 256: a top-down map at 1 1 127 95 and the
+// icon pictures at their fixed rectangles, light on clear so the icons tint them), and the particle sprites: flare (a
+// round glow whose colour itself falls off, for additive drawing), fire (a ragged bright puff), smoke (a soft grainy
+// grey puff), debris (a dark jagged chip). A DDS gets the whole mip chain with --mips and six faces with --cube.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -149,14 +151,81 @@ uint32_t Digits(float u, float v) {
   return Argb(0, 1, 1, 1);
 }
 
+// The minimap icons' fixed texel rectangles (512 x 256) and the shape drawn in each.
+enum eIconShape { ICON_MAP, ICON_BASE, ICON_MAIN_BASE, ICON_ARROW, ICON_VEHICLE, ICON_GUN, ICON_DISC, ICON_RING,
+                  ICON_DIAMOND };
+struct sIconPicture {
+  int left, top, right, bottom;
+  eIconShape shape;
+};
+constexpr sIconPicture IconPictures[] = {
+    {1, 1, 127, 95, ICON_MAP},           {440, 75, 460, 93, ICON_BASE},       {463, 75, 477, 95, ICON_BASE},
+    {361, 1, 399, 39, ICON_BASE},        {400, 42, 440, 78, ICON_MAIN_BASE},  {366, 40, 394, 80, ICON_MAIN_BASE},
+    {368, 93, 432, 111, ICON_GUN},       {37, 174, 67, 188, ICON_ARROW},      {306, 2, 358, 25, ICON_VEHICLE},
+    {295, 134, 355, 163, ICON_VEHICLE},  {213, 2, 288, 26, ICON_VEHICLE},     {214, 32, 288, 57, ICON_VEHICLE},
+    {296, 31, 359, 97, ICON_VEHICLE},    {198, 63, 248, 92, ICON_VEHICLE},    {255, 64, 289, 127, ICON_VEHICLE},
+    {187, 96, 247, 119, ICON_VEHICLE},   {190, 135, 265, 161, ICON_VEHICLE},  {297, 103, 355, 126, ICON_VEHICLE},
+    {349, 210, 380, 251, ICON_DISC},     {379, 119, 419, 155, ICON_DIAMOND},  {400, 0, 440, 40, ICON_RING},
+    {413, 3, 424, 14, ICON_DISC}};
+
+// One icon's texel at (s, t), the fractions of its rectangle; the shapes keep a clear texel rim so filtering and
+// clipping leave clean edges.
+uint32_t IconTexel(eIconShape shape, float s, float t, int w, int h) {
+  const float x = s * float(w), y = t * float(h);
+  const bool rim = x < 1 || y < 1 || x > float(w) - 1 || y > float(h) - 1;
+  const float dx = s - 0.5f, dy = t - 0.5f, r = std::sqrt(dx * dx + dy * dy) * 2;
+  switch (shape) {
+    case ICON_MAP: {
+      const bool grid = int(x) % 16 == 0 || int(y) % 16 == 0;
+      const float g = 0.25f + 0.1f * Grain(int(x / 4), int(y / 4));
+      const bool road = std::fabs(t - 0.3f - 0.4f * s) < 0.02f;
+      if (road) return Argb(1, 0.55f, 0.5f, 0.4f);
+      return grid ? Argb(1, g * 0.8f, g * 1.3f, g * 0.8f) : Argb(1, g * 0.6f, g * 1.1f, g * 0.55f);
+    }
+    case ICON_BASE:
+      if (rim) return Argb(0, 1, 1, 1);
+      return x < 3 || y < 3 || x > float(w) - 3 || y > float(h) - 3 ? Argb(1, 1, 1, 1) : Argb(0.6f, 1, 1, 1);
+    case ICON_MAIN_BASE: {
+      if (rim) return Argb(0, 1, 1, 1);
+      const float d = std::fabs(dx) + std::fabs(dy);
+      return d < 0.5f ? Argb(d > 0.38f ? 1.0f : 0.7f, 1, 1, 1) : Argb(0, 1, 1, 1);
+    }
+    case ICON_ARROW:  // points along +u; the own player's icon is turned to point up the map
+      if (rim) return Argb(0, 1, 1, 1);
+      return std::fabs(dy) < (1.0f - s) * 0.5f ? Argb(1, 1, 1, 1) : Argb(0, 1, 1, 1);
+    case ICON_VEHICLE:
+      if (rim) return Argb(0, 1, 1, 1);
+      return std::fabs(dx) < 0.42f && std::fabs(dy) < 0.4f ? Argb(1, 1, 1, 1) : Argb(0, 1, 1, 1);
+    case ICON_GUN:
+      if (rim) return Argb(0, 1, 1, 1);
+      return r < 0.6f || (std::fabs(dy) < 0.12f && s > 0.5f) ? Argb(1, 1, 1, 1) : Argb(0, 1, 1, 1);
+    case ICON_DISC:
+      return r < 0.85f ? Argb(1, 1, 1, 1) : Argb(0, 1, 1, 1);
+    case ICON_RING:
+      return r < 0.92f && r > 0.72f ? Argb(1, 1, 1, 1) : Argb(0, 1, 1, 1);
+    case ICON_DIAMOND:
+      return std::fabs(dx) + std::fabs(dy) < 0.45f ? Argb(1, 1, 1, 1) : Argb(0, 1, 1, 1);
+  }
+  return 0;
+}
+
+uint32_t MinimapIcons(float u, float v) {
+  const float x = u * 512, y = v * 256;
+  for (const sIconPicture& p : IconPictures)
+    if (x >= float(p.left) && x < float(p.right) && y >= float(p.top) && y < float(p.bottom))
+      return IconTexel(p.shape, (x - float(p.left)) / float(p.right - p.left),
+                       (y - float(p.top)) / float(p.bottom - p.top), p.right - p.left, p.bottom - p.top);
+  return 0;
+}
+
 struct sPatternName {
   const char* name;
   tPattern pattern;
 };
 constexpr sPatternName Patterns[] = {{"base", Base}, {"lightmap", Lightmap}, {"detail", Detail}, {"glow", Glow},
                                   {"grass", Grass}, {"stone", Stone}, {"holes44", Holes44}, {"holes42", Holes42},
-                                  {"digits", Digits}, {"flare", Flare}, {"fire", Fire}, {"smoke", Smoke},
-                                  {"debris", Debris}};
+                                  {"digits", Digits}, {"minimapicons", MinimapIcons}, {"flare", Flare},
+                                  {"fire", Fire}, {"smoke", Smoke}, {"debris", Debris}};
 
 // The DDS writer asks texel by texel; the chosen pattern and the top level's size are set once in main.
 tPattern Chosen = nullptr;
@@ -167,7 +236,7 @@ uint32_t DdsTexel(int, int level, UINT x, UINT y) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: ravx_texture <base|lightmap|detail|glow|grass|stone|holes44|holes42|digits|flare|fire|smoke|debris> <width> <height> <out.tga|out.dds> "
+  std::fprintf(stderr, "usage: ravx_texture <base|lightmap|detail|glow|grass|stone|holes44|holes42|digits|minimapicons|flare|fire|smoke|debris> <width> <height> <out.tga|out.dds> "
                        "[--mips] [--cube]\n");
   return 2;
 }

@@ -5,12 +5,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/Base.h"
+#include "game/GameGlobals.h"
 #include "game/GameRecords.h"
+#include "gui/Layer.h"
 #include "gui/LayerManager.h"
 #include "gui/MenuPage.h"
 #include "gui/MenuUtils.h"
@@ -18,7 +22,10 @@
 #include "kernel/Variables.h"
 #include "menus/Hud.h"
 #include "menus/HudGlobals.h"
+#include "platform/d3d8/ShaderAssembler.h"
 #include "tests/gui/LayerFixture.h"
+#include "tests/Graphics_Engine/FrameImages.h"
+#include "tests/Graphics_Engine/LookAt.h"
 #include "tests/menus/MenuAssets.h"
 #include "tests/platform/d3d8/GlTestWindow.h"
 
@@ -158,6 +165,94 @@ TEST_F(HudGl, TheScoreBoardShowsTheWinner) {
   auto pixels = Draw("HudScoreBoard");
   EXPECT_GT(Lit(pixels, 100, 60, 700, 540), 60000) << "the board";
   EXPECT_EQ(Lit(pixels, 0, 0, 40, 40), 0) << "the corner";
+}
+
+// The markers in the world: a pickup's arrow and an objective's bar, upright and facing the camera, over a
+// grey ground; the two minimap records draw their icons on the minimap in the same frame's HUD pass.
+TEST_F(HudGl, PickupAndObjectiveMarkersStandInTheWorld) {
+  // The marker shader as the build assembles it.
+  std::ifstream source(std::string(RAVX_DATA_DIR) + "/Game/Shaders/GameImage.vsh");
+  const std::string text((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+  std::vector<DWORD> tokens;
+  std::string error;
+  ASSERT_TRUE(platform::d3d8::AssembleShader(text.data(), text.size(), &tokens, &error)) << error;
+  std::filesystem::create_directories("Shaders");
+  test::WriteFile("Shaders/GameImage.vso", std::string(reinterpret_cast<const char*>(tokens.data()),
+                                                       tokens.size() * sizeof(DWORD)));
+
+  sMinimapObject* pickup = hud->AddMinimapObject(16, false, 2, true, cVector(0, 0, 0));
+  sMinimapObject* objective = hud->AddMinimapObject(17, false, 1, true, cVector(0, 0, 0));
+  hud->CreatePickupMarker(pickup);
+  hud->CreateObjectiveMarker(objective);
+  hud->SetPickupMarkerPosition(pickup, cVector(-0.6f, -0.2f, 0));  // drawn 2 higher
+  hud->SetObjectiveMarkerPosition(objective, cVector(0.7f, 2.3f, 0));
+  hud->SetObjectiveMarkerScale(objective, cVector(1, 2, 1));
+  hud->ShowPickupMarker(pickup, true);
+  hud->ShowObjectiveMarker(objective, true);
+
+  std::vector<uint32_t> pixels(W * H);
+  for (int frame = 0; frame < 2; ++frame) {
+    ASSERT_EQ(render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, sColor{60, 60, 60, 255}, 1.0f, 0), CR_OK);
+    LookAt(*render, cVector(0, 2, -4), cVector(0, 2, 0), 100, float(W) / float(H), 60, W, H);
+    hud->DrawGameImages();
+    render->EndFrame();
+    render->ShowFrame();
+  }
+  ASSERT_TRUE(render->GetBackBuffer(pixels.data(), false));
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;
+  if (const char* keep = std::getenv("RAVX_KEEP_PICTURES")) test::WritePpm(std::string(keep) + "/Markers.ppm", pixels, W, H);
+  // The arrow left of the middle is amber; the objective bar right of it is whiter than the ground.
+  int amber = 0, light = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const uint32_t p = pixels[size_t(y) * W + size_t(x)];
+      const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+      amber += x < W / 2 && r > 200 && g > 150 && b < 100;
+      light += x > W / 2 && r > 150 && g > 150 && b > 150;
+    }
+  EXPECT_GT(amber, 100);
+  EXPECT_GT(light, 1000);
+  test::CheckReference(test::Shrink(pixels, W, H), W / 4, H / 4, std::string(RAVX_MENUS_TEST_DIR) + "/golden/Markers.bmp",
+                       24, 0.995);
+  hud->RemoveMinimapObject(pickup);
+  hud->RemoveMinimapObject(objective);
+}
+
+// The minimap in play: the own arrow in the middle, the bases, a friend, a car, a gun base and a pickup around it,
+// each in its side's colour, and an enemy soldier left off.
+TEST_F(HudGl, TheMinimapShowsItsIcons) {
+  hud->SetMode(1);
+  hud->SetMode(0);
+  MinimapPlayerU = MinimapPlayerV = 0.5f;
+  MinimapHeading.Set(1, 0, 0);
+  ChosenTeam = 1;
+  struct sIcon {
+    int kind, team;
+    bool own;
+    float x, z;
+  } icons[] = {{2, 1, true, 256, 256},  {15, 1, false, 240, 272}, {0, 0, false, 274, 240}, {0, 2, false, 270, 270},
+               {2, 1, false, 244, 246}, {13, 1, false, 268, 254}, {1, 1, false, 242, 262}, {16, 2, false, 262, 240},
+               {2, 0, false, 250, 270}};
+  std::vector<sMinimapObject*> records;
+  for (const sIcon& i : icons) {
+    records.push_back(hud->AddMinimapObject(i.kind, i.own, i.team, true, cVector(i.x, 0, i.z)));
+    records.back()->direction.Set(0, 0, 1);
+  }
+  auto pixels = Draw("MinimapIcons");
+  // The enemy base tints the green map red; the neutral ones lighten it grey.
+  int red = 0, grey = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 600; x < W; ++x) {
+      const uint32_t p = pixels[size_t(y) * W + size_t(x)];
+      const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+      red += r > g + 30 && r > b + 30;
+      grey += r > 90 && g > 90 && b > 90 && std::abs(r - b) < 30;
+    }
+  EXPECT_GT(red, 20);
+  EXPECT_GT(grey, 20);
+  test::CheckReference(test::Shrink(pixels, W, H), W / 4, H / 4,
+                       std::string(RAVX_MENUS_TEST_DIR) + "/golden/MinimapIcons.bmp", 24, 0.995);
+  for (sMinimapObject* r : records) hud->RemoveMinimapObject(r);
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+// The minimap's picture of one game record (a base, a soldier, a vehicle, a pickup, a mission object): it picks
+// its picture and colour from the record's kind and team, places itself on the map relative to the local player,
+// turns with the record's and the player's heading, scales with the zoom, stays inside the map and can blink.
+#pragma once
+#include <memory>
+
+#include "gui/MinimapIconElement.h"
+
+class cFunction;
+struct sImageDesc;
+struct sMinimapObject;
+
+class cMinimapIcon : public cMinimapIconElement {
+ public:
+  cMinimapIcon();
+  ~cMinimapIcon() override;
+
+  void Init(const sImageDesc& desc, sMinimapObject* record);
+  void Render() override;
+  void Release() override;
+  int GetAnimState() const override { return animState; }
+  int GetOwnerKind() const override;
+  void GetScreenPosition(cVector* out) override;
+  void SetOpacity(int value) override { opacity = value; }
+
+  sMinimapObject* GetOwner() const { return owner; }
+  // Runs Render and gives the centre of the quad it drew.
+  void GetPosition(cVector* out) { GetScreenPosition(out); }
+  // A duration other than -1 (ms) makes the blink end by itself that long from now.
+  void SetBlink(int on, int durationMs);
+  int IsBlinking() const { return blinking; }
+  // 1 when the menu-plane point lies strictly inside the quad drawn last.
+  int Contains(float x, float y) const;
+  u32 GetColour() const { return colour; }
+  // The last drawn quad: left, right, top, bottom.
+  const float* GetBounds() const { return bounds; }
+  const cVector& GetScreenCentre() const { return centre; }
+
+  // Moves the icon to `target` over `duration` seconds after `delay`, along the flash curve.
+  void StartMove(const cVector& target, float delay, float duration);
+  // Fades the opacity from `from` to `to`; makes the icon visible.
+  void StartFade(int from, int to, float delay, float duration);
+
+ private:
+  struct sMove {
+    cVector target{0, 0, 0}, source{0, 0, 0};
+    float start = 0, delay = 0, duration = 0;
+    float startOffset = 0, endFraction = 1.0f;
+    int returnMode = 0;
+    int showAtStart = -1;
+    int hideWhenDone = 0;
+  };
+  struct sFade {
+    int from = 0, to = 0;
+    float delay = 0, duration = 0, start = 0;
+  };
+  void StepMove();
+  void StepFade();
+  // Emits one quad of the texel rectangle through the corner transform `m` (2 x 3, row vector times matrix).
+  void EmitQuad(const float m[6], float left, float top, float right, float bottom, u32 argb, bool keepBounds);
+
+  int blinking = 0;
+  int animState = 0;
+  sMove move;
+  sFade fade;
+  u32 colour = 0xFFFFFF;
+  std::unique_ptr<cFunction> flashCurve;
+  sMinimapObject* owner = nullptr;
+  float bounds[4] = {};  // left, right, top, bottom
+  cVector centre{0, 0, 0};
+  u32 blinkStart = 0, blinkDuration = 0;
+  int blinkTimed = 0;
+  int colourOverride = -1;
+};

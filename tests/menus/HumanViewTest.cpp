@@ -1,0 +1,351 @@
+// The first-person view's arithmetic (kick and shake, map zoom, damage flash, readouts, cameras) and the HUD's
+// minimap records and markers, over the shipped HUD description.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "game/GameRecords.h"
+#include "kernel/Log.h"
+#include "kernel/Random.h"
+#include "menus/GameImage.h"
+#include "menus/HumanView.h"
+#include "menus/MinimapIcon.h"
+#include "physics/Collision.h"
+#include "physics/ObjectControl.h"
+#include "physics/Weapon.h"
+#include "platform/win/MessageBox.h"
+#include "tests/Graphics_Engine/SkinModelText.h"
+#include "tests/menus/HudFixture.h"
+#include "world/SceneTask.h"
+
+namespace {
+
+// A control whose current weapons the test sets.
+class cArmedControl : public cObjectControl {
+ public:
+  void Arm(cWeapon* primary, cWeapon* secondary) {
+    currentPrimary = primary;
+    currentSecondary = secondary;
+  }
+};
+
+cWeapon Weapon(int bullets, int magazine, int spare, int maximum = 0) {
+  cWeapon w;
+  w.bullets = bullets;
+  w.magazineSize = magazine;
+  w.spare = spare;
+  w.maximum = maximum;
+  return w;
+}
+
+class HumanViewTest : public cHudTest {
+ protected:
+  void SetUp() override {
+    cHudTest::SetUp();
+    soldier = sSoldierRecord{};
+    soldier.team = 1;
+    cBase::ViewedSoldier = &soldier;
+    LocalPlayerSlot = 3;
+    view = std::make_unique<cHumanView>(nullptr);
+  }
+  void TearDown() override {
+    view.reset();
+    cBase::ViewedSoldier = nullptr;
+    LocalPlayerSlot = -1;
+    cHudTest::TearDown();
+  }
+  sSoldierRecord soldier{};
+  std::unique_ptr<cHumanView> view;
+};
+
+// The kick and shake run in 1 ms steps over at most a second, and not at all for an empty or backward frame.
+TEST_F(HumanViewTest, KickAndShakeIntegrateInMillisecondStepsUpToASecond) {
+  struct sCase {
+    float dt;
+    float timeLeft;  // of the 2 s both start with
+  } cases[] = {{0.0f, 2.0f}, {-0.5f, 2.0f}, {0.25f, 1.75f}, {1.0f, 1.0f}, {5.0f, 1.0f}};
+  for (const sCase& c : cases) {
+    view->kickAngle = view->shakeAngle = 0.1f;
+    view->kickSpeed = view->shakeSpeed = 0;
+    view->kickTime = view->shakeTime = 2.0f;
+    view->chaseReset = 0;
+    view->IntegrateKickShake(c.dt);
+    EXPECT_NEAR(view->kickTime, c.timeLeft, 1e-3f) << c.dt;
+    EXPECT_NEAR(view->shakeTime, c.timeLeft, 1e-3f) << c.dt;
+    if (c.dt <= 0) EXPECT_FLOAT_EQ(view->kickAngle, 0.1f) << c.dt;
+    EXPECT_EQ(view->chaseReset, 1);
+  }
+  // Run out, both angles rest at zero.
+  view->kickTime = view->shakeTime = 0.0005f;
+  view->IntegrateKickShake(0.01f);
+  EXPECT_EQ(view->kickAngle, 0.0f);
+  EXPECT_EQ(view->shakeAngle, 0.0f);
+}
+
+// Impacts shake the view only near the eye; the own bullet never does, but every impact of these kinds restarts
+// the shake time. The angle stays within 0.3 of the side's recoil factor.
+TEST_F(HumanViewTest, ImpactsNearTheEyeShakeTheView) {
+  struct sCase {
+    int kind;
+    float distance;
+    int shooterSlot;
+    bool angleChanges, timeSet;
+  } cases[] = {
+      {3, 5, 3, false, true},    // the local player's own bullet
+      {3, 12, 7, false, true},   // another's bullet, beyond 10 units
+      {3, 5, 7, true, true},     // another's bullet nearby
+      {1, 15, 7, true, true},    // a missile inside 20 units
+      {8, 25, 7, false, true},   // a car explosion beyond them
+      {5, 1, 7, false, false},   // other kinds change nothing
+  };
+  RandomSeed = 77;
+  for (const sCase& c : cases) {
+    view->eyeValid = 1;
+    view->eye.Set(0, 0, 0);
+    view->shakeAngle = 0;
+    view->shakeTime = 0;
+    cCollision hit;
+    hit.kind = c.kind;
+    hit.position.Set(c.distance, 0, 0);
+    hit.otherId = u32(c.shooterSlot + 1);
+    view->ShakeFromImpact(hit);
+    EXPECT_EQ(view->shakeAngle != 0.0f, c.angleChanges) << c.kind << " at " << c.distance;
+    EXPECT_EQ(view->shakeTime, c.timeSet ? 2.0f : 0.0f) << c.kind << " at " << c.distance;
+    EXPECT_LE(std::fabs(view->shakeAngle), 0.3f * 0.75f + 1e-6f);
+  }
+  // Without an eye this frame nothing happens.
+  view->eyeValid = 0;
+  view->shakeTime = 0;
+  cCollision hit;
+  hit.kind = 1;
+  view->ShakeFromImpact(hit);
+  EXPECT_EQ(view->shakeTime, 0.0f);
+}
+
+// The local player's shots kick or shake the view by weapon code, drawing from the shared generator in order.
+TEST_F(HumanViewTest, OwnShotsKickByWeaponCode) {
+  const float g = 0.75f, gain = 0.05f * 20 * g;  // from rest: (0.05 - 0) x 20 x g
+  struct sCase {
+    int code;
+    float kick, shake;  // the angles after one shot from rest with the seed 1
+  };
+  // The seed's first draw is 41: r = 41 x 2 / 32767 - 1, u = 41 / 32767.
+  const float r = 41 * 2.0f / 32767 - 1, u = 41 / 32767.0f;
+  const sCase cases[] = {
+      {2, 0, (0.05f + 0.05f * r) * 0.3f * gain}, {3, gain * 2 / 3 * (0.05f + 0.05f * u), 0},
+      {14, gain * (0.05f + 0.05f * u), 0},       {7, gain * 0.15f, 0},
+      {18, 0, gain * 0.15f},                     {102, gain * 0.5f * 0.15f, 0},
+      {19, 0, 0},
+  };
+  for (const sCase& c : cases) {
+    RandomSeed = 1;
+    view->eyeValid = 1;
+    view->kickAngle = view->shakeAngle = view->kickTime = view->shakeTime = 0;
+    cCollision launch;
+    launch.otherId = 4;  // slot 3
+    launch.subtype = c.code;
+    view->KickFromShot(launch);
+    EXPECT_NEAR(view->kickAngle, c.kick, 1e-7f) << c.code;
+    EXPECT_NEAR(view->shakeAngle, c.shake, 1e-7f) << c.code;
+    EXPECT_EQ(view->kickTime, c.kick != 0 ? 2.0f : 0.0f) << c.code;
+  }
+  // Another player's launch leaves the view alone.
+  view->kickAngle = 0;
+  cCollision other;
+  other.otherId = 9;
+  other.subtype = 7;
+  view->KickFromShot(other);
+  EXPECT_EQ(view->kickAngle, 0.0f);
+}
+
+// The shown zoom eases to its target, jumps there after a long frame, and the key cycles 3, 5, 7, 1, 3.
+TEST_F(HumanViewTest, TheMinimapZoomFollowsItsTarget) {
+  MinimapWholeMap = 0;
+  view->CycleMapZoom();
+  view->CycleMapZoom();
+  EXPECT_EQ(view->GetMapZoomTarget(), 7.0f);
+  view->UpdateMapZoom(0.05f);
+  EXPECT_FLOAT_EQ(view->GetMapZoom(), 3 + 0.05f * 10 * 4);
+  EXPECT_FLOAT_EQ(MinimapZoom, view->GetMapZoom());
+  view->UpdateMapZoom(0.2f);
+  EXPECT_FLOAT_EQ(view->GetMapZoom(), 7.0f);
+  view->CycleMapZoom();
+  EXPECT_EQ(view->GetMapZoomTarget(), 1.0f);
+  view->CycleMapZoom();
+  EXPECT_EQ(view->GetMapZoomTarget(), 3.0f);
+  MinimapWholeMap = 1;
+  MinimapZoom = 9;
+  view->UpdateMapZoom(0.2f);
+  EXPECT_EQ(MinimapZoom, 9.0f) << "the large map keeps its own zoom";
+}
+
+// A drop of more than 0.05 flashes red on the green side and white otherwise; a small one only publishes.
+TEST_F(HumanViewTest, AHealthDropFlashesTheHud) {
+  cBase::PlayerSlots[3].team = 1;
+  view->lastHealth = 1.0f;
+  view->CheckDamage(0.953125f);  // a drop of less than 0.05, exact in floats
+  EXPECT_EQ(view->hitFlash, 0.0f);
+  EXPECT_EQ(view->lastHealth, 1.0f);
+  EXPECT_FLOAT_EQ(HudHealth, 0.953125f);
+  view->CheckDamage(0.8f);
+  EXPECT_NEAR(view->hitFlash, 0.3f, 1e-6f);
+  EXPECT_NEAR(view->GetHud()->RedFlash, 0.3f, 1e-6f);
+  EXPECT_FLOAT_EQ(view->lastHealth, 0.8f);
+  cBase::PlayerSlots[3].team = 0;
+  view->CheckDamage(0.7f);
+  EXPECT_NEAR(view->GetHud()->WhiteOut, 0.6f, 1e-6f);
+  cBase::PlayerSlots[3].team = 0;
+}
+
+// The readouts from the soldier's weapons, and the vehicle weapon's heat.
+TEST_F(HumanViewTest, TheReadoutsCountMagazinesAndHeat) {
+  struct sCase {
+    cWeapon primary, secondary;
+    bool hasPrimary, hasSecondary;
+    int ammo, size, clips, second;
+  } cases[] = {
+      {Weapon(20, 30, 95), {}, true, false, 20, 30, 3, 0},
+      {Weapon(1, 0, 4, 6), {}, true, false, 5, 6, 0, 0},
+      {Weapon(20, 30, 30), Weapon(1, 1, 5), true, true, 20, 30, 5, 1},
+      {Weapon(20, 30, 90), Weapon(1, 0, 2), true, true, 20, 30, 3, 3},
+      {{}, {}, false, false, 0, 0, 0, 0},
+  };
+  for (sCase& c : cases) {
+    cArmedControl soldierControl;
+    soldierControl.Arm(c.hasPrimary ? &c.primary : nullptr, c.hasSecondary ? &c.secondary : nullptr);
+    view->inVehicle = 0;
+    view->PublishCounts(&soldierControl, nullptr);
+    EXPECT_EQ(HudAmmo, c.ammo);
+    EXPECT_EQ(HudMagazineSize, c.size);
+    EXPECT_EQ(HudClips, c.clips);
+    EXPECT_EQ(HudSecondaryAmmo, c.second);
+  }
+  cWeapon gun = Weapon(10, 0, 0);
+  gun.heat = 5;
+  gun.overheatShots = 20;
+  cArmedControl vehicle;
+  vehicle.Arm(&gun, nullptr);
+  view->inVehicle = 1;
+  view->PublishCounts(nullptr, &vehicle);
+  EXPECT_EQ(HudWeaponHeat, 0) << "no cooldown time";
+  gun.coolTime = 2;
+  view->PublishCounts(nullptr, &vehicle);
+  EXPECT_EQ(HudWeaponHeat, 25);
+  gun.heat = 50;
+  view->PublishCounts(nullptr, &vehicle);
+  EXPECT_EQ(HudWeaponHeat, 100);
+}
+
+// Without a soldier the camera sits where the head variables say, at the origin when they are missing.
+TEST_F(HumanViewTest, WithoutASoldierTheHeadVariablesPlaceTheCamera) {
+  view->CameraFromHead();
+  const cMatrix& m = view->cameraVars.matrix;
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(m.m[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
+}
+
+// The first-person rows come from the head matrix, pitched up by the kick about forward x up and rolled by the
+// shake about forward.
+TEST_F(HumanViewTest, TheFirstPersonCameraTurnsByKickAndShake) {
+  cMatrix head;
+  head.Ident();
+  head.SetTranslate(cVector(1, 2, 3));
+  view->kickTime = view->shakeTime = 1;
+  view->kickAngle = 0.1f;
+  view->shakeAngle = 0.2f;
+  view->FirstPersonCamera(head);
+  const cMatrix& m = view->cameraVars.matrix;
+  EXPECT_EQ(view->eyeValid, 1);
+  EXPECT_NEAR(m.Row(0).y, std::sin(0.1f), 1e-6f);
+  EXPECT_NEAR(m.Row(0).z, std::cos(0.1f), 1e-6f);
+  // Up: first pitched back to (0, cos, -sin), then rolled by -0.2 about the new forward.
+  const cVector up = m.Row(1);
+  EXPECT_NEAR(up.Len(), 1.0f, 1e-5f);
+  EXPECT_NEAR(up.x, std::sin(0.2f), 1e-5f);
+  EXPECT_NEAR(m.GetTranslate().z, 3.0f, 1e-6f);
+}
+
+// The chase camera starts at rest on its target and eases after it when the target moves.
+TEST_F(HumanViewTest, TheChaseCameraRestartsFromRest) {
+  cMatrix head;
+  head.Ident();
+  view->chaseReset = 1;
+  view->ChaseCamera(head, 0.016f, 6.25f, 0);
+  const cVector first = view->cameraVars.matrix.GetTranslate();
+  EXPECT_NEAR(first.z, -6.25f * 6 / std::sqrt(36 + 2.25f), 1e-4f) << "behind the head";
+  EXPECT_EQ(view->chaseVelocity.Len(), 0.0f);
+  head.SetTranslate(cVector(0, 0, 1));
+  view->ChaseCamera(head, 0.016f, 6.25f, 0);
+  EXPECT_GT(view->chaseVelocity.Len(), 0.0f);
+  EXPECT_LE(view->chaseVelocity.Len(), 2.5f);
+  view->chaseReset = 1;
+  view->ChaseCamera(head, 0.016f, 6.25f, 0);
+  EXPECT_EQ(view->chaseVelocity.Len(), 0.0f);
+  EXPECT_NEAR(view->cameraVars.matrix.Row(0).z, 1.0f, 1e-5f) << "looking at the head";
+}
+
+// A first-person model that is missing, or has no bone "head", ends the program through the fatal path.
+TEST_F(HumanViewTest, AFirstPersonModelWithoutAHeadIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::filesystem::create_directories("CA/Casts/Headless/Fps");
+  test::WriteFile("CA/Casts/Headless/Fps/model.sca", test::Strip(2, 1));
+  for (const char* folder : {"Casts\\Missing\\Fps", "Casts\\Headless\\Fps"}) {
+    sCastRecord cast{};
+    cast.fpsFolder = const_cast<char*>(folder);
+    soldier.cast = &cast;
+    sScenePlayer slot;
+    slot.record = &soldier;
+    EXPECT_EXIT(
+        {
+          platform::SetMessageBoxHook([](HWND, const std::string& text, const std::string&, UINT) {
+            std::fprintf(stderr, "[%s]", text.c_str());
+            return 1;
+          });
+          view->AttachScenePlayer(&slot);
+        },
+        testing::ExitedWithCode(255), "FPS view headbone not found!")
+        << folder;
+  }
+}
+
+// A second own-player record is refused; removing a record frees its icon and markers and answers whether it was
+// there.
+TEST_F(HumanViewTest, MinimapRecordsOwnTheirIconsAndMarkers) {
+  cHud* hud = view->GetHud();
+  cMenuPage* minimap = hud->Pages[HUD_PAGE_MINIMAP];
+  auto layer = [&](const char* name) { return minimap->FindByName(name)->element; };
+  sMinimapObject* own = hud->AddMinimapObject(2, true, 1, true, cVector(0, 0, 0));
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(hud->AddMinimapObject(2, true, 1, true, cVector(0, 0, 0)), nullptr);
+  EXPECT_NE(ReadFile("debug.log").find("***\tError: Iam Object is Exist!!! Object skipped!!! "), std::string::npos);
+  ASSERT_NE(hud->IconOf(own), nullptr);
+  EXPECT_EQ(hud->IconOf(own)->GetOwner(), own);
+  EXPECT_EQ(hud->IconOf(own)->GetLayer(), layer("MinimapObjectsLayer"));
+  sMinimapObject* base = hud->AddMinimapObject(15, false, 1, true, cVector(0, 0, 0));
+  EXPECT_EQ(hud->IconOf(base)->GetLayer(), layer("MinimapBaseLayer"));
+
+  hud->CreatePickupMarker(base);
+  hud->CreateObjectiveMarker(base);
+  ASSERT_NE(base->pickupMarker, nullptr);
+  hud->SetPickupMarkerPosition(base, cVector(10, 0, 5));
+  const cVector at = base->pickupMarker->GetPosition();
+  EXPECT_EQ(at.x, 10.0f);
+  EXPECT_EQ(at.y, 2.0f);
+  EXPECT_EQ(at.z, 5.0f);
+  hud->SetPickupMarkerPosition(own, cVector(1, 1, 1));  // no marker: nothing
+
+  sMinimapObject stranger{};
+  EXPECT_EQ(hud->UnlinkMinimapObject(&stranger), 0);
+  EXPECT_EQ(hud->UnlinkMinimapObject(nullptr), 0);
+  const int elements = minimap->count;
+  EXPECT_EQ(hud->UnlinkMinimapObject(base), 1);
+  EXPECT_EQ(minimap->count, elements - 1);
+  EXPECT_EQ(base->pickupMarker, nullptr);
+  EXPECT_EQ(base->objectiveMarker, nullptr);
+  delete base;
+  hud->RemoveMinimapObject(own);
+  EXPECT_NE(hud->AddMinimapObject(2, true, 1, true, cVector(0, 0, 0)), nullptr) << "the own record may come again";
+}
+
+}  // namespace
