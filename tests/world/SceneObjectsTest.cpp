@@ -539,6 +539,7 @@ TEST_F(SceneObjectsTest, ReloadAndWeaponChangeReachTheSoldiersController) {
   // The view's own soldier: the first-person arms reload too.
   sSoldierRecord viewed{};
   viewed.id = 7;
+  viewed.cast = FpsCast();
   ScenePlayers[6].id = 7;
   ScenePlayers[6].record = &viewed;
   task->GetView()->AttachScenePlayer(&ScenePlayers[6]);

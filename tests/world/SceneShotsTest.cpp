@@ -116,6 +116,7 @@ TEST_F(SceneShotsTest, VictimsBleedOrSparkAndTheLocalVictimSeesTheHitDirection) 
   cBodyControl victimBody(cVector(0, 0, 0));
   victim.control = &victimBody;
   ScenePlayers[0].record = &victim;
+  victim.cast = FpsCast();
   task->GetView()->AttachScenePlayer(&ScenePlayers[0]);
   struct sDirection {
     cVector attacker;
@@ -171,6 +172,7 @@ TEST_F(SceneShotsTest, ShooterSlotsOfSoldiersAndVehicles) {
   EXPECT_EQ(Launch(PH_TYPE_HUMAN | 5), Strings{});
   // Viewed in first person with the first-person weapon hidden (or no such setting): nothing is spawned.
   cVariables::CreateAVar("Graphics.ShowFpsView", 0);
+  soldier.cast = FpsCast();
   task->GetView()->AttachScenePlayer(&ScenePlayers[3]);
   EXPECT_EQ(Launch(PH_TYPE_HUMAN | 4), Strings{});
   task->GetView()->AttachScenePlayer(nullptr);

@@ -102,6 +102,14 @@ class SceneTaskTest : public RenderTest {
     ASSERT_TRUE(soldier::WriteView(folder, "CA\\Casts\\" + cast + "\\" + view, true, std::string(view) == "Fps",
                                    cast, soldier::DemoStates({"M4"})));
   }
+  // A cast whose first-person arms the view can load: the view's soldier must have one.
+  static sCastRecord* FpsCast() {
+    static char folder[] = "Casts\\Viewer\\Fps";
+    static sCastRecord cast{};
+    cast.fpsFolder = folder;
+    WriteCast("Viewer", "Fps");
+    return &cast;
+  }
   static void WriteWeapon(const std::string& name, bool bullets) {
     std::filesystem::create_directories("Weapons/" + name);
     ASSERT_TRUE(weapon::WriteWeapon("Weapons/" + name, "Weapons\\" + name, name, false, bullets,
