@@ -74,7 +74,9 @@ void Through(const cMatrix& frame, cVector& position, cVector& direction) {
 // ---- launched projectiles ----
 
 void cSceneTask::OnProjectileLaunched(const cCollision* shot) {
-  if (!shot || !ScenePlayers) return;
+  if (!shot) return;
+  if (view) view->KickFromShot(*shot);
+  if (!ScenePlayers) return;
   const u32 shooter = shot->id;
   const int code = shot->subtype;
   float pos[3], dir[3], vel[3];
@@ -193,6 +195,7 @@ int cSceneTask::ShooterSlot(u32 shooter) const {
 
 void cSceneTask::OnHit(const cCollision* hit) {
   if (!hit) return;
+  if (view) view->ShakeFromImpact(*hit);
   const int shooter = ShooterSlot(hit->id);
   const bool face = (hit->otherId & PH_FACE_CATEGORIES) != 0;
   if (face && hit->kind == KIND_BULLET) bulletMarks.AddMark(hit, physics);

@@ -186,7 +186,10 @@ void cSceneTask::HandleEvent(sEvent* event) {
     case EV_GAME_DELETE_BASE: DeleteBase(static_cast<sBaseRecord*>(event->data)); return;
     case EV_GAME_RELOAD_WEAPON: ReloadWeapon(int(reinterpret_cast<intptr_t>(event->data))); return;
     case EV_GAME_CHANGE_WEAPON: ChangeWeapon(int(reinterpret_cast<intptr_t>(event->data))); return;
-    case EV_OBJ_PHYSICS_ENGINE: physics = static_cast<cPhEngine*>(event->data); return;
+    case EV_OBJ_PHYSICS_ENGINE:
+      physics = static_cast<cPhEngine*>(event->data);
+      if (view) view->SetPhysics(physics);  // the chase camera stops at walls
+      return;
     case EV_OBJ_CREATED: OnObjectCreated(static_cast<cPhBase*>(event->data)); return;
     case EV_OBJ_CREATE_REFUSED: OnCreateRefused(event->data); return;
     case EV_OBJ_DELETED: OnObjectDeleted(u32(reinterpret_cast<uintptr_t>(event->data))); return;
@@ -315,6 +318,7 @@ void cSceneTask::Init() {
   }
   frameTime = cGameEngine::GetSimulatedTime();
   view = new cHumanView(camera);
+  view->SetPhysics(physics);
 
   lightGrid.Init();
   bulletMarks.Init(&lightGrid);
