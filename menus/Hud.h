@@ -179,6 +179,12 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   void UpdateCrosshair(int on) {}
   void UpdateScoreBoard(int page) override {}
   void ShowEquipmentPreviews() {}
+  // Back to play from the equipment screen: the vision mode's gamma again, then the playing HUD.
+  void ResumePlay();
+  void PrepareEquipmentScreen() {}
+  void OnMapFrameClick() {}
+  void ShowHitDirection(float angle, int team) {}
+  void UpdateFactionTexts() {}
   void SelectCast(const char* castName) override {}
   void ShowCantUseVehicle(int flag, int durationMs) override;
   void SetObjectiveIcon(int index, sMinimapObject* object, int number) override {}

@@ -18,6 +18,7 @@
 #include "menus/Hud.h"
 #include "menus/HudGlobals.h"
 #include "platform/win/Path.h"
+#include "world/Gamma.h"
 
 namespace {
 constexpr int SPACE_KEY = 57;
@@ -106,6 +107,12 @@ void cHud::ClassCheck() {
   if (CastTable[side * HUD_CASTS_A_SIDE + current].castClass != 3) return;
   cMenuObject* right = Find(HUD_PAGE_MINIMAP, "btnClassRight");
   OnControlEvent("btnClassRight", 1, right);
+}
+
+void cHud::ResumePlay() {
+  GammaEnabled = 1;
+  ApplyGammaMode();
+  SetMode(0);
 }
 
 void cHud::SetMode(int mode) {

@@ -522,6 +522,12 @@ void cHumanView::OnKeyUp() {
 
 void cHumanView::ShowEquipmentScreen(int reset) { hud->ShowEquipmentScreen(reset); }
 
+void cHumanView::ResumePlay() { hud->ResumePlay(); }
+void cHumanView::PrepareEquipmentScreen() { hud->PrepareEquipmentScreen(); }
+void cHumanView::OnMapFrameClick() { hud->OnMapFrameClick(); }
+void cHumanView::ShowHitDirection(float angle, int team) { hud->ShowHitDirection(angle, team); }
+void cHumanView::UpdateFactionTexts() { hud->UpdateFactionTexts(); }
+
 void cHumanView::ShowScoreBoard() { hud->SetMode(HUD_MODE_SCORE_BOARD); }
 
 void cHumanView::ShowTeamSelection() {

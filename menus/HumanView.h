@@ -62,6 +62,13 @@ class cHumanView {
   void ShowEquipmentScreen(int reset);
   void ShowScoreBoard();
   void ShowTeamSelection();
+  void ResumePlay();
+  void PrepareEquipmentScreen();
+  // A double click on the large minimap.
+  void OnMapFrameClick();
+  // Where the last hit on the local soldier came from, as an angle about him, and his team.
+  void ShowHitDirection(float angle, int team);
+  void UpdateFactionTexts();
   // The map-zoom key: the target zoom steps 3, 5, 7, 1, 3...
   void CycleMapZoom();
   float GetMapZoomTarget() const { return mapZoomTarget; }

@@ -22,7 +22,9 @@ bool ResumesPlay(int mode) { return mode == 1 || mode == 3 || mode == 5; }
 }  // namespace
 
 void cSceneTask::RefreshEffectSettings() {
-  // The particle families keep no settings of their own yet; the detail objects do.
+  // The families that keep settings of their own follow "Graphics.Effects"; then the detail objects.
+  explosion.ApplySettings();
+  glow.ApplySettings();
   detailObjects.ApplySettings();
 }
 
@@ -60,6 +62,18 @@ void cSceneTask::OnWorldReady(const sEvent& event) {
 void cSceneTask::OnMenuStartGame() {
   GammaEnabled = 1;
   ApplyGammaMode();
+  if (!view) return;
+  view->UpdateFactionTexts();
+  view->PrepareEquipmentScreen();
+}
+
+void cSceneTask::OnDoubleClick(const sEvent& event) {
+  menuDriver.HandleEvent(event);
+  if (view) view->OnMapFrameClick();
+}
+
+void cSceneTask::OnLoadingScreen() {
+  if (view) view->PrepareEquipmentScreen();
 }
 
 void cSceneTask::OnMenuReturn() {
@@ -86,10 +100,7 @@ void cSceneTask::OnKeyUp(const sEvent& event) {
       cBase::StopLocalFiring();
       view->ShowEquipmentScreen(0);
     } else if (ResumesPlay(HudMode) && LocalPlayerDeployed) {
-      // Back into play: the vision mode's gamma again, then the playing HUD.
-      GammaEnabled = 1;
-      ApplyGammaMode();
-      view->GetHud()->SetMode(0);
+      view->ResumePlay();
     }
   }
   if (key == DIK_SYSRQ) screenshotRequest = 1;

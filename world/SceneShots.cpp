@@ -281,6 +281,7 @@ void cSceneTask::SpawnImpacts(const cCollision& hit, int shooter) {
     if (angle < 0) angle += 360.0f;
     hitDirection = angle;
     hitDirectionTeam = victim->team;
+    view->ShowHitDirection(angle, victim->team);
   }
   const int c = victim->castClass;
   if (c == 4 || c == 5 || Machine(c)) {

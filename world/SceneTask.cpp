@@ -171,6 +171,12 @@ void cSceneTask::HandleEvent(sEvent* event) {
     case EV_MENU_RETURN:
       OnMenuReturn();
       return;
+    case EV_MENU_DOUBLE_CLICK:
+      OnDoubleClick(*event);
+      return;
+    case EV_MENU_LOADING_SCREEN:
+      OnLoadingScreen();
+      return;
     case EV_MENU_VIDEO_APPLIED:
       OnVideoApplied();
       return;

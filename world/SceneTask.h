@@ -293,6 +293,8 @@ class cSceneTask {
   void OnWorldReady(const sEvent& event);
   void OnMenuStartGame();
   void OnMenuReturn();
+  void OnDoubleClick(const sEvent& event);
+  void OnLoadingScreen();
   void OnVideoApplied();
   void OnKeyUp(const sEvent& event);
   // The effect families and the detail objects read their settings again.
