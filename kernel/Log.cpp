@@ -12,8 +12,11 @@
 #include "platform/win/Registry.h"
 
 namespace {
-std::string DebugLogPath = "debug.log";
-std::string StatLogPath = "gameplaystat.log";
+// Plain arrays, not strings: destructors of other files' statics still log at exit, after a string here would
+// already be gone.
+constexpr size_t PATH_CAPACITY = 4096;
+char DebugLogPath[PATH_CAPACITY] = "debug.log";
+char StatLogPath[PATH_CAPACITY] = "gameplaystat.log";
 void (*DisplayDone)() = nullptr;
 bool InFatal = false;
 // Set aside at logOpen and given back when a fatal error begins, so the display shutdown and the box have memory
@@ -21,40 +24,42 @@ bool InFatal = false;
 constexpr size_t FatalReserveBytes = 1 << 20;
 void* FatalReserve = nullptr;
 
-void Truncate(const std::string& path) {
-  if (FILE* f = std::fopen(path.c_str(), "wb")) std::fclose(f);
+void Truncate(const char* path) {
+  if (FILE* f = std::fopen(path, "wb")) std::fclose(f);
 }
 
 // Through a plain descriptor and the caller's buffer: writing a line never allocates, so the log works without
 // memory. A log that cannot be opened skips the line.
-void Append(const std::string& path, char* line, bool newline) {
+void Append(const char* path, char* line, bool newline) {
   size_t length = std::strlen(line);
   if (newline) line[length++] = '\n';
-  platform::CrashFileAppend(path.c_str(), line, length);
+  platform::CrashFileAppend(path, line, length);
 }
 
-std::string Absolute(const char* name) {
+// The absolute form of `name`, so that a later change of the working folder does not move the log; the name as
+// given when that cannot be made or does not fit.
+void SetAbsolute(char (&path)[PATH_CAPACITY], const char* name) {
   std::error_code ec;
-  auto p = std::filesystem::absolute(name, ec);
-  return ec ? std::string(name) : p.string();
+  const std::string p = std::filesystem::absolute(name, ec).string();
+  std::snprintf(path, sizeof path, "%s", !ec && p.size() < sizeof path ? p.c_str() : name);
 }
 }  // namespace
 
 void logOpen() {
-  DebugLogPath = Absolute("debug.log");
+  SetAbsolute(DebugLogPath, "debug.log");
   Truncate(DebugLogPath);
   platform::SetRegistryLog([](const char* line) { logWrite("%s", line); });
   if (!FatalReserve) FatalReserve = std::malloc(FatalReserveBytes);
 }
 
 void logOpenStat() {
-  StatLogPath = Absolute("gameplaystat.log");
+  SetAbsolute(StatLogPath, "gameplaystat.log");
   Truncate(StatLogPath);
 }
 
 void logClose() { logWrite("---\tLog file closed.\n"); }
 
-const char* logGetPath() { return DebugLogPath.c_str(); }
+const char* logGetPath() { return DebugLogPath; }
 
 void logWrite(const char* format, ...) {
   char line[LOG_LINE_SIZE + 1];  // room for the newline

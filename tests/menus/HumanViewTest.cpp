@@ -345,7 +345,9 @@ TEST_F(HumanViewTest, MinimapRecordsOwnTheirIconsAndMarkers) {
   EXPECT_EQ(base->objectiveMarker, nullptr);
   delete base;
   hud->RemoveMinimapObject(own);
-  EXPECT_NE(hud->AddMinimapObject(2, true, 1, true, cVector(0, 0, 0)), nullptr) << "the own record may come again";
+  sMinimapObject* again = hud->AddMinimapObject(2, true, 1, true, cVector(0, 0, 0));
+  EXPECT_NE(again, nullptr) << "the own record may come again";
+  hud->RemoveMinimapObject(again);
 }
 
 }  // namespace

@@ -252,8 +252,8 @@ TEST_F(SceneLoadingTest, RestartDuringTheChainDropsItsSteps) {
 // Keys: a swallowed release is dropped once; Escape in the in-game menu returns to the game; on the HUD Escape in a
 // waiting mode resumes play only once the player is deployed, and the view gets every release.
 TEST_F(SceneLoadingTest, KeyReleasesFollowTheMenuAndTheHud) {
-  cNetworkSend session{true, true, nullptr};
-  cVariables::SetPtr("Network.Send", &session);
+  // The fixture's record: it outlives the body, and the teardown's engine steps read it.
+  send = cNetworkSend{true, true, nullptr};
   SessionStarted = 1;
   MenuActive = 1;
   SwallowNextKeyUp = 1;
