@@ -322,10 +322,11 @@ TEST_F(Listing, NoMasterAndASilentMaster) {
   EXPECT_TRUE(Logged("Query Error: the master server did not answer"));
 }
 
-// The same through the listmaster program of the run folder, in a process of its own.
+// The same through the listmaster program of the run folder, in a process of its own. It serves for 15 s: under a
+// sanitizer on a loaded machine the host's start and the searches take several seconds.
 TEST_F(Listing, InternetSearchThroughTheListmasterProgram) {
   Settings("127.0.0.5:27904");
-  const long pid = platform::StartProcess(std::string(RAVX_RUN_FOLDER) + "/listmaster", {"127.0.0.5:27904", "6"},
+  const long pid = platform::StartProcess(std::string(RAVX_RUN_FOLDER) + "/listmaster", {"127.0.0.5:27904", "15"},
                                           dir->Path());
   ASSERT_GT(pid, 0);
   // The host registers once at its start: the program must be serving by then, which on a busy machine takes a
@@ -357,7 +358,7 @@ TEST_F(Listing, InternetSearchThroughTheListmasterProgram) {
   ASSERT_EQ(Found().size(), 1u);
   EXPECT_EQ(Found()[0].rfind("127.0.0.1:60005 \"    Ravonix host\" 0/8 \"Demo\" ", 0), 0u) << Found()[0];
   DWORD code = 99;
-  EXPECT_TRUE(platform::WaitProcess(pid, &code, 10000));
+  EXPECT_TRUE(platform::WaitProcess(pid, &code, 30000));
   EXPECT_EQ(code, 0u);
 }
 
