@@ -4,6 +4,7 @@
 // routing of keys, menu events and network notices through the scene task.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -256,6 +257,19 @@ TEST_F(SceneLoadingTest, DemoLevelIsPopulatedFromTheGameRulesRequests) {
   Advance(20);
   EXPECT_EQ(soldier.control, nullptr);
   IsServer = 0;
+}
+
+// A level whose model has no mesh with physics data is loaded as soon as the physics step runs: no static request.
+TEST_F(SceneLoadingTest, LevelWithoutHullsIsLoadedAtTheBuildStep) {
+  std::filesystem::create_directories("Scene/Flat");
+  test::WriteFile("Scene/Flat/scene.sca", "cPrimitive {\n Name \"flat\"\n Version 1.0\n}\n");
+  ASSERT_TRUE(LoadLevel("Flat"));
+  Advance(20);
+  const std::vector<u32> ids = Ids();
+  const auto build = std::find(ids.begin(), ids.end(), EV_GAME_BUILD_PHYSICS);
+  ASSERT_NE(build, ids.end());
+  EXPECT_EQ(std::vector<u32>(build, ids.end()), (std::vector<u32>{EV_GAME_BUILD_PHYSICS, EV_SESSION_SCENE_LOADED}));
+  EXPECT_EQ(task->physics->triangleCount, 0);
 }
 
 // The other cast set precaches its four casts and the single-player one.
