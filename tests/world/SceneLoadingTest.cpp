@@ -410,6 +410,13 @@ TEST_F(SceneLoadingTest, NetworkNoticesReachTheMenuAndRebuildTheWorld) {
 TEST_F(SceneLoadingTest, WorldReadyAndStartOfPlay) {
   *task->enableRender = 0;
   MenuActive = 1;
+  // A game still to be played waits on the loading screen for the start key.
+  sEvent waiting{EV_SESSION_WORLD_READY, 0, nullptr};
+  task->HandleEvent(&waiting);
+  EXPECT_EQ(*task->enableRender, 1);
+  Advance(5);
+  EXPECT_EQ(MenuActive, 1) << "the loading screen waits";
+  *task->enableRender = 0;
   sEvent ready{EV_SESSION_WORLD_READY, 0, reinterpret_cast<void*>(intptr_t(1))};
   task->HandleEvent(&ready);
   EXPECT_EQ(*task->enableRender, 1);
