@@ -4,6 +4,7 @@
 // routing of keys, menu events and network notices through the scene task.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -26,6 +27,7 @@
 #include "menus/Hud.h"
 #include "menus/HudGlobals.h"
 #include "menus/HumanView.h"
+#include "physics/PhBase.h"
 #include "physics/PhEngine.h"
 #include "physics/PhysicsTask.h"
 #include "platform/win/Clock.h"
@@ -33,6 +35,7 @@
 #include "tests/Graphics_Engine/RenderFixture.h"
 #include "tests/physics/FatalReport.h"
 #include "world/Gamma.h"
+#include "world/WorldRequest.h"
 #include "world/SceneTask.h"
 
 namespace {
@@ -45,17 +48,24 @@ struct sSeen {
   u32 time;
 };
 std::vector<sSeen> seen;
+std::vector<sEvent> replies;
 
 constexpr u32 CHAIN_EVENTS[] = {EV_GAME_LEVEL_NAME,     EV_GAME_LOAD_SCENE,    EV_GAME_PRECACHE_WEAPONS,
                                 EV_GAME_PRECACHE_CAST,  EV_GAME_BUILD_PHYSICS, EV_OBJ_CREATE_STATIC,
                                 EV_OBJ_CREATED,         EV_SESSION_SCENE_LOADED, EV_NET_LOGOUT};
+// The scene task's replies to the game rules' requests.
+constexpr u32 REPLY_EVENTS[] = {EV_GAME_SOLDIER_CREATED, EV_GAME_SOLDIER_DELETED, EV_GAME_VEHICLE_CREATED,
+                                EV_GAME_HK_CREATED};
 
 void Watcher(sEvent* event) {
   if (event->id == EV_SYS_INIT) {
     for (u32 id : CHAIN_EVENTS) cGameEngine::SubscribeToEvent(id);
+    for (u32 id : REPLY_EVENTS) cGameEngine::SubscribeToEvent(id);
     return;
   }
   if (EventGroup(event->id) == EV_GROUP_SYS) return;
+  for (u32 id : REPLY_EVENTS)
+    if (event->id == id) return replies.push_back(*event);
   const bool named = event->id == EV_GAME_PRECACHE_CAST && event->data;
   seen.push_back({event->id, named ? static_cast<const char*>(event->data) : "", cGameEngine::GetSimulatedTime()});
 }
@@ -186,6 +196,82 @@ TEST_F(SceneLoadingTest, DemoLevelLoadsThroughTheChainToItsStaticObjects) {
   EXPECT_EQ(Log().find("SCENE NOT FOUND"), std::string::npos);
 }
 
+// Headless, end to end on the demo content: the level loads, and the requests a game would post build a soldier,
+// a car, the gun base and the HK in the physics world; each is answered with its record, and the soldier is removed
+// again.
+TEST_F(SceneLoadingTest, DemoLevelIsPopulatedFromTheGameRulesRequests) {
+  ASSERT_TRUE(LoadLevel("Demo"));
+  Advance(20);
+  IsServer = 1;
+  // Posts a request as the game rules do and runs until its reply comes; the reply, or an empty event.
+  const auto ask = [](u32 id, void* data, u32 reply) {
+    seen.clear();
+    replies.clear();
+    cGameEngine::AddEvent(id, data);
+    for (int i = 0; i < 1000; ++i) {
+      Advance(1);
+      for (const sEvent& e : replies)
+        if (e.id == reply) return e;
+    }
+    return sEvent{0, 0, nullptr};
+  };
+  char castName[] = "Hunter";
+  char tps[] = "CA\\Casts\\Hunter\\Tps\\";
+  sCastRecord cast{1, castName, 1, nullptr, tps, 0, {}, 100.0f, 20.0f, nullptr};
+  sPlayerSlot player{};
+  sSoldierRecord soldier{};
+  soldier.id = soldier.objectNumber = 11;
+  soldier.cast = &cast;
+  soldier.castClass = 2;
+  soldier.playerSlot = &player;
+  sWorldRequest soldierRequest{11, "CA\\Casts\\Hunter\\Tps", &soldier};
+  ASSERT_EQ(ask(EV_GAME_CREATE_SOLDIER, &soldierRequest, EV_GAME_SOLDIER_CREATED).data, &soldier);
+  ASSERT_NE(soldier.control, nullptr);
+
+  sVehicleRecord vehicles[2] = {};
+  sWorldRequest vehicleRequests[2] = {{21, "Vehicles\\Car", &vehicles[0]}, {22, "Vehicles\\Gunbase", &vehicles[1]}};
+  char name[] = "Car";
+  for (int i = 0; i < 2; ++i) {
+    vehicles[i].objectNumber = 21 + i;
+    vehicles[i].wheelCount = i == 0 ? 4 : 0;
+    vehicles[i].alive = 1;
+    vehicles[i].maxDamage = 100;
+    vehicles[i].name = name;
+    ASSERT_EQ(ask(EV_GAME_CREATE_VEHICLE, &vehicleRequests[i], EV_GAME_VEHICLE_CREATED).data, &vehicles[i]) << i;
+    EXPECT_NE(vehicles[i].physObject, nullptr) << i;
+  }
+  sHkRecord hk{};
+  hk.objectNumber = 2;
+  hk.spawnPosition = cVector(0, 20, 0);
+  sWorldRequest hkRequest{31, "Vehicles\\HK", &hk};
+  ASSERT_EQ(ask(EV_GAME_CREATE_HK, &hkRequest, EV_GAME_HK_CREATED).data, &hk);
+  EXPECT_NE(hk.control, nullptr);
+
+  cPhEngine* world = PhysicsTask->engine;
+  EXPECT_NE(world->FindObject(PH_TYPE_CAR | 21), nullptr);
+  EXPECT_NE(world->FindObject(PH_TYPE_GUNBASE | 22), nullptr);
+  // The soldier goes again: the reply names its request, and its body leaves the physics world.
+  const sEvent deleted = ask(EV_GAME_DELETE_SOLDIER, &soldierRequest, EV_GAME_SOLDIER_DELETED);
+  EXPECT_EQ(deleted.id, EV_GAME_SOLDIER_DELETED);
+  EXPECT_EQ(intptr_t(deleted.data), 11);
+  Advance(20);
+  EXPECT_EQ(soldier.control, nullptr);
+  IsServer = 0;
+}
+
+// A level whose model has no mesh with physics data is loaded as soon as the physics step runs: no static request.
+TEST_F(SceneLoadingTest, LevelWithoutHullsIsLoadedAtTheBuildStep) {
+  std::filesystem::create_directories("Scene/Flat");
+  test::WriteFile("Scene/Flat/scene.sca", "cPrimitive {\n Name \"flat\"\n Version 1.0\n}\n");
+  ASSERT_TRUE(LoadLevel("Flat"));
+  Advance(20);
+  const std::vector<u32> ids = Ids();
+  const auto build = std::find(ids.begin(), ids.end(), EV_GAME_BUILD_PHYSICS);
+  ASSERT_NE(build, ids.end());
+  EXPECT_EQ(std::vector<u32>(build, ids.end()), (std::vector<u32>{EV_GAME_BUILD_PHYSICS, EV_SESSION_SCENE_LOADED}));
+  EXPECT_EQ(task->physics->triangleCount, 0);
+}
+
 // The other cast set precaches its four casts and the single-player one.
 TEST_F(SceneLoadingTest, CastSetsChooseTheCasts) {
   const struct {
@@ -278,6 +364,7 @@ TEST_F(SceneLoadingTest, KeyReleasesFollowTheMenuAndTheHud) {
   }
   LocalPlayerDeployed = 0;
   SessionStarted = 0;
+  cVariables::SetPtr("Network.Send", &send);  // the teardown's ticks read it after `session` is gone
 }
 
 // Network notices: the silent server shows its line only while a network level loads; a restart and a server stop
@@ -324,6 +411,13 @@ TEST_F(SceneLoadingTest, NetworkNoticesReachTheMenuAndRebuildTheWorld) {
 TEST_F(SceneLoadingTest, WorldReadyAndStartOfPlay) {
   *task->enableRender = 0;
   MenuActive = 1;
+  // A game still to be played waits on the loading screen for the start key.
+  sEvent waiting{EV_SESSION_WORLD_READY, 0, nullptr};
+  task->HandleEvent(&waiting);
+  EXPECT_EQ(*task->enableRender, 1);
+  Advance(5);
+  EXPECT_EQ(MenuActive, 1) << "the loading screen waits";
+  *task->enableRender = 0;
   sEvent ready{EV_SESSION_WORLD_READY, 0, reinterpret_cast<void*>(intptr_t(1))};
   task->HandleEvent(&ready);
   EXPECT_EQ(*task->enableRender, 1);

@@ -551,4 +551,45 @@ TEST_F(SceneObjectsTest, ReloadAndWeaponChangeReachTheSoldiersController) {
   for (int i : {4, 6}) cSceneTask::ReleaseScenePlayer(&ScenePlayers[i]);
 }
 
+// A change of weapon asked for by the game rules plays out on the scene's frames: the soldier holsters the rifle of
+// entry 0, draws the one of entry 3, and the control shoots with the new slot.
+TEST_F(SceneObjectsTest, WeaponChangePlaysOutOnTheFramesAndSelectsTheNewSlot) {
+  WriteCast("Hunter", "Tps");
+  StartWithRecorder();
+  sWeaponRecord rifle{1, const_cast<char*>("M4"), WEAPON_TYPE_AUTOMATE, 0, 0, 0, 0, nullptr};
+  sWeaponRecord spare{4, const_cast<char*>("M4"), WEAPON_TYPE_AUTOMATE, 0, 0, 0, 0, nullptr};
+  sSoldierRecord record{};
+  Soldier(record, 40);
+  record.castClass = 2;
+  record.pendingWeapon = -1;
+  for (sWeaponPair& p : record.weapons) p = {-1, nullptr};
+  record.weapons[0] = {0, &rifle};
+  record.weapons[3] = {3, &spare};
+  sWorldRequest request = Request(record.id, "Casts\\Hunter", &record);
+  Deliver(EV_GAME_CREATE_SOLDIER, &request);
+  ASSERT_EQ(Ids(Posted()), std::vector<u32>{EV_OBJ_CREATE_HUMAN});
+  cArmedControl control(PH_TYPE_HUMAN | 40u);
+  Deliver(EV_OBJ_CREATED, static_cast<cPhBase*>(&control));
+  ASSERT_EQ(Ids(Posted()), std::vector<u32>{EV_GAME_SOLDIER_CREATED});
+  ASSERT_EQ(control.GetSelectedSlot(), 0);
+  sScenePlayer* slot = SlotOf(record.id);
+  ASSERT_NE(slot, nullptr);
+  ASSERT_NE(slot->model, nullptr);
+
+  record.pendingWeapon = 3;
+  Handle(EV_GAME_CHANGE_WEAPON, record.id);
+  EXPECT_EQ(record.currentWeapon, 0) << "the holster plays first";
+  for (int i = 0; i < 150 && record.pendingWeapon != -1; ++i) {
+    Handle(EV_SYS_FRAME);
+    cTimer::LastTime += 20;
+  }
+  EXPECT_EQ(record.currentWeapon, 3);
+  EXPECT_EQ(record.pendingWeapon, -1);
+  EXPECT_EQ(control.GetSelectedSlot(), 3);
+
+  control.DetachPointer(reinterpret_cast<void**>(&record.control));
+  control.SetExitProc(nullptr, nullptr);
+  cSceneTask::ReleaseScenePlayer(slot);
+}
+
 }  // namespace

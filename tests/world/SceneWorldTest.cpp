@@ -22,6 +22,17 @@ namespace {
 
 std::vector<sEvent> Replies;
 
+// A game task's own notice to itself that the session moves to another map.
+constexpr u32 CHANGE_MAP = 0x7f000001;
+
+// The game task changing the map: it restarts the world for a level change and puts every task to sleep for the
+// rest of the step, as the session does.
+void MapChanger(sEvent* event) {
+  if (event->id != CHANGE_MAP) return;
+  cGameEngine::AddEvent(EV_NET_RESTART, reinterpret_cast<void*>(intptr_t(-1)));
+  cGameEngine::SleepAllTask();
+}
+
 void Harness(sEvent* event) {
   if (event->id == EV_SYS_INIT) {
     for (u32 id : {EV_GAME_SOLDIER_CREATED, EV_GAME_SOLDIER_DELETED, EV_GAME_VEHICLE_CREATED, EV_GAME_HK_CREATED,
@@ -185,6 +196,42 @@ TEST_F(SceneWorldTest, RestartTearsThePhysicsDownBeforeTheSceneAndTheNextWorldBu
   sWorldRequest request = Request(14, "CA\\Casts\\Hunter\\Tps", &next);
   EXPECT_EQ(Ask(EV_GAME_CREATE_SOLDIER, &request, EV_GAME_SOLDIER_CREATED).data, &next);
   EXPECT_NE(next.control, nullptr);
+}
+
+// The same teardown started by a game task in the middle of the engine's step: the physics task and the scene task
+// both see the restart in a later step, the physics world first; nothing of the old world is touched afterwards
+// (ASan), no late answer can match a stored request, and the next level builds.
+TEST_F(SceneWorldTest, MapChangeFromAGameTaskTearsTheWorldDownAndTheNextLevelBuilds) {
+  const int game = cGameEngine::GenerateNewMailbox(MapChanger, 50);
+  Populate();
+  if (HasFatalFailure()) return;
+  // A living soldier beside a killed one whose body falls as a ragdoll.
+  Soldier(next, 13);
+  sWorldRequest living = Request(13, "CA\\Casts\\Hunter\\Tps", &next);
+  ASSERT_EQ(Ask(EV_GAME_CREATE_SOLDIER, &living, EV_GAME_SOLDIER_CREATED).data, &next);
+  ASSERT_NE(next.control, nullptr);
+  soldiers[1].control->SetRagDoll(true);
+  Run(20);
+  for (const int kind : {REQUEST_CREATE_SOLDIER, REQUEST_CREATE_VEHICLE, REQUEST_CREATE_HK})
+    ASSERT_NE(task->requests[kind].id, 0) << kind;
+  const sEvent change{CHANGE_MAP, cGameEngine::GetSimulatedTime(), nullptr};
+  cGameEngine::Mailbox[game].AddEvent(&change);
+  cGameEngine::TickUntilDelivered(EV_NET_RESTART);
+  Run(20);
+  for (const int kind : {REQUEST_CREATE_SOLDIER, REQUEST_CREATE_VEHICLE, REQUEST_CREATE_HK})
+    EXPECT_EQ(task->requests[kind].id, 0) << kind;
+  EXPECT_EQ(soldiers[0].control, nullptr);
+  EXPECT_EQ(soldiers[1].control, nullptr);
+  EXPECT_EQ(next.control, nullptr);
+  EXPECT_EQ(task->FindVehicleSlot(21), nullptr);
+  EXPECT_EQ(task->FindHKSlot(31), nullptr);
+  EXPECT_NE(task->GetView(), nullptr) << "the empty world is built again";
+  BuildLevel();
+  Soldier(soldiers[0], 14);
+  sWorldRequest request = Request(14, "CA\\Casts\\Hunter\\Tps", &soldiers[0]);
+  EXPECT_EQ(Ask(EV_GAME_CREATE_SOLDIER, &request, EV_GAME_SOLDIER_CREATED).data, &soldiers[0]);
+  EXPECT_NE(soldiers[0].control, nullptr);
+  Run(50);
 }
 
 }  // namespace
