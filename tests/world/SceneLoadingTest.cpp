@@ -364,7 +364,6 @@ TEST_F(SceneLoadingTest, KeyReleasesFollowTheMenuAndTheHud) {
   }
   LocalPlayerDeployed = 0;
   SessionStarted = 0;
-  cVariables::SetPtr("Network.Send", &send);  // the teardown's ticks read it after `session` is gone
 }
 
 // Network notices: the silent server shows its line only while a network level loads; a restart and a server stop
