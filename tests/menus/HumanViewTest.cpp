@@ -356,20 +356,56 @@ TEST_F(HumanViewTest, TheGunnerCameraFollowsTheGunChain) {
   EXPECT_FALSE(view->GunnerCamera(vehicle.slot));
 }
 
-// The orbit views stand 3 units off the model's chest point, beside it (minus or plus row 1, flattened) or behind
-// and ahead of it (row 0), and look at it.
-TEST_F(HumanViewTest, TheOrbitViewsLookAtTheModelFromFourSides) {
+// Gives the view a first-person model: the test strip with its second bone named "head".
+cPrimitive* AttachHeadedModel(cHumanView& view, sSoldierRecord& soldier, sCastRecord& cast, sScenePlayer& slot) {
   std::filesystem::create_directories("CA/Casts/Headed/Fps");
   std::string text = test::Strip(2, 1);
   for (size_t at = text.find("b1"); at != std::string::npos; at = text.find("b1", at)) text.replace(at, 2, "head");
   test::WriteFile("CA/Casts/Headed/Fps/model.sca", text);
-  sCastRecord cast{};
   cast.fpsFolder = const_cast<char*>("Casts\\Headed\\Fps");
   soldier.cast = &cast;
-  sScenePlayer slot;
   slot.record = &soldier;
-  view->AttachScenePlayer(&slot);
-  auto* model = dynamic_cast<cPrimitive*>(view->GetFpsModel());
+  view.AttachScenePlayer(&slot);
+  return dynamic_cast<cPrimitive*>(view.GetFpsModel());
+}
+
+// The frame picks the camera: the free camera over all, the gunner's eye for a gunner in mode 0, the orbit views
+// in modes 2-5.
+TEST_F(HumanViewTest, TheFramePicksTheCamera) {
+  sCastRecord cast{};
+  sScenePlayer player;
+  ASSERT_NE(AttachHeadedModel(*view, soldier, cast, player), nullptr);
+  cArmedControl control;
+  soldier.control = &control;
+  soldier.stance = SOLDIER_GUNNER;
+  sGunnerFixture vehicle;
+  const cMatrix& m = view->cameraVars.matrix;
+
+  view->Update(&vehicle.slot);
+  EXPECT_NEAR(m.GetTranslate().x, 10 + 0.6f * std::cos(float(M_PI / 6)) - 0.3f * 0.5f - 0.2f, 1e-5f);
+  EXPECT_EQ(view->eyeValid, 1);
+
+  view->vehicleCamera = 4;
+  view->Update(&vehicle.slot);
+  EXPECT_NEAR(m.Row(0).x, 1.0f, 1e-5f) << "looking at the model from behind it";
+  EXPECT_EQ(view->eyeValid, 0);
+
+  view->freeCamera = 1;
+  view->freeCameraMatrix.Ident();
+  view->freeCameraMatrix.SetTranslate(cVector(7, 8, 9));
+  view->Update(&vehicle.slot);
+  EXPECT_EQ(m.GetTranslate().y, 8.0f);
+  EXPECT_EQ(m.Row(1).y, 1.0f);
+  view->AttachScenePlayer(nullptr);
+  soldier.control = nullptr;
+}
+
+// The orbit views stand 3 units off the model's chest point, beside it (minus or plus row 1, flattened) or behind
+// and ahead of it (row 0), and look at it.
+TEST_F(HumanViewTest, TheOrbitViewsLookAtTheModelFromFourSides) {
+  sCastRecord cast{};
+  sScenePlayer slot;
+  cPrimitive* model = AttachHeadedModel(*view, soldier, cast, slot);
   ASSERT_NE(model, nullptr);
   model->matrix.Xrotate(90);  // row 0 (1, 0, 0), row 1 (0, 0, 1)
   model->matrix.SetTranslate(cVector(1, 2, 3));
