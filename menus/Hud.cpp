@@ -274,16 +274,13 @@ void cHud::OpenChat(int toTeam) {
   ChatJustOpened = 1;
 }
 
-void cHud::SetGreenTeamValue(int score) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%i", std::min(score, 9999));
-  SetCaption(HUD_PAGE_HUD, "Green_Team_Value", text);
-}
+void cHud::SetGreenTeamValue(int score) { ShowTeamValue("Green_Team_Value", score); }
+void cHud::SetRedTeamValue(int score) { ShowTeamValue("Red_Team_Value", score); }
 
-void cHud::SetRedTeamValue(int score) {
+void cHud::ShowTeamValue(const char* name, int score) {
   char text[16];
   std::snprintf(text, sizeof text, "%i", std::min(score, 9999));
-  SetCaption(HUD_PAGE_HUD, "Red_Team_Value", text);
+  SetCaption(HUD_PAGE_HUD, name, text);
 }
 
 void cHud::ShowFrags(int limit, int frags) {

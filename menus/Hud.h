@@ -175,6 +175,7 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   void SetGreenTeamValue(int score);
   void SetRedTeamValue(int score);
   void ShowFrags(int limit, int frags);
+  void ShowTeamValue(const char* name, int score);
   void ShowInBase(bool on) override {}
   void CreatePlayerNameLabels() {}
   void CreateMissionInfo() {}
