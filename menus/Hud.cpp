@@ -1,5 +1,6 @@
 #include "menus/Hud.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -271,4 +272,22 @@ void cHud::OpenChat(int toTeam) {
   if (auto* input = dynamic_cast<cInputBox*>(box)) input->SetEditMode(1, 0);
   ChatInputActive = 1;
   ChatJustOpened = 1;
+}
+
+void cHud::SetGreenTeamValue(int score) { ShowTeamValue("Green_Team_Value", score); }
+void cHud::SetRedTeamValue(int score) { ShowTeamValue("Red_Team_Value", score); }
+
+void cHud::ShowTeamValue(const char* name, int score) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%i", std::min(score, 9999));
+  SetCaption(HUD_PAGE_HUD, name, text);
+}
+
+void cHud::ShowFrags(int limit, int frags) {
+  char text[32];
+  if (limit == 0)
+    std::snprintf(text, sizeof text, "%i", frags);
+  else
+    std::snprintf(text, sizeof text, "%i/%i", frags, limit);
+  SetCaption(HUD_PAGE_MINIMAP, "txtFrag", text);
 }

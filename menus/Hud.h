@@ -171,6 +171,11 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   void UpdateMinimapHeading() {}
   void UpdateSeatDiagram() {}
   void SetTimeLeft(int seconds) {}
+  // The team scores, at most 9999 shown, and the frag readout: the frags alone without a limit, else frags/limit.
+  void SetGreenTeamValue(int score);
+  void SetRedTeamValue(int score);
+  void ShowFrags(int limit, int frags);
+  void ShowTeamValue(const char* name, int score);
   void ShowInBase(bool on) override {}
   void CreatePlayerNameLabels() {}
   void CreateMissionInfo() {}

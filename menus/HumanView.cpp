@@ -70,6 +70,36 @@ eKick KickOf(int code) {
 }
 
 cVector HorizontalUnit(const cVector& v) { return ~cVector(v.x, 0, v.z); }
+
+// The rotation about the unit axis by the angle (radians), as a whole matrix so that a concatenation turns the
+// translation gathered so far as well.
+cMatrix AxisTurn(const cVector& axis, float radians) {
+  cMatrix m;
+  m.Ident();
+  m.RotateByAxis(axis, radians);
+  return m;
+}
+
+constexpr int GUN_PIVOT_LOCATOR = 1;
+constexpr int GUN_EYE_LOCATOR = 2;
+constexpr int VEHICLE_GUN_MOUNT_LOCATOR = 9;
+constexpr float GUNNER_SPREAD = 0.4875f;
+constexpr float ORBIT_DISTANCE = 3.0f;
+// The orbit views look from beside or ahead of the model: the axis row and its sign, by mode 2..5.
+struct sOrbit {
+  int row;
+  float sign;
+};
+constexpr sOrbit ORBITS[] = {{1, -1.0f}, {1, 1.0f}, {0, -1.0f}, {0, 1.0f}};
+
+cObjectControl* VehicleControl(const sSceneVehicle& vehicle) {
+  const sVehicleRecord* record = vehicle.record;
+  return record && record->physObject ? record->physObject->GetControl() : nullptr;
+}
+
+cPrimitive* GunModel(const sSceneVehicle& vehicle) {
+  return vehicle.weapon ? dynamic_cast<cPrimitive*>(vehicle.weapon->model) : nullptr;
+}
 }  // namespace
 
 cHumanView::cHumanView(cObject* camera_) : camera(camera_) {
@@ -242,6 +272,13 @@ void cHumanView::IntegrateKickShake(float dt) {
   chaseReset = 1;
 }
 
+void cHumanView::ShowScores() {
+  hud->SetRedTeamValue(cBase::GetTeamScore(TEAM_RED));
+  hud->SetGreenTeamValue(cBase::GetTeamScore(TEAM_GREEN));
+  const bool slot = LocalPlayerSlot >= 0 && LocalPlayerSlot < MAX_PLAYERS;
+  hud->ShowFrags(fragLimit ? *fragLimit : 0, slot ? cBase::PlayerSlots[LocalPlayerSlot].score : 0);
+}
+
 void cHumanView::UpdateMapZoom(float dt) {
   if (dt <= 0.1f)
     mapZoom += dt * 10.0f * (mapZoomTarget - mapZoom);
@@ -331,6 +368,63 @@ void cHumanView::FirstPersonCamera(const cMatrix& m) {
   WriteCamera(forward, up, eye);
 }
 
+bool cHumanView::GunnerCamera(const sSceneVehicle& vehicle) {
+  cObjectControl* control = VehicleControl(vehicle);
+  cPrimitive* gun = GunModel(vehicle);
+  if (!control || !gun) return false;
+  HudSpread = GUNNER_SPREAD;
+  if (ZoomMode == 0) hud->UpdateCrosshair(1);
+  float upDown = 0, leftRight = 0;
+  control->GetAimPrimary(upDown, leftRight);
+  cVector pivot, eyePoint, mount(0, 0, 0), direction(0, 0, 0);
+  gun->GetLocator(GUN_PIVOT_LOCATOR, &pivot, &direction);
+  gun->GetLocator(GUN_EYE_LOCATOR, &eyePoint, &direction);
+  eyePoint.z = -eyePoint.z;
+  control->GetLocator(VEHICLE_GUN_MOUNT_LOCATOR, mount, direction);
+  cMatrix frame = vehicle.matrix;
+  frame.Translate(control->GetWeightPoint());
+  GunnerCamera(pivot, eyePoint, mount, upDown, leftRight + vehicle.record->weaponHeading, frame);
+  return true;
+}
+
+void cHumanView::GunnerCamera(const cVector& pivot, const cVector& eyePoint, const cVector& mount, float upDown,
+                              float leftRight, const cMatrix& frame) {
+  cMatrix g;
+  g.Yrotate(90.0f);
+  g.Translate(eyePoint - pivot);
+  g.Concat(AxisTurn(cVector(-1, 0, 0), upDown));
+  g.Translate(pivot);
+  cMatrix h = AxisTurn(cVector(0, 1, 0), leftRight);
+  h.Translate(mount);
+  h.Concat(frame);
+  g.Concat(h);
+
+  cVector x, y, z, scale;
+  g.Extract(x, y, z, scale);
+  eye = g.GetTranslate();
+  eyeValid = 1;
+  if (kickTime > 0) {
+    x = Rodrigues(x, z, kickAngle);
+    y = Rodrigues(y, z, kickAngle);
+  }
+  if (shakeTime > 0) y = Rodrigues(y, x, -shakeAngle);
+  g.Construct(x, y, z, scale);
+  WriteCamera(g.Row(0), g.Row(1), eye);
+}
+
+void cHumanView::OrbitCamera(int mode) {
+  chaseReset = 1;
+  if (mode < 2 || mode > 5 || !fpsModel) return;
+  auto* model = dynamic_cast<cPrimitive*>(fpsModel);
+  if (!model) return;
+  const cMatrix& m = model->matrix;
+  cVector q = m.GetTranslate() + m.Row(0) * 0.085f + m.Row(1) * 0.094f;
+  q.y -= 0.35f;
+  const sOrbit& orbit = ORBITS[mode - 2];
+  const cVector at = q + HorizontalUnit(m.Row(orbit.row) * orbit.sign) * ORBIT_DISTANCE;
+  WriteCamera(~(q - at), cVector(0, 1, 0), at);
+}
+
 void cHumanView::ChaseCamera(const cMatrix& m, float dt, float distance, float up) {
   const cVector head = m.GetTranslate();
   const cVector n = ~m.Row(2);
@@ -410,6 +504,7 @@ void cHumanView::Update(sSceneVehicle* vehicle) {
   const u32 now = cGameEngine::GetSimulatedTime();
   const float dt = float(now - lastUpdateTime) * 0.001f;
   lastUpdateTime = now;
+  ShowScores();
 
   if (!eyeValid) {
     eye.Set(0, 0, 0);
@@ -436,8 +531,16 @@ void cHumanView::Update(sSceneVehicle* vehicle) {
       soldier->vehicle && soldier->vehicle->physObject ? soldier->vehicle->physObject->GetControl() : nullptr;
   PublishCounts(soldier->control, vehicleControl);
 
-  if (vehicleCamera == 0) {
-    // The gunner's seat looks through the first-person eye as well until the gun's own camera comes.
+  if (freeCamera) {
+    WriteCamera(freeCameraMatrix.Row(0), freeCameraMatrix.Row(1), freeCameraMatrix.GetTranslate());
+    chaseReset = 1;
+    return;
+  }
+  const bool gunner = vehicle && soldier->stance == SOLDIER_GUNNER && vehicle->record && vehicle->weapon &&
+                      vehicle->weapon->model;
+  if (vehicleCamera == 0 && gunner && GunnerCamera(*vehicle)) {
+    IntegrateKickShake(dt);
+  } else if (vehicleCamera == 0) {
     if (inVehicle && soldier->stance != SOLDIER_GUNNER) {
       hud->UpdateCrosshair(0);
     } else if (auto* human = dynamic_cast<cHumanControl*>(soldier->control)) {
@@ -449,13 +552,14 @@ void cHumanView::Update(sSceneVehicle* vehicle) {
     BodyToController(soldier);
     FirstPersonCamera(HeadMatrix());
     IntegrateKickShake(dt);
-  } else {
+  } else if (vehicleCamera == 1) {
     hud->UpdateCrosshair(0);
     BodyToController(soldier);
     const sVehicleRecord* record = soldier->vehicle;
     ChaseCamera(HeadMatrix(), dt, record ? record->cameraDistance : 6.25f, record ? record->cameraUp : 0.0f);
+  } else {
+    OrbitCamera(vehicleCamera);
   }
-  (void)vehicle;
   UpdateMapZoom(dt);
 
   const sVehicleRecord* seat = soldier->inVehicle ? soldier->vehicle : nullptr;

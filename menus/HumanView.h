@@ -79,6 +79,8 @@ class cHumanView {
   int GetViewedSlot() const;
 
   // The steps of Update, reachable on their own.
+  // The team scores and the local player's frags to the HUD.
+  void ShowScores();
   // Integrates kick and shake in 1 ms steps over at most 1 s; nothing for dt <= 0.
   void IntegrateKickShake(float dt);
   // Eases the shown minimap zoom towards its target; a frame over 0.1 s jumps there.
@@ -91,6 +93,16 @@ class cHumanView {
   void CameraFromHead();
   // The first-person eye from the head bone's world matrix M: rows forward, up and eye, turned by kick and shake.
   void FirstPersonCamera(const cMatrix& head);
+  // The gunner's eye on the gun of `vehicle`; false (nothing written) unless the slot has a game record with a
+  // controlled body and a gun model.
+  bool GunnerCamera(const sSceneVehicle& vehicle);
+  // The gunner chain itself: the gun's pivot P1 and eye P2 (the eye's z already negated) in gun space, the
+  // vehicle's gun mount P9, the aim (radians: up/down a, left/right b, the heading of the gun included) and the
+  // vehicle's frame V at its centre of mass. The eye orbits the pivot by a, the gun turns on its mount by b.
+  void GunnerCamera(const cVector& pivot, const cVector& eyePoint, const cVector& mount, float upDown, float leftRight,
+                    const cMatrix& frame);
+  // View modes 2-5: from 3 units beside or ahead of the first-person model's chest, looking at it.
+  void OrbitCamera(int mode);
   // The chase camera behind the point `head` of matrix M, for `dt` seconds; `distance` and `up` from the vehicle.
   void ChaseCamera(const cMatrix& head, float dt, float distance, float up);
   // v turned about the unit axis a by t radians.
@@ -99,7 +111,11 @@ class cHumanView {
   cSoldierAnimController fpsController;
   cCameraVarController cameraVars;
   u8 inVehicle = 0;
-  int vehicleCamera = 0;  // the view mode: 0 first person, 1 chase camera
+  int vehicleCamera = 0;  // the view mode: 0 first person, 1 chase camera, 2-5 the orbit views
+  // A free camera that replaces every other while set: its rows 0, 1 and 3 become the camera's. Nothing sets it
+  // in play; it is kept for looking around a level by hand.
+  u8 freeCamera = 0;
+  cMatrix freeCameraMatrix{};
 
   u32 lastUpdateTime = 0;
   float lastHealth = 1.0f;

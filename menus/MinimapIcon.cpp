@@ -11,6 +11,7 @@
 #include "gui/MenuUtils.h"
 #include "kernel/Function.h"
 #include "kernel/GameEngine.h"
+#include "kernel/Log.h"
 #include "menus/HudGlobals.h"
 
 namespace {
@@ -65,6 +66,23 @@ float HeadingAngle(int kind, const cVector& direction, bool ring) {
   if (IsBase(kind) && !ring) return a;
   return a + 90.0f;
 }
+// The blink's opacity at `now` (ms): a sine pulse over 0..100.
+int BlinkOpacity(u32 now) { return int((std::sin(float(now) * 0.0125f) + 1.0f) * 0.5f * 100.0f); }
+
+struct sPoint2 {
+  float x, y;
+};
+
+// Whether the closed segments ab and cd meet; parallel segments count as apart.
+bool SegmentsCross(const sPoint2& a, const sPoint2& b, const sPoint2& c, const sPoint2& d) {
+  const float rx = b.x - a.x, ry = b.y - a.y, sx = d.x - c.x, sy = d.y - c.y;
+  const float denominator = rx * sy - ry * sx;
+  if (std::fabs(denominator) < 1e-10f) return false;
+  const float qx = c.x - a.x, qy = c.y - a.y;
+  const float t = (qx * sy - qy * sx) / denominator;
+  const float u = (qx * ry - qy * rx) / denominator;
+  return t >= 0 && t <= 1 && u >= 0 && u <= 1;
+}
 }  // namespace
 
 cMinimapIcon::cMinimapIcon() = default;
@@ -97,6 +115,36 @@ void cMinimapIcon::Init(const sImageDesc& d, sMinimapObject* record) {
 void cMinimapIcon::Release() { flashCurve.reset(); }
 
 int cMinimapIcon::GetOwnerKind() const { return owner ? owner->kind : -1; }
+
+void cMinimapIcon::GetOwnerPosition(cVector* out) const {
+  if (out) *out = owner ? owner->position : cVector(0, 0, 0);
+}
+
+void cMinimapIcon::PulseOpacity() { SetOpacity(BlinkOpacity(cGameEngine::SimulatedTime)); }
+
+int cMinimapIcon::IntersectSegments(const float m[6]) const {
+  float sx = 1, sy = 1;
+  GetMenuScreenScale(800, 600, &sx, &sy);
+  const float halfW = MinimapWidth * sx * 0.5f, halfH = MinimapHeight * sy * 0.5f;
+  const float l = MinimapPosition.x - halfW, r = MinimapPosition.x + halfW;
+  const float b = MinimapPosition.y - halfH, t = MinimapPosition.y + halfH;
+  const sPoint2 border[4] = {{l, b}, {r, b}, {r, t}, {l, t}};
+  const float unit[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+  sPoint2 quad[4];
+  for (int i = 0; i < 4; ++i)
+    quad[i] = {unit[i][0] * m[0] + unit[i][1] * m[2] + m[4], unit[i][0] * m[1] + unit[i][1] * m[3] + m[5]};
+  int crossing = 0;
+  for (int e = 0; e < 4; ++e) {
+    bool found = false;
+    for (int k = 0; k < 4 && !found; ++k)
+      found = SegmentsCross(quad[e], quad[(e + 1) % 4], border[k], border[(k + 1) % 4]);
+    if (found)
+      ++crossing;
+    else
+      logWrite(" Nincs ");
+  }
+  return crossing;
+}
 
 void cMinimapIcon::GetScreenPosition(cVector* out) {
   Render();
@@ -258,7 +306,7 @@ void cMinimapIcon::Render() {
   const float halfW = MinimapWidth * sx * 0.5f, halfH = MinimapHeight * sy * 0.5f;
   cLayerManager::ClipToRect(MinimapPosition.x - halfW, MinimapPosition.y + halfH, MinimapPosition.x + halfW,
                             MinimapPosition.y - halfH);
-  SetOpacity(blinking ? int((std::sin(float(now) * 0.0125f) + 1.0f) * 0.5f * 100.0f) : 100);
+  SetOpacity(blinking ? BlinkOpacity(now) : 100);
   const u32 argb = (u32(opacity) & 0xFF) << 24 | colour;
   EmitQuad(m, texTopLeft.x, texTopLeft.y, texBottomRight.x, texBottomRight.y, argb, true);
 

@@ -38,8 +38,28 @@ class cMinimapIcon : public cMinimapIconElement {
 
   // Moves the icon to `target` over `duration` seconds after `delay`, along the flash curve.
   void StartMove(const cVector& target, float delay, float duration);
+  // Moves the icon to its out position the same way.
+  void StartMoveOut(float delay, float duration) { StartMove(outPosition, delay, duration); }
   // Fades the opacity from `from` to `to`; makes the icon visible.
   void StartFade(int from, int to, float delay, float duration);
+
+  // The move's fine controls, for scripted icon animations: where on the curve it starts (seconds), the curve
+  // fraction that ends it, the return mode (0 none, 1 home next, 2 out next), the visibility set when it starts
+  // (-1 none) and whether it hides the icon when done.
+  void SetColour(u32 rgb) { colour = rgb & 0xFFFFFF; }
+  void SetMoveStartOffset(float seconds) { move.startOffset = seconds; }
+  void SetMoveEndFraction(float fraction) { move.endFraction = fraction; }
+  void SetReturnMode(int mode) { move.returnMode = mode; }
+  int GetReturnMode() const { return move.returnMode; }
+  void SetShowAtStart(int visible) { move.showAtStart = visible; }
+  void SetHideWhenDone(int hide) { move.hideWhenDone = hide; }
+  // The bound record's world position; zero without a record.
+  void GetOwnerPosition(cVector* out) const;
+  // Sets the opacity the blink would give now, without drawing.
+  void PulseOpacity();
+  // Runs the unit quad's corners through the 2 x 3 transform `m` and crosses each of its four edges with the
+  // minimap's border; an edge that crosses nowhere is logged. Returns the number of edges that cross.
+  int IntersectSegments(const float m[6]) const;
 
  private:
   struct sMove {

@@ -7,7 +7,9 @@
 #include <filesystem>
 
 #include "game/GameRecords.h"
+#include "gui/Label.h"
 #include "kernel/Log.h"
+#include "kernel/Variables.h"
 #include "kernel/Random.h"
 #include "menus/GameImage.h"
 #include "menus/HumanView.h"
@@ -15,6 +17,9 @@
 #include "physics/Collision.h"
 #include "physics/ObjectControl.h"
 #include "physics/Weapon.h"
+#include "Graphics_Engine/ObjectFactory.h"
+#include "Graphics_Engine/Primitive.h"
+#include "physics/PhObject.h"
 #include "platform/win/MessageBox.h"
 #include "tests/Graphics_Engine/SkinModelText.h"
 #include "tests/menus/HudFixture.h"
@@ -285,11 +290,177 @@ TEST_F(HumanViewTest, TheChaseCameraRestartsFromRest) {
   EXPECT_NEAR(view->cameraVars.matrix.Row(0).z, 1.0f, 1e-5f) << "looking at the head";
 }
 
+void ExpectRow(const cVector& got, const cVector& want, const char* what) {
+  EXPECT_NEAR(got.x, want.x, 1e-5f) << what;
+  EXPECT_NEAR(got.y, want.y, 1e-5f) << what;
+  EXPECT_NEAR(got.z, want.z, 1e-5f) << what;
+}
+
+// A vehicle slot with a gun: the gun's pivot (locator 1) and eye (locator 2, its z mirrored), the hull's gun mount
+// (locator 9), its centre of mass half a unit up, the gun raised 30 degrees and turned a quarter turn by aim and
+// heading together, the hull at (10, -0.5, 20).
+struct sGunnerFixture {
+  sGunnerFixture() {
+    gun.locators = std::make_shared<std::vector<sLocator>>(2);
+    (*gun.locators)[0] = sLocator{1, {0, 0.5f, 0.2f}, {1, 0, 0}};
+    (*gun.locators)[1] = sLocator{2, {0, 0.8f, 0.4f}, {1, 0, 0}};
+    gunModel.model = &gun;
+    auto* control = new cObjectControl;
+    hull.SetControl(control);
+    hull.weightPoint = cVector(0, 0.5f, 0);
+    control->SetLocator(9, cVector(0, 2, 1), cVector(0, 0, 1));
+    control->SetAimPrimary(float(M_PI / 6), 0.5f);
+    record.physObject = &hull;
+    record.weaponHeading = float(M_PI / 2) - 0.5f;
+    slot.record = &record;
+    slot.weapon = &gunModel;
+    slot.matrix.Ident();
+    slot.matrix.SetTranslate(cVector(10, -0.5f, 20));
+  }
+  ~sGunnerFixture() { gunModel.model = nullptr; }
+  cPrimitive gun;
+  sWeaponModel gunModel;
+  cPhObject hull;
+  sVehicleRecord record{};
+  sSceneVehicle slot;
+};
+
+// The gunner's eye orbits the gun's pivot by the pitch, turns with the gun on its mount and rides the hull; the
+// kick then pitches the view about its own z. The golden rows follow the chain by hand.
+TEST_F(HumanViewTest, TheGunnerCameraFollowsTheGunChain) {
+  sGunnerFixture vehicle;
+  view->kickTime = view->shakeTime = 0;
+  ASSERT_TRUE(view->GunnerCamera(vehicle.slot));
+  const cMatrix& m = view->cameraVars.matrix;
+  const float c = std::cos(float(M_PI / 6)), s = 0.5f;
+  ExpectRow(m.Row(0), cVector(c, s, 0), "forward, raised 30 degrees");
+  ExpectRow(m.Row(1), cVector(-s, c, 0), "up");
+  // Eye minus pivot (0, 0.3, -0.6) pitched to (0, 0.3c + 0.6s, 0.3s - 0.6c), back on the pivot, quarter-turned
+  // (x, y, z) -> (-z, y, x), onto the mount and the hull.
+  const cVector eye(10 + 0.6f * c - 0.3f * s - 0.2f, 0.5f + 0.3f * c + 0.6f * s + 2, 20 + 1);
+  ExpectRow(m.GetTranslate(), eye, "eye");
+  ExpectRow(view->eye, eye, "stored eye");
+  EXPECT_EQ(view->eyeValid, 1);
+  EXPECT_FLOAT_EQ(HudSpread, 0.4875f);
+
+  view->kickTime = 1;
+  view->kickAngle = 0.1f;
+  view->GunnerCamera(vehicle.slot);
+  ExpectRow(m.Row(0), cVector(std::cos(float(M_PI / 6) + 0.1f), std::sin(float(M_PI / 6) + 0.1f), 0), "kicked");
+
+  // No gun model or no controlled hull: no gunner eye.
+  sSceneVehicle bare;
+  bare.record = &vehicle.record;
+  EXPECT_FALSE(view->GunnerCamera(bare));
+  vehicle.slot.record = nullptr;
+  EXPECT_FALSE(view->GunnerCamera(vehicle.slot));
+}
+
+// Gives the view a first-person model: the test strip with its second bone named "head".
+cPrimitive* AttachHeadedModel(cHumanView& view, sSoldierRecord& soldier, sCastRecord& cast, sScenePlayer& slot) {
+  std::filesystem::create_directories("CA/Casts/Headed/Fps");
+  std::string text = test::Strip(2, 1);
+  for (size_t at = text.find("b1"); at != std::string::npos; at = text.find("b1", at)) text.replace(at, 2, "head");
+  test::WriteFile("CA/Casts/Headed/Fps/model.sca", text);
+  cast.fpsFolder = const_cast<char*>("Casts\\Headed\\Fps");
+  soldier.cast = &cast;
+  slot.record = &soldier;
+  view.AttachScenePlayer(&slot);
+  return dynamic_cast<cPrimitive*>(view.GetFpsModel());
+}
+
+// The frame picks the camera: the free camera over all, the gunner's eye for a gunner in mode 0, the orbit views
+// in modes 2-5.
+TEST_F(HumanViewTest, TheFramePicksTheCamera) {
+  sCastRecord cast{};
+  sScenePlayer player;
+  ASSERT_NE(AttachHeadedModel(*view, soldier, cast, player), nullptr);
+  cArmedControl control;
+  soldier.control = &control;
+  soldier.stance = SOLDIER_GUNNER;
+  sGunnerFixture vehicle;
+  const cMatrix& m = view->cameraVars.matrix;
+
+  view->Update(&vehicle.slot);
+  EXPECT_NEAR(m.GetTranslate().x, 10 + 0.6f * std::cos(float(M_PI / 6)) - 0.3f * 0.5f - 0.2f, 1e-5f);
+  EXPECT_EQ(view->eyeValid, 1);
+
+  view->vehicleCamera = 4;
+  view->Update(&vehicle.slot);
+  EXPECT_NEAR(m.Row(0).x, 1.0f, 1e-5f) << "looking at the model from behind it";
+  EXPECT_EQ(view->eyeValid, 0);
+
+  view->freeCamera = 1;
+  view->freeCameraMatrix.Ident();
+  view->freeCameraMatrix.SetTranslate(cVector(7, 8, 9));
+  view->Update(&vehicle.slot);
+  EXPECT_EQ(m.GetTranslate().y, 8.0f);
+  EXPECT_EQ(m.Row(1).y, 1.0f);
+  view->AttachScenePlayer(nullptr);
+  soldier.control = nullptr;
+}
+
+// The orbit views stand 3 units off the model's chest point, beside it (minus or plus row 1, flattened) or behind
+// and ahead of it (row 0), and look at it.
+TEST_F(HumanViewTest, TheOrbitViewsLookAtTheModelFromFourSides) {
+  sCastRecord cast{};
+  sScenePlayer slot;
+  cPrimitive* model = AttachHeadedModel(*view, soldier, cast, slot);
+  ASSERT_NE(model, nullptr);
+  model->matrix.Xrotate(90);  // row 0 (1, 0, 0), row 1 (0, 0, 1)
+  model->matrix.SetTranslate(cVector(1, 2, 3));
+  const cVector chest(1.085f, 2 - 0.35f, 3.094f);
+  const struct {
+    int mode;
+    cVector side;
+  } cases[] = {{2, {0, 0, -1}}, {3, {0, 0, 1}}, {4, {-1, 0, 0}}, {5, {1, 0, 0}}};
+  for (const auto& c : cases) {
+    view->chaseReset = 0;
+    view->OrbitCamera(c.mode);
+    const cMatrix& m = view->cameraVars.matrix;
+    ExpectRow(m.GetTranslate(), chest + c.side * 3.0f, "camera");
+    ExpectRow(m.Row(0), c.side * -1.0f, "looking at the chest");
+    EXPECT_EQ(view->chaseReset, 1) << c.mode;
+  }
+  view->AttachScenePlayer(nullptr);
+}
+
+// Every frame shows the team scores (capped at 9999) and the local player's frags, against the frag limit when
+// there is one - with or without a soldier.
+TEST_F(HumanViewTest, TheFrameShowsScoresAndFrags) {
+  auto caption = [&](int page, const char* name) {
+    sMenuNode* node = view->GetHud()->Pages[page]->FindByName(name);
+    auto* label = node ? dynamic_cast<cLabel*>(node->element) : nullptr;
+    return label ? std::string(label->GetCaption()) : std::string("<none>");
+  };
+  cBase::Teams[TEAM_RED].score = 12000;
+  cBase::Teams[TEAM_GREEN].score = 7;
+  cBase::PlayerSlots[3].score = 5;
+  view->Update(nullptr);
+  EXPECT_EQ(caption(HUD_PAGE_HUD, "Red_Team_Value"), "9999");
+  EXPECT_EQ(caption(HUD_PAGE_HUD, "Green_Team_Value"), "7");
+  EXPECT_EQ(caption(HUD_PAGE_MINIMAP, "txtFrag"), "5") << "no frag limit variable";
+  cVariables::CreateAVar("GamePlay.FragLimit", 20);
+  view.reset();
+  view = std::make_unique<cHumanView>(nullptr);
+  view->Update(nullptr);
+  EXPECT_EQ(caption(HUD_PAGE_MINIMAP, "txtFrag"), "5/20");
+  cVariables::UnregisterAVar("GamePlay.FragLimit");
+  cBase::Teams[TEAM_RED].score = cBase::Teams[TEAM_GREEN].score = cBase::PlayerSlots[3].score = 0;
+}
+
 // A first-person model that is missing, or has no bone "head", ends the program through the fatal path.
 TEST_F(HumanViewTest, AFirstPersonModelWithoutAHeadIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::filesystem::create_directories("CA/Casts/Headless/Fps");
   test::WriteFile("CA/Casts/Headless/Fps/model.sca", test::Strip(2, 1));
+  // The headless model loads: its death below comes from the missing bone, not from a failed load.
+  cObject* headless = cObjectFactory::CreateObject("CA\\Casts\\Headless\\Fps\\model.sca");
+  auto* loaded = dynamic_cast<cPrimitive*>(headless);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_NE(loaded->SearchBoneLocalName("b1"), nullptr);
+  EXPECT_EQ(loaded->SearchBoneLocalName("head"), nullptr);
+  if (headless->Release()) delete headless;
   for (const char* folder : {"Casts\\Missing\\Fps", "Casts\\Headless\\Fps"}) {
     sCastRecord cast{};
     cast.fpsFolder = const_cast<char*>(folder);

@@ -175,6 +175,53 @@ TEST_F(MinimapIconTest, ContainsAndClipping) {
   EXPECT_FALSE(cLayerManager::clipEnabled);
 }
 
+// A quad across the map's right border crosses it with its two horizontal edges; one inside, or one holding the
+// whole map, crosses nowhere.
+TEST_F(MinimapIconTest, QuadEdgesAgainstTheMapBorder) {
+  cMinimapIcon& icon = Icon(Record(2, 1));
+  const float halfW = MAP * sx * 0.5f;
+  const struct {
+    float cx, size;
+    int crossing;
+  } cases[] = {{4 + halfW, 0.1f, 2}, {4, 0.1f, 0}, {4, 100 * MAP * sx, 0}, {4 + halfW + 0.2f, 0.1f, 0}};
+  for (const auto& c : cases) {
+    const float m[6] = {c.size, 0, 0, c.size, c.cx, 3};
+    EXPECT_EQ(icon.IntersectSegments(m), c.crossing) << c.cx << " " << c.size;
+  }
+}
+
+// A move to the out position that ends at half the curve hides the icon and, with a return mode, heads home at
+// once, showing the icon as that move starts.
+TEST_F(MinimapIconTest, AMoveEndsEarlyHidesAndReturns) {
+  cMinimapIcon& icon = Icon(Record(2, 1));
+  icon.SetOutPosition(10, 20, 0);
+  icon.StartMoveOut(0, 1.0f);
+  icon.SetMoveEndFraction(0.5f);
+  icon.SetHideWhenDone(1);
+  icon.SetReturnMode(1);
+  cGameEngine::SimulatedTime = 1600;
+  Drawn(icon);
+  const cVector& at = static_cast<cMenuObject&>(icon).GetPosition();
+  EXPECT_NEAR(at.x, 6, 1e-4f);
+  EXPECT_NEAR(at.y, 12, 1e-4f);
+  EXPECT_FALSE(icon.IsShown());
+  EXPECT_EQ(icon.GetAnimState(), 1) << "the way home has begun";
+  EXPECT_EQ(icon.GetReturnMode(), 2) << "the out position comes next";
+  Drawn(icon);
+  EXPECT_TRUE(icon.IsShown());
+
+  cVector where;
+  icon.GetOwnerPosition(&where);
+  EXPECT_EQ(where.x, 256.0f);
+  // A set colour shows on a record of no side only: the team colour wins otherwise. Its top byte never reaches
+  // the opacity.
+  cMinimapIcon& stray = Icon(Record(0, 5));
+  stray.SetColour(0x12345678);
+  const auto v = Drawn(stray);
+  ASSERT_EQ(v.size(), 6u);
+  EXPECT_EQ(v[0].colour, 100u << 24 | 0x345678u);
+}
+
 // The chosen respawn base gets a white ring over its icon.
 TEST_F(MinimapIconTest, TheSpawnSelectedBaseGetsARing) {
   sMinimapObject& base = Record(15, 1);
