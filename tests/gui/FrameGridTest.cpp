@@ -37,11 +37,7 @@ class FrameGridTest : public test::tLayerTest<RenderTest> {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
-    StartDisplay();
-    StartLayers();
-    test::WriteCurve("fv/Menu/flash.fv");
-    test::WriteLayerTexture("atlas.tga", 256, 128, 0xFFFFFFFF);
-    layer = MakeLayer("Atlas", "atlas.tga");
+    layer = StartWithLayer("Atlas", "atlas.tga", 256, 128);
     GetMenuScreenScale(800, 600, &sx, &sy);
   }
   void TearDown() override {

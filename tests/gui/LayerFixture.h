@@ -98,6 +98,15 @@ class tLayerTest : public Base {
     cLayerManager::clipEnabled = false;
     Base::TearDown();
   }
+  // The usual start of an element test: the display, the layer manager, the menu's flash curve and one layer over
+  // a white texture of w x h.
+  cLayer* StartWithLayer(const char* name, const char* texture, int w, int h) {
+    this->StartDisplay();
+    StartLayers();
+    WriteCurve("fv/Menu/flash.fv");
+    WriteLayerTexture(texture, w, h, 0xFFFFFFFF);
+    return MakeLayer(name, texture);
+  }
   cLayer* MakeLayer(const char* name, const char* texture, int pass = 0) {
     layers.push_back(std::make_unique<cLayer>());
     layers.back()->Init(LayerDesc(name, texture, pass), "Page");

@@ -29,11 +29,7 @@ class MinimapIconTest : public test::tLayerTest<RenderTest> {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
-    StartDisplay();
-    StartLayers();
-    test::WriteCurve("fv/Menu/flash.fv");
-    test::WriteLayerTexture("icons.tga", 512, 256, 0xFFFFFFFF);
-    layer = MakeLayer("Icons", "icons.tga");
+    layer = StartWithLayer("Icons", "icons.tga", 512, 256);
     GetMenuScreenScale(800, 600, &sx, &sy);
     MinimapPosition.Set(4, 3, 0);
     MinimapWidth = MinimapHeight = MAP;
