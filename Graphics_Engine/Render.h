@@ -288,6 +288,13 @@ class cRender {
     vBufferManager.NewFrame();
     cShaderManager::SetDirty();
   }
+  // After a draw through a vertex shader of the caller's own: back to the fixed function without a pixel shader,
+  // and every state, stage and texture bound anew by the next draw, since that draw went around the caches.
+  void EndCustomShaderDraw() {
+    UseVertexShader(false);
+    SetPixelShader(0);
+    SetLastFVF();
+  }
   cVBufferManager& GetVBufferManager() { return vBufferManager; }
   cIBufferManager& GetIBufferManager() { return iBufferManager; }
 

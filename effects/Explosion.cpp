@@ -383,5 +383,5 @@ void cExplosion::Draw() {
                                        d.lowestVertex, d.vertices);
         }
     }
-  ResetRenderer(render);
+  render->EndCustomShaderDraw();
 }

@@ -166,5 +166,5 @@ void cGlow::Draw() {
     render->ShowIndexedPrimitive(&material, PARTICLE_TRIANGLE_LIST, d.firstIndex, d.triangles, d.lowestVertex,
                                  d.vertices);
   }
-  ResetRenderer(render);
+  render->EndCustomShaderDraw();
 }

@@ -259,11 +259,6 @@ int ConstantRegisterCount(const cRender* render) {
   return count > PARTICLE_MAX_REGISTERS ? PARTICLE_MAX_REGISTERS : count < 0 ? 0 : count;
 }
 
-void ResetRenderer(cRender* render) {
-  render->UseVertexShader(false);
-  render->SetLastFVF();
-}
-
 void BindLodVariables(sLodVariables& v) {
   static const char* const LEVELS[3] = {"Effects.LodLevel1", "Effects.LodLevel2", "Effects.LodLevel3"};
   static const char* const NEAR_LEVELS[3] = {"Effects.LodLevel1N", "Effects.LodLevel2N", "Effects.LodLevel3N"};

@@ -134,8 +134,6 @@ float EffectsNow();
 void ViewProjectionConstants(const cRender* render, float out[16]);
 // The device's vertex-shader registers, at most 96.
 int ConstantRegisterCount(const cRender* render);
-// Back to fixed function after a family's vertex-shader draws, with the shader manager's caches unknown.
-void ResetRenderer(cRender* render);
 
 // Level of detail: the band of a zoomed distance by "Effects.LodLevel1".."3".
 struct sLodVariables {

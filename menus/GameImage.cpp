@@ -112,10 +112,7 @@ void cGameImage::Draw() {
   render->SetIndexArray(indices, vertexBase);
   render->SetVertexShaderConstant(0, constants, 5);
   render->ShowIndexedPrimitive(&material, TRIANGLE_LIST, indexBase, 2, 0, 4);
-  render->UseVertexShader(false);
-  render->SetPixelShader(0);
-  // The draw went around the renderer's caches: the next draw binds every state, stage and texture anew.
-  render->SetLastFVF();
+  render->EndCustomShaderDraw();
 }
 
 void cGameImage::Release() {

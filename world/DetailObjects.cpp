@@ -316,9 +316,7 @@ void cDetailObjects::Draw(const cCamera* camera) {
       }
     }
   }
-  render->UseVertexShader(false);
-  render->SetLastFVF();
-  render->SetPixelShader(0);
+  render->EndCustomShaderDraw();
 }
 
 void cDetailObjects::Done() {

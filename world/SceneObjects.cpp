@@ -1,6 +1,5 @@
 // The scene task's world objects: the game rules' requests become model clones and physics requests, the physics
 // world's answers are bound to the game records, and every request is answered with its kind's reply.
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -21,6 +20,7 @@
 #include "physics/PhCar.h"
 #include "physics/PhObject.h"
 #include "physics/Weapon.h"
+#include "platform/win/Path.h"
 #include "world/BulletNodes.h"
 #include "world/SceneTask.h"
 
@@ -83,13 +83,6 @@ void ShotFiredNotice(u32 slot, int key) {
 }
 void ShotHitNotice(u32 slot, int key) {
   if (ScenePlayers && slot < u32(SCENE_PLAYERS)) StatShotHit(&ScenePlayers[slot], key);
-}
-
-bool SameNoCase(const char* a, const char* b) {
-  if (!a || !b) return false;
-  for (; *a && *b; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-  return *a == *b;
 }
 
 bool SavesStatistics() { return cVariables::GetInt("GamePlay.SaveGameplayStat") != 0; }
@@ -396,7 +389,7 @@ void cSceneTask::BindVehicle(cPhBase* object) {
       control->SetAimLimitPrimary(w->maxRotateY * DEGREES, w->maxRotate * DEGREES);
     control->SetContinousWeapon(true, true);
     control->SetDelayedWeapon(false, false);
-    if (!SameNoCase(record->name, "HK_Tank")) control->SetDualFire(true);
+    if (!record->name || !platform::EqualNoCase(record->name, "HK_Tank")) control->SetDualFire(true);
   }
   Post(EV_GAME_VEHICLE_CREATED, last.record);
 }
