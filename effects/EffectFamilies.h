@@ -6,7 +6,11 @@
 
 #include "kernel/Vector.h"
 
+#include "kernel/Types.h"
+
 struct sBulletNode;
+class cLightGrid;
+class cMatrix;
 class cPhEngine;
 
 typedef void (*tEffectsProbe)(const char* operation, intptr_t value);
@@ -31,46 +35,96 @@ class cEffectFamily {
   unsigned char ready = 0;
 };
 
-#define RAVX_EFFECT_FAMILY(cls, label) \
-  class cls : public cEffectFamily {   \
-   public:                             \
-    cls() : cEffectFamily(label) {}    \
-  };
-RAVX_EFFECT_FAMILY(cDust, "Dust")
-RAVX_EFFECT_FAMILY(cFKEngine, "FKEngine")
-RAVX_EFFECT_FAMILY(cCarSmoke, "CarSmoke")
-RAVX_EFFECT_FAMILY(cHKVolumeLight, "HKVolumeLight")
-RAVX_EFFECT_FAMILY(cFiredBullet, "FiredBullet")
-RAVX_EFFECT_FAMILY(cEffects, "Effects")
-#undef RAVX_EFFECT_FAMILY
+// Shells until each family draws: every operation the scene task calls is reported to EffectsProbe as
+// "<Label>.<Operation>" (the kind, type or slot as value where there is one, else 0).
+class cDust : public cEffectFamily {
+ public:
+  cDust() : cEffectFamily("Dust") {}
+  void ApplySettings();
+  // kind 0-6 (stance 0-3, DUST_VEHICLE_ROLL 4, DUST_VEHICLE_DIFF 5, DUST_HK_SMOKE 6); material: a collision-face
+  // flag word; frame: the scene task's frame counter.
+  void Spawn(int kind, u32 material, int frame, cVector position, float intensity);
+  void Draw();
+};
+class cFKEngine : public cEffectFamily {
+ public:
+  cFKEngine() : cEffectFamily("FKEngine") {}
+  void ApplySettings();
+  // kind 0: the FK offsets; any other: the HK offsets. Queued for the next Draw.
+  void Add(const cMatrix& machine, int kind);
+  void Draw();
+};
+class cCarSmoke : public cEffectFamily {
+ public:
+  cCarSmoke() : cEffectFamily("CarSmoke") {}
+  void ApplySettings();
+  // vehicle 0..capacity-1, type 0-8 (size base CARSMOKE_SMALL/MEDIUM/BIG plus the damage step), world position.
+  void Update(int vehicle, int type, const float position[3]);
+  void Stop(int vehicle);
+  void Draw();
+};
+class cHKVolumeLight : public cEffectFamily {
+ public:
+  cHKVolumeLight() : cEffectFamily("HKVolumeLight") {}
+  void ApplySettings();
+  void Add(const float origin[3], const float direction[3], float length);
+  void Draw();
+};
+class cFiredBullet : public cEffectFamily {
+ public:
+  cFiredBullet() : cEffectFamily("FiredBullet") {}
+  void ApplySettings();
+  void Add(sBulletNode* node);
+  void Draw();
+};
+// The scene-placed effects of a level ("scene.fxs").
+class cEffects : public cEffectFamily {
+ public:
+  cEffects() : cEffectFamily("Effects") {}
+  void LoadPlacement(const char* path);
+  void Draw();
+};
 
 // The families the scene task spawns into on shots, hits and removals. Each Spawn is reported to EffectsProbe as
 // "<Label>.Spawn" with the kind or type (the shooter slot for the per-shooter families, 0 for the EMP blast).
 class cCases : public cEffectFamily {
  public:
   cCases() : cEffectFamily("Cases") {}
+  void ApplySettings();
   void Spawn(int shooter, int weaponCode, int row, const float pos[3], const float dir[3], const float vel[3]);
+  void Draw();
 };
 class cMuzzleFire : public cEffectFamily {
  public:
   cMuzzleFire() : cEffectFamily("MuzzleFire") {}
   void Spawn(int slot, int weaponCode, int row, const float pos[3], const float dir[3], bool viewed);
+  // Keeps the live flash of entry slot + row x capacity on the gun.
+  void Move(int slot, int row, const float pos[3], const float dir[3]);
+  // Adds the light of slot-table entry `entry`'s live flash to the grid's point lights.
+  void PushLight(int entry, cLightGrid* grid);
+  void Draw();
 };
 class cMuzzleFireLight : public cEffectFamily {
  public:
   cMuzzleFireLight() : cEffectFamily("MuzzleFireLight") {}
+  void ApplySettings();
   void Spawn(int slot, int weaponCode, const float pos[3], cPhEngine* engine);
+  void Draw();
 };
 class cBulletHit : public cEffectFamily {
  public:
   cBulletHit() : cEffectFamily("BulletHit") {}
+  void ApplySettings();
   void Spawn(int source, int type, const float pos[3], const float dir[3]);
+  void Draw();
 };
 class cEMPExplosion : public cEffectFamily {
  public:
   cEMPExplosion() : cEffectFamily("EMPExplosion") {}
   // heightOut (when given) receives the blast's bounding-sphere radius.
   void Spawn(float x, float y, float z, float* heightOut);
+  void ApplySettings();
+  void Draw();
 };
 
 // The smoke trails of flying missiles: one global family outside the scene task.
@@ -79,6 +133,8 @@ class cMissileSmoke : public cEffectFamily {
   cMissileSmoke() : cEffectFamily("MissileSmoke") {}
   void AttachTrail(sBulletNode* node);
   void DetachTrail(sBulletNode* node);
+  void ApplySettings();
+  void Draw();
 };
 extern cMissileSmoke MissileSmoke;
 
@@ -88,6 +144,7 @@ class cFKSmoke : public cEffectFamily {
   cFKSmoke() : cEffectFamily("FKSmoke") {}
   using cEffectFamily::Init;
   void Init(void* physicsWorld, void* scenePlayers);
+  void Draw();
 };
 
 // The families that draw, on the base above.

@@ -23,8 +23,18 @@ bool ResumesPlay(int mode) { return mode == 1 || mode == 3 || mode == 5; }
 
 void cSceneTask::RefreshEffectSettings() {
   // The families that keep settings of their own follow "Graphics.Effects"; then the detail objects.
+  bulletHit.ApplySettings();
+  carSmoke.ApplySettings();
+  cases.ApplySettings();
+  dust.ApplySettings();
+  empExplosion.ApplySettings();
   explosion.ApplySettings();
+  firedBullet.ApplySettings();
+  fkEngine.ApplySettings();
   glow.ApplySettings();
+  hkVolumeLight.ApplySettings();
+  MissileSmoke.ApplySettings();
+  muzzleFireLight.ApplySettings();
   detailObjects.ApplySettings();
 }
 
