@@ -1,0 +1,50 @@
+#include "game/ServerDrops.h"
+
+#include "kernel/Log.h"
+#include "network/NetMessage.h"
+#include "platform/win/Clock.h"
+
+namespace {
+// Slots 0..63, the dedicated server's own client, and one entry that every other sender shares.
+constexpr int SENDERS = 66;
+const char* const REASON_NAMES[SERVER_DROP_REASONS] = {"sender", "slot", "soldier", "range",
+                                                        "state",  "flood", "record", "owner"};
+
+struct sSenderDrops {
+  int counts[SERVER_DROP_REASONS];
+  unsigned lastLog;
+  int unlogged;
+  bool logged;
+};
+sSenderDrops Drops[SENDERS];
+
+int SenderIndex(int sender) {
+  if (sender >= 0 && sender < 64) return sender;
+  return sender == NET_TARGET_DEDICATED_OWN ? 64 : 65;
+}
+}  // namespace
+
+void ServerDrop(int sender, eServerDrop reason, const char* what) {
+  if (reason < 0 || reason >= SERVER_DROP_REASONS) return;
+  sSenderDrops& d = Drops[SenderIndex(sender)];
+  ++d.counts[reason];
+  const unsigned now = timeGetTime();
+  if (d.logged && now - d.lastLog < 1000) {
+    ++d.unlogged;
+    return;
+  }
+  logWrite("----\tServer dropped %s from %d: %s (%d more not logged)", what ? what : "?", sender,
+           REASON_NAMES[reason], d.unlogged);
+  d.logged = true;
+  d.lastLog = now;
+  d.unlogged = 0;
+}
+
+int ServerDropCount(int sender, eServerDrop reason) {
+  if (reason < 0 || reason >= SERVER_DROP_REASONS) return 0;
+  return Drops[SenderIndex(sender)].counts[reason];
+}
+
+void ResetServerDrops() {
+  for (sSenderDrops& d : Drops) d = sSenderDrops{};
+}

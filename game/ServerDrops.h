@@ -1,0 +1,22 @@
+// What the server refuses from its clients: every dropped message or record is counted per sender and reason, and
+// logged at most once a second per sender with the drops that were not logged since, so that a flood cannot turn
+// into a disk flood.
+#pragma once
+
+enum eServerDrop {
+  DROP_SENDER,     // not a player slot in use, nor the server's own client
+  DROP_SLOT,       // names a slot the sender may not act for
+  DROP_SOLDIER,    // names a soldier that is unknown or not the sender's
+  DROP_RANGE,      // a field out of range or a value that is not finite
+  DROP_STATE,      // not allowed in the present game state (already alive, queue full, ...)
+  DROP_FLOOD,      // repeated faster than the server answers
+  DROP_RECORD,     // a replication record that does not decode
+  DROP_OWNER,      // a replication record for an object the sender does not simulate
+  SERVER_DROP_REASONS
+};
+
+// Counts and (when due) logs one drop; `what` names the message or channel.
+void ServerDrop(int sender, eServerDrop reason, const char* what);
+// The drops counted for the sender and reason since the last reset.
+int ServerDropCount(int sender, eServerDrop reason);
+void ResetServerDrops();
