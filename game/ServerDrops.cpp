@@ -1,5 +1,7 @@
 #include "game/ServerDrops.h"
 
+#include "game/Base.h"
+#include "game/GameGlobals.h"
 #include "kernel/Log.h"
 #include "network/NetMessage.h"
 #include "platform/win/Clock.h"
@@ -47,4 +49,20 @@ int ServerDropCount(int sender, eServerDrop reason) {
 
 void ResetServerDrops() {
   for (sSenderDrops& d : Drops) d = sSenderDrops{};
+}
+
+namespace {
+bool SlotInUse(int slot) { return slot >= 0 && slot < MAX_PLAYERS && cBase::PlayerSlots[slot].name[0] != 0; }
+bool IsOwnClient(int sender) {
+  if (IsDedicatedServer) return sender == NET_TARGET_DEDICATED_OWN;
+  return LocalPlayerSlot >= 0 && sender == LocalPlayerSlot;
+}
+}  // namespace
+
+bool SenderAccepted(int sender) { return IsOwnClient(sender) || SlotInUse(sender); }
+
+bool SenderMayActFor(int sender, int slot) {
+  if (!SlotInUse(slot) || !SenderAccepted(sender)) return false;
+  if (IsOwnClient(sender) && cBase::PlayerSlots[slot].bot) return true;
+  return sender == slot;
 }

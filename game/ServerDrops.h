@@ -20,3 +20,10 @@ void ServerDrop(int sender, eServerDrop reason, const char* what);
 // The drops counted for the sender and reason since the last reset.
 int ServerDropCount(int sender, eServerDrop reason);
 void ResetServerDrops();
+
+// Whether a packet's sender is one the server takes at all: a player slot 0..31 in use, or the server's own client
+// (the host's slot on a listen server, NET_TARGET_DEDICATED_OWN on a dedicated one).
+bool SenderAccepted(int sender);
+// Whether the sender may act for the slot: a remote client for its own slot only; the server's own client for the
+// host's slot and for every bot slot. False for any slot outside 0..31 or not in use.
+bool SenderMayActFor(int sender, int slot);
