@@ -14,8 +14,15 @@ class cServer {
   // Every client's soldier replication manager takes or drops the soldier of this object number.
   void AddSoldierToManagers(int objectNumber);
   void RemoveSoldierFromManagers(int objectNumber);
-  // Every client's deaths scoreboard takes the slot's deaths.
-  void SetPlayerDeaths(int slot);
+  // Every client's HK or car replication manager drops the object of this object number.
+  void ClearHkFromManagers(int objectNumber);
+  void ClearCarFromManagers(int objectNumber);
+  // Every client's scoreboard takes the value; a value equal to the stored one sends nothing.
+  void SetRespawnClock(int value);
+  void SetRedScore(int value);
+  void SetGreenScore(int value);
+  void SetPlayerScore(int slot, int value);
+  void SetPlayerDeaths(int slot, int value);
 };
 
 extern cServer* ServerHub;

@@ -129,7 +129,7 @@ int cBase::KillSoldier(int soldierId, int killer, bool quiet) {
     KillLine(s, slot, killer, quiet);
     if (IsServer && !GameOverFlag) {
       ++slot.deaths;
-      if (ServerHub) ServerHub->SetPlayerDeaths(slot.id);
+      if (ServerHub) ServerHub->SetPlayerDeaths(slot.id, slot.deaths);
     }
     slot.soldier = nullptr;
   }
