@@ -1,51 +1,217 @@
 #include "game/Server.h"
 
 #include "game/Base.h"
+#include "game/GameGlobals.h"
 #include "game/GameMessages.h"
 #include "game/PendingRules.h"
+#include "game/RecordRouting.h"
+#include "game/ServerDrops.h"
 #include "game/ServerReader.h"
+#include "kernel/Log.h"
 #include "network/NetMessage.h"
+#include "network/NetRecordManager.h"
 
 cServer* ServerHub = nullptr;
 
-void cServer::DispatchPackets(sNetDatas* datas) {
-  if (!datas) return;
-  for (u32 i = 0; i < datas->count && datas->first; ++i) {
-    sNetMessage& box = datas->first[i];
-    if (!box.inUse) continue;
-    const int sender = box.target;
-    if (box.buffer.GetReadableBits() < MSG_CHANNEL_BITS) continue;
-    // A player slot that left has nothing more to say.
-    if (sender >= 0 && sender < MAX_PLAYERS && !cBase::PlayerSlots[sender].name[0]) continue;
-    const u32 channel = box.buffer.ReadUnsignedINT(MSG_CHANNEL_BITS);
-    if (channel == NET_CHANNEL_GAME) {
-      // A client's boxes come from the server (-1); the server's from a slot or its dedicated own client.
-      if (sender == NET_TARGET_SERVER)
-        ReadMessageRun(box.buffer, GAME_TO_CLIENT, sender);
-      else
-        Serverprocess(box.buffer, sender);
-    } else {
-      ReportPendingRule("ReplicationRecord", channel);
-    }
+namespace {
+constexpr int OBJECT_NUMBER_BITS = 8;
+const char* const CHANNEL_NAMES[4] = {"car record", "soldier record", "HK record", "game run"};
+
+// Every human client but the sender and the host's own client gets the record: the host's objects are simulated
+// here already, and bots have no machine to send to.
+template <class tManager, class tRecord>
+void Relay(tManager (&managers)[MAX_NET_CLIENTS], const tRecord& record, int sender) {
+  for (int slot = 0; slot < MAX_PLAYERS; ++slot) {
+    const sPlayerSlot& p = cBase::PlayerSlots[slot];
+    if (slot == sender || slot == LocalPlayerSlot || !p.name[0] || p.bot) continue;
+    managers[slot].Recive(&record);
+  }
+}
+}  // namespace
+
+// The hub's entry points also report to the pending-rules probe, so that the callers' routing stays checkable.
+
+void cServer::Init() {
+  ReportPendingRule("cServer::Init");
+  for (int i = 0; i < MAX_NET_CLIENTS; ++i) {
+    added[i] = 0;
+    cars[i].Reset();
+    soldiers[i].Reset();
+    hks[i].Reset();
   }
 }
 
-void cServer::Init() { ReportPendingRule("cServer::Init"); }
-void cServer::Done() { ReportPendingRule("cServer::Done"); }
-void cServer::AddClient(int slot) { ReportPendingRule("AddClient", slot); }
-void cServer::RemoveClient(int slot) { ReportPendingRule("RemoveClient", slot); }
-void cServer::EnableClient(int slot) { ReportPendingRule("EnableClient", slot); }
-void cServer::AddSoldierToManagers(int objectNumber) { ReportPendingRule("AddSoldierToManagers", objectNumber); }
+void cServer::Done() {
+  ReportPendingRule("cServer::Done");
+  for (int i = 0; i < MAX_NET_CLIENTS; ++i) Remove(i);
+}
+
+void cServer::AddClient(int slot) {
+  ReportPendingRule("AddClient", slot);
+  if (!ValidSlot(slot) || added[slot]) return;
+  if (cNetServer* server = ActiveNetServer()) {
+    server->AddInteligentObject(slot, &teamScores[slot]);
+    server->AddInteligentObject(slot, &playerScores[slot]);
+    server->AddInteligentObject(slot, &playerDeaths[slot]);
+  }
+  cars[slot].SetID(slot);
+  soldiers[slot].SetID(slot);
+  hks[slot].SetID(slot);
+  cars[slot].Init();
+  soldiers[slot].Init();
+  hks[slot].Init();
+  added[slot] = 1;
+}
+
+void cServer::RemoveClient(int slot) {
+  ReportPendingRule("RemoveClient", slot);
+  Remove(slot);
+}
+
+void cServer::Remove(int slot) {
+  if (!ValidSlot(slot) || !added[slot]) return;
+  if (cNetServer* server = ActiveNetServer()) {
+    server->RemoveInteligentObject(slot, &teamScores[slot]);
+    server->RemoveInteligentObject(slot, &playerScores[slot]);
+    server->RemoveInteligentObject(slot, &playerDeaths[slot]);
+  }
+  cars[slot].Done();
+  soldiers[slot].Done();
+  hks[slot].Done();
+  added[slot] = 0;
+}
+
+void cServer::EnableClient(int slot) {
+  ReportPendingRule("EnableClient", slot);
+  if (!ValidSlot(slot)) return;
+  cars[slot].SetEnable(true);
+  soldiers[slot].SetEnable(true);
+  hks[slot].SetEnable(true);
+}
+
+void cServer::AddSoldierToManagers(int objectNumber) {
+  ReportPendingRule("AddSoldierToManagers", objectNumber);
+  for (cNetwork_Human_Manager& m : soldiers) m.Add(objectNumber);
+}
+
 void cServer::RemoveSoldierFromManagers(int objectNumber) {
   ReportPendingRule("RemoveSoldierFromManagers", objectNumber);
+  for (cNetwork_Human_Manager& m : soldiers) m.Clear(objectNumber);
 }
-void cServer::ClearHkFromManagers(int objectNumber) { ReportPendingRule("ClearHkFromManagers", objectNumber); }
-void cServer::ClearCarFromManagers(int objectNumber) { ReportPendingRule("ClearCarFromManagers", objectNumber); }
-void cServer::SetRespawnClock(int value) { ReportPendingRule("SetRespawnClock", value); }
-void cServer::SetRedScore(int value) { ReportPendingRule("SetRedScore", value); }
-void cServer::SetGreenScore(int value) { ReportPendingRule("SetGreenScore", value); }
-void cServer::SetPlayerScore(int slot, int value) { ReportPendingRule("SetPlayerScore", slot); }
-void cServer::SetPlayerDeaths(int slot, int value) { ReportPendingRule("SetPlayerDeaths", slot); }
+
+void cServer::ClearHkFromManagers(int objectNumber) {
+  for (cNetwork_Hk_Manager& m : hks) m.Clear(objectNumber);
+}
+
+void cServer::ClearCarFromManagers(int objectNumber) {
+  for (cNetwork_Car_Manager& m : cars) m.Clear(objectNumber);
+}
+
+void cServer::SetRespawnClock(int value) {
+  for (cNetTeamScoreState& s : teamScores) s.SetRespawnClock(value);
+}
+
+void cServer::SetRedScore(int value) {
+  for (cNetTeamScoreState& s : teamScores) s.SetRedScore(value);
+}
+
+void cServer::SetGreenScore(int value) {
+  for (cNetTeamScoreState& s : teamScores) s.SetGreenScore(value);
+}
+
+void cServer::SetPlayerScore(int slot, int value) {
+  for (cNetPlayerScoreState& s : playerScores) s.Set(slot, value);
+}
+
+void cServer::SetPlayerDeaths(int slot, int value) {
+  ReportPendingRule("SetPlayerDeaths", slot);
+  for (cNetPlayerDeathsState& s : playerDeaths) s.Set(slot, value);
+}
+
+void cServer::DispatchPackets(sNetDatas* datas) {
+  if (!datas || !datas->first) return;
+  for (u32 i = 0; i < datas->count; ++i) {
+    sNetMessage& box = datas->first[i];
+    if (!box.inUse) continue;
+    Route(box);
+    // Handled or passed over, the box is free for its session layer again.
+    box.inUse = 0;
+  }
+}
+
+void cServer::Route(sNetMessage& box) {
+  const int sender = box.target;
+  if (sender != NET_TARGET_SERVER) {
+    RouteFromClient(box);
+    return;
+  }
+  // This machine's client part: everything comes from the server.
+  cNetBuffer& b = box.buffer;
+  if (b.GetReadableBits() < MSG_CHANNEL_BITS) return;
+  const u32 channel = b.ReadUnsignedINT(MSG_CHANNEL_BITS);
+  if (channel == NET_CHANNEL_GAME) {
+    ReadMessageRun(b, GAME_TO_CLIENT, sender);
+    return;
+  }
+  const int number = int(b.ReadUnsignedINT(OBJECT_NUMBER_BITS));
+  if (!b.Owerflowed()) ApplyRecord(channel, number, b);
+}
+
+void cServer::RouteFromClient(sNetMessage& box) {
+  const int sender = box.target;
+  cNetBuffer& b = box.buffer;
+  // A packet that no slot in use nor the server's own client sent is not read at all.
+  if (!IsServer || !SenderAccepted(sender)) {
+    ServerDrop(sender, DROP_SENDER, "packet");
+    return;
+  }
+  if (b.GetReadableBits() < MSG_CHANNEL_BITS) return;
+  const int afterChannel = b.GetReadPosBits() + MSG_CHANNEL_BITS;
+  const u32 channel = b.ReadUnsignedINT(MSG_CHANNEL_BITS);
+  if (channel == NET_CHANNEL_GAME) {
+    Serverprocess(b, sender);
+    return;
+  }
+  const char* what = CHANNEL_NAMES[channel];
+  const int number = int(b.ReadUnsignedINT(OBJECT_NUMBER_BITS));
+  // Decoded whole first: a record cut short, with a bad float or with absurd damage goes nowhere.
+  bool decoded = false;
+  switch (channel) {
+    case NET_CHANNEL_CAR:
+      scratchCar.SetID(number);
+      scratchCar.ClearMask(0xFFFFFFFFu);
+      decoded = scratchCar.UnPack(&b) && RecordDamageSane(scratchCar);
+      break;
+    case NET_CHANNEL_HUMAN:
+      scratchSoldier.SetID(number);
+      scratchSoldier.ClearMask(0xFFFFFFFFu);
+      decoded = scratchSoldier.UnPack(&b) && RecordDamageSane(scratchSoldier);
+      break;
+    default:
+      scratchHk.SetID(number);
+      scratchHk.ClearMask(0xFFFFFFFFu);
+      decoded = scratchHk.UnPack(&b);
+      break;
+  }
+  if (!decoded) {
+    ServerDrop(sender, DROP_RECORD, what);
+    return;
+  }
+  if (!RecordOwnedBy(channel, number, sender)) {
+    ServerDrop(sender, DROP_OWNER, what);
+    return;
+  }
+  if (channel == NET_CHANNEL_CAR) Relay(cars, scratchCar, sender);
+  if (channel == NET_CHANNEL_HUMAN) Relay(soldiers, scratchSoldier, sender);
+  if (channel == NET_CHANNEL_HK) Relay(hks, scratchHk, sender);
+  // The server's own client's objects are the very bodies that produced the record.
+  if (SenderIsOwnClient(sender)) return;
+  b.SetReadPosBits(afterChannel);
+  b.ReadUnsignedINT(OBJECT_NUMBER_BITS);
+  if (ApplyRecord(channel, number, b) == RECORD_NOT_FOUND && channel == NET_CHANNEL_HUMAN &&
+      !FindSlotSoldierByObjectNumber(number))
+    logWrite("***\tcServer: %d human not found.", number);
+}
 
 void NetServerChangeMap(const char* name) { ReportPendingRule("NetServerChangeMap", intptr_t(name)); }
 void LoadSceneState(const char* scene) { ReportPendingRule("LoadSceneState", intptr_t(scene)); }

@@ -59,6 +59,8 @@ bool IsOwnClient(int sender) {
 }
 }  // namespace
 
+bool SenderIsOwnClient(int sender) { return IsOwnClient(sender); }
+
 bool SenderAccepted(int sender) { return IsOwnClient(sender) || SlotInUse(sender); }
 
 bool SenderMayActFor(int sender, int slot) {

@@ -27,3 +27,5 @@ bool SenderAccepted(int sender);
 // Whether the sender may act for the slot: a remote client for its own slot only; the server's own client for the
 // host's slot and for every bot slot. False for any slot outside 0..31 or not in use.
 bool SenderMayActFor(int sender, int slot);
+// Whether the sender is the server's own client (whose objects are simulated on the server).
+bool SenderIsOwnClient(int sender);

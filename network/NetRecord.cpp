@@ -6,6 +6,13 @@
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
 #include "network/Comm.h"
+#include "network/NetLogLimit.h"
+
+namespace {
+cNetLogLimit RefusalLog;
+}  // namespace
+
+void ClearRecordRefusalLog() { RefusalLog.Clear(); }
 
 bool cNetRecord::BeginPack(cNetBuffer* buffer) {
   if (!enable || !GetMask()) return false;
@@ -28,7 +35,10 @@ void cNetRecord::BeginChange() {
 
 bool cNetRecord::Commit(bool valid, u32 bits, const char* kind) {
   if (!valid) {
-    logWrite("***\t%s: record %d refused: cut short or with a bad value", kind, id);
+    // Refusals follow what peers send: a stream of bad records must not become a stream of log lines.
+    u32 unlogged = 0;
+    if (RefusalLog.Allow(0, 0, kind, cGameEngine::GetSimulatedTime(), &unlogged))
+      logWrite("***\t%s: record %d refused: cut short or with a bad value (%u more)", kind, id, unlogged);
     return false;
   }
   BeginChange();

@@ -64,6 +64,9 @@ class cRecordReader {
   bool bad;
 };
 
+// Refused records are logged at most once a second per kind, with the count since; this forgets the counts.
+void ClearRecordRefusalLog();
+
 void WriteRaw(cNetBuffer* buffer, float value);
 void WriteRawVector(cNetBuffer* buffer, const cVector& value);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/Server.h"
+#include "game/ServerDrops.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Variables.h"
 
@@ -296,6 +297,7 @@ TEST_F(GameChannel, LogLinesOfOneSenderAreLimited) {
 }
 
 TEST_F(GameChannel, HubRoutesGameRunsByDirection) {
+  ResetServerDrops();
   std::strcpy(cBase::PlayerSlots[4].name, "P4");
   sNetMessage boxes[4];
   const auto fill = [&](int i, s32 sender, const cRawRun& run) {
@@ -317,7 +319,9 @@ TEST_F(GameChannel, HubRoutesGameRunsByDirection) {
   EXPECT_EQ(Received()[0].message.GetU(0), 40u);
   EXPECT_EQ(Received()[1].message.id, MSG_SV_RELOAD);
   EXPECT_EQ(Received()[1].sender, NET_TARGET_SERVER);
-  EXPECT_EQ(test::PendingCalls(), std::vector<std::string>{"ReplicationRecord 0"});
+  // Neither a slot without a player nor, on a listen server, the dedicated server's own client is read.
+  EXPECT_EQ(ServerDropCount(5, DROP_SENDER), 1);
+  EXPECT_EQ(ServerDropCount(NET_TARGET_DEDICATED_OWN, DROP_SENDER), 1);
 }
 
 TEST_F(GameChannel, NetworkTickSendsTheOpenRuns) {

@@ -220,7 +220,7 @@ TEST_F(GameTaskTest, EventCases) {
          Post(EV_NET_DATA, datas);
          EXPECT_EQ(boxes[0].inUse + boxes[1].inUse, 0);
        },
-       {"ReplicationRecord 1"},
+       {},
        {},
        nullptr},
       {"keys reach the plug-in only while no menu is active",

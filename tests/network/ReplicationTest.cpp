@@ -43,6 +43,7 @@ class Replication : public ::testing::Test {
     dir.emplace();
     logOpen();
     cGameEngine::SimulatedTime = 5000;
+    ClearRecordRefusalLog();
   }
   void TearDown() override {
     logClose();

@@ -1,0 +1,100 @@
+#include "game/RecordRouting.h"
+
+#include <cmath>
+
+#include "game/Base.h"
+#include "game/ServerDrops.h"
+#include "network/Network_Car.h"
+#include "network/Network_Hk.h"
+#include "network/Network_Human.h"
+#include "physics/CarControl.h"
+#include "physics/HKControl.h"
+#include "physics/HumanControl.h"
+#include "physics/PhObject.h"
+
+namespace {
+int SlotOf(const sSoldierRecord* s) { return s && s->playerSlot ? int(s->playerSlot - cBase::PlayerSlots) : -1; }
+
+cCarControl* CarControlOf(const sVehicleRecord* v) {
+  if (!v || v->state != RECORD_BUILT || !v->physObject) return nullptr;
+  return dynamic_cast<cCarControl*>(v->physObject->GetControl());
+}
+
+bool CarOwnedBy(int number, int sender) {
+  cCarControl* car = CarControlOf(cBase::FindVehicleByObjectNumber(number));
+  if (!car) return false;
+  const cObjectControl* driver = car->GetPassanger(CAR_DRIVER);
+  if (!driver) return SenderIsOwnClient(sender);
+  const sSoldierRecord* s = cBase::FindSoldierByControl(driver);
+  return s && SenderMayActFor(sender, SlotOf(s));
+}
+
+bool DamageSane(float damage, s32 attacker) {
+  return std::isfinite(damage) && damage >= 0.0f && damage <= RECORD_MAX_DAMAGE && AttackerIdPlausible(attacker);
+}
+}  // namespace
+
+sSoldierRecord* FindSlotSoldierByObjectNumber(int number) {
+  for (sPlayerSlot& slot : cBase::PlayerSlots)
+    if (slot.soldier && (slot.soldier->objectNumber & 0xFF) == number) return slot.soldier;
+  return nullptr;
+}
+
+bool RecordOwnedBy(u32 channel, int number, int sender) {
+  switch (channel) {
+    case NET_CHANNEL_HUMAN: {
+      const sSoldierRecord* s = FindSlotSoldierByObjectNumber(number);
+      return s && SenderMayActFor(sender, SlotOf(s));
+    }
+    case NET_CHANNEL_CAR:
+      return CarOwnedBy(number, sender);
+    case NET_CHANNEL_HK:
+      return SenderIsOwnClient(sender);
+    default:
+      return false;
+  }
+}
+
+bool AttackerIdPlausible(s32 id) {
+  const u32 v = u32(id);
+  if (v <= u32(MAX_PLAYERS)) return true;
+  const u32 tag = v >> 28;
+  return tag >= 1 && tag <= 3 && (v & 0x0FFFFFFFu) <= 0xFFFFu;
+}
+
+bool RecordDamageSane(const cNetwork_Human& r) {
+  return !(r.GetMask() & cNetwork_Human::DAMAGE) || DamageSane(r.state.damage, r.state.lastAttacker);
+}
+
+bool RecordDamageSane(const cNetwork_Car& r) {
+  return !(r.GetMask() & cNetwork_Car::DAMAGE) || DamageSane(r.state.damage, r.state.lastAttacker);
+}
+
+eRecordApply ApplyRecord(u32 channel, int number, cNetBuffer& b) {
+  bool applied = false;
+  switch (channel) {
+    case NET_CHANNEL_CAR: {
+      cCarControl* car = CarControlOf(cBase::FindVehicleByObjectNumber(number));
+      if (!car || !car->car) return RECORD_NOT_FOUND;
+      applied = car->UpdateNetCar(b);
+      break;
+    }
+    case NET_CHANNEL_HUMAN: {
+      sSoldierRecord* s = FindSlotSoldierByObjectNumber(number);
+      cHumanControl* human = s && s->state == RECORD_BUILT ? dynamic_cast<cHumanControl*>(s->control) : nullptr;
+      if (!human || !human->GetBody()) return RECORD_NOT_FOUND;
+      applied = human->UpdateNetHuman(b);
+      break;
+    }
+    case NET_CHANNEL_HK: {
+      sHkRecord* h = cBase::FindHkByObjectNumber(number);
+      cHKControl* hk = h && h->state == RECORD_BUILT ? dynamic_cast<cHKControl*>(h->control) : nullptr;
+      if (!hk || !hk->GetHK()) return RECORD_NOT_FOUND;
+      applied = hk->UpdateNetHK(b);
+      break;
+    }
+    default:
+      return RECORD_NOT_FOUND;
+  }
+  return applied ? RECORD_APPLIED : RECORD_REFUSED;
+}
