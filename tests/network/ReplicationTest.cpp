@@ -120,6 +120,10 @@ TEST_F(Replication, GoldenSoldierRecords) {
                                             cNetwork_Human::TARGET_SEARCH,
        false, 0, "10000011100" + std::string("101") + Bits(2, 2) + Raw(12.5f) + Bits(9, 32) + "1"},
       {"secondary shot", cNetwork_Human::SECONDARY_SHOT, false, 0, "00000000001" + RawVector(dir) + RawVector(origin)},
+      {"position and velocity", cNetwork_Human::POSITION, false, 0,
+       "01000000000" + SmallVector(2, 3, 4) + SmallVector(5, 6, 7)},
+      {"damage just inside the raw bound", cNetwork_Human::DAMAGE, false, 0,
+       "00000001000" + Raw(999999.0f) + Bits(9, 32)},
   };
   for (const sCase& c : cases) {
     cNetwork_Human h;
@@ -129,8 +133,10 @@ TEST_F(Replication, GoldenSoldierRecords) {
     h.state.pitch = -0.375f;
     h.state.flags[0] = h.state.flags[2] = true;
     h.state.stance = 2;
-    h.state.damage = 12.5f;
+    h.state.damage = c.bits == cNetwork_Human::DAMAGE ? 999999.0f : 12.5f;
     h.state.lastAttacker = 9;
+    h.state.position = {2, 3, 4};
+    h.state.velocity = {5, 6, 7};
     h.state.targetSearch = true;
     h.state.shotDirection[1] = dir;
     h.state.shotOrigin[1] = origin;
