@@ -49,11 +49,8 @@ void cServer::Done() {
 void cServer::AddClient(int slot) {
   ReportPendingRule("AddClient", slot);
   if (!ValidSlot(slot) || added[slot]) return;
-  if (cNetServer* server = ActiveNetServer()) {
-    server->AddInteligentObject(slot, &teamScores[slot]);
-    server->AddInteligentObject(slot, &playerScores[slot]);
-    server->AddInteligentObject(slot, &playerDeaths[slot]);
-  }
+  if (cNetServer* server = ActiveNetServer())
+    for (cNetInteligentObject* o : Scoreboard(slot)) server->AddInteligentObject(slot, o);
   cars[slot].SetID(slot);
   soldiers[slot].SetID(slot);
   hks[slot].SetID(slot);
@@ -70,11 +67,8 @@ void cServer::RemoveClient(int slot) {
 
 void cServer::Remove(int slot) {
   if (!ValidSlot(slot) || !added[slot]) return;
-  if (cNetServer* server = ActiveNetServer()) {
-    server->RemoveInteligentObject(slot, &teamScores[slot]);
-    server->RemoveInteligentObject(slot, &playerScores[slot]);
-    server->RemoveInteligentObject(slot, &playerDeaths[slot]);
-  }
+  if (cNetServer* server = ActiveNetServer())
+    for (cNetInteligentObject* o : Scoreboard(slot)) server->RemoveInteligentObject(slot, o);
   cars[slot].Done();
   soldiers[slot].Done();
   hks[slot].Done();
@@ -108,18 +102,22 @@ void cServer::ClearCarFromManagers(int objectNumber) {
 }
 
 void cServer::SetRespawnClock(int value) {
+  ReportPendingRule("SetRespawnClock", value);
   for (cNetTeamScoreState& s : teamScores) s.SetRespawnClock(value);
 }
 
 void cServer::SetRedScore(int value) {
+  ReportPendingRule("SetRedScore", value);
   for (cNetTeamScoreState& s : teamScores) s.SetRedScore(value);
 }
 
 void cServer::SetGreenScore(int value) {
+  ReportPendingRule("SetGreenScore", value);
   for (cNetTeamScoreState& s : teamScores) s.SetGreenScore(value);
 }
 
 void cServer::SetPlayerScore(int slot, int value) {
+  ReportPendingRule("SetPlayerScore", slot);
   for (cNetPlayerScoreState& s : playerScores) s.Set(slot, value);
 }
 

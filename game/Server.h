@@ -1,6 +1,8 @@
 // The game's network hub: routes received packets by channel, relays replication records to the other clients and
 // keeps, per net client, the replication managers and the scoreboard objects that send it the world's state.
 #pragma once
+#include <array>
+
 #include "game/GameTask.h"
 #include "game/NetPlayerDeathsState.h"
 #include "game/NetPlayerScoreState.h"
@@ -54,6 +56,9 @@ class cServer {
  private:
   static bool ValidSlot(int slot) { return slot >= 0 && slot < MAX_NET_CLIENTS; }
   void Remove(int slot);
+  std::array<cNetInteligentObject*, 3> Scoreboard(int slot) {
+    return {&teamScores[slot], &playerScores[slot], &playerDeaths[slot]};
+  }
   void Route(sNetMessage& box);
   void RouteFromClient(sNetMessage& box);
 

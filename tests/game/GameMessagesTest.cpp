@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -312,8 +313,8 @@ TEST_F(GameChannel, HubRoutesGameRunsByDirection) {
   sNetDatas datas;
   datas.count = 4;
   datas.first = boxes;
-  cServer hub;
-  hub.DispatchPackets(&datas);
+  auto hub = std::make_unique<cServer>();  // the per-client managers make it large for a stack
+  hub->DispatchPackets(&datas);
   ASSERT_EQ(Received().size(), 2u);
   EXPECT_EQ(Received()[0].message.id, MSG_CL_SUICIDE);
   EXPECT_EQ(Received()[0].message.GetU(0), 40u);
