@@ -3,6 +3,7 @@
 #include "game/Base.h"
 #include "game/GameMessages.h"
 #include "game/PendingRules.h"
+#include "game/ServerReader.h"
 #include "network/NetMessage.h"
 
 cServer* ServerHub = nullptr;
@@ -19,7 +20,10 @@ void cServer::DispatchPackets(sNetDatas* datas) {
     const u32 channel = box.buffer.ReadUnsignedINT(MSG_CHANNEL_BITS);
     if (channel == NET_CHANNEL_GAME) {
       // A client's boxes come from the server (-1); the server's from a slot or its dedicated own client.
-      ReadMessageRun(box.buffer, sender == NET_TARGET_SERVER ? GAME_TO_CLIENT : GAME_TO_SERVER, sender);
+      if (sender == NET_TARGET_SERVER)
+        ReadMessageRun(box.buffer, GAME_TO_CLIENT, sender);
+      else
+        Serverprocess(box.buffer, sender);
     } else {
       ReportPendingRule("ReplicationRecord", channel);
     }

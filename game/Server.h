@@ -16,6 +16,9 @@ class cServer {
   void RemoveSoldierFromManagers(int objectNumber);
   // Every client's deaths scoreboard takes the slot's deaths.
   void SetPlayerDeaths(int slot);
+  // Every client's scoreboard takes the team's score.
+  void SetRedScore(int value);
+  void SetGreenScore(int value);
 };
 
 extern cServer* ServerHub;

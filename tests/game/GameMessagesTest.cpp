@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/Server.h"
+#include "game/ServerDrops.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Variables.h"
 
@@ -311,12 +312,15 @@ TEST_F(GameChannel, HubRoutesGameRunsByDirection) {
   datas.count = 4;
   datas.first = boxes;
   cServer hub;
+  // A client's run goes to the server's reader, which refuses the unknown soldier; the server's run to the table.
+  cBase::SceneStateLoaded = 1;
+  ResetServerDrops();
   hub.DispatchPackets(&datas);
-  ASSERT_EQ(Received().size(), 2u);
-  EXPECT_EQ(Received()[0].message.id, MSG_CL_SUICIDE);
-  EXPECT_EQ(Received()[0].message.GetU(0), 40u);
-  EXPECT_EQ(Received()[1].message.id, MSG_SV_RELOAD);
-  EXPECT_EQ(Received()[1].sender, NET_TARGET_SERVER);
+  cBase::SceneStateLoaded = 0;
+  EXPECT_EQ(ServerDropCount(4, DROP_SOLDIER), 1);
+  ASSERT_EQ(Received().size(), 1u);
+  EXPECT_EQ(Received()[0].message.id, MSG_SV_RELOAD);
+  EXPECT_EQ(Received()[0].sender, NET_TARGET_SERVER);
   EXPECT_EQ(test::PendingCalls(), std::vector<std::string>{"ReplicationRecord 0"});
 }
 
