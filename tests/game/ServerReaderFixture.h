@@ -43,7 +43,7 @@ class cServerReaderTest : public cPackerTest {
     ASSERT_EQ(cBase::AddBase(2, "GreenBase", 0, TEAM_GREEN, 200, 0, 0, 10), 2);
     ASSERT_EQ(cBase::AddBase(3, "Hill", 1, TEAM_SPECTATOR, 100, 0, 0, 10), 3);
     ASSERT_EQ(cBase::AddRespawnPoint(11, "RedBase", -10, 0, 0, 0, 0, 1, TEAM_RED), 11);
-    ASSERT_EQ(cBase::AddRespawnPoint(12, "RedBase", -12, 0, 0, 0, 0, 1, TEAM_RED), 12);
+    ASSERT_EQ(cBase::AddRespawnPoint(12, "RedBase", -30, 0, 0, 0, 0, 1, TEAM_RED), 12);
     ASSERT_EQ(cBase::AddRespawnPoint(21, "GreenBase", 210, 0, 0, 0, 0, 1, TEAM_GREEN), 21);
     LocalPlayerSlot = 0;
     Soldier(0, 10, TEAM_RED, cVector(0, 0, 0), false, {0});
@@ -71,6 +71,7 @@ class cServerReaderTest : public cPackerTest {
     cBase::TimeLimit = 0;
     cBase::IdCounter = 100;
     sent.runs.clear();
+    PendingCalls().clear();
   }
   void TearDown() override {
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
