@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/GameEngine.h"
 #include "tests/game/ServerReaderFixture.h"
 
 namespace {
@@ -108,6 +109,8 @@ TEST_F(ServerReaderHostile, EveryRowIsDroppedWithItsReasonAndChangesNothing) {
 
 TEST_F(ServerReaderHostile, BrokenRunsAreLoggedAndActOnNothingAfterTheBreak) {
   const std::string before = State();
+  // A fresh window of the reader's log lines: the rows above used up the sender's.
+  cGameEngine::SimulatedTime = 7777777;
   // A run without MSG_END: its whole messages are read, then the clamped line.
   Process(1, Run({Msg(MSG_CL_SUICIDE, {12})}, false));
   EXPECT_TRUE(test::Logged("***\tClamped server message! last messageid: -1"));
@@ -123,6 +126,7 @@ TEST_F(ServerReaderHostile, BrokenRunsAreLoggedAndActOnNothingAfterTheBreak) {
   Process(1, b);
   EXPECT_EQ(ServerDropCount(1, DROP_SOLDIER), 2);
   EXPECT_TRUE(test::Logged("***\tOWERFLOWED server message!"));
+  cGameEngine::SimulatedTime = 0;
   EXPECT_EQ(State(), before);
   EXPECT_TRUE(Sent().empty());
 }
