@@ -17,6 +17,7 @@
 #include "kernel/Log.h"
 #include "kernel/Variables.h"
 #include "network/NetBuffer.h"
+#include "tests/game/fuzz/SeedSender.h"
 
 namespace {
 constexpr int SENDERS[] = {0, 1, 2, 3, 4, 31, 32, 47, -7, 0xFFFF};
@@ -35,22 +36,6 @@ class cDiscardSender : public cGameMessageSender {
   void SendToDedicatedClient(cNetworkSend*, sNetMessage* m) override { m->buffer.Clean(); }
 };
 cDiscardSender Discard;
-
-// Keeps each run the client packers send as a seed: a sender byte, then the run's bytes.
-class cSeedSender : public cGameMessageSender {
- public:
-  void ClientSend(cNetworkSend*, sNetMessage* m) override {
-    const std::string name = folder + "/golden" + std::to_string(count++);
-    if (FILE* f = std::fopen(name.c_str(), "wb")) {
-      std::fputc(1, f);
-      std::fwrite(m->buffer.GetBuffer(), 1, size_t(m->buffer.GetSize()), f);
-      std::fclose(f);
-    }
-    m->buffer.Clean();
-  }
-  std::string folder;
-  int count = 0;
-};
 
 sSoldierRecord* NewSoldier(int slot, int id, int team, bool bot) {
   sPlayerSlot& p = cBase::PlayerSlots[slot];
@@ -97,9 +82,7 @@ void BuildMatch() {
 }
 
 void WriteSeeds(const char* folder) {
-  cSeedSender seeds;
-  seeds.folder = folder;
-  SetGameMessageSender(&seeds);
+  cSeedSender seeds(folder, 1, 1);  // sender byte 1: the slot the packers write for
   cNetworkSend client{false, true, nullptr};
   cVariables::SetPtr("Network.Send", &client);
   LocalPlayerSlot = 1;
@@ -114,7 +97,6 @@ void WriteSeeds(const char* folder) {
   SendChatToTeam(1, TEAM_RED, std::string(300, 'x').c_str());
   FlushClientMessages(&client, &ClientMessageBuffer);
   cVariables::SetPtr("Network.Send", nullptr);
-  SetGameMessageSender(nullptr);
 }
 }  // namespace
 
