@@ -40,7 +40,8 @@ std::vector<sHostileRow> Rows() {
   // Every message that names a slot, for slot 63 and for another player's slot.
   for (const int slot : {63, 2, 3}) {
     const std::string at = " for slot " + std::to_string(slot);
-    rows.push_back({"respawn" + at, 4, {test::Respawn(slot, 0, 30, 1, ("P" + std::to_string(slot)).c_str())}, DROP_SLOT});
+    const std::string name = "P" + std::to_string(slot);
+    rows.push_back({"respawn" + at, 4, {test::Respawn(slot, 0, 30, 1, name.c_str())}, DROP_SLOT});
     rows.push_back({"game state" + at, 1, {Msg(MSG_CL_GET_GAMESTATE, {u32(slot)})}, DROP_SLOT});
     rows.push_back({"scene ready" + at, 1, {Msg(MSG_CL_SCENE_READY, {u32(slot)})}, DROP_SLOT});
     rows.push_back({"team command" + at, 1, {Msg(MSG_CL_TEAM_COMMAND, {u32(slot), 1, 2})}, DROP_SLOT});
@@ -97,10 +98,16 @@ TEST_F(ServerReaderHostile, EveryRowIsDroppedWithItsReasonAndChangesNothing) {
     ResetServerDrops();
     test::PendingCalls().clear();
     const std::string before = State();
-    const int lines = LogCount("Server dropped");
+    const char* const reasons[] = {"sender", "slot", "soldier", "range", "state", "flood", "record", "owner"};
+    const std::string what =
+        row.reason == DROP_SENDER ? "game run" : MessageLayout(GAME_TO_SERVER, row.run[0].id)->name;
+    const std::string line =
+        "Server dropped " + what + " from " + std::to_string(row.sender) + ": " + reasons[row.reason];
+    const int lines = LogCount("Server dropped"), rowLines = LogCount(line);
     Process(row.sender, row.run);
     EXPECT_EQ(ServerDropCount(row.sender, row.reason), 1);
     EXPECT_EQ(LogCount("Server dropped"), lines + 1);
+    EXPECT_EQ(LogCount(line), rowLines + 1) << line;
     EXPECT_EQ(State(), before);
     EXPECT_TRUE(Sent().empty());
     EXPECT_TRUE(test::PendingCalls().empty());

@@ -61,7 +61,8 @@ TEST_F(ServerReader, EachMessageMakesItsDecisionOrRelay) {
     test::PendingCalls().clear();
     Process(row.sender, {row.message});
     EXPECT_EQ(SentTo(0), row.broadcast);
-    const bool called = !test::PendingCalls().empty() && test::PendingCalls()[0].rfind(row.pending ? row.pending : "-", 0) == 0;
+    const std::vector<std::string>& calls = test::PendingCalls();
+    const bool called = !calls.empty() && calls[0].rfind(row.pending ? row.pending : "-", 0) == 0;
     EXPECT_EQ(called, row.pending != nullptr);
     EXPECT_EQ(ServerDropCount(row.sender, DROP_SLOT) + ServerDropCount(row.sender, DROP_SOLDIER), 0);
   }
@@ -203,7 +204,8 @@ TEST_F(ServerReader, DeathmatchPointsWeighIdleTimeAgainstSoldiersNearby) {
   const u32 now = 100000;
   cGameEngine::SimulatedTime = now;
   const auto reset = [&] {
-    for (sRespawnPoint* p = cBase::TdmRespawnPoints; p; p = p->next) p->createdAt = now - (p->id == 31 ? 19500 : 18900);
+    for (sRespawnPoint* p = cBase::TdmRespawnPoints; p; p = p->next)
+      p->createdAt = now - (p->id == 31 ? 19500 : 18900);
   };
   // The soldiers stand far from both; one red team mate at point 32 makes it 38.8.
   sMinimapObject near{0, cVector(-500, 0, -500), 0, 1, 0, cVector(0, 0, 0), 0};

@@ -86,7 +86,8 @@ void WriteSeeds(const char* folder) {
   cNetworkSend client{false, true, nullptr};
   cVariables::SetPtr("Network.Send", &client);
   LocalPlayerSlot = 1;
-  sWeaponIdPair weapons[WEAPON_PAIRS] = {{0, 44}, {1, 0}, {15, 0}, {15, 0}, {15, 0}, {15, 0}, {15, 0}, {15, 0}, {15, 0}};
+  sWeaponIdPair weapons[WEAPON_PAIRS] = {{0, 44}, {1, 0}};
+  for (int i = 2; i < WEAPON_PAIRS; ++i) weapons[i] = {15, 0};
   cBase::PlayerSlots[1].soldier = nullptr;
   SendRespawnRequest(1, TEAM_RED, 30, 1, weapons);
   FlushClientMessages(&client, &ClientMessageBuffer);
