@@ -62,6 +62,7 @@ sSoldierRecord* NewSoldier(int slot, int id, int team, bool bot) {
 }
 
 void BuildMatch() {
+  cBase::ReleaseRecords();
   cBase::ResetRecords();
   IsServer = 1;
   LocalPlayerSlot = 0;
