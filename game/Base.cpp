@@ -5,6 +5,7 @@
 #include "game/BaseWalk.h"
 #include "game/GameGlobals.h"
 #include "game/OwnedText.h"
+#include "game/ServerReader.h"
 #include "kernel/AiPlugin.h"
 #include "physics/ObjectControl.h"
 #include "physics/PhObject.h"
@@ -91,6 +92,7 @@ T* FindIn(T* head, Match match) {
 }  // namespace
 
 void cBase::ResetRecords() {
+  ResetServerReader();
   IdCounter &= 0xFFF;
   std::memset(SoldierPool, 0, sizeof(SoldierPool));
   FreeSoldiers = nullptr;

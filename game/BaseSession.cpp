@@ -11,6 +11,7 @@
 #include "game/PendingRules.h"
 #include "game/Server.h"
 #include "game/ServerMessages.h"
+#include "game/ServerReader.h"
 #include "gui/Language.h"
 #include "kernel/AiPlugin.h"
 #include "kernel/GameEngine.h"
@@ -125,6 +126,7 @@ void ClearSlot(int slot) {
   cBase::PlayerSlots[slot] = sPlayerSlot{};
   cBase::PlayerSlots[slot].id = slot;
   cBase::PlayerSlots[slot].team = TEAM_SPECTATOR;
+  ResetServerReaderSlot(slot);
 }
 
 // A player leaves its slot: the notices of the HUD and the plug-in, its soldier dies quietly, the hub lets go.
@@ -285,6 +287,7 @@ void cBase::OnSceneLoaded() {
   if (!IsServer) return;
   MatchStartTime = LastRespawnWave = ServerTickClock = timeGetTime();
   FirstRespawn = 0;
+  ResetSceneReadyFlags();
 }
 
 void cBase::GetState() {

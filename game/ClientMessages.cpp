@@ -293,17 +293,20 @@ void SendReload(int slot) {
   Append(sGameMessage(MSG_CL_RELOAD).U(u32(s->id)));
 }
 
+bool HkWithinCallReach(const cVector& at) {
+  for (sHkRecord* hk = cBase::Hks; hk; hk = hk->next) {
+    cVector position;
+    if (hk->state == RECORD_BUILT && hk->control && HkPosition && HkPosition(hk, &position) &&
+        Distance2(at, position, true) < HK_CALL_REACH2)
+      return true;
+  }
+  return false;
+}
+
 void SendCallHk(int slot) {
   sSoldierRecord* s = SoldierOf(slot);
   if (!PhysicsEngine || !s || !s->control) return;
-  const cVector at = s->control->GetLocation();
-  bool inReach = false;
-  for (sHkRecord* hk = cBase::Hks; hk && !inReach; hk = hk->next) {
-    cVector position;
-    inReach = hk->state == RECORD_BUILT && hk->control && HkPosition && HkPosition(hk, &position) &&
-              Distance2(at, position, true) < HK_CALL_REACH2;
-  }
-  if (!inReach) {
+  if (!HkWithinCallReach(s->control->GetLocation())) {
     cGameEngine::AddEvent(EV_SFX_CALL_HK_CLICK, reinterpret_cast<void*>(intptr_t(s->control->id)));
     return;
   }

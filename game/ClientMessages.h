@@ -38,6 +38,9 @@ void DeliverTeamCommand(int senderSlot, int menu, int item);
 // The position of an HK machine's control. The HK control registers it; until then no HK is within reach.
 typedef bool (*tHkPosition)(const sHkRecord* hk, cVector* position);
 extern tHkPosition HkPosition;
+// Whether a built HK machine stands within call reach (120 m across the ground) of the position; the client's
+// packer and the server's check of a call share it.
+bool HkWithinCallReach(const cVector& at);
 
 // A soldier reaches a vehicle within 4 m (the squared distance).
 constexpr float VEHICLE_REACH2 = 16.0f;

@@ -199,3 +199,13 @@ void ClearGameMessageHandlers();
 // Reads a received run from the read position (just after the channel bits) to its end: a message that was cut,
 // carries a bad float or a bad count is dropped with a log line; unknown ids are passed over 6 bits at a time.
 void ReadMessageRun(cNetBuffer& buffer, eGameDirection direction, int sender);
+
+// A reader's own handlers: one per id, and whom to tell of a message the reader dropped (cut, bad float, bad
+// count), either may be null.
+typedef void (*tGameMessageDropped)(int id, eMessageRead why, int sender);
+struct sGameMessageHandlers {
+  tGameMessageHandler handlers[1 << MSG_ID_BITS];
+  tGameMessageDropped dropped;
+};
+// The same reading through the given handlers; true when the run was ended by MSG_END.
+bool ReadMessageRun(cNetBuffer& buffer, eGameDirection direction, int sender, const sGameMessageHandlers& table);

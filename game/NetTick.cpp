@@ -3,6 +3,7 @@
 #include "game/GameGlobals.h"
 #include "game/PendingRules.h"
 #include "game/ServerMessages.h"
+#include "game/ServerReader.h"
 #include "kernel/GameEngine.h"
 
 void cBase::NetTick() {
@@ -17,7 +18,10 @@ void cBase::NetTick() {
   // The tick ends by sending what this machine's client and, on the server, its broadcast collected.
   cNetworkSend* send = cGameEngine::NetworkRecord();
   FlushClientMessages(send, &ClientMessageBuffer);
-  if (IsServer) FlushServerMessage(send, &ServerBroadcastMessage);
+  if (IsServer) {
+    SendDueFullGameStates();
+    FlushServerMessage(send, &ServerBroadcastMessage);
+  }
 }
 
 void cBase::Update() { ReportPendingRule("Update"); }

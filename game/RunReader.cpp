@@ -54,6 +54,12 @@ void ClearGameMessageHandlers() {
 }
 
 void ReadMessageRun(cNetBuffer& b, eGameDirection direction, int sender) {
+  sGameMessageHandlers table{};
+  for (int id = 0; id < ID_SPACE; ++id) table.handlers[id] = Handlers[direction][id];
+  ReadMessageRun(b, direction, sender, table);
+}
+
+bool ReadMessageRun(cNetBuffer& b, eGameDirection direction, int sender, const sGameMessageHandlers& table) {
   if (b.Owerflowed()) {
     if (MayLog(sender)) logWrite("***\tOWERFLOWED server message!");
     b.ClearOwerflow();
@@ -74,9 +80,10 @@ void ReadMessageRun(cNetBuffer& b, eGameDirection direction, int sender) {
     if (!MessageLayout(direction, id)) continue;
     const eMessageRead result = ReadMessageFields(b, direction, id, m);
     if (result == MESSAGE_READ_OK) {
-      if (tGameMessageHandler h = Handlers[direction][id]) h(m, sender);
+      if (tGameMessageHandler h = table.handlers[id]) h(m, sender);
       continue;
     }
+    if (table.dropped) table.dropped(id, result, sender);
     if (MayLog(sender)) logWrite("***\tgame message %d from %d %s, dropped", id, sender, DropReasons[result]);
     // Past a cut message or a count that cannot be followed nothing of the run can be trusted.
     if (result != MESSAGE_READ_BAD_FLOAT) {
@@ -85,10 +92,11 @@ void ReadMessageRun(cNetBuffer& b, eGameDirection direction, int sender) {
       break;
     }
   }
-  if (ended || !MayLog(sender)) return;
+  if (ended || !MayLog(sender)) return ended;
   if (direction == GAME_TO_SERVER)
     logWrite("***\tClamped server message! last messageid: %d, %d-%d (%dbyte)", beforeLast, b.GetReadPosBits(),
              b.GetSizeBits(), b.GetReadPos());
   else
     logWrite("***\tClamped client message! last messageid: %d", beforeLast);
+  return false;
 }

@@ -314,12 +314,15 @@ TEST_F(GameChannel, HubRoutesGameRunsByDirection) {
   datas.count = 4;
   datas.first = boxes;
   auto hub = std::make_unique<cServer>();  // the per-client managers make it large for a stack
+  // A client's run goes to the server's reader, which refuses the unknown soldier; the server's run to the table.
+  cBase::SceneStateLoaded = 1;
+  ResetServerDrops();
   hub->DispatchPackets(&datas);
-  ASSERT_EQ(Received().size(), 2u);
-  EXPECT_EQ(Received()[0].message.id, MSG_CL_SUICIDE);
-  EXPECT_EQ(Received()[0].message.GetU(0), 40u);
-  EXPECT_EQ(Received()[1].message.id, MSG_SV_RELOAD);
-  EXPECT_EQ(Received()[1].sender, NET_TARGET_SERVER);
+  cBase::SceneStateLoaded = 0;
+  EXPECT_EQ(ServerDropCount(4, DROP_SOLDIER), 1);
+  ASSERT_EQ(Received().size(), 1u);
+  EXPECT_EQ(Received()[0].message.id, MSG_SV_RELOAD);
+  EXPECT_EQ(Received()[0].sender, NET_TARGET_SERVER);
   // Neither a slot without a player nor, on a listen server, the dedicated server's own client is read.
   EXPECT_EQ(ServerDropCount(5, DROP_SENDER), 1);
   EXPECT_EQ(ServerDropCount(NET_TARGET_DEDICATED_OWN, DROP_SENDER), 1);

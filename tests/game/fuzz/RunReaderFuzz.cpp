@@ -15,36 +15,11 @@
 #include "kernel/Log.h"
 #include "kernel/Variables.h"
 #include "network/NetBuffer.h"
+#include "tests/game/fuzz/SeedSender.h"
 
 namespace {
-// Keeps each run the packers send as a seed: the direction byte, then the run's bytes.
-class cSeedSender : public cGameMessageSender {
- public:
-  void ClientSend(cNetworkSend*, sNetMessage* m) override { Keep(0, m); }
-  int ServerSend(cNetworkSend*, sNetMessage* m) override {
-    Keep(1, m);
-    return 0;
-  }
-  void SendToDedicatedClient(cNetworkSend*, sNetMessage* m) override { Keep(1, m); }
-  std::string folder;
-  int count = 0;
-
- private:
-  void Keep(uint8_t direction, sNetMessage* m) {
-    const std::string name = folder + "/golden" + std::to_string(count++);
-    if (FILE* f = std::fopen(name.c_str(), "wb")) {
-      std::fputc(direction, f);
-      std::fwrite(m->buffer.GetBuffer(), 1, size_t(m->buffer.GetSize()), f);
-      std::fclose(f);
-    }
-    m->buffer.Clean();
-  }
-};
-
 void WriteSeeds(const char* folder) {
-  cSeedSender seeds;
-  seeds.folder = folder;
-  SetGameMessageSender(&seeds);
+  cSeedSender seeds(folder, 0, 1);
   cNetworkSend send{true, true, nullptr};
   cVariables::SetPtr("Network.Send", &send);
   LocalPlayerSlot = 5;
@@ -65,7 +40,6 @@ void WriteSeeds(const char* folder) {
   FlushServerMessage(&send, &ServerBroadcastMessage);
   ServerBroadcastMode = 1;
   cVariables::SetPtr("Network.Send", nullptr);
-  SetGameMessageSender(nullptr);
 }
 }  // namespace
 

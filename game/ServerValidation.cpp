@@ -1,0 +1,159 @@
+#include "game/ServerValidation.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "game/Base.h"
+#include "game/ClientMessages.h"
+#include "game/ServerDrops.h"
+#include "physics/ObjectControl.h"
+#include "platform/win/Clock.h"
+
+sServerSlotState ServerSlots[MAX_PLAYERS];
+
+namespace {
+// An HK call point may lie at most this far from the caller (the client's ray is as long).
+constexpr float HK_CALL_RANGE = 1000.0f;
+constexpr int EMPTY_WEAPON_SLOT = 15;
+
+// The wire widths allow more than the tables hold: slot u6, team u2, weapon entry and slot u4.
+bool SlotIndex(u32 v) { return v < u32(MAX_PLAYERS); }
+bool Entry(u32 v) { return v < u32(WEAPON_PAIRS); }
+
+struct sVerdict {
+  eServerDrop reason;
+  bool ok;
+};
+constexpr sVerdict OK{DROP_RANGE, true};
+constexpr sVerdict Refuse(eServerDrop reason) { return {reason, false}; }
+
+sVerdict SlotOf(const sGameMessage& m, int sender) {
+  return SenderMayActFor(sender, int(m.GetU(0))) ? OK : Refuse(DROP_SLOT);
+}
+
+// The other playing side's base may not be asked for: the HUD offers only the player's own side's bases.
+bool BaseOfOtherSide(const sBaseRecord* b, u32 team) {
+  return team < TEAM_SPECTATOR && (b->team == TEAM_RED || b->team == TEAM_GREEN) && u32(b->team) != team;
+}
+
+sVerdict RespawnRequest(const sGameMessage& m, int sender) {
+  if (!SenderMayActFor(sender, int(m.GetU(0)))) return Refuse(DROP_SLOT);
+  const int slot = int(m.GetU(0));
+  const sPlayerSlot& p = cBase::PlayerSlots[slot];
+  if (std::strcmp(m.GetText(0), p.name) != 0) return Refuse(DROP_SLOT);
+  const u32 team = m.GetU(1);
+  if (team >= u32(TEAM_COUNT) || !cBase::FindCastById(int(m.GetU(2)))) return Refuse(DROP_RANGE);
+  if (cBase::CurrentGameMode != GAME_MODE_TDM) {
+    const sBaseRecord* b = cBase::FindBaseById(int(m.GetU(3)));
+    if (!b || BaseOfOtherSide(b, team)) return Refuse(DROP_RANGE);
+  }
+  for (int i = 0; i < WEAPON_PAIRS; ++i) {
+    const u32 weaponSlot = m.GetU(4 + 2 * i), weaponId = m.GetU(5 + 2 * i);
+    if (!Entry(weaponSlot) && weaponSlot != EMPTY_WEAPON_SLOT) return Refuse(DROP_RANGE);
+    if (weaponId != 0 && !cBase::FindWeaponById(int(weaponId))) return Refuse(DROP_RANGE);
+  }
+  // At most one soldier per slot: none while it has one, none while one made for it is on its way.
+  const sServerSlotState& state = ServerSlots[slot];
+  if (p.soldier) return Refuse(DROP_STATE);
+  if (state.soldierInFlight && timeGetTime() - state.soldierCreatedAt < SOLDIER_IN_FLIGHT_MS) return Refuse(DROP_STATE);
+  return OK;
+}
+
+sVerdict GameStateRequest(const sGameMessage& m, int sender) {
+  if (!SenderMayActFor(sender, int(m.GetU(0)))) return Refuse(DROP_SLOT);
+  // A request already waiting for its answer changes nothing.
+  return ServerSlots[m.GetU(0)].fullStateRequested ? Refuse(DROP_FLOOD) : OK;
+}
+
+sVerdict SceneReady(const sGameMessage& m, int sender) {
+  if (!SenderMayActFor(sender, int(m.GetU(0)))) return Refuse(DROP_SLOT);
+  return ServerSlots[m.GetU(0)].sceneReady ? Refuse(DROP_FLOOD) : OK;
+}
+
+sVerdict SoldierOf(const sGameMessage& m, int sender) {
+  return SenderSoldier(int(m.GetU(0)), sender) ? OK : Refuse(DROP_SOLDIER);
+}
+
+sVerdict EnterVehicle(const sGameMessage& m, int sender) {
+  const sSoldierRecord* s = SenderSoldier(int(m.GetU(0)), sender);
+  if (!s) return Refuse(DROP_SOLDIER);
+  const sVehicleRecord* v = cBase::FindVehicleById(int(m.GetU(1)));
+  if (!v) return Refuse(DROP_RANGE);
+  return v->team == s->team || v->team == TEAM_SPECTATOR ? OK : Refuse(DROP_STATE);
+}
+
+sVerdict ExitVehicle(const sGameMessage& m, int sender) {
+  if (!SenderSoldier(int(m.GetU(0)), sender)) return Refuse(DROP_SOLDIER);
+  return cBase::FindVehicleById(int(m.GetU(1))) ? OK : Refuse(DROP_RANGE);
+}
+
+int QueuedActions(const sSoldierRecord* s) {
+  int n = 0;
+  for (const sSoldierAction* a = s->actions; a; a = a->next) ++n;
+  return n;
+}
+
+// Every relayed weapon choice or reload queues an action on every machine: none beyond the queue's cap, counting
+// what the present run already relayed.
+sVerdict ActionRoom(const sSoldierRecord* s) {
+  const int slot = s->playerSlot->id;
+  if (!SlotIndex(u32(slot))) return Refuse(DROP_STATE);
+  return QueuedActions(s) + ServerSlots[slot].runActions < MAX_SOLDIER_ACTIONS ? OK : Refuse(DROP_STATE);
+}
+
+sVerdict WeaponSelect(const sGameMessage& m, int sender) {
+  const sSoldierRecord* s = SenderSoldier(int(m.GetU(0)), sender);
+  if (!s) return Refuse(DROP_SOLDIER);
+  const u32 entry = m.GetU(1);
+  if (!Entry(entry) || !s->weapons[entry].weapon) return Refuse(DROP_RANGE);
+  return ActionRoom(s);
+}
+
+sVerdict Reload(const sGameMessage& m, int sender) {
+  const sSoldierRecord* s = SenderSoldier(int(m.GetU(0)), sender);
+  if (!s) return Refuse(DROP_SOLDIER);
+  if (!Entry(u32(s->currentWeapon)) || !s->weapons[s->currentWeapon].weapon) return Refuse(DROP_STATE);
+  return ActionRoom(s);
+}
+
+sVerdict CallHk(const sGameMessage& m, int sender) {
+  const sSoldierRecord* s = SenderSoldier(int(m.GetU(0)), sender);
+  if (!s) return Refuse(DROP_SOLDIER);
+  if (s->castClass != 5 || !s->control) return Refuse(DROP_STATE);
+  const cVector at = s->control->GetLocation();
+  if (!HkWithinCallReach(at)) return Refuse(DROP_STATE);
+  const cVector point = m.GetV(1);
+  const cVector d = point - at;
+  const bool finite = std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+  return finite && d.Dotproduct(d) <= HK_CALL_RANGE * HK_CALL_RANGE ? OK : Refuse(DROP_RANGE);
+}
+
+sVerdict ChatTeam(const sGameMessage& m, int sender) {
+  if (!SenderMayActFor(sender, int(m.GetU(0)))) return Refuse(DROP_SLOT);
+  return int(m.GetU(1)) == cBase::PlayerSlots[m.GetU(0)].team ? OK : Refuse(DROP_RANGE);
+}
+
+typedef sVerdict (*tCheck)(const sGameMessage& m, int sender);
+// By client message id. The seat of a seat change is a u3 (0..7, every seat); a team command's menu and item are
+// opaque to the server and travel on as they came.
+constexpr tCheck Checks[MSG_CL_COUNT] = {
+    nullptr,          RespawnRequest, GameStateRequest, EnterVehicle, ExitVehicle, SoldierOf,
+    SoldierOf,        WeaponSelect,   Reload,           CallHk,       SceneReady,  SlotOf,
+    SlotOf,           ChatTeam,
+};
+}  // namespace
+
+sSoldierRecord* SenderSoldier(int soldierId, int sender) {
+  if (soldierId <= 0) return nullptr;
+  sSoldierRecord* s = cBase::FindSoldierById(soldierId);
+  if (!s || !s->playerSlot || !SenderMayActFor(sender, s->playerSlot->id)) return nullptr;
+  return s;
+}
+
+bool ServerMayHandle(const sGameMessage& m, int sender) {
+  if (m.id <= MSG_END || m.id >= MSG_CL_COUNT) return false;
+  const char* name = MessageLayout(GAME_TO_SERVER, m.id)->name;
+  const sVerdict v = SenderAccepted(sender) ? Checks[m.id](m, sender) : Refuse(DROP_SENDER);
+  if (!v.ok) ServerDrop(sender, v.reason, name);
+  return v.ok;
+}

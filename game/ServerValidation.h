@@ -1,0 +1,27 @@
+// The server's checks of a decoded client message against the sender's rights and the game state, made before any
+// handler acts on it, and the per-slot bookkeeping they need. A refused message is dropped whole through ServerDrop.
+#pragma once
+#include "game/GameMessages.h"
+#include "game/GameRecords.h"
+
+// A slot gets at most one full game state in this time; a request inside it waits for its end.
+constexpr u32 FULL_STATE_PERIOD_MS = 2000;
+// A soldier the server created for a slot counts as on its way until the server's own client registers it, at
+// most this long.
+constexpr u32 SOLDIER_IN_FLIGHT_MS = 1000;
+
+struct sServerSlotState {
+  u8 fullStateRequested;
+  u8 fullStateSent;  // fullStateSentAt holds the time of the last one
+  u32 fullStateSentAt;
+  u8 sceneReady;  // honoured once per game start
+  u8 soldierInFlight;
+  u32 soldierCreatedAt;
+  int runActions;  // weapon choices and reloads relayed for the slot's soldier in the present run
+};
+extern sServerSlotState ServerSlots[MAX_PLAYERS];
+
+// Whether the server acts on the message from this sender now; false after counting and logging the drop.
+bool ServerMayHandle(const sGameMessage& m, int sender);
+// The server's copy of the soldier, when the sender may act for it; null for any other id, 0 included.
+sSoldierRecord* SenderSoldier(int soldierId, int sender);
