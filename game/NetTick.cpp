@@ -1,6 +1,7 @@
 #include "game/Base.h"
 #include "game/ClientMessages.h"
 #include "game/GameGlobals.h"
+#include "game/LocalControls.h"
 #include "game/PendingRules.h"
 #include "game/ServerMessages.h"
 #include "kernel/GameEngine.h"
@@ -20,4 +21,7 @@ void cBase::NetTick() {
   if (IsServer) FlushServerMessage(send, &ServerBroadcastMessage);
 }
 
-void cBase::Update() { ReportPendingRule("Update"); }
+void cBase::Update() {
+  ReportPendingRule("Update");
+  UpdateLocalControls();
+}
