@@ -2,8 +2,6 @@
 // offscreen driver and the engine on a manual clock.
 #include "game/PlayerControlTask.h"
 
-#include <SDL.h>
-
 #include <cmath>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "menus/HudGlobals.h"
 #include "physics/HumanControl.h"
 #include "platform/win/Clock.h"
+#include "tests/common/SdlInput.h"
 #include "tests/game/GameFixture.h"
 
 namespace {
@@ -40,28 +39,9 @@ void Recorder(sEvent* e) {
     Seen.push_back({e->id, reinterpret_cast<intptr_t>(e->data), KeyStepsSinceMouse});
 }
 
-void Push(Uint32 type, int code) {
-  SDL_Event e{};
-  e.type = type;
-  if (type == SDL_KEYDOWN || type == SDL_KEYUP) e.key.keysym.scancode = SDL_Scancode(code);
-  if (type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP) e.button.button = Uint8(code);
-  SDL_PushEvent(&e);
-}
-
-void Motion(int x, int y) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.xrel = x;
-  e.motion.yrel = y;
-  SDL_PushEvent(&e);
-}
-
-void Wheel(int notches) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEWHEEL;
-  e.wheel.y = notches;
-  SDL_PushEvent(&e);
-}
+using test::PushInput;
+void Motion(int x, int y) { test::PushMotion(x, y, 0); }
+void Wheel(int notches) { test::PushMotion(0, 0, notches); }
 
 class PlayerControlTaskTest : public test::GameRulesTest {
  protected:
@@ -135,9 +115,9 @@ TEST_F(PlayerControlTaskTest, AHeldKeyRepeatsEveryKeyboardPassAfterTheKeyStepAnd
   LocalSoldier();
   StartTask();
   Run(50);
-  Push(SDL_KEYDOWN, SDL_SCANCODE_W);
+  PushInput(SDL_KEYDOWN, SDL_SCANCODE_W);
   Run(1000);
-  Push(SDL_KEYUP, SDL_SCANCODE_W);
+  PushInput(SDL_KEYUP, SDL_SCANCODE_W);
   Run(100);
   const int downs = Count(EV_INPUT_KEY_DOWN, DIK_W);
   EXPECT_GE(downs, 49);
@@ -148,7 +128,7 @@ TEST_F(PlayerControlTaskTest, AHeldKeyRepeatsEveryKeyboardPassAfterTheKeyStepAnd
   for (const sSeen& s : Seen) EXPECT_EQ(s.keyStepsSinceMouse, 1) << "the key step runs before the pass's events";
   StopTask();
   const size_t after = Seen.size();
-  Push(SDL_KEYDOWN, SDL_SCANCODE_W);
+  PushInput(SDL_KEYDOWN, SDL_SCANCODE_W);
   Run(100);
   EXPECT_EQ(Seen.size(), after) << "no poll after the done event";
 }
@@ -156,7 +136,7 @@ TEST_F(PlayerControlTaskTest, AHeldKeyRepeatsEveryKeyboardPassAfterTheKeyStepAnd
 TEST_F(PlayerControlTaskTest, AFailedKeyboardReadingSkipsTheKeyStepAndItsEvents) {
   LocalSoldier();
   StartTask();
-  Push(SDL_KEYDOWN, SDL_SCANCODE_A);
+  PushInput(SDL_KEYDOWN, SDL_SCANCODE_A);
   IDirectInputDevice8* keyboard = cInput::g_pKeyboard;
   cInput::g_pKeyboard = nullptr;
   Run(100);
@@ -189,9 +169,9 @@ TEST_F(PlayerControlTaskTest, DoubleClickNeedsTwoFreshPressesWithin300Ms) {
     // A reading before each press stands for the polls in between.
     const auto click = [&] {
       t.ReadMouse(0.2f, &x, &y, &w);
-      Push(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+      PushInput(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
       t.ReadMouse(0.2f, &x, &y, &w);
-      Push(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+      PushInput(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
       t.ReadMouse(0.2f, &x, &y, &w);
     };
     click();
@@ -260,7 +240,7 @@ TEST_F(PlayerControlTaskTest, ButtonStateIsTheFirstButtonNotUp) {
   float x, y, w;
   int n = 0;
   for (const auto& r : reads) {
-    if (r.event) Push(r.event, r.button);
+    if (r.event) PushInput(r.event, r.button);
     ASSERT_TRUE(t.ReadMouse(0.2f, &x, &y, &w));
     EXPECT_EQ(MouseButtonState, r.state) << "read " << n;
     EXPECT_EQ(MouseButtonIndex, r.index) << "read " << n;
