@@ -6,6 +6,7 @@
 #include "game/ClientMessages.h"
 #include "game/GameGlobals.h"
 #include "game/GameNames.h"
+#include "game/LocalControls.h"
 #include "game/Missions.h"
 #include "game/NameList.h"
 #include "game/PendingRules.h"
@@ -187,6 +188,7 @@ void cBase::Init() {
   cVariables::GetIntPointer("Controls.InvertMouse", &InvertMouse);
   cVariables::GetIntPointer("Controls.AutoRun", &AutoRun);
   cVariables::GetFloatPointer("Controls.MouseSensitivity", &MouseSensitivity);
+  KeyStepsSinceMouse = 0;
 
   if (!ServerHub) ServerHub = new cServer;
   ServerHub->Init();

@@ -5,6 +5,7 @@
 #include "game/ClientMessages.h"
 #include "game/GameGlobals.h"
 #include "game/LocalControls.h"
+#include "game/ScopeView.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
 #include "kernel/Variables.h"
@@ -37,7 +38,7 @@ void CastDamage(sSoldierRecord* s) {
 
 // The local soldier's scope ends: the overlay goes, and a soldier without its own sight gets the plain view back.
 void EndLocalScope(const sSoldierRecord* s) {
-  (ReloadViewActive ? SavedZoomMode : ZoomMode) = 0;
+  ScopeOverlay() = 0;
   HudVisionFlag = 0;
   if (s->team == TEAM_RED || s->castClass == BRANNOC_CLASS) return;
   SetGammaMode(GAMMA_MODE_NORMAL);

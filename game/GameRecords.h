@@ -138,6 +138,7 @@ struct sSoldierRecord {
   // A seat order that came before the soldier or the vehicle was built: the vehicle id (0 none) and the seat.
   int pendingVehicleId;
   int pendingSeat;
+  int operationMode;  // class 5: 0 weapons, 1 calling the HK machine
 };
 
 struct sTeamRecord {

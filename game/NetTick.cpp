@@ -1,6 +1,7 @@
 #include "game/Base.h"
 #include "game/ClientMessages.h"
 #include "game/GameGlobals.h"
+#include "game/LocalControls.h"
 #include "game/PendingRules.h"
 #include "game/ServerMessages.h"
 #include "game/ServerReader.h"
@@ -24,4 +25,7 @@ void cBase::NetTick() {
   }
 }
 
-void cBase::Update() { ReportPendingRule("Update"); }
+void cBase::Update() {
+  ReportPendingRule("Update");
+  UpdateLocalControls();
+}

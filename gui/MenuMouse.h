@@ -1,7 +1,11 @@
-// The pointer as the player-control task publishes it every frame, read by the menu elements. The task lives above
+// The pointer as the player-control task publishes it every 2 ms, read by the menu elements. The task lives above
 // the GUI, so the GUI defines these and the task writes them.
 #pragma once
 
+// The pointer as a fraction of the screen, 0..1 on each axis, 0.5 at the start; the HUD centres it again when it
+// changes mode.
+extern float MousePointerX;
+extern float MousePointerY;
 // The pointer on the menu plane.
 extern float MenuMouseX;
 extern float MenuMouseY;

@@ -4,6 +4,9 @@
 #include "kernel/Types.h"
 #include "platform/input/DirectInput.h"
 
+// The states GetKeyState and GetMBState answer; NONE marks a device that is not read in a step.
+enum eKeyState { KEY_STATE_UP = 0, KEY_STATE_PRESSED = 1, KEY_STATE_RELEASED = 2, KEY_STATE_HELD = 3, KEY_STATE_NONE = 4 };
+
 class cInput {
  public:
   static void Init();

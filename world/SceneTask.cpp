@@ -24,7 +24,6 @@
 #include "menus/HudGlobals.h"
 #include "menus/HumanView.h"
 #include "menus/MenuFrame.h"
-#include "menus/MenuInput.h"
 #include "physics/ObjectControl.h"
 #include "world/BulletNodes.h"
 #include "world/Quality.h"
@@ -506,7 +505,6 @@ const char* cSceneTask::LanguageText(const char* key) const {
 }
 
 void cSceneTask::Frame() {
-  ReadMenuInput();
   // The soldiers' models follow their records; the frame's drawing of the world comes with the scene loading.
   if (ScenePlayers)
     for (int i = 0; i < SCENE_PLAYERS; ++i) {

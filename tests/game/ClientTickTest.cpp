@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/GameplayFiles.h"
+#include "game/LocalControls.h"
 #include "physics/CarControl.h"
 #include "physics/PhObject.h"
 #include "tests/game/PackerFixture.h"
@@ -19,6 +20,7 @@ class Seats : public test::cPackerTest {
     test::cPackerTest::SetUp();
     ASSERT_EQ(AddCast(1, "Hunter", "F\\", "T\\", 0, nullptr, 80, 0.25f, 1), 1);
     ShowOwnHealth = 1;
+    VehicleCameraMode = 0;
   }
   void TearDown() override {
     ShowOwnHealth = 1;
@@ -31,13 +33,6 @@ class Seats : public test::cPackerTest {
     sSoldierRecord* s = Soldier(slot, id, team, cVector(float(slot), 0, -2));
     s->cast = cBase::FindCastById(1);
     return s;
-  }
-  static Calls Camera() {
-    Calls out;
-    for (const std::string& c : test::PendingCalls())
-      if (c.rfind("SetVehicleCamera", 0) == 0) out.push_back(c);
-    test::PendingCalls().clear();
-    return out;
   }
 };
 
@@ -130,7 +125,7 @@ TEST_F(Seats, TheLocalSoldiersProtectedSeatViewAndSounds) {
   VisionModeOn = HudVisionFlag = 1;
   ZoomMode = 1;
   ViewZoom = TargetZoom = 0.1f;
-  test::PendingCalls().clear();
+  VehicleCameraMode = 1;
   ApplyVehicleEnter(10, 5, CAR_GUNNER);
   EXPECT_EQ(Car(v)->GetPassanger(CAR_GUNNER), s->control);
   EXPECT_EQ(ShowOwnHealth, 0);
@@ -139,7 +134,7 @@ TEST_F(Seats, TheLocalSoldiersProtectedSeatViewAndSounds) {
   EXPECT_EQ(VisionModeOn + HudVisionFlag + ZoomMode, 0);
   EXPECT_EQ(ViewZoom, 1.0f);
   EXPECT_EQ(TargetZoom, 1.0f);
-  EXPECT_EQ(Camera(), Calls{"SetVehicleCamera 0"}) << "the gunner keeps the soldier's view";
+  EXPECT_EQ(VehicleCameraMode, 0) << "the gunner keeps the soldier's view";
   EXPECT_EQ(events.Posted(), (Posts{{EV_SFX_USE, intptr_t(v->physObject->id)}}));
   ClientTick();
   EXPECT_EQ(ShowOwnHealth, 0);
@@ -149,12 +144,12 @@ TEST_F(Seats, TheLocalSoldiersProtectedSeatViewAndSounds) {
   EXPECT_EQ(ShowOwnHealth, 1);
   EXPECT_EQ(s->control->GetBody()->maxDamage, 80.0f);
   EXPECT_EQ(s->control->GetBody()->damageThreshold, 0.25f);
-  EXPECT_EQ(Camera(), Calls{"SetVehicleCamera 0"});
+  EXPECT_EQ(VehicleCameraMode, 0);
   EXPECT_EQ(events.Posted(), (Posts{{EV_SFX_RELEASE, intptr_t(v->physObject->id)}}));
   // The driver's seat is not protected and switches to the vehicle's view; a seat order taken on the first tick
   // gives the cast's values and the health display.
   ApplyVehicleEnter(10, 5, CAR_DRIVER);
-  EXPECT_EQ(Camera(), Calls{"SetVehicleCamera 1"});
+  EXPECT_EQ(VehicleCameraMode, 1);
   ApplyVehicleExit(10, 5);
   v->state = RECORD_WAITING;
   ApplyVehicleEnter(10, 5, CAR_GUNNER);

@@ -27,6 +27,12 @@ class cArmedControl : public cHumanControl {
     primaryWeapons[slot]->bullets = bullets;
     primaryWeapons[slot]->spare = spare;
   }
+  void ArmSecondary(int slot, int bullets, int spare) {
+    delete secondaryWeapons[slot];
+    secondaryWeapons[slot] = new cWeapon();
+    secondaryWeapons[slot]->bullets = bullets;
+    secondaryWeapons[slot]->spare = spare;
+  }
 };
 
 // Records the events of the given ids that the game rules post.

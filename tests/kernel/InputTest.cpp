@@ -6,28 +6,12 @@
 #include <cmath>
 
 #include "platform/win/SdlWindow.h"
+#include "tests/common/SdlInput.h"
 
 namespace {
 
-void Push(Uint32 type, int code) {
-  SDL_Event e{};
-  e.type = type;
-  if (type == SDL_KEYDOWN || type == SDL_KEYUP) e.key.keysym.scancode = SDL_Scancode(code);
-  if (type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP) e.button.button = Uint8(code);
-  SDL_PushEvent(&e);
-}
-
-void PushMotion(int x, int y, int wheel) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.xrel = x;
-  e.motion.yrel = y;
-  SDL_PushEvent(&e);
-  SDL_Event w{};
-  w.type = SDL_MOUSEWHEEL;
-  w.wheel.y = wheel;
-  SDL_PushEvent(&w);
-}
+using test::PushMotion;
+using test::PushInput;
 
 class InputTest : public testing::Test {
  protected:
@@ -55,8 +39,8 @@ TEST_F(InputTest, KeyAndButtonStatesGoPressedHeldReleasedUp) {
   };
   for (const auto& r : reads) {
     if (r.event) {
-      Push(r.event, SDL_SCANCODE_LEFT);
-      Push(r.event == SDL_KEYDOWN ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
+      PushInput(r.event, SDL_SCANCODE_LEFT);
+      PushInput(r.event == SDL_KEYDOWN ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
     }
     cInput::GetAll();
     EXPECT_TRUE(cInput::isKeyData);
@@ -88,7 +72,7 @@ TEST_F(InputTest, TapsBetweenTwoReadsAreSeenOnce) {
       e.key.keysym.scancode = SDL_SCANCODE_LEFT;
       e.key.repeat = *c == 'r';
       SDL_PushEvent(&e);
-      if (*c != 'r') Push(*c == 'd' ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
+      if (*c != 'r') PushInput(*c == 'd' ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
     }
     cInput::GetAll();
     EXPECT_EQ(cInput::GetKeyState(DIK_LEFT), r.state) << "read " << n;
@@ -185,7 +169,7 @@ TEST_F(InputTest, FailedKeyboardReadClearsBothTables) {
   cInput::g_pKeyboard->Unacquire();
   ASSERT_EQ(cInput::g_pKeyboard->SetCooperativeLevel(&window, DISCL_EXCLUSIVE | DISCL_FOREGROUND), DI_OK);
   ASSERT_EQ(cInput::g_pKeyboard->Acquire(), DI_OK);
-  Push(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+  PushInput(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
   cInput::GetAll();
   cInput::GetAll();
   EXPECT_EQ(cInput::GetKeyState(DIK_SPACE), 3);
