@@ -103,8 +103,8 @@ TEST_F(HudGl, ThePlayHudFramesTheScreenAndLeavesTheMiddleClear) {
   hud->SetMode(0);
   hud->ShowWeaponPanel(1, "Human_Weapons");
   hud->AddTextLine("tl1", "Fk joined the green team");
-  for (const auto& [name, text] : {std::pair{"txtHealth", "100"}, {"txtAmmo", "30"}, {"txtClips", "x 4"},
-                                   {"txt2ndAmmo", "2"}, {"txtScan", "SCAN"}, {"TimeLeft2", "09:45"}})
+  for (const auto& [name, text] : {std::pair{"Health_Prcent", "100"}, {"txtAmmoNum", "30"}, {"txtClips", "x 4"},
+                                   {"txt2ndWeponNum", "2"}, {"txtScan", "SCAN"}, {"TimeLeft2", "09:45"}})
     hud->SetCaption(name == std::string("TimeLeft2") ? HUD_PAGE_MINIMAP : HUD_PAGE_HUD, name, text);
   auto pixels = Draw("HudPlay");
   EXPECT_GT(Lit(pixels, 600, 0, 800, 200), 4000) << "the minimap";
