@@ -18,6 +18,8 @@
 
 namespace {
 constexpr u32 MISSION_INFO_SHOW_MS = 5000;
+// Less than a millisecond of a fade left after the frames' steps add up: the fade has ended.
+constexpr float END_EPSILON = 0.0005f;
 
 // An opacity or colour channel worked out as a real number: its integer part taken to the low 8 bits. A value
 // with no integer part in range (NaN, infinities, beyond 32 bits) counts as 0.
@@ -123,7 +125,7 @@ void cHud::UpdateScreenEffects() {
       SetOpacity(FG, "FeherKor", LowByte(1 - float(LowByte((e - 0.75f) * 1020))));
       s -= dt * 0.5f;
     }
-    WhiteOut = std::isnan(s) ? 0 : std::clamp(s, 0.0f, 1.0f);
+    WhiteOut = std::isnan(s) || s < END_EPSILON ? 0 : std::min(s, 1.0f);
     if (WhiteOut == 0) {
       both([](cMenuObject* o) {
         o->SetHeightFactor(1);
@@ -145,7 +147,8 @@ void cHud::UpdateScreenEffects() {
       if (black) black->SetColor(0);
       SetOpacity(FG, "Fekete", v >= 1 ? 255 : LowByte(v * 255));
     }
-    BlackOut = std::isnan(v) ? 0 : std::clamp(v - dt, 0.0f, 1.75f);
+    const float left = v - dt;
+    BlackOut = std::isnan(left) || left < END_EPSILON ? 0 : std::min(left, 1.75f);
     if (BlackOut == 0) {
       SetOpacity(FG, "Fekete", 0);
       EndDeathFade();

@@ -45,10 +45,6 @@ class cHudTest : public test::cFrontEndTest {
     ASSERT_TRUE(line.Set(samples, 2, 0, 1, 0, 1));
     for (const char* name : {"fv/HudEffect/Villan.fv", "fv/HudEffect/Hangya.fv", "fv/HudEffect/Sotet.fv"})
       ASSERT_TRUE(line.Save(name));
-    std::filesystem::create_directories("fv/menu");
-    const float rise[] = {0, 1};
-    ASSERT_TRUE(line.Set(rise, 2, 0, 1, 0, 1));
-    ASSERT_TRUE(line.Save("fv/menu/slide.fv"));
     // The small font: every glyph GLYPH texels wide, so a text's width is its length times GLYPH times the
     // screen scale.
     std::filesystem::create_directories("Graphics/MenuTextures");
