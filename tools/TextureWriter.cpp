@@ -237,7 +237,7 @@ uint32_t SightPiece(int piece, float s, float t) {
     case CHEVRON: return std::fabs(ay - ax) < 0.05f && dy > 0 && ax < 0.35f ? on : off;
     case DIAMOND: return ax + ay < 0.22f ? on : off;
     case TICK: return ax < 0.08f ? on : off;
-    case LOCK_FRAME: return ax > 0.4f || ay > 0.4f ? on : off;
+    case LOCK_FRAME: return ax > 0.43f || ay > 0.43f ? on : off;
     case CORNER: return (dx < -0.3f && dy < 0.4f) || (dy < -0.3f && dx < 0.4f) ? on : off;
     case DISC: return r < 0.95f ? Argb(std::fmin(1.0f, (0.95f - r) * 8), 1, 1, 1) : off;
     case LINE: return ay < 0.06f ? on : off;
