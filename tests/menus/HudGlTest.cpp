@@ -238,11 +238,31 @@ TEST_F(HudGl, TheEquipmentScreenShowsItsPanelAndTheWholeMap) {
 
 // The game's end: the scoreboard with the winner's line over a dark screen.
 TEST_F(HudGl, TheScoreBoardShowsTheWinner) {
+  struct sPlayer {
+    const char* name;
+    int team, score, deaths;
+  };
+  const sPlayer players[] = {{"Ann", 1, 12, 3}, {"Bob", 1, 4, 4}, {"Fk", 0, 9, 2}, {"Hunter", 0, 2, 6}};
+  for (int i = 0; i < 4; ++i) {
+    sPlayerSlot& slot = cBase::PlayerSlots[i];
+    std::strcpy(slot.name, players[i].name);
+    slot.team = players[i].team;
+    slot.score = players[i].score;
+    slot.deaths = players[i].deaths;
+    slot.ping = 20;
+  }
   hud->ShowWinner(1, 1);
   hud->SetMode(4);
   auto pixels = Draw("HudScoreBoard");
+  for (sPlayerSlot& slot : cBase::PlayerSlots) slot = sPlayerSlot{};
   EXPECT_GT(Lit(pixels, 100, 60, 700, 540), 60000) << "the board";
   EXPECT_EQ(Lit(pixels, 0, 0, 40, 40), 0) << "the corner";
+  // Each faction's rows in their list: the machine side left, the human side right.
+  auto light = [](int r, int g, int b) { return r > 180 && g > 180 && b > 160; };
+  EXPECT_GT(Count(pixels, 130, 170, 390, 200, light), 40) << "the machine side's first row";
+  EXPECT_GT(Count(pixels, 410, 170, 670, 200, light), 40) << "the human side's first row";
+  test::CheckReference(test::Shrink(pixels, W, H), W / 4, H / 4,
+                       std::string(RAVX_MENUS_TEST_DIR) + "/golden/HudScoreBoard.bmp", 24, 0.995);
 }
 
 // The markers in the world: a pickup's arrow and an objective's bar, upright and facing the camera, over a
