@@ -31,6 +31,10 @@ constexpr int HUD_MESHES = 40;
 constexpr int HUD_NAME_LABELS = 64;
 constexpr int HUD_MISSION_LABELS = 50;
 constexpr u32 WEAPON_SELECT_SHOW_MS = 1500;
+// Half the menu plane's width and height: a projected screen point (-1..1) times these is a point of the HUD pages.
+constexpr float HUD_PLANE_X = 14.434f, HUD_PLANE_Y = 10.852f;
+// A projected coordinate from the scene task; a damaged one lands in the middle, a far one just off the screen.
+float HudScreenCoordinate(float v);
 
 // A hand weapon's picture on the play HUD.
 struct sWeaponPanel {

@@ -12,7 +12,6 @@
 #include "world/HudFrameData.h"
 
 namespace {
-constexpr float PLANE_X = 14.434f, PLANE_Y = 10.852f;
 constexpr const char* SMALL_FONT = "Graphics\\MenuTextures\\small.fa2";
 
 // The tag's distance held to 1..80 (written back, as the record's reader sees it) and the label's opacity there:
@@ -62,12 +61,11 @@ void cHud::UpdatePlayerNameLabels() {
       label->SetOpacity(0);
       continue;
     }
-    const float x = std::isfinite(tag.screen.x) ? std::clamp(tag.screen.x, -2.0f, 2.0f) : 0.0f;
-    const float y = std::isfinite(tag.screen.y) ? std::clamp(tag.screen.y, -2.0f, 2.0f) : 0.0f;
     // The labels start hidden and the page draws only shown elements: a placed label is shown, its opacity says
     // whether it is seen.
     label->SetVisible(true);
-    label->SetPosition(x * PLANE_X, y * PLANE_Y, 0);
+    label->SetPosition(HudScreenCoordinate(tag.screen.x) * HUD_PLANE_X,
+                       HudScreenCoordinate(tag.screen.y) * HUD_PLANE_Y, 0);
     char text[HUD_NAME_TAG_TEXT];
     const size_t n = strnlen(tag.text, sizeof tag.text - 1);
     std::memcpy(text, tag.text, n);

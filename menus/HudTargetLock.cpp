@@ -18,18 +18,15 @@
 #include "world/HudFrameData.h"
 
 namespace {
-// Half the menu plane's width and height: a screen position in -1..1 times these is a point of the HUD pages.
-constexpr float PLANE_X = 14.434f, PLANE_Y = 10.852f;
 constexpr const char* TUNNEL[3] = {"TargetLock_S1", "TargetLock_S2", "TargetLock_S3"};
 constexpr const char* MARKERS[4] = {"FK_MarkerOut1", "FK_MarkerOut2", "FK_MarkerOut3", "FK_MarkerOut4"};
 constexpr const char* LOCK_ELEMENTS[] = {"TargetLock", "TargetLock_S0", "FK_Target_Dist", "FK_TargetHP",
                                          "FK_TargetHP_Keret"};
 
-// A projected coordinate from the scene task; a damaged one lands in the middle, a far one just off the screen.
-float ScreenCoordinate(float v) { return std::isfinite(v) ? std::clamp(v, -2.0f, 2.0f) : 0.0f; }
-
 void Post(u32 event) { cGameEngine::AddEvent(event, nullptr); }
 }  // namespace
+
+float HudScreenCoordinate(float v) { return std::isfinite(v) ? std::clamp(v, -2.0f, 2.0f) : 0.0f; }
 
 void cHud::UpdateTargetLock() {
   const u32 t = cGameEngine::SimulatedTime;
@@ -84,7 +81,8 @@ void cHud::UpdateTargetLock() {
       nearest = i;
     }
   const sHudTarget& target = HudTargets[nearest];
-  const float tx = ScreenCoordinate(target.screen.x) * PLANE_X, ty = ScreenCoordinate(target.screen.y) * PLANE_Y;
+  const float tx = HudScreenCoordinate(target.screen.x) * HUD_PLANE_X;
+  const float ty = HudScreenCoordinate(target.screen.y) * HUD_PLANE_Y;
   const float framed = std::clamp(d, 5.0f, 20.0f);
   const float w = 100 / framed * 10, h = 0.75f * w;
   const float health = std::isfinite(target.health) ? target.health : 0.0f;
@@ -162,8 +160,8 @@ void cHud::UpdateWeaponLock() {
     if (control->GetTarget(id, ObjectiveMarker) > 1) {
       WeaponLock = 1;
       if (cMenuObject* marker = Find(HUD_PAGE_HUD, "TargetLock_Weapon"))
-        marker->SetPosition(ScreenCoordinate(ObjectiveMarkerScreen.x) * PLANE_X,
-                            ScreenCoordinate(ObjectiveMarkerScreen.y) * PLANE_Y, 0);
+        marker->SetPosition(HudScreenCoordinate(ObjectiveMarkerScreen.x) * HUD_PLANE_X,
+                            HudScreenCoordinate(ObjectiveMarkerScreen.y) * HUD_PLANE_Y, 0);
     }
   }
   if (WeaponLock != WeaponLockShown) Post(WeaponLock ? EV_SFX_TARGET_LOCK : EV_SFX_TARGET_UNLOCK);

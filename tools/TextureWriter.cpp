@@ -7,7 +7,7 @@
 // by side), minimapicons (the minimap's icon texture, drawn for 512 x 256: a top-down map at 1 1 127 95 and the
 // icon pictures at their fixed rectangles, light on clear so the icons tint them), and the particle sprites: flare (a
 // round glow whose colour itself falls off, for additive drawing), fire (a ragged bright puff), smoke (a soft grainy
-// grey puff), debris (a dark jagged chip); sights (the HUD's sight pictures and crosshair pieces, for 256 x 256). A DDS gets the whole mip chain with --mips and six faces with --cube.
+// grey puff), debris (a dark jagged chip). A DDS gets the whole mip chain with --mips and six faces with --cube.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -218,11 +218,11 @@ uint32_t MinimapIcons(float u, float v) {
   return 0;
 }
 
-// The sight pictures and the crosshair pieces of the play HUD, drawn for 256 x 256 (texel rectangles, y down):
-//   round scope 0 0 128 128, ringed scope 128 0 256 128, rocket sight 0 128 128 256 (black around a clear
-//   window with the reticle); 32 x 32 pieces from 128 128: dot cross, ring, bracketed dot, chevron (first row),
-//   diamond, spread tick, lock frame, corner mark (second row), disc, line, diamond frame (third row). The pieces
-//   are white on clear, a texel of clear around each, so the layers tint and stretch them.
+// Pattern sights: the sight pictures and the crosshair pieces of the play HUD, drawn for 256 x 256 (texel
+// rectangles, y down): round scope 0 0 128 128, ringed scope 128 0 256 128, rocket sight 0 128 128 256 (black
+// around a clear window with the reticle); 32 x 32 pieces from 128 128: dot cross, ring, bracketed dot, chevron
+// (first row), diamond, spread tick, lock frame, corner mark (second row), disc, line, diamond frame (third row).
+// The pieces are white on clear, a texel of clear around each, so the layers tint and stretch them.
 enum eSightPiece { DOT_CROSS, RING, BRACKETS, CHEVRON, DIAMOND, TICK, LOCK_FRAME, CORNER, DISC, LINE, DIAMOND_FRAME };
 
 uint32_t SightPiece(int piece, float s, float t) {
@@ -292,7 +292,7 @@ uint32_t DdsTexel(int, int level, UINT x, UINT y) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: ravx_texture <base|lightmap|detail|glow|grass|stone|holes44|holes42|digits|minimapicons|flare|fire|smoke|debris|sights> <width> <height> <out.tga|out.dds> "
+  std::fprintf(stderr, "usage: ravx_texture <base|lightmap|detail|glow|grass|stone|holes44|holes42|digits|minimapicons|flare|fire|smoke|debris> <width> <height> <out.tga|out.dds> "
                        "[--mips] [--cube]\n");
   return 2;
 }

@@ -201,8 +201,8 @@ TEST_F(HudGl, TheMachineCastLocksOnAndNamesThePlayers) {
   EXPECT_GT(Count(pixels, 160, 130, 320, 170, red), 20) << "the enemy's name";
   EXPECT_GT(Count(pixels, 160, 370, 320, 410, green), 20) << "the friend's name";
   EXPECT_EQ(Count(pixels, 160, 420, 360, 500, red), 0) << "no frame on the far target";
-  test::CheckReference(test::Shrink(pixels, W, H), W / 4, H / 4, std::string(RAVX_MENUS_TEST_DIR) + "/golden/HudLock.bmp",
-                       24, 0.995);
+  test::CheckReference(test::Shrink(pixels, W, H), W / 4, H / 4,
+                       std::string(RAVX_MENUS_TEST_DIR) + "/golden/HudLock.bmp", 24, 0.995);
   HudTargetCount = 0;
   ResetHudNameTags();
 }
