@@ -26,6 +26,7 @@ sCastRecord* cBase::Casts = nullptr;
 sWeaponRecord* cBase::Weapons = nullptr;
 sMissionTitle cBase::MissionTitles[MISSION_TITLES];
 int cBase::MissionTitleCount = 0;
+int cBase::ObjectivesInOrder = 0;
 sPickupMarker cBase::PickupMarkers[PICKUP_MARKERS];
 sSoldierRecord* cBase::LocalSoldier = nullptr;
 sSoldierRecord* cBase::ViewedSoldier = nullptr;

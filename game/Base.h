@@ -32,6 +32,7 @@ class cBase {
   static sWeaponRecord* Weapons;
   static sMissionTitle MissionTitles[MISSION_TITLES];
   static int MissionTitleCount;
+  static int ObjectivesInOrder;  // 1: the mission's objectives are done in their order
   static sPickupMarker PickupMarkers[PICKUP_MARKERS];
   static sSoldierRecord* LocalSoldier;
   static sSoldierRecord* ViewedSoldier;

@@ -256,8 +256,10 @@ struct sWeaponRecord {
   sWeaponRecord* next;
 };
 
+// A mission objective: the game rules fill the table (cBase::MissionTitles) and the HUD shows it. The text may begin
+// with a colour code "~" and one character.
 struct sMissionTitle {
-  int id;  // -1 free
+  int id;  // the objective's number, -1 free
   char text[255];
   u8 done;
   sMinimapObject* minimap;

@@ -89,7 +89,7 @@ void cHud::Init(const char* fileName) {
   LoadLanguage("MenuDatas\\English.lng", LanguageTexts);
   for (sHudMesh& m : MeshTable) m = sHudMesh{{}, nullptr, 1.0f};
   MeshCount = 0;
-  HudObjectiveCount = 0;
+  cBase::MissionTitleCount = 0;
   Render = static_cast<cRender*>(cVariables::GetPtr("System.Render"));
   if (Render) ResetShader = Render->LoadShader("Shaders\\MenuShaders\\Reset.shd");
   SetUpMenuViewport(MenuViewport);
@@ -141,7 +141,7 @@ void cHud::Init(const char* fileName) {
   ChosenTeam = 1;
   NoiseShown = 0;
   CreatePlayerNameLabels();
-  for (sHudObjective& o : HudObjectives) o = sHudObjective{-1, {}, 0, nullptr};
+  for (sMissionTitle& o : cBase::MissionTitles) o = sMissionTitle{-1, {}, 0, nullptr};
   CreateMissionInfo();
   ShowMissionInfo(0);
   for (int i = 0; i < 3; ++i) {
@@ -231,10 +231,6 @@ void cHud::AddTextLine(const char* list, const char* text) {
   if (Pages[HUD_PAGE_HUD] && list) Pages[HUD_PAGE_HUD]->SetTextManagerText(list, text ? text : "");
 }
 
-void cHud::ShowMissionInfo(int on) {
-  if (Pages[HUD_PAGE_MISSION_INFO]) Pages[HUD_PAGE_MISSION_INFO]->SetVisible(on != 0);
-}
-
 void cHud::ShowCantUseVehicle(int flag, int durationMs) {
   if (!flag) return;
   SetOpacity(HUD_PAGE_HUD, "txtYouCantUseVehicle", 255);
@@ -272,22 +268,4 @@ void cHud::OpenChat(int toTeam) {
   if (auto* input = dynamic_cast<cInputBox*>(box)) input->SetEditMode(1, 0);
   ChatInputActive = 1;
   ChatJustOpened = 1;
-}
-
-void cHud::SetGreenTeamValue(int score) { ShowTeamValue("Green_Team_Value", score); }
-void cHud::SetRedTeamValue(int score) { ShowTeamValue("Red_Team_Value", score); }
-
-void cHud::ShowTeamValue(const char* name, int score) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%i", std::min(score, 9999));
-  SetCaption(HUD_PAGE_HUD, name, text);
-}
-
-void cHud::ShowFrags(int limit, int frags) {
-  char text[32];
-  if (limit == 0)
-    std::snprintf(text, sizeof text, "%i", frags);
-  else
-    std::snprintf(text, sizeof text, "%i/%i", frags, limit);
-  SetCaption(HUD_PAGE_MINIMAP, "txtFrag", text);
 }

@@ -31,6 +31,10 @@ constexpr int HUD_MESHES = 40;
 constexpr int HUD_NAME_LABELS = 64;
 constexpr int HUD_MISSION_LABELS = 50;
 constexpr u32 WEAPON_SELECT_SHOW_MS = 1500;
+// Half the menu plane's width and height: a projected screen point (-1..1) times these is a point of the HUD pages.
+constexpr float HUD_PLANE_X = 14.434f, HUD_PLANE_Y = 10.852f;
+// A projected coordinate from the scene task; a damaged one lands in the middle, a far one just off the screen.
+float HudScreenCoordinate(float v);
 
 // A hand weapon's picture on the play HUD.
 struct sWeaponPanel {
@@ -93,6 +97,10 @@ enum eHudPage {
 // The page names, and the keywords that select them in the description, in page order.
 extern const char* const HudPageNames[HUD_PAGES];
 extern const char* const HudPageKeywords[HUD_PAGES];
+
+// The scoreboard's order of two player rows (pointers to sPlayerSlot pointers), for qsort: the higher score first,
+// at equal score the fewer deaths.
+int CompareScoreRows(const void* a, const void* b);
 
 class cHud : public cMenuControll, public cGameHud, public cPageElements {
  public:
@@ -159,30 +167,45 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   void ShowWinner(int reason, int team) override;
   void UpdateWeaponSelector(sSoldierRecord** soldier);
 
-  // Filled by the other HUD displays; until then they do nothing.
-  void UpdateScreenEffects() {}
-  void UpdateObjectiveBlinks() {}
-  void UpdatePlayerNameLabels() {}
-  void UpdateTargetLock() {}
-  void UpdateZoomScope() {}
-  void UpdateStanceIcon() {}
-  void UpdateWeaponLock() {}
-  void UpdateReadouts() {}
-  void UpdateMinimapHeading() {}
+  // The screen effects, the objective blinks, the name labels, the target and weapon lock, the sight groups and
+  // the per-frame readouts; cHud::Update runs them in its order.
+  void UpdateScreenEffects();
+  void UpdateObjectiveBlinks();
+  void UpdatePlayerNameLabels();
+  void UpdateTargetLock();
+  void UpdateZoomScope();
+  void UpdateStanceIcon();
+  void UpdateWeaponLock();
+  void UpdateReadouts();
+  void UpdateMinimapHeading();
   void UpdateSeatDiagram() {}
-  void SetTimeLeft(int seconds) {}
+  // "mm:ss" into both timer labels; the one of the current mode is shown (hidden at 0) and they pulse below 26 s.
+  void SetTimeLeft(int seconds);
+  // The respawn wait: both join labels pulse below 6 s.
+  void SetTimeToJoin(int seconds);
   // The team scores, at most 9999 shown, and the frag readout: the frags alone without a limit, else frags/limit.
   void SetGreenTeamValue(int score);
   void SetRedTeamValue(int score);
   void ShowFrags(int limit, int frags);
   void ShowTeamValue(const char* name, int score);
-  void ShowInBase(bool on) override {}
-  void CreatePlayerNameLabels() {}
-  void CreateMissionInfo() {}
+  void ShowInBase(bool on) override;
+  void UseRound();
+  void ReloadClip();
+  void SetCursorVisible(int on) { CursorOn(on != 0); }
+  void CreatePlayerNameLabels();
+  void CreateMissionInfo();
+  // Lays the objective list out again from the objective table, then shows or hides the page.
   void ShowMissionInfo(int on);
+  // Word-wraps an objective's text into the text labels of its row (at most four lines): the number of lines.
+  int FillMissionInfo(const char* text, cMenuObject* const* row);
   void SetDataLoadProgress(float fraction) override {}
-  void UpdateCrosshair(int on) {}
-  void UpdateScoreBoard(int page) override {}
+  // Shows the crosshair of the forced type or the cast with the visible flag given, and hides all others.
+  void UpdateCrosshair(int on);
+  // Refills the scoreboard in its form: 0 over play, 1 over a menu screen, 2 at a match's end.
+  void UpdateScoreBoard(int form) override;
+  cMenuPage* GetScoreBoard() const { return Pages[HUD_PAGE_SCORE_BOARD]; }
+  // The scoreboard page's form word, the scene task's argument to UpdateScoreBoard while the page is shown.
+  int GetScoreBoardPage() override;
   void ShowEquipmentPreviews() {}
   // Back to play from the equipment screen: the vision mode's gamma again, then the playing HUD.
   void ResumePlay();
@@ -193,15 +216,29 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   void SelectCast(const char* castName) override {}
   void ShowCantUseVehicle(int flag, int durationMs) override;
   void SetObjectiveIcon(int index, sMinimapObject* object, int number) override {}
-  void StopObjectiveBlinks() override {}
-  // The view's hit flash (red on the green side, white otherwise) and the vision noise; the screen effects draw
-  // them.
-  void StartRedFlash(float amount) { RedFlash = amount; }
-  void StartWhiteFlash(float amount) { WhiteOut = amount; }
-  void SetNoiseLevel(float amount, int withFlash) {
-    NoiseAmount = amount;
-    FlashWithoutNoise = withFlash ? 0 : 1;
+  void StopObjectiveBlinks() override;
+  // The view's hit flashes: the human side's red one, and the machine side's with the noise layer flashing along.
+  void StartRedFlash(float amount) {
+    RedFlash = amount;
+    FlashWithoutNoise = 1;
   }
+  void StartWhiteFlash(float amount) {
+    RedFlash = amount;
+    FlashWithoutNoise = 0;
+    NoiseAmount = 100;
+    SecondNoise = 0;
+  }
+  // The second noise layer: its amount and whether it is shown.
+  void SetNoiseLevel(float amount, int shown) {
+    NoiseAmount = amount;
+    SecondNoise = shown ? 1 : 0;
+  }
+  void StartFlashFull(float amount) {
+    RedFlash = amount;
+    FlashWithoutNoise = 1;
+    Darkening = 1.0f;
+  }
+  void SetDarkening(float amount);
   // The game rules' toggle of the special vision, until the view's own comes.
   void ToggleVisionMode();
 
@@ -250,6 +287,9 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   u8 FlashWithoutNoise = 0;
   std::unique_ptr<cFunction> Curves[3];
   u8 SecondNoise = 0;
+  int PreviousTargetCount = 0;
+  // The three tunnel frames' sizes at the last lock, where the lock-lost animation starts from.
+  float TunnelWidth[3] = {}, TunnelHeight[3] = {};
   s32* GameModeVar = nullptr;
   s32* InfoTablePriVar = nullptr;
   s32* InfoTableSecVar = nullptr;
@@ -283,6 +323,9 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   void SmallMinimapLayout();
   void LargeMinimapLayout();
   void CursorOn(bool on);
+  // The white-out's and black-out's end: the mode a death leads to, unless the scoreboard is up.
+  void EndDeathFade();
+  void ShowLockFrames(float tx, float ty, float w, float h, float health);
   void SoldierSetUp();
   void ClassCheck();
   void FollowLocalPlayer();

@@ -16,6 +16,4 @@ float MinimapScaleX = 1.0f, MinimapScaleY = 1.0f;
 float MinimapWorldSizeX = 487, MinimapWorldSizeZ = 600;
 cVector MinimapHeading{0, 0, 0};
 int OwnPlayerIconExists = 0;
-sHudObjective HudObjectives[HUD_OBJECTIVES] = {};
-int HudObjectiveCount = 0;
 sHudCarData HudCarData[HUD_CARS] = {};

@@ -28,18 +28,6 @@ extern float MinimapWorldSizeX, MinimapWorldSizeZ;
 extern cVector MinimapHeading;  // (x, z) of the heading, z unused
 extern int OwnPlayerIconExists;
 
-// A mission objective as the HUD shows it; the game rules fill the table.
-constexpr int HUD_OBJECTIVES = 10;
-constexpr int HUD_OBJECTIVE_TEXT = 255;
-struct sHudObjective {
-  int number;  // -1 empty
-  char text[HUD_OBJECTIVE_TEXT];
-  u8 done;
-  sMinimapObject* minimap;
-};
-extern sHudObjective HudObjectives[HUD_OBJECTIVES];
-extern int HudObjectiveCount;
-
 // A vehicle's seat diagram from the weapons table.
 constexpr int HUD_CARS = 30;
 constexpr int HUD_CAR_SEATS = 8;

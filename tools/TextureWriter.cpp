@@ -218,6 +218,61 @@ uint32_t MinimapIcons(float u, float v) {
   return 0;
 }
 
+// Pattern sights: the sight pictures and the crosshair pieces of the play HUD, drawn for 256 x 256 (texel
+// rectangles, y down): round scope 0 0 128 128, ringed scope 128 0 256 128, rocket sight 0 128 128 256 (black
+// around a clear window with the reticle); 32 x 32 pieces from 128 128: dot cross, ring, bracketed dot, chevron
+// (first row), diamond, spread tick, lock frame, corner mark (second row), disc, line, diamond frame (third row).
+// The pieces are white on clear, a texel of clear around each, so the layers tint and stretch them.
+enum eSightPiece { DOT_CROSS, RING, BRACKETS, CHEVRON, DIAMOND, TICK, LOCK_FRAME, CORNER, DISC, LINE, DIAMOND_FRAME };
+
+uint32_t SightPiece(int piece, float s, float t) {
+  const float dx = s - 0.5f, dy = t - 0.5f, r = 2 * std::sqrt(dx * dx + dy * dy);
+  const float ax = std::fabs(dx), ay = std::fabs(dy);
+  const uint32_t on = Argb(1, 1, 1, 1), off = Argb(0, 1, 1, 1);
+  if (s < 1.0f / 32 || t < 1.0f / 32 || s > 31.0f / 32 || t > 31.0f / 32) return off;
+  switch (piece) {
+    case DOT_CROSS: return r < 0.12f || (ax < 0.03f && ay > 0.2f) || (ay < 0.03f && ax > 0.2f) ? on : off;
+    case RING: return (r > 0.7f && r < 0.82f) || r < 0.08f ? on : off;
+    case BRACKETS: return r < 0.1f || ((ax > 0.36f && ax < 0.42f) && ay < 0.3f) ? on : off;
+    case CHEVRON: return std::fabs(ay - ax) < 0.05f && dy > 0 && ax < 0.35f ? on : off;
+    case DIAMOND: return ax + ay < 0.22f ? on : off;
+    case TICK: return ax < 0.08f ? on : off;
+    case LOCK_FRAME: return ax > 0.43f || ay > 0.43f ? on : off;
+    case CORNER: return (dx < -0.3f && dy < 0.4f) || (dy < -0.3f && dx < 0.4f) ? on : off;
+    case DISC: return r < 0.95f ? Argb(std::fmin(1.0f, (0.95f - r) * 8), 1, 1, 1) : off;
+    case LINE: return ay < 0.06f ? on : off;
+    case DIAMOND_FRAME: return std::fabs(ax + ay - 0.38f) < 0.05f ? on : off;
+  }
+  return off;
+}
+
+uint32_t Scope(float s, float t, int kind) {
+  const float dx = s - 0.5f, dy = t - 0.5f, r = 2 * std::sqrt(dx * dx + dy * dy);
+  const float ax = std::fabs(dx), ay = std::fabs(dy);
+  const uint32_t black = Argb(1, 0, 0, 0), clear = Argb(0, 0, 0, 0);
+  if (kind == 2) {  // the rocket sight: a square window with a range ladder below the middle
+    if (ax > 0.36f || ay > 0.3f) return black;
+    if (ay < 0.004f && ax > 0.05f) return black;
+    if (ax < 0.004f && dy > 0.05f) return black;
+    for (int k = 1; k <= 4; ++k)
+      if (std::fabs(dy - 0.05f * float(k)) < 0.004f && ax < 0.02f * float(k)) return black;
+    return clear;
+  }
+  if (r > 0.92f) return black;
+  if (r > 0.88f) return Argb(1, 0.15f, 0.15f, 0.15f);
+  if ((ax < 0.004f && ay > 0.03f) || (ay < 0.004f && ax > 0.03f)) return black;
+  if (kind == 1 && std::fabs(r - 0.3f) < 0.01f) return black;
+  return clear;
+}
+
+uint32_t Sights(float u, float v) {
+  const float x = u * 256, y = v * 256;
+  if (y < 128) return Scope(std::fmod(x, 128.0f) / 128, y / 128, x < 128 ? 0 : 1);
+  if (x < 128) return Scope(x / 128, (y - 128) / 128, 2);
+  const int col = int(x - 128) / 32, row = int(y - 128) / 32;
+  return SightPiece(row * 4 + col, std::fmod(x - 128, 32.0f) / 32, std::fmod(y - 128, 32.0f) / 32);
+}
+
 struct sPatternName {
   const char* name;
   tPattern pattern;
@@ -225,7 +280,8 @@ struct sPatternName {
 constexpr sPatternName Patterns[] = {{"base", Base}, {"lightmap", Lightmap}, {"detail", Detail}, {"glow", Glow},
                                   {"grass", Grass}, {"stone", Stone}, {"holes44", Holes44}, {"holes42", Holes42},
                                   {"digits", Digits}, {"minimapicons", MinimapIcons}, {"flare", Flare},
-                                  {"fire", Fire}, {"smoke", Smoke}, {"debris", Debris}};
+                                  {"fire", Fire}, {"smoke", Smoke}, {"debris", Debris},
+                                  {"sights", Sights}};
 
 // The DDS writer asks texel by texel; the chosen pattern and the top level's size are set once in main.
 tPattern Chosen = nullptr;

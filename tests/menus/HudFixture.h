@@ -28,6 +28,7 @@ using test::WriteFile;
 
 constexpr int TAB = 15;
 constexpr int SPACE = 57;
+constexpr int GLYPH = 6;  // texels of every glyph of the fixture's small font
 
 // The HUD over the shipped hud.dat, Weapons.dat and language file, with the three effect curves in place.
 class cHudTest : public test::cFrontEndTest {
@@ -44,6 +45,12 @@ class cHudTest : public test::cFrontEndTest {
     ASSERT_TRUE(line.Set(samples, 2, 0, 1, 0, 1));
     for (const char* name : {"fv/HudEffect/Villan.fv", "fv/HudEffect/Hangya.fv", "fv/HudEffect/Sotet.fv"})
       ASSERT_TRUE(line.Save(name));
+    // The small font: every glyph GLYPH texels wide, so a text's width is its length times GLYPH times the
+    // screen scale.
+    std::filesystem::create_directories("Graphics/MenuTextures");
+    std::string glyphs;
+    for (int i = 0; i < 224; ++i) glyphs += std::to_string(i * 8) + " 0 " + std::to_string(i * 8 + GLYPH) + " 16\n";
+    WriteFile("Graphics/MenuTextures/small.fa2", glyphs);
     cVariables::CreateAVar("GamePlay.GameMode", 0);
     cVariables::CreateAVar("Controls.InfoTable_Pri", TAB);
     cVariables::CreateAVar("Controls.InfoTable_Sec", 0);

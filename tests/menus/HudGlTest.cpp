@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,6 +29,7 @@
 #include "tests/Graphics_Engine/LookAt.h"
 #include "tests/menus/MenuAssets.h"
 #include "tests/platform/d3d8/GlTestWindow.h"
+#include "world/HudFrameData.h"
 
 namespace {
 
@@ -47,9 +49,10 @@ class HudGl : public test::tLayerTest<GlRender> {
     test::CopyFile(data + "/MenuDatas/hud.dat", "MenuDatas/hud.dat");
     test::CopyFile(data + "/MenuDatas/hud_layers.inc", "MenuDatas/hud_layers.inc");
     test::CopyFile(data + "/Game/MenuDatas/Weapons.dat", "MenuDatas/Weapons.dat");
-    for (const char* curve : {"fv/Menu/flash.fv", "fv/menu/slide.fv", "fv/menu/menu_sinus.fv",
-                              "fv/HudEffect/Villan.fv", "fv/HudEffect/Hangya.fv", "fv/HudEffect/Sotet.fv"})
-      test::WriteCurve(curve);
+    for (const char* curve : {"fv/Menu/flash.fv", "fv/menu/slide.fv", "fv/menu/menu_sinus.fv"}) test::WriteCurve(curve);
+    // The effect curves fall to 0 at their end, where a spent flash or darkening reads them.
+    for (const char* curve : {"fv/HudEffect/Villan.fv", "fv/HudEffect/Hangya.fv", "fv/HudEffect/Sotet.fv"})
+      test::WriteCurve(curve, 1, 0);
     cVariables::CreateAVar("Gfx.Width", W);
     cVariables::CreateAVar("Gfx.Height", H);
     cVariables::CreateAVar("GamePlay.GameMode", 0);
@@ -103,14 +106,15 @@ TEST_F(HudGl, ThePlayHudFramesTheScreenAndLeavesTheMiddleClear) {
   hud->SetMode(0);
   hud->ShowWeaponPanel(1, "Human_Weapons");
   hud->AddTextLine("tl1", "Fk joined the green team");
-  for (const auto& [name, text] : {std::pair{"txtHealth", "100"}, {"txtAmmo", "30"}, {"txtClips", "x 4"},
-                                   {"txt2ndAmmo", "2"}, {"txtScan", "SCAN"}, {"TimeLeft2", "09:45"}})
+  for (const auto& [name, text] : {std::pair{"Health_Prcent", "100"}, {"txtAmmoNum", "30"}, {"txtClips", "x 4"},
+                                   {"txt2ndWeponNum", "2"}, {"txtScan", "SCAN"}, {"TimeLeft2", "09:45"}})
     hud->SetCaption(name == std::string("TimeLeft2") ? HUD_PAGE_MINIMAP : HUD_PAGE_HUD, name, text);
   auto pixels = Draw("HudPlay");
   EXPECT_GT(Lit(pixels, 600, 0, 800, 200), 4000) << "the minimap";
   EXPECT_GT(Lit(pixels, 0, 540, 800, 600), 2000) << "the readouts";
   EXPECT_GT(Lit(pixels, 0, 0, 300, 60), 50) << "the message line";
-  EXPECT_EQ(Lit(pixels, 300, 200, 500, 400), 0) << "the middle";
+  EXPECT_EQ(Lit(pixels, 300, 200, 500, 400) - Lit(pixels, 380, 280, 420, 320), 0) << "the middle";
+  EXPECT_GT(Lit(pixels, 380, 280, 420, 320), 20) << "the crosshair";
 
   // The chat box opens over the play HUD with its prompt.
   const int before = Lit(pixels, 0, 400, 400, 480);
@@ -149,6 +153,80 @@ TEST_F(HudGl, ThePlayHudFramesTheScreenAndLeavesTheMiddleClear) {
   EXPECT_EQ(amber(305, 365), 0);
 }
 
+// Counts the pixels of a rectangle whose colour passes a test.
+template <class Test>
+int Count(const std::vector<uint32_t>& pixels, int x0, int y0, int x1, int y1, Test test) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p = pixels[size_t(y) * W + size_t(x)];
+      n += test(int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF));
+    }
+  return n;
+}
+
+// A machine cast in play: the lock frame and its tunnel around the nearest target with the distance and the health
+// bar, the corner marks; a red name over an enemy and a green one over a friend.
+TEST_F(HudGl, TheMachineCastLocksOnAndNamesThePlayers) {
+  hud->SetMode(1);
+  hud->SetMode(0);
+  HudCastType = 1;
+  hud->UpdateCrosshair(1);
+  HudTargetCount = 2;
+  HudTargets[0].screen.Set(0.3f, 0.2f, 0.5f);  // 120 pixels right of the middle and 60 up
+  HudTargets[0].distance = 10;
+  HudTargets[0].health = 0.6f;
+  HudTargets[1].screen.Set(-0.5f, -0.5f, 0.5f);
+  HudTargets[1].distance = 60;
+  sNameLabel& enemy = HudNameTags[0];
+  std::strcpy(enemy.text, "[Fk]");
+  enemy.screen.Set(-0.6f, 0.5f, 2);
+  enemy.distance = 8;
+  enemy.state = 1;
+  enemy.team = 0;
+  sNameLabel& friendly = HudNameTags[1];
+  std::strcpy(friendly.text, "[Ann]");
+  friendly.screen.Set(-0.6f, -0.3f, 2);
+  friendly.distance = 8;
+  friendly.state = 1;
+  friendly.team = 1;
+  auto pixels = Draw("HudLock");
+  // The lock frame is 100 x 75 around (520, 240); the tunnel's frames are larger and the screen's middle lies
+  // inside them, the far target gets no frame.
+  auto red = [](int r, int g, int b) { return r > 150 && g < 120 && b < 100; };
+  auto green = [](int r, int g, int b) { return g > 150 && r < 100 && b < 100; };
+  EXPECT_GT(Count(pixels, 465, 195, 575, 285, red), 150) << "the lock frame";
+  EXPECT_EQ(Count(pixels, 495, 220, 545, 260, red), 0) << "inside the frame";
+  EXPECT_GT(Count(pixels, 440, 200, 470, 280, green), 20) << "the health bar left of the frame";
+  EXPECT_GT(Count(pixels, 160, 130, 320, 170, red), 20) << "the enemy's name";
+  EXPECT_GT(Count(pixels, 160, 370, 320, 410, green), 20) << "the friend's name";
+  EXPECT_EQ(Count(pixels, 160, 420, 360, 500, red), 0) << "no frame on the far target";
+  test::CheckReference(test::Shrink(pixels, W, H), W / 4, H / 4,
+                       std::string(RAVX_MENUS_TEST_DIR) + "/golden/HudLock.bmp", 24, 0.995);
+  HudTargetCount = 0;
+  ResetHudNameTags();
+}
+
+// The mission information over play: the objectives with their numbered headings, the done one green and the open
+// one red, on a frame that holds them.
+TEST_F(HudGl, TheMissionInformationListsTheObjectives) {
+  hud->SetMode(1);
+  hud->SetMode(0);
+  cBase::MissionTitleCount = 2;
+  cBase::MissionTitles[0] = sMissionTitle{3, "Take the bridge before the machines close the valley road", 1, nullptr};
+  cBase::MissionTitles[1] = sMissionTitle{4, "Hold the radar station", 0, nullptr};
+  hud->ShowMissionInfo(1);
+  auto pixels = Draw("HudMissionInfo");
+  auto red = [](int r, int g, int b) { return r > 150 && g < 100 && b < 100; };
+  auto green = [](int r, int g, int b) { return g > 150 && r < 100 && b < 100; };
+  EXPECT_GT(Count(pixels, 150, 150, 650, 450, green), 30) << "the done objective";
+  EXPECT_GT(Count(pixels, 150, 150, 650, 450, red), 30) << "the open objective";
+  EXPECT_GT(Lit(pixels, 150, 200, 650, 400), 60000) << "the frame";
+  test::CheckReference(test::Shrink(pixels, W, H), W / 4, H / 4,
+                       std::string(RAVX_MENUS_TEST_DIR) + "/golden/HudMissionInfo.bmp", 24, 0.995);
+  cBase::MissionTitleCount = 0;
+}
+
 // The team and equipment screen: the panel on the left, the whole map on the right, the cursor in the middle.
 TEST_F(HudGl, TheEquipmentScreenShowsItsPanelAndTheWholeMap) {
   hud->SetMode(1);
@@ -160,11 +238,31 @@ TEST_F(HudGl, TheEquipmentScreenShowsItsPanelAndTheWholeMap) {
 
 // The game's end: the scoreboard with the winner's line over a dark screen.
 TEST_F(HudGl, TheScoreBoardShowsTheWinner) {
+  struct sPlayer {
+    const char* name;
+    int team, score, deaths;
+  };
+  const sPlayer players[] = {{"Ann", 1, 12, 3}, {"Bob", 1, 4, 4}, {"Fk", 0, 9, 2}, {"Hunter", 0, 2, 6}};
+  for (int i = 0; i < 4; ++i) {
+    sPlayerSlot& slot = cBase::PlayerSlots[i];
+    std::strcpy(slot.name, players[i].name);
+    slot.team = players[i].team;
+    slot.score = players[i].score;
+    slot.deaths = players[i].deaths;
+    slot.ping = 20;
+  }
   hud->ShowWinner(1, 1);
   hud->SetMode(4);
   auto pixels = Draw("HudScoreBoard");
+  for (sPlayerSlot& slot : cBase::PlayerSlots) slot = sPlayerSlot{};
   EXPECT_GT(Lit(pixels, 100, 60, 700, 540), 60000) << "the board";
   EXPECT_EQ(Lit(pixels, 0, 0, 40, 40), 0) << "the corner";
+  // Each faction's rows in their list: the machine side left, the human side right.
+  auto light = [](int r, int g, int b) { return r > 180 && g > 180 && b > 160; };
+  EXPECT_GT(Count(pixels, 130, 170, 390, 200, light), 40) << "the machine side's first row";
+  EXPECT_GT(Count(pixels, 410, 170, 670, 200, light), 40) << "the human side's first row";
+  test::CheckReference(test::Shrink(pixels, W, H), W / 4, H / 4,
+                       std::string(RAVX_MENUS_TEST_DIR) + "/golden/HudScoreBoard.bmp", 24, 0.995);
 }
 
 // The markers in the world: a pickup's arrow and an objective's bar, upright and facing the camera, over a

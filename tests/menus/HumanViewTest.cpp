@@ -200,7 +200,10 @@ TEST_F(HumanViewTest, AHealthDropFlashesTheHud) {
   EXPECT_FLOAT_EQ(view->lastHealth, 0.8f);
   cBase::PlayerSlots[3].team = 0;
   view->CheckDamage(0.7f);
-  EXPECT_NEAR(view->GetHud()->WhiteOut, 0.6f, 1e-6f);
+  // The machine side's flash is the same flash with the noise layer flashing along; the white-out is a death's.
+  EXPECT_NEAR(view->GetHud()->RedFlash, 0.6f, 1e-6f);
+  EXPECT_EQ(view->GetHud()->FlashWithoutNoise, 0);
+  EXPECT_EQ(view->GetHud()->WhiteOut, 0.0f);
   cBase::PlayerSlots[3].team = 0;
 }
 

@@ -13,7 +13,7 @@ inline void CopyFile(const std::string& from, const std::string& to) {
 inline void CopyMenuAssets() {
   const std::string textures = RAVX_MENU_TEXTURES, data = RAVX_DATA_DIR;
   for (const char* name : {"HUD_all.tga", "font_armor.tga", "font_armor.fa", "font7s.tga", "font7s.fa",
-                           "MinimapIcons.tga"})
+                           "MinimapIcons.tga", "small.tga", "small.fa2", "Sights.tga"})
     CopyFile(textures + "/" + name, std::string("Graphics/MenuTextures/") + name);
   CopyFile(data + "/Language/MenuDatas/English.lng", "MenuDatas/English.lng");
 }
