@@ -237,7 +237,7 @@ void cObjectShadows::RenderCaster(sScenePlayer* players, int slot, cCamera* came
   cObjectControl* control = PlayerControl(player);
   cVector position;
   if (!ControlPosition(control, &position) || !InFront(position, camera)) return;
-  cVector size;
+  cVector size(0, 0, 0);
   control->GetSize(size);
   SetupTileView(tile, position, SOLDIER_ORTHO * LargerHorizontal(size));
   u32 colour = 0;
@@ -273,7 +273,7 @@ void cObjectShadows::ProjectShadow(sScenePlayer* players, int slot, const cVecto
   cObjectControl* control = player.control ? player.control : player.record ? player.record->control : nullptr;
   if (!control) return;
   const float factor = player.control ? CORPSE_EXTENT : SOLDIER_EXTENT;
-  cVector size;
+  cVector size(0, 0, 0);
   control->GetSize(size);
   const float g = LargerHorizontal(size);
   const int caster = tiles[slot];
@@ -299,7 +299,7 @@ void cVehicleShadows::RenderCaster(sSceneVehicle* slots, int slot, cCamera* came
   if (!control || !vehicle.body || !VehicleHidesPassengers(vehicle)) return;
   const cVector position = vehicle.matrix.GetTranslate();
   if (!InFront(position, camera)) return;
-  cVector size;
+  cVector size(0, 0, 0);
   control->GetSize(size);
   SetupTileView(drawnCount, position, VEHICLE_ORTHO * LargerHorizontal(size));
   u32 colour = 0;
@@ -317,7 +317,7 @@ void cVehicleShadows::ProjectShadow(sSceneVehicle* slots, int slot, const cVecto
   const sSceneVehicle& vehicle = slots[slot];
   cObjectControl* control = VehicleControl(vehicle);
   if (!control || !VehicleHidesPassengers(vehicle)) return;
-  cVector size;
+  cVector size(0, 0, 0);
   control->GetSize(size);
   const float g = LargerHorizontal(size);
   Project(tiles[slot], tiles[slot], position, world, cVector(g, 4.0f * size.y, g));

@@ -261,7 +261,7 @@ void cSceneTask::DrawWorldFrame() {
 
   const sScenePlayer* viewed = view ? view->GetScenePlayer() : nullptr;
   if (view && ZoomMode == 0 && viewed && viewed->record && viewed->record->control && view->vehicleCamera == 0) {
-    cVector size;
+    cVector size(0, 0, 0);
     viewed->record->control->GetSize(size);
     lightGrid.SetupLights(viewed->position + cVector(0, size.y, 0), 1.0f);
     view->DrawWeapon();
@@ -339,7 +339,7 @@ void cSceneTask::DrawScenePlayer(int index, u32 now) {
   if (!living) s.visible = 0;
   if (!living && !(s.control && s.model)) return;
   cObjectControl* control = living ? s.record->control : s.control;
-  cVector size;
+  cVector size(0, 0, 0);
   control->GetSize(size);
   const cVector low = s.position - cVector(size.x * 0.5f, 0, size.z * 0.5f);
   const cVector high = s.position + cVector(size.x * 0.5f, size.y, size.z * 0.5f);

@@ -78,7 +78,7 @@ void cSceneTask::FillHudTags(int index) {
   // Player names may be longer than the tag: the text is cut, always ended.
   std::snprintf(tag.text, sizeof tag.text, "[%s]", record->playerSlot ? record->playerSlot->name : "");
   if (!localBodyValid || !viewed) return;
-  cVector size;
+  cVector size(0, 0, 0);
   record->control->GetSize(size);
   const cVector head = slot.position + cVector(0, size.y, 0);
   const bool canTarget = HudTargetCount < HUD_TARGETS;
