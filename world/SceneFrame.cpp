@@ -53,7 +53,7 @@ constexpr int DUST_VEHICLE_ROLL = 4, DUST_VEHICLE_DIFF = 5, DUST_HK_SMOKE = 6;
 constexpr float MOVING = 0.01f;
 // The colour of the frames shown before anything draws: the menu-only frame keeps it where the pages leave the
 // screen empty, so the shown frames look the same.
-constexpr sColor MENU_FRAME_COLOR = {0x10, 0x20, 0x40, 0};
+constexpr sColor MENU_FRAME_COLOR = {0x10, 0x20, 0x40, 0xFF};
 constexpr sColor BLACK = {0, 0, 0, 0};
 
 struct sSmokeEntry {

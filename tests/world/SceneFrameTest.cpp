@@ -405,10 +405,13 @@ TEST_F(SceneFrameTest, GatesMenuFramesAndTheDedicatedFrame) {
   MenuActive = 1;
   task->gammaPending = 1;
   GammaEnabled = 1;
+  GammaMode = GAMMA_MODE_NORMAL;
+  cVariables::CreateAVar("Graphics.Gamma", 1.0f);
+  cVariables::CreateAVar("Gamma.Gamma_R", 1.0f);
   SetGammaRenderForTests(render.get());
   trace = Frame();
   EXPECT_TRUE(Has(trace, "BeginScene") && Has(trace, "Present"));
-  EXPECT_TRUE(Has(trace, "Clear 0 0x3 0x00102040 1 0"));
+  EXPECT_TRUE(Has(trace, "Clear 0 0x3 0xFF102040 1 0"));
   EXPECT_EQ(task->gammaPending, 0);
   EXPECT_FALSE(Has(trace, "ai Draw"));
   const auto gammaAfter = [](const std::vector<std::string>& t) {
