@@ -22,6 +22,10 @@ u16 RampEntry(int i, double g, double b, double k, double o) {
 }
 
 void Apply(const char* prefix) {
+  // Without its values every entry would be 0: a profile the settings lack leaves the ramp alone rather than
+  // turning the screen black.
+  if (!cVariables::FindAVar("Graphics.Gamma") || !cVariables::FindAVar((std::string(prefix) + ".Gamma_R").c_str()))
+    return;
   sGammaRamp ramp;
   ComputeGammaRamp(prefix, &ramp);
   if (cRender* render = WorldRender()) render->SetGamma(&ramp);

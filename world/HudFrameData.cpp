@@ -6,6 +6,10 @@ int HudTargetCount = 0;
 cVector ObjectiveMarker{0, 0, 0};
 cVector ObjectiveMarkerScreen{0, 0, 0};
 float LocalViewElevation = 0;
+float LocalViewHeading = 0;
+int HudViewMode = 0;
+u32 FrameCounter = 0;
+int ScreenshotCounter = 0;
 
 void ResetHudNameTags() {
   for (sNameLabel& tag : HudNameTags) {

@@ -2,6 +2,7 @@
 // lock display and the projected objective marker. The scene task writes them, the HUD reads them (and sets the
 // marker's world point).
 #pragma once
+#include "kernel/Types.h"
 #include "kernel/Vector.h"
 
 constexpr int HUD_NAME_TAGS = 64;
@@ -36,7 +37,12 @@ extern sHudTarget HudTargets[HUD_TARGETS];
 extern int HudTargetCount;
 extern cVector ObjectiveMarker;
 extern cVector ObjectiveMarkerScreen;
-extern float LocalViewElevation;
+extern float LocalViewElevation;  // degrees: 0 straight up, 90 level, 180 straight down
+extern float LocalViewHeading;    // degrees
+// The HUD's view mode; while 1 or 2 the frame keeps it at 1 for the vehicle camera, 2 otherwise.
+extern int HudViewMode;
+extern u32 FrameCounter;       // drawn world frames
+extern int ScreenshotCounter;  // the number in the next "ScreenShot_%d.bmp"
 
 // The reset the first-person view gives the name tags: empty, not shown, team 2, the spare fields -1.
 void ResetHudNameTags();

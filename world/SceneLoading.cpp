@@ -110,6 +110,8 @@ void cSceneTask::OnLoadScene() {
   detailObjects.SetUp(dynamic_cast<cPrimitive*>(detail), cVariables::GetFloat("Details.R"),
                       cVariables::GetFloat("Details.G"), cVariables::GetFloat("Details.B"));
   ReadSettings();
+  vehicleShadows.SetShadowColour(*shadowRed, *shadowGreen, *shadowBlue, *shadowMin, *shadowMax);
+  objectShadows.SetShadowColour(*shadowRed, *shadowGreen, *shadowBlue, *shadowMin, *shadowMax);
   if (!scene) {
     SceneNotFound(sceneName);
     return;

@@ -23,7 +23,6 @@
 #include "menus/Hud.h"
 #include "menus/HudGlobals.h"
 #include "menus/HumanView.h"
-#include "menus/MenuFrame.h"
 #include "physics/ObjectControl.h"
 #include "world/BulletNodes.h"
 #include "world/Quality.h"
@@ -327,6 +326,10 @@ void cSceneTask::Init() {
 
   lightGrid.Init();
   bulletMarks.Init(&lightGrid);
+  shadowTexture = render ? render->MakeRenderTexture("ShadowTexture", SHADOW_ATLAS_SIZE, SHADOW_ATLAS_SIZE, false, true)
+                         : nullptr;
+  vehicleShadows.Init(SCENE_VEHICLES, SHADOW_PROJECTORS, shadowTexture);
+  objectShadows.Init(SCENE_PLAYERS, SHADOW_PROJECTORS, shadowTexture);
   effects.Init(0);
   fkSmoke.Init(&physics, &ScenePlayers);
   BuildBulletPool();
@@ -354,6 +357,10 @@ void cSceneTask::Done() {
   fkSmoke.Done();
   lightGrid.Done();
   bulletMarks.Done();
+  vehicleShadows.Done();
+  objectShadows.Done();
+  if (render && shadowTexture) render->ReleaseTexture(shadowTexture);
+  shadowTexture = nullptr;
 
   if (ScenePlayers) {
     for (int i = 0; i < SCENE_PLAYERS; ++i) {
@@ -502,50 +509,4 @@ void StatShotHit(sScenePlayer* slot, int key) { CountShot(slot, key, true); }
 const char* cSceneTask::LanguageText(const char* key) const {
   const char* text = language ? GetLanguageText(key, language) : nullptr;
   return text ? text : "";
-}
-
-void cSceneTask::Frame() {
-  // The soldiers' models follow their records; the frame's drawing of the world comes with the scene loading.
-  if (ScenePlayers)
-    for (int i = 0; i < SCENE_PLAYERS; ++i) {
-      sScenePlayer& slot = ScenePlayers[i];
-      if (!slot.model || !slot.record) continue;
-      slot.controller.Animate(slot.record, slot.record->control != nullptr, false, false);
-      const int current = slot.record->currentWeapon;
-      if (current >= 0 && current < SCENE_WEAPONS && slot.weapons[current])
-        slot.weapons[current]->controller.Animate(slot.record, true);
-      slot.model->Update();
-    }
-  if (!SessionRuns()) {
-    DrawMenuOnlyFrame(menuDriver);
-    return;
-  }
-  DrawSessionFrame();
-}
-
-bool cSceneTask::SessionRuns() const {
-  if (!enableRender || !*enableRender) return false;
-  const cNetworkSend* send = cGameEngine::NetworkRecord();
-  return send && (send->ServerActive || send->ClientActive);
-}
-
-void cSceneTask::DrawSessionFrame() {
-  if (!render) return;
-  cLayerManager::BeginFrame();
-  frameTime = cGameEngine::GetSimulatedTime();
-  const sColor background = {u8(backgroundRed), u8(backgroundGreen), u8(backgroundBlue), 0};
-  if (render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, background, 1.0f, 0) != CR_OK) return;
-  // The menu draws over everything while it is up; the world's drawing comes with the scene loading.
-  menuDriver.HandleEvent(sEvent{EV_SYS_FRAME, 0, nullptr});
-  if (!MenuActive) {
-    cBase::DrawAi();
-    if (view && !screenshotRequest) view->UpdateHud();
-  }
-  render->EndFrame();
-  if (screenshotRequest) {
-    char name[32];
-    if (NextScreenshotName(name, sizeof name) && render->CreateScreenshot(name)) logWrite("---\tScreenshot: %s", name);
-    screenshotRequest = 0;
-  }
-  render->ShowFrame();
 }

@@ -16,6 +16,7 @@
 #include "world/BulletMarks.h"
 #include "world/DetailObjects.h"
 #include "world/LightGrid.h"
+#include "world/ObjectShadows.h"
 #include "world/SoldierAnimController.h"
 #include "world/WeaponAnimController.h"
 #include "world/WorldRequest.h"
@@ -103,6 +104,8 @@ struct sSceneVehicle {
   sWeaponModel* weapon = nullptr;
   cObject* steeringWheel = nullptr;
   std::vector<u8> blocks;  // the car and wheel blocks posted with the request, kept until the answer
+  u8 visible = 0;
+  u32 lastDrawTime = 0;  // of the rotating parts
 };
 
 struct sSceneHK {
@@ -113,6 +116,7 @@ struct sSceneHK {
   cMatrix matrix;
   sHKData hk;
   sHkRecord* record = nullptr;
+  float beams[6] = {};  // the lengths of the six light beams
 };
 
 struct sSceneMissionObject {
@@ -273,6 +277,14 @@ class cSceneTask {
   sLanguageRecord* language = nullptr;
   sCastNode* casts = nullptr;
   u8 sceneLoaded = 0;
+  sTexture* shadowTexture = nullptr;
+  cVehicleShadows vehicleShadows;
+  cObjectShadows objectShadows;
+  // The viewed soldier's zoom of this frame, 0 without one.
+  float viewedZoom = 0;
+  // The viewed soldier's body turned to his view, valid while he has a control.
+  cMatrix localBody;
+  u8 localBodyValid = 0;
 
   // The loading chain, one step per event.
   void OnLevelName(const char* name);
@@ -309,7 +321,28 @@ class cSceneTask {
   void Frame();
   // A session is on and its world is ready: the frame draws the world and the HUD, not the menu alone.
   bool SessionRuns() const;
-  void DrawSessionFrame();
+  void UpdateWorld();
+  void DrawWorldFrame();
+  void EndDrawnFrame();
+  void MenuOnlyFrame();
+  void DedicatedFrame();
+  void UpdateMenu();
+  void RenderShadowCasters();
+  void DrawMovingObjects(u32 now);
+  void DrawVehicle(int index, u32 now);
+  void DrawScenePlayer(int index, u32 now);
+  void DrawFlagsAndBeams(u32 now);
+  void SpawnFrameEffects();
+  void DrawParticles();
+  // Posing (ScenePosing.cpp).
+  void PoseVehicles();
+  void PoseScenePlayers();
+  void PoseWeaponInHand(int index, bool firstPerson);
+  void DrawVehicleParts(sSceneVehicle& vehicle);
+  // The HUD's data (SceneHudData.cpp).
+  void UpdateViewAngles();
+  void FillHudTags(int index);
+  void ProjectHudPoints();
   void InitEffects();
   void DoneEffects();
   void ReleaseSlots();

@@ -81,6 +81,7 @@ class cSoldierAnimController : public cController {
   cAnimController& GetAnimation() { return animation; }
   cPrimitive* GetModel() const { return model; }
   int GetFireState() const { return fireState; }
+  bool IsReloadRunning() const { return reloadRunning != 0; }
   int GetBodyState() const { return bodyState; }
   int GetHandState() const { return handState; }
   int GetAimState() const { return aimState; }

@@ -12,6 +12,7 @@
 #include "kernel/Log.h"
 #include "physics/Collision.h"
 #include "physics/PhBase.h"
+#include "physics/HumanControl.h"
 #include "physics/PhObject.h"
 #include "physics/Weapon.h"
 #include "tests/world/SceneTaskFixture.h"
@@ -36,22 +37,25 @@ void Recorder(sEvent* event) {
 }
 
 // A control with a body and four weapons in two slots, as the physics world would answer with.
-class cArmedControl : public cObjectControl {
+// A soldier's control with its weapons; the frame poses only soldiers on a human control.
+template <class Base>
+class tArmedControl : public Base {
  public:
-  explicit cArmedControl(u32 bodyId) {
+  explicit tArmedControl(u32 bodyId) {
     body.id = bodyId;
-    Set(&body);
+    this->Set(&body);
     for (cWeapon*& w : weapons) w = new cWeapon;  // the control owns its weapons
-    primaryWeapons[0] = weapons[0];
-    secondaryWeapons[0] = weapons[1];
-    primaryWeapons[3] = weapons[2];
-    secondaryWeapons[3] = weapons[3];
+    this->primaryWeapons[0] = weapons[0];
+    this->secondaryWeapons[0] = weapons[1];
+    this->primaryWeapons[3] = weapons[2];
+    this->secondaryWeapons[3] = weapons[3];
   }
   using cObjectControl::exitProc;
   using cObjectControl::exitArgument;
   cPhObject body;
   cWeapon* weapons[4];
 };
+using cArmedControl = tArmedControl<cObjectControl>;
 
 std::string CarModel(int bytes, bool wheel) {
   std::string text = "cPrimitive {\n Name \"part\"\n Version 1.0\n";
@@ -568,7 +572,7 @@ TEST_F(SceneObjectsTest, WeaponChangePlaysOutOnTheFramesAndSelectsTheNewSlot) {
   sWorldRequest request = Request(record.id, "Casts\\Hunter", &record);
   Deliver(EV_GAME_CREATE_SOLDIER, &request);
   ASSERT_EQ(Ids(Posted()), std::vector<u32>{EV_OBJ_CREATE_HUMAN});
-  cArmedControl control(PH_TYPE_HUMAN | 40u);
+  tArmedControl<cHumanControl> control(PH_TYPE_HUMAN | 40u);
   Deliver(EV_OBJ_CREATED, static_cast<cPhBase*>(&control));
   ASSERT_EQ(Ids(Posted()), std::vector<u32>{EV_GAME_SOLDIER_CREATED});
   ASSERT_EQ(control.GetSelectedSlot(), 0);
@@ -576,6 +580,10 @@ TEST_F(SceneObjectsTest, WeaponChangePlaysOutOnTheFramesAndSelectsTheNewSlot) {
   ASSERT_NE(slot, nullptr);
   ASSERT_NE(slot->model, nullptr);
 
+  // The world is posed in the frames of a running session.
+  cNetworkSend send{false, true, nullptr};
+  cVariables::SetPtr("Network.Send", &send);
+  *task->enableRender = 1;
   record.pendingWeapon = 3;
   Handle(EV_GAME_CHANGE_WEAPON, record.id);
   EXPECT_EQ(record.currentWeapon, 0) << "the holster plays first";
@@ -586,6 +594,7 @@ TEST_F(SceneObjectsTest, WeaponChangePlaysOutOnTheFramesAndSelectsTheNewSlot) {
   EXPECT_EQ(record.currentWeapon, 3);
   EXPECT_EQ(record.pendingWeapon, -1);
   EXPECT_EQ(control.GetSelectedSlot(), 3);
+  cVariables::SetPtr("Network.Send", nullptr);
 
   control.DetachPointer(reinterpret_cast<void**>(&record.control));
   control.SetExitProc(nullptr, nullptr);

@@ -1,0 +1,541 @@
+// The scene task's frame: every engine tick behind real time it brings the visible world up to the physics and game
+// state, renders the shadow casters and draws everything in a fixed order, or the menu alone outside a level.
+#include "world/SceneFrame.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "Graphics_Engine/Camera.h"
+#include "Graphics_Engine/Primitive.h"
+#include "Graphics_Engine/Render.h"
+#include "game/Base.h"
+#include "game/GameGlobals.h"
+#include "game/GameRecords.h"
+#include "gui/LayerManager.h"
+#include "gui/MenuFlags.h"
+#include "kernel/Log.h"
+#include "kernel/NetworkSend.h"
+#include "kernel/Variables.h"
+#include "menus/FrontEndGlobals.h"
+#include "menus/GameMenu.h"
+#include "menus/Hud.h"
+#include "menus/HumanView.h"
+#include "physics/HumanControl.h"
+#include "physics/PhCar.h"
+#include "physics/PhObject.h"
+#include "platform/input/DirectInput.h"
+#include "platform/win/Path.h"
+#include "world/BulletNodes.h"
+#include "world/DebugLines.h"
+#include "world/Gamma.h"
+#include "world/SceneTask.h"
+
+namespace {
+
+constexpr float FOG_END_DEFAULT = 180.0f;
+constexpr float ZOOMED = 0.99f;
+constexpr float DETAIL_BIAS = 0.00025f;
+constexpr float MARK_BIAS = 0.0001f;
+constexpr float MUZZLE_LIGHT_BIAS = 0.00002f;
+constexpr float FLAG_DEGREES_A_MS = 0.08f;
+constexpr float HK_BOX = 13.0f;
+constexpr float VEHICLE_BOX = 6.0f;
+constexpr float BEAM_LENGTH = 40.0f;
+constexpr int BEAM_LOCATOR = 4;
+constexpr int BEAMS = 6;
+constexpr int FK_CAST_CLASS = 8;
+constexpr u32 PARTICLE_FORMAT = 0x17;
+constexpr u32 HK_SMOKE_MATERIAL = 0xf0007;
+constexpr int DUST_VEHICLE_ROLL = 4, DUST_VEHICLE_DIFF = 5, DUST_HK_SMOKE = 6;
+constexpr float MOVING = 0.01f;
+// The colour of the frames shown before anything draws: the menu-only frame keeps it where the pages leave the
+// screen empty, so the shown frames look the same.
+constexpr sColor MENU_FRAME_COLOR = {0x10, 0x20, 0x40, 0xFF};
+constexpr sColor BLACK = {0, 0, 0, 0};
+
+struct sSmokeEntry {
+  const char* name;
+  cVector point;
+  int kind;
+};
+constexpr sSmokeEntry SMOKE_TABLE[] = {
+    {"APC", {-0.661f, 1.237f, 1.414f}, 6},          {"Car", {-0.621f, 0.47f, -1.232f}, 0},
+    {"PoliceCar_M60", {-0.621f, 0.47f, -1.232f}, 0}, {"Dpv", {0, 0.734f, 1.02f}, 0},
+    {"HK_Tank", {0, 0.81f, 0.886f}, 6},              {"Hmlav", {-0.574f, 0.657f, -1.174f}, 3},
+    {"HMLAV_CRS", {-0.574f, 0.657f, -1.174f}, 3},    {"Hmlav_m2", {-0.574f, 0.657f, -1.174f}, 3},
+    {"HMLAV_TOW", {-0.574f, 0.657f, -1.174f}, 3},    {"OffRoad", {-0.509f, 0.825f, -1.235f}, 0},
+    {"OffRoad_M60", {-0.509f, 0.825f, -1.235f}, 0},  {"PickUp_Plasma", {-0.599f, 0.838f, -1.638f}, 3},
+    {"Truck_M2", {-0.695f, 1.157f, -2.422f}, 6},     {"T_Transporter", {-1.489f, 1.147f, -0.868f}, 6}};
+
+// Health above each step makes that much smoke: none, the kind, kind + 1; below the last, kind + 2.
+constexpr float SMOKE_STEPS[] = {0.65f, 0.5f, 0.25f};
+
+constexpr const char* FLAG_FILES[] = {"Bases\\red.sca", "Bases\\green.sca", "Bases\\none.sca"};
+// Flag models by team in the task's table (none, red, green).
+constexpr int FLAG_SLOT_OF_TEAM[] = {1, 2, 0};
+
+cPrimitive* AsPrimitive(cObject* model) {
+  return model ? static_cast<cPrimitive*>(model->DynamicCast(&cPrimitive::myRTTI)) : nullptr;
+}
+
+void PrepareLod(cObject* model, float factor) {
+  if (cPrimitive* p = AsPrimitive(model)) {
+    p->SetLODMode(factor);
+    p->SetActLODLevel(-1);
+  }
+}
+
+// -1 when the scene's tree sees nothing of the box.
+bool SceneSees(cObject* scene, const cVector& low, const cVector& high) {
+  cPrimitive* level = AsPrimitive(scene);
+  return !level || level->isVisible(cBox3d(low, high)) != -1;
+}
+
+cObjectControl* VehicleControl(const sSceneVehicle& v) {
+  return v.record && v.record->physObject ? v.record->physObject->GetControl() : nullptr;
+}
+
+void Floats(const cVector& v, float out[3]) {
+  out[0] = v.x;
+  out[1] = v.y;
+  out[2] = v.z;
+}
+
+cCamera* SceneCamera(cObject* camera) {
+  return camera ? static_cast<cCamera*>(camera->DynamicCast(&cCamera::myRTTI)) : nullptr;
+}
+
+}  // namespace
+
+void TakeScreenshot(cRender* render) {
+  // A file of that number already there (an earlier run's) is never overwritten: the counter moves past it.
+  char name[32];
+  if (!NextScreenshotName(name, sizeof name, std::max(ScreenshotCounter, 0))) return;
+  int number = ScreenshotCounter;
+  if (std::sscanf(name, "ScreenShot_%d.bmp", &number) != 1) return;
+  ScreenshotCounter = number + 1;
+  if (render && render->CreateScreenshot(name)) logWrite("---\tScreenshot: %s", name);
+}
+
+bool VehicleSmoke(const char* name, float health, cVector* point, int* type) {
+  if (!name || !(health <= SMOKE_STEPS[0])) return false;
+  for (const sSmokeEntry& entry : SMOKE_TABLE) {
+    if (!platform::EqualNoCase(entry.name, name)) continue;
+    int step = 0;
+    while (step + 1 < int(std::size(SMOKE_STEPS)) && health <= SMOKE_STEPS[step + 1]) ++step;
+    *point = entry.point;
+    *type = entry.kind + step;
+    return true;
+  }
+  return false;
+}
+
+float DrawnFogEnd(float fogEnd) { return fogEnd == 0.0f ? FOG_END_DEFAULT : fogEnd; }
+
+float FrameDistanceFactor(float distanceFactor, float zoom) {
+  return zoom > 0.0f && zoom < ZOOMED ? 2.0f * distanceFactor : distanceFactor;
+}
+
+const char* BaseFlagFile(int team) { return team >= 0 && team < 3 ? FLAG_FILES[team] : nullptr; }
+
+float MovingPartsAdvance(u32 now, u32 last, float speed, bool backwards) {
+  const float advance = float(now - last) * speed * 0.001f;
+  return backwards ? -advance : advance;
+}
+
+void cSceneTask::Frame() {
+  if (!render || render->TestFrame() != CR_OK) return;  // the device is lost
+  if (view) {
+    cHud* hud = view->GetHud();
+    if (hud && LocalPlayerSlot != -1 && LocalPlayerSlot == LeaderPlayerId && hud->GetModeShown() == 1)
+      hud->UpdateFactionTexts();
+  }
+  if (cGameMenu* menu = GetMenu()) {
+    if (KeyConflictTime) menu->UpdateKeyConflictError();
+    if (KeyReservedTime) menu->UpdateReservedKeyError();
+  }
+  cLayerManager::BeginFrame();
+  if (!SessionRuns()) {
+    MenuOnlyFrame();
+    return;
+  }
+  if (!IsDedicatedServer && GetMenu()) {
+    if (ReturnToMenuRequest == 1) {
+      GetMenu()->OpenPage(-1);
+      MenuActive = 1;
+      ReturnToMenuRequest = 0;
+    }
+    if (MenuPageRequest != -1) GetMenu()->OpenPage(MenuPageRequest);
+  }
+  frameTime = cGameEngine::GetSimulatedTime();
+  UpdateWorld();
+  if (IsDedicatedServer) {
+    DedicatedFrame();
+    return;
+  }
+  DrawWorldFrame();
+}
+
+bool cSceneTask::SessionRuns() const {
+  if (!enableRender || !*enableRender) return false;
+  const cNetworkSend* send = cGameEngine::NetworkRecord();
+  return send && (send->ServerActive || send->ClientActive);
+}
+
+void cSceneTask::UpdateMenu() {
+  cGameMenu* menu = GetMenu();
+  if (!menu) return;
+  menu->Update();
+  platform::SetPointerPageShown(platform::POINTER_PAGE_MENU, MenuActive != 0);
+}
+
+void cSceneTask::UpdateWorld() {
+  UpdateViewAngles();
+  if (view && !view->GetScenePlayer()) view->Update(nullptr);
+  PoseVehicles();
+  PoseScenePlayers();
+  if (shadowSwitch && *shadowSwitch) RenderShadowCasters();
+  if (camera) camera->Update();
+  if (MenuActive == 1 || MenuActive == 2) return;
+  if (camera) camera->Draw(nullptr);
+  if (scene) scene->Update();
+  lightGrid.ClearPointLights();
+  for (int i = 0; ScenePlayers && i < SCENE_PLAYERS; ++i)
+    if (ScenePlayers[i].record && ScenePlayers[i].record->control) muzzleFire.PushLight(i, &lightGrid);
+  ProjectHudPoints();
+}
+
+void cSceneTask::RenderShadowCasters() {
+  cCamera* eye = SceneCamera(camera);
+  const cVector cameraPosition = eye ? eye->position : cVector(0, 0, 0);
+  vehicleShadows.SortCasters(vehicles, cameraPosition);
+  if (vehicleShadows.BeginRender()) {
+    for (int j = 0; vehicles && j < SCENE_VEHICLES && vehicleShadows.GetDrawnCount() < vehicleShadowBudget; ++j) {
+      const int slot = vehicleShadows.GetCaster(j);
+      if (slot < 0) continue;
+      const sSceneVehicle& v = vehicles[slot];
+      if (v.body && VehicleControl(v)) vehicleShadows.RenderCaster(vehicles, slot, eye);
+    }
+    objectShadows.SortCasters(ScenePlayers, cameraPosition, vehicleShadows.GetDrawnCount());
+    for (int j = 0; ScenePlayers && j < SCENE_PLAYERS && objectShadows.GetDrawnCount() < objectShadowBudget; ++j) {
+      const int slot = objectShadows.GetCaster(j);
+      if (slot < 0) continue;
+      const sScenePlayer& p = ScenePlayers[slot];
+      const bool living = p.record && p.record->control && !p.record->inVehicle;
+      if (p.model && (p.control || living)) objectShadows.RenderCaster(ScenePlayers, slot, eye);
+    }
+  } else {
+    // Nothing drawn into the atlas: no caster keeps a tile from an earlier frame.
+    objectShadows.SortCasters(nullptr, cameraPosition, 0);
+  }
+  vehicleShadows.EndRender();
+}
+
+void cSceneTask::DrawWorldFrame() {
+  if (view) view->UpdateNextMap();
+  const sColor background = {u8(backgroundRed), u8(backgroundGreen), u8(backgroundBlue), 0};
+  if (render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, background, 1.0f, 0) != CR_OK) return;
+  cCamera* eye = SceneCamera(camera);
+  if (sky) {
+    render->SetFogType(-1);
+    cMatrix m;
+    m.Ident();
+    if (eye) m.SetTranslate(eye->position);
+    sky->Draw(&m);
+  }
+  render->SetFogDensity(fogDensity);
+  render->SetFogColor(DWORD(fogRed & 0xFF) << 16 | DWORD(fogGreen & 0xFF) << 8 | DWORD(fogBlue & 0xFF));
+  render->SetFogType(2);
+  render->SetFogStart(fogStart);
+  render->SetFogEnd(DrawnFogEnd(fogEnd));
+  frameDistanceFactor = FrameDistanceFactor(distanceFactor, viewedZoom);
+  if (MenuActive) {
+    UpdateMenu();
+    EndDrawnFrame();
+    return;
+  }
+
+  const sScenePlayer* viewed = view ? view->GetScenePlayer() : nullptr;
+  if (view && ZoomMode == 0 && viewed && viewed->record && viewed->record->control && view->vehicleCamera == 0) {
+    cVector size(0, 0, 0);
+    viewed->record->control->GetSize(size);
+    lightGrid.SetupLights(viewed->position + cVector(0, size.y, 0), 1.0f);
+    view->DrawWeapon();
+  }
+  if (scene) scene->Draw(nullptr);
+  for (int i = 0; missionObjects && i < SCENE_MISSION_OBJECTS; ++i) {
+    sSceneMissionObject& o = missionObjects[i];
+    if (o.id != -1 && o.record && o.record->active && o.model) o.model->Draw(&o.placement);
+  }
+  if (detail && detailSwitch && *detailSwitch) {
+    render->SetProjectionMatrix(DETAIL_BIAS);
+    detailObjects.Draw(eye);
+    render->SetProjectionMatrix(0.0f);
+  }
+  if (scene)
+    render->SetupDirectionalLight(cVector(0, -1, 0), 32767.5f, 32767.5f, 32767.5f, 65535.0f, 65535.0f, 65535.0f,
+                                  13107.0f, 13107.0f, 13107.0f);
+  const u32 now = frameTime;
+  DrawMovingObjects(now);
+  for (sBulletNode* node = ActiveBullets(); node; node = node->next)
+    if (node->model) node->model->Draw(&node->matrix);
+  render->SetProjectionMatrix(MARK_BIAS);
+  bulletMarks.Draw();
+  render->SetProjectionMatrix(0.0f);
+  DrawFlagsAndBeams(now);
+  SpawnFrameEffects();
+  DrawParticles();
+  cBase::DrawAi();
+  cDebugLines::Draw();
+  if (view && !screenshotRequest) view->UpdateHud();
+  EndDrawnFrame();
+}
+
+void cSceneTask::DrawMovingObjects(u32 now) {
+  for (int i = 0; hks && i < SCENE_HKS; ++i) {
+    sSceneHK& hk = hks[i];
+    if (!hk.model || !hk.record || !hk.record->control) continue;
+    if (!hk.record->alive && !hk.record->control->GetActive()) continue;
+    const cVector p = hk.matrix.GetTranslate();
+    hk.visible = SceneSees(scene, p - cVector(HK_BOX, HK_BOX, HK_BOX), p + cVector(HK_BOX, HK_BOX, HK_BOX));
+    if (hk.visible) hk.model->Draw(&hk.matrix);
+  }
+  const bool shadows = shadowSwitch && *shadowSwitch;
+  for (int j = 0; vehicles && j < SCENE_VEHICLES; ++j) DrawVehicle(shadows ? vehicleShadows.GetCaster(j) : j, now);
+  for (int j = 0; ScenePlayers && j < SCENE_PLAYERS; ++j)
+    DrawScenePlayer(shadows ? objectShadows.GetCaster(j) : j, now);
+}
+
+void cSceneTask::DrawVehicle(int index, u32 now) {
+  if (index < 0 || index >= SCENE_VEHICLES) return;
+  sSceneVehicle& v = vehicles[index];
+  cObjectControl* control = VehicleControl(v);
+  if (!v.body || !control || !(v.record->alive || control->GetActive())) return;
+  const cVector p = v.matrix.GetTranslate();
+  v.visible = SceneSees(scene, p - cVector(VEHICLE_BOX, VEHICLE_BOX, VEHICLE_BOX),
+                        p + cVector(VEHICLE_BOX, VEHICLE_BOX, VEHICLE_BOX));
+  if (!v.visible) return;
+  const bool alive = v.record->alive != 0;
+  lightGrid.SetupLights(p + cVector(0, 2, 0), alive ? 1.0f : 0.2f);
+  // The bodies carry no rotating parts whose speed the physics reports: their advance is 0.
+  if (alive) v.lastDrawTime = now;
+  cObject* model = alive || !v.wrecked ? v.body : v.wrecked;
+  PrepareLod(model, frameDistanceFactor);
+  model->Draw(&v.matrix);
+  if (shadowSwitch && *shadowSwitch && vehicleShadows.GetTile(index) != -1)
+    vehicleShadows.ProjectShadow(vehicles, index, p, physics, cVector(8, 8, 8));
+  if (alive) DrawVehicleParts(v);
+}
+
+void cSceneTask::DrawScenePlayer(int index, u32 now) {
+  if (index < 0 || index >= SCENE_PLAYERS) return;
+  sScenePlayer& s = ScenePlayers[index];
+  const bool living = s.id != -1 && s.model && s.record && s.record->control;
+  if (living && s.record->inVehicle) return;  // seated soldiers ride unseen
+  if (!living) s.visible = 0;
+  if (!living && !(s.control && s.model)) return;
+  cObjectControl* control = living ? s.record->control : s.control;
+  cVector size(0, 0, 0);
+  control->GetSize(size);
+  const cVector low = s.position - cVector(size.x * 0.5f, 0, size.z * 0.5f);
+  const cVector high = s.position + cVector(size.x * 0.5f, size.y, size.z * 0.5f);
+  const bool seen = SceneSees(scene, low, high);
+  if (living) s.visible = seen;
+  if (!seen) return;
+  lightGrid.SetupLights(s.position + cVector(0, size.y, 0), 1.0f);
+  s.lastDrawTime = now;
+  PrepareLod(s.model, frameDistanceFactor);
+  s.model->Draw(nullptr);
+  if (shadowSwitch && *shadowSwitch && objectShadows.GetTile(index) != -1)
+    objectShadows.ProjectShadow(ScenePlayers, index, s.position, physics, cVector(1.2f, 8, 1.2f));
+  if (!living) return;
+  const int current = s.record->currentWeapon;
+  if (current < 0 || current >= SCENE_WEAPONS || !s.record->weapons[current].weapon) return;
+  sWeaponModel* weapon = s.weapons[current];
+  if (!weapon || !weapon->model) return;
+  PrepareLod(weapon->model, frameDistanceFactor);
+  cMatrix m = s.controller.GetWeaponMatrix();
+  weapon->model->Draw(&m);
+}
+
+void cSceneTask::DrawFlagsAndBeams(u32 now) {
+  cMatrix turn;
+  turn.Yrotate(float(now) * FLAG_DEGREES_A_MS);
+  for (const sBaseNode* node = bases; node; node = node->next) {
+    const sBaseRecord* base = node->base;
+    if (!base || !base->active) continue;
+    const int team = base->team;
+    if (team < 0 || team > 2) continue;
+    cObject* flag = baseFlags[FLAG_SLOT_OF_TEAM[team]];
+    if (!flag) continue;
+    cMatrix m = turn;
+    m.SetTranslate(base->position);
+    flag->Draw(&m);
+  }
+  if (view) view->DrawGameImages();
+  if (effectsSwitch == 1) {
+    fkSmoke.Draw();
+    effects.Draw();
+  }
+  for (int i = 0; hks && i < SCENE_HKS; ++i) {
+    sSceneHK& hk = hks[i];
+    if (!hk.model || !hk.record || !hk.record->control || !hk.record->alive) continue;
+    for (int b = 0; b < BEAMS; ++b) {
+      cVector point, direction;
+      hk.record->control->GetLocatorWorld(BEAM_LOCATOR + b, point, direction);
+      float length = BEAM_LENGTH;
+      if (physics) {
+        // The query writes its hit into the start point: it gets a copy.
+        cVector start = point;
+        length = physics->GetNearestPoint(start, direction, BEAM_LENGTH);
+        if (!(length >= 0.0f)) length = BEAM_LENGTH;
+      }
+      hk.beams[b] = length;
+      float o[3], d[3];
+      Floats(point, o);
+      Floats(direction, d);
+      hkVolumeLight.Add(o, d, length);
+    }
+  }
+  for (sBulletNode* node = ActiveBullets(); node; node = node->next)
+    if (!node->model) firedBullet.Add(node);
+  ++FrameCounter;
+}
+
+void cSceneTask::SpawnFrameEffects() {
+  cMatrix identity;
+  identity.Ident();
+  render->SetObjectMatrix(&identity);
+  render->StartParticles(PARTICLE_FORMAT, false, false, false);
+  hkVolumeLight.Draw();
+  render->SetProjectionMatrix(MUZZLE_LIGHT_BIAS);
+  muzzleFireLight.Draw();
+  render->SetProjectionMatrix(0.0f);
+  bulletHit.Draw();
+
+  for (int i = 0; ScenePlayers && i < SCENE_PLAYERS; ++i) {
+    const sScenePlayer& s = ScenePlayers[i];
+    if (s.id == -1 || !s.record || !s.record->control || s.record->inVehicle) continue;
+    if (s.record->castClass != FK_CAST_CLASS) continue;
+    cMatrix m;
+    if (auto* human = dynamic_cast<cHumanControl*>(s.record->control)) {
+      human->GetMatrix(m);
+      fkEngine.Add(m, 0);
+    }
+  }
+  fkEngine.Draw();
+
+  for (int i = 0; hks && i < SCENE_HKS; ++i) {
+    const sSceneHK& hk = hks[i];
+    cObjectControl* control = hk.record ? hk.record->control : nullptr;
+    if (hk.id == -1 || !control) continue;
+    const cVector p = control->GetLocation();
+    if (!hk.record->alive && control->GetActive()) {
+      dust.Spawn(DUST_HK_SMOKE, HK_SMOKE_MATERIAL, int(FrameCounter), p, 1.0f);
+      explosion.SpawnHKFallParts(p, cVector(0, 1, 0), control->GetSpeed());
+    } else if (hk.record->alive) {
+      cVector x, y, z;
+      control->GetAxes(x, y, z);
+      cMatrix m;
+      m.Ident();
+      m.SetRow(0, x);
+      m.SetRow(1, y);
+      m.SetRow(2, z);
+      m.SetTranslate(p);
+      fkEngine.Add(m, 1);
+    }
+  }
+
+  for (int i = 0; ScenePlayers && i < SCENE_PLAYERS; ++i) {
+    const sScenePlayer& s = ScenePlayers[i];
+    if (s.id == -1 || !s.record || s.record->inVehicle || s.record->castClass == FK_CAST_CLASS) continue;
+    auto* human = dynamic_cast<cHumanControl*>(s.record->control);
+    if (!human || human->IsInAir()) continue;
+    const float speed = human->GetVelocity().Len();
+    const int stance = s.record->stance;
+    if (!(speed > MOVING) || stance < 0 || stance > 3) continue;
+    dust.Spawn(stance, human->GetGroundMaterial(), int(FrameCounter), s.position, speed);
+  }
+  for (int i = 0; vehicles && i < SCENE_VEHICLES; ++i) {
+    const sSceneVehicle& v = vehicles[i];
+    if (v.id == -1 || !v.record || !v.record->alive || !v.record->physObject) continue;
+    auto* car = dynamic_cast<cPhCar*>(v.record->physObject);
+    cObjectControl* control = v.record->physObject->GetControl();
+    if (!car || !control || !control->GetActive() || !car->info.wheelCount) continue;
+    // The count is a float of the car file: bounded by the car's own arrays as well.
+    const float count = *car->info.wheelCount;
+    for (int w = 0; w < CAR_MAX_WHEELS && float(w) < count; ++w) {
+      const sCarInfo& info = car->info;
+      if (!info.load[w] || !(*info.load[w] > MOVING) || !info.wheelPosition[w]) continue;
+      const u32 material = info.surfaceFlags[w] ? *info.surfaceFlags[w] : 0;
+      const float roll = info.rollSpeed[w] ? std::fabs(*info.rollSpeed[w]) : 0.0f;
+      if (roll > MOVING) dust.Spawn(DUST_VEHICLE_ROLL, material, int(FrameCounter), *info.wheelPosition[w], roll);
+      const float slip = info.slideVelocity[w] ? info.slideVelocity[w]->Len() : 0.0f;
+      if (slip > MOVING) dust.Spawn(DUST_VEHICLE_DIFF, material, int(FrameCounter), *info.wheelPosition[w], slip);
+    }
+  }
+  dust.Draw();
+
+  for (int i = 0; vehicles && i < SCENE_VEHICLES; ++i) {
+    const sSceneVehicle& v = vehicles[i];
+    cObjectControl* control = VehicleControl(v);
+    if (!control || !control->GetActive()) {
+      carSmoke.Stop(i);
+      continue;
+    }
+    cVector point;
+    int type = 0;
+    if (!VehicleSmoke(v.record->name, control->GetHealth(), &point, &type)) continue;
+    float at[3];
+    Floats(control->Object2Global(point), at);
+    carSmoke.Update(i, type, at);
+  }
+}
+
+void cSceneTask::DrawParticles() {
+  carSmoke.Draw();
+  explosion.Draw();
+  empExplosion.Draw();
+  MissileSmoke.Draw();
+  cases.Draw();
+  muzzleFire.Draw();
+  firedBullet.Draw();
+  glow.Draw();
+  render->EndParticles();
+}
+
+void cSceneTask::EndDrawnFrame() {
+  render->EndFrame();
+  if (screenshotRequest) {
+    TakeScreenshot(render);
+    screenshotRequest = 0;
+  }
+  render->ShowFrame();
+}
+
+void cSceneTask::MenuOnlyFrame() {
+  static u32 MenuFrames = 0;
+  if (MenuActive == 1 && GetMenu() && render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, MENU_FRAME_COLOR, 1.0f, 0) == CR_OK) {
+    UpdateMenu();
+    render->EndFrame();
+    render->ShowFrame();
+    // A screenshot of a given menu frame, for checking the display on a desktop.
+    const s32 shotAt = cVariables::GetInt("Debug.ScreenShotAtFrame");
+    if (shotAt > 0 && ++MenuFrames == u32(shotAt)) TakeScreenshot(render);
+  }
+  if (gammaPending) {
+    ApplyGammaMode();
+    gammaPending = 0;
+  }
+}
+
+void cSceneTask::DedicatedFrame() {
+  if (render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, BLACK, 1.0f, 0) == CR_OK) {
+    UpdateMenu();
+    render->EndFrame();
+    render->ShowFrame();
+  }
+  if (view) view->UpdateNextMap();
+}
