@@ -65,6 +65,14 @@ sEmitter* TakeEmitter(sEmitterList& list) {
   return e;
 }
 
+void FreeEmitter(sEmitterList& list, sEmitter* e) {
+  if (!e) return;
+  Unlink(list, e);
+  e->next = list.free;
+  if (list.free) list.free->previous = e;
+  list.free = e;
+}
+
 sLiveSlots ExpireRun(sEmitterList& list, float now, float life) {
   sLiveSlots live;
   sEmitter* tail = list.active;
@@ -297,6 +305,10 @@ int LodBandNear(const sLodVariables& v, float w) {
 float ZoomedCameraDistance(const sLodVariables& v, const cVector& p) {
   const cVector d(VarValue(v.camera[0]) - p.x, VarValue(v.camera[1]) - p.y, VarValue(v.camera[2]) - p.z);
   return VarValue(v.fovMul) * d.Len();
+}
+
+float ZoomedDistance(const sLodVariables& v, const cVector& p, const cVector& eye) {
+  return VarValue(v.fovMul) * (eye - p).Len();
 }
 
 float ZoomedViewDepth(const sLodVariables& v, const cRender* render, const cVector& p) {

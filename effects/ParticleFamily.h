@@ -33,6 +33,8 @@ constexpr int PARTICLE_TEXTURE_NAME = 256;
 void LinkEmitters(sEmitterList& list, void* records, size_t stride, int count, bool downward);
 // The free head, else the oldest active record, moved to the head of the active list; null for an empty pool.
 sEmitter* TakeEmitter(sEmitterList& list);
+// Takes an active record out of the active list and puts it at the head of the free list.
+void FreeEmitter(sEmitterList& list, sEmitter* e);
 
 // The live slots after a run-drawn expiry: oldest and newest, or count 0.
 struct sLiveSlots {
@@ -149,6 +151,8 @@ int LodBand(const sLodVariables& v, float zoomedDistance);
 int LodBandNear(const sLodVariables& v, float zoomedDistance);
 // "Camera.FovMUL" times the straight distance to the published camera.
 float ZoomedCameraDistance(const sLodVariables& v, const cVector& p);
+// "Camera.FovMUL" times the straight distance to a given eye (the renderer's camera).
+float ZoomedDistance(const sLodVariables& v, const cVector& p, const cVector& eye);
 // "Camera.FovMUL" times the depth along the renderer's view direction.
 float ZoomedViewDepth(const sLodVariables& v, const cRender* render, const cVector& p);
 
