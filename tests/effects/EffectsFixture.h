@@ -34,14 +34,16 @@ class EffectsTest : public RenderTest {
       cVariables::CreateAVar(name, value);
     cGameEngine::SimulatedTime = 0;
     CrtSrand(1);
+    for (const char* name : {"Glow", "Explosion"}) InstallShader(name);
+  }
+  // A shipped shader assembled into the test's "Shaders/" folder.
+  static void InstallShader(const char* name) {
     std::filesystem::create_directories("Shaders");
-    for (const char* name : {"Glow", "Explosion"}) {
-      std::string error;
-      const std::vector<DWORD> tokens = AssembleGameShader(name, &error);
-      ASSERT_FALSE(tokens.empty()) << error;
-      WriteFile(std::string("Shaders/") + name + ".vso",
-                std::string(reinterpret_cast<const char*>(tokens.data()), tokens.size() * 4));
-    }
+    std::string error;
+    const std::vector<DWORD> tokens = AssembleGameShader(name, &error);
+    ASSERT_FALSE(tokens.empty()) << error;
+    WriteFile(std::string("Shaders/") + name + ".vso",
+              std::string(reinterpret_cast<const char*>(tokens.data()), tokens.size() * 4));
   }
   void TearDown() override {
     glow.Done();
