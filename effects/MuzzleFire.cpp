@@ -35,6 +35,16 @@ u32 Colour(float alpha, float r, float g, float b) {
 
 sMuzzleVertex Vertex(const cVector& p, u32 colour, float u, float v) { return {p.x, p.y, p.z, colour, u, v}; }
 
+// The renderer culls triangles that turn away from the eye; a quad that does is written in the other order (the
+// same corners and texture coordinates), so that both quads show from every side.
+void FaceViewer(sMuzzleVertex q[4], const cVector& eye) {
+  const cVector a(q[0].x, q[0].y, q[0].z), b(q[1].x, q[1].y, q[1].z), c(q[2].x, q[2].y, q[2].z);
+  if (((b - a) % (c - a)).Dotproduct(a - eye) <= 0.0f) return;
+  const sMuzzleVertex swap = q[1];
+  q[1] = q[3];
+  q[3] = swap;
+}
+
 }  // namespace
 
 cMuzzleFire::~cMuzzleFire() {
@@ -260,6 +270,8 @@ void cMuzzleFire::Draw() {
       if (batchKey[flash->weaponSlot] != g) continue;
       sMuzzleVertex side[4], front[4];
       MakeQuads(*flash, eye, now, side, front);
+      FaceViewer(side, eye);
+      FaceViewer(front, eye);
       if (out) {
         std::memcpy(out + 4 * written, side, sizeof side);
         std::memcpy(out + 4 * (n + written), front, sizeof front);

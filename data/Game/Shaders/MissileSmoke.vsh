@@ -46,7 +46,7 @@ mul r6.y, v7.x, r5.w
 mad r6.y, v7.y, r5.z, r6.y
 mul r6.xy, r6, r2.x
 
-; the turned corner on the screen's right and up
+; the turned corner on the screen's right and down, so that the corners run clockwise on the screen
 mov r7, c0
 dp3 r7.w, r7, r7
 rsq r7.w, r7.w
@@ -56,7 +56,7 @@ mov r7, c1
 dp3 r7.w, r7, r7
 rsq r7.w, r7.w
 mul r7.xyz, r7, r7.w
-mad r8.xyz, r7, r6.y, r8
+mad r8.xyz, r7, -r6.y, r8
 mov r8.w, r11.y
 m4x4 oPos, r8, c0
 
