@@ -185,6 +185,27 @@ TEST_F(MuzzleFireTest, SlotsWithTheSameTexturesDrawAsOneGroupSidesFirst) {
   EXPECT_NE(rec->draws[1].state.texture[0], rec->draws[3].state.texture[0]) << "each group's own front texture";
 }
 
+// The renderer culls triangles turned away from the eye: both quads are written facing it from every side.
+TEST_F(MuzzleFireTest, BothQuadsFaceTheEyeFromEverySide) {
+  Start(Entry("Weapon_M4", FLASH));
+  Shoot(0, 2, false, cVector(1, 0, 0.3f));
+  for (const cVector eye : {cVector(0.5f, 1, -4), cVector(0.5f, -1, 4), cVector(-4, 0, 0), cVector(4, 0.5f, 0)}) {
+    LookAt(*render, eye, cVector(0, 0, 0), 100, 1.333f, 60, 320, 240);
+    DrawInScene([&] { fire.Draw(); });
+    ASSERT_EQ(rec->draws.size(), 2u);
+    for (UINT first : {0u, 4u}) {
+      cVector corner[3];
+      for (UINT k = 0; k < 3; ++k) {
+        const auto* v = reinterpret_cast<const sMuzzleVertex*>(rec->draws[0].Vertex(first + k));
+        ASSERT_NE(v, nullptr);
+        corner[k] = cVector(v->x, v->y, v->z);
+      }
+      const cVector normal = (corner[1] - corner[0]) % (corner[2] - corner[0]);
+      EXPECT_LT(normal.Dotproduct(corner[0] - eye), 0.0f) << eye.x << " " << eye.z << (first ? " front" : " side");
+    }
+  }
+}
+
 TEST_F(MuzzleFireTest, EveryTextureTakenIsGivenBack) {
   cRender::TempRender = render.get();
   sTexture* held = render->LoadTexture("star.tga", TEXTURE_KEEPSIZE);
