@@ -16,7 +16,6 @@ constexpr const char* BULLETHIT_FILES[2] = {"Particles/BulletHit.dat", "Particle
 constexpr const char* BULLETHIT_SHADER = "Shaders\\BulletHit.vso";
 // The finest level's 100 quads of four vertices a slot stay within sixteen-bit indices.
 constexpr int BULLETHIT_MAX_POOL = 65536 / (4 * 100);
-constexpr float PI = 3.14159265358979f;
 
 struct sBulletHitVertex {
   float seed[3];         // s0, s1 (-1 to 1), s2 (0 to 1)
@@ -36,13 +35,6 @@ constexpr const char* ENTRIES[BULLETHIT_PLASMA] = {
     "BulletHit_Aluminium", "BulletHit_AluminiumOther", "BulletHit_Steel",    "BulletHit_SoftSoil",
     "BulletHit_HardSoil",  "BulletHit_HardSoilParts",  "BulletHit_Concrete", "BulletHit_ConcreteParts",
     "BulletHit_Glass",     "BulletHit_Wood",           "BulletHit_Blood",    "BulletHit_BloodOther"};
-
-void Store(float (*registers)[4], int r, float x, float y, float z, float w) {
-  registers[r][0] = x;
-  registers[r][1] = y;
-  registers[r][2] = z;
-  registers[r][3] = w;
-}
 
 float ViewDepth(const cMatrix& view, const cVector& p) {
   return p.x * view.m[2] + p.y * view.m[6] + p.z * view.m[10] + view.m[14];
@@ -146,12 +138,7 @@ void cBulletHit::CreateBuffers() {
   FillRandomTable(randomTable, BULLETHIT_RANDOM_TABLE);
   registerCount = ConstantRegisterCount(render);
   staging = new float[size_t(registerCount > 0 ? registerCount : 1)][4]();
-  for (int t = 0; t < BULLETHIT_TYPES; ++t) {
-    materials[t] = cShaderData();
-    if (!texture[t][0]) continue;
-    materials[t].type = MATERIAL_PARTICLE_ALPHA;
-    materials[t].baseTexture = render->LoadTexture(texture[t], TEXTURE_KEEPSIZE);
-  }
+  for (int t = 0; t < BULLETHIT_TYPES; ++t) LoadParticleMaterial(render, texture[t], materials[t]);
   live = 1;
 }
 
@@ -216,17 +203,15 @@ void cBulletHit::FillTypeRegisters(int t, int level, const float* viewProjection
   // Fewer particles than levels halve give infinite spacing: such a level shows nothing.
   const float n = float(particleNumber[t] / (1 << level));
   const float pl = particleLifespan[t];
-  Store(c, 4, now, timeDelay[t], particleSize[t], particleSizeVariation[t]);
-  Store(c, 5, rotation[t], dispersion[t], emitterLifespan[t], pl);
-  Store(c, 6, pl / n, 4.905f, 10.0f, 0.1f);
-  Store(c, 7, velocity[t], m * pl / n, n / (m * pl), 1.0f / pl);
-  Store(c, 8, eye.x, eye.y, eye.z, 0.0f);
-  Store(c, 9, 0.0f, 1.0f, 0.0f, 0.0f);
-  Store(c, 10, opacity[t], 1.0f - opacityTime[t], 1.0f / (1.0f - opacityTime[t]), opacityType[t]);
-  Store(c, 11, red[t], green[t], blue[t], 0.0f);
-  Store(c, 12, PI, 0.5f, 2.0f * PI, 1.0f / (2.0f * PI));
-  Store(c, 13, 1.0f, -1.0f / 2.0f, 1.0f / 24.0f, -1.0f / 720.0f);
-  Store(c, 14, 1.0f, -1.0f / 6.0f, 1.0f / 120.0f, -1.0f / 5040.0f);
+  StoreRegister(c, 4, now, timeDelay[t], particleSize[t], particleSizeVariation[t]);
+  StoreRegister(c, 5, rotation[t], dispersion[t], emitterLifespan[t], pl);
+  StoreRegister(c, 6, pl / n, 4.905f, 10.0f, 0.1f);
+  StoreRegister(c, 7, velocity[t], m * pl / n, n / (m * pl), 1.0f / pl);
+  StoreRegister(c, 8, eye.x, eye.y, eye.z, 0.0f);
+  StoreRegister(c, 9, 0.0f, 1.0f, 0.0f, 0.0f);
+  StoreRegister(c, 10, opacity[t], 1.0f - opacityTime[t], 1.0f / (1.0f - opacityTime[t]), opacityType[t]);
+  StoreRegister(c, 11, red[t], green[t], blue[t], 0.0f);
+  StoreSeriesRegisters(c, 12);
   std::memcpy(c[15], randomTable, BULLETHIT_RANDOM_TABLE * sizeof(float));
 }
 
@@ -235,11 +220,11 @@ void cBulletHit::FillEmitterRegisters(int j, int t, const sBulletHitEmitter& e, 
   const float depth = ViewDepth(view, e.position), clamp = float(VarValue(distanceScaleClamp));
   const float d = depth < clamp ? depth : clamp;
   const float zoom = VarValue(lod.fovMul), ds = distanceScale[t];
-  Store(c, 0, e.position.x, e.position.y, e.position.z, now - e.start);
-  Store(c, 1, e.direction.x, e.direction.y, e.direction.z, 0.0f);
+  StoreRegister(c, 0, e.position.x, e.position.y, e.position.z, now - e.start);
+  StoreRegister(c, 1, e.direction.x, e.direction.y, e.direction.z, 0.0f);
   // The upright form adds its 1 after the zoom, the other zooms it too.
-  if (e.direction.y > 0.99f) Store(c, 2, 0.0f, 0.0f, 1.0f, zoom * ds * d + 1.0f);
-  else Store(c, 2, 0.0f, 1.0f, 0.0f, zoom * (ds * d + 1.0f));
+  if (e.direction.y > 0.99f) StoreRegister(c, 2, 0.0f, 0.0f, 1.0f, zoom * ds * d + 1.0f);
+  else StoreRegister(c, 2, 0.0f, 1.0f, 0.0f, zoom * (ds * d + 1.0f));
 }
 
 void cBulletHit::Draw() {

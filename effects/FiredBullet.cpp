@@ -17,13 +17,6 @@ constexpr int TRACER_MAX_POOL = 1 << 20;
 
 constexpr float CORNERS[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
 
-void Store(float (*registers)[4], int r, float x, float y, float z, float w) {
-  registers[r][0] = x;
-  registers[r][1] = y;
-  registers[r][2] = z;
-  registers[r][3] = w;
-}
-
 }  // namespace
 
 cFiredBullet::~cFiredBullet() {
@@ -100,16 +93,8 @@ void cFiredBullet::CreateBuffers() {
   frontShader = render->LoadVertexShader(TRACER_FORMAT, FRONT_SHADER);
   staging = new float[size_t(registerCount > 0 ? registerCount : 1)][4]();
   for (int s = 0; s < WEAPON_SLOTS; ++s) {
-    const struct {
-      const char* name;
-      cShaderData& material;
-    } both[2] = {{sideTexture[s], sideMaterial[s]}, {frontTexture[s], frontMaterial[s]}};
-    for (const auto& t : both) {
-      t.material = cShaderData();
-      if (!t.name[0]) continue;
-      t.material.type = MATERIAL_PARTICLE_ALPHA;
-      t.material.baseTexture = render->LoadTexture(t.name, TEXTURE_KEEPSIZE);
-    }
+    LoadParticleMaterial(render, sideTexture[s], sideMaterial[s]);
+    LoadParticleMaterial(render, frontTexture[s], frontMaterial[s]);
   }
   WeaponBatchKeys(frontMaterial, sideMaterial, batchKey);
   live = 1;
@@ -179,13 +164,13 @@ void cFiredBullet::Pass(bool front) {
     for (const sTracer* t = groups[g]; t; t = t->next) {
       if (3 * i + 11 > registerCount) flush();
       const int r = TRACER_FRAME_REGISTERS + 3 * i, w = t->weaponSlot;
-      Store(staging, r, t->position.x, t->position.y, t->position.z, t->length);
-      Store(staging, r + 1, t->direction.x, t->direction.y, t->direction.z, front ? particleSideSizeX[w] : 0.0f);
+      StoreRegister(staging, r, t->position.x, t->position.y, t->position.z, t->length);
+      StoreRegister(staging, r + 1, t->direction.x, t->direction.y, t->direction.z, front ? particleSideSizeX[w] : 0.0f);
       if (front)
-        Store(staging, r + 2, particleFrontSize[w], particleFrontPosition[w], opacityMinDistance[w],
+        StoreRegister(staging, r + 2, particleFrontSize[w], particleFrontPosition[w], opacityMinDistance[w],
               opacityMaxDistance[w]);
       else
-        Store(staging, r + 2, particleSideSizeX[w], particleSideSizeY[w], opacityMinDistance[w],
+        StoreRegister(staging, r + 2, particleSideSizeX[w], particleSideSizeY[w], opacityMinDistance[w],
               opacityMaxDistance[w]);
       ++i;
     }
@@ -202,10 +187,10 @@ void cFiredBullet::Draw() {
   if (!queued) return;
   ViewProjectionConstants(render, staging[0]);
   const cVector eye = render->GetCameraPos();
-  Store(staging, 4, eye.x, eye.y, eye.z, 0.0f);
-  Store(staging, 5, 0.0f, 1.0f, 0.0f, 0.0f);
-  Store(staging, 6, 0.0f, 0.0f, 1.0f, 0.99f);
-  Store(staging, 7, 0.9993f, 0.9961f, 0.9848f, 0.9396f);
+  StoreRegister(staging, 4, eye.x, eye.y, eye.z, 0.0f);
+  StoreRegister(staging, 5, 0.0f, 1.0f, 0.0f, 0.0f);
+  StoreRegister(staging, 6, 0.0f, 0.0f, 1.0f, 0.99f);
+  StoreRegister(staging, 7, 0.9993f, 0.9961f, 0.9848f, 0.9396f);
   render->UseVertexShader(true);
   render->SetVertexArray(vertices);
   render->SetIndexArray(indices, baseVertex);

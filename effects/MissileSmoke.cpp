@@ -16,15 +16,7 @@ constexpr const char* SMOKE_TEXTURE = "Textures\\Particles\\smoke01.tga";
 constexpr const char* SMOKE_SHADER = "Shaders\\MissileSmoke.vso";
 // 720 vertices a trail stay within sixteen-bit indices.
 constexpr int SMOKE_MAX_POOL = 65536 / (4 * SMOKE_PUFFS);
-constexpr float PI = 3.14159265358979f;
 constexpr const char* ENTRIES[1] = {"MissileSmoke"};
-
-void Store(float (*registers)[4], int r, float x, float y, float z, float w) {
-  registers[r][0] = x;
-  registers[r][1] = y;
-  registers[r][2] = z;
-  registers[r][3] = w;
-}
 
 }  // namespace
 
@@ -67,9 +59,7 @@ void cMissileSmoke::CreateBuffers() {
   if (live || !render || poolSize <= 0) return;
   records = new sSmokeTrail[size_t(poolSize)];
   LinkEmitters(trails, records, sizeof(sSmokeTrail), poolSize, false);
-  material = cShaderData();
-  material.type = MATERIAL_PARTICLE_ALPHA;
-  material.baseTexture = render->LoadTexture(SMOKE_TEXTURE, TEXTURE_KEEPSIZE);
+  LoadParticleMaterial(render, SMOKE_TEXTURE, material);
   const bool software = render->InSoftwareVPMode();
   const int slots = SMOKE_PUFFS * poolSize;
   vertices = render->CreateVertexArray(SMOKE_FORMAT, 4 * slots, false, software);
@@ -176,14 +166,12 @@ void cMissileSmoke::Draw() {
   const float now = EffectsNow();
   const cVector eye = render->GetCameraPos();
   ViewProjectionConstants(render, constants[0]);
-  Store(constants, 4, now, 1.0f / lifespan, opacity, 0.0f);
-  Store(constants, 5, eye.x, eye.y, eye.z, 0.0f);
-  Store(constants, 6, 0.0f, 1.0f, 0.0f, 0.0f);
-  Store(constants, 7, red, green, blue, 0.0f);
-  Store(constants, 8, redVariation, greenVariation, blueVariation, 0.0f);
-  Store(constants, 9, PI, 0.5f, 2.0f * PI, 1.0f / (2.0f * PI));
-  Store(constants, 10, 1.0f, -1.0f / 2.0f, 1.0f / 24.0f, -1.0f / 720.0f);
-  Store(constants, 11, 1.0f, -1.0f / 6.0f, 1.0f / 120.0f, -1.0f / 5040.0f);
+  StoreRegister(constants, 4, now, 1.0f / lifespan, opacity, 0.0f);
+  StoreRegister(constants, 5, eye.x, eye.y, eye.z, 0.0f);
+  StoreRegister(constants, 6, 0.0f, 1.0f, 0.0f, 0.0f);
+  StoreRegister(constants, 7, red, green, blue, 0.0f);
+  StoreRegister(constants, 8, redVariation, greenVariation, blueVariation, 0.0f);
+  StoreSeriesRegisters(constants, 9);
   render->UseVertexShader(true);
   render->SetVertexShader(vertexShader);
   render->SetVertexArray(vertices);

@@ -67,10 +67,7 @@ void cMuzzleFire::EntryRead(void* family, int slot) {
                {self->sideTexture[slot], self->sideMaterial[slot]}};
   for (const auto& t : both) {
     if (render && t.material.baseTexture) render->ReleaseTexture(t.material.baseTexture);
-    t.material = cShaderData();
-    if (!render || !t.name[0]) continue;
-    t.material.type = MATERIAL_PARTICLE_ALPHA;
-    t.material.baseTexture = render->LoadTexture(t.name, TEXTURE_KEEPSIZE);
+    LoadParticleMaterial(render, t.name, t.material);
   }
 }
 

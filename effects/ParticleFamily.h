@@ -8,6 +8,7 @@
 #include "kernel/Vector.h"
 
 class cRender;
+class cShaderData;
 
 // The head of every emitter record; a family's record adds its payload.
 struct sEmitter {
@@ -164,3 +165,16 @@ void FillRandomTable(float* table, int count);
 // Zero when shorter than 1e-10, else of length 1.
 cVector NormaliseDirection(const float d[3]);
 cVector NormaliseDirection(const cVector& d);
+
+// ---- constant registers and materials
+inline void StoreRegister(float (*registers)[4], int r, float x, float y, float z, float w) {
+  registers[r][0] = x;
+  registers[r][1] = y;
+  registers[r][2] = z;
+  registers[r][3] = w;
+}
+// Three registers from `first`: (pi, 0.5, 2 pi, 1 / 2 pi), then the cosine and the sine series with which a shader
+// turns half an angle brought into -pi/2..pi/2 into its cosine and sine.
+void StoreSeriesRegisters(float (*registers)[4], int first);
+// A MATERIAL_PARTICLE_ALPHA material with the named texture; an empty name leaves the material zeroed.
+void LoadParticleMaterial(cRender* render, const char* name, cShaderData& material);
