@@ -165,7 +165,8 @@ void cFiredBullet::Pass(bool front) {
       if (3 * i + 11 > registerCount) flush();
       const int r = TRACER_FRAME_REGISTERS + 3 * i, w = t->weaponSlot;
       StoreRegister(staging, r, t->position.x, t->position.y, t->position.z, t->length);
-      StoreRegister(staging, r + 1, t->direction.x, t->direction.y, t->direction.z, front ? particleSideSizeX[w] : 0.0f);
+      const float across = front ? particleSideSizeX[w] : 0.0f;
+      StoreRegister(staging, r + 1, t->direction.x, t->direction.y, t->direction.z, across);
       if (front)
         StoreRegister(staging, r + 2, particleFrontSize[w], particleFrontPosition[w], opacityMinDistance[w],
               opacityMaxDistance[w]);

@@ -10,17 +10,9 @@
 
 namespace {
 
-std::string Entry(const std::string& name, const std::string& body) { return name + "\n{\n" + body + "\n}\n"; }
-
-int Live(const sEmitterList& list) {
-  int n = 0;
-  for (const sEmitter* e = list.active; e; e = e->next) ++n;
-  return n;
-}
-
 // A second of life (emitter and particles), 100 particles a slot.
-const std::string ALUMINIUM =
-    Entry("BulletHit_Aluminium", "EmitterLifespan 0.5 ParticleLifespan 0.5 ParticleNumber 100 DistanceScale 0.5");
+const std::string ALUMINIUM = DefinitionEntry(
+    "BulletHit_Aluminium", "EmitterLifespan 0.5 ParticleLifespan 0.5 ParticleNumber 100 DistanceScale 0.5");
 
 }  // namespace
 
@@ -51,15 +43,15 @@ class BulletHitTest : public EffectsTest {
     const float p[3] = {at.x, at.y, at.z}, d[3] = {dir.x, dir.y, dir.z};
     hits.Spawn(source, type, p, d);
   }
-  int Pool(int type, int level = 0) const { return Live(hits.GetPool(type * BULLETHIT_LEVELS + level)); }
+  int Pool(int type, int level = 0) const { return LiveEmitters(hits.GetPool(type * BULLETHIT_LEVELS + level)); }
 
   cBulletHit hits;
 };
 
 TEST_F(BulletHitTest, BothFilesFillTheirTwelveTypesWithTheirClamps) {
-  Start(Entry("BulletHit_Steel", "Texture sparks.tga ParticleNumber 500 ParticleLifespan 0 OpacityTime 1.5") +
-            Entry("BulletHit_Wood", "ParticleNumber 0 OpacityType 1 DistanceScale 0.25"),
-        Entry("BulletHit_Steel", "ParticleNumber 7 Red 0.5"));
+  Start(DefinitionEntry("BulletHit_Steel", "Texture sparks.tga ParticleNumber 500 ParticleLifespan 0 OpacityTime 1.5") +
+            DefinitionEntry("BulletHit_Wood", "ParticleNumber 0 OpacityType 1 DistanceScale 0.25"),
+        DefinitionEntry("BulletHit_Steel", "ParticleNumber 7 Red 0.5"));
   EXPECT_STREQ(hits.texture[2], "sparks.tga");
   EXPECT_EQ(hits.particleNumber[2], 100);
   EXPECT_FLOAT_EQ(hits.particleLifespan[2], 0.01f);
@@ -73,7 +65,7 @@ TEST_F(BulletHitTest, BothFilesFillTheirTwelveTypesWithTheirClamps) {
   EXPECT_EQ(hits.GetMaterial(2).type, u32(MATERIAL_PARTICLE_ALPHA));
   EXPECT_EQ(hits.GetMaterial(BULLETHIT_PLASMA + 2).type, u32(MATERIAL_NOZ)) << "no texture: a zeroed material";
   hits.Done();
-  WriteFile("Particles/BulletHit.dat", Entry("BulletHit_Steel", "ParticleNumber 3"));
+  WriteFile("Particles/BulletHit.dat", DefinitionEntry("BulletHit_Steel", "ParticleNumber 3"));
   hits.Init(64);
   EXPECT_STREQ(hits.texture[2], "") << "names are emptied before every reading";
   EXPECT_EQ(hits.particleNumber[2], 3);
@@ -156,7 +148,7 @@ TEST_F(BulletHitTest, ThirtyEmittersDrawInBatchesOfTwentyThreeAndSeven) {
 }
 
 TEST_F(BulletHitTest, EachLevelDrawsItsOwnNumberOfParticles) {
-  Start(Entry("BulletHit_Aluminium", "EmitterLifespan 0.5 ParticleLifespan 0.5 ParticleNumber 40"));
+  Start(DefinitionEntry("BulletHit_Aluminium", "EmitterLifespan 0.5 ParticleLifespan 0.5 ParticleNumber 40"));
   cVariables::CreateAVar("Effects.LodLevel1", 10);
   cVariables::CreateAVar("Effects.LodLevel2", 20);
   cVariables::CreateAVar("Effects.LodLevel3", 30);

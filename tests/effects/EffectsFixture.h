@@ -19,6 +19,18 @@ inline std::vector<DWORD> AssembleGameShader(const std::string& name, std::strin
   return tokens;
 }
 
+// One entry of a definition file.
+inline std::string DefinitionEntry(const std::string& name, const std::string& body) {
+  return name + "\n{\n" + body + "\n}\n";
+}
+
+// The records of a pool's active list.
+inline int LiveEmitters(const sEmitterList& list) {
+  int n = 0;
+  for (const sEmitter* e = list.active; e; e = e->next) ++n;
+  return n;
+}
+
 class EffectsTest : public RenderTest {
  protected:
   void SetUp() override {

@@ -11,8 +11,6 @@
 
 namespace {
 
-std::string Entry(const std::string& name, const std::string& body) { return name + "\n{\n" + body + "\n}\n"; }
-
 int Count(const sTracer* t) {
   int n = 0;
   for (; t; t = t->next) ++n;
@@ -40,9 +38,9 @@ class FiredBulletTest : public EffectsTest {
     InstallShader("FiredBulletSide");
     InstallShader("FiredBulletFront");
     WriteFile("Particles/FiredBullet.dat",
-              Entry("Weapon_M4", "ParticleSideSizeX 0.1 ParticleSideSizeY 5 ParticleFrontSize 0.3 "
+              DefinitionEntry("Weapon_M4", "ParticleSideSizeX 0.1 ParticleSideSizeY 5 ParticleFrontSize 0.3 "
                                  "ParticleFrontPosition 0.9 OpacityMinDistance 80 OpacityMaxDistance 300") +
-                  Entry("Weapon_DesertEagle", "ParticleSideSizeX 0.2"));
+                  DefinitionEntry("Weapon_DesertEagle", "ParticleSideSizeX 0.2"));
   }
   void TearDown() override {
     tracers.Done();

@@ -13,12 +13,6 @@
 
 namespace {
 
-int Count(const sEmitterList& list) {
-  int n = 0;
-  for (const sEmitter* e = list.active; e; e = e->next) ++n;
-  return n;
-}
-
 sBulletNode Node(cVector at) {
   sBulletNode node{};
   node.matrix.Ident();
@@ -120,7 +114,7 @@ TEST_F(MissileSmokeTest, TheFiftyFirstMissileTakesTheOldestTrail) {
   smoke.Init(50);
   std::vector<sBulletNode> nodes(51, Node(cVector(0, 0, 5)));
   for (auto& node : nodes) smoke.AttachTrail(&node);
-  EXPECT_EQ(Count(smoke.GetTrails()), 50);
+  EXPECT_EQ(LiveEmitters(smoke.GetTrails()), 50);
   EXPECT_EQ(Newest()->node, &nodes[50]);
   EXPECT_EQ(Newest()->slot, 0) << "the first missile's trail";
 }
@@ -144,7 +138,7 @@ TEST_F(MissileSmokeTest, AnEndedTrailIsDrawnUntilItsLastPuffDiesThenFreed) {
     DrawInScene([&] { smoke.Draw(); });
     EXPECT_EQ(rec->draws.size(), f.drawn) << f.at;
   }
-  EXPECT_EQ(Count(smoke.GetTrails()), 1);
+  EXPECT_EQ(LiveEmitters(smoke.GetTrails()), 1);
   EXPECT_EQ(Newest()->node, &b);
   EXPECT_EQ(smoke.GetTrails().free->slot, 0) << "the ended trail heads the free list";
 }

@@ -13,14 +13,6 @@
 
 namespace {
 
-std::string Entry(const std::string& name, const std::string& body) { return name + "\n{\n" + body + "\n}\n"; }
-
-int Count(const sEmitterList& list) {
-  int n = 0;
-  for (const sEmitter* e = list.active; e; e = e->next) ++n;
-  return n;
-}
-
 u32 Alpha(const sMuzzleVertex& v) { return v.colour >> 24; }
 
 const std::string FLASH = "FrontTexture star.tga SideTexture streak.tga ParticleFrontSize 1 ParticleSideSize 1 "
@@ -64,11 +56,11 @@ TEST(WeaponSlots, CodesMapToTheTwentyThreeSlots) {
 }
 
 TEST_F(MuzzleFireTest, OneFlashAPlayerRestartedWithTheNewShotsSlot) {
-  Start(Entry("Weapon_M4", FLASH) + Entry("Weapon_Wm20_2", FLASH));
+  Start(DefinitionEntry("Weapon_M4", FLASH) + DefinitionEntry("Weapon_Wm20_2", FLASH));
   Shoot(5, 2);
   SetSeconds(1.05);
   Shoot(5, 14);
-  ASSERT_EQ(Count(fire.GetFlashes()), 1);
+  ASSERT_EQ(LiveEmitters(fire.GetFlashes()), 1);
   EXPECT_EQ(fire.GetFlash(5)->weaponSlot, 14);
   EXPECT_FLOAT_EQ(fire.GetFlash(5)->start, 1.05f);
   Shoot(6, 101);
@@ -76,7 +68,7 @@ TEST_F(MuzzleFireTest, OneFlashAPlayerRestartedWithTheNewShotsSlot) {
   for (const int code : {20, 100}) Shoot(7, code);
   EXPECT_EQ(fire.GetFlash(7), nullptr) << "codes without a slot";
   Shoot(64, 2);
-  EXPECT_EQ(Count(fire.GetFlashes()), 2) << "a slot past the table's row";
+  EXPECT_EQ(LiveEmitters(fire.GetFlashes()), 2) << "a slot past the table's row";
 
   const float p[3] = {1, 2, 3}, d[3] = {0, 1, 0};
   fire.Move(5, 0, p, d);
@@ -85,7 +77,7 @@ TEST_F(MuzzleFireTest, OneFlashAPlayerRestartedWithTheNewShotsSlot) {
 }
 
 TEST_F(MuzzleFireTest, TheViewedPlayersFlashIsHiddenWhileAScopeIsOn) {
-  Start(Entry("Weapon_M4", FLASH));
+  Start(DefinitionEntry("Weapon_M4", FLASH));
   ZoomMode = 2;
   Shoot(0, 2, true);
   Shoot(1, 2, false);
@@ -97,7 +89,7 @@ TEST_F(MuzzleFireTest, TheViewedPlayersFlashIsHiddenWhileAScopeIsOn) {
 }
 
 TEST_F(MuzzleFireTest, QuadsFadeByViewAndAge) {
-  Start(Entry("Weapon_M4", FLASH));
+  Start(DefinitionEntry("Weapon_M4", FLASH));
   Shoot(0, 2);
   const sMuzzleFlash& flash = *fire.GetFlash(0);
   const struct {
@@ -129,7 +121,7 @@ TEST_F(MuzzleFireTest, QuadsFadeByViewAndAge) {
 }
 
 TEST_F(MuzzleFireTest, FlashesExpireAfterATenthAndTheirLightFades) {
-  Start(Entry("Weapon_M4", FLASH));
+  Start(DefinitionEntry("Weapon_M4", FLASH));
   Shoot(3, 2);
   const struct {
     double at;
@@ -159,12 +151,12 @@ TEST_F(MuzzleFireTest, FlashesExpireAfterATenthAndTheirLightFades) {
   DrawInScene([&] { fire.Draw(); });
   EXPECT_TRUE(rec->draws.empty());
   EXPECT_EQ(fire.GetFlash(3), nullptr) << "the entry is freed";
-  EXPECT_EQ(Count(fire.GetFlashes()), 0);
+  EXPECT_EQ(LiveEmitters(fire.GetFlashes()), 0);
 }
 
 TEST_F(MuzzleFireTest, SlotsWithTheSameTexturesDrawAsOneGroupSidesFirst) {
-  Start(Entry("Weapon_M4", FLASH) + Entry("Weapon_DesertEagle", FLASH) +
-        Entry("Weapon_M2", "FrontTexture other.tga SideTexture streak.tga ParticleSideSize 1 Opacity 1"));
+  Start(DefinitionEntry("Weapon_M4", FLASH) + DefinitionEntry("Weapon_DesertEagle", FLASH) +
+        DefinitionEntry("Weapon_M2", "FrontTexture other.tga SideTexture streak.tga ParticleSideSize 1 Opacity 1"));
   EXPECT_EQ(fire.GetBatchKey(14), 2);
   EXPECT_EQ(fire.GetBatchKey(13), 13);
   EXPECT_EQ(fire.GetBatchKey(22), 0) << "untextured slots share the lowest untextured one";
@@ -187,7 +179,7 @@ TEST_F(MuzzleFireTest, SlotsWithTheSameTexturesDrawAsOneGroupSidesFirst) {
 
 // The renderer culls triangles turned away from the eye: both quads are written facing it from every side.
 TEST_F(MuzzleFireTest, BothQuadsFaceTheEyeFromEverySide) {
-  Start(Entry("Weapon_M4", FLASH));
+  Start(DefinitionEntry("Weapon_M4", FLASH));
   Shoot(0, 2, false, cVector(1, 0, 0.3f));
   for (const cVector eye : {cVector(0.5f, 1, -4), cVector(0.5f, -1, 4), cVector(-4, 0, 0), cVector(4, 0.5f, 0)}) {
     LookAt(*render, eye, cVector(0, 0, 0), 100, 1.333f, 60, 320, 240);
@@ -210,8 +202,8 @@ TEST_F(MuzzleFireTest, EveryTextureTakenIsGivenBack) {
   cRender::TempRender = render.get();
   sTexture* held = render->LoadTexture("star.tga", TEXTURE_KEEPSIZE);
   ASSERT_NE(held, nullptr);
-  Start(Entry("Weapon_M4", "FrontTexture other.tga FrontTexture star.tga SideTexture star.tga") +
-        Entry("Weapon_M4", "FrontTexture star.tga"));
+  Start(DefinitionEntry("Weapon_M4", "FrontTexture other.tga FrontTexture star.tga SideTexture star.tga") +
+        DefinitionEntry("Weapon_M4", "FrontTexture star.tga"));
   EXPECT_EQ(held->references, 3) << "the last value of each key, once";
   fire.Done();
   EXPECT_EQ(held->references, 1);
