@@ -22,8 +22,6 @@ void cEffectFamily::Done() {
   Report(name, -1);
 }
 
-void cMissileSmoke::AttachTrail(sBulletNode* node) { Report("AttachTrail", reinterpret_cast<intptr_t>(node)); }
-void cMissileSmoke::DetachTrail(sBulletNode* node) { Report("DetachTrail", reinterpret_cast<intptr_t>(node)); }
 
 void cFKSmoke::Init(void* physicsWorld, void* scenePlayers) {
   cEffectFamily::Init(0);
@@ -31,9 +29,7 @@ void cFKSmoke::Init(void* physicsWorld, void* scenePlayers) {
 }
 
 void cCases::Spawn(int shooter, int, int, const float*, const float*, const float*) { Report("Cases.Spawn", shooter); }
-void cMuzzleFire::Spawn(int slot, int, int, const float*, const float*, bool) { Report("MuzzleFire.Spawn", slot); }
 void cMuzzleFireLight::Spawn(int slot, int, const float*, cPhEngine*) { Report("MuzzleFireLight.Spawn", slot); }
-void cBulletHit::Spawn(int, int type, const float*, const float*) { Report("BulletHit.Spawn", type); }
 void cEMPExplosion::Spawn(float, float, float, float* heightOut) {
   if (heightOut) *heightOut = 0;
   Report("EMPExplosion.Spawn", 0);
@@ -53,22 +49,12 @@ void cCarSmoke::Draw() { Report("CarSmoke.Draw", 0); }
 void cHKVolumeLight::ApplySettings() { Report("HKVolumeLight.ApplySettings", 0); }
 void cHKVolumeLight::Add(const float*, const float*, float) { Report("HKVolumeLight.Add", 0); }
 void cHKVolumeLight::Draw() { Report("HKVolumeLight.Draw", 0); }
-void cFiredBullet::ApplySettings() { Report("FiredBullet.ApplySettings", 0); }
-void cFiredBullet::Add(sBulletNode* node) { Report("FiredBullet.Add", reinterpret_cast<intptr_t>(node)); }
-void cFiredBullet::Draw() { Report("FiredBullet.Draw", 0); }
 void cEffects::LoadPlacement(const char*) { Report("Effects.LoadPlacement", 0); }
 void cEffects::Draw() { Report("Effects.Draw", 0); }
 void cCases::ApplySettings() { Report("Cases.ApplySettings", 0); }
 void cCases::Draw() { Report("Cases.Draw", 0); }
-void cMuzzleFire::Move(int slot, int, const float*, const float*) { Report("MuzzleFire.Move", slot); }
-void cMuzzleFire::PushLight(int entry, cLightGrid*) { Report("MuzzleFire.PushLight", entry); }
-void cMuzzleFire::Draw() { Report("MuzzleFire.Draw", 0); }
 void cMuzzleFireLight::ApplySettings() { Report("MuzzleFireLight.ApplySettings", 0); }
 void cMuzzleFireLight::Draw() { Report("MuzzleFireLight.Draw", 0); }
-void cBulletHit::ApplySettings() { Report("BulletHit.ApplySettings", 0); }
-void cBulletHit::Draw() { Report("BulletHit.Draw", 0); }
 void cEMPExplosion::ApplySettings() { Report("EMPExplosion.ApplySettings", 0); }
 void cEMPExplosion::Draw() { Report("EMPExplosion.Draw", 0); }
-void cMissileSmoke::ApplySettings() { Report("MissileSmoke.ApplySettings", 0); }
-void cMissileSmoke::Draw() { Report("MissileSmoke.Draw", 0); }
 void cFKSmoke::Draw() { Report("FKSmoke.Draw", 0); }

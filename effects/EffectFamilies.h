@@ -70,13 +70,6 @@ class cHKVolumeLight : public cEffectFamily {
   void Add(const float origin[3], const float direction[3], float length);
   void Draw();
 };
-class cFiredBullet : public cEffectFamily {
- public:
-  cFiredBullet() : cEffectFamily("FiredBullet") {}
-  void ApplySettings();
-  void Add(sBulletNode* node);
-  void Draw();
-};
 // The scene-placed effects of a level ("scene.fxs").
 class cEffects : public cEffectFamily {
  public:
@@ -94,28 +87,11 @@ class cCases : public cEffectFamily {
   void Spawn(int shooter, int weaponCode, int row, const float pos[3], const float dir[3], const float vel[3]);
   void Draw();
 };
-class cMuzzleFire : public cEffectFamily {
- public:
-  cMuzzleFire() : cEffectFamily("MuzzleFire") {}
-  void Spawn(int slot, int weaponCode, int row, const float pos[3], const float dir[3], bool viewed);
-  // Keeps the live flash of entry slot + row x capacity on the gun.
-  void Move(int slot, int row, const float pos[3], const float dir[3]);
-  // Adds the light of slot-table entry `entry`'s live flash to the grid's point lights.
-  void PushLight(int entry, cLightGrid* grid);
-  void Draw();
-};
 class cMuzzleFireLight : public cEffectFamily {
  public:
   cMuzzleFireLight() : cEffectFamily("MuzzleFireLight") {}
   void ApplySettings();
   void Spawn(int slot, int weaponCode, const float pos[3], cPhEngine* engine);
-  void Draw();
-};
-class cBulletHit : public cEffectFamily {
- public:
-  cBulletHit() : cEffectFamily("BulletHit") {}
-  void ApplySettings();
-  void Spawn(int source, int type, const float pos[3], const float dir[3]);
   void Draw();
 };
 class cEMPExplosion : public cEffectFamily {
@@ -127,16 +103,6 @@ class cEMPExplosion : public cEffectFamily {
   void Draw();
 };
 
-// The smoke trails of flying missiles: one global family outside the scene task.
-class cMissileSmoke : public cEffectFamily {
- public:
-  cMissileSmoke() : cEffectFamily("MissileSmoke") {}
-  void AttachTrail(sBulletNode* node);
-  void DetachTrail(sBulletNode* node);
-  void ApplySettings();
-  void Draw();
-};
-extern cMissileSmoke MissileSmoke;
 
 // The FK machine's smoke: it reads the physics world and the scene players through the scene task's pointers.
 class cFKSmoke : public cEffectFamily {
@@ -150,3 +116,7 @@ class cFKSmoke : public cEffectFamily {
 // The families that draw, on the base above.
 #include "effects/Explosion.h"
 #include "effects/Glow.h"
+#include "effects/BulletHit.h"
+#include "effects/FiredBullet.h"
+#include "effects/MissileSmoke.h"
+#include "effects/MuzzleFire.h"

@@ -17,7 +17,6 @@ constexpr const char* EXPLOSION_SHADER = "Shaders\\Explosion.vso";
 // The finest level's 100 quads of four vertices a slot stay within sixteen-bit indices.
 constexpr int EXPLOSION_MAX_POOL = 65536 / (4 * 100);
 constexpr float GRAVITY = 9.81f;
-constexpr float PI = 3.14159265358979f;
 
 struct sExplosionVertex {
   float seed[3];       // u1, u2, u3
@@ -64,13 +63,6 @@ void Slopes(const float keys[4], float a, float b, float out[3]) {
   out[0] = (keys[1] - keys[0]) / a;
   out[1] = (keys[2] - keys[1]) / (b - a);
   out[2] = (keys[3] - keys[2]) / (1.0f - b);
-}
-
-void Store(float (*registers)[4], int r, float x, float y, float z, float w) {
-  registers[r][0] = x;
-  registers[r][1] = y;
-  registers[r][2] = z;
-  registers[r][3] = w;
 }
 
 }  // namespace
@@ -167,12 +159,7 @@ void cExplosion::CreateBuffers() {
   registerCount = ConstantRegisterCount(render);
   staging = new float[size_t(registerCount > 0 ? registerCount : 1)][4]();
   builtQuality = -1;
-  for (int e = 0; e < EXPLOSION_ENTRIES; ++e) {
-    materials[e] = cShaderData();
-    if (!texture[e][0]) continue;
-    materials[e].type = MATERIAL_PARTICLE_ALPHA;
-    materials[e].baseTexture = render->LoadTexture(texture[e], TEXTURE_KEEPSIZE);
-  }
+  for (int e = 0; e < EXPLOSION_ENTRIES; ++e) LoadParticleMaterial(render, texture[e], materials[e]);
   live = 1;
 }
 
@@ -312,25 +299,23 @@ void cExplosion::FillEntryRegisters(int entry, int level, const float* viewProje
   const float q = float(Quads(level));
   const float n = float(particleNumber[e] / (1 << level));
   const float pl = particleLifespan[e], el = emitterLifespan[e];
-  Store(c, 4, 0.0f, particleSize[e], particleSizeVariation[e], particleSizeScale[e]);
-  Store(c, 5, rotation[e], rotationScale[e], el, pl);
-  Store(c, 6, velocity[e], dispersion[e], 10.0f, 0.1f);
-  Store(c, 7, (pl < el ? pl : el) / n, q * pl / n, n / (q * pl), 1.0f / pl);
-  Store(c, 8, eye.x, eye.y, eye.z, 0.0f);
-  Store(c, 9, 0.0f, 1.0f, 0.0f, IsPartsEntry(e) ? 0.5f * GRAVITY : 0.0f);
-  Store(c, 10, opacity[0][e], opacity[1][e], opacity[2][e], opacity[3][e]);
-  Store(c, 11, opacitySlope[0][e], opacitySlope[1][e], opacitySlope[2][e], 0.0f);
-  Store(c, 12, 0.0f, opacityTime[0][e], opacityTime[1][e], 1.0f);
+  StoreRegister(c, 4, 0.0f, particleSize[e], particleSizeVariation[e], particleSizeScale[e]);
+  StoreRegister(c, 5, rotation[e], rotationScale[e], el, pl);
+  StoreRegister(c, 6, velocity[e], dispersion[e], 10.0f, 0.1f);
+  StoreRegister(c, 7, (pl < el ? pl : el) / n, q * pl / n, n / (q * pl), 1.0f / pl);
+  StoreRegister(c, 8, eye.x, eye.y, eye.z, 0.0f);
+  StoreRegister(c, 9, 0.0f, 1.0f, 0.0f, IsPartsEntry(e) ? 0.5f * GRAVITY : 0.0f);
+  StoreRegister(c, 10, opacity[0][e], opacity[1][e], opacity[2][e], opacity[3][e]);
+  StoreRegister(c, 11, opacitySlope[0][e], opacitySlope[1][e], opacitySlope[2][e], 0.0f);
+  StoreRegister(c, 12, 0.0f, opacityTime[0][e], opacityTime[1][e], 1.0f);
   const float ramp[3] = {-0.5f * deceleration[e], 1.0f / deceleration[e], 0.0f};
   for (int ch = 0; ch < 3; ++ch) {
-    Store(c, 13 + 2 * ch, colour[ch][0][e], colour[ch][1][e], colour[ch][2][e], colour[ch][3][e]);
-    Store(c, 14 + 2 * ch, colourSlope[ch][0][e], colourSlope[ch][1][e], colourSlope[ch][2][e], ramp[ch]);
+    StoreRegister(c, 13 + 2 * ch, colour[ch][0][e], colour[ch][1][e], colour[ch][2][e], colour[ch][3][e]);
+    StoreRegister(c, 14 + 2 * ch, colourSlope[ch][0][e], colourSlope[ch][1][e], colourSlope[ch][2][e], ramp[ch]);
   }
-  Store(c, 19, 0.0f, colourTime[0][e], colourTime[1][e], 1.0f);
-  Store(c, 20, colourVariation[0][e], colourVariation[1][e], colourVariation[2][e], 0.0f);
-  Store(c, 21, PI, 0.5f, 2.0f * PI, 1.0f / (2.0f * PI));
-  Store(c, 22, 1.0f, -1.0f / 2.0f, 1.0f / 24.0f, -1.0f / 720.0f);
-  Store(c, 23, 1.0f, -1.0f / 6.0f, 1.0f / 120.0f, -1.0f / 5040.0f);
+  StoreRegister(c, 19, 0.0f, colourTime[0][e], colourTime[1][e], 1.0f);
+  StoreRegister(c, 20, colourVariation[0][e], colourVariation[1][e], colourVariation[2][e], 0.0f);
+  StoreSeriesRegisters(c, 21);
   std::memcpy(c[24], randomTable, EXPLOSION_RANDOM_TABLE * sizeof(float));
 }
 
@@ -344,10 +329,10 @@ void cExplosion::FillEmitterRegisters(int j, const sExplosionEmitter& e, float n
   }
   const cVector axis = e.normal.y <= 0.99f ? cVector(0, 1, 0) : cVector(0, 0, 1);
   const cVector tangent = NormaliseDirection(axis % e.normal);
-  Store(c, 0, position.x, position.y, position.z, t);
-  Store(c, 1, e.normal.x, e.normal.y, e.normal.z, 0.0f);
-  Store(c, 2, moving.x, moving.y, moving.z, 0.0f);
-  Store(c, 3, tangent.x, tangent.y, tangent.z, 0.0f);
+  StoreRegister(c, 0, position.x, position.y, position.z, t);
+  StoreRegister(c, 1, e.normal.x, e.normal.y, e.normal.z, 0.0f);
+  StoreRegister(c, 2, moving.x, moving.y, moving.z, 0.0f);
+  StoreRegister(c, 3, tangent.x, tangent.y, tangent.z, 0.0f);
 }
 
 void cExplosion::Draw() {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Graphics_Engine/Render.h"
+#include "Graphics_Engine/ShaderData.h"
 #include "kernel/FileParser.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
@@ -63,6 +64,14 @@ sEmitter* TakeEmitter(sEmitterList& list) {
   }
   PushActive(list, e);
   return e;
+}
+
+void FreeEmitter(sEmitterList& list, sEmitter* e) {
+  if (!e) return;
+  Unlink(list, e);
+  e->next = list.free;
+  if (list.free) list.free->previous = e;
+  list.free = e;
 }
 
 sLiveSlots ExpireRun(sEmitterList& list, float now, float life) {
@@ -299,6 +308,10 @@ float ZoomedCameraDistance(const sLodVariables& v, const cVector& p) {
   return VarValue(v.fovMul) * d.Len();
 }
 
+float ZoomedDistance(const sLodVariables& v, const cVector& p, const cVector& eye) {
+  return VarValue(v.fovMul) * (eye - p).Len();
+}
+
 float ZoomedViewDepth(const sLodVariables& v, const cRender* render, const cVector& p) {
   cMatrix view;
   render->GetViewMatrix(&view);
@@ -319,3 +332,17 @@ cVector NormaliseDirection(const cVector& d) {
 }
 
 cVector NormaliseDirection(const float d[3]) { return NormaliseDirection(cVector(d[0], d[1], d[2])); }
+
+void StoreSeriesRegisters(float (*registers)[4], int first) {
+  constexpr float PI = 3.14159265358979f;
+  StoreRegister(registers, first, PI, 0.5f, 2.0f * PI, 1.0f / (2.0f * PI));
+  StoreRegister(registers, first + 1, 1.0f, -1.0f / 2.0f, 1.0f / 24.0f, -1.0f / 720.0f);
+  StoreRegister(registers, first + 2, 1.0f, -1.0f / 6.0f, 1.0f / 120.0f, -1.0f / 5040.0f);
+}
+
+void LoadParticleMaterial(cRender* render, const char* name, cShaderData& material) {
+  material = cShaderData();
+  if (!render || !name || !name[0]) return;
+  material.type = MATERIAL_PARTICLE_ALPHA;
+  material.baseTexture = render->LoadTexture(name, TEXTURE_KEEPSIZE);
+}

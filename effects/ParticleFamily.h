@@ -8,6 +8,7 @@
 #include "kernel/Vector.h"
 
 class cRender;
+class cShaderData;
 
 // The head of every emitter record; a family's record adds its payload.
 struct sEmitter {
@@ -33,6 +34,8 @@ constexpr int PARTICLE_TEXTURE_NAME = 256;
 void LinkEmitters(sEmitterList& list, void* records, size_t stride, int count, bool downward);
 // The free head, else the oldest active record, moved to the head of the active list; null for an empty pool.
 sEmitter* TakeEmitter(sEmitterList& list);
+// Takes an active record out of the active list and puts it at the head of the free list.
+void FreeEmitter(sEmitterList& list, sEmitter* e);
 
 // The live slots after a run-drawn expiry: oldest and newest, or count 0.
 struct sLiveSlots {
@@ -149,6 +152,8 @@ int LodBand(const sLodVariables& v, float zoomedDistance);
 int LodBandNear(const sLodVariables& v, float zoomedDistance);
 // "Camera.FovMUL" times the straight distance to the published camera.
 float ZoomedCameraDistance(const sLodVariables& v, const cVector& p);
+// "Camera.FovMUL" times the straight distance to a given eye (the renderer's camera).
+float ZoomedDistance(const sLodVariables& v, const cVector& p, const cVector& eye);
 // "Camera.FovMUL" times the depth along the renderer's view direction.
 float ZoomedViewDepth(const sLodVariables& v, const cRender* render, const cVector& p);
 
@@ -160,3 +165,16 @@ void FillRandomTable(float* table, int count);
 // Zero when shorter than 1e-10, else of length 1.
 cVector NormaliseDirection(const float d[3]);
 cVector NormaliseDirection(const cVector& d);
+
+// ---- constant registers and materials
+inline void StoreRegister(float (*registers)[4], int r, float x, float y, float z, float w) {
+  registers[r][0] = x;
+  registers[r][1] = y;
+  registers[r][2] = z;
+  registers[r][3] = w;
+}
+// Three registers from `first`: (pi, 0.5, 2 pi, 1 / 2 pi), then the cosine and the sine series with which a shader
+// turns half an angle brought into -pi/2..pi/2 into its cosine and sine.
+void StoreSeriesRegisters(float (*registers)[4], int first);
+// A MATERIAL_PARTICLE_ALPHA material with the named texture; an empty name leaves the material zeroed.
+void LoadParticleMaterial(cRender* render, const char* name, cShaderData& material);

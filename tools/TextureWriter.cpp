@@ -133,6 +133,32 @@ uint32_t Debris(float u, float v) {
   return Argb(a > 0.05f ? 1.0f : 0.0f, 0.9f, 0.8f, 0.7f);
 }
 
+// The shot sprites. The muzzle's side streak: a flame tongue from the muzzle (u = 1) towards its tip (u = 0).
+uint32_t MuzzleStreak(float u, float v) {
+  const float across = 1.0f - std::fabs(v - 0.5f) * 2.0f / (0.25f + 0.75f * u);
+  const float a = std::fmax(0.0f, across) * (0.3f + 0.7f * u) * (0.8f + 0.2f * Grain(int(u * 16), int(v * 4)));
+  return Argb(std::fmin(1.0f, 1.4f * a), 1.0f, 0.75f + 0.25f * a, 0.35f + 0.5f * a);
+}
+// The muzzle's front star: a bright core with four spikes.
+uint32_t MuzzleStar(float u, float v) {
+  const float dx = std::fabs(u - 0.5f) * 2.0f, dy = std::fabs(v - 0.5f) * 2.0f;
+  const float core = std::fmax(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) * 1.6f);
+  const float spikes = std::fmax(0.0f, 1.0f - dx - 6.0f * dy) + std::fmax(0.0f, 1.0f - dy - 6.0f * dx);
+  const float a = std::fmin(1.0f, core + 0.8f * spikes);
+  return Argb(a, 1.0f, 0.8f + 0.2f * a, 0.4f + 0.5f * a);
+}
+// The tracer: a thin glowing line along v, brightest at the head (v = 1).
+uint32_t Tracer(float u, float v) {
+  const float across = std::fmax(0.0f, 1.0f - std::fabs(u - 0.5f) * 4.0f);
+  const float a = across * across * (0.25f + 0.75f * v);
+  return Argb(a, 1.0f, 0.9f, 0.6f);
+}
+// An impact's spark: a small hot dot with a soft rim.
+uint32_t Spark(float u, float v) {
+  const float a = Puff(u, v, 1, 0);
+  return Argb(std::fmin(1.0f, 2.0f * a), 1.0f, 0.85f + 0.15f * a, 0.5f + 0.5f * a * a);
+}
+
 uint32_t Holes44(float u, float v) { return Holes(u, v, 4, 4); }
 uint32_t Holes42(float u, float v) { return Holes(u, v, 4, 2); }
 
@@ -281,7 +307,9 @@ constexpr sPatternName Patterns[] = {{"base", Base}, {"lightmap", Lightmap}, {"d
                                   {"grass", Grass}, {"stone", Stone}, {"holes44", Holes44}, {"holes42", Holes42},
                                   {"digits", Digits}, {"minimapicons", MinimapIcons}, {"flare", Flare},
                                   {"fire", Fire}, {"smoke", Smoke}, {"debris", Debris},
-                                  {"sights", Sights}};
+                                  {"sights", Sights},
+                                  {"muzzlestreak", MuzzleStreak}, {"muzzlestar", MuzzleStar}, {"tracer", Tracer},
+                                  {"spark", Spark}};
 
 // The DDS writer asks texel by texel; the chosen pattern and the top level's size are set once in main.
 tPattern Chosen = nullptr;
@@ -292,7 +320,7 @@ uint32_t DdsTexel(int, int level, UINT x, UINT y) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: ravx_texture <base|lightmap|detail|glow|grass|stone|holes44|holes42|digits|minimapicons|flare|fire|smoke|debris> <width> <height> <out.tga|out.dds> "
+  std::fprintf(stderr, "usage: ravx_texture <base|lightmap|detail|glow|grass|stone|holes44|holes42|digits|minimapicons|flare|fire|smoke|debris|muzzlestreak|muzzlestar|tracer|spark> <width> <height> <out.tga|out.dds> "
                        "[--mips] [--cube]\n");
   return 2;
 }

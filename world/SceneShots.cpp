@@ -18,7 +18,6 @@ namespace {
 constexpr int CAST_FK = 8, CAST_GORRAN = 9;
 constexpr int KIND_MISSILE = 1, KIND_HOMING = 2, KIND_BULLET = 3, KIND_GRENADE = 4, KIND_EMP = 7;
 constexpr int HK_GUN_CODE = 1000;
-constexpr int BULLETHIT_PLASMA = 12;
 constexpr int IMPACT_STEEL = 2, IMPACT_BLOOD = 10;
 constexpr int CASE_LOCATOR = 6;
 constexpr u32 VEHICLE_TYPES = PH_TYPE_CAR | PH_TYPE_GUNBASE;

@@ -19,6 +19,18 @@ inline std::vector<DWORD> AssembleGameShader(const std::string& name, std::strin
   return tokens;
 }
 
+// One entry of a definition file.
+inline std::string DefinitionEntry(const std::string& name, const std::string& body) {
+  return name + "\n{\n" + body + "\n}\n";
+}
+
+// The records of a pool's active list.
+inline int LiveEmitters(const sEmitterList& list) {
+  int n = 0;
+  for (const sEmitter* e = list.active; e; e = e->next) ++n;
+  return n;
+}
+
 class EffectsTest : public RenderTest {
  protected:
   void SetUp() override {
@@ -34,14 +46,16 @@ class EffectsTest : public RenderTest {
       cVariables::CreateAVar(name, value);
     cGameEngine::SimulatedTime = 0;
     CrtSrand(1);
+    for (const char* name : {"Glow", "Explosion"}) InstallShader(name);
+  }
+  // A shipped shader assembled into the test's "Shaders/" folder.
+  static void InstallShader(const char* name) {
     std::filesystem::create_directories("Shaders");
-    for (const char* name : {"Glow", "Explosion"}) {
-      std::string error;
-      const std::vector<DWORD> tokens = AssembleGameShader(name, &error);
-      ASSERT_FALSE(tokens.empty()) << error;
-      WriteFile(std::string("Shaders/") + name + ".vso",
-                std::string(reinterpret_cast<const char*>(tokens.data()), tokens.size() * 4));
-    }
+    std::string error;
+    const std::vector<DWORD> tokens = AssembleGameShader(name, &error);
+    ASSERT_FALSE(tokens.empty()) << error;
+    WriteFile(std::string("Shaders/") + name + ".vso",
+              std::string(reinterpret_cast<const char*>(tokens.data()), tokens.size() * 4));
   }
   void TearDown() override {
     glow.Done();

@@ -10,6 +10,7 @@
 #include "effects/EffectFamilies.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Random.h"
+#include "world/BulletNodes.h"
 #include "platform/d3d8/BmpWriter.h"
 #include "tests/Graphics_Engine/FrameImages.h"
 #include "tests/Graphics_Engine/LookAt.h"
@@ -48,9 +49,9 @@ class EffectsGl : public RenderTest {
     RenderTest::TearDown();
   }
   template <class Scene>
-  std::vector<u32> Frame(const Scene& scene, const char* saveAs) {
+  std::vector<u32> Frame(const Scene& scene, const char* saveAs, const cVector& eye = cVector(0, 2, -12)) {
     EXPECT_EQ(render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, sColor{0x30, 0x38, 0x48, 0xFF}, 1.0f, 0), CR_OK);
-    LookAt(*render, cVector(0, 2, -12), cVector(0, 2, 0), 300, 1.333f, 60, W, H);
+    LookAt(*render, eye, cVector(0, 2, 0), 300, 1.333f, 60, W, H);
     scene();
     render->EndFrame();
     render->ShowFrame();
@@ -106,6 +107,89 @@ TEST_F(EffectsGl, GrenadeExplosion) {
   EXPECT_LT(test::Agreement(small, test::Shrink(empty, W, H), 6), 0.97) << "fire and smoke fill part of the frame";
   EXPECT_LT(test::Agreement(small, test::Shrink(late, W, H), 6), 0.99) << "the particles move on";
   Check(early, "explosion_grenade");
+}
+
+// The shot families with the shipped files, the camera as above: each family is ended by its test.
+TEST_F(EffectsGl, ConcreteImpact) {
+  cVariables::CreateAVar("Effects.TimeDiv", 2.0f);
+  cVariables::CreateAVar("Effects.Distance", 0.5f);
+  cVariables::CreateAVar("Effects.DistanceScaleClamp", 100);
+  cBulletHit hits;
+  hits.Init(64);
+  ASSERT_TRUE(hits.BuffersLive());
+  const float at[3] = {0, 1.5f, 0}, towards[3] = {0, 0.3f, -1};
+  const cVector near(0, 2, -4);
+  LookAt(*render, near, cVector(0, 2, 0), 300, 1.333f, 60, W, H);
+  hits.Spawn(-1, 6, at, towards);
+  hits.Spawn(-1, 7, at, towards);
+  hits.Spawn(-1, 2, at, towards);
+  At(150);
+  const auto frame = Frame([&] { hits.Draw(); }, "bullethit_concrete", near);
+  At(2000);
+  const auto gone = Frame([&] { hits.Draw(); }, "bullethit_gone", near);
+  hits.Done();
+  EXPECT_LT(test::Agreement(test::Shrink(frame, W, H), test::Shrink(gone, W, H), 6), 0.995) << "dust and chips";
+  Check(frame, "bullethit_concrete");
+  const std::string log = test::ReadFile(previous + "/debug.log");
+  EXPECT_EQ(log.find("***"), std::string::npos) << log;
+}
+
+TEST_F(EffectsGl, MuzzleFlash) {
+  cMuzzleFire fire;
+  fire.Init(64);
+  const float muzzle[3] = {0, 2, 0}, barrel[3] = {1, 0, -0.4f};
+  fire.Spawn(0, 2, 0, muzzle, barrel, false);
+  const cVector near(-0.5f, 2.3f, -3);
+  At(30);
+  const auto frame = Frame([&] { fire.Draw(); }, "muzzle_flash", near);
+  At(200);
+  const auto gone = Frame([&] { fire.Draw(); }, "muzzle_gone", near);
+  fire.Done();
+  EXPECT_LT(test::Agreement(test::Shrink(frame, W, H), test::Shrink(gone, W, H), 6), 0.995) << "streak and star";
+  Check(frame, "muzzle_flash");
+}
+
+TEST_F(EffectsGl, Tracer) {
+  cFiredBullet tracers;
+  tracers.Init(64);
+  sBulletNode node{};
+  node.matrix.Ident();
+  node.matrix.m[8] = -1;  // flying along +x
+  node.matrix.m[10] = 0;
+  node.matrix.m[12] = -4;
+  node.matrix.m[13] = 2;
+  for (float& c : node.lastPosition) c = BULLET_UNPLACED;
+  node.weaponCode = 2;
+  tracers.Add(&node);
+  Frame([&] { tracers.Draw(); }, "tracer_first");
+  node.matrix.m[12] = 2;
+  tracers.Add(&node);
+  const auto frame = Frame([&] { tracers.Draw(); }, "tracer");
+  const auto empty = Frame([&] { tracers.Draw(); }, "tracer_empty");
+  tracers.Done();
+  EXPECT_LT(test::Agreement(test::Shrink(frame, W, H), test::Shrink(empty, W, H), 2), 1.0) << "a streak";
+  Check(frame, "tracer");
+}
+
+TEST_F(EffectsGl, MissileTrail) {
+  cMissileSmoke smoke;
+  smoke.Init(50);
+  sBulletNode node{};
+  node.matrix.Ident();
+  node.matrix.m[13] = 2;
+  std::vector<u32> frame;
+  for (int step = 0; step <= 60; ++step) {
+    At(u32(step * 20));
+    node.matrix.m[12] = -5.0f + 0.15f * float(step);
+    node.matrix.m[13] = 1.0f + 0.03f * float(step);
+    if (step == 0) smoke.AttachTrail(&node);
+    if (step < 60) smoke.Draw();
+  }
+  frame = Frame([&] { smoke.Draw(); }, "missile_trail");
+  const auto empty = Frame([] {}, "missile_empty");
+  smoke.Done();
+  EXPECT_LT(test::Agreement(test::Shrink(frame, W, H), test::Shrink(empty, W, H), 6), 0.97) << "a trail of puffs";
+  Check(frame, "missile_trail");
 }
 
 }  // namespace

@@ -11,14 +11,6 @@ namespace {
 
 constexpr const char* EXPLOSION_FILE = "Particles/Explosion.dat";
 
-std::string Entry(const std::string& name, const std::string& body) { return name + "\n{\n" + body + "\n}\n"; }
-
-int Live(const sEmitterList& list) {
-  int n = 0;
-  for (const sEmitter* e = list.active; e; e = e->next) ++n;
-  return n;
-}
-
 }  // namespace
 
 class ExplosionTest : public EffectsTest {
@@ -31,7 +23,7 @@ class ExplosionTest : public EffectsTest {
     WriteFile(EXPLOSION_FILE, text);
     explosion.Init(64);
   }
-  int Pool(int entry, int level = 0) const { return Live(explosion.GetPool(entry * EXPLOSION_LEVELS + level)); }
+  int Pool(int entry, int level = 0) const { return LiveEmitters(explosion.GetPool(entry * EXPLOSION_LEVELS + level)); }
   const sExplosionEmitter* Newest(int entry, int level = 0) const {
     return static_cast<const sExplosionEmitter*>(explosion.GetPool(entry * EXPLOSION_LEVELS + level).active);
   }
@@ -42,14 +34,15 @@ class ExplosionTest : public EffectsTest {
 TEST_F(ExplosionTest, DefinitionClampsTimePairsSlopesAndTextures) {
   const std::string longName(300, 'x');
   StartExplosion(
-      Entry("Explosion_Missile_1",
+      DefinitionEntry("Explosion_Missile_1",
             "Texture Textures\\Particles\\fire.tga ParticleLifespan 0 Deceleration 0 ParticleNumber 0 "
             "OpacityTime_2 0.5 OpacityTime_3 0.5 ColorTime_2 0 ColorTime_3 0 EmitterNumber 5") +
-      Entry("Explosion_Missile_2",
+      DefinitionEntry("Explosion_Missile_2",
             "Texture " + longName + " ParticleNumber 500 ColorTime_2 0.995 ColorTime_3 1.2 Opacity_1 0 Opacity_2 1 "
             "Opacity_3 0.5 Opacity_4 0 OpacityTime_2 0.25 OpacityTime_3 0.75") +
-      Entry("Explosion_Missile_Parts", "Texture\nParticleSize 2.5 EmitterNumber 7") +
-      Entry("Explosion_Grenade_1", "ParticleSize 4 Texture }") + Entry("Explosion_Grenade_2", "Texture"));
+      DefinitionEntry("Explosion_Missile_Parts", "Texture\nParticleSize 2.5 EmitterNumber 7") +
+      DefinitionEntry("Explosion_Grenade_1", "ParticleSize 4 Texture }") +
+      DefinitionEntry("Explosion_Grenade_2", "Texture"));
   EXPECT_STREQ(explosion.texture[0], "Textures\\Particles\\fire.tga");
   EXPECT_FLOAT_EQ(explosion.particleLifespan[0], 0.01f);
   EXPECT_FLOAT_EQ(explosion.deceleration[0], 0.01f);
@@ -79,7 +72,7 @@ TEST_F(ExplosionTest, DefinitionClampsTimePairsSlopesAndTextures) {
 }
 
 TEST_F(ExplosionTest, ACarExplosionStartsTwoLayersAndItsPartsWithinTheirSpread) {
-  StartExplosion(Entry("Explosion_Car_Parts", "EmitterNumber 8 EmitterVelocity 5 EmitterDispersion 0.4"));
+  StartExplosion(DefinitionEntry("Explosion_Car_Parts", "EmitterNumber 8 EmitterVelocity 5 EmitterDispersion 0.4"));
   const cVector given(1, 2, 3);
   explosion.Spawn(EXPLOSION_CAR, cVector(10, 0, 0), Up(), given, false);
   EXPECT_EQ(Pool(6), 1);
@@ -105,7 +98,7 @@ TEST_F(ExplosionTest, ACarExplosionStartsTwoLayersAndItsPartsWithinTheirSpread) 
 }
 
 TEST_F(ExplosionTest, ABallisticPartFallsAndCarriesItsTangent) {
-  StartExplosion(Entry("Explosion_Missile_Parts", "EmitterLifespan 2 ParticleLifespan 1 ParticleNumber 4"));
+  StartExplosion(DefinitionEntry("Explosion_Missile_Parts", "EmitterLifespan 2 ParticleLifespan 1 ParticleNumber 4"));
   const struct {
     cVector normal, tangent;
   } cases[] = {{cVector(0, 1, 0), cVector(-1, 0, 0)},
@@ -133,7 +126,7 @@ TEST_F(ExplosionTest, ABallisticPartFallsAndCarriesItsTangent) {
 
 TEST_F(ExplosionTest, FallingHKDebrisComesAtItsRateWhateverTheCallers) {
   for (const int rate : {4, 0}) {
-    StartExplosion(Entry("Explosion_HKFall_Parts", "EmitterNumber " + std::to_string(rate)));
+    StartExplosion(DefinitionEntry("Explosion_HKFall_Parts", "EmitterNumber " + std::to_string(rate)));
     cExplosion::LastHKFallTime = -1.0f;
     int started = 0;
     for (int frame = 0; frame < 200; ++frame) {
@@ -155,7 +148,7 @@ TEST_F(ExplosionTest, FallingHKDebrisComesAtItsRateWhateverTheCallers) {
 }
 
 TEST_F(ExplosionTest, AQualityChangeTakesEffectAtTheNextExplosion) {
-  StartExplosion(Entry("Explosion_Missile_1", "EmitterLifespan 5 ParticleLifespan 1"));
+  StartExplosion(DefinitionEntry("Explosion_Missile_1", "EmitterLifespan 5 ParticleLifespan 1"));
   EXPECT_EQ(explosion.GetBuiltQuality(), -1);
   EXPECT_FALSE(explosion.HasLevelArrays(0)) << "none before the first emitter";
   explosion.Spawn(EXPLOSION_MISSILE, Zero(), Up(), Zero(), false);
@@ -174,7 +167,7 @@ TEST_F(ExplosionTest, AQualityChangeTakesEffectAtTheNextExplosion) {
 }
 
 TEST_F(ExplosionTest, SixteenEmittersOfAPoolDrawInBatchesOfFifteenAndOne) {
-  StartExplosion(Entry("Explosion_Missile_1", "EmitterLifespan 5 ParticleLifespan 1 ParticleNumber 100"));
+  StartExplosion(DefinitionEntry("Explosion_Missile_1", "EmitterLifespan 5 ParticleLifespan 1 ParticleNumber 100"));
   for (int i = 0; i < 16; ++i) explosion.StartEmitter(0, cVector(float(i), 0, 0), Up(), Zero(), false);
   cShaderManager::NotBind = 0;
   DrawInScene([&] { explosion.Draw(); });
@@ -195,7 +188,7 @@ TEST_F(ExplosionTest, SixteenEmittersOfAPoolDrawInBatchesOfFifteenAndOne) {
 }
 
 TEST_F(ExplosionTest, AFullPoolRecyclesItsOwnOldestOnly) {
-  StartExplosion(Entry("Explosion_Missile_1", "EmitterLifespan 5"));
+  StartExplosion(DefinitionEntry("Explosion_Missile_1", "EmitterLifespan 5"));
   explosion.StartEmitter(1, Zero(), Up(), Zero(), false);
   for (int i = 0; i < 64; ++i) {
     SetSeconds(0.01 * i);
@@ -210,7 +203,7 @@ TEST_F(ExplosionTest, AFullPoolRecyclesItsOwnOldestOnly) {
 }
 
 TEST_F(ExplosionTest, UnnamedEntriesNeverStartAndHostileCountsStayBounded) {
-  StartExplosion(Entry("Explosion_Gorran_Parts", "EmitterNumber 1000000000"));
+  StartExplosion(DefinitionEntry("Explosion_Gorran_Parts", "EmitterNumber 1000000000"));
   for (int kind = -1; kind <= EXPLOSION_HKFALL; ++kind) explosion.Spawn(kind, Zero(), Up(), Zero(), false);
   for (const int entry : {24, 25})
     for (int level = 0; level < EXPLOSION_LEVELS; ++level) EXPECT_EQ(Pool(entry, level), 0);
@@ -222,7 +215,7 @@ TEST_F(ExplosionTest, SpawnsAreReportedAndDoNothingWithoutBuffers) {
   static std::string Reports;
   EffectsProbe = [](const char* op, intptr_t value) { Reports += std::string(op) + " " + std::to_string(value) + ";"; };
   cVariables::CreateAVar("Graphics.Effects", 0);
-  StartExplosion(Entry("Explosion_Missile_1", "EmitterLifespan 5"));
+  StartExplosion(DefinitionEntry("Explosion_Missile_1", "EmitterLifespan 5"));
   explosion.Spawn(EXPLOSION_FK, Zero(), Up(), Zero(), false);
   explosion.SpawnHKFallParts(Zero(), Up(), Zero());
   EXPECT_EQ(Reports, "Explosion 64;Explosion.Spawn 6;Explosion.SpawnHKFallParts 0;");

@@ -12,8 +12,6 @@ namespace {
 
 constexpr const char* GLOW_FILE = "Particles/Glow.dat";
 
-std::string Entry(const std::string& name, const std::string& body) { return name + "\n{\n" + body + "\n}\n"; }
-
 // Position and first pair of a glow vertex.
 struct sVertex {
   float x, y, z, start, kindRegister, cornerX, cornerY;
@@ -23,7 +21,7 @@ struct sVertex {
 
 class GlowTest : public EffectsTest {
  protected:
-  void StartGlow(const std::string& text = Entry("Glow_Missile", "Lifespan 2")) {
+  void StartGlow(const std::string& text = DefinitionEntry("Glow_Missile", "Lifespan 2")) {
     WriteFile(GLOW_FILE, text);
     glow.Init(64);
   }
@@ -39,11 +37,11 @@ class GlowTest : public EffectsTest {
 };
 
 TEST_F(GlowTest, DefinitionFileClampsRepeatsAndSkips) {
-  StartGlow(Entry("Glow_Nothing", "ParticleSize 5") +
-            Entry("Glow_Missile", "Lifespan 0 OpacityTime 1 ParticleSize 12abc Bogus 4 Opacity abc") +
-            Entry("Glow_Car", "Distance nan Opacity inf ParticleSizeScale 0x10 OpacityType 1 ParticleSize 7 "
+  StartGlow(DefinitionEntry("Glow_Nothing", "ParticleSize 5") +
+            DefinitionEntry("Glow_Missile", "Lifespan 0 OpacityTime 1 ParticleSize 12abc Bogus 4 Opacity abc") +
+            DefinitionEntry("Glow_Car", "Distance nan Opacity inf ParticleSizeScale 0x10 OpacityType 1 ParticleSize 7 "
                               "ParticleSize 8 OpacityTime 0.5") +
-            Entry("Glow_EMP", "Lifespan 0.3"));
+            DefinitionEntry("Glow_EMP", "Lifespan 0.3"));
   EXPECT_FLOAT_EQ(glow.lifespan[0], 0.01f);
   EXPECT_FLOAT_EQ(glow.opacityTime[0], 0.99f);
   EXPECT_FLOAT_EQ(glow.particleSize[0], 12.0f);
@@ -58,7 +56,7 @@ TEST_F(GlowTest, DefinitionFileClampsRepeatsAndSkips) {
 
   // Done then Init reads the file again over the old values; a missing file leaves them.
   glow.Done();
-  WriteFile(GLOW_FILE, Entry("Glow_Missile", "ParticleSize 3"));
+  WriteFile(GLOW_FILE, DefinitionEntry("Glow_Missile", "ParticleSize 3"));
   glow.Init(64);
   EXPECT_FLOAT_EQ(glow.particleSize[0], 3.0f);
   EXPECT_FLOAT_EQ(glow.particleSize[2], 8.0f);
@@ -175,7 +173,7 @@ TEST_F(GlowTest, PlaceAlongTheDirectionAndTheKindsRegisters) {
   const char* names[] = {"Glow_Missile", "Glow_Grenade", "Glow_Car",    "Glow_HK",  "Glow_HKFinal",
                          "Glow_HKBulletHit", "Glow_FK", "Glow_Gorran", "Glow_EMP"};
   for (int k = 0; k < 9; ++k)
-    text += Entry(names[k], "ParticleSize " + std::to_string(k + 1) + " ParticleSizeScale 0.5 Lifespan " +
+    text += DefinitionEntry(names[k], "ParticleSize " + std::to_string(k + 1) + " ParticleSizeScale 0.5 Lifespan " +
                                 std::to_string(0.5 + 0.25 * k) + " Distance 3 Opacity 0.8 OpacityTime 0.75 "
                                 "OpacityType " + std::to_string(k % 2));
   StartGlow(text);
