@@ -113,6 +113,29 @@ sSlotRuns LiveRuns(const sLiveSlots& live, int poolSize, bool downward) {
   return runs;
 }
 
+sSlotRuns RingRange(int first, int last, int size) {
+  sSlotRuns runs;
+  if (size <= 0 || first < 0 || last < 0 || first >= size || last >= size) return runs;
+  runs.first[0] = first;
+  if (first <= last) {
+    runs.count = 1;
+    runs.last[0] = last;
+  } else {
+    runs.count = 2;
+    runs.last[0] = size - 1;
+    runs.first[1] = 0;
+    runs.last[1] = last;
+  }
+  return runs;
+}
+
+void TrigRegisters(float (*registers)[4], int r) {
+  constexpr float PI = 3.14159265358979f;
+  StoreRegister(registers, r, PI, 0.5f, 2.0f * PI, 1.0f / (2.0f * PI));
+  StoreRegister(registers, r + 1, 1.0f, -1.0f / 2.0f, 1.0f / 24.0f, -1.0f / 720.0f);
+  StoreRegister(registers, r + 2, 1.0f, -1.0f / 6.0f, 1.0f / 120.0f, -1.0f / 5040.0f);
+}
+
 sRunDraw RunDraw(int indexStart, int quadsPerSlot, int a, int b) {
   const int slots = b - a + 1;
   return {indexStart + 6 * quadsPerSlot * a, 2 * quadsPerSlot * slots, 4 * quadsPerSlot * a,

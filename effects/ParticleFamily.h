@@ -42,12 +42,13 @@ struct sLiveSlots {
 };
 // Walks from the oldest; every record older than `life` goes to the end of the free list.
 sLiveSlots ExpireRun(sEmitterList& list, float now, float life);
-// Walks from the newest; an expired record goes to the head of the free list, a live one is handed to `draw`.
-template <class Draw>
-void ExpireEach(sEmitterList& list, float now, float life, const Draw& draw) {
+// Walks from the newest; a record `expired` answers true for goes to the head of the free list, a live one is
+// handed to `draw`.
+template <class Expired, class Draw>
+void ExpireEachWhere(sEmitterList& list, const Expired& expired, const Draw& draw) {
   for (sEmitter* e = list.active; e;) {
     sEmitter* const next = e->next;
-    if (now - e->start > life) {
+    if (expired(e)) {
       if (e->previous) e->previous->next = e->next;
       else list.active = e->next;
       if (e->next) e->next->previous = e->previous;
@@ -61,6 +62,17 @@ void ExpireEach(sEmitterList& list, float now, float life, const Draw& draw) {
     e = next;
   }
 }
+// Walks from the newest; an expired record goes to the head of the free list, a live one is handed to `draw`.
+template <class Draw>
+void ExpireEach(sEmitterList& list, float now, float life, const Draw& draw) {
+  ExpireEachWhere(list, [&](const sEmitter* e) { return now - e->start > life; }, draw);
+}
+inline void StoreRegister(float (*registers)[4], int r, float x, float y, float z, float w) {
+  registers[r][0] = x;
+  registers[r][1] = y;
+  registers[r][2] = z;
+  registers[r][3] = w;
+}
 
 // The live slots as runs [first, last], the older run first: one run, or two when they wrap past the last slot.
 struct sSlotRuns {
@@ -68,6 +80,38 @@ struct sSlotRuns {
   int first[2] = {}, last[2] = {};
 };
 sSlotRuns LiveRuns(const sLiveSlots& live, int poolSize, bool downward);
+// Walks from the oldest while `expired` answers true, each such record to the end of the free list; stops at the
+// first that lives, so an older long-lived record keeps the younger ones behind it. The live slots afterwards.
+template <class Expired>
+sLiveSlots ExpireTail(sEmitterList& list, const Expired& expired) {
+  sLiveSlots live;
+  sEmitter* tail = list.active;
+  if (!tail) return live;
+  while (tail->next) tail = tail->next;
+  sEmitter* freeTail = list.free;
+  while (freeTail && freeTail->next) freeTail = freeTail->next;
+  while (tail && expired(tail)) {
+    sEmitter* const newer = tail->previous;
+    if (newer) newer->next = nullptr;
+    else list.active = nullptr;
+    tail->previous = freeTail;
+    tail->next = nullptr;
+    if (freeTail) freeTail->next = tail;
+    else list.free = tail;
+    freeTail = tail;
+    tail = newer;
+  }
+  if (!tail) return live;
+  live.oldest = tail->slot;
+  live.newest = list.active->slot;
+  for (const sEmitter* e = list.active; e; e = e->next) ++live.count;
+  return live;
+}
+// The places first..last of a ring of `size`, upward, wrapping past size - 1 to 0: one run, or two.
+sSlotRuns RingRange(int first, int last, int size);
+// Three registers from register r on: (pi, 0.5, 2 pi, 1 / 2 pi), then the cosine and the sine series the shaders
+// turn their sprites with.
+void TrigRegisters(float (*registers)[4], int r);
 
 // The draw arguments of the slots a to b with q quads a slot.
 struct sRunDraw {

@@ -218,6 +218,26 @@ uint32_t MinimapIcons(float u, float v) {
   return 0;
 }
 
+// The EMP beam: a blue-white core along v, its glow falling off across u.
+uint32_t Lightning(float u, float v) {
+  const float d = (u - 0.5f) * 2.0f;
+  const float core = std::exp(-d * d * 40.0f), halo = std::fmax(0.0f, 1.0f - std::fabs(d));
+  const float a = std::fmin(1.0f, core + 0.5f * halo * halo) * (0.85f + 0.15f * Grain(int(v * 16), 0));
+  return Argb(a, 0.7f + 0.3f * core, 0.8f + 0.2f * core, 1.0f);
+}
+// A spent brass case turning through eight frames, two rows of four cells, clear around it.
+uint32_t Cases(float u, float v) {
+  constexpr int COLUMNS = 4, ROWS = 2;
+  const int column = std::min(int(u * COLUMNS), COLUMNS - 1), row = std::min(int(v * ROWS), ROWS - 1);
+  const float x = (u * COLUMNS - float(column)) * 2.0f - 1.0f, y = (v * ROWS - float(row)) * 2.0f - 1.0f;
+  const float angle = float(row * COLUMNS + column) * 3.14159265f / 4.0f;
+  const float along = x * std::sin(angle) + y * std::cos(angle), across = x * std::cos(angle) - y * std::sin(angle);
+  if (std::fabs(along) > 0.75f || std::fabs(across) > 0.3f) return 0;
+  const float shade = 0.55f + 0.45f * (1.0f - std::fabs(across) / 0.3f);
+  const float rim = along < -0.6f ? 0.8f : 1.0f;
+  return Argb(1, 0.95f * shade * rim, 0.72f * shade * rim, 0.3f * shade * rim);
+}
+
 struct sPatternName {
   const char* name;
   tPattern pattern;
@@ -225,7 +245,8 @@ struct sPatternName {
 constexpr sPatternName Patterns[] = {{"base", Base}, {"lightmap", Lightmap}, {"detail", Detail}, {"glow", Glow},
                                   {"grass", Grass}, {"stone", Stone}, {"holes44", Holes44}, {"holes42", Holes42},
                                   {"digits", Digits}, {"minimapicons", MinimapIcons}, {"flare", Flare},
-                                  {"fire", Fire}, {"smoke", Smoke}, {"debris", Debris}};
+                                  {"fire", Fire}, {"smoke", Smoke}, {"debris", Debris},
+                                  {"lightning", Lightning}, {"cases", Cases}};
 
 // The DDS writer asks texel by texel; the chosen pattern and the top level's size are set once in main.
 tPattern Chosen = nullptr;
@@ -236,7 +257,7 @@ uint32_t DdsTexel(int, int level, UINT x, UINT y) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: ravx_texture <base|lightmap|detail|glow|grass|stone|holes44|holes42|digits|minimapicons|flare|fire|smoke|debris> <width> <height> <out.tga|out.dds> "
+  std::fprintf(stderr, "usage: ravx_texture <base|lightmap|detail|glow|grass|stone|holes44|holes42|digits|minimapicons|flare|fire|smoke|debris|lightning|cases> <width> <height> <out.tga|out.dds> "
                        "[--mips] [--cube]\n");
   return 2;
 }

@@ -35,7 +35,7 @@ class EffectsTest : public RenderTest {
     cGameEngine::SimulatedTime = 0;
     CrtSrand(1);
     std::filesystem::create_directories("Shaders");
-    for (const char* name : {"Glow", "Explosion"}) {
+    for (const char* name : {"Glow", "Explosion", "CarSmoke", "Case", "EMPExplosion", "Dust"}) {
       std::string error;
       const std::vector<DWORD> tokens = AssembleGameShader(name, &error);
       ASSERT_FALSE(tokens.empty()) << error;
