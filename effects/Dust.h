@@ -42,7 +42,7 @@ class cDust : public cEffectFamily {
   ~cDust() override;
 
   // The pool is fixed; the capacity is only reported.
-  bool Init(int capacity = 0, int second = 0) override;
+  bool Init(int capacity, int second = 0) override;
   void Done() override;
   void CreateBuffers();
   void ReleaseBuffers();

@@ -54,8 +54,7 @@ mul r6.x, r6.x, r4.x
 ; jagged: the point's seeds and a random value that changes with every birth of the beam
 mad r7.x, r0.w, r10.w, v8.y
 expp r7.y, r7.x
-mul r7.y, r7.y, r10.z
-add r7.y, r7.y, c11.y
+mul r7.y, r7.y, r10.z               ; 0 to 40, rounded down into the table's 40 registers
 mov a0.x, r7.y
 mov r8, c[a0.x + 12]
 add r7.xyz, v3, v3
