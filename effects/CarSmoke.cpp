@@ -97,16 +97,9 @@ void cCarSmoke::CreateBuffers() {
   records = new sCarSmokeEmitter[size_t(poolSize)];
   LinkEmitters(emitters, records, sizeof(sCarSmokeEmitter), poolSize, false);
   vehicleTable = new sCarSmokeEmitter*[size_t(poolSize)]();
-  material = cShaderData();
-  material.type = MATERIAL_PARTICLE_ALPHA;
-  material.baseTexture = render->LoadTexture(CARSMOKE_TEXTURE, TEXTURE_KEEPSIZE);
-  const bool software = render->InSoftwareVPMode();
-  vertices = render->CreateVertexArray(CARSMOKE_FORMAT, poolSize * SLOT_VERTICES, false, software);
-  indices = render->CreateIndexArray(PARTICLE_INDEX_16BIT, poolSize * 6 * CARSMOKE_RING, false, software);
-  void* vertexData = nullptr;
-  void* indexData = nullptr;
-  firstVertex = render->LockVertexArray(vertices, &vertexData);
-  if (auto* v = static_cast<sCarSmokeVertex*>(vertexData)) {
+  material = ParticleMaterial(render, CARSMOKE_TEXTURE);
+  if (auto* v = static_cast<sCarSmokeVertex*>(
+          CreateQuadArrays(render, arrays, CARSMOKE_FORMAT, poolSize * CARSMOKE_RING))) {
     for (int k = 0; k < poolSize; ++k)
       for (int i = 0; i < CARSMOKE_RING; ++i) {
         sCarSmokeVertex particle{};
@@ -126,12 +119,7 @@ void cCarSmoke::CreateBuffers() {
           out.corner[1] = CORNERS[c][1];
         }
       }
-    render->UnlockVertexArray(vertices);
-  }
-  firstIndex = render->LockIndexArray(indices, &indexData);
-  if (indexData) {
-    WriteQuadIndices(static_cast<u16*>(indexData), poolSize * CARSMOKE_RING);
-    render->UnlockIndexArray(indices);
+    UnlockQuadVertices(render, arrays);
   }
   vertexShader = render->LoadVertexShader(CARSMOKE_FORMAT, CARSMOKE_SHADER);
   randomTable = new float[CARSMOKE_RANDOM_TABLE];
@@ -140,14 +128,7 @@ void cCarSmoke::CreateBuffers() {
 }
 
 void cCarSmoke::ReleaseBuffers() {
-  if (cRender* render = EffectsRender()) {
-    if (vertices) render->DeleteVertexArray(vertices);
-    if (indices) render->DeleteIndexArray(indices);
-    if (material.baseTexture) render->ReleaseTexture(material.baseTexture);
-  }
-  vertices = nullptr;
-  indices = nullptr;
-  material = cShaderData();
+  ReleaseQuadArrays(arrays, &material, 1);
   delete[] records;
   records = nullptr;
   delete[] vehicleTable;
@@ -176,9 +157,9 @@ sSlotRuns cCarSmoke::NewbornPlaces(const sCarSmokeEmitter& e, float from, float 
 
 void cCarSmoke::WritePlaces(int slot, int first, int last, const cVector& position) {
   cRender* render = EffectsRender();
-  if (!render || !vertices) return;
+  if (!render || !arrays.vertices) return;
   void* data = nullptr;
-  render->LockVertexArray(vertices, &data, slot * SLOT_VERTICES + 4 * first, 4 * (last - first + 1));
+  render->LockVertexArray(arrays.vertices, &data, slot * SLOT_VERTICES + 4 * first, 4 * (last - first + 1));
   auto* v = static_cast<sCarSmokeVertex*>(data);
   if (!v) return;
   for (int i = 0; i < 4 * (last - first + 1); ++i) {
@@ -186,7 +167,7 @@ void cCarSmoke::WritePlaces(int slot, int first, int last, const cVector& positi
     v[i].position[1] = position.y;
     v[i].position[2] = position.z;
   }
-  render->UnlockVertexArray(vertices);
+  UnlockQuadVertices(render, arrays);
 }
 
 void cCarSmoke::WriteNewborn(sCarSmokeEmitter& e, const cVector& position, float now) {
@@ -247,10 +228,7 @@ void cCarSmoke::Draw() {
   TrigRegisters(c, 6);
   std::memcpy(c[9], randomTable, CARSMOKE_RANDOM_TABLE * sizeof(float));
 
-  render->UseVertexShader(true);
-  render->SetVertexShader(vertexShader);
-  render->SetVertexArray(vertices);
-  render->SetIndexArray(indices, firstVertex);
+  BindQuadArrays(render, vertexShader, arrays);
   ExpireEachWhere(
       emitters,
       [&](sEmitter* record) {
@@ -273,9 +251,7 @@ void cCarSmoke::Draw() {
         StoreRegister(c, 26, e.direction.x, e.direction.y, e.direction.z, time - e.start);
         StoreRegister(c, 27, 0.0f, 0.0f, 1.0f, 0.0f);
         render->SetVertexShaderConstant(0, c, CARSMOKE_REGISTERS);
-        const sRunDraw d = RunDraw(firstIndex, CARSMOKE_RING, e.slot, e.slot);
-        render->ShowIndexedPrimitive(&material, PARTICLE_TRIANGLE_LIST, d.firstIndex, d.triangles, d.lowestVertex,
-                                     d.vertices);
+        ShowRun(render, &material, arrays, CARSMOKE_RING, e.slot, e.slot);
       });
   render->EndCustomShaderDraw();
 }

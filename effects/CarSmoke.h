@@ -2,13 +2,9 @@
 // vehicle's smoke point, which is stamped into the particles born since the last frame, so the trail stays where the
 // smoke left the vehicle. A stopped trail, or one whose kind or level of detail changed, is detached and fades out.
 #pragma once
-#include "Graphics_Engine/ShaderData.h"
 #include "effects/EffectFamilies.h"
 #include "effects/ParticleFamily.h"
 #include "kernel/Vector.h"
-
-class cVBuffer;
-class cIBuffer;
 
 enum eCarSmokeSize { CARSMOKE_SMALL = 0, CARSMOKE_MEDIUM = 3, CARSMOKE_BIG = 6 };
 constexpr int CARSMOKE_TYPES = 9;
@@ -78,9 +74,7 @@ class cCarSmoke : public cEffectFamily {
   sEmitterList emitters;
   int poolSize = 0;
   cShaderData material;
-  cVBuffer* vertices = nullptr;
-  cIBuffer* indices = nullptr;
-  int firstVertex = 0, firstIndex = 0;
+  sQuadArrays arrays;
   u32 vertexShader = 0;
   float* randomTable = nullptr;
   float constants[CARSMOKE_REGISTERS][4] = {};

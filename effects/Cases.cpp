@@ -88,42 +88,21 @@ void cCases::CreateBuffers() {
   records = new sCasesEmitter[size_t(poolSize)];
   LinkEmitters(emitters, records, sizeof(sCasesEmitter), poolSize, false);
   shooterTable = new sCasesEmitter*[size_t(CASES_ROWS * shooters) + 1]();
-  const bool software = render->InSoftwareVPMode();
-  vertices = render->CreateVertexArray(CASES_FORMAT, poolSize * SLOT_VERTICES, false, software);
-  indices = render->CreateIndexArray(PARTICLE_INDEX_16BIT, poolSize * 6 * CASES_RING, false, software);
-  void* vertexData = nullptr;
-  void* indexData = nullptr;
-  firstVertex = render->LockVertexArray(vertices, &vertexData);
-  if (auto* v = static_cast<sCaseVertex*>(vertexData)) {
+  if (auto* v = static_cast<sCaseVertex*>(CreateQuadArrays(render, arrays, CASES_FORMAT, poolSize * CASES_RING))) {
     for (int i = 0; i < poolSize * SLOT_VERTICES; ++i)
       v[i] = {{0, 0, 0}, {0, 0, 0}, {CORNERS[i % 4][0], CORNERS[i % 4][1]}, 0.0f, 0.0f};
-    render->UnlockVertexArray(vertices);
-  }
-  firstIndex = render->LockIndexArray(indices, &indexData);
-  if (indexData) {
-    WriteQuadIndices(static_cast<u16*>(indexData), poolSize * CASES_RING);
-    render->UnlockIndexArray(indices);
+    UnlockQuadVertices(render, arrays);
   }
   vertexShader = render->LoadVertexShader(CASES_FORMAT, CASES_SHADER);
   for (int w = 0; w < CASES_WEAPONS; ++w) {
     materials[w] = cShaderData();
-    if (!texture[w][0]) continue;
-    materials[w].type = MATERIAL_PARTICLE_ALPHA;
-    materials[w].baseTexture = render->LoadTexture(texture[w], TEXTURE_KEEPSIZE);
+    if (texture[w][0]) materials[w] = ParticleMaterial(render, texture[w]);
   }
   live = 1;
 }
 
 void cCases::ReleaseBuffers() {
-  if (cRender* render = EffectsRender()) {
-    if (vertices) render->DeleteVertexArray(vertices);
-    if (indices) render->DeleteIndexArray(indices);
-    for (auto& material : materials)
-      if (material.baseTexture) render->ReleaseTexture(material.baseTexture);
-  }
-  for (auto& material : materials) material = cShaderData();
-  vertices = nullptr;
-  indices = nullptr;
+  ReleaseQuadArrays(arrays, materials, CASES_WEAPONS);
   delete[] records;
   records = nullptr;
   delete[] shooterTable;
@@ -178,7 +157,7 @@ void cCases::Spawn(int shooter, int weaponCode, int row, const float pos[3], con
   const cVector velocity =
       EjectionVelocity(weaponCode, cVector(dir[0], dir[1], dir[2]), cVector(vel[0], vel[1], vel[2]));
   void* data = nullptr;
-  render->LockVertexArray(vertices, &data, e->slot * SLOT_VERTICES + 4 * e->nextPlace, 4);
+  render->LockVertexArray(arrays.vertices, &data, e->slot * SLOT_VERTICES + 4 * e->nextPlace, 4);
   if (auto* v = static_cast<sCaseVertex*>(data)) {
     for (int i = 0; i < 4; ++i) {
       v[i].position[0] = pos[0];
@@ -189,7 +168,7 @@ void cCases::Spawn(int shooter, int weaponCode, int row, const float pos[3], con
       v[i].velocity[2] = velocity.z;
       v[i].birth = now;
     }
-    render->UnlockVertexArray(vertices);
+    UnlockQuadVertices(render, arrays);
   }
   e->lastCase = now;
   e->nextPlace = e->nextPlace == 0 ? CASES_RING - 1 : e->nextPlace - 1;
@@ -203,10 +182,7 @@ void cCases::Draw() {
   float viewProjection[4][4];
   ViewProjectionConstants(render, viewProjection[0]);
   const cVector eye = render->GetCameraPos();
-  render->UseVertexShader(true);
-  render->SetVertexShader(vertexShader);
-  render->SetVertexArray(vertices);
-  render->SetIndexArray(indices, firstVertex);
+  BindQuadArrays(render, vertexShader, arrays);
   ExpireEachWhere(
       emitters,
       [&](sEmitter* record) {
@@ -228,9 +204,7 @@ void cCases::Draw() {
         StoreRegister(c, 4, 1.0f / animationTime[w], rows * columns, 1.0f / rows, 1.0f / columns);
         render->SetVertexShaderConstant(0, viewProjection, 4);
         for (int r = 0; r < 5; ++r) render->SetVertexShaderConstant(4 + r, c[r], 1);
-        const sRunDraw d = RunDraw(firstIndex, CASES_RING, e.slot, e.slot);
-        render->ShowIndexedPrimitive(&materials[w], PARTICLE_TRIANGLE_LIST, d.firstIndex, d.triangles,
-                                     d.lowestVertex, d.vertices);
+        ShowRun(render, &materials[w], arrays, CASES_RING, e.slot, e.slot);
       });
   render->EndCustomShaderDraw();
 }

@@ -2,13 +2,9 @@
 // animates through the weapon's texture atlas. Every shooter has one emitter for the weapon it fires; each shot
 // writes one case, with its birth time, place and scattered ejection velocity, into the emitter's ring of 80.
 #pragma once
-#include "Graphics_Engine/ShaderData.h"
 #include "effects/EffectFamilies.h"
 #include "effects/ParticleFamily.h"
 #include "kernel/Vector.h"
-
-class cVBuffer;
-class cIBuffer;
 
 constexpr int CASES_WEAPONS = 15;  // by weapon code
 constexpr int CASES_RING = 80;     // cases a slot
@@ -65,9 +61,7 @@ class cCases : public cEffectFamily {
   int poolSize = 0;
   int shooters = 0;
   cShaderData materials[CASES_WEAPONS];
-  cVBuffer* vertices = nullptr;
-  cIBuffer* indices = nullptr;
-  int firstVertex = 0, firstIndex = 0;
+  sQuadArrays arrays;
   u32 vertexShader = 0;
   s32* effects = nullptr;
   unsigned char live = 0;

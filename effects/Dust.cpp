@@ -98,16 +98,8 @@ void cDust::CreateBuffers() {
   records = new sDustPuff[DUST_PUFFS];
   LinkEmitters(puffs, records, sizeof(sDustPuff), DUST_PUFFS, true);
   pending = 0;
-  material = cShaderData();
-  material.type = MATERIAL_PARTICLE_ALPHA;
-  material.baseTexture = render->LoadTexture(DUST_TEXTURE, TEXTURE_KEEPSIZE);
-  const bool software = render->InSoftwareVPMode();
-  vertices = render->CreateVertexArray(DUST_FORMAT, DUST_PUFFS * 4, false, software);
-  indices = render->CreateIndexArray(PARTICLE_INDEX_16BIT, DUST_PUFFS * 6, false, software);
-  void* vertexData = nullptr;
-  void* indexData = nullptr;
-  firstVertex = render->LockVertexArray(vertices, &vertexData);
-  if (auto* v = static_cast<sDustVertex*>(vertexData)) {
+  material = ParticleMaterial(render, DUST_TEXTURE);
+  if (auto* v = static_cast<sDustVertex*>(CreateQuadArrays(render, arrays, DUST_FORMAT, DUST_PUFFS))) {
     for (int p = 0; p < DUST_PUFFS; ++p) {
       sDustVertex puff{};
       puff.u1 = SignedSeed();
@@ -124,12 +116,7 @@ void cDust::CreateBuffers() {
         out.corner[1] = CORNERS[c][1];
       }
     }
-    render->UnlockVertexArray(vertices);
-  }
-  firstIndex = render->LockIndexArray(indices, &indexData);
-  if (indexData) {
-    WriteQuadIndices(static_cast<u16*>(indexData), DUST_PUFFS);
-    render->UnlockIndexArray(indices);
+    UnlockQuadVertices(render, arrays);
   }
   vertexShader = render->LoadVertexShader(DUST_FORMAT, DUST_SHADER);
   FillRandomTable(randomTable, DUST_RANDOM_TABLE);
@@ -137,14 +124,7 @@ void cDust::CreateBuffers() {
 }
 
 void cDust::ReleaseBuffers() {
-  if (cRender* render = EffectsRender()) {
-    if (vertices) render->DeleteVertexArray(vertices);
-    if (indices) render->DeleteIndexArray(indices);
-    if (material.baseTexture) render->ReleaseTexture(material.baseTexture);
-  }
-  vertices = nullptr;
-  indices = nullptr;
-  material = cShaderData();
+  ReleaseQuadArrays(arrays, &material, 1);
   delete[] records;
   records = nullptr;
   puffs = sEmitterList();
@@ -186,7 +166,7 @@ void cDust::Spawn(int kind, u32 flags, int frame, cVector position, float intens
 
 void cDust::WritePending() {
   cRender* render = EffectsRender();
-  if (!pending || !render || !vertices) return;
+  if (!pending || !render || !arrays.vertices) return;
   // The pending puffs hold the slots from the newest one upward.
   const sSlotRuns runs =
       RingRange(newestPendingSlot, (newestPendingSlot + pending - 1) % DUST_PUFFS, DUST_PUFFS);
@@ -194,7 +174,7 @@ void cDust::WritePending() {
   for (int r = 0; r < runs.count; ++r) {
     const int a = runs.first[r], b = runs.last[r];
     void* data = nullptr;
-    render->LockVertexArray(vertices, &data, 4 * a, 4 * (b - a + 1));
+    render->LockVertexArray(arrays.vertices, &data, 4 * a, 4 * (b - a + 1));
     auto* v = static_cast<sDustVertex*>(data);
     if (!v) continue;
     for (int slot = a; slot <= b; ++slot) {
@@ -213,7 +193,7 @@ void cDust::WritePending() {
         out.material = float(puff.material);
       }
     }
-    render->UnlockVertexArray(vertices);
+    UnlockQuadVertices(render, arrays);
   }
 }
 
@@ -254,16 +234,11 @@ void cDust::Draw() {
   });
   if (liveSlots.count == 0) return;
   FillRegisters(render, now);
-  render->UseVertexShader(true);
-  render->SetVertexShader(vertexShader);
-  render->SetVertexArray(vertices);
-  render->SetIndexArray(indices, firstVertex);
+  BindQuadArrays(render, vertexShader, arrays);
   render->SetVertexShaderConstant(0, constants, DUST_REGISTERS);
   const sSlotRuns runs = LiveRuns(liveSlots, DUST_PUFFS, true);
   for (int r = 0; r < runs.count; ++r) {
-    const sRunDraw d = RunDraw(firstIndex, 1, runs.first[r], runs.last[r]);
-    render->ShowIndexedPrimitive(&material, PARTICLE_TRIANGLE_LIST, d.firstIndex, d.triangles, d.lowestVertex,
-                                 d.vertices);
+    ShowRun(render, &material, arrays, 1, runs.first[r], runs.last[r]);
   }
   render->EndCustomShaderDraw();
 }

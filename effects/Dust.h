@@ -3,13 +3,9 @@
 // material; the processor writes its vertices once, at the first draw after it starts. Farther away fewer frames
 // raise dust: one frame stamp per level of detail thins them without any state per source.
 #pragma once
-#include "Graphics_Engine/ShaderData.h"
 #include "effects/EffectFamilies.h"
 #include "effects/ParticleFamily.h"
 #include "kernel/Vector.h"
-
-class cVBuffer;
-class cIBuffer;
 
 enum eDustKind {
   DUST_HUMAN_WALK = 0,
@@ -89,9 +85,7 @@ class cDust : public cEffectFamily {
   int newestPendingSlot = 0;
   int pending = 0;  // puffs started since the last draw, at most the pool
   cShaderData material;
-  cVBuffer* vertices = nullptr;
-  cIBuffer* indices = nullptr;
-  int firstVertex = 0, firstIndex = 0;
+  sQuadArrays arrays;
   u32 vertexShader = 0;
   float randomTable[DUST_RANDOM_TABLE] = {};
   float constants[DUST_REGISTERS][4] = {};

@@ -78,16 +78,8 @@ void cEMPExplosion::CreateBuffers() {
   if (live || !render || poolSize <= 0) return;
   records = new sEMPBlast[size_t(poolSize)];
   LinkEmitters(blasts, records, sizeof(sEMPBlast), poolSize, true);
-  material = cShaderData();
-  material.type = MATERIAL_PARTICLE_ALPHA;
-  material.baseTexture = render->LoadTexture(EMP_TEXTURE, TEXTURE_KEEPSIZE);
-  const bool software = render->InSoftwareVPMode();
-  vertices = render->CreateVertexArray(EMP_FORMAT, poolSize * SLOT_QUADS * 4, false, software);
-  indices = render->CreateIndexArray(PARTICLE_INDEX_16BIT, poolSize * SLOT_QUADS * 6, false, software);
-  void* vertexData = nullptr;
-  void* indexData = nullptr;
-  firstVertex = render->LockVertexArray(vertices, &vertexData);
-  if (auto* v = static_cast<sEMPVertex*>(vertexData)) {
+  material = ParticleMaterial(render, EMP_TEXTURE);
+  if (auto* v = static_cast<sEMPVertex*>(CreateQuadArrays(render, arrays, EMP_FORMAT, poolSize * SLOT_QUADS))) {
     for (int slot = 0; slot < poolSize; ++slot)
       for (int beam = 0; beam < EMP_BEAMS; ++beam) {
         const float beamSeed[3] = {UnitSeed(), UnitSeed(), UnitSeed()};
@@ -110,12 +102,7 @@ void cEMPExplosion::CreateBuffers() {
             if (k > 0) std::memcpy(out.previousSeed, points[k - 1], 3 * sizeof(float));
           }
       }
-    render->UnlockVertexArray(vertices);
-  }
-  firstIndex = render->LockIndexArray(indices, &indexData);
-  if (indexData) {
-    WriteQuadIndices(static_cast<u16*>(indexData), poolSize * SLOT_QUADS);
-    render->UnlockIndexArray(indices);
+    UnlockQuadVertices(render, arrays);
   }
   vertexShader = render->LoadVertexShader(EMP_FORMAT, EMP_SHADER);
   randomTable = new float[EMP_RANDOM_TABLE];
@@ -126,14 +113,7 @@ void cEMPExplosion::CreateBuffers() {
 }
 
 void cEMPExplosion::ReleaseBuffers() {
-  if (cRender* render = EffectsRender()) {
-    if (vertices) render->DeleteVertexArray(vertices);
-    if (indices) render->DeleteIndexArray(indices);
-    if (material.baseTexture) render->ReleaseTexture(material.baseTexture);
-  }
-  vertices = nullptr;
-  indices = nullptr;
-  material = cShaderData();
+  ReleaseQuadArrays(arrays, &material, 1);
   delete[] records;
   records = nullptr;
   blasts = sEmitterList();
@@ -189,10 +169,7 @@ void cEMPExplosion::Draw() {
   const int batch = registerCount - EMP_FIRST_BLAST_REGISTER;
   if (liveSlots.count == 0 || batch < 1) return;
   FillSharedRegisters(render);
-  render->UseVertexShader(true);
-  render->SetVertexShader(vertexShader);
-  render->SetVertexArray(vertices);
-  render->SetIndexArray(indices, firstVertex);
+  BindQuadArrays(render, vertexShader, arrays);
   const sSlotRuns runs = LiveRuns(liveSlots, poolSize, true);
   for (int r = 0; r < runs.count; ++r)
     for (int s = runs.first[r]; s <= runs.last[r]; s += batch) {
@@ -205,9 +182,7 @@ void cEMPExplosion::Draw() {
       }
       staging[7][3] = float(s);
       render->SetVertexShaderConstant(0, staging, EMP_FIRST_BLAST_REGISTER + count);
-      const sRunDraw d = RunDraw(firstIndex, SLOT_QUADS, s, s + count - 1);
-      render->ShowIndexedPrimitive(&material, PARTICLE_TRIANGLE_LIST, d.firstIndex, d.triangles, d.lowestVertex,
-                                   d.vertices);
+      ShowRun(render, &material, arrays, SLOT_QUADS, s, s + count - 1);
     }
   render->EndCustomShaderDraw();
 }

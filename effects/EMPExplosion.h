@@ -2,13 +2,9 @@
 // vertex buffer; a blast carries only its place and start time, one constant register each, so the live blasts are
 // drawn in batches of consecutive slots.
 #pragma once
-#include "Graphics_Engine/ShaderData.h"
 #include "effects/EffectFamilies.h"
 #include "effects/ParticleFamily.h"
 #include "kernel/Vector.h"
-
-class cVBuffer;
-class cIBuffer;
 
 constexpr int EMP_BEAMS = 10;
 constexpr int EMP_SEGMENTS = 7;  // quads a beam: its eight points joined
@@ -62,9 +58,7 @@ class cEMPExplosion : public cEffectFamily {
   sEmitterList blasts;
   int poolSize = 0;
   cShaderData material;
-  cVBuffer* vertices = nullptr;
-  cIBuffer* indices = nullptr;
-  int firstVertex = 0, firstIndex = 0;
+  sQuadArrays arrays;
   u32 vertexShader = 0;
   float* randomTable = nullptr;
   float (*staging)[4] = nullptr;

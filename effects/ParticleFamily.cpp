@@ -142,6 +142,12 @@ sRunDraw RunDraw(int indexStart, int quadsPerSlot, int a, int b) {
           4 * quadsPerSlot * slots};
 }
 
+void ShowRun(cRender* render, const cShaderData* material, const sQuadArrays& arrays, int quadsPerSlot, int a, int b) {
+  const sRunDraw d = RunDraw(arrays.firstIndex, quadsPerSlot, a, b);
+  render->ShowIndexedPrimitive(material, PARTICLE_TRIANGLE_LIST, d.firstIndex, d.triangles, d.lowestVertex,
+                               d.vertices);
+}
+
 void WriteQuadIndices(u16* out, int quads) {
   if (!out) return;
   for (int q = 0; q < quads; ++q) {
@@ -149,6 +155,48 @@ void WriteQuadIndices(u16* out, int quads) {
     const u16 quad[6] = {v, u16(v + 1), u16(v + 2), v, u16(v + 2), u16(v + 3)};
     std::memcpy(out + 6 * q, quad, sizeof quad);
   }
+}
+
+void* CreateQuadArrays(cRender* render, sQuadArrays& arrays, u32 format, int quads) {
+  const bool software = render->InSoftwareVPMode();
+  arrays.vertices = render->CreateVertexArray(format, quads * 4, false, software);
+  arrays.indices = render->CreateIndexArray(PARTICLE_INDEX_16BIT, quads * 6, false, software);
+  void* indexData = nullptr;
+  arrays.firstIndex = render->LockIndexArray(arrays.indices, &indexData);
+  if (indexData) {
+    WriteQuadIndices(static_cast<u16*>(indexData), quads);
+    render->UnlockIndexArray(arrays.indices);
+  }
+  void* vertexData = nullptr;
+  arrays.firstVertex = render->LockVertexArray(arrays.vertices, &vertexData);
+  return vertexData;
+}
+
+void UnlockQuadVertices(cRender* render, sQuadArrays& arrays) { render->UnlockVertexArray(arrays.vertices); }
+
+void ReleaseQuadArrays(sQuadArrays& arrays, cShaderData* materials, int materialCount) {
+  if (cRender* render = EffectsRender()) {
+    if (arrays.vertices) render->DeleteVertexArray(arrays.vertices);
+    if (arrays.indices) render->DeleteIndexArray(arrays.indices);
+    for (int m = 0; m < materialCount; ++m)
+      if (materials[m].baseTexture) render->ReleaseTexture(materials[m].baseTexture);
+  }
+  arrays = sQuadArrays();
+  for (int m = 0; m < materialCount; ++m) materials[m] = cShaderData();
+}
+
+void BindQuadArrays(cRender* render, u32 vertexShader, const sQuadArrays& arrays) {
+  render->UseVertexShader(true);
+  render->SetVertexShader(vertexShader);
+  render->SetVertexArray(arrays.vertices);
+  render->SetIndexArray(arrays.indices, arrays.firstVertex);
+}
+
+cShaderData ParticleMaterial(cRender* render, const char* texture) {
+  cShaderData material;
+  material.type = MATERIAL_PARTICLE_ALPHA;
+  material.baseTexture = render->LoadTexture(texture, TEXTURE_KEEPSIZE);
+  return material;
 }
 
 float DefinitionFloat(const char* text) {

@@ -4,10 +4,13 @@
 #pragma once
 #include <cstddef>
 
+#include "Graphics_Engine/ShaderData.h"
 #include "kernel/Types.h"
 #include "kernel/Vector.h"
 
 class cRender;
+class cVBuffer;
+class cIBuffer;
 
 // The head of every emitter record; a family's record adds its payload.
 struct sEmitter {
@@ -21,6 +24,13 @@ struct sEmitter {
 struct sEmitterList {
   sEmitter* free = nullptr;
   sEmitter* active = nullptr;
+};
+
+// The static arrays of a family's quads: four vertices and six sixteen-bit indices a quad.
+struct sQuadArrays {
+  cVBuffer* vertices = nullptr;
+  cIBuffer* indices = nullptr;
+  int firstVertex = 0, firstIndex = 0;
 };
 
 constexpr u32 PARTICLE_INDEX_16BIT = 4096;
@@ -118,8 +128,22 @@ struct sRunDraw {
   int firstIndex, triangles, lowestVertex, vertices;
 };
 sRunDraw RunDraw(int indexStart, int quadsPerSlot, int a, int b);
+// Draws the slots a to b of a family's quads as a triangle list with its material.
+void ShowRun(cRender* render, const cShaderData* material, const sQuadArrays& arrays, int quadsPerSlot, int a, int b);
 // Six indices a quad: (v, v+1, v+2) and (v, v+2, v+3).
 void WriteQuadIndices(u16* out, int quads);
+
+// ---- the static arrays of a family's quads
+// Creates both arrays with the quad indices written and locks the whole vertex array for the caller to fill; null
+// when it could not be locked. UnlockQuadVertices ends the fill.
+void* CreateQuadArrays(cRender* render, sQuadArrays& arrays, u32 format, int quads);
+void UnlockQuadVertices(cRender* render, sQuadArrays& arrays);
+// Deletes the arrays and lets the materials' textures go, everything zeroed.
+void ReleaseQuadArrays(sQuadArrays& arrays, cShaderData* materials, int materialCount);
+// The family's vertex shader on, with its arrays bound.
+void BindQuadArrays(cRender* render, u32 vertexShader, const sQuadArrays& arrays);
+// An alpha-blended particle material with its texture at its own size.
+cShaderData ParticleMaterial(cRender* render, const char* texture);
 
 // ---- definition files
 enum eDefinitionKind : u8 { DEF_FLOAT, DEF_INT, DEF_INT_AS_FLOAT, DEF_TEXTURE };
