@@ -113,8 +113,9 @@ TEST_F(EffectsGl, GrenadeExplosion) {
 TEST_F(EffectsGl, CarSmokeCasesEmpBlastAndDust) {
   const std::string log = previous + "/debug.log";
   const auto empty = test::Shrink(Frame([] {}, "families_empty"), W, H);
-  auto expect = [&](const std::vector<u32>& frame, const char* name) {
-    EXPECT_LT(test::Agreement(test::Shrink(frame, W, H), empty, 6), 0.995) << name << " draws something";
+  // The share of the shrunk frame left as it was: the small cases change only a few of its pixels.
+  auto expect = [&](const std::vector<u32>& frame, const char* name, double unchanged = 0.995) {
+    EXPECT_LT(test::Agreement(test::Shrink(frame, W, H), empty, 6), unchanged) << name << " draws something";
     Check(frame, name);
   };
 
@@ -130,17 +131,17 @@ TEST_F(EffectsGl, CarSmokeCasesEmpBlastAndDust) {
   expect(Frame([&] { smoke.Draw(); }, "carsmoke"), "carsmoke");
   smoke.Done();
 
-  // A burst of ten M4 cases thrown to the right.
+  // A burst of ten M4 cases thrown up and to the right, two metres in front of the camera.
   cCases cases;
   cases.Init(64, 64);
   ASSERT_TRUE(cases.BuffersLive());
   for (int shot = 0; shot < 10; ++shot) {
-    At(u32(3000 + shot * 80));
-    const float at[3] = {-2, 3, 0}, dir[3] = {1, 0.4f, 0}, still[3] = {0, 0, 0};
+    At(u32(3000 + shot * 50));
+    const float at[3] = {-0.6f, 2.2f, -10}, dir[3] = {0.5f, 0.8f, 0.2f}, still[3] = {0, 0, 0};
     cases.Spawn(0, 2, 0, at, dir, still);
   }
-  At(3800);
-  expect(Frame([&] { cases.Draw(); }, "cases"), "cases");
+  At(3500);
+  expect(Frame([&] { cases.Draw(); }, "cases"), "cases", 0.9995);
   cases.Done();
 
   // An EMP blast on the ground.

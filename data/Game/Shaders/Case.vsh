@@ -22,14 +22,15 @@ mul r0.z, r0.z, c7.y
 add r2.y, r2.y, -r0.z
 add r2.xyz, r2, v0
 
-; the corner on the screen's right and up, 0 while not alive
+; the corner on the screen's left and up, 0 while not alive: the corners run the other way round from the other
+; families' quads, and the mirrored axis keeps the quad facing the camera
 mul r3.x, c7.x, r1.x
 mov r7, c0
 dp3 r7.w, r7, r7
 rsq r7.w, r7.w
 mul r7.xyz, r7, r7.w
 mul r4.xy, v7, r3.x
-mad r2.xyz, r7, r4.x, r2
+mad r2.xyz, r7, -r4.x, r2
 mov r7, c1
 dp3 r7.w, r7, r7
 rsq r7.w, r7.w
