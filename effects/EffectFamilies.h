@@ -37,30 +37,12 @@ class cEffectFamily {
 
 // Shells until each family draws: every operation the scene task calls is reported to EffectsProbe as
 // "<Label>.<Operation>" (the kind, type or slot as value where there is one, else 0).
-class cDust : public cEffectFamily {
- public:
-  cDust() : cEffectFamily("Dust") {}
-  void ApplySettings();
-  // kind 0-6 (stance 0-3, DUST_VEHICLE_ROLL 4, DUST_VEHICLE_DIFF 5, DUST_HK_SMOKE 6); material: a collision-face
-  // flag word; frame: the scene task's frame counter.
-  void Spawn(int kind, u32 material, int frame, cVector position, float intensity);
-  void Draw();
-};
 class cFKEngine : public cEffectFamily {
  public:
   cFKEngine() : cEffectFamily("FKEngine") {}
   void ApplySettings();
   // kind 0: the FK offsets; any other: the HK offsets. Queued for the next Draw.
   void Add(const cMatrix& machine, int kind);
-  void Draw();
-};
-class cCarSmoke : public cEffectFamily {
- public:
-  cCarSmoke() : cEffectFamily("CarSmoke") {}
-  void ApplySettings();
-  // vehicle 0..capacity-1, type 0-8 (size base CARSMOKE_SMALL/MEDIUM/BIG plus the damage step), world position.
-  void Update(int vehicle, int type, const float position[3]);
-  void Stop(int vehicle);
   void Draw();
 };
 class cHKVolumeLight : public cEffectFamily {
@@ -78,15 +60,6 @@ class cEffects : public cEffectFamily {
   void Draw();
 };
 
-// The families the scene task spawns into on shots, hits and removals. Each Spawn is reported to EffectsProbe as
-// "<Label>.Spawn" with the kind or type (the shooter slot for the per-shooter families, 0 for the EMP blast).
-class cCases : public cEffectFamily {
- public:
-  cCases() : cEffectFamily("Cases") {}
-  void ApplySettings();
-  void Spawn(int shooter, int weaponCode, int row, const float pos[3], const float dir[3], const float vel[3]);
-  void Draw();
-};
 class cMuzzleFireLight : public cEffectFamily {
  public:
   cMuzzleFireLight() : cEffectFamily("MuzzleFireLight") {}
@@ -94,15 +67,6 @@ class cMuzzleFireLight : public cEffectFamily {
   void Spawn(int slot, int weaponCode, const float pos[3], cPhEngine* engine);
   void Draw();
 };
-class cEMPExplosion : public cEffectFamily {
- public:
-  cEMPExplosion() : cEffectFamily("EMPExplosion") {}
-  // heightOut (when given) receives the blast's bounding-sphere radius.
-  void Spawn(float x, float y, float z, float* heightOut);
-  void ApplySettings();
-  void Draw();
-};
-
 
 // The FK machine's smoke: it reads the physics world and the scene players through the scene task's pointers.
 class cFKSmoke : public cEffectFamily {
@@ -116,6 +80,10 @@ class cFKSmoke : public cEffectFamily {
 // The families that draw, on the base above.
 #include "effects/Explosion.h"
 #include "effects/Glow.h"
+#include "effects/CarSmoke.h"
+#include "effects/Cases.h"
+#include "effects/EMPExplosion.h"
+#include "effects/Dust.h"
 #include "effects/BulletHit.h"
 #include "effects/FiredBullet.h"
 #include "effects/MissileSmoke.h"

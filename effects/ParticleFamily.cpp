@@ -122,10 +122,39 @@ sSlotRuns LiveRuns(const sLiveSlots& live, int poolSize, bool downward) {
   return runs;
 }
 
+sSlotRuns RingRange(int first, int last, int size) {
+  sSlotRuns runs;
+  if (size <= 0 || first < 0 || last < 0 || first >= size || last >= size) return runs;
+  runs.first[0] = first;
+  if (first <= last) {
+    runs.count = 1;
+    runs.last[0] = last;
+  } else {
+    runs.count = 2;
+    runs.last[0] = size - 1;
+    runs.first[1] = 0;
+    runs.last[1] = last;
+  }
+  return runs;
+}
+
+void TrigRegisters(float (*registers)[4], int r) {
+  constexpr float PI = 3.14159265358979f;
+  StoreRegister(registers, r, PI, 0.5f, 2.0f * PI, 1.0f / (2.0f * PI));
+  StoreRegister(registers, r + 1, 1.0f, -1.0f / 2.0f, 1.0f / 24.0f, -1.0f / 720.0f);
+  StoreRegister(registers, r + 2, 1.0f, -1.0f / 6.0f, 1.0f / 120.0f, -1.0f / 5040.0f);
+}
+
 sRunDraw RunDraw(int indexStart, int quadsPerSlot, int a, int b) {
   const int slots = b - a + 1;
   return {indexStart + 6 * quadsPerSlot * a, 2 * quadsPerSlot * slots, 4 * quadsPerSlot * a,
           4 * quadsPerSlot * slots};
+}
+
+void ShowRun(cRender* render, const cShaderData* material, const sQuadArrays& arrays, int quadsPerSlot, int a, int b) {
+  const sRunDraw d = RunDraw(arrays.firstIndex, quadsPerSlot, a, b);
+  render->ShowIndexedPrimitive(material, PARTICLE_TRIANGLE_LIST, d.firstIndex, d.triangles, d.lowestVertex,
+                               d.vertices);
 }
 
 void WriteQuadIndices(u16* out, int quads) {
@@ -135,6 +164,48 @@ void WriteQuadIndices(u16* out, int quads) {
     const u16 quad[6] = {v, u16(v + 1), u16(v + 2), v, u16(v + 2), u16(v + 3)};
     std::memcpy(out + 6 * q, quad, sizeof quad);
   }
+}
+
+void* CreateQuadArrays(cRender* render, sQuadArrays& arrays, u32 format, int quads) {
+  const bool software = render->InSoftwareVPMode();
+  arrays.vertices = render->CreateVertexArray(format, quads * 4, false, software);
+  arrays.indices = render->CreateIndexArray(PARTICLE_INDEX_16BIT, quads * 6, false, software);
+  void* indexData = nullptr;
+  arrays.firstIndex = render->LockIndexArray(arrays.indices, &indexData);
+  if (indexData) {
+    WriteQuadIndices(static_cast<u16*>(indexData), quads);
+    render->UnlockIndexArray(arrays.indices);
+  }
+  void* vertexData = nullptr;
+  arrays.firstVertex = render->LockVertexArray(arrays.vertices, &vertexData);
+  return vertexData;
+}
+
+void UnlockQuadVertices(cRender* render, sQuadArrays& arrays) { render->UnlockVertexArray(arrays.vertices); }
+
+void ReleaseQuadArrays(sQuadArrays& arrays, cShaderData* materials, int materialCount) {
+  if (cRender* render = EffectsRender()) {
+    if (arrays.vertices) render->DeleteVertexArray(arrays.vertices);
+    if (arrays.indices) render->DeleteIndexArray(arrays.indices);
+    for (int m = 0; m < materialCount; ++m)
+      if (materials[m].baseTexture) render->ReleaseTexture(materials[m].baseTexture);
+  }
+  arrays = sQuadArrays();
+  for (int m = 0; m < materialCount; ++m) materials[m] = cShaderData();
+}
+
+void BindQuadArrays(cRender* render, u32 vertexShader, const sQuadArrays& arrays) {
+  render->UseVertexShader(true);
+  render->SetVertexShader(vertexShader);
+  render->SetVertexArray(arrays.vertices);
+  render->SetIndexArray(arrays.indices, arrays.firstVertex);
+}
+
+cShaderData ParticleMaterial(cRender* render, const char* texture) {
+  cShaderData material;
+  material.type = MATERIAL_PARTICLE_ALPHA;
+  material.baseTexture = render->LoadTexture(texture, TEXTURE_KEEPSIZE);
+  return material;
 }
 
 float DefinitionFloat(const char* text) {

@@ -4,11 +4,14 @@
 #pragma once
 #include <cstddef>
 
+#include "Graphics_Engine/ShaderData.h"
 #include "kernel/Types.h"
 #include "kernel/Vector.h"
 
 class cRender;
 class cShaderData;
+class cVBuffer;
+class cIBuffer;
 
 // The head of every emitter record; a family's record adds its payload.
 struct sEmitter {
@@ -22,6 +25,13 @@ struct sEmitter {
 struct sEmitterList {
   sEmitter* free = nullptr;
   sEmitter* active = nullptr;
+};
+
+// The static arrays of a family's quads: four vertices and six sixteen-bit indices a quad.
+struct sQuadArrays {
+  cVBuffer* vertices = nullptr;
+  cIBuffer* indices = nullptr;
+  int firstVertex = 0, firstIndex = 0;
 };
 
 constexpr u32 PARTICLE_INDEX_16BIT = 4096;
@@ -45,12 +55,13 @@ struct sLiveSlots {
 };
 // Walks from the oldest; every record older than `life` goes to the end of the free list.
 sLiveSlots ExpireRun(sEmitterList& list, float now, float life);
-// Walks from the newest; an expired record goes to the head of the free list, a live one is handed to `draw`.
-template <class Draw>
-void ExpireEach(sEmitterList& list, float now, float life, const Draw& draw) {
+// Walks from the newest; a record `expired` answers true for goes to the head of the free list, a live one is
+// handed to `draw`.
+template <class Expired, class Draw>
+void ExpireEachWhere(sEmitterList& list, const Expired& expired, const Draw& draw) {
   for (sEmitter* e = list.active; e;) {
     sEmitter* const next = e->next;
-    if (now - e->start > life) {
+    if (expired(e)) {
       if (e->previous) e->previous->next = e->next;
       else list.active = e->next;
       if (e->next) e->next->previous = e->previous;
@@ -64,6 +75,11 @@ void ExpireEach(sEmitterList& list, float now, float life, const Draw& draw) {
     e = next;
   }
 }
+// Walks from the newest; an expired record goes to the head of the free list, a live one is handed to `draw`.
+template <class Draw>
+void ExpireEach(sEmitterList& list, float now, float life, const Draw& draw) {
+  ExpireEachWhere(list, [&](const sEmitter* e) { return now - e->start > life; }, draw);
+}
 
 // The live slots as runs [first, last], the older run first: one run, or two when they wrap past the last slot.
 struct sSlotRuns {
@@ -71,14 +87,60 @@ struct sSlotRuns {
   int first[2] = {}, last[2] = {};
 };
 sSlotRuns LiveRuns(const sLiveSlots& live, int poolSize, bool downward);
+// Walks from the oldest while `expired` answers true, each such record to the end of the free list; stops at the
+// first that lives, so an older long-lived record keeps the younger ones behind it. The live slots afterwards.
+template <class Expired>
+sLiveSlots ExpireTail(sEmitterList& list, const Expired& expired) {
+  sLiveSlots live;
+  sEmitter* tail = list.active;
+  if (!tail) return live;
+  while (tail->next) tail = tail->next;
+  sEmitter* freeTail = list.free;
+  while (freeTail && freeTail->next) freeTail = freeTail->next;
+  while (tail && expired(tail)) {
+    sEmitter* const newer = tail->previous;
+    if (newer) newer->next = nullptr;
+    else list.active = nullptr;
+    tail->previous = freeTail;
+    tail->next = nullptr;
+    if (freeTail) freeTail->next = tail;
+    else list.free = tail;
+    freeTail = tail;
+    tail = newer;
+  }
+  if (!tail) return live;
+  live.oldest = tail->slot;
+  live.newest = list.active->slot;
+  for (const sEmitter* e = list.active; e; e = e->next) ++live.count;
+  return live;
+}
+// The places first..last of a ring of `size`, upward, wrapping past size - 1 to 0: one run, or two.
+sSlotRuns RingRange(int first, int last, int size);
+// Three registers from register r on: (pi, 0.5, 2 pi, 1 / 2 pi), then the cosine and the sine series the shaders
+// turn their sprites with.
+void TrigRegisters(float (*registers)[4], int r);
 
 // The draw arguments of the slots a to b with q quads a slot.
 struct sRunDraw {
   int firstIndex, triangles, lowestVertex, vertices;
 };
 sRunDraw RunDraw(int indexStart, int quadsPerSlot, int a, int b);
+// Draws the slots a to b of a family's quads as a triangle list with its material.
+void ShowRun(cRender* render, const cShaderData* material, const sQuadArrays& arrays, int quadsPerSlot, int a, int b);
 // Six indices a quad: (v, v+1, v+2) and (v, v+2, v+3).
 void WriteQuadIndices(u16* out, int quads);
+
+// ---- the static arrays of a family's quads
+// Creates both arrays with the quad indices written and locks the whole vertex array for the caller to fill; null
+// when it could not be locked. UnlockQuadVertices ends the fill.
+void* CreateQuadArrays(cRender* render, sQuadArrays& arrays, u32 format, int quads);
+void UnlockQuadVertices(cRender* render, sQuadArrays& arrays);
+// Deletes the arrays and lets the materials' textures go, everything zeroed.
+void ReleaseQuadArrays(sQuadArrays& arrays, cShaderData* materials, int materialCount);
+// The family's vertex shader on, with its arrays bound.
+void BindQuadArrays(cRender* render, u32 vertexShader, const sQuadArrays& arrays);
+// An alpha-blended particle material with its texture at its own size.
+cShaderData ParticleMaterial(cRender* render, const char* texture);
 
 // ---- definition files
 enum eDefinitionKind : u8 { DEF_FLOAT, DEF_INT, DEF_INT_AS_FLOAT, DEF_TEXTURE };

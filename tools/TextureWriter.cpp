@@ -299,6 +299,26 @@ uint32_t Sights(float u, float v) {
   return SightPiece(row * 4 + col, std::fmod(x - 128, 32.0f) / 32, std::fmod(y - 128, 32.0f) / 32);
 }
 
+// The EMP beam: a blue-white core along v, its glow falling off across u.
+uint32_t Lightning(float u, float v) {
+  const float d = (u - 0.5f) * 2.0f;
+  const float core = std::exp(-d * d * 40.0f), halo = std::fmax(0.0f, 1.0f - std::fabs(d));
+  const float a = std::fmin(1.0f, core + 0.5f * halo * halo) * (0.85f + 0.15f * Grain(int(v * 16), 0));
+  return Argb(a, 0.7f + 0.3f * core, 0.8f + 0.2f * core, 1.0f);
+}
+// A spent brass case turning through eight frames, two rows of four cells, clear around it.
+uint32_t Cases(float u, float v) {
+  constexpr int COLUMNS = 4, ROWS = 2;
+  const int column = std::min(int(u * COLUMNS), COLUMNS - 1), row = std::min(int(v * ROWS), ROWS - 1);
+  const float x = (u * COLUMNS - float(column)) * 2.0f - 1.0f, y = (v * ROWS - float(row)) * 2.0f - 1.0f;
+  const float angle = float(row * COLUMNS + column) * 3.14159265f / 4.0f;
+  const float along = x * std::sin(angle) + y * std::cos(angle), across = x * std::cos(angle) - y * std::sin(angle);
+  if (std::fabs(along) > 0.75f || std::fabs(across) > 0.3f) return 0;
+  const float shade = 0.55f + 0.45f * (1.0f - std::fabs(across) / 0.3f);
+  const float rim = along < -0.6f ? 0.8f : 1.0f;
+  return Argb(1, 0.95f * shade * rim, 0.72f * shade * rim, 0.3f * shade * rim);
+}
+
 struct sPatternName {
   const char* name;
   tPattern pattern;
@@ -309,7 +329,8 @@ constexpr sPatternName Patterns[] = {{"base", Base}, {"lightmap", Lightmap}, {"d
                                   {"fire", Fire}, {"smoke", Smoke}, {"debris", Debris},
                                   {"sights", Sights},
                                   {"muzzlestreak", MuzzleStreak}, {"muzzlestar", MuzzleStar}, {"tracer", Tracer},
-                                  {"spark", Spark}};
+                                  {"spark", Spark},
+                                  {"lightning", Lightning}, {"cases", Cases}};
 
 // The DDS writer asks texel by texel; the chosen pattern and the top level's size are set once in main.
 tPattern Chosen = nullptr;
@@ -320,7 +341,7 @@ uint32_t DdsTexel(int, int level, UINT x, UINT y) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: ravx_texture <base|lightmap|detail|glow|grass|stone|holes44|holes42|digits|minimapicons|flare|fire|smoke|debris|muzzlestreak|muzzlestar|tracer|spark> <width> <height> <out.tga|out.dds> "
+  std::fprintf(stderr, "usage: ravx_texture <base|lightmap|detail|glow|grass|stone|holes44|holes42|digits|minimapicons|flare|fire|smoke|debris|muzzlestreak|muzzlestar|tracer|spark|lightning|cases> <width> <height> <out.tga|out.dds> "
                        "[--mips] [--cube]\n");
   return 2;
 }

@@ -48,7 +48,6 @@ constexpr int BEAMS = 6;
 constexpr int FK_CAST_CLASS = 8;
 constexpr u32 PARTICLE_FORMAT = 0x17;
 constexpr u32 HK_SMOKE_MATERIAL = 0xf0007;
-constexpr int DUST_VEHICLE_ROLL = 4, DUST_VEHICLE_DIFF = 5, DUST_HK_SMOKE = 6;
 constexpr float MOVING = 0.01f;
 // The colour of the frames shown before anything draws: the menu-only frame keeps it where the pages leave the
 // screen empty, so the shown frames look the same.

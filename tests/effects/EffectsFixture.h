@@ -46,7 +46,7 @@ class EffectsTest : public RenderTest {
       cVariables::CreateAVar(name, value);
     cGameEngine::SimulatedTime = 0;
     CrtSrand(1);
-    for (const char* name : {"Glow", "Explosion"}) InstallShader(name);
+    for (const char* name : {"Glow", "Explosion", "CarSmoke", "Case", "EMPExplosion", "Dust"}) InstallShader(name);
   }
   // A shipped shader assembled into the test's "Shaders/" folder.
   static void InstallShader(const char* name) {

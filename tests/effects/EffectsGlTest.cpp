@@ -192,4 +192,68 @@ TEST_F(EffectsGl, MissileTrail) {
   Check(frame, "missile_trail");
 }
 
+// The families that follow vehicles, weapons, hits and feet, each at a fixed simulated time, with the shipped
+// definition files: the picture differs from the empty frame and matches its reference.
+TEST_F(EffectsGl, CarSmokeCasesEmpBlastAndDust) {
+  const std::string log = previous + "/debug.log";
+  const auto empty = test::Shrink(Frame([] {}, "families_empty"), W, H);
+  // The share of the shrunk frame left as it was: the small cases change only a few of its pixels.
+  auto expect = [&](const std::vector<u32>& frame, const char* name, double unchanged = 0.995) {
+    EXPECT_LT(test::Agreement(test::Shrink(frame, W, H), empty, 6), unchanged) << name << " draws something";
+    Check(frame, name);
+  };
+
+  // A damaged car driving across, its smoke left behind.
+  cCarSmoke smoke;
+  smoke.Init(32);
+  ASSERT_TRUE(smoke.BuffersLive());
+  for (int step = 0; step <= 40; ++step) {
+    At(u32(step * 50));
+    const float at[3] = {-4.0f + 0.2f * float(step), 0.5f, 0};
+    smoke.Update(0, CARSMOKE_MEDIUM + 2, at);
+  }
+  expect(Frame([&] { smoke.Draw(); }, "carsmoke"), "carsmoke");
+  smoke.Done();
+
+  // A burst of ten M4 cases thrown up and to the right, two metres in front of the camera.
+  cCases cases;
+  cases.Init(64, 64);
+  ASSERT_TRUE(cases.BuffersLive());
+  for (int shot = 0; shot < 10; ++shot) {
+    At(u32(3000 + shot * 50));
+    const float at[3] = {-0.6f, 2.2f, -10}, dir[3] = {0.5f, 0.8f, 0.2f}, still[3] = {0, 0, 0};
+    cases.Spawn(0, 2, 0, at, dir, still);
+  }
+  At(3500);
+  expect(Frame([&] { cases.Draw(); }, "cases"), "cases", 0.9995);
+  cases.Done();
+
+  // An EMP blast on the ground.
+  cEMPExplosion emp;
+  emp.Init(32);
+  ASSERT_TRUE(emp.BuffersLive());
+  At(5000);
+  float height = 0;
+  emp.Spawn(0, 0, 0, &height);
+  EXPECT_GT(height, 0.0f);
+  At(5250);
+  expect(Frame([&] { emp.Draw(); }, "emp"), "emp");
+  emp.Done();
+
+  // A soldier running across soft soil, and a wheel rolling behind.
+  cDust dust;
+  for (s32& frame : cDust::DustLastFrameByLevel) frame = -1;
+  dust.Init(0);
+  ASSERT_TRUE(dust.BuffersLive());
+  for (int step = 0; step < 20; ++step) {
+    At(u32(7000 + step * 50));
+    dust.Spawn(DUST_HUMAN_RUN, 0x20001, step, cVector(-4.0f + 0.4f * float(step), 0, 0), 5);
+    dust.Spawn(DUST_VEHICLE_ROLL, 0x40003, step, cVector(-5.0f + 0.3f * float(step), 0, 2), 4);
+  }
+  At(8100);
+  expect(Frame([&] { dust.Draw(); }, "dust"), "dust");
+  dust.Done();
+  EXPECT_EQ(test::ReadFile(log).find("***"), std::string::npos) << test::ReadFile(log);
+}
+
 }  // namespace

@@ -153,8 +153,8 @@ TEST(Directions, ShorterThanTheThresholdIsZero) {
 // vs.1.1 runs at most 128 instruction slots (a matrix instruction takes one a row) and 12 temporaries; the token
 // checker bounds only the stream, so the families' shaders are counted here.
 TEST(FamilyShaders, StayWithinTheVertexShaderModel) {
-  for (const char* name :
-       {"Glow", "Explosion", "BulletHit", "FiredBulletSide", "FiredBulletFront", "MissileSmoke"}) {
+  for (const char* name : {"Glow", "Explosion", "BulletHit", "FiredBulletSide", "FiredBulletFront", "MissileSmoke",
+                           "CarSmoke", "Case", "EMPExplosion", "Dust"}) {
     std::string error;
     const std::vector<DWORD> tokens = AssembleGameShader(name, &error);
     ASSERT_FALSE(tokens.empty()) << name << ": " << error;

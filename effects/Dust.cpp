@@ -1,0 +1,244 @@
+#include "effects/Dust.h"
+
+#include <cstring>
+
+#include "Graphics_Engine/Render.h"
+#include "kernel/Variables.h"
+
+s32 cDust::DustLastFrameByLevel[DUST_LEVELS] = {-1, -1, -1, -1, -1, -1, -1};
+
+namespace {
+
+constexpr u32 DUST_FORMAT = 1027;  // position, normal and seven pairs of texture coordinates
+constexpr const char* DUST_FILE = "Particles/Dust.dat";
+constexpr const char* DUST_FACTOR_FILE = "Particles/DustFactor.dat";
+constexpr const char* DUST_TEXTURE = "Textures\\Particles\\smoke01.tga";
+constexpr const char* DUST_SHADER = "Shaders\\Dust.vso";
+constexpr int DUST_FIRST_KIND_REGISTER = 24;
+constexpr int DUST_KIND_REGISTERS = 6;
+constexpr u32 FACE_CATEGORIES = 0xF0000;
+constexpr int NO_FACTOR_INDEX = 6;
+
+struct sDustVertex {
+  float position[3];
+  float up[3];
+  float u1, u2, u3, u4, u5, u6;
+  float start;
+  float kindRegister;  // 6 x kind: the kind's block counted from c24
+  float corner[2];
+  float u7;
+  float intensity;
+  float material;
+  float unused;
+};
+static_assert(sizeof(sDustVertex) == 80);
+
+constexpr float CORNERS[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+
+constexpr const char* ENTRIES[DUST_KINDS] = {"Dust_Human_Walk",   "Dust_Human_Run",    "Dust_Human_Crouch",
+                                             "Dust_Human_Lay",    "Dust_Vehicle_Roll", "Dust_Vehicle_Diff",
+                                             "Dust_HKSmoke"};
+constexpr const char* FACTOR_ENTRIES[1] = {"DustFactor"};
+
+}  // namespace
+
+cDust::~cDust() { delete[] records; }
+
+void cDust::ReadDefinitions() {
+  const sDefinitionKey keys[] = {
+      {"ParticleSize", DEF_FLOAT, DEF_CLAMP_NONE, particleSize},
+      {"ParticleSizeVariation", DEF_FLOAT, DEF_CLAMP_NONE, particleSizeVariation},
+      {"ParticleSizeScale", DEF_FLOAT, DEF_CLAMP_NONE, particleSizeScale},
+      {"Velocity", DEF_FLOAT, DEF_CLAMP_NONE, velocity},
+      {"Dispersion", DEF_FLOAT, DEF_CLAMP_NONE, dispersion},
+      {"Deceleration", DEF_FLOAT, DEF_CLAMP_ZERO, deceleration},
+      {"Lifespan", DEF_FLOAT, DEF_CLAMP_ZERO, lifespan},
+      {"Rotation", DEF_FLOAT, DEF_CLAMP_NONE, rotation},
+      {"Opacity", DEF_FLOAT, DEF_CLAMP_NONE, opacity},
+      {"OpacityTime", DEF_FLOAT, DEF_CLAMP_FRACTION, opacityTime},
+      {"OpacityType", DEF_INT, DEF_CLAMP_NONE, opacityType},
+      {"Red", DEF_FLOAT, DEF_CLAMP_NONE, colour[0]},
+      {"Green", DEF_FLOAT, DEF_CLAMP_NONE, colour[1]},
+      {"Blue", DEF_FLOAT, DEF_CLAMP_NONE, colour[2]},
+      {"RedVariation", DEF_FLOAT, DEF_CLAMP_NONE, colourVariation[0]},
+      {"GreenVariation", DEF_FLOAT, DEF_CLAMP_NONE, colourVariation[1]},
+      {"BlueVariation", DEF_FLOAT, DEF_CLAMP_NONE, colourVariation[2]},
+  };
+  ::ReadDefinitions({DUST_FILE, ENTRIES, DUST_KINDS, keys, int(std::size(keys))});
+  // One value each, by material index.
+  const sDefinitionKey factorKeys[] = {
+      {"SoftSoilFactor", DEF_FLOAT, DEF_CLAMP_NONE, &factor[0]},
+      {"ConcreteFactor", DEF_FLOAT, DEF_CLAMP_NONE, &factor[1]},
+      {"HardSoilFactor", DEF_FLOAT, DEF_CLAMP_NONE, &factor[2]},
+      {"SteelFactor", DEF_FLOAT, DEF_CLAMP_NONE, &factor[3]},
+      {"GlassFactor", DEF_FLOAT, DEF_CLAMP_NONE, &factor[4]},
+      {"WoodFactor", DEF_FLOAT, DEF_CLAMP_NONE, &factor[5]},
+      {"AluminiumFactor", DEF_FLOAT, DEF_CLAMP_NONE, &factor[7]},
+  };
+  ::ReadDefinitions({DUST_FACTOR_FILE, FACTOR_ENTRIES, 1, factorKeys, int(std::size(factorKeys))});
+}
+
+bool cDust::Init(int capacity, int second) {
+  cEffectFamily::Init(capacity, second);
+  ReadDefinitions();
+  cVariables::GetIntPointer("Graphics.Effects", &effects);
+  BindLodVariables(lod);
+  if (VarValue(effects) == 1) CreateBuffers();
+  return true;
+}
+
+void cDust::Done() {
+  cEffectFamily::Done();
+  if (live) ReleaseBuffers();
+}
+
+void cDust::CreateBuffers() {
+  cRender* render = EffectsRender();
+  if (live || !render) return;
+  records = new sDustPuff[DUST_PUFFS];
+  LinkEmitters(puffs, records, sizeof(sDustPuff), DUST_PUFFS, true);
+  pending = 0;
+  material = ParticleMaterial(render, DUST_TEXTURE);
+  if (auto* v = static_cast<sDustVertex*>(CreateQuadArrays(render, arrays, DUST_FORMAT, DUST_PUFFS))) {
+    for (int p = 0; p < DUST_PUFFS; ++p) {
+      sDustVertex puff{};
+      puff.u1 = SignedSeed();
+      puff.u2 = UnitSeed();
+      puff.u3 = SignedSeed();
+      puff.u4 = UnitSeed();
+      puff.u5 = UnitSeed();
+      puff.u6 = UnitSeed();
+      puff.u7 = SignedSeed();
+      for (int c = 0; c < 4; ++c) {
+        sDustVertex& out = v[4 * p + c];
+        out = puff;
+        out.corner[0] = CORNERS[c][0];
+        out.corner[1] = CORNERS[c][1];
+      }
+    }
+    UnlockQuadVertices(render, arrays);
+  }
+  vertexShader = render->LoadVertexShader(DUST_FORMAT, DUST_SHADER);
+  FillRandomTable(randomTable, DUST_RANDOM_TABLE);
+  live = 1;
+}
+
+void cDust::ReleaseBuffers() {
+  ReleaseQuadArrays(arrays, &material, 1);
+  delete[] records;
+  records = nullptr;
+  puffs = sEmitterList();
+  pending = 0;
+  live = 0;
+}
+
+void cDust::ApplySettings() {
+  if (EffectsProbe) EffectsProbe("Dust.ApplySettings", 0);
+  ApplyEffectsSetting(*this, effects, live != 0);
+}
+
+void cDust::Spawn(int kind, u32 flags, int frame, cVector position, float intensity) {
+  if (EffectsProbe) EffectsProbe("Dust.Spawn", kind);
+  // The kind picks the definition values and the shader's register block: nothing past the seven.
+  if (!live || kind < 0 || kind >= DUST_KINDS) return;
+  const int level = EffectQuality(lod.quality) + LodBandNear(lod, ZoomedCameraDistance(lod, position));
+  if (kind != DUST_HK_SMOKE) {
+    const s32 last = DustLastFrameByLevel[level];
+    const long long apart = (long long)frame - last;
+    if (last != -1 && last != frame && (apart < 0 ? -apart : apart) < (1LL << level)) return;
+    DustLastFrameByLevel[level] = frame;
+  }
+  // A NaN intensity would make a puff that never expires and holds every younger one.
+  if (!(intensity <= DUST_MAX_INTENSITY)) intensity = intensity != intensity ? 0.0f : DUST_MAX_INTENSITY;
+  const u32 ground = flags & 0xFFFF;
+  if (!(flags & FACE_CATEGORIES) || ground == 0 || ground > DUST_MATERIALS) return;
+  auto* puff = static_cast<sDustPuff*>(TakeEmitter(puffs));
+  if (!puff) return;
+  puff->position = position;
+  puff->start = EffectsNow();
+  puff->intensity = intensity;
+  puff->life = intensity * lifespan[kind];
+  puff->kind = kind;
+  puff->material = s32(ground) - 1;
+  newestPendingSlot = puff->slot;
+  if (pending < DUST_PUFFS) ++pending;
+}
+
+void cDust::WritePending() {
+  cRender* render = EffectsRender();
+  if (!pending || !render || !arrays.vertices) return;
+  // The pending puffs hold the slots from the newest one upward.
+  const sSlotRuns runs =
+      RingRange(newestPendingSlot, (newestPendingSlot + pending - 1) % DUST_PUFFS, DUST_PUFFS);
+  pending = 0;
+  for (int r = 0; r < runs.count; ++r) {
+    const int a = runs.first[r], b = runs.last[r];
+    void* data = nullptr;
+    render->LockVertexArray(arrays.vertices, &data, 4 * a, 4 * (b - a + 1));
+    auto* v = static_cast<sDustVertex*>(data);
+    if (!v) continue;
+    for (int slot = a; slot <= b; ++slot) {
+      const sDustPuff& puff = *PuffAt(slot);
+      for (int c = 0; c < 4; ++c) {
+        sDustVertex& out = v[4 * (slot - a) + c];
+        out.position[0] = puff.position.x;
+        out.position[1] = puff.position.y;
+        out.position[2] = puff.position.z;
+        out.up[0] = 0.0f;
+        out.up[1] = 1.0f;
+        out.up[2] = 0.0f;
+        out.start = puff.start;
+        out.kindRegister = float(DUST_KIND_REGISTERS * puff.kind);
+        out.intensity = puff.intensity;
+        out.material = float(puff.material);
+      }
+    }
+    UnlockQuadVertices(render, arrays);
+  }
+}
+
+void cDust::FillRegisters(cRender* render, float now) {
+  float (*c)[4] = constants;
+  ViewProjectionConstants(render, c[0]);
+  const cVector eye = render->GetCameraPos();
+  StoreRegister(c, 4, eye.x, eye.y, eye.z, 0.0f);
+  StoreRegister(c, 5, 0.0f, 1.0f, 0.0f, now);
+  StoreRegister(c, 6, 0.0f, 0.0f, 1.0f, 0.99f);
+  TrigRegisters(c, 7);
+  StoreRegister(c, 10, factor[0], factor[1], factor[2], factor[3]);
+  StoreRegister(c, 11, factor[4], factor[5], 1.0f, factor[7]);
+  StoreRegister(c, 12, 0.0f, 1.0f, 2.0f, 3.0f);
+  StoreRegister(c, 13, 4.0f, 5.0f, 6.0f, 7.0f);
+  std::memcpy(c[14], randomTable, sizeof randomTable);
+  for (int k = 0; k < DUST_KINDS; ++k) {
+    const int r = DUST_FIRST_KIND_REGISTER + DUST_KIND_REGISTERS * k;
+    StoreRegister(c, r, rotation[k], particleSize[k], particleSizeVariation[k], particleSizeScale[k]);
+    StoreRegister(c, r + 1, -0.5f * deceleration[k], 1.0f / deceleration[k], lifespan[k], 1.0f / lifespan[k]);
+    StoreRegister(c, r + 2, velocity[k], dispersion[k], 10.0f, 0.1f);
+    StoreRegister(c, r + 3, opacity[k], 1.0f - opacityTime[k], 1.0f / (1.0f - opacityTime[k]),
+                  float(opacityType[k]));
+    StoreRegister(c, r + 4, colour[0][k], colour[1][k], colour[2][k], 0.0f);
+    StoreRegister(c, r + 5, colourVariation[0][k], colourVariation[1][k], colourVariation[2][k], 0.0f);
+  }
+}
+
+void cDust::Draw() {
+  if (EffectsProbe) EffectsProbe("Dust.Draw", 0);
+  cRender* render = EffectsRender();
+  if (!live || !render) return;
+  const float now = EffectsNow();
+  WritePending();
+  const sLiveSlots liveSlots = ExpireTail(puffs, [&](const sEmitter* record) {
+    const auto* puff = static_cast<const sDustPuff*>(record);
+    return now - puff->start > puff->life;
+  });
+  if (liveSlots.count == 0) return;
+  FillRegisters(render, now);
+  BindQuadArrays(render, vertexShader, arrays);
+  render->SetVertexShaderConstant(0, constants, DUST_REGISTERS);
+  const sSlotRuns runs = LiveRuns(liveSlots, DUST_PUFFS, true);
+  for (int r = 0; r < runs.count; ++r) {
+    ShowRun(render, &material, arrays, 1, runs.first[r], runs.last[r]);
+  }
+  render->EndCustomShaderDraw();
+}

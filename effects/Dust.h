@@ -1,0 +1,95 @@
+// Dust: the puffs soldiers on foot, rolling and slipping wheels and falling HK machines raise from the ground. A puff
+// is one quad the vertex shader moves, grows, fades and colours from its start time, intensity, kind and ground
+// material; the processor writes its vertices once, at the first draw after it starts. Farther away fewer frames
+// raise dust: one frame stamp per level of detail thins them without any state per source.
+#pragma once
+#include "effects/EffectFamilies.h"
+#include "effects/ParticleFamily.h"
+#include "kernel/Vector.h"
+
+enum eDustKind {
+  DUST_HUMAN_WALK = 0,
+  DUST_HUMAN_RUN = 1,
+  DUST_HUMAN_CROUCH = 2,
+  DUST_HUMAN_LAY = 3,
+  DUST_VEHICLE_ROLL = 4,
+  DUST_VEHICLE_DIFF = 5,
+  DUST_HK_SMOKE = 6,
+};
+constexpr int DUST_KINDS = 7;
+constexpr int DUST_PUFFS = 2000;
+constexpr int DUST_MATERIALS = 8;
+constexpr int DUST_LEVELS = 7;
+constexpr int DUST_REGISTERS = 66;
+constexpr int DUST_RANDOM_TABLE = 40;
+constexpr float DUST_MAX_INTENSITY = 10.0f;
+
+struct sDustPuff : sEmitter {
+  cVector position{0, 0, 0};
+  float intensity = 0.0f;
+  float life = 0.0f;
+  s32 kind = 0;
+  s32 material = 0;
+};
+
+class cDust : public cEffectFamily {
+ public:
+  cDust() : cEffectFamily("Dust") {}
+  ~cDust() override;
+
+  // The pool is fixed; the capacity is only reported.
+  bool Init(int capacity, int second = 0) override;
+  void Done() override;
+  void CreateBuffers();
+  void ReleaseBuffers();
+  void ApplySettings();
+  // kind 0-6 (stance 0-3, DUST_VEHICLE_ROLL 4, DUST_VEHICLE_DIFF 5, DUST_HK_SMOKE 6); material: a collision-face
+  // flag word; frame: the scene task's frame counter.
+  void Spawn(int kind, u32 material, int frame, cVector position, float intensity);
+  void Draw();
+
+  // The frame stamp of the last puff accepted at each level of detail, -1 for none; kept for the whole run.
+  static s32 DustLastFrameByLevel[DUST_LEVELS];
+
+  bool BuffersLive() const { return live != 0; }
+  const sEmitterList& GetPuffs() const { return puffs; }
+  const sDustPuff* PuffAt(int slot) const {
+    return records && slot >= 0 && slot < DUST_PUFFS ? &records[DUST_PUFFS - 1 - slot] : nullptr;
+  }
+  int PendingCount() const { return pending; }
+
+  // "Particles/Dust.dat", one value per kind.
+  float particleSize[DUST_KINDS] = {};
+  float particleSizeVariation[DUST_KINDS] = {};
+  float particleSizeScale[DUST_KINDS] = {};
+  float velocity[DUST_KINDS] = {};
+  float dispersion[DUST_KINDS] = {};
+  float deceleration[DUST_KINDS] = {};
+  float lifespan[DUST_KINDS] = {};  // seconds per unit of intensity
+  float rotation[DUST_KINDS] = {};
+  float opacity[DUST_KINDS] = {};
+  float opacityTime[DUST_KINDS] = {};
+  s32 opacityType[DUST_KINDS] = {};
+  float colour[3][DUST_KINDS] = {};
+  float colourVariation[3][DUST_KINDS] = {};
+  // "Particles/DustFactor.dat", by material index; index 6 has no key and stays 1 in the registers.
+  float factor[DUST_MATERIALS] = {};
+
+ private:
+  void ReadDefinitions();
+  void WritePending();
+  void FillRegisters(cRender* render, float now);
+
+  sDustPuff* records = nullptr;
+  sEmitterList puffs;
+  int newestPendingSlot = 0;
+  int pending = 0;  // puffs started since the last draw, at most the pool
+  cShaderData material;
+  sQuadArrays arrays;
+  u32 vertexShader = 0;
+  float randomTable[DUST_RANDOM_TABLE] = {};
+  float constants[DUST_REGISTERS][4] = {};
+  s32* effects = nullptr;
+  sLodVariables lod;
+  unsigned char live = 0;
+};
