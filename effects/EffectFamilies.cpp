@@ -25,14 +25,9 @@ void cEffectFamily::Done() {
 void cMissileSmoke::AttachTrail(sBulletNode* node) { Report("AttachTrail", reinterpret_cast<intptr_t>(node)); }
 void cMissileSmoke::DetachTrail(sBulletNode* node) { Report("DetachTrail", reinterpret_cast<intptr_t>(node)); }
 
-void cFKSmoke::Init(void* physicsWorld, void* scenePlayers) {
-  cEffectFamily::Init(0);
-  Report("FKSmokeWorld", reinterpret_cast<intptr_t>(physicsWorld));
-}
 
 void cCases::Spawn(int shooter, int, int, const float*, const float*, const float*) { Report("Cases.Spawn", shooter); }
 void cMuzzleFire::Spawn(int slot, int, int, const float*, const float*, bool) { Report("MuzzleFire.Spawn", slot); }
-void cMuzzleFireLight::Spawn(int slot, int, const float*, cPhEngine*) { Report("MuzzleFireLight.Spawn", slot); }
 void cBulletHit::Spawn(int, int type, const float*, const float*) { Report("BulletHit.Spawn", type); }
 void cEMPExplosion::Spawn(float, float, float, float* heightOut) {
   if (heightOut) *heightOut = 0;
@@ -43,32 +38,21 @@ void cEMPExplosion::Spawn(float, float, float, float* heightOut) {
 void cDust::ApplySettings() { Report("Dust.ApplySettings", 0); }
 void cDust::Spawn(int kind, u32, int, cVector, float) { Report("Dust.Spawn", kind); }
 void cDust::Draw() { Report("Dust.Draw", 0); }
-void cFKEngine::ApplySettings() { Report("FKEngine.ApplySettings", 0); }
-void cFKEngine::Add(const cMatrix&, int kind) { Report("FKEngine.Add", kind); }
-void cFKEngine::Draw() { Report("FKEngine.Draw", 0); }
 void cCarSmoke::ApplySettings() { Report("CarSmoke.ApplySettings", 0); }
 void cCarSmoke::Update(int vehicle, int, const float*) { Report("CarSmoke.Update", vehicle); }
 void cCarSmoke::Stop(int vehicle) { Report("CarSmoke.Stop", vehicle); }
 void cCarSmoke::Draw() { Report("CarSmoke.Draw", 0); }
-void cHKVolumeLight::ApplySettings() { Report("HKVolumeLight.ApplySettings", 0); }
-void cHKVolumeLight::Add(const float*, const float*, float) { Report("HKVolumeLight.Add", 0); }
-void cHKVolumeLight::Draw() { Report("HKVolumeLight.Draw", 0); }
 void cFiredBullet::ApplySettings() { Report("FiredBullet.ApplySettings", 0); }
 void cFiredBullet::Add(sBulletNode* node) { Report("FiredBullet.Add", reinterpret_cast<intptr_t>(node)); }
 void cFiredBullet::Draw() { Report("FiredBullet.Draw", 0); }
-void cEffects::LoadPlacement(const char*) { Report("Effects.LoadPlacement", 0); }
-void cEffects::Draw() { Report("Effects.Draw", 0); }
 void cCases::ApplySettings() { Report("Cases.ApplySettings", 0); }
 void cCases::Draw() { Report("Cases.Draw", 0); }
 void cMuzzleFire::Move(int slot, int, const float*, const float*) { Report("MuzzleFire.Move", slot); }
 void cMuzzleFire::PushLight(int entry, cLightGrid*) { Report("MuzzleFire.PushLight", entry); }
 void cMuzzleFire::Draw() { Report("MuzzleFire.Draw", 0); }
-void cMuzzleFireLight::ApplySettings() { Report("MuzzleFireLight.ApplySettings", 0); }
-void cMuzzleFireLight::Draw() { Report("MuzzleFireLight.Draw", 0); }
 void cBulletHit::ApplySettings() { Report("BulletHit.ApplySettings", 0); }
 void cBulletHit::Draw() { Report("BulletHit.Draw", 0); }
 void cEMPExplosion::ApplySettings() { Report("EMPExplosion.ApplySettings", 0); }
 void cEMPExplosion::Draw() { Report("EMPExplosion.Draw", 0); }
 void cMissileSmoke::ApplySettings() { Report("MissileSmoke.ApplySettings", 0); }
 void cMissileSmoke::Draw() { Report("MissileSmoke.Draw", 0); }
-void cFKSmoke::Draw() { Report("FKSmoke.Draw", 0); }

@@ -46,14 +46,6 @@ class cDust : public cEffectFamily {
   void Spawn(int kind, u32 material, int frame, cVector position, float intensity);
   void Draw();
 };
-class cFKEngine : public cEffectFamily {
- public:
-  cFKEngine() : cEffectFamily("FKEngine") {}
-  void ApplySettings();
-  // kind 0: the FK offsets; any other: the HK offsets. Queued for the next Draw.
-  void Add(const cMatrix& machine, int kind);
-  void Draw();
-};
 class cCarSmoke : public cEffectFamily {
  public:
   cCarSmoke() : cEffectFamily("CarSmoke") {}
@@ -63,25 +55,11 @@ class cCarSmoke : public cEffectFamily {
   void Stop(int vehicle);
   void Draw();
 };
-class cHKVolumeLight : public cEffectFamily {
- public:
-  cHKVolumeLight() : cEffectFamily("HKVolumeLight") {}
-  void ApplySettings();
-  void Add(const float origin[3], const float direction[3], float length);
-  void Draw();
-};
 class cFiredBullet : public cEffectFamily {
  public:
   cFiredBullet() : cEffectFamily("FiredBullet") {}
   void ApplySettings();
   void Add(sBulletNode* node);
-  void Draw();
-};
-// The scene-placed effects of a level ("scene.fxs").
-class cEffects : public cEffectFamily {
- public:
-  cEffects() : cEffectFamily("Effects") {}
-  void LoadPlacement(const char* path);
   void Draw();
 };
 
@@ -102,13 +80,6 @@ class cMuzzleFire : public cEffectFamily {
   void Move(int slot, int row, const float pos[3], const float dir[3]);
   // Adds the light of slot-table entry `entry`'s live flash to the grid's point lights.
   void PushLight(int entry, cLightGrid* grid);
-  void Draw();
-};
-class cMuzzleFireLight : public cEffectFamily {
- public:
-  cMuzzleFireLight() : cEffectFamily("MuzzleFireLight") {}
-  void ApplySettings();
-  void Spawn(int slot, int weaponCode, const float pos[3], cPhEngine* engine);
   void Draw();
 };
 class cBulletHit : public cEffectFamily {
@@ -138,15 +109,11 @@ class cMissileSmoke : public cEffectFamily {
 };
 extern cMissileSmoke MissileSmoke;
 
-// The FK machine's smoke: it reads the physics world and the scene players through the scene task's pointers.
-class cFKSmoke : public cEffectFamily {
- public:
-  cFKSmoke() : cEffectFamily("FKSmoke") {}
-  using cEffectFamily::Init;
-  void Init(void* physicsWorld, void* scenePlayers);
-  void Draw();
-};
-
 // The families that draw, on the base above.
 #include "effects/Explosion.h"
 #include "effects/Glow.h"
+#include "effects/FKEngine.h"
+#include "effects/HKVolumeLight.h"
+#include "effects/MuzzleFireLight.h"
+#include "effects/Effects.h"
+#include "effects/FKSmoke.h"

@@ -184,6 +184,7 @@ void StoreNumber(const sDefinitionKey& key, int entry, const char* token) {
   }
   float value = key.kind == DEF_INT_AS_FLOAT ? float(DefinitionInt(token)) : DefinitionFloat(token);
   if (key.clamp == DEF_CLAMP_ZERO && value == 0.0f) value = 0.01f;
+  if (key.clamp == DEF_CLAMP_ZERO_TENTH && value == 0.0f) value = 0.1f;
   if (key.clamp == DEF_CLAMP_FRACTION && value >= 1.0f) value = 0.99f;
   if (key.clamp == DEF_CLAMP_COUNT && value == 0.0f) value = 1.0f;
   static_cast<float*>(key.values)[entry] = value;
@@ -319,3 +320,20 @@ cVector NormaliseDirection(const cVector& d) {
 }
 
 cVector NormaliseDirection(const float d[3]) { return NormaliseDirection(cVector(d[0], d[1], d[2])); }
+
+const char* const WEAPON_SLOT_ENTRIES[WEAPON_SLOTS] = {
+    "Weapon_RSB80",      "Weapon_Wm20",        "Weapon_M4",          "Weapon_M82a1",       "Weapon_G3",
+    "Weapon_M249",       "Weapon_M134",        "Weapon_M47",         "Weapon_SMAW",        "Weapon_M60",
+    "Weapon_XM29",       "Weapon_Wm25",        "Weapon_W25D3",       "Weapon_M2",          "Weapon_DesertEagle",
+    "Weapon_VornCannon", "Weapon_FKPlasma",    "Weapon_FKMinirocket", "Weapon_HKTankPlasma", "Weapon_FKFlyerPlasma",
+    "Weapon_Wm20_2",     "Weapon_M4_2",        "Weapon_XM29_2"};
+
+int WeaponSlotOfCode(int code) {
+  if (code >= 0 && code <= 19) return code;
+  switch (code) {
+    case 101: return 20;
+    case 102: return 21;
+    case 110: return 22;
+    default: return -1;
+  }
+}

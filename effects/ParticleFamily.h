@@ -84,7 +84,8 @@ enum eDefinitionClamp : u8 {
   DEF_CLAMP_ZERO,          // exactly 0 becomes 0.01
   DEF_CLAMP_FRACTION,      // 1 or more becomes 0.99
   DEF_CLAMP_COUNT,         // 0 becomes 1
-  DEF_CLAMP_COUNT_LIMITED  // 0 becomes 1; above 100 (unsigned) becomes 100
+  DEF_CLAMP_COUNT_LIMITED,  // 0 becomes 1; above 100 (unsigned) becomes 100
+  DEF_CLAMP_ZERO_TENTH      // exactly 0 becomes 0.1
 };
 struct sDefinitionKey {
   const char* name;
@@ -160,3 +161,10 @@ void FillRandomTable(float* table, int count);
 // Zero when shorter than 1e-10, else of length 1.
 cVector NormaliseDirection(const float d[3]);
 cVector NormaliseDirection(const cVector& d);
+
+// ---- weapon slots: the tables of the muzzle flash, the tracers and the muzzle light have one entry a slot
+constexpr int WEAPON_SLOTS = 23;
+// The definition-file entry of each slot ("Particles/MuzzleFire.dat").
+extern const char* const WEAPON_SLOT_ENTRIES[WEAPON_SLOTS];
+// Codes 0-19 are slots 0-19; 101, 102 and 110 slots 20-22; any other code has no slot (-1).
+int WeaponSlotOfCode(int code);
