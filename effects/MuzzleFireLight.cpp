@@ -8,6 +8,7 @@
 #include "Graphics_Engine/ShaderManager.h"
 #include "kernel/Box.h"
 #include "kernel/Variables.h"
+#include "physics/BSPPrimitive.h"
 #include "physics/PPoly.h"
 #include "physics/PhBase.h"
 #include "physics/PhEngine.h"
@@ -198,7 +199,8 @@ void cMuzzleFireLight::Spawn(int slot, int weaponCode, const float pos[3], cPhEn
                             cPlane(cVector(0, 0, -1), p.z + s), cPlane(cVector(0, 0, 1), s - p.z)};
   for (int i = 0; i < n && patch->count < MUZZLE_LIGHT_POINTS; ++i) {
     const cPPoly* poly = found[i];
-    if (LeftOut(poly->owner ? poly->owner->id : 0)) continue;
+    // The level's query hands out tree polygons only; their face flags are in the tree entry.
+    if (LeftOut(static_cast<const cBSPPoly*>(poly)->id)) continue;
     cVector corners[MUZZLE_LIGHT_CLIP_POINTS] = {poly->p0, poly->p1, poly->p2};
     int count = 3;
     for (const cPlane& plane : planes) ClipPolygon(plane, count, corners);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Graphics_Engine/ShaderManager.h"
+#include "Graphics_Engine/Viewport.h"
 #include "kernel/Matrix.h"
 #include "tests/effects/EffectsFixture.h"
 
@@ -20,6 +21,16 @@ class SceneEffectsTest : public EffectsTest {
       WriteFile(std::string("Shaders/") + name + ".vso",
                 std::string(reinterpret_cast<const char*>(tokens.data()), tokens.size() * 4));
     }
+  }
+  // The renderer's camera at `eye`, looking at `target`.
+  void LookFrom(const cVector& eye, const cVector& target) {
+    cViewport v;
+    v.Init();
+    v.SetupViewport(1, 1000, 4.0f / 3.0f, 60, 0, 0, 320, 240);
+    v.SetPos(eye);
+    v.SetTarget(target);
+    v.SetUpVector(cVector(0, 1, 0));
+    render->SetViewport(&v);
   }
   static cMatrix Translation(float x, float y, float z) {
     cMatrix m;
