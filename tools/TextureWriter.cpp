@@ -7,8 +7,8 @@
 // by side), minimapicons (the minimap's icon texture, drawn for 512 x 256: a top-down map at 1 1 127 95 and the
 // icon pictures at their fixed rectangles, light on clear so the icons tint them), and the particle sprites: flare (a
 // round glow whose colour itself falls off, for additive drawing), fire (a ragged bright puff), smoke (a soft grainy
-// grey puff), debris (a dark jagged chip), puff (a plain white sprite with a soft alpha fall-off, which the shaders
-// tint) and beam (a soft round light in the colour itself, for the light beams). A DDS gets the whole mip chain with
+// grey puff), debris (a dark jagged chip), puff (a plain white sprite with a soft alpha fall-off in the texture's
+// lower left half, which the shaders tint) and beam (a soft round light in the colour itself, for the light beams). A DDS gets the whole mip chain with
 // --mips and six faces with --cube; a ".jpg" is written without alpha.
 #include <algorithm>
 #include <cmath>
@@ -139,8 +139,10 @@ uint32_t Debris(float u, float v) {
   return Argb(a > 0.05f ? 1.0f : 0.0f, 0.9f, 0.8f, 0.7f);
 }
 
+// The placed effects' triangles cover the texture's lower left half: the puff sits on that half's incircle.
 uint32_t SoftPuff(float u, float v) {
-  const float d = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f)) * 2.0f;
+  constexpr float R = 0.2928932f;  // (2 - sqrt 2) / 2
+  const float d = std::sqrt((u - R) * (u - R) + (v - (1.0f - R)) * (v - (1.0f - R))) / R;
   const float a = std::fmax(0.0f, 1.0f - d);
   return Argb(a * a * (3.0f - 2.0f * a), 1.0f, 1.0f, 1.0f);
 }

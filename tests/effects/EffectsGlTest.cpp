@@ -175,13 +175,17 @@ TEST_F(EffectsGl, MuzzleLightOnAWall) {
   sDoneAtEnd<cMuzzleFireLight> done{light};
   light.Init(64);
   ASSERT_TRUE(light.BuffersLive()) << "hardware processing and pixel shader 1.4 on the GL device";
+  // The colours of the muzzle-flash file's M4 entry.
+  light.lightRed[2] = 1.0f;
+  light.lightGreen[2] = 0.8f;
+  light.lightBlue[2] = 0.5f;
   cPhEngine world;
   world.Init(cBox3d(cVector(-200, -50, -200), cVector(200, 50, 200)), 300000, 700000);
   std::vector<u8> block;
   // A wall across z = 2 facing the camera and the floor before it.
   test::AddLevel(world, test::WorldMesh({{-10, 0, 2}, {10, 0, 2}, {10, 8, 2}, {-10, 8, 2}, {-10, 0, -10}, {10, 0, -10}},
-                                        {{{0, 1, 2}, HULL_FLAG_ALL}, {{0, 2, 3}, HULL_FLAG_ALL},
-                                         {{4, 1, 0}, HULL_FLAG_ALL}, {{4, 5, 1}, HULL_FLAG_ALL}}),
+                                        {{{0, 2, 1}, HULL_FLAG_ALL}, {{0, 3, 2}, HULL_FLAG_ALL},
+                                         {{4, 0, 1}, HULL_FLAG_ALL}, {{4, 1, 5}, HULL_FLAG_ALL}}),
                  block);
   const float muzzle[3] = {0.5f, 1.5f, 0.8f};
   light.Spawn(0, 2, muzzle, &world);

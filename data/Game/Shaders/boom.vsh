@@ -5,7 +5,7 @@ vs.1.1
 ; Constants: c0-c3 transposed view x projection; c4 (sin, cos, -sin of the yaw, 0), c5 the same of the pitch;
 ; c10 (pi, 1 / 2pi, 2pi, time / (3 x time scale)); c11 (1, 5, 0, 0.5); c12 (reach, -, growth, -);
 ; c14 the colour at the end; c16 the seed's factors; c17 (placement phase, -, -, -); c18 (1, green fade, -, blue
-; fade); c20 the fog (end, 1 / (end - start)).
+; fade); c19 (-, -, -, billboard scale); c20 the fog (end, 1 / (end - start)).
 
 mov r11, c11
 mov r8, v8
@@ -40,9 +40,11 @@ mul r1.x, r1.x, r9.x
 mul r1.x, r1.x, r8.y
 mad r3.xyz, r2, r1.x, v3
 
-; the billboard grows with the age
+; the billboard grows with the age, a quarter of the size at first
 mad r1.z, r0.y, r9.z, r11.x
 mul r1.z, r1.z, r8.y
+mov r10, c19
+mul r1.z, r1.z, r10.w
 mov r4, c4
 mov r5, c5
 mov r6.x, r4.y

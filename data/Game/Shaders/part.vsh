@@ -4,7 +4,7 @@ vs.1.1
 ; Constants: c0-c3 transposed view x projection; c4 (sin, cos, -sin of the yaw, 0), c5 the same of the pitch;
 ; c10 (pi, 1 / 2pi, 2pi, time); c11 (1, 5, 0, 0.5); c12 (rise, height offset, 5, particle size); c13 (spread x, y,
 ; z, gravity); c14 the colour offset; c15 the colour factor; c16 the seed's factors per axis; c17 (seed factor,
-; cycle seconds, growth, -); c18 the fog (end, 1 / (end - start)).
+; cycle seconds, growth, opacity of one particle); c18 the fog (end, 1 / (end - start)).
 
 mov r11, c11
 mov r8, v8
@@ -62,6 +62,7 @@ add r6.x, r9.x, -r5.w
 mul oFog.x, r6.x, r9.y
 
 ; the colour: the offset and the factor over what is left of the age, faded in over the first fifth
+mov r9, c17
 add r6.x, r11.x, -r0.y
 mov r9, c15
 mul r7, r9, r6.x
@@ -69,5 +70,6 @@ add r7, r7, c14
 mul r6.y, r0.y, r11.y
 min r6.y, r6.y, r11.x
 mul r7.w, r7.w, r6.y
+mul r7.w, r7.w, r9.w
 mov oD0, r7
 mov oT0.xy, v7
