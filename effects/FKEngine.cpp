@@ -70,7 +70,7 @@ bool cFKEngine::Init(int capacity, int second) {
   cEffectFamily::Init(capacity, second);
   ReadDefinitions();
   cVariables::GetIntPointer("Graphics.Effects", &effects);
-  cVariables::GetFloatPointer("Effects.DistanceScaleClamp", &distanceClamp);
+  cVariables::GetIntPointer("Effects.DistanceScaleClamp", &distanceClamp);
   if (VarValue(effects) == 1) CreateBuffers();
   return true;
 }
@@ -201,7 +201,8 @@ void cFKEngine::Draw() {
   render->SetIndexArray(indices, firstVertex);
   cMatrix view;
   render->GetViewMatrix(&view);
-  const float clamp = VarValue(distanceClamp);
+  const bool clamped = distanceClamp != nullptr;
+  const float clamp = float(VarValue(distanceClamp));
   int j = 0, batch = 0;
   for (sEmitter* e = queue.active; e; e = e->next) {
     if (j == FKENGINE_BATCH) {
@@ -215,7 +216,7 @@ void cFKEngine::Draw() {
     for (int i = 0; i < 3; ++i) Put(machine + 4 * i, r->engines[i].x, r->engines[i].y, r->engines[i].z, w);
     const cVector& p = r->position;
     float depth = p.x * view.m[2] + p.y * view.m[6] + p.z * view.m[10] + view.m[14];
-    if (depth > clamp) depth = clamp;
+    if (clamped && depth > clamp) depth = clamp;
     Put(machine + 12, r->down.x, r->down.y, r->down.z, depth);
     ++j;
   }

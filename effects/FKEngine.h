@@ -58,7 +58,7 @@ class cFKEngine : public cEffectFamily {
   int firstVertex = 0, firstIndex = 0;
   u32 vertexShader = 0;
   s32* effects = nullptr;
-  float* distanceClamp = nullptr;
+  s32* distanceClamp = nullptr;  // "Effects.DistanceScaleClamp"; none: no limit
   float* randomTable = nullptr;
   float constants[PARTICLE_MAX_REGISTERS][4] = {};
   unsigned char live = 0;

@@ -58,7 +58,7 @@ TEST_F(FKEngineTest, SeventeenMachinesDrawInTwoBatches) {
 TEST_F(FKEngineTest, KindPicksOffsetsAndSetsAndTheDistanceIsClamped) {
   WriteFile("Particles/FKEngine.dat", "HKEngine_Side { ParticleSizeX 2.5 Red 0.75 DistanceScaleY 0.3 }\n"
                                       "FKEngine_Rear { Opacity 0.6 }");
-  cVariables::CreateAVar("Effects.DistanceScaleClamp", 50.0f);
+  cVariables::CreateAVar("Effects.DistanceScaleClamp", 50);
   fkEngine.Init(0);
   cMatrix view;
   view.Ident();

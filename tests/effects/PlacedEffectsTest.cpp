@@ -242,3 +242,12 @@ TEST_F(PlacedEffectsTest, BillboardAnglesAndTheFogRegister) {
   EXPECT_EQ(Register(d, 18), cVector(200, -100, 0));
   EXPECT_EQ(Register(d, 19), cVector(1, -1, 0));
 }
+
+// The demo level's file places every kind and both smoke groups.
+TEST_F(PlacedEffectsTest, TheDemoLevelPlacesEveryKind) {
+  effects.Init(0);
+  const std::string text = test::ReadFile(std::string(RAVX_SOURCE_DIR) + "/data/Game/Scene/Demo/scene.fxs");
+  ASSERT_FALSE(text.empty());
+  effects.LoadPlacementText(text.data(), int(text.size()));
+  for (const int count : Counts()) EXPECT_GE(count, 1);
+}
