@@ -32,13 +32,6 @@ constexpr const char* ENTRIES[FKENGINE_SETS] = {"FKEngine_Side", "FKEngine_Rear"
 constexpr float OFFSETS[2][3][3] = {{{0.12f, -0.17f, -0.682f}, {0.12f, -0.17f, 0.682f}, {-0.889f, 0.083f, 0.0f}},
                                     {{4.053f, -4.106f, -15.479f}, {4.053f, -4.106f, 15.479f}, {-14.333f, -0.332f, 0.0f}}};
 
-void Put(float* r, float x, float y, float z, float w) {
-  r[0] = x;
-  r[1] = y;
-  r[2] = z;
-  r[3] = w;
-}
-
 }  // namespace
 
 cFKEngine::~cFKEngine() {
@@ -92,7 +85,6 @@ void cFKEngine::CreateBuffers() {
   vertices = render->CreateVertexArray(FKENGINE_FORMAT, QUADS * 4, false, software);
   indices = render->CreateIndexArray(PARTICLE_INDEX_16BIT, QUADS * 6, false, software);
   void* vertexData = nullptr;
-  void* indexData = nullptr;
   firstVertex = render->LockVertexArray(vertices, &vertexData);
   if (auto* v = static_cast<sFlameVertex*>(vertexData)) {
     for (int q = 0; q < QUADS; ++q) {
@@ -109,11 +101,7 @@ void cFKEngine::CreateBuffers() {
     }
     render->UnlockVertexArray(vertices);
   }
-  firstIndex = render->LockIndexArray(indices, &indexData);
-  if (indexData) {
-    WriteQuadIndices(static_cast<u16*>(indexData), QUADS);
-    render->UnlockIndexArray(indices);
-  }
+  firstIndex = FillQuadIndexArray(render, indices, QUADS);
   vertexShader = render->LoadVertexShader(FKENGINE_FORMAT, FKENGINE_SHADER);
   randomTable = new float[FKENGINE_RANDOM_VALUES];
   FillRandomTable(randomTable, FKENGINE_RANDOM_VALUES);
@@ -121,14 +109,7 @@ void cFKEngine::CreateBuffers() {
 }
 
 void cFKEngine::ReleaseBuffers() {
-  if (cRender* render = EffectsRender()) {
-    if (vertices) render->DeleteVertexArray(vertices);
-    if (indices) render->DeleteIndexArray(indices);
-    if (material.baseTexture) render->ReleaseTexture(material.baseTexture);
-  }
-  vertices = nullptr;
-  indices = nullptr;
-  material = cShaderData();
+  ReleaseFamilyArrays(vertices, indices, &material);
   delete[] records;
   records = nullptr;
   delete[] randomTable;
@@ -184,15 +165,15 @@ void cFKEngine::Draw() {
 
   ViewProjectionConstants(render, constants[0]);
   const cVector& eye = render->GetCameraPos();
-  Put(constants[4], eye.x, eye.y, eye.z, EffectsNow() * 10.0f);
+  SetRegister(constants[4], eye.x, eye.y, eye.z, EffectsNow() * 10.0f);
   for (int s = 0; s < FKENGINE_SETS; ++s) {
-    Put(constants[5 + 4 * s], particleSizeX[s], particleSizeVariationX[s], particleSizeY[s],
+    SetRegister(constants[5 + 4 * s], particleSizeX[s], particleSizeVariationX[s], particleSizeY[s],
         particleSizeVariationY[s]);
-    Put(constants[6 + 4 * s], opacity[s], opacityVariation[s], 10.0f, 0.0f);
-    Put(constants[7 + 4 * s], red[s], green[s], blue[s], distanceScaleX[s]);
-    Put(constants[8 + 4 * s], redVariation[s], greenVariation[s], blueVariation[s], distanceScaleY[s]);
+    SetRegister(constants[6 + 4 * s], opacity[s], opacityVariation[s], 10.0f, 0.0f);
+    SetRegister(constants[7 + 4 * s], red[s], green[s], blue[s], distanceScaleX[s]);
+    SetRegister(constants[8 + 4 * s], redVariation[s], greenVariation[s], blueVariation[s], distanceScaleY[s]);
   }
-  Put(constants[21], 0.0f, 1.0f, 4.0f, 0.5f);
+  SetRegister(constants[21], 0.0f, 1.0f, 4.0f, 0.5f);
   std::memcpy(constants[22], randomTable, sizeof(float) * FKENGINE_RANDOM_VALUES);
 
   render->UseVertexShader(true);
@@ -213,11 +194,11 @@ void cFKEngine::Draw() {
     const auto* r = static_cast<const sFlameRecord*>(e);
     const float w = 8.0f * float(r->kind);
     float* machine = constants[FIRST_MACHINE_REGISTER + 4 * j];
-    for (int i = 0; i < 3; ++i) Put(machine + 4 * i, r->engines[i].x, r->engines[i].y, r->engines[i].z, w);
+    for (int i = 0; i < 3; ++i) SetRegister(machine + 4 * i, r->engines[i].x, r->engines[i].y, r->engines[i].z, w);
     const cVector& p = r->position;
     float depth = p.x * view.m[2] + p.y * view.m[6] + p.z * view.m[10] + view.m[14];
     if (clamped && depth > clamp) depth = clamp;
-    Put(machine + 12, r->down.x, r->down.y, r->down.z, depth);
+    SetRegister(machine + 12, r->down.x, r->down.y, r->down.z, depth);
     ++j;
   }
   Flush(render, j, batch);

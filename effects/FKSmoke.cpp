@@ -43,13 +43,6 @@ float Seconds() { return float(double(cGameEngine::GetSimulatedTime()) * 0.001);
 
 int Wrap(int i) { return i >= FKSMOKE_RING ? i - FKSMOKE_RING : i; }
 
-void Put(float* r, float x, float y, float z, float w) {
-  r[0] = x;
-  r[1] = y;
-  r[2] = z;
-  r[3] = w;
-}
-
 // The FK machine of a scene-player slot, or null.
 cObjectControl* FkMachine(const sScenePlayer& slot) {
   const sSoldierRecord* s = slot.record;
@@ -108,14 +101,7 @@ void cFKSmoke::Init(void* physicsWorld, void* scenePlayers) {
 
 void cFKSmoke::Done() {
   cEffectFamily::Done();
-  if (cRender* render = EffectsRender()) {
-    if (vertices) render->DeleteVertexArray(vertices);
-    if (indices) render->DeleteIndexArray(indices);
-    if (material.baseTexture) render->ReleaseTexture(material.baseTexture);
-  }
-  vertices = nullptr;
-  indices = nullptr;
-  material = cShaderData();
+  ReleaseFamilyArrays(vertices, indices, &material);
 }
 
 void cFKSmoke::Load() {
@@ -241,15 +227,15 @@ void cFKSmoke::Draw() {
   cMatrix view;
   render->GetViewMatrix(&view);
   const sBillboardAngles angles = BillboardAngles(view);
-  Put(constants[4], 0, 1, 2, -1);
-  Put(constants[5], 0, 5, 10, 0.5f);
-  Put(constants[6], std::sin(angles.yaw), std::cos(angles.yaw), -std::sin(angles.yaw), 0.05f);
-  Put(constants[7], std::sin(angles.pitch), std::cos(angles.pitch), -std::sin(angles.pitch), 0);
-  Put(constants[8], now, 1.5f, 0.7769f, verticalShift);
-  Put(constants[9], 3.141593f, 0.5f, 6.283185f, 0.1591549f);
-  Put(constants[10], 1, -0.5f, 0.04166667f, -0.001388889f);
-  Put(constants[11], 1, -0.1666667f, 0.008333334f, -0.0001984127f);
-  Put(constants[12], particleSize, particleSpeed, rotationSpeed, 0);
+  SetRegister(constants[4], 0, 1, 2, -1);
+  SetRegister(constants[5], 0, 5, 10, 0.5f);
+  SetRegister(constants[6], std::sin(angles.yaw), std::cos(angles.yaw), -std::sin(angles.yaw), 0.05f);
+  SetRegister(constants[7], std::sin(angles.pitch), std::cos(angles.pitch), -std::sin(angles.pitch), 0);
+  SetRegister(constants[8], now, 1.5f, 0.7769f, verticalShift);
+  SetRegister(constants[9], 3.141593f, 0.5f, 6.283185f, 0.1591549f);
+  SetRegister(constants[10], 1, -0.5f, 0.04166667f, -0.001388889f);
+  SetRegister(constants[11], 1, -0.1666667f, 0.008333334f, -0.0001984127f);
+  SetRegister(constants[12], particleSize, particleSpeed, rotationSpeed, 0);
   std::memcpy(constants[13], color, sizeof color);
   FogRegister(render, constants[14]);
   if (live == 0) return;

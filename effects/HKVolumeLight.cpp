@@ -60,7 +60,6 @@ void cHKVolumeLight::CreateBuffers() {
   vertices = render->CreateVertexArray(HKLIGHT_FORMAT, quads * 4, false, software);
   indices = render->CreateIndexArray(PARTICLE_INDEX_16BIT, quads * 6, false, software);
   void* vertexData = nullptr;
-  void* indexData = nullptr;
   firstVertex = render->LockVertexArray(vertices, &vertexData);
   if (auto* v = static_cast<sSliceVertex*>(vertexData)) {
     for (int q = 0; q < quads; ++q)
@@ -69,11 +68,7 @@ void cHKVolumeLight::CreateBuffers() {
                         0.0f};
     render->UnlockVertexArray(vertices);
   }
-  firstIndex = render->LockIndexArray(indices, &indexData);
-  if (indexData) {
-    WriteQuadIndices(static_cast<u16*>(indexData), quads);
-    render->UnlockIndexArray(indices);
-  }
+  firstIndex = FillQuadIndexArray(render, indices, quads);
   vertexShader = render->LoadVertexShader(HKLIGHT_FORMAT, HKLIGHT_SHADER);
   const int staged = 2 * poolSize + HKLIGHT_FIXED_REGISTERS < registers ? 2 * poolSize + HKLIGHT_FIXED_REGISTERS
                                                                         : registers;
@@ -82,14 +77,7 @@ void cHKVolumeLight::CreateBuffers() {
 }
 
 void cHKVolumeLight::ReleaseBuffers() {
-  if (cRender* render = EffectsRender()) {
-    if (vertices) render->DeleteVertexArray(vertices);
-    if (indices) render->DeleteIndexArray(indices);
-    if (material.baseTexture) render->ReleaseTexture(material.baseTexture);
-  }
-  vertices = nullptr;
-  indices = nullptr;
-  material = cShaderData();
+  ReleaseFamilyArrays(vertices, indices, &material);
   delete[] records;
   records = nullptr;
   delete[] constants;

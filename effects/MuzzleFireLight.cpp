@@ -112,12 +112,7 @@ void cMuzzleFireLight::CreateBuffers() {
 
 void cMuzzleFireLight::ReleaseBuffers() {
   if (!capable) return;
-  if (cRender* render = EffectsRender()) {
-    if (vertices) render->DeleteVertexArray(vertices);
-    if (indices) render->DeleteIndexArray(indices);
-  }
-  vertices = nullptr;
-  indices = nullptr;
+  ReleaseFamilyArrays(vertices, indices, nullptr);
   delete[] records;
   records = nullptr;
   delete[] pointStore;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Graphics_Engine/Render.h"
+#include "Graphics_Engine/ShaderData.h"
 #include "kernel/FileParser.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
@@ -336,4 +337,25 @@ int WeaponSlotOfCode(int code) {
     case 110: return 22;
     default: return -1;
   }
+}
+
+void ReleaseFamilyArrays(cVBuffer*& vertices, cIBuffer*& indices, cShaderData* material) {
+  if (cRender* render = EffectsRender()) {
+    if (vertices) render->DeleteVertexArray(vertices);
+    if (indices) render->DeleteIndexArray(indices);
+    if (material && material->baseTexture) render->ReleaseTexture(material->baseTexture);
+  }
+  vertices = nullptr;
+  indices = nullptr;
+  if (material) *material = cShaderData();
+}
+
+int FillQuadIndexArray(cRender* render, cIBuffer* indices, int quads) {
+  void* data = nullptr;
+  const int first = render->LockIndexArray(indices, &data);
+  if (data) {
+    WriteQuadIndices(static_cast<u16*>(data), quads);
+    render->UnlockIndexArray(indices);
+  }
+  return first;
 }

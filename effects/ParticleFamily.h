@@ -8,6 +8,9 @@
 #include "kernel/Vector.h"
 
 class cRender;
+class cShaderData;
+class cVBuffer;
+class cIBuffer;
 
 // The head of every emitter record; a family's record adds its payload.
 struct sEmitter {
@@ -168,3 +171,15 @@ constexpr int WEAPON_SLOTS = 23;
 extern const char* const WEAPON_SLOT_ENTRIES[WEAPON_SLOTS];
 // Codes 0-19 are slots 0-19; 101, 102 and 110 slots 20-22; any other code has no slot (-1).
 int WeaponSlotOfCode(int code);
+
+// ---- a family's arrays and registers
+// Deletes both arrays and releases the material's texture when a material is given; all left empty.
+void ReleaseFamilyArrays(cVBuffer*& vertices, cIBuffer*& indices, cShaderData* material);
+// Locks the index array whole, writes the indices of `quads` quads and unlocks it; the first index of the lock.
+int FillQuadIndexArray(cRender* render, cIBuffer* indices, int quads);
+inline void SetRegister(float* r, float x, float y, float z, float w) {
+  r[0] = x;
+  r[1] = y;
+  r[2] = z;
+  r[3] = w;
+}

@@ -55,12 +55,7 @@ float* SecondPairAt(void* base, u32 stride, int i) {
   return reinterpret_cast<float*>(static_cast<unsigned char*>(base) + size_t(stride) * size_t(i) + VERTEX_39_BYTES);
 }
 
-void Put(float* r, float x, float y, float z, float w) {
-  r[0] = x;
-  r[1] = y;
-  r[2] = z;
-  r[3] = w;
-}
+void Put(float* r, float x, float y, float z, float w) { SetRegister(r, x, y, z, w); }
 void Put(float* r, const float* v) { std::memcpy(r, v, sizeof(float) * 4); }
 
 }  // namespace
@@ -146,12 +141,7 @@ void cPlacedKind::CreateArrays(sPlacedArrays& a) {
 }
 
 void cPlacedKind::DeleteArrays(sPlacedArrays& a) {
-  if (cRender* render = EffectsRender()) {
-    if (a.vertices) render->DeleteVertexArray(a.vertices);
-    if (a.indices) render->DeleteIndexArray(a.indices);
-  }
-  a.vertices = nullptr;
-  a.indices = nullptr;
+  ReleaseFamilyArrays(a.vertices, a.indices, nullptr);
   a.triangles = 0;
 }
 
