@@ -264,6 +264,7 @@ void StoreNumber(const sDefinitionKey& key, int entry, const char* token) {
   }
   float value = key.kind == DEF_INT_AS_FLOAT ? float(DefinitionInt(token)) : DefinitionFloat(token);
   if (key.clamp == DEF_CLAMP_ZERO && value == 0.0f) value = 0.01f;
+  if (key.clamp == DEF_CLAMP_ZERO_TENTH && value == 0.0f) value = 0.1f;
   if (key.clamp == DEF_CLAMP_FRACTION && value >= 1.0f) value = 0.99f;
   if (key.clamp == DEF_CLAMP_COUNT && value == 0.0f) value = 1.0f;
   static_cast<float*>(key.values)[entry] = value;
@@ -416,4 +417,25 @@ void LoadParticleMaterial(cRender* render, const char* name, cShaderData& materi
   if (!render || !name || !name[0]) return;
   material.type = MATERIAL_PARTICLE_ALPHA;
   material.baseTexture = render->LoadTexture(name, TEXTURE_KEEPSIZE);
+}
+
+void ReleaseFamilyArrays(cVBuffer*& vertices, cIBuffer*& indices, cShaderData* material) {
+  if (cRender* render = EffectsRender()) {
+    if (vertices) render->DeleteVertexArray(vertices);
+    if (indices) render->DeleteIndexArray(indices);
+    if (material && material->baseTexture) render->ReleaseTexture(material->baseTexture);
+  }
+  vertices = nullptr;
+  indices = nullptr;
+  if (material) *material = cShaderData();
+}
+
+int FillQuadIndexArray(cRender* render, cIBuffer* indices, int quads) {
+  void* data = nullptr;
+  const int first = render->LockIndexArray(indices, &data);
+  if (data) {
+    WriteQuadIndices(static_cast<u16*>(data), quads);
+    render->UnlockIndexArray(indices);
+  }
+  return first;
 }

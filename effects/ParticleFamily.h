@@ -149,7 +149,8 @@ enum eDefinitionClamp : u8 {
   DEF_CLAMP_ZERO,          // exactly 0 becomes 0.01
   DEF_CLAMP_FRACTION,      // 1 or more becomes 0.99
   DEF_CLAMP_COUNT,         // 0 becomes 1
-  DEF_CLAMP_COUNT_LIMITED  // 0 becomes 1; above 100 (unsigned) becomes 100
+  DEF_CLAMP_COUNT_LIMITED,  // 0 becomes 1; above 100 (unsigned) becomes 100
+  DEF_CLAMP_ZERO_TENTH      // exactly 0 becomes 0.1
 };
 struct sDefinitionKey {
   const char* name;
@@ -240,3 +241,14 @@ inline void StoreRegister(float (*registers)[4], int r, float x, float y, float 
 void StoreSeriesRegisters(float (*registers)[4], int first);
 // A MATERIAL_PARTICLE_ALPHA material with the named texture; an empty name leaves the material zeroed.
 void LoadParticleMaterial(cRender* render, const char* name, cShaderData& material);
+// ---- a family's arrays and registers
+// Deletes both arrays and releases the material's texture when a material is given; all left empty.
+void ReleaseFamilyArrays(cVBuffer*& vertices, cIBuffer*& indices, cShaderData* material);
+// Locks the index array whole, writes the indices of `quads` quads and unlocks it; the first index of the lock.
+int FillQuadIndexArray(cRender* render, cIBuffer* indices, int quads);
+inline void SetRegister(float* r, float x, float y, float z, float w) {
+  r[0] = x;
+  r[1] = y;
+  r[2] = z;
+  r[3] = w;
+}

@@ -7,7 +7,9 @@
 // by side), minimapicons (the minimap's icon texture, drawn for 512 x 256: a top-down map at 1 1 127 95 and the
 // icon pictures at their fixed rectangles, light on clear so the icons tint them), and the particle sprites: flare (a
 // round glow whose colour itself falls off, for additive drawing), fire (a ragged bright puff), smoke (a soft grainy
-// grey puff), debris (a dark jagged chip). A DDS gets the whole mip chain with --mips and six faces with --cube.
+// grey puff), debris (a dark jagged chip), puff (a plain white sprite with a soft alpha fall-off in the texture's
+// lower left half, which the shaders tint) and beam (a soft round light in the colour itself, for the light beams). A DDS gets the whole mip chain with
+// --mips and six faces with --cube; a ".jpg" is written without alpha.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +20,10 @@
 #include <string>
 
 #include "platform/d3d8/ImageWriter.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
 
 namespace {
 
@@ -157,6 +163,18 @@ uint32_t Tracer(float u, float v) {
 uint32_t Spark(float u, float v) {
   const float a = Puff(u, v, 1, 0);
   return Argb(std::fmin(1.0f, 2.0f * a), 1.0f, 0.85f + 0.15f * a, 0.5f + 0.5f * a * a);
+}
+// The placed effects' triangles cover the texture's lower left half: the puff sits on that half's incircle.
+uint32_t SoftPuff(float u, float v) {
+  constexpr float R = 0.2928932f;  // (2 - sqrt 2) / 2
+  const float d = std::sqrt((u - R) * (u - R) + (v - (1.0f - R)) * (v - (1.0f - R))) / R;
+  const float a = std::fmax(0.0f, 1.0f - d);
+  return Argb(a * a * (3.0f - 2.0f * a), 1.0f, 1.0f, 1.0f);
+}
+uint32_t Beam(float u, float v) {
+  const float d = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f)) * 2.0f;
+  const float a = std::fmax(0.0f, 1.0f - d);
+  return Argb(1.0f, a * a, a * a, a * a * 0.9f);
 }
 
 uint32_t Holes44(float u, float v) { return Holes(u, v, 4, 4); }
@@ -330,7 +348,8 @@ constexpr sPatternName Patterns[] = {{"base", Base}, {"lightmap", Lightmap}, {"d
                                   {"sights", Sights},
                                   {"muzzlestreak", MuzzleStreak}, {"muzzlestar", MuzzleStar}, {"tracer", Tracer},
                                   {"spark", Spark},
-                                  {"lightning", Lightning}, {"cases", Cases}};
+                                  {"lightning", Lightning}, {"cases", Cases},
+                                  {"puff", SoftPuff}, {"beam", Beam}};
 
 // The DDS writer asks texel by texel; the chosen pattern and the top level's size are set once in main.
 tPattern Chosen = nullptr;
@@ -341,7 +360,7 @@ uint32_t DdsTexel(int, int level, UINT x, UINT y) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: ravx_texture <base|lightmap|detail|glow|grass|stone|holes44|holes42|digits|minimapicons|flare|fire|smoke|debris|muzzlestreak|muzzlestar|tracer|spark|lightning|cases> <width> <height> <out.tga|out.dds> "
+  std::fprintf(stderr, "usage: ravx_texture <base|lightmap|detail|glow|grass|stone|holes44|holes42|digits|minimapicons|flare|fire|smoke|debris|muzzlestreak|muzzlestar|tracer|spark|lightning|cases|puff|beam> <width> <height> <out.tga|out.dds|out.jpg> "
                        "[--mips] [--cube]\n");
   return 2;
 }
@@ -372,6 +391,18 @@ int main(int argc, char** argv) {
     if (mips)
       while ((TopWidth >> levels) || (TopHeight >> levels)) ++levels;
     bytes = platform::image::WriteDdsArgb(TopWidth, TopHeight, levels, cube, DdsTexel);
+  } else if (fs::path(out).extension() == ".jpg") {
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint32_t t = DdsTexel(0, 0, UINT(x), UINT(y));
+        for (const int shift : {16, 8, 0}) rgb.push_back(uint8_t(t >> shift));
+      }
+    auto append = [](void* context, void* data, int size) {
+      auto* to = static_cast<tBytes*>(context);
+      to->insert(to->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    };
+    if (!stbi_write_jpg_to_func(append, &bytes, width, height, 3, rgb.data(), 95)) return 1;
   } else {
     std::vector<uint32_t> texels;
     for (int y = 0; y < height; ++y)

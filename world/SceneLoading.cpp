@@ -106,6 +106,7 @@ void cSceneTask::OnLoadScene() {
   detail = cObjectFactory::LoadStructure(SceneFile(sceneName, "scene.det").c_str(), nullptr);
   ReleaseModel(sky);
   sky = cObjectFactory::CreateObject(SceneFile(sceneName, "sky.sca").c_str(), 0, false);
+  effects.LoadPlacement(SceneFile(sceneName, "scene.fxs").c_str());
   cVariables::AddCfgFile(SceneFile(sceneName, "scene.cfg").c_str());
   detailObjects.SetUp(dynamic_cast<cPrimitive*>(detail), cVariables::GetFloat("Details.R"),
                       cVariables::GetFloat("Details.G"), cVariables::GetFloat("Details.B"));

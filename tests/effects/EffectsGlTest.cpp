@@ -1,13 +1,22 @@
-// The glows and explosions on the OpenGL device with the assembled pack and the shipped definition files: a glow and
-// a grenade explosion at fixed simulated times against reference images, and a later time giving another picture.
+// The effect families on the OpenGL device with the assembled pack and the shipped definition files: a glow, a grenade
+// explosion, the placed effects, engine flames with light beams, a muzzle light on a wall and FK ground smoke at fixed
+// simulated times against reference images, and for the first two a later time giving another picture.
 // RAVX_EFFECT_IMAGES=<folder> saves the full frames for viewing; RAVX_UPDATE_GOLDEN=1 rewrites the references.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "effects/EffectFamilies.h"
+#include "game/GameRecords.h"
+#include "physics/HullBlock.h"
+#include "physics/HumanControl.h"
+#include "physics/PhEngine.h"
+#include "physics/PhObject.h"
+#include "tests/physics/PhysicsFixtures.h"
+#include "world/SceneTask.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Random.h"
 #include "world/BulletNodes.h"
@@ -256,4 +265,118 @@ TEST_F(EffectsGl, CarSmokeCasesEmpBlastAndDust) {
   EXPECT_EQ(test::ReadFile(log).find("***"), std::string::npos) << test::ReadFile(log);
 }
 
+// The scene task's later families, each drawn alone at a fixed simulated time.
+template <class Family>
+struct sDoneAtEnd {
+  Family& family;
+  ~sDoneAtEnd() { family.Done(); }
+};
+
+TEST_F(EffectsGl, PlacedEffects) {
+  cEffects effects;
+  sDoneAtEnd<cEffects> done{effects};
+  effects.Init(0);
+  const std::string placements =
+      "cEffects { cFire { Position { -4 0 0 } Size 500 } cSmoke { Position { -4 1 0 } Size 400 Type 0 }"
+      " cSmoke { Position { 4 3 6 } Size 400 Type 1 } cElectric { Position { 0 3 0 } Size 300 }"
+      " cBoom { Position { 4 1 0 } Size 300 Type 0 } cBoom { Position { 0 0 3 } Size 500 Type 1 } }";
+  effects.LoadPlacementText(placements.data(), int(placements.size()));
+  EXPECT_GT(effects.fire.Arrays().triangles, 0);
+  EXPECT_GT(effects.signal.Arrays().triangles, 0);
+  const auto empty = Frame([] {}, "placed_empty");
+  At(700);
+  const auto frame = Frame([&] { effects.Draw(); }, "placed_effects");
+  EXPECT_LT(test::Agreement(test::Shrink(frame, W, H), test::Shrink(empty, W, H), 6), 0.97);
+  Check(frame, "placed_effects");
+}
+
+TEST_F(EffectsGl, EngineFlamesAndBeams) {
+  cFKEngine flames;
+  cHKVolumeLight beams;
+  sDoneAtEnd<cFKEngine> doneFlames{flames};
+  sDoneAtEnd<cHKVolumeLight> doneBeams{beams};
+  flames.Init(0);
+  beams.Init(6);
+  cMatrix hk, fk;
+  hk.Ident();
+  hk.SetTranslate(cVector(0, 10, 45));
+  fk.Ident();
+  fk.Yrotate(90);
+  fk.SetTranslate(cVector(-2, 2, -7));
+  At(400);
+  const auto frame = Frame([&] {
+    flames.Add(hk, 1);
+    flames.Add(fk, 0);
+    flames.Draw();
+    const float origin[3] = {2, 6, 3};
+    const float dirs[3][3] = {{0, -1, 0}, {0.6f, -1, 0}, {-0.5f, -1, 0.3f}};
+    const float lengths[3] = {6, 9, 40};
+    for (int i = 0; i < 3; ++i) beams.Add(origin, dirs[i], lengths[i]);
+    beams.Draw();
+  }, "engine_flames_beams");
+  Check(frame, "engine_flames_beams");
+}
+
+TEST_F(EffectsGl, MuzzleLightOnAWall) {
+  cMuzzleFireLight light;
+  sDoneAtEnd<cMuzzleFireLight> done{light};
+  light.Init(64);
+  ASSERT_TRUE(light.BuffersLive()) << "hardware processing and pixel shader 1.4 on the GL device";
+  // The colours of the muzzle-flash file's M4 entry.
+  light.lightRed[2] = 1.0f;
+  light.lightGreen[2] = 0.8f;
+  light.lightBlue[2] = 0.5f;
+  cPhEngine world;
+  world.Init(cBox3d(cVector(-200, -50, -200), cVector(200, 50, 200)), 300000, 700000);
+  std::vector<u8> block;
+  // A wall across z = 2 facing the camera and the floor before it.
+  test::AddLevel(world, test::WorldMesh({{-10, 0, 2}, {10, 0, 2}, {10, 8, 2}, {-10, 8, 2}, {-10, 0, -10}, {10, 0, -10}},
+                                        {{{0, 2, 1}, HULL_FLAG_ALL}, {{0, 3, 2}, HULL_FLAG_ALL},
+                                         {{4, 0, 1}, HULL_FLAG_ALL}, {{4, 1, 5}, HULL_FLAG_ALL}}),
+                 block);
+  const float muzzle[3] = {0.5f, 1.5f, 0.8f};
+  light.Spawn(0, 2, muzzle, &world);
+  ASSERT_NE(light.PatchOfSlot(0), nullptr);
+  At(20);
+  const auto frame = Frame([&] { light.Draw(); }, "muzzle_light");
+  Check(frame, "muzzle_light");
+}
+
+TEST_F(EffectsGl, FKGroundSmoke) {
+  cPhEngine world;
+  world.Init(cBox3d(cVector(-200, -50, -200), cVector(200, 50, 200)), 300000, 700000);
+  std::vector<u8> block;
+  test::AddLevel(world, test::WorldMesh({{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}},
+                                        {{{0, 2, 1}, HULL_FLAG_ALL}, {{0, 3, 2}, HULL_FLAG_ALL}}),
+                 block);
+  std::unique_ptr<sScenePlayer[]> players(new sScenePlayer[64]);
+  sScenePlayer* table = players.get();
+  cPhEngine* engine = &world;
+  sCastRecord cast{};
+  cast.name = const_cast<char*>("Fk");
+  sSoldierRecord record{};
+  record.id = 1;
+  record.cast = &cast;
+  cPhObject body;
+  body.position = cVector(0, 1.5f, 0);
+  body.axis[0] = cVector(1, 0, 0);
+  body.axis[1] = cVector(0, 1, 0);
+  body.axis[2] = cVector(0, 0, 1);
+  body.velocity = cVector(2, 0, 0);
+  cHumanControl control;
+  control.Set(&body);
+  record.control = &control;
+  players[0].record = &record;
+  cFKSmoke smoke;
+  sDoneAtEnd<cFKSmoke> done{smoke};
+  smoke.Init(&engine, &table);
+  std::vector<u32> frame;
+  for (int f = 0; f < 24; ++f) {
+    At(u32(40 * f));
+    body.position.x = -3 + 0.25f * float(f);
+    frame = Frame([&] { smoke.Draw(); }, "fk_smoke");
+  }
+  control.Set(nullptr);
+  Check(frame, "fk_smoke");
+}
 }  // namespace
