@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "Graphics_Engine/Bone.h"
+#include "game/Base.h"
+#include "game/GameGlobals.h"
 #include "tests/world/SoldierAnimFixture.h"
 
 namespace {
@@ -313,6 +315,8 @@ TEST_F(SoldierAnimTest, BlockedRuleForLocalRemoteAndFollowingControllers) {
 
 TEST_F(SoldierAnimTest, SeatEndsARunningReloadWithTheRefillRule) {
   Build();
+  // The local soldier: the reload takes the scope away and the seat gives it back.
+  cBase::LocalSoldier = &record;
   const struct {
     int size, bullets, spare, bulletsAfter, spareAfter;
   } cases[] = {{0, 5, 20, 25, 0}, {30, 30, 90, 30, 90}, {30, 4, 90, 30, 60}, {30, 4, 10, 10, 0}};
@@ -323,16 +327,22 @@ TEST_F(SoldierAnimTest, SeatEndsARunningReloadWithTheRefillRule) {
     secondary->spare = 0;
     record.stance = SOLDIER_WALK;
     Frames(3);
+    ZoomMode = 2;
     ctl.StartReload(&record);
     Frames(5);
     ASSERT_EQ(Playing(2), M4 + 6);
+    EXPECT_EQ(ReloadViewActive, 1);
+    EXPECT_EQ(ZoomMode, 0);
     record.stance = SOLDIER_PASSENGER;
     Frame();
     EXPECT_EQ(record.reloading, 0);
     EXPECT_EQ(primary->bullets, c.bulletsAfter) << c.size << " " << c.bullets;
     EXPECT_EQ(primary->spare, c.spareAfter) << c.size << " " << c.bullets;
-    EXPECT_EQ(test::RulesCalls().back(), "EndScopeView 7");
+    EXPECT_EQ(ReloadViewActive, 0);
+    EXPECT_EQ(ZoomMode, 2);
   }
+  cBase::LocalSoldier = nullptr;
+  ZoomMode = 0;
 }
 
 // ---- shots and notifies ----
