@@ -3,7 +3,7 @@
 // into a disk flood.
 #pragma once
 
-enum eServerDrop {
+enum eServerDrop : int {
   DROP_SENDER,     // not a player slot in use, nor the server's own client
   DROP_SLOT,       // names a slot the sender may not act for
   DROP_SOLDIER,    // names a soldier that is unknown or not the sender's
