@@ -99,16 +99,10 @@ void cBulletHit::CreateBuffers() {
   records = new sBulletHitEmitter[size_t(BULLETHIT_POOLS) * size_t(poolSize)];
   for (int p = 0; p < BULLETHIT_POOLS; ++p)
     LinkEmitters(pools[p], records + size_t(p) * size_t(poolSize), sizeof(sBulletHitEmitter), poolSize, false);
-  const bool software = render->InSoftwareVPMode();
   for (int l = 0; l < BULLETHIT_LEVELS; ++l) {
     const int m = Particles(l);
-    vertices[l] = render->CreateVertexArray(BULLETHIT_FORMAT, poolSize * m * 4, false, software);
-    indices[l] = render->CreateIndexArray(PARTICLE_INDEX_16BIT, poolSize * m * 6, false, software);
-    void* vertexData = nullptr;
-    void* indexData = nullptr;
-    firstVertex[l] = render->LockVertexArray(vertices[l], &vertexData);
-    firstIndex[l] = render->LockIndexArray(indices[l], &indexData);
-    auto* v = static_cast<sBulletHitVertex*>(vertexData);
+    auto* v = static_cast<sBulletHitVertex*>(CreateFamilyArrays(render, vertices[l], indices[l], firstVertex[l],
+                                                                firstIndex[l], BULLETHIT_FORMAT, poolSize * m));
     for (int k = 0; k < poolSize; ++k)
       for (int i = 0; i < m; ++i) {
         sBulletHitVertex particle{};
@@ -128,10 +122,6 @@ void cBulletHit::CreateBuffers() {
         }
       }
     if (v) render->UnlockVertexArray(vertices[l]);
-    if (indexData) {
-      WriteQuadIndices(static_cast<u16*>(indexData), m * poolSize);
-      render->UnlockIndexArray(indices[l]);
-    }
   }
   vertexShader = render->LoadVertexShader(BULLETHIT_FORMAT, BULLETHIT_SHADER);
   randomTable = new float[BULLETHIT_RANDOM_TABLE];
@@ -143,19 +133,8 @@ void cBulletHit::CreateBuffers() {
 }
 
 void cBulletHit::ReleaseBuffers() {
-  if (cRender* render = EffectsRender()) {
-    for (int l = 0; l < BULLETHIT_LEVELS; ++l) {
-      if (vertices[l]) render->DeleteVertexArray(vertices[l]);
-      if (indices[l]) render->DeleteIndexArray(indices[l]);
-    }
-    for (auto& material : materials)
-      if (material.baseTexture) render->ReleaseTexture(material.baseTexture);
-  }
-  for (int l = 0; l < BULLETHIT_LEVELS; ++l) {
-    vertices[l] = nullptr;
-    indices[l] = nullptr;
-  }
-  for (auto& material : materials) material = cShaderData();
+  for (int l = 0; l < BULLETHIT_LEVELS; ++l) ReleaseFamilyArrays(vertices[l], indices[l], nullptr, 0);
+  ReleaseMaterials(materials, BULLETHIT_TYPES);
   delete[] records;
   records = nullptr;
   for (auto& pool : pools) pool = sEmitterList();

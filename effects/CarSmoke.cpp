@@ -97,7 +97,7 @@ void cCarSmoke::CreateBuffers() {
   records = new sCarSmokeEmitter[size_t(poolSize)];
   LinkEmitters(emitters, records, sizeof(sCarSmokeEmitter), poolSize, false);
   vehicleTable = new sCarSmokeEmitter*[size_t(poolSize)]();
-  material = ParticleMaterial(render, CARSMOKE_TEXTURE);
+  LoadParticleMaterial(render, CARSMOKE_TEXTURE, material);
   if (auto* v = static_cast<sCarSmokeVertex*>(
           CreateQuadArrays(render, arrays, CARSMOKE_FORMAT, poolSize * CARSMOKE_RING))) {
     for (int k = 0; k < poolSize; ++k)
@@ -225,7 +225,7 @@ void cCarSmoke::Draw() {
   const cVector eye = render->GetCameraPos();
   StoreRegister(c, 4, eye.x, eye.y, eye.z, 0.0f);
   StoreRegister(c, 5, 0.0f, 1.0f, 0.0f, 0.0f);
-  TrigRegisters(c, 6);
+  StoreSeriesRegisters(c, 6);
   std::memcpy(c[9], randomTable, CARSMOKE_RANDOM_TABLE * sizeof(float));
 
   BindQuadArrays(render, vertexShader, arrays);

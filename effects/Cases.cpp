@@ -94,10 +94,7 @@ void cCases::CreateBuffers() {
     UnlockQuadVertices(render, arrays);
   }
   vertexShader = render->LoadVertexShader(CASES_FORMAT, CASES_SHADER);
-  for (int w = 0; w < CASES_WEAPONS; ++w) {
-    materials[w] = cShaderData();
-    if (texture[w][0]) materials[w] = ParticleMaterial(render, texture[w]);
-  }
+  for (int w = 0; w < CASES_WEAPONS; ++w) LoadParticleMaterial(render, texture[w], materials[w]);
   live = 1;
 }
 

@@ -98,7 +98,7 @@ void cDust::CreateBuffers() {
   records = new sDustPuff[DUST_PUFFS];
   LinkEmitters(puffs, records, sizeof(sDustPuff), DUST_PUFFS, true);
   pending = 0;
-  material = ParticleMaterial(render, DUST_TEXTURE);
+  LoadParticleMaterial(render, DUST_TEXTURE, material);
   if (auto* v = static_cast<sDustVertex*>(CreateQuadArrays(render, arrays, DUST_FORMAT, DUST_PUFFS))) {
     for (int p = 0; p < DUST_PUFFS; ++p) {
       sDustVertex puff{};
@@ -204,7 +204,7 @@ void cDust::FillRegisters(cRender* render, float now) {
   StoreRegister(c, 4, eye.x, eye.y, eye.z, 0.0f);
   StoreRegister(c, 5, 0.0f, 1.0f, 0.0f, now);
   StoreRegister(c, 6, 0.0f, 0.0f, 1.0f, 0.99f);
-  TrigRegisters(c, 7);
+  StoreSeriesRegisters(c, 7);
   StoreRegister(c, 10, factor[0], factor[1], factor[2], factor[3]);
   StoreRegister(c, 11, factor[4], factor[5], 1.0f, factor[7]);
   StoreRegister(c, 12, 0.0f, 1.0f, 2.0f, 3.0f);

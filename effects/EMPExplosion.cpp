@@ -78,7 +78,7 @@ void cEMPExplosion::CreateBuffers() {
   if (live || !render || poolSize <= 0) return;
   records = new sEMPBlast[size_t(poolSize)];
   LinkEmitters(blasts, records, sizeof(sEMPBlast), poolSize, true);
-  material = ParticleMaterial(render, EMP_TEXTURE);
+  LoadParticleMaterial(render, EMP_TEXTURE, material);
   if (auto* v = static_cast<sEMPVertex*>(CreateQuadArrays(render, arrays, EMP_FORMAT, poolSize * SLOT_QUADS))) {
     for (int slot = 0; slot < poolSize; ++slot)
       for (int beam = 0; beam < EMP_BEAMS; ++beam) {

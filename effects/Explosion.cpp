@@ -165,10 +165,7 @@ void cExplosion::CreateBuffers() {
 
 void cExplosion::ReleaseBuffers() {
   ReleaseQualityBuffers();
-  if (cRender* render = EffectsRender())
-    for (auto& material : materials)
-      if (material.baseTexture) render->ReleaseTexture(material.baseTexture);
-  for (auto& material : materials) material = cShaderData();
+  ReleaseMaterials(materials, EXPLOSION_ENTRIES);
   delete[] records;
   records = nullptr;
   for (auto& pool : pools) pool = sEmitterList();
@@ -186,16 +183,10 @@ void cExplosion::CreateQualityBuffers(int quality) {
     indices[l] = nullptr;
   }
   if (!render) return;
-  const bool software = render->InSoftwareVPMode();
   for (int l = quality; l < quality + 4 && l < EXPLOSION_LEVELS; ++l) {
     const int q = Quads(l);
-    vertices[l] = render->CreateVertexArray(EXPLOSION_FORMAT, q * poolSize * 4, false, software);
-    indices[l] = render->CreateIndexArray(PARTICLE_INDEX_16BIT, q * poolSize * 6, false, software);
-    void* vertexData = nullptr;
-    void* indexData = nullptr;
-    firstVertex[l] = render->LockVertexArray(vertices[l], &vertexData);
-    firstIndex[l] = render->LockIndexArray(indices[l], &indexData);
-    auto* v = static_cast<sExplosionVertex*>(vertexData);
+    auto* v = static_cast<sExplosionVertex*>(CreateFamilyArrays(render, vertices[l], indices[l], firstVertex[l],
+                                                                firstIndex[l], EXPLOSION_FORMAT, q * poolSize));
     for (int e = 0; e < poolSize; ++e)
       for (int k = 0; k < q; ++k) {
         sExplosionVertex particle{};
@@ -219,10 +210,6 @@ void cExplosion::CreateQualityBuffers(int quality) {
         }
       }
     if (v) render->UnlockVertexArray(vertices[l]);
-    if (indexData) {
-      WriteQuadIndices(static_cast<u16*>(indexData), q * poolSize);
-      render->UnlockIndexArray(indices[l]);
-    }
   }
 }
 
@@ -231,13 +218,7 @@ void cExplosion::ReleaseQualityBuffers() {
   if (records)
     for (int p = 0; p < EXPLOSION_POOLS; ++p)
       LinkEmitters(pools[p], records + size_t(p) * size_t(poolSize), sizeof(sExplosionEmitter), poolSize, false);
-  cRender* render = EffectsRender();
-  for (int l = 0; l < EXPLOSION_LEVELS; ++l) {
-    if (render && vertices[l]) render->DeleteVertexArray(vertices[l]);
-    if (render && indices[l]) render->DeleteIndexArray(indices[l]);
-    vertices[l] = nullptr;
-    indices[l] = nullptr;
-  }
+  for (int l = 0; l < EXPLOSION_LEVELS; ++l) ReleaseFamilyArrays(vertices[l], indices[l], nullptr, 0);
 }
 
 void cExplosion::ApplySettings() { ApplyEffectsSetting(*this, effects, live != 0); }

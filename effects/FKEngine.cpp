@@ -109,7 +109,7 @@ void cFKEngine::CreateBuffers() {
 }
 
 void cFKEngine::ReleaseBuffers() {
-  ReleaseFamilyArrays(vertices, indices, &material);
+  ReleaseFamilyArrays(vertices, indices, &material, 1);
   delete[] records;
   records = nullptr;
   delete[] randomTable;
@@ -165,15 +165,15 @@ void cFKEngine::Draw() {
 
   ViewProjectionConstants(render, constants[0]);
   const cVector& eye = render->GetCameraPos();
-  SetRegister(constants[4], eye.x, eye.y, eye.z, EffectsNow() * 10.0f);
+  StoreRegister(constants, 4, eye.x, eye.y, eye.z, EffectsNow() * 10.0f);
   for (int s = 0; s < FKENGINE_SETS; ++s) {
-    SetRegister(constants[5 + 4 * s], particleSizeX[s], particleSizeVariationX[s], particleSizeY[s],
+    StoreRegister(constants, 5 + 4 * s, particleSizeX[s], particleSizeVariationX[s], particleSizeY[s],
         particleSizeVariationY[s]);
-    SetRegister(constants[6 + 4 * s], opacity[s], opacityVariation[s], 10.0f, 0.0f);
-    SetRegister(constants[7 + 4 * s], red[s], green[s], blue[s], distanceScaleX[s]);
-    SetRegister(constants[8 + 4 * s], redVariation[s], greenVariation[s], blueVariation[s], distanceScaleY[s]);
+    StoreRegister(constants, 6 + 4 * s, opacity[s], opacityVariation[s], 10.0f, 0.0f);
+    StoreRegister(constants, 7 + 4 * s, red[s], green[s], blue[s], distanceScaleX[s]);
+    StoreRegister(constants, 8 + 4 * s, redVariation[s], greenVariation[s], blueVariation[s], distanceScaleY[s]);
   }
-  SetRegister(constants[21], 0.0f, 1.0f, 4.0f, 0.5f);
+  StoreRegister(constants, 21, 0.0f, 1.0f, 4.0f, 0.5f);
   std::memcpy(constants[22], randomTable, sizeof(float) * FKENGINE_RANDOM_VALUES);
 
   render->UseVertexShader(true);
@@ -193,12 +193,13 @@ void cFKEngine::Draw() {
     }
     const auto* r = static_cast<const sFlameRecord*>(e);
     const float w = 8.0f * float(r->kind);
-    float* machine = constants[FIRST_MACHINE_REGISTER + 4 * j];
-    for (int i = 0; i < 3; ++i) SetRegister(machine + 4 * i, r->engines[i].x, r->engines[i].y, r->engines[i].z, w);
+    const int machine = FIRST_MACHINE_REGISTER + 4 * j;
+    for (int i = 0; i < 3; ++i)
+      StoreRegister(constants, machine + i, r->engines[i].x, r->engines[i].y, r->engines[i].z, w);
     const cVector& p = r->position;
     float depth = p.x * view.m[2] + p.y * view.m[6] + p.z * view.m[10] + view.m[14];
     if (clamped && depth > clamp) depth = clamp;
-    SetRegister(machine + 12, r->down.x, r->down.y, r->down.z, depth);
+    StoreRegister(constants, machine + 3, r->down.x, r->down.y, r->down.z, depth);
     ++j;
   }
   Flush(render, j, batch);

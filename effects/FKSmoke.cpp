@@ -101,7 +101,7 @@ void cFKSmoke::Init(void* physicsWorld, void* scenePlayers) {
 
 void cFKSmoke::Done() {
   cEffectFamily::Done();
-  ReleaseFamilyArrays(vertices, indices, &material);
+  ReleaseFamilyArrays(vertices, indices, &material, 1);
 }
 
 void cFKSmoke::Load() {
@@ -227,15 +227,15 @@ void cFKSmoke::Draw() {
   cMatrix view;
   render->GetViewMatrix(&view);
   const sBillboardAngles angles = BillboardAngles(view);
-  SetRegister(constants[4], 0, 1, 2, -1);
-  SetRegister(constants[5], 0, 5, 10, 0.5f);
-  SetRegister(constants[6], std::sin(angles.yaw), std::cos(angles.yaw), -std::sin(angles.yaw), 0.05f);
-  SetRegister(constants[7], std::sin(angles.pitch), std::cos(angles.pitch), -std::sin(angles.pitch), 0);
-  SetRegister(constants[8], now, 1.5f, 0.7769f, verticalShift);
-  SetRegister(constants[9], 3.141593f, 0.5f, 6.283185f, 0.1591549f);
-  SetRegister(constants[10], 1, -0.5f, 0.04166667f, -0.001388889f);
-  SetRegister(constants[11], 1, -0.1666667f, 0.008333334f, -0.0001984127f);
-  SetRegister(constants[12], particleSize, particleSpeed, rotationSpeed, 0);
+  StoreRegister(constants, 4, 0, 1, 2, -1);
+  StoreRegister(constants, 5, 0, 5, 10, 0.5f);
+  StoreRegister(constants, 6, std::sin(angles.yaw), std::cos(angles.yaw), -std::sin(angles.yaw), 0.05f);
+  StoreRegister(constants, 7, std::sin(angles.pitch), std::cos(angles.pitch), -std::sin(angles.pitch), 0);
+  StoreRegister(constants, 8, now, 1.5f, 0.7769f, verticalShift);
+  StoreRegister(constants, 9, 3.141593f, 0.5f, 6.283185f, 0.1591549f);
+  StoreRegister(constants, 10, 1, -0.5f, 0.04166667f, -0.001388889f);
+  StoreRegister(constants, 11, 1, -0.1666667f, 0.008333334f, -0.0001984127f);
+  StoreRegister(constants, 12, particleSize, particleSpeed, rotationSpeed, 0);
   std::memcpy(constants[13], color, sizeof color);
   FogRegister(render, constants[14]);
   if (live == 0) return;

@@ -101,17 +101,8 @@ void cFiredBullet::CreateBuffers() {
 }
 
 void cFiredBullet::ReleaseBuffers() {
-  if (cRender* render = EffectsRender()) {
-    if (vertices) render->DeleteVertexArray(vertices);
-    if (indices) render->DeleteIndexArray(indices);
-    for (cShaderData* materials : {frontMaterial, sideMaterial})
-      for (int s = 0; s < WEAPON_SLOTS; ++s)
-        if (materials[s].baseTexture) render->ReleaseTexture(materials[s].baseTexture);
-  }
-  for (cShaderData* materials : {frontMaterial, sideMaterial})
-    for (int s = 0; s < WEAPON_SLOTS; ++s) materials[s] = cShaderData();
-  vertices = nullptr;
-  indices = nullptr;
+  ReleaseFamilyArrays(vertices, indices, frontMaterial, WEAPON_SLOTS);
+  ReleaseMaterials(sideMaterial, WEAPON_SLOTS);
   delete[] records;
   records = nullptr;
   free = nullptr;

@@ -1,7 +1,5 @@
 #include "effects/Glow.h"
 
-#include <cstring>
-
 #include "Graphics_Engine/Render.h"
 #include "kernel/Variables.h"
 #include "physics/PhEngine.h"
@@ -70,34 +68,17 @@ void cGlow::CreateBuffers() {
   material = cShaderData();
   material.type = MATERIAL_PARTICLE_ADDITIVE;
   material.baseTexture = render->LoadTexture(GLOW_TEXTURE, TEXTURE_KEEPSIZE);
-  const bool software = render->InSoftwareVPMode();
-  vertices = render->CreateVertexArray(GLOW_FORMAT, poolSize * 4, false, software);
-  indices = render->CreateIndexArray(PARTICLE_INDEX_16BIT, poolSize * 6, false, software);
-  void* vertexData = nullptr;
-  void* indexData = nullptr;
-  firstVertex = render->LockVertexArray(vertices, &vertexData);
-  if (auto* v = static_cast<sGlowVertex*>(vertexData)) {
+  if (auto* v = static_cast<sGlowVertex*>(
+          CreateFamilyArrays(render, vertices, indices, firstVertex, firstIndex, GLOW_FORMAT, poolSize))) {
     for (int i = 0; i < poolSize * 4; ++i) v[i] = {0, 0, 0, 0, 0, CORNERS[i % 4][0], CORNERS[i % 4][1]};
     render->UnlockVertexArray(vertices);
-  }
-  firstIndex = render->LockIndexArray(indices, &indexData);
-  if (indexData) {
-    WriteQuadIndices(static_cast<u16*>(indexData), poolSize);
-    render->UnlockIndexArray(indices);
   }
   vertexShader = render->LoadVertexShader(GLOW_FORMAT, GLOW_SHADER);
   live = 1;
 }
 
 void cGlow::ReleaseBuffers() {
-  if (cRender* render = EffectsRender()) {
-    if (vertices) render->DeleteVertexArray(vertices);
-    if (indices) render->DeleteIndexArray(indices);
-    if (material.baseTexture) render->ReleaseTexture(material.baseTexture);
-  }
-  vertices = nullptr;
-  indices = nullptr;
-  material = cShaderData();
+  ReleaseFamilyArrays(vertices, indices, &material, 1);
   delete[] records;
   records = nullptr;
   emitters = sEmitterList();
@@ -145,14 +126,12 @@ void cGlow::Draw() {
 
   ViewProjectionConstants(render, constants[0]);
   const cVector& eye = render->GetCameraPos();
-  const float c4[4] = {eye.x, eye.y, eye.z, 0.0f}, c5[4] = {0.0f, 1.0f, 0.0f, now};
-  std::memcpy(constants[4], c4, sizeof c4);
-  std::memcpy(constants[5], c5, sizeof c5);
+  StoreRegister(constants, 4, eye.x, eye.y, eye.z, 0.0f);
+  StoreRegister(constants, 5, 0.0f, 1.0f, 0.0f, now);
   for (int k = 0; k < GLOW_KINDS; ++k) {
-    const float size[4] = {particleSize[k], particleSizeScale[k], lifespan[k], 1.0f / lifespan[k]};
-    const float fade[4] = {opacity[k], 1.0f - opacityTime[k], 1.0f / (1.0f - opacityTime[k]), opacityType[k]};
-    std::memcpy(constants[6 + 2 * k], size, sizeof size);
-    std::memcpy(constants[7 + 2 * k], fade, sizeof fade);
+    StoreRegister(constants, 6 + 2 * k, particleSize[k], particleSizeScale[k], lifespan[k], 1.0f / lifespan[k]);
+    StoreRegister(constants, 7 + 2 * k, opacity[k], 1.0f - opacityTime[k], 1.0f / (1.0f - opacityTime[k]),
+                  opacityType[k]);
   }
 
   render->UseVertexShader(true);

@@ -77,7 +77,7 @@ void cHKVolumeLight::CreateBuffers() {
 }
 
 void cHKVolumeLight::ReleaseBuffers() {
-  ReleaseFamilyArrays(vertices, indices, &material);
+  ReleaseFamilyArrays(vertices, indices, &material, 1);
   delete[] records;
   records = nullptr;
   delete[] constants;

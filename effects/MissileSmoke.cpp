@@ -60,14 +60,8 @@ void cMissileSmoke::CreateBuffers() {
   records = new sSmokeTrail[size_t(poolSize)];
   LinkEmitters(trails, records, sizeof(sSmokeTrail), poolSize, false);
   LoadParticleMaterial(render, SMOKE_TEXTURE, material);
-  const bool software = render->InSoftwareVPMode();
   const int slots = SMOKE_PUFFS * poolSize;
-  vertices = render->CreateVertexArray(SMOKE_FORMAT, 4 * slots, false, software);
-  indices = render->CreateIndexArray(PARTICLE_INDEX_16BIT, 6 * slots, false, software);
-  void* vertexData = nullptr;
-  void* indexData = nullptr;
-  baseVertex = render->LockVertexArray(vertices, &vertexData);
-  indexBase = render->LockIndexArray(indices, &indexData);
+  void* vertexData = CreateFamilyArrays(render, vertices, indices, baseVertex, indexBase, SMOKE_FORMAT, slots);
   const float corners[4][2] = {{-particleSize, particleSize},
                                {-particleSize, -particleSize},
                                {particleSize, -particleSize},
@@ -89,23 +83,12 @@ void cMissileSmoke::CreateBuffers() {
     }
   }
   if (v) render->UnlockVertexArray(vertices);
-  if (indexData) {
-    WriteQuadIndices(static_cast<u16*>(indexData), slots);
-    render->UnlockIndexArray(indices);
-  }
   vertexShader = render->LoadVertexShader(SMOKE_FORMAT, SMOKE_SHADER);
   live = 1;
 }
 
 void cMissileSmoke::ReleaseBuffers() {
-  if (cRender* render = EffectsRender()) {
-    if (vertices) render->DeleteVertexArray(vertices);
-    if (indices) render->DeleteIndexArray(indices);
-    if (material.baseTexture) render->ReleaseTexture(material.baseTexture);
-  }
-  vertices = nullptr;
-  indices = nullptr;
-  material = cShaderData();
+  ReleaseFamilyArrays(vertices, indices, &material, 1);
   delete[] records;
   records = nullptr;
   trails = sEmitterList();

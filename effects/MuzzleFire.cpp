@@ -117,12 +117,8 @@ bool cMuzzleFire::Init(int capacity, int second) {
 }
 
 void cMuzzleFire::ReleaseTextures() {
-  cRender* render = EffectsRender();
-  for (cShaderData* materials : {frontMaterial, sideMaterial})
-    for (int s = 0; s < WEAPON_SLOTS; ++s) {
-      if (render && materials[s].baseTexture) render->ReleaseTexture(materials[s].baseTexture);
-      materials[s] = cShaderData();
-    }
+  ReleaseMaterials(frontMaterial, WEAPON_SLOTS);
+  ReleaseMaterials(sideMaterial, WEAPON_SLOTS);
 }
 
 void cMuzzleFire::Done() {
@@ -131,12 +127,7 @@ void cMuzzleFire::Done() {
 }
 
 void cMuzzleFire::Free() {
-  if (cRender* render = EffectsRender()) {
-    if (vertices) render->DeleteVertexArray(vertices);
-    if (indices) render->DeleteIndexArray(indices);
-  }
-  vertices = nullptr;
-  indices = nullptr;
+  ReleaseFamilyArrays(vertices, indices, nullptr, 0);
   ReleaseTextures();
   delete[] records;
   records = nullptr;

@@ -113,7 +113,7 @@ void cMuzzleFireLight::CreateBuffers() {
 
 void cMuzzleFireLight::ReleaseBuffers() {
   if (!capable) return;
-  ReleaseFamilyArrays(vertices, indices, nullptr);
+  ReleaseFamilyArrays(vertices, indices, nullptr, 0);
   delete[] records;
   records = nullptr;
   delete[] pointStore;

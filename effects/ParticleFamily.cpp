@@ -57,9 +57,8 @@ sEmitter* TakeEmitter(sEmitterList& list) {
     list.free = e->next;
     if (list.free) list.free->previous = nullptr;
   } else {
-    e = list.active;
+    e = LastEmitter(list.active);
     if (!e) return nullptr;
-    while (e->next) e = e->next;
     Unlink(list, e);
   }
   PushActive(list, e);
@@ -74,21 +73,29 @@ void FreeEmitter(sEmitterList& list, sEmitter* e) {
   list.free = e;
 }
 
+void AppendFree(sEmitterList& list, sEmitter*& freeTail, sEmitter* e) {
+  Unlink(list, e);
+  e->previous = freeTail;
+  if (freeTail) freeTail->next = e;
+  else list.free = e;
+  freeTail = e;
+}
+
+sEmitter* LastEmitter(sEmitter* head) {
+  if (head)
+    while (head->next) head = head->next;
+  return head;
+}
+
 sLiveSlots ExpireRun(sEmitterList& list, float now, float life) {
   sLiveSlots live;
-  sEmitter* tail = list.active;
+  sEmitter* const tail = LastEmitter(list.active);
   if (!tail) return live;
-  while (tail->next) tail = tail->next;
-  sEmitter* freeTail = list.free;
-  while (freeTail && freeTail->next) freeTail = freeTail->next;
+  sEmitter* freeTail = LastEmitter(list.free);
   for (sEmitter* e = tail; e;) {
     sEmitter* const newer = e->previous;
     if (now - e->start > life) {
-      Unlink(list, e);
-      e->previous = freeTail;
-      if (freeTail) freeTail->next = e;
-      else list.free = e;
-      freeTail = e;
+      AppendFree(list, freeTail, e);
     } else {
       if (live.count++ == 0) live.oldest = e->slot;
       live.newest = e->slot;
@@ -138,13 +145,6 @@ sSlotRuns RingRange(int first, int last, int size) {
   return runs;
 }
 
-void TrigRegisters(float (*registers)[4], int r) {
-  constexpr float PI = 3.14159265358979f;
-  StoreRegister(registers, r, PI, 0.5f, 2.0f * PI, 1.0f / (2.0f * PI));
-  StoreRegister(registers, r + 1, 1.0f, -1.0f / 2.0f, 1.0f / 24.0f, -1.0f / 720.0f);
-  StoreRegister(registers, r + 2, 1.0f, -1.0f / 6.0f, 1.0f / 120.0f, -1.0f / 5040.0f);
-}
-
 sRunDraw RunDraw(int indexStart, int quadsPerSlot, int a, int b) {
   const int slots = b - a + 1;
   return {indexStart + 6 * quadsPerSlot * a, 2 * quadsPerSlot * slots, 4 * quadsPerSlot * a,
@@ -167,31 +167,26 @@ void WriteQuadIndices(u16* out, int quads) {
 }
 
 void* CreateQuadArrays(cRender* render, sQuadArrays& arrays, u32 format, int quads) {
+  return CreateFamilyArrays(render, arrays.vertices, arrays.indices, arrays.firstVertex, arrays.firstIndex, format,
+                            quads);
+}
+
+void* CreateFamilyArrays(cRender* render, cVBuffer*& vertices, cIBuffer*& indices, int& firstVertex, int& firstIndex,
+                         u32 format, int quads) {
   const bool software = render->InSoftwareVPMode();
-  arrays.vertices = render->CreateVertexArray(format, quads * 4, false, software);
-  arrays.indices = render->CreateIndexArray(PARTICLE_INDEX_16BIT, quads * 6, false, software);
-  void* indexData = nullptr;
-  arrays.firstIndex = render->LockIndexArray(arrays.indices, &indexData);
-  if (indexData) {
-    WriteQuadIndices(static_cast<u16*>(indexData), quads);
-    render->UnlockIndexArray(arrays.indices);
-  }
+  vertices = render->CreateVertexArray(format, quads * 4, false, software);
+  indices = render->CreateIndexArray(PARTICLE_INDEX_16BIT, quads * 6, false, software);
+  firstIndex = FillQuadIndexArray(render, indices, quads);
   void* vertexData = nullptr;
-  arrays.firstVertex = render->LockVertexArray(arrays.vertices, &vertexData);
+  firstVertex = render->LockVertexArray(vertices, &vertexData);
   return vertexData;
 }
 
 void UnlockQuadVertices(cRender* render, sQuadArrays& arrays) { render->UnlockVertexArray(arrays.vertices); }
 
 void ReleaseQuadArrays(sQuadArrays& arrays, cShaderData* materials, int materialCount) {
-  if (cRender* render = EffectsRender()) {
-    if (arrays.vertices) render->DeleteVertexArray(arrays.vertices);
-    if (arrays.indices) render->DeleteIndexArray(arrays.indices);
-    for (int m = 0; m < materialCount; ++m)
-      if (materials[m].baseTexture) render->ReleaseTexture(materials[m].baseTexture);
-  }
+  ReleaseFamilyArrays(arrays.vertices, arrays.indices, materials, materialCount);
   arrays = sQuadArrays();
-  for (int m = 0; m < materialCount; ++m) materials[m] = cShaderData();
 }
 
 void BindQuadArrays(cRender* render, u32 vertexShader, const sQuadArrays& arrays) {
@@ -199,13 +194,6 @@ void BindQuadArrays(cRender* render, u32 vertexShader, const sQuadArrays& arrays
   render->SetVertexShader(vertexShader);
   render->SetVertexArray(arrays.vertices);
   render->SetIndexArray(arrays.indices, arrays.firstVertex);
-}
-
-cShaderData ParticleMaterial(cRender* render, const char* texture) {
-  cShaderData material;
-  material.type = MATERIAL_PARTICLE_ALPHA;
-  material.baseTexture = render->LoadTexture(texture, TEXTURE_KEEPSIZE);
-  return material;
 }
 
 float DefinitionFloat(const char* text) {
@@ -419,15 +407,22 @@ void LoadParticleMaterial(cRender* render, const char* name, cShaderData& materi
   material.baseTexture = render->LoadTexture(name, TEXTURE_KEEPSIZE);
 }
 
-void ReleaseFamilyArrays(cVBuffer*& vertices, cIBuffer*& indices, cShaderData* material) {
+void ReleaseFamilyArrays(cVBuffer*& vertices, cIBuffer*& indices, cShaderData* materials, int materialCount) {
   if (cRender* render = EffectsRender()) {
     if (vertices) render->DeleteVertexArray(vertices);
     if (indices) render->DeleteIndexArray(indices);
-    if (material && material->baseTexture) render->ReleaseTexture(material->baseTexture);
   }
   vertices = nullptr;
   indices = nullptr;
-  if (material) *material = cShaderData();
+  ReleaseMaterials(materials, materialCount);
+}
+
+void ReleaseMaterials(cShaderData* materials, int materialCount) {
+  cRender* render = EffectsRender();
+  for (int m = 0; m < materialCount; ++m) {
+    if (render && materials[m].baseTexture) render->ReleaseTexture(materials[m].baseTexture);
+    materials[m] = cShaderData();
+  }
 }
 
 int FillQuadIndexArray(cRender* render, cIBuffer* indices, int quads) {

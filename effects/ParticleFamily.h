@@ -46,6 +46,11 @@ void LinkEmitters(sEmitterList& list, void* records, size_t stride, int count, b
 sEmitter* TakeEmitter(sEmitterList& list);
 // Takes an active record out of the active list and puts it at the head of the free list.
 void FreeEmitter(sEmitterList& list, sEmitter* e);
+// Takes an active record out of the active list and puts it after `freeTail`, the last free record (null: the free
+// list is empty), which it becomes.
+void AppendFree(sEmitterList& list, sEmitter*& freeTail, sEmitter* e);
+// The last record of the chain from `head`; null for an empty chain.
+sEmitter* LastEmitter(sEmitter* head);
 
 // The live slots after a run-drawn expiry: oldest and newest, or count 0.
 struct sLiveSlots {
@@ -61,17 +66,8 @@ template <class Expired, class Draw>
 void ExpireEachWhere(sEmitterList& list, const Expired& expired, const Draw& draw) {
   for (sEmitter* e = list.active; e;) {
     sEmitter* const next = e->next;
-    if (expired(e)) {
-      if (e->previous) e->previous->next = e->next;
-      else list.active = e->next;
-      if (e->next) e->next->previous = e->previous;
-      e->previous = nullptr;
-      e->next = list.free;
-      if (list.free) list.free->previous = e;
-      list.free = e;
-    } else {
-      draw(e);
-    }
+    if (expired(e)) FreeEmitter(list, e);
+    else draw(e);
     e = next;
   }
 }
@@ -92,20 +88,12 @@ sSlotRuns LiveRuns(const sLiveSlots& live, int poolSize, bool downward);
 template <class Expired>
 sLiveSlots ExpireTail(sEmitterList& list, const Expired& expired) {
   sLiveSlots live;
-  sEmitter* tail = list.active;
+  sEmitter* tail = LastEmitter(list.active);
   if (!tail) return live;
-  while (tail->next) tail = tail->next;
-  sEmitter* freeTail = list.free;
-  while (freeTail && freeTail->next) freeTail = freeTail->next;
+  sEmitter* freeTail = LastEmitter(list.free);
   while (tail && expired(tail)) {
     sEmitter* const newer = tail->previous;
-    if (newer) newer->next = nullptr;
-    else list.active = nullptr;
-    tail->previous = freeTail;
-    tail->next = nullptr;
-    if (freeTail) freeTail->next = tail;
-    else list.free = tail;
-    freeTail = tail;
+    AppendFree(list, freeTail, tail);
     tail = newer;
   }
   if (!tail) return live;
@@ -116,9 +104,6 @@ sLiveSlots ExpireTail(sEmitterList& list, const Expired& expired) {
 }
 // The places first..last of a ring of `size`, upward, wrapping past size - 1 to 0: one run, or two.
 sSlotRuns RingRange(int first, int last, int size);
-// Three registers from register r on: (pi, 0.5, 2 pi, 1 / 2 pi), then the cosine and the sine series the shaders
-// turn their sprites with.
-void TrigRegisters(float (*registers)[4], int r);
 
 // The draw arguments of the slots a to b with q quads a slot.
 struct sRunDraw {
@@ -134,13 +119,20 @@ void WriteQuadIndices(u16* out, int quads);
 // Creates both arrays with the quad indices written and locks the whole vertex array for the caller to fill; null
 // when it could not be locked. UnlockQuadVertices ends the fill.
 void* CreateQuadArrays(cRender* render, sQuadArrays& arrays, u32 format, int quads);
+// The same for arrays a family keeps in members of its own.
+void* CreateFamilyArrays(cRender* render, cVBuffer*& vertices, cIBuffer*& indices, int& firstVertex, int& firstIndex,
+                         u32 format, int quads);
 void UnlockQuadVertices(cRender* render, sQuadArrays& arrays);
 // Deletes the arrays and lets the materials' textures go, everything zeroed.
 void ReleaseQuadArrays(sQuadArrays& arrays, cShaderData* materials, int materialCount);
 // The family's vertex shader on, with its arrays bound.
 void BindQuadArrays(cRender* render, u32 vertexShader, const sQuadArrays& arrays);
-// An alpha-blended particle material with its texture at its own size.
-cShaderData ParticleMaterial(cRender* render, const char* texture);
+// Deletes both arrays and lets the textures of `materialCount` materials go; all left empty.
+void ReleaseFamilyArrays(cVBuffer*& vertices, cIBuffer*& indices, cShaderData* materials, int materialCount);
+// Lets the materials' textures go, every material zeroed.
+void ReleaseMaterials(cShaderData* materials, int materialCount);
+// Locks the index array whole, writes the indices of `quads` quads and unlocks it; the first index of the lock.
+int FillQuadIndexArray(cRender* render, cIBuffer* indices, int quads);
 
 // ---- definition files
 enum eDefinitionKind : u8 { DEF_FLOAT, DEF_INT, DEF_INT_AS_FLOAT, DEF_TEXTURE };
@@ -230,6 +222,7 @@ cVector NormaliseDirection(const float d[3]);
 cVector NormaliseDirection(const cVector& d);
 
 // ---- constant registers and materials
+// Register r of a block of constant registers set to (x, y, z, w).
 inline void StoreRegister(float (*registers)[4], int r, float x, float y, float z, float w) {
   registers[r][0] = x;
   registers[r][1] = y;
@@ -241,14 +234,3 @@ inline void StoreRegister(float (*registers)[4], int r, float x, float y, float 
 void StoreSeriesRegisters(float (*registers)[4], int first);
 // A MATERIAL_PARTICLE_ALPHA material with the named texture; an empty name leaves the material zeroed.
 void LoadParticleMaterial(cRender* render, const char* name, cShaderData& material);
-// ---- a family's arrays and registers
-// Deletes both arrays and releases the material's texture when a material is given; all left empty.
-void ReleaseFamilyArrays(cVBuffer*& vertices, cIBuffer*& indices, cShaderData* material);
-// Locks the index array whole, writes the indices of `quads` quads and unlocks it; the first index of the lock.
-int FillQuadIndexArray(cRender* render, cIBuffer* indices, int quads);
-inline void SetRegister(float* r, float x, float y, float z, float w) {
-  r[0] = x;
-  r[1] = y;
-  r[2] = z;
-  r[3] = w;
-}

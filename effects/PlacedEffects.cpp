@@ -55,7 +55,6 @@ float* SecondPairAt(void* base, u32 stride, int i) {
   return reinterpret_cast<float*>(static_cast<unsigned char*>(base) + size_t(stride) * size_t(i) + VERTEX_39_BYTES);
 }
 
-void Put(float* r, float x, float y, float z, float w) { SetRegister(r, x, y, z, w); }
 void Put(float* r, const float* v) { std::memcpy(r, v, sizeof(float) * 4); }
 
 }  // namespace
@@ -99,7 +98,8 @@ sBillboardAngles BillboardAngles(const cMatrix& a) {
 
 void FogRegister(const cRender* render, float out[4]) {
   const float end = render->GetFogEnd(), range = end - render->GetFogStart();
-  Put(out, end, range > 0.0f ? 1.0f / range : range, 0.0f, 0.0f);
+  const float fog[4] = {end, range > 0.0f ? 1.0f / range : range, 0.0f, 0.0f};
+  Put(out, fog);
 }
 
 void cPlacedKind::CreateArrays(sPlacedArrays& a) {
@@ -141,7 +141,7 @@ void cPlacedKind::CreateArrays(sPlacedArrays& a) {
 }
 
 void cPlacedKind::DeleteArrays(sPlacedArrays& a) {
-  ReleaseFamilyArrays(a.vertices, a.indices, nullptr);
+  ReleaseFamilyArrays(a.vertices, a.indices, nullptr, 0);
   a.triangles = 0;
 }
 
@@ -201,15 +201,15 @@ void cPlacedKind::StageCommon(cRender* render, float time, bool viewProjectionAn
     a.Concat(projection);
   }
   const sBillboardAngles angles = BillboardAngles(a);
-  Put(constants[4], std::sin(angles.yaw), std::cos(angles.yaw), -std::sin(angles.yaw), 0.0f);
-  Put(constants[5], std::sin(angles.pitch), std::cos(angles.pitch), -std::sin(angles.pitch), 0.0f);
+  StoreRegister(constants, 4, std::sin(angles.yaw), std::cos(angles.yaw), -std::sin(angles.yaw), 0.0f);
+  StoreRegister(constants, 5, std::sin(angles.pitch), std::cos(angles.pitch), -std::sin(angles.pitch), 0.0f);
   Put(constants[8], SINE_SERIES);
   Put(constants[9], COSINE_SERIES);
-  Put(constants[10], PI, 0.1591549f, 6.283185f, time);
-  Put(constants[11], 1.0f, 5.0f, 0.0f, 0.5f);
+  StoreRegister(constants, 10, PI, 0.1591549f, 6.283185f, time);
+  StoreRegister(constants, 11, 1.0f, 5.0f, 0.0f, 0.5f);
   if (fog < 0) return;
   FogRegister(render, constants[fog]);
-  Put(constants[fog + 1], 1.0f, -1.0f, 0.0f, 0.0f);
+  StoreRegister(constants, fog + 1, 1.0f, -1.0f, 0.0f, 0.0f);
 }
 
 void cPlacedKind::DrawArrays(cRender* render, const sPlacedArrays& a, int registers) {
@@ -236,12 +236,12 @@ void cStaticFire::Draw() {
   cRender* render = EffectsRender();
   if (!render || arrays.group.count == 0 || arrays.triangles == 0) return;
   StageCommon(render, EffectsNow(), false, 18);
-  Put(constants[12], yAdd, yPos, 5.0f, particleSize);
-  Put(constants[13], diversity[0], diversity[1], diversity[2], gravity);
+  StoreRegister(constants, 12, yAdd, yPos, 5.0f, particleSize);
+  StoreRegister(constants, 13, diversity[0], diversity[1], diversity[2], gravity);
   Put(constants[14], colorAdd);
   Put(constants[15], colorMul);
   Put(constants[16], NOISE);
-  Put(constants[17], 0.72927f, 2.3f, 0.0f, 0.8f);
+  StoreRegister(constants, 17, 0.72927f, 2.3f, 0.0f, 0.8f);
   DrawArrays(render, arrays, 20);
 }
 
@@ -294,13 +294,13 @@ void cElectric::Draw() {
   cRender* render = EffectsRender();
   if (!render || arrays.group.count == 0 || arrays.triangles == 0) return;
   StageCommon(render, EffectsNow(), false, 18);
-  Put(constants[12], 0, 40, 10000, 100);
-  Put(constants[13], 100, 100, 100, 0);
-  Put(constants[14], -0.7f, -0.7f, -0.7f, -0.7f);
+  StoreRegister(constants, 12, 0, 40, 10000, 100);
+  StoreRegister(constants, 13, 100, 100, 100, 0);
+  StoreRegister(constants, 14, -0.7f, -0.7f, -0.7f, -0.7f);
   Put(constants[15], WAVES);
-  Put(constants[16], 0.7192f, 2, 0.3f, 0);
+  StoreRegister(constants, 16, 0.7192f, 2, 0.3f, 0);
   const cVector& eye = render->GetCameraPos();
-  Put(constants[17], eye.x, eye.y, eye.z, 0);
+  StoreRegister(constants, 17, eye.x, eye.y, eye.z, 0);
   DrawArrays(render, arrays, 20);
 }
 
@@ -319,14 +319,14 @@ void cBoom::Draw() {
   cRender* render = EffectsRender();
   if (!render || arrays.group.count == 0 || arrays.triangles == 0) return;
   StageCommon(render, EffectsNow() / (3.0f * timeScale), true, 20);
-  Put(constants[12], 8, 3.7f, 4, 2);
-  Put(constants[13], 4.3f, 2.3f, 1.4f, -2);
-  Put(constants[14], 1, 0.3f, -0.4f, 0);
-  Put(constants[15], timeScale, 2, 1.5f, 0);
+  StoreRegister(constants, 12, 8, 3.7f, 4, 2);
+  StoreRegister(constants, 13, 4.3f, 2.3f, 1.4f, -2);
+  StoreRegister(constants, 14, 1, 0.3f, -0.4f, 0);
+  StoreRegister(constants, 15, timeScale, 2, 1.5f, 0);
   Put(constants[16], WAVES);
-  Put(constants[17], 0.7192f, 2.3f, 0.05f, 4);
-  Put(constants[18], 1, 0.67f, 23, 0.76f);
-  Put(constants[19], 4.22f, 6, 3, 0.25f);
+  StoreRegister(constants, 17, 0.7192f, 2.3f, 0.05f, 4);
+  StoreRegister(constants, 18, 1, 0.67f, 23, 0.76f);
+  StoreRegister(constants, 19, 4.22f, 6, 3, 0.25f);
   DrawArrays(render, arrays, 22);
 }
 
@@ -346,16 +346,16 @@ void cStaticSignalLike::Draw() {
   StageCommon(render, EffectsNow(), false, -1);
   float fog[4];
   FogRegister(render, fog);
-  Put(constants[12], up, 0.15f, 84.834f, 0);
-  Put(constants[13], scale[0], scale[1], scale[2], gravity);
+  StoreRegister(constants, 12, up, 0.15f, 84.834f, 0);
+  StoreRegister(constants, 13, scale[0], scale[1], scale[2], gravity);
   Put(constants[14], colorAdd);
   Put(constants[15], colorMul);
   Put(constants[16], WAVES);
-  Put(constants[17], 0.7192f, 2.3f, 1, 2);
-  Put(constants[18], length, 0, vibration, rotationSpeed);
-  Put(constants[19], dynpars[0], dynpars[1], numParams[0], numParams[1]);
-  Put(constants[20], timeScale[0] / timeScale[1], timeScale[1], fog[0], fog[1]);
-  Put(constants[21], random, particleSize, pdScale, pdAlpha);
-  Put(constants[22], 1, -1, 0, 0);
+  StoreRegister(constants, 17, 0.7192f, 2.3f, 1, 2);
+  StoreRegister(constants, 18, length, 0, vibration, rotationSpeed);
+  StoreRegister(constants, 19, dynpars[0], dynpars[1], numParams[0], numParams[1]);
+  StoreRegister(constants, 20, timeScale[0] / timeScale[1], timeScale[1], fog[0], fog[1]);
+  StoreRegister(constants, 21, random, particleSize, pdScale, pdAlpha);
+  StoreRegister(constants, 22, 1, -1, 0, 0);
   DrawArrays(render, arrays, 23);
 }
