@@ -10,6 +10,8 @@
 
 #include "Graphics_Engine/Camera.h"
 #include "game/Base.h"
+#include "gui/MenuObject.h"
+#include "gui/MenuPage.h"
 #include "menus/HumanView.h"
 #include "physics/HumanControl.h"
 #include "physics/PhObject.h"
@@ -525,6 +527,27 @@ TEST_F(SceneFrameTest, HudTagsAndTargetsOfTheOtherSoldiers) {
     ScenePlayers[i].record = nullptr;
     ScenePlayers[i].model = nullptr;
   }
+}
+
+// The scoreboard is refreshed in every frame while it is shown, in the form its page was opened with.
+TEST_F(SceneFrameTest, AShownScoreBoardFollowsItsFormEachFrame) {
+  cMenuPage* page = task->GetView()->GetHud()->GetScoreBoard();
+  ASSERT_NE(page, nullptr);
+  sMenuNode* node = page->FindByName("txtIntermediate");
+  ASSERT_NE(node, nullptr);
+  cMenuObject* intermediate = node->element;
+  intermediate->SetVisible(false);
+  page->SetVisible(false);
+  page->OpenedInGame = 1;
+  Frame();
+  EXPECT_FALSE(intermediate->IsVisible()) << "a hidden scoreboard is left alone";
+  page->SetVisible(true);
+  Frame();
+  EXPECT_TRUE(intermediate->IsVisible());
+  page->OpenedInGame = 0;
+  Frame();
+  EXPECT_FALSE(intermediate->IsVisible());
+  page->SetVisible(false);
 }
 
 }  // namespace
