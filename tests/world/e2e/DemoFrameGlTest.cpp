@@ -27,6 +27,7 @@
 #include "platform/win/Clock.h"
 #include "tests/Graphics_Engine/FrameImages.h"
 #include "tests/Graphics_Engine/RenderFixture.h"
+#include "tests/world/RunFolderPacks.h"
 #include "world/SceneFrame.h"
 #include "world/SceneTask.h"
 #include "world/WorldRequest.h"
@@ -51,12 +52,8 @@ class DemoFrameGl : public RenderTest {
   void SetUp() override {
     RenderTest::SetUp();
     if (!test::PackValue(BUILD, &packValue)) GTEST_SKIP() << "the run folder is not assembled in this build";
-    const std::string run = BUILD + "/run";
-    for (const char* name : {"Game.Cod", "Language.cod"}) std::filesystem::copy_file(run + "/" + name, name);
-    for (const char* folder : {"MenuDatas", "Autoexec"})
-      std::filesystem::copy(run + "/" + folder, folder, std::filesystem::copy_options::recursive);
-    ASSERT_TRUE(cFileManager::AddPack("Language.cod", 0));
-    ASSERT_TRUE(cFileManager::AddPack("Game.Cod", packValue));
+    test::OpenRunFolderPacks(BUILD, packValue);
+    if (HasFatalFailure()) return;
     cVariables::CreateAVar("Graphics.UseVSSkinning", 0);
     StartGlDisplay();
     cVariables::SetPtr("System.Render", render.get());
