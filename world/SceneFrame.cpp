@@ -150,6 +150,9 @@ void cSceneTask::Frame() {
     cHud* hud = view->GetHud();
     if (hud && LocalPlayerSlot != -1 && LocalPlayerSlot == LeaderPlayerId && hud->GetModeShown() == 1)
       hud->UpdateFactionTexts();
+    // The scoreboard follows the scores every frame while it is shown, in the form it was opened with.
+    const int scoreBoard = hud ? hud->GetScoreBoardPage() : -1;
+    if (scoreBoard >= 0) hud->UpdateScoreBoard(scoreBoard);
   }
   if (cGameMenu* menu = GetMenu()) {
     if (KeyConflictTime) menu->UpdateKeyConflictError();

@@ -75,8 +75,11 @@ void cSceneTask::FillHudTags(int index) {
   if (&slot == viewed || slot.control || !record || !record->control) return;
   if (record->control->GetHealth() <= 0.0f) return;  // killed
   sNameLabel& tag = HudNameTags[index];
-  // Player names may be longer than the tag: the text is cut, always ended.
-  std::snprintf(tag.text, sizeof tag.text, "[%s]", record->playerSlot ? record->playerSlot->name : "");
+  // The name comes from the network and may fill its field without an ending zero: read no further than the field;
+  // the tag's text is cut and always ended.
+  const char* name = record->playerSlot ? record->playerSlot->name : "";
+  const int length = record->playerSlot ? int(strnlen(name, sizeof record->playerSlot->name)) : 0;
+  std::snprintf(tag.text, sizeof tag.text, "[%.*s]", length, name);
   if (!localBodyValid || !viewed) return;
   cVector size(0, 0, 0);
   record->control->GetSize(size);

@@ -9,6 +9,10 @@
 #include <sstream>
 
 #include "Graphics_Engine/Camera.h"
+#include "game/Base.h"
+#include "gui/MenuObject.h"
+#include "gui/MenuPage.h"
+#include "menus/HumanView.h"
 #include "physics/HumanControl.h"
 #include "physics/PhObject.h"
 #include "tests/world/SceneTaskFixture.h"
@@ -461,6 +465,89 @@ TEST_F(SceneFrameTest, AScreenshotTakesTheNextFreeNumberAndHidesTheHud) {
   Frame();
   EXPECT_EQ(ScreenshotCounter, 4) << "written as ScreenShot_3.bmp";
   EXPECT_EQ(test::ReadFile("ScreenShot_0.bmp"), "x");
+}
+
+// What the frames hand the HUD about the other soldiers: the viewed soldier in slot 0, the one in sight in slot 1 and
+// the one out of sight in slot 2.
+TEST_F(SceneFrameTest, HudTagsAndTargetsOfTheOtherSoldiers) {
+  cPhObject bodies[3];
+  cHumanControl controls[3];
+  sSoldierRecord records[3] = {};
+  sPlayerSlot slots[3] = {};
+  cPrimitive models[3];
+  for (int i = 0; i < 3; ++i) {
+    bodies[i].position = cVector(0, 0, float(5 * i));
+    bodies[i].boxSize = cVector(1, 2, 1);
+    controls[i].Set(&bodies[i]);
+    slots[i].id = i;
+    records[i].control = &controls[i];
+    records[i].currentWeapon = -1;
+    records[i].playerSlot = &slots[i];
+    records[i].team = 1;
+    ScenePlayers[i].record = &records[i];
+    ScenePlayers[i].model = &models[i];
+  }
+  records[0].cast = FpsCast();
+  task->GetView()->AttachScenePlayer(&ScenePlayers[0]);
+  // A name that fills its field without an ending zero: the tag takes the field and stops there.
+  std::memset(slots[1].name, 'n', sizeof slots[1].name);
+  slots[1].local = 1;
+  std::snprintf(slots[2].name, sizeof slots[2].name, "far");
+  cBase::LocalSight[1] = 1;
+  cBase::LocalSight[2] = 0;
+
+  Frame();
+  EXPECT_EQ(std::string(HudNameTags[1].text), "[" + std::string(sizeof slots[1].name, 'n') + "]");
+  EXPECT_EQ(HudNameTags[1].state, 1);
+  ASSERT_EQ(HudTargetCount, 1);
+  EXPECT_NEAR(HudTargets[0].world.z, 5.0f, 1e-3f);
+  EXPECT_EQ(HudNameTags[2].state, 0);
+  EXPECT_EQ(HudNameTags[2].distance, 100000.0f);
+  EXPECT_NEAR(HudNameTags[2].world.y, 2.0f, 1e-4f) << "the head of the soldier out of sight";
+  EXPECT_NEAR(HudNameTags[2].world.z, 10.0f, 1e-3f);
+  EXPECT_EQ(HudNameTags[2].team, 1);
+  // The list starts again each frame.
+  Frame();
+  EXPECT_EQ(HudTargetCount, 1);
+
+  // While the menu is up the screen points stand still.
+  const cVector marked(7, 7, 7);
+  HudNameTags[1].screen = marked;
+  MenuActive = 1;
+  Frame();
+  EXPECT_EQ(HudNameTags[1].screen.x, marked.x);
+  MenuActive = 0;
+  Frame();
+  EXPECT_NE(HudNameTags[1].screen.x, marked.x);
+
+  task->GetView()->AttachScenePlayer(nullptr);
+  for (int i = 0; i < 3; ++i) {
+    cBase::LocalSight[i] = 0;
+    controls[i].Set(nullptr);
+    ScenePlayers[i].record = nullptr;
+    ScenePlayers[i].model = nullptr;
+  }
+}
+
+// The scoreboard is refreshed in every frame while it is shown, in the form its page was opened with.
+TEST_F(SceneFrameTest, AShownScoreBoardFollowsItsFormEachFrame) {
+  cMenuPage* page = task->GetView()->GetHud()->GetScoreBoard();
+  ASSERT_NE(page, nullptr);
+  sMenuNode* node = page->FindByName("txtIntermediate");
+  ASSERT_NE(node, nullptr);
+  cMenuObject* intermediate = node->element;
+  intermediate->SetVisible(false);
+  page->SetVisible(false);
+  page->OpenedInGame = 1;
+  Frame();
+  EXPECT_FALSE(intermediate->IsVisible()) << "a hidden scoreboard is left alone";
+  page->SetVisible(true);
+  Frame();
+  EXPECT_TRUE(intermediate->IsVisible());
+  page->OpenedInGame = 0;
+  Frame();
+  EXPECT_FALSE(intermediate->IsVisible());
+  page->SetVisible(false);
 }
 
 }  // namespace

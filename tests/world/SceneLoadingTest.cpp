@@ -34,6 +34,7 @@
 #include "tests/Graphics_Engine/FrameImages.h"
 #include "tests/Graphics_Engine/RenderFixture.h"
 #include "tests/physics/FatalReport.h"
+#include "tests/world/RunFolderPacks.h"
 #include "world/Gamma.h"
 #include "world/WorldRequest.h"
 #include "world/SceneTask.h"
@@ -76,13 +77,8 @@ class SceneLoadingTest : public RenderTest {
   void SetUp() override {
     RenderTest::SetUp();
     if (!test::PackValue(BUILD, &packValue)) GTEST_SKIP() << "the run folder is not assembled in this build";
-    // The packs and the loose menu and settings files of the run folder, copied into the test's own folder.
-    const std::string run = BUILD + "/run";
-    for (const char* name : {"Game.Cod", "Language.cod"}) std::filesystem::copy_file(run + "/" + name, name);
-    for (const char* folder : {"MenuDatas", "Autoexec"})
-      std::filesystem::copy(run + "/" + folder, folder, std::filesystem::copy_options::recursive);
-    ASSERT_TRUE(cFileManager::AddPack("Language.cod", 0));
-    ASSERT_TRUE(cFileManager::AddPack("Game.Cod", packValue));
+    test::OpenRunFolderPacks(BUILD, packValue);
+    if (HasFatalFailure()) return;
     cVariables::CreateAVar("Graphics.UseVSSkinning", 0);
     StartDisplay();
     cVariables::SetPtr("System.Render", render.get());
