@@ -1,5 +1,7 @@
 #include "game/Server.h"
 
+#include "game/ClientReader.h"
+
 #include "game/Base.h"
 #include "game/GameGlobals.h"
 #include "game/GameMessages.h"
@@ -148,7 +150,7 @@ void cServer::Route(sNetMessage& box) {
   if (b.GetReadableBits() < MSG_CHANNEL_BITS) return;
   const u32 channel = b.ReadUnsignedINT(MSG_CHANNEL_BITS);
   if (channel == NET_CHANNEL_GAME) {
-    ReadMessageRun(b, GAME_TO_CLIENT, sender);
+    ReadServerMessages(b, sender);
     return;
   }
   const int number = int(b.ReadUnsignedINT(OBJECT_NUMBER_BITS));

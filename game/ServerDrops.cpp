@@ -24,22 +24,46 @@ int SenderIndex(int sender) {
   if (sender >= 0 && sender < 64) return sender;
   return sender == NET_TARGET_DEDICATED_OWN ? 64 : 65;
 }
+
+// Counts the drop and tells whether its line is due: the first one, then at most one a second.
+bool DropDue(sSenderDrops& d, eServerDrop reason) {
+  ++d.counts[reason];
+  const unsigned now = timeGetTime();
+  if (d.logged && now - d.lastLog < 1000) {
+    ++d.unlogged;
+    return false;
+  }
+  return true;
+}
+
+void DropLogged(sSenderDrops& d) {
+  d.logged = true;
+  d.lastLog = timeGetTime();
+  d.unlogged = 0;
+}
+
+sSenderDrops ServerSide;  // what this machine's client part refused from the server
 }  // namespace
 
 void ServerDrop(int sender, eServerDrop reason, const char* what) {
   if (reason < 0 || reason >= SERVER_DROP_REASONS) return;
   sSenderDrops& d = Drops[SenderIndex(sender)];
-  ++d.counts[reason];
-  const unsigned now = timeGetTime();
-  if (d.logged && now - d.lastLog < 1000) {
-    ++d.unlogged;
-    return;
-  }
+  if (!DropDue(d, reason)) return;
   logWrite("----\tServer dropped %s from %d: %s (%d more not logged)", what ? what : "?", sender,
            REASON_NAMES[reason], d.unlogged);
-  d.logged = true;
-  d.lastLog = now;
-  d.unlogged = 0;
+  DropLogged(d);
+}
+
+void ClientDrop(eServerDrop reason, const char* what) {
+  if (reason < 0 || reason >= SERVER_DROP_REASONS) return;
+  if (!DropDue(ServerSide, reason)) return;
+  logWrite("----\tClient dropped %s from the server: %s (%d more not logged)", what ? what : "?",
+           REASON_NAMES[reason], ServerSide.unlogged);
+  DropLogged(ServerSide);
+}
+
+int ClientDropCount(eServerDrop reason) {
+  return reason < 0 || reason >= SERVER_DROP_REASONS ? 0 : ServerSide.counts[reason];
 }
 
 int ServerDropCount(int sender, eServerDrop reason) {
@@ -49,6 +73,7 @@ int ServerDropCount(int sender, eServerDrop reason) {
 
 void ResetServerDrops() {
   for (sSenderDrops& d : Drops) d = sSenderDrops{};
+  ServerSide = sSenderDrops{};
 }
 
 namespace {

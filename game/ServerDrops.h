@@ -19,7 +19,12 @@ enum eServerDrop : int {
 void ServerDrop(int sender, eServerDrop reason, const char* what);
 // The drops counted for the sender and reason since the last reset.
 int ServerDropCount(int sender, eServerDrop reason);
+// Resets both sides' counts.
 void ResetServerDrops();
+
+// The client side's refusals of the server's messages, with the same reasons, counted and logged the same way.
+void ClientDrop(eServerDrop reason, const char* what);
+int ClientDropCount(eServerDrop reason);
 
 // Whether a packet's sender is one the server takes at all: a player slot 0..31 in use, or the server's own client
 // (the host's slot on a listen server, NET_TARGET_DEDICATED_OWN on a dedicated one).

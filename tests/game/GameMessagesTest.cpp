@@ -308,21 +308,21 @@ TEST_F(GameChannel, HubRoutesGameRunsByDirection) {
   };
   fill(0, 4, cRawRun().Channel().Id(MSG_CL_SUICIDE).Put(40, 16).End());
   fill(1, 5, cRawRun().Channel().Id(MSG_CL_SUICIDE).Put(50, 16).End());  // a slot without a player
-  fill(2, NET_TARGET_SERVER, cRawRun().Channel().Id(MSG_SV_RELOAD).Put(60, 16).End());
+  fill(2, NET_TARGET_SERVER, cRawRun().Channel().Id(MSG_SV_RELOAD).Put(60, 8));  // cut short
   fill(3, NET_TARGET_DEDICATED_OWN, cRawRun().Channel(0).Put(1, 8));
   sNetDatas datas;
   datas.count = 4;
   datas.first = boxes;
   auto hub = std::make_unique<cServer>();  // the per-client managers make it large for a stack
-  // A client's run goes to the server's reader, which refuses the unknown soldier; the server's run to the table.
+  // A client's run goes to the server's reader, which refuses the unknown soldier; the server's run to the client's
+  // reader, which drops the cut message.
   cBase::SceneStateLoaded = 1;
   ResetServerDrops();
   hub->DispatchPackets(&datas);
   cBase::SceneStateLoaded = 0;
   EXPECT_EQ(ServerDropCount(4, DROP_SOLDIER), 1);
-  ASSERT_EQ(Received().size(), 1u);
-  EXPECT_EQ(Received()[0].message.id, MSG_SV_RELOAD);
-  EXPECT_EQ(Received()[0].sender, NET_TARGET_SERVER);
+  EXPECT_TRUE(Received().empty());
+  EXPECT_EQ(ClientDropCount(DROP_RANGE), 1);
   // Neither a slot without a player nor, on a listen server, the dedicated server's own client is read.
   EXPECT_EQ(ServerDropCount(5, DROP_SENDER), 1);
   EXPECT_EQ(ServerDropCount(NET_TARGET_DEDICATED_OWN, DROP_SENDER), 1);

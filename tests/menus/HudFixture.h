@@ -4,11 +4,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "game/Base.h"
 #include "game/GameGlobals.h"
+#include "game/GameRecords.h"
 #include "gui/Label.h"
 #include "gui/Layer.h"
 #include "gui/MenuFlags.h"
@@ -19,6 +21,8 @@
 #include "kernel/Variables.h"
 #include "menus/Hud.h"
 #include "menus/HudGlobals.h"
+#include "physics/ObjectControl.h"
+#include "physics/Weapon.h"
 #include "tests/menus/FrontEndFixture.h"
 
 namespace {
@@ -113,6 +117,38 @@ class cHudTest : public test::cFrontEndTest {
   std::string Lang(const char* key) const { return GetLanguageText(key, hud->LanguageTexts); }
 
   std::unique_ptr<cHud> hud;
+};
+
+// A soldier's control whose secondary weapon and dual fire the test sets.
+class cTestControl : public cObjectControl {
+ public:
+  void SetSecondary(bool on) { currentSecondary = on ? &secondary : nullptr; }
+  cWeapon secondary{};
+};
+
+// A soldier with named weapons in its slots (null for an empty slot).
+struct sFakeSoldier {
+  sFakeSoldier(std::initializer_list<const char*> names) {
+    int k = 0;
+    for (const char* name : names) {
+      if (name) {
+        weapons[k] = sWeaponRecord{};
+        weapons[k].name = const_cast<char*>(name);
+        record.weapons[k] = sWeaponPair{k, &weapons[k]};
+      } else {
+        record.weapons[k] = sWeaponPair{-1, nullptr};
+      }
+      ++k;
+    }
+    for (; k < WEAPON_PAIRS; ++k) record.weapons[k] = sWeaponPair{-1, nullptr};
+    record.pendingWeapon = record.secondWeapon = -1;
+    record.control = &control;
+  }
+  sSoldierRecord record{};
+  sWeaponRecord weapons[WEAPON_PAIRS]{};
+  sVehicleRecord vehicle{};
+  sWeaponRecord gun{};
+  cTestControl control;
 };
 
 }  // namespace

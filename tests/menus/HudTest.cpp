@@ -32,37 +32,6 @@
 
 namespace {
 
-// A soldier's control whose secondary weapon and dual fire the test sets.
-class cTestControl : public cObjectControl {
- public:
-  void SetSecondary(bool on) { currentSecondary = on ? &secondary : nullptr; }
-  cWeapon secondary{};
-};
-
-// A soldier with named weapons in its slots (null for an empty slot).
-struct sFakeSoldier {
-  sFakeSoldier(std::initializer_list<const char*> names) {
-    int k = 0;
-    for (const char* name : names) {
-      if (name) {
-        weapons[k] = sWeaponRecord{};
-        weapons[k].name = const_cast<char*>(name);
-        record.weapons[k] = sWeaponPair{k, &weapons[k]};
-      } else {
-        record.weapons[k] = sWeaponPair{-1, nullptr};
-      }
-      ++k;
-    }
-    for (; k < WEAPON_PAIRS; ++k) record.weapons[k] = sWeaponPair{-1, nullptr};
-    record.pendingWeapon = record.secondWeapon = -1;
-    record.control = &control;
-  }
-  sSoldierRecord record{};
-  sWeaponRecord weapons[WEAPON_PAIRS]{};
-  sVehicleRecord vehicle{};
-  sWeaponRecord gun{};
-  cTestControl control;
-};
 
 TEST_F(cHudTest, InitSetsPlayModeAndASecondInitReleasesTheFirst) {
   Start();

@@ -1,0 +1,3 @@
+#include "game/ClientHandlers.h"
+
+void AddClientRecordHandlers(sGameMessageHandlers&) {}

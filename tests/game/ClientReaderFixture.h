@@ -1,0 +1,78 @@
+// The client reader's tests read the server's runs into the running match of the server reader's tests (the same
+// records stand on every machine with a client side). The client's view of the match is taken as text, so that a
+// hostile run can be shown to change nothing beyond what its legitimate part does.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "game/ClientReader.h"
+#include "game/ServerDrops.h"
+#include "tests/game/ServerReaderFixture.h"
+
+namespace test {
+
+class cClientReaderTest : public cServerReaderTest {
+ protected:
+  void SetUp() override {
+    cServerReaderTest::SetUp();
+    ResetClientReader();
+  }
+  void TearDown() override {
+    ResetClientReader();
+    cServerReaderTest::TearDown();
+  }
+
+  // A run of well-formed server messages as a received box, positioned after the channel.
+  static cNetBuffer ClientRun(const std::vector<sGameMessage>& messages, bool end = true) {
+    cNetBuffer b;
+    b.SetMaxSizeBits(cNetBuffer::AREA_BITS);
+    b.WriteUnsignedINT(NET_CHANNEL_GAME, MSG_CHANNEL_BITS);
+    for (const sGameMessage& m : messages) WriteMessageFields(b, GAME_TO_CLIENT, m);
+    if (end) b.WriteUnsignedINT(MSG_END, MSG_ID_BITS);
+    b.BeginRead();
+    b.ReadUnsignedINT(MSG_CHANNEL_BITS);
+    return b;
+  }
+  void Read(cNetBuffer b) { ReadServerMessages(b, NET_TARGET_SERVER); }
+  void Read(const std::vector<sGameMessage>& messages) { Read(ClientRun(messages)); }
+
+  // The drops counted for one reason since the test began.
+  static int Dropped(eServerDrop reason) { return ClientDropCount(reason); }
+
+  // What this machine holds of the match, as text. Each handler group appends its own state below its marker.
+  static std::string ClientState() {
+    std::string s = State();
+    s += "\nleader " + std::to_string(LeaderPlayerId) + " own health " + std::to_string(ShowOwnHealth) + " mode " +
+         std::to_string(cBase::CurrentGameMode) + " over " + std::to_string(cBase::GameOverFlag) + " scene " +
+         std::to_string(cBase::SceneStateLoaded);
+    for (int t = 0; t < TEAM_COUNT; ++t) s += "\nteam " + std::to_string(t) + " score " + std::to_string(cBase::Teams[t].score);
+    for (int i = 0; i < MAX_PLAYERS; ++i) {
+      const sPlayerSlot& p = cBase::PlayerSlots[i];
+      if (!p.name[0]) continue;
+      s += "\nslot " + std::to_string(i) + " score " + std::to_string(p.score) + " deaths " + std::to_string(p.deaths) +
+           " ping " + std::to_string(p.ping) + " respawn " + std::to_string(p.respawnRequested);
+    }
+    for (const sBaseRecord* b = cBase::Bases; b; b = b->next) {
+      s += "\nbase " + std::to_string(b->id) + " team " + std::to_string(b->team);
+      for (const sVehicleRecord* v = b->vehicles; v; v = v->next)
+        s += "\nvehicle " + std::to_string(v->id) + " alive " + std::to_string(v->alive) + " team " +
+             std::to_string(v->team);
+    }
+    for (const sVehicleRecord* v = cBase::TdmBase.vehicles; v; v = v->next)
+      s += "\ntdm vehicle " + std::to_string(v->id) + " alive " + std::to_string(v->alive);
+    for (const sHkRecord* h = cBase::Hks; h; h = h->next) s += "\nhk " + std::to_string(h->id) + " alive " + std::to_string(h->alive);
+    for (const sCastRecord* c = cBase::Casts; c; c = c->next) s += "\ncast " + std::to_string(c->id);
+    for (const sWeaponRecord* w = cBase::Weapons; w; w = w->next) s += "\nweapon " + std::to_string(w->id);
+    for (int t = 0; t < TEAM_COUNT; ++t)
+      for (const sSoldierRecord* x = cBase::Teams[t].soldiers; x; x = x->next)
+        s += "\nsoldier " + std::to_string(x->id) + " seat " + std::to_string(x->seat) + " fire " +
+             std::to_string(x->primaryFire) + std::to_string(x->secondaryFire) + " pickup " +
+             std::to_string(x->pickupCarried);
+    // --- record handlers' state
+    // --- vehicle handlers' state
+    // --- match handlers' state
+    return s;
+  }
+};
+
+}  // namespace test
