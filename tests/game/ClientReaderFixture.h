@@ -8,6 +8,7 @@
 #include "game/ClientReader.h"
 #include "game/ServerDrops.h"
 #include "tests/game/ServerReaderFixture.h"
+#include "tests/game/ClientVehicleState.h"
 
 namespace test {
 
@@ -70,6 +71,7 @@ class cClientReaderTest : public cServerReaderTest {
              std::to_string(x->pickupCarried);
     // --- record handlers' state
     // --- vehicle handlers' state
+    s += ClientVehicleState();
     // --- match handlers' state
     return s;
   }
