@@ -9,6 +9,7 @@
 #include "game/ClientReader.h"
 #include "game/ServerDrops.h"
 #include "tests/game/ServerReaderFixture.h"
+#include "tests/game/ClientVehicleState.h"
 
 namespace test {
 
@@ -128,6 +129,7 @@ class cClientReaderTest : public cServerReaderTest {
         s += "\nrec weapon " + std::to_string(w->id) + " " + text(w->name);
     }
     // --- vehicle handlers' state
+    s += ClientVehicleState();
     // --- match handlers' state
     return s;
   }
