@@ -243,8 +243,6 @@ void cHud::ToggleVisionMode() {
   HudVisionFlag = VisionModeOn;
 }
 
-void cHud::OnControlEvent(const char* name, int code, cMenuObject* element) {}
-
 void cHud::ToggleMissionInfo() {
   const int mode = cBase::CurrentGameMode;
   if ((mode != GAME_MODE_MISSION && mode != GAME_MODE_SINGLEPLAYER) || ChatInputActive || ModeShown != 0) return;

@@ -209,11 +209,11 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   void ShowEquipmentPreviews() {}
   // Back to play from the equipment screen: the vision mode's gamma again, then the playing HUD.
   void ResumePlay();
-  void PrepareEquipmentScreen() {}
-  void OnMapFrameClick() {}
+  void PrepareEquipmentScreen();
+  void OnMapFrameClick();
   void ShowHitDirection(float angle, int team) {}
   void UpdateFactionTexts() {}
-  void SelectCast(const char* castName) override {}
+  void SelectCast(const char* castName) override;
   void ShowCantUseVehicle(int flag, int durationMs) override;
   void SetObjectiveIcon(int index, sMinimapObject* object, int number) override {}
   void StopObjectiveBlinks() override;
@@ -314,6 +314,29 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   int NextMapDelay = 0;
   u8 ChatJustOpened = 0;
   u8 CastApplied = 0;
+
+  // The equipment screen: its clicks, the cast and weapon choice, the chat commit, the screen between lives.
+  void ShowEquipmentScreen(int newLife) override;
+  // Forward (+1) or backward (-1) to the next cast of the side the local player may take; each of the side's
+  // entries is visited once, and without an allowed one the cast stays.
+  void StepCast(int side, int direction);
+  bool CastAllowed(const sCastEntry& cast) const;
+  // The current cast entry of a side (the side and index held to the table).
+  sCastEntry& CurrentCastEntry(int side);
+  // The weapons-table record of a key; an unknown key is logged and gets the first record.
+  const sHudWeapon* FindHudWeapon(const char* key) const;
+  const sWeaponPanel* FindWeaponPanel(const char* weaponName) const { return PanelOf(weaponName); }
+  // A cast's default weapons: the table keeps the cast names only, so a known cast answers an empty name and an
+  // unknown one null.
+  const char* FindCastPrimaryDefault(const char* castName) const;
+  const char* FindCastSecondaryDefault(const char* castName) const { return FindCastPrimaryDefault(castName); }
+  void ApplySceneMinimapOffset();
+  void ShowNoise(int on);
+  // -1 when the element is no image, else whether the menu mouse is over it.
+  int HitTestImage(int page, const char* name);
+  void ClearSpawnSelection();
+  void PickSpawnBase() { ClickSpawnBase(); }
+
   float GridOpacity = 255;  // the opacity the description gave "Grid1"
 
  private:
@@ -336,5 +359,16 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   void ReadCast(cFileParser& parser);
   const sWeaponPanel* PanelOf(const char* weaponName) const;
   int InfoKey(const s32* var) const { return var ? *var : 0; }
+
+  // The equipment screen's buttons and the chat box.
+  void ChooseFaction(int side);
+  void StepWeapon(bool secondary, int direction);
+  void ApplyChoice();
+  void ToRespawn();
+  void CommitChat();
+  // Hides the chat line and box and ends the box's editing without a second changed event.
+  void CloseChatBox();
+  // The white-out of the machine side or the black-out of the human side after a death.
+  void StartDeathSequence(bool humanSide);
 
 };

@@ -109,12 +109,6 @@ void cHud::ClassCheck() {
   OnControlEvent("btnClassRight", 1, right);
 }
 
-void cHud::ResumePlay() {
-  GammaEnabled = 1;
-  ApplyGammaMode();
-  SetMode(0);
-}
-
 void cHud::SetMode(int mode) {
   ModeShown = mode;
   HudMode = mode;

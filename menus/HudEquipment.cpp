@@ -1,0 +1,126 @@
+// The team and equipment screen between lives: opening it after a death or from play, preparing it for a new
+// scene, the way back to play and the double click on the chosen base.
+#include <cstring>
+
+#include "game/Base.h"
+#include "game/GameGlobals.h"
+#include "gui/InputBox.h"
+#include "gui/Layer.h"
+#include "gui/MenuFlags.h"
+#include "gui/MenuObject.h"
+#include "gui/MenuPage.h"
+#include "menus/FrontEndGlobals.h"
+#include "menus/Hud.h"
+#include "menus/HudGlobals.h"
+#include "platform/win/Path.h"
+#include "world/Gamma.h"
+#include "world/HudFrameData.h"
+
+namespace {
+constexpr float BLACK_OUT_SECONDS = 1.75f;
+}  // namespace
+
+void cHud::StartDeathSequence(bool humanSide) {
+  if (humanSide) {
+    // The black-out: the game pages go, the world darkens and the mode choice follows the fade.
+    for (int page : {HUD_PAGE_HUD, HUD_PAGE_BACKGROUND, HUD_PAGE_PLAYER_NAMES, HUD_PAGE_IN_GAME_OBJECTS,
+                     HUD_PAGE_TDM_OVER, HUD_PAGE_SCORE_BOARD, HUD_PAGE_MISSION_END, HUD_PAGE_MINIMAP,
+                     HUD_PAGE_SINGLE_MENU}) {
+      if (!Pages[page]) continue;
+      Pages[page]->SetVisible(false);
+      if (page != HUD_PAGE_BACKGROUND && page != HUD_PAGE_PLAYER_NAMES && page != HUD_PAGE_IN_GAME_OBJECTS)
+        Pages[page]->SetActive(false);
+    }
+    BlackOut = BLACK_OUT_SECONDS;
+    return;
+  }
+  for (const char* name : {"Noise", "Fekete", "Feher", "FeherKor"}) SetOpacity(HUD_PAGE_FOREGROUND, name, 0);
+  WhiteOut = 1.0f;
+}
+
+void cHud::ShowEquipmentScreen(int newLife) {
+  GammaEnabled = 0;
+  BuildGammaRamp();
+  if (newLife != 0) {
+    for (sNameLabel& tag : HudNameTags) tag.state = 0;
+    for (sHudTarget& target : HudTargets) target.health = 0;
+    SideButtonsLocked = 0;
+    SetEnabled(HUD_PAGE_MINIMAP, "txtSynthar", true);
+    SetEnabled(HUD_PAGE_MINIMAP, "txtKessark", true);
+  }
+  if (ModeShown != 4) {
+    const bool afterDeath = newLife == 1 && CastApplied;
+    if (afterDeath && (SideAtCastChoice == 0 || platform::EqualNoCase(ChosenCast, "Brannoc"))) {
+      CastApplied = 0;
+      StartDeathSequence(false);
+    } else if (afterDeath && SideAtCastChoice == 1) {
+      CastApplied = 0;
+      StartDeathSequence(true);
+    } else {
+      EndDeathFade();
+    }
+  }
+  if (LocalPlayerDeployed) {
+    SetEnabled(HUD_PAGE_MINIMAP, "txtEquipDisconnect", true);
+  } else {
+    ZoomMode = 0;
+    SetEnabled(HUD_PAGE_MINIMAP, "txtApply", true);
+    SetEnabled(HUD_PAGE_MINIMAP, "txtEquipDisconnect", true);
+    ClearSpawnSelection();
+    // The base of the last life is chosen again, unless the player has changed faction since.
+    if (PendingSpawnBase && PendingSpawnBase->object && PendingSpawnBase->object->team == Side) {
+      PendingSpawnBase->object->clickMark = 1;
+      SelectedSpawnBase = PendingSpawnBase;
+    } else {
+      PendingSpawnBase = nullptr;
+    }
+  }
+  if (cMenuObject* box = Find(HUD_PAGE_HUD, "MsgBox"))
+    if (box->IsVisible()) CloseChatBox();
+  if (Pages[HUD_PAGE_MISSION_INFO] && Pages[HUD_PAGE_MISSION_INFO]->IsVisible()) {
+    MissionInfoByKey = 0;
+    ShowMissionInfo(0);
+  }
+}
+
+void cHud::ResumePlay() {
+  GammaEnabled = 1;
+  ApplyGammaMode();
+  SetMode(0);
+}
+
+void cHud::PrepareEquipmentScreen() {
+  for (int side = 0; side < 2; ++side)
+    for (int n = 0; n < HUD_CASTS_A_SIDE; ++n) {
+      const sCastEntry& cast = CastTable[side * HUD_CASTS_A_SIDE + n];
+      if (cast.castName[0] && (cast.castClass == 2 || cast.castClass == cBase::SceneCastSet)) {
+        CurrentCast[side] = n;
+        break;
+      }
+    }
+  LargeMinimapLayout();
+  ShowEquipmentPreviews();
+  // Without a record of the scene, or without a picture in it, the map keeps the texture it has.
+  const sSceneData* scene = FindSceneByName(CurrentSceneName);
+  cMenuObject* map = Find(HUD_PAGE_MINIMAP, "Minimap01");
+  if (scene && scene->minimapPicture[0] && map)
+    if (auto* layer = dynamic_cast<cLayer*>(map->GetLayer())) layer->SetTexture(scene->minimapPicture);
+}
+
+void cHud::OnMapFrameClick() {
+  if (!SessionStarted || HudMode != 1) return;
+  if (HitTestImage(HUD_PAGE_MINIMAP, "mapkeret") == 0) return;
+  sMinimapNode* base = GetBaseIconUnderMouse();
+  if (base && base == SelectedSpawnBase) OnControlEvent("txtApply", MENU_EVENT_CLICK, Find(HUD_PAGE_MINIMAP, "txtApply"));
+}
+
+const char* cHud::FindCastPrimaryDefault(const char* castName) const {
+  if (!castName || !castName[0]) return nullptr;
+  for (const sCastEntry& cast : CastTable)
+    if (!std::strcmp(cast.castName, castName)) return "";
+  return nullptr;
+}
+
+void cHud::ApplySceneMinimapOffset() { MinimapOffset = SceneMapOffset; }
+
+void cHud::ShowNoise(int on) { SetVisible(HUD_PAGE_FOREGROUND, "Noise", on != 0); }

@@ -1,0 +1,228 @@
+// The team and equipment screen between lives: how a death opens it, what it resets, its preparation for a scene
+// and the double click on the chosen base.
+#include <cstring>
+#include <string>
+
+#include "gui/LayerManager.h"
+#include "gui/MenuMouse.h"
+#include "menus/MinimapIcon.h"
+#include "tests/menus/HudFixture.h"
+#include "world/Gamma.h"
+#include "world/HudFrameData.h"
+
+namespace {
+
+class cHudEquipmentTest : public cHudTest {
+ protected:
+  void TearDown() override {
+    TeamChoicePending = 0;
+    SessionStarted = 0;
+    cBase::SceneCastSet = 0;
+    CurrentSceneName[0] = 0;
+    for (sSceneData& s : SceneTable) s = sSceneData{};
+    MenuMouseX = MenuMouseY = 0;
+    cHudTest::TearDown();
+  }
+  sCastEntry& Cast(int side, int n, const char* name, int castClass) {
+    sCastEntry& c = hud->CastTable[side * HUD_CASTS_A_SIDE + n];
+    std::strcpy(c.castName, name);
+    c.castClass = castClass;
+    return c;
+  }
+  sMinimapNode* NodeOf(const sMinimapObject* o) const {
+    for (sMinimapNode* n = hud->MinimapHead; n; n = n->next)
+      if (n->object == o) return n;
+    return nullptr;
+  }
+};
+
+TEST_F(cHudEquipmentTest, ADeathStartsTheFadeOfTheSideOrChoosesTheMode) {
+  struct sCase {
+    const char* what;
+    int newLife;
+    u8 castApplied;
+    int sideAtChoice;
+    const char* cast;
+    int modeShown, gameMode;
+    u8 teamChoicePending;
+    bool whiteOut, blackOut;
+    int mode;
+    u8 castAppliedAfter;
+  } cases[] = {
+      {"a machine dies: white-out", 1, 1, 0, "VarkonS", 0, GAME_MODE_DOMINATION, 0, true, false, 0, 0},
+      {"a Brannoc of the human side: white-out", 1, 1, 1, "brannoc", 0, GAME_MODE_DOMINATION, 0, true, false, 0, 0},
+      {"a human dies: black-out", 1, 1, 1, "Marine", 0, GAME_MODE_DOMINATION, 0, false, true, 0, 0},
+      {"no cast yet, single player", 1, 0, 1, "", 0, GAME_MODE_SINGLEPLAYER, 0, false, false, 3, 0},
+      {"no cast yet, team deathmatch", 1, 0, 1, "", 0, GAME_MODE_TDM, 0, false, false, 5, 0},
+      {"team deathmatch with a team choice pending", 1, 0, 1, "", 0, GAME_MODE_TDM, 1, false, false, 1, 0},
+      {"opened from play", 0, 1, 1, "Marine", 0, GAME_MODE_DOMINATION, 0, false, false, 1, 1},
+      {"a death under the scoreboard keeps it", 1, 1, 1, "Marine", 4, GAME_MODE_DOMINATION, 0, false, false, 4, 1},
+  };
+  Start();
+  StartHud();
+  for (const sCase& c : cases) {
+    hud->WhiteOut = hud->BlackOut = 0;
+    hud->SetMode(c.modeShown);
+    SetGameMode(c.gameMode);
+    TeamChoicePending = c.teamChoicePending;
+    hud->CastApplied = c.castApplied;
+    hud->SideAtCastChoice = c.sideAtChoice;
+    std::strcpy(ChosenCast, c.cast);
+    GammaEnabled = 1;
+    hud->ShowEquipmentScreen(c.newLife);
+    EXPECT_EQ(GammaEnabled, 0) << c.what;
+    EXPECT_EQ(hud->WhiteOut > 0, c.whiteOut) << c.what;
+    EXPECT_EQ(hud->BlackOut > 0, c.blackOut) << c.what;
+    EXPECT_EQ(HudMode, c.mode) << c.what;
+    EXPECT_EQ(hud->CastApplied, c.castAppliedAfter) << c.what;
+    if (c.blackOut) {
+      EXPECT_FALSE(Page(HUD_PAGE_HUD)->IsVisible()) << c.what;
+    }
+  }
+
+  // The fade ends in the same mode choice.
+  hud->SetMode(0);
+  SetGameMode(GAME_MODE_TDM);
+  hud->CastApplied = 1;
+  hud->SideAtCastChoice = 1;
+  std::strcpy(ChosenCast, "Marine");
+  hud->ShowEquipmentScreen(1);
+  cGameEngine::SimulatedTime += 2000;
+  hud->Update();
+  EXPECT_EQ(hud->BlackOut, 0);
+  EXPECT_EQ(HudMode, 5);
+}
+
+// A new life resets the screen even under the scoreboard: names, target health, faction buttons, the zoom, the
+// chat box and the mission information.
+TEST_F(cHudEquipmentTest, ANewLifeResetsTheScreensState) {
+  Start();
+  StartHud();
+  hud->SetMode(0);
+  hud->OpenChatToAll();
+  cBase::CurrentGameMode = GAME_MODE_MISSION;
+  hud->ShowMissionInfo(1);
+  hud->SetMode(4);
+  HudNameTags[5].state = 1;
+  HudTargets[3].health = 0.5f;
+  hud->SideButtonsLocked = 1;
+  hud->SetEnabled(HUD_PAGE_MINIMAP, "txtKessark", false);
+  hud->SetEnabled(HUD_PAGE_MINIMAP, "txtApply", false);
+  ZoomMode = 2;
+  hud->ShowEquipmentScreen(1);
+  EXPECT_EQ(HudMode, 4);
+  EXPECT_EQ(HudNameTags[5].state, 0);
+  EXPECT_EQ(HudTargets[3].health, 0);
+  EXPECT_EQ(hud->SideButtonsLocked, 0);
+  EXPECT_TRUE(Element(HUD_PAGE_MINIMAP, "txtKessark")->IsEnabled());
+  EXPECT_TRUE(Element(HUD_PAGE_MINIMAP, "txtApply")->IsEnabled());
+  EXPECT_EQ(ZoomMode, 0);
+  EXPECT_FALSE(Shown(HUD_PAGE_HUD, "MsgBox"));
+  EXPECT_FALSE(Shown(HUD_PAGE_HUD, "txtMessage"));
+  EXPECT_EQ(ChatInputActive, 0);
+  EXPECT_FALSE(Page(HUD_PAGE_MISSION_INFO)->IsVisible());
+  EXPECT_EQ(hud->MissionInfoByKey, 0);
+
+  // Spawned, the zoom stays and only the disconnect button is touched.
+  LocalPlayerDeployed = 1;
+  ZoomMode = 2;
+  hud->SetEnabled(HUD_PAGE_MINIMAP, "txtApply", false);
+  hud->ShowEquipmentScreen(0);
+  EXPECT_EQ(ZoomMode, 2);
+  EXPECT_FALSE(Element(HUD_PAGE_MINIMAP, "txtApply")->IsEnabled());
+}
+
+TEST_F(cHudEquipmentTest, TheLastBaseIsChosenAgainUnlessTheFactionChanged) {
+  Start();
+  StartHud();
+  sMinimapObject* base = hud->AddMinimapObject(0, false, 1, true, cVector(0, 0, 0));
+  sMinimapObject* other = hud->AddMinimapObject(0, false, 1, true, cVector(0, 0, 0));
+  other->clickMark = 1;
+  hud->PendingSpawnBase = NodeOf(base);
+  hud->Side = 1;
+  hud->ShowEquipmentScreen(1);
+  EXPECT_EQ(hud->SelectedSpawnBase, NodeOf(base));
+  EXPECT_EQ(base->clickMark, 1);
+  EXPECT_EQ(other->clickMark, 0);
+
+  hud->Side = 0;
+  hud->ShowEquipmentScreen(1);
+  EXPECT_EQ(hud->SelectedSpawnBase, nullptr);
+  EXPECT_EQ(hud->PendingSpawnBase, nullptr);
+  EXPECT_EQ(base->clickMark, 0);
+  hud->RemoveMinimapObject(base);
+  hud->RemoveMinimapObject(other);
+}
+
+TEST_F(cHudEquipmentTest, PreparingChoosesTheFirstOfferedCastsAndTheScenesMinimap) {
+  Start();
+  StartRender();
+  StartHud();
+  for (sCastEntry& c : hud->CastTable) c = sCastEntry{};
+  Cast(0, 0, "Lead", 3);
+  Cast(0, 1, "Set", 5);
+  Cast(0, 2, "A", 2);
+  Cast(1, 0, "", 2);
+  Cast(1, 1, "B", 2);
+  cBase::SceneCastSet = 5;
+  hud->CurrentCast[0] = hud->CurrentCast[1] = 7;
+  std::strcpy(SceneTable[0].displayName, "Demo");
+  std::strcpy(SceneTable[0].minimapPicture, "Scene\\Demo\\minimap.tga");
+  std::strcpy(CurrentSceneName, "Demo");
+  hud->PrepareEquipmentScreen();
+  EXPECT_EQ(hud->CurrentCast[0], 1);
+  EXPECT_EQ(hud->CurrentCast[1], 1);
+  EXPECT_EQ(MinimapWholeMap, 1);
+  EXPECT_FLOAT_EQ(MinimapWidth, 485);
+  auto* layer = dynamic_cast<cLayer*>(Element(HUD_PAGE_MINIMAP, "Minimap01")->GetLayer());
+  ASSERT_NE(layer, nullptr);
+  EXPECT_STREQ(layer->GetTextureName(), "Scene\\Demo\\minimap.tga");
+
+  // Another cast set, a side without an offered cast, a scene the table does not hold.
+  cBase::SceneCastSet = 0;
+  Cast(1, 1, "B", 7);
+  std::strcpy(CurrentSceneName, "Elsewhere");
+  hud->PrepareEquipmentScreen();
+  EXPECT_EQ(hud->CurrentCast[0], 2);
+  EXPECT_EQ(hud->CurrentCast[1], 1);
+  EXPECT_STREQ(layer->GetTextureName(), "Scene\\Demo\\minimap.tga");
+}
+
+TEST_F(cHudEquipmentTest, ADoubleClickOnTheChosenBaseSpawns) {
+  Start();
+  StartHud();
+  hud->Side = 1;
+  SessionStarted = 1;
+  sMinimapObject* chosen = hud->AddMinimapObject(0, false, 1, true, cVector(243, 0, 300));
+  sMinimapObject* other = hud->AddMinimapObject(0, false, 1, true, cVector(100, 0, 100));
+  hud->SetMode(1);
+  hud->Update();
+  auto mouseOn = [&](sMinimapObject* o) {
+    cLayerManager::BeginFrame();
+    cMinimapIcon* icon = hud->IconOf(o);
+    ASSERT_NE(icon, nullptr);
+    icon->Render();
+    const float* b = icon->GetBounds();
+    MenuMouseX = (b[0] + b[1]) / 2;
+    MenuMouseY = (b[2] + b[3]) / 2;
+  };
+  hud->SelectedSpawnBase = NodeOf(chosen);
+  mouseOn(other);
+  hud->OnMapFrameClick();
+  EXPECT_EQ(HudMode, 1) << "another base";
+  EXPECT_EQ(RespawnChoiceActive, 0);
+
+  mouseOn(chosen);
+  SessionStarted = 0;
+  hud->OnMapFrameClick();
+  EXPECT_EQ(HudMode, 1) << "no session";
+  SessionStarted = 1;
+  hud->OnMapFrameClick();
+  EXPECT_EQ(HudMode, 2);
+  EXPECT_EQ(RespawnChoiceActive, 1);
+  EXPECT_EQ(hud->PendingSpawnBase, NodeOf(chosen));
+  hud->RemoveMinimapObject(chosen);
+  hud->RemoveMinimapObject(other);
+}
+
+}  // namespace
