@@ -159,11 +159,13 @@ void cHud::Init(const char* fileName) {
   PickupWord = 0;
   SetVisible(HUD_PAGE_HUD, "Pack", false);
   SetOpacity(HUD_PAGE_HUD, "CallHK", 0);
+  CallHKShown = 0;
   SetDataLoadProgress(0);
   WhiteOut = 0;
   WeaponLockShown = 0;
   InAmmoStationShown = InHealthStationShown = 0;
   SetOpacity(HUD_PAGE_HUD, "NetDisconnect", 0);
+  NetDisconnectShown = 0;
   CantUseVehicleTime = -1;
   SetOpacity(HUD_PAGE_HUD, "txtYouCantUseVehicle", 0);
   NextMapStart = -1;
@@ -229,13 +231,6 @@ void cHud::PrintMessage(const char* text) { PrintMessage("%s", text ? text : "")
 
 void cHud::AddTextLine(const char* list, const char* text) {
   if (Pages[HUD_PAGE_HUD] && list) Pages[HUD_PAGE_HUD]->SetTextManagerText(list, text ? text : "");
-}
-
-void cHud::ShowCantUseVehicle(int flag, int durationMs) {
-  if (!flag) return;
-  SetOpacity(HUD_PAGE_HUD, "txtYouCantUseVehicle", 255);
-  CantUseVehicleTime = int(cGameEngine::SimulatedTime);
-  CantUseVehicleDuration = durationMs;
 }
 
 void cHud::ToggleVisionMode() {

@@ -12,6 +12,7 @@
 #include "gui/MenuControll.h"
 #include "kernel/Vector.h"
 #include "menus/PageElements.h"
+#include "sound/SoundRequests.h"
 
 class cRender;
 class cMenuObject;
@@ -22,6 +23,7 @@ class cObject;
 class cMinimapIcon;
 struct sMenuNode;
 struct sSoldierRecord;
+struct sVehicleRecord;
 
 constexpr int HUD_PANELS = 30;
 constexpr int HUD_WEAPONS = 30;
@@ -31,6 +33,7 @@ constexpr int HUD_MESHES = 40;
 constexpr int HUD_NAME_LABELS = 64;
 constexpr int HUD_MISSION_LABELS = 50;
 constexpr u32 WEAPON_SELECT_SHOW_MS = 1500;
+constexpr int HUD_VOICE_RECORDS = 16;
 // Half the menu plane's width and height: a projected screen point (-1..1) times these is a point of the HUD pages.
 constexpr float HUD_PLANE_X = 14.434f, HUD_PLANE_Y = 10.852f;
 // A projected coordinate from the scene task; a damaged one lands in the middle, a far one just off the screen.
@@ -178,7 +181,7 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   void UpdateWeaponLock();
   void UpdateReadouts();
   void UpdateMinimapHeading();
-  void UpdateSeatDiagram() {}
+  void UpdateSeatDiagram();
   // "mm:ss" into both timer labels; the one of the current mode is shown (hidden at 0) and they pulse below 26 s.
   void SetTimeLeft(int seconds);
   // The respawn wait: both join labels pulse below 6 s.
@@ -198,7 +201,7 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   void ShowMissionInfo(int on);
   // Word-wraps an objective's text into the text labels of its row (at most four lines): the number of lines.
   int FillMissionInfo(const char* text, cMenuObject* const* row);
-  void SetDataLoadProgress(float fraction) override {}
+  void SetDataLoadProgress(float fraction) override;
   // Shows the crosshair of the forced type or the cast with the visible flag given, and hides all others.
   void UpdateCrosshair(int on);
   // Refills the scoreboard in its form: 0 over play, 1 over a menu screen, 2 at a match's end.
@@ -206,16 +209,16 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   cMenuPage* GetScoreBoard() const { return Pages[HUD_PAGE_SCORE_BOARD]; }
   // The scoreboard page's form word, the scene task's argument to UpdateScoreBoard while the page is shown.
   int GetScoreBoardPage() override;
-  void ShowEquipmentPreviews() {}
+  void ShowEquipmentPreviews();
   // Back to play from the equipment screen: the vision mode's gamma again, then the playing HUD.
   void ResumePlay();
   void PrepareEquipmentScreen();
   void OnMapFrameClick();
-  void ShowHitDirection(float angle, int team) {}
-  void UpdateFactionTexts() {}
+  void ShowHitDirection(float angle, int team);
+  void UpdateFactionTexts();
   void SelectCast(const char* castName) override;
   void ShowCantUseVehicle(int flag, int durationMs) override;
-  void SetObjectiveIcon(int index, sMinimapObject* object, int number) override {}
+  void SetObjectiveIcon(int index, sMinimapObject* object, int number) override;
   void StopObjectiveBlinks() override;
   // The view's hit flashes: the human side's red one, and the machine side's with the noise layer flashing along.
   void StartRedFlash(float amount) {
@@ -339,6 +342,58 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
 
   float GridOpacity = 255;  // the opacity the description gave "Grid1"
 
+  // Indicators, message lines, previews and the map cycle.
+  // A team command or an announcement from the network: a line in grey and its voice. A menu outside 0-3, an item
+  // outside 0-8 or a number outside the team's list is dropped (counted and logged).
+  void ShowTeamCommand(sMinimapObject* sender, const char* name, int zero, int menu, int item,
+                       const char* castName) override;
+  void ShowAnnouncement(int message, int side) override;
+  void ShowPackIndicator(bool on) override;
+  // Each station sound is posted once per change of the indicator.
+  void SetInHealthStation(bool on) override;
+  void SetInAmmoStation(bool on) override;
+  void SetCallHKAvailable(bool on) override;
+  void ShowNetDisconnect(bool on);
+  void SetObjectBlink(sMinimapObject* object, int on, int durationMs);
+  void EnableFactionButtons();
+  void LockCurrentFaction() override;
+  void UpdateFactionCastText() override;
+  // The entry copied to `out`: an empty name, or one not in the table, gives an empty entry of scale 1.
+  void FindPreviewMesh(sHudMesh* out, const char* name) const;
+  void AddPreviewMesh(const char* name, const char* file, float scale);
+  // The screen effects and pages as the equipment screen opens over play.
+  void ResetScreenEffects();
+  void HideGamePages();
+  void StartNextMapTimer(int delayMs) override;
+  // True once, at the first call after the delay has passed.
+  bool IsNextMapDue();
+  void StartNextMap(int force);
+  // Whether the local vehicle shows its passengers (an open cabin); unset, every cabin is closed.
+  static bool (*VehicleShowsPassengers)(const sVehicleRecord* vehicle);
+
+  // The voice requests: each points at its own record until the sound task has read it, an engine step later.
+  // At most half of a ring is handed out in one step, so a record is never rewritten while its event waits.
+  template <typename T>
+  struct sVoiceRing {
+    T records[HUD_VOICE_RECORDS] = {};
+    int next = 0;
+    int step = -1;
+    int takenThisStep = 0;
+    T* Take(int frame) {
+      if (frame != step) {
+        step = frame;
+        takenThisStep = 0;
+      }
+      if (takenThisStep >= HUD_VOICE_RECORDS / 2) return nullptr;
+      ++takenThisStep;
+      T* record = &records[next];
+      next = (next + 1) % HUD_VOICE_RECORDS;
+      return record;
+    }
+  };
+  sVoiceRing<sFastMessageSound> TeamCommandSounds;
+  sVoiceRing<sGameMessageSound> AnnouncementSounds;
+
  private:
   void OpenChat(int toTeam);
   void OpenScoreBoardOverMode();
@@ -355,7 +410,6 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   void ClickSpawnBase();
   bool IsInfoTableKey(int key) const;
   void LoadPanelSection(cFileParser& parser, int group);
-  void StoreMesh(const char* name, const char* file, float scale);
   void ReadCast(cFileParser& parser);
   const sWeaponPanel* PanelOf(const char* weaponName) const;
   int InfoKey(const s32* var) const { return var ? *var : 0; }

@@ -17,3 +17,6 @@ float MinimapWorldSizeX = 487, MinimapWorldSizeZ = 600;
 cVector MinimapHeading{0, 0, 0};
 int OwnPlayerIconExists = 0;
 sHudCarData HudCarData[HUD_CARS] = {};
+
+u8 CallHKShown = 0;
+u8 NetDisconnectShown = 0;

@@ -39,3 +39,7 @@ struct sHudCarData {
   float left, top, right, bottom;
 };
 extern sHudCarData HudCarData[HUD_CARS];
+
+// The last state of the Call-HK and disconnection indicators: their sounds and opacities change only on a change.
+extern u8 CallHKShown;
+extern u8 NetDisconnectShown;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Graphics_Engine/ObjectFactory.h"
 #include "game/Base.h"
 #include "game/GameRecords.h"
 #include "gui/Image.h"
@@ -46,17 +45,6 @@ const sWeaponRecord* CurrentWeapon(const sSoldierRecord* soldier) {
   return soldier->weapons[soldier->currentWeapon].weapon;
 }
 }  // namespace
-
-void cHud::StoreMesh(const char* name, const char* file, float scale) {
-  if (MeshCount >= HUD_MESHES) {
-    logWrite("TUL SOK MESH!!!");
-    return;
-  }
-  sHudMesh& m = MeshTable[MeshCount++];
-  CopyTextField(m.name, name);
-  m.object = cObjectFactory::CreateObject(file, 0, false);
-  m.scale = scale;
-}
 
 void cHud::LoadPanelSection(cFileParser& parser, int group) {
   int k = 0;
@@ -104,7 +92,7 @@ void cHud::LoadPanelSection(cFileParser& parser, int group) {
       desc.page = Pages[HUD_PAGE_HUD];
       Pages[HUD_PAGE_HUD]->AddImage(desc);
     }
-    if (group == GROUP_HUMAN) StoreMesh(meshName, meshFile, meshScale);
+    if (group == GROUP_HUMAN) AddPreviewMesh(meshName, meshFile, meshScale);
   }
 }
 
@@ -146,7 +134,7 @@ void cHud::ReadCast(cFileParser& parser) {
     else
       CastTable[side * HUD_CASTS_A_SIDE + n] = cast;
   }
-  StoreMesh(cast.castName, meshFile, scale);
+  AddPreviewMesh(cast.castName, meshFile, scale);
 }
 
 void cHud::LoadWeapons(const char* fileName) {

@@ -632,6 +632,10 @@ void cHumanView::OnMapFrameClick() { hud->OnMapFrameClick(); }
 void cHumanView::ShowHitDirection(float angle, int team) { hud->ShowHitDirection(angle, team); }
 void cHumanView::UpdateFactionTexts() { hud->UpdateFactionTexts(); }
 
+void cHumanView::UpdateNextMap() {
+  if (hud && hud->IsNextMapDue()) hud->StartNextMap(1);
+}
+
 void cHumanView::ShowScoreBoard() { hud->SetMode(HUD_MODE_SCORE_BOARD); }
 
 void cHumanView::ShowTeamSelection() {

@@ -43,7 +43,8 @@ class cHumanView {
   // The first-person model and the held weapon, drawn after the scene with the near plane pulled in.
   void DrawWeapon();
   void DrawGameImages();
-  void UpdateNextMap() {}
+  // Once the host's next-map delay has passed, the next scene of the map cycle.
+  void UpdateNextMap();
 
   // Game answers: a hit near the eye shakes the view, the local player's own shot kicks it.
   void ShakeFromImpact(const cCollision& hit);

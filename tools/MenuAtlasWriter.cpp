@@ -26,6 +26,9 @@
 //                                  the objective marker in the world stretches the same texel
 //   pickup marker  427 132 446 157 a downward arrow on clear ground, the in-world marker over a dropped pickup
 //                                  (in the free plate at 352 128)
+//   hit direction  305 352 377 512 two soft upright bars, 31 and 40 texels wide, clear at their edges: the hit
+//                                  indicators of team 0 (left) and of the other side (right), tinted and turned
+//                                  by their elements
 // Colours are kept light where a layer tints them with the element's colour. The layers filter between texels:
 // a piece drawn stretched or turned takes its rectangle a texel inside its edge, or has clear texels around it.
 #include <algorithm>
@@ -248,6 +251,19 @@ void PickupMarker(cAtlas& a) {
   });
 }
 
+// The hit indicators: bright along the middle of each bar, fading to clear at its sides and ends.
+void HitBars(cAtlas& a) {
+  const struct {
+    int x, w;
+    sRgb c;
+  } bars[] = {{305, 31, {1.0f, 0.85f, 0.6f}}, {337, 40, {1, 1, 1}}};
+  for (const auto& b : bars)
+    a.Fill(b.x, 352, b.w, 160, [&](float u, float v) {
+      const float across = 1 - std::fabs(u - 0.5f) * 2, along = 1 - std::fabs(v - 0.5f) * 2;
+      return Argb(std::min(1.0f, across * 1.5f) * std::min(1.0f, along * 4), b.c);
+    });
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: ravx_menuatlas <out.tga>\n");
@@ -268,6 +284,7 @@ int main(int argc, char** argv) {
   PopUpFrame(atlas);
   WeaponPanels(atlas);
   PickupMarker(atlas);
+  HitBars(atlas);
   const auto bytes = platform::image::Tga32(Size, Size, atlas.texels);
   const std::filesystem::path file = argv[1];
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());

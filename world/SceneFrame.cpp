@@ -149,7 +149,7 @@ void cSceneTask::Frame() {
   if (view) {
     cHud* hud = view->GetHud();
     if (hud && LocalPlayerSlot != -1 && LocalPlayerSlot == LeaderPlayerId && hud->GetModeShown() == 1)
-      hud->UpdateFactionTexts();
+      hud->UpdateFactionCastText();
     // The scoreboard follows the scores every frame while it is shown, in the form it was opened with.
     const int scoreBoard = hud ? hud->GetScoreBoardPage() : -1;
     if (scoreBoard >= 0) hud->UpdateScoreBoard(scoreBoard);

@@ -86,7 +86,8 @@ TEST_F(GuiDemoContentTest, BothPopUpFilesLoad) {
     const sPopUpList* root = popUp.GetList(0);
     EXPECT_EQ(root->count, 5) << side;
     EXPECT_STREQ(root->items[0].text, "TEAM COMMANDS");
-    for (int g = 1; g < root->count; ++g) EXPECT_EQ(popUp.GetList(g + 1)->count, 5) << side << g;
+    // Four menus of nine commands, each with its keyless reminder row.
+    for (int g = 1; g < root->count; ++g) EXPECT_EQ(popUp.GetList(g + 1)->count, 10) << side << g;
     popUp.Release();
   }
 }

@@ -72,6 +72,9 @@ class cFrontEndTest : public cSoundManagerTest {
                    EV_MENU_CONTROLS_APPLIED, EV_MENU_OPTIONS_APPLIED, EV_MENU_VIDEO_APPLIED, EV_MENU_SOUND_APPLIED,
                    EV_SFX_TARGET_LOCK, EV_SFX_TARGET_UNLOCK})
       cGameEngine::SubscribeToEvent(id);
+    // The HUD's voices and indicator sounds.
+    for (u32 id : {EV_SFX_FAST_MESSAGE, EV_SFX_GAME_MESSAGE, EV_SFX_HEALTH_STATION, EV_SFX_AMMO_STATION, EV_SFX_CALL_HK})
+      cGameEngine::SubscribeToEvent(id);
   }
   // The events posted since the last call, in order.
   std::vector<std::pair<u32, void*>> Posted() {

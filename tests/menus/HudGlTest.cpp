@@ -19,10 +19,14 @@
 #include "gui/LayerManager.h"
 #include "gui/MenuPage.h"
 #include "gui/MenuUtils.h"
+#include "gui/PopUpMenu.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Variables.h"
 #include "menus/Hud.h"
 #include "menus/HudGlobals.h"
+#include "physics/ObjectControl.h"
+#include "physics/PhObject.h"
+#include "platform/input/DirectInput.h"
 #include "platform/d3d8/ShaderAssembler.h"
 #include "tests/gui/LayerFixture.h"
 #include "tests/Graphics_Engine/FrameImages.h"
@@ -351,6 +355,65 @@ TEST_F(HudGl, TheMinimapShowsItsIcons) {
   test::CheckReference(test::Shrink(pixels, W, H), W / 4, H / 4,
                        std::string(RAVX_MENUS_TEST_DIR) + "/golden/MinimapIcons.bmp", 24, 0.995);
   for (sMinimapObject* r : records) hud->RemoveMinimapObject(r);
+}
+
+// The indicators over the play HUD: a hit from the front right, the two stations, the data upload half done, the
+// seat diagram of the car the player drives and the team-command pop-up open on its first menu.
+TEST_F(HudGl, TheIndicatorsShowOverThePlayHud) {
+  hud->SetMode(1);
+  hud->SetMode(0);
+  const auto before = Draw("HudNoIndicators");
+  hud->ShowHitDirection(45, 1);
+  hud->SetInHealthStation(true);
+  hud->SetInAmmoStation(true);
+  hud->SetDataLoadProgress(0.5f);
+  sSoldierRecord soldier{};
+  sVehicleRecord car{};
+  cPhObject body;
+  char carName[] = "Car";
+  car.name = carName;
+  car.physObject = &body;
+  soldier.vehicle = &car;
+  soldier.inVehicle = 1;
+  soldier.seat = 0;
+  cObjectControl control;
+  soldier.control = &control;
+  for (sWeaponPair& pair : soldier.weapons) pair = sWeaponPair{-1, nullptr};
+  soldier.currentWeapon = soldier.secondWeapon = soldier.pendingWeapon = -1;
+  cBase::ViewedSoldier = &soldier;
+  test::CopyFile(std::string(RAVX_DATA_DIR) + "/Language/MenuDatas/PopUp_English_green.mnu",
+                 "MenuDatas/PopUp_English_green.mnu");
+  auto* popUp = dynamic_cast<cPopUpMenu*>(hud->Find(HUD_PAGE_HUD, "popup1"));
+  ASSERT_NE(popUp, nullptr);
+  popUp->Load("MenuDatas\\PopUp_English_green.mnu");
+  popUp->OnKey(DIK_F1, 1, 0);
+  popUp->OnKey(DIK_F1, 1, 0);
+  const auto after = Draw("HudIndicators");
+  cBase::ViewedSoldier = nullptr;
+
+  float sx = 1, sy = 1;
+  GetMenuScreenScale(W, H, &sx, &sy);
+  // The lit pixels that the indicators added around a point of the menu plane.
+  auto added = [&](float x, float y, int halfWidth, int halfHeight) {
+    const int cx = W / 2 + int(x / sx), cy = H / 2 - int(y / sy);
+    return Lit(after, cx - halfWidth, cy - halfHeight, cx + halfWidth, cy + halfHeight) -
+           Lit(before, cx - halfWidth, cy - halfHeight, cx + halfWidth, cy + halfHeight);
+  };
+  EXPECT_GT(added(5.5f, 0, 12, 90), 400) << "the hit from the right";
+  EXPECT_GT(added(0, 4, 90, 12), 400) << "the hit from the front";
+  EXPECT_EQ(added(-5.5f, 0, 12, 90), 0) << "nothing from the left";
+  EXPECT_EQ(added(0, -4, 90, 12), 0) << "nothing from behind";
+  EXPECT_GT(added(-3.6f, -9.4f, 30, 14), 200) << "the stations";
+  EXPECT_GT(added(-12.4f, -5.2f, 31, 31), 1000) << "the seat diagram";
+  EXPECT_GT(added(-12.0f, 1, 60, 60), 500) << "the pop-up";
+  // The meter keeps its right half: amber there, none on the left.
+  auto amber = [&](float x0, float x1) {
+    const int y = H / 2 - int(-8.6f / sy);
+    return Count(after, W / 2 + int(x0 / sx), y - 2, W / 2 + int(x1 / sx), y + 2,
+                 [](int r, int g, int b) { return r > 150 && g > 80 && b < 90; });
+  };
+  EXPECT_GT(amber(0.3f, 3.3f), 100) << "the upload meter";
+  EXPECT_EQ(amber(-3.3f, -0.3f), 0) << "the upload meter's empty half";
 }
 
 }  // namespace
