@@ -420,6 +420,8 @@ const std::vector<sLegitRow>& LegitRows() {
   return rows;
 }
 
+void PrintTo(const sLegitRow& row, std::ostream* out) { *out << row.name; }
+
 class ClientRecordsLegit : public ClientRecords, public testing::WithParamInterface<sLegitRow> {};
 
 TEST_P(ClientRecordsLegit, AppliesTheServersDecision) {
@@ -577,6 +579,8 @@ std::vector<sHostileRow> HostileRows() {
                            DROP_RANGE));
   return rows;
 }
+
+void PrintTo(const sHostileRow& row, std::ostream* out) { *out << row.name; }
 
 class ClientRecordsHostile : public ClientRecords, public testing::WithParamInterface<sHostileRow> {};
 
