@@ -30,3 +30,6 @@ bool PostClientSound(u32 event, void* data);
 // The server says its scene state is complete (or the match is over before it said so): the scene task hears it once
 // per change of SceneStateLoaded, however often the server repeats it.
 void MarkSceneStateLoaded();
+
+// The match group's own state (what it last announced, its once-a-step limits), back to its start values.
+void ResetClientMatchState();

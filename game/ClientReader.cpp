@@ -79,4 +79,5 @@ void MarkSceneStateLoaded() {
 void ResetClientReader() {
   SoundStep = -1;
   SoundsThisStep = 0;
+  ResetClientMatchState();
 }
