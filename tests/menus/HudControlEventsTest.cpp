@@ -190,6 +190,23 @@ TEST_F(cHudEventsTest, WeaponArrowsWrapAndDoNothingWithoutWeapons) {
   EXPECT_EQ(c.currentSecondary, 0);
 }
 
+// A label takes a click only once the mouse has given it the focus: the screens' text buttons must be tab stops.
+TEST_F(cHudEventsTest, TheScreensTextButtonsTakeTheMouse) {
+  const struct {
+    int page;
+    const char* name;
+  } buttons[] = {{HUD_PAGE_MINIMAP, "txtSynthar"},         {HUD_PAGE_MINIMAP, "txtKessark"},
+                 {HUD_PAGE_MINIMAP, "txtApply"},           {HUD_PAGE_MINIMAP, "txtEquipDisconnect"},
+                 {HUD_PAGE_MINIMAP, "txtEquipOptions"},    {HUD_PAGE_TDM_OVER, "txtToProfileManager"},
+                 {HUD_PAGE_SCORE_BOARD, "txtNextMap"},     {HUD_PAGE_SCORE_BOARD, "txtScoreBoardDisconnect"},
+                 {HUD_PAGE_MISSION_END, "txtClickToContinue"}};
+  for (const auto& b : buttons) {
+    cMenuObject* e = Element(b.page, b.name);
+    ASSERT_NE(e, nullptr) << b.name;
+    EXPECT_TRUE(e->tabStop) << b.name;
+  }
+}
+
 TEST_F(cHudEventsTest, DisconnectOptionsAndContinue) {
   ReturnToMenuRequest = 0;
   Click("txtEquipDisconnect");
