@@ -385,7 +385,7 @@ TEST_F(HudGl, TheIndicatorsShowOverThePlayHud) {
                  "MenuDatas/PopUp_English_green.mnu");
   auto* popUp = dynamic_cast<cPopUpMenu*>(hud->Find(HUD_PAGE_HUD, "popup1"));
   ASSERT_NE(popUp, nullptr);
-  popUp->Load("MenuDatas\\PopUp_English_green.mnu");
+  popUp->Load("MenuDatas/PopUp_English_green.mnu");
   popUp->OnKey(DIK_F1, 1, 0);
   popUp->OnKey(DIK_F1, 1, 0);
   const auto after = Draw("HudIndicators");
