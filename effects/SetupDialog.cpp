@@ -34,14 +34,6 @@ float PositionMultiplier(float scale) {
   return std::fabs(m - whole) < 1e-3 * whole ? float(whole) : float(m);
 }
 
-// A float as an integer without an undefined conversion: NaN is 0, the rest clamped into the 32-bit range.
-s32 WholeValue(float value) {
-  if (!(value == value)) return 0;
-  if (value >= 2147483520.0f) return 2147483647;
-  if (value <= -2147483648.0f) return -2147483647 - 1;
-  return s32(value);
-}
-
 LRESULT Send(HWND control, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
   return control ? SendMessage(control, message, wParam, lParam) : 0;
 }
@@ -53,6 +45,13 @@ sControlTemplate Control(int id, eControlKind kind, const char* text, int x, int
 
 }  // namespace
 
+s32 SetupWhole(float value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483520.0f) return 2147483647;
+  if (value <= -2147483648.0f) return -2147483647 - 1;
+  return s32(value);
+}
+
 float sSetupValue::Get(int entry) const {
   if (real) return real[entry];
   if (integer) return float(integer[entry]);
@@ -61,7 +60,7 @@ float sSetupValue::Get(int entry) const {
 
 void sSetupValue::Set(int entry, float value) const {
   if (real) real[entry] = value;
-  if (integer) integer[entry] = WholeValue(value);
+  if (integer) integer[entry] = SetupWhole(value);
 }
 
 sSetupCombo OpacityTypeCombo(sSetupValue value) {
@@ -82,7 +81,7 @@ std::string SetupLabel(const sSetupRow& row, int entry) {
   if (row.scale > 0.0f) {
     AppendFormat(text, row.caption, double(row.value.Get(entry)));
   } else {
-    const s32 count = row.value.integer ? row.value.integer[entry] : WholeValue(row.value.Get(entry));
+    const s32 count = row.value.integer ? row.value.integer[entry] : SetupWhole(row.value.Get(entry));
     AppendFormat(text, row.caption, int(count));
   }
   return text;

@@ -161,3 +161,6 @@ std::string SetupTextureName(const char* name);
 // Writes `text` as the file `name` through the file manager (the kept copy of a read file goes with it). A file
 // that cannot be opened or written whole is logged with its name and the system's reason; false then.
 bool WriteSetupFile(const char* name, const std::string& text);
+
+// A float held for an integer key, as the integer the file writes: NaN is 0, the rest clamped into 32 bits.
+s32 SetupWhole(float value);

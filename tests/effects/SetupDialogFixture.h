@@ -26,6 +26,23 @@ class SetupDialogTest : public EffectsTest {
   }
 
   static int OpenDialogs() { return int(platform::dialog::Dialogs().size()); }
+  static int OpenDialogs(int templateId) {
+    int n = 0;
+    for (const platform::dialog::sDialog* d : platform::dialog::Dialogs()) n += d->templateId == templateId;
+    return n;
+  }
+  // The one open dialog of a template; null when none is open.
+  static HWND FindDialog(int templateId) {
+    for (const platform::dialog::sDialog* d : platform::dialog::Dialogs())
+      if (d->templateId == templateId) return d->window;
+    return nullptr;
+  }
+  // A file as this test's setup dialogs must write it, from tests/effects/golden/setup/.
+  static std::string Golden(const std::string& name) {
+    return test::ReadFile(std::string(RAVX_SOURCE_DIR) + "/tests/effects/golden/setup/" + name);
+  }
+  // Files read as the program reads them: definition files stay open once read.
+  static void KeepFilesOpenAsTheProgramDoes() { cFileManager::AddCacheName(".dat"); }
   static platform::dialog::sControl& Ctl(HWND dialog, int id) {
     platform::dialog::sControl* c = platform::dialog::ControlOf(dialog, id);
     if (!c) ADD_FAILURE() << "no control " << id;
