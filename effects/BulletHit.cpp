@@ -12,7 +12,6 @@ cVector cBulletHit::RepeatPosition[BULLETHIT_SOURCES][BULLETHIT_TYPES] = {};
 namespace {
 
 constexpr u32 BULLETHIT_FORMAT = 35;  // position, normal and two pairs of texture coordinates
-constexpr const char* BULLETHIT_FILES[2] = {"Particles/BulletHit.dat", "Particles/BulletHitPlasma.dat"};
 constexpr const char* BULLETHIT_SHADER = "Shaders\\BulletHit.vso";
 // The finest level's 100 quads of four vertices a slot stay within sixteen-bit indices.
 constexpr int BULLETHIT_MAX_POOL = 65536 / (4 * 100);
@@ -30,11 +29,16 @@ static_assert(sizeof(sBulletHitVertex) == 40);
 
 constexpr float CORNERS[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
 
-// Both files name their twelve entries alike; the plasma file's fill the types from BULLETHIT_PLASMA on.
-constexpr const char* ENTRIES[BULLETHIT_PLASMA] = {
+}  // namespace
+
+const char* const BULLETHIT_FILES[2] = {"Particles/BulletHit.dat", "Particles/BulletHitPlasma.dat"};
+
+const char* const BULLETHIT_ENTRIES[BULLETHIT_PLASMA] = {
     "BulletHit_Aluminium", "BulletHit_AluminiumOther", "BulletHit_Steel",    "BulletHit_SoftSoil",
     "BulletHit_HardSoil",  "BulletHit_HardSoilParts",  "BulletHit_Concrete", "BulletHit_ConcreteParts",
     "BulletHit_Glass",     "BulletHit_Wood",           "BulletHit_Blood",    "BulletHit_BloodOther"};
+
+namespace {
 
 float ViewDepth(const cMatrix& view, const cVector& p) {
   return p.x * view.m[2] + p.y * view.m[6] + p.z * view.m[10] + view.m[14];
@@ -71,7 +75,7 @@ void cBulletHit::ReadDefinitions() {
         {"Blue", DEF_FLOAT, DEF_CLAMP_NONE, blue + o},
         {"DistanceScale", DEF_FLOAT, DEF_CLAMP_NONE, distanceScale + o},
     };
-    ::ReadDefinitions({BULLETHIT_FILES[file], ENTRIES, BULLETHIT_PLASMA, keys, int(std::size(keys))});
+    ::ReadDefinitions({BULLETHIT_FILES[file], BULLETHIT_ENTRIES, BULLETHIT_PLASMA, keys, int(std::size(keys))});
   }
 }
 
@@ -85,11 +89,13 @@ bool cBulletHit::Init(int capacity, int second) {
   cVariables::GetFloatPointer("Effects.Distance", &repeatDistance);
   BindLodVariables(lod);
   if (VarValue(effects) == 1) CreateBuffers();
+  OpenSetupDialog();
   return true;
 }
 
 void cBulletHit::Done() {
   cEffectFamily::Done();
+  CloseSetupDialog();
   if (live) ReleaseBuffers();
 }
 

@@ -7,6 +7,7 @@
 #include "effects/EffectFamilies.h"
 #include "effects/ParticleFamily.h"
 #include "kernel/Vector.h"
+#include "platform/win/WinTypes.h"
 
 class cVBuffer;
 class cIBuffer;
@@ -18,6 +19,11 @@ constexpr int BULLETHIT_POOLS = BULLETHIT_TYPES * BULLETHIT_LEVELS;
 constexpr int BULLETHIT_SOURCES = 64;
 constexpr int BULLETHIT_RANDOM_TABLE = 40;
 constexpr int BULLETHIT_FIRST_EMITTER_REGISTER = 25;
+
+// The entry names of both definition files (the plasma file's fill the types from BULLETHIT_PLASMA on).
+extern const char* const BULLETHIT_ENTRIES[BULLETHIT_PLASMA];
+// The normal file (types 0 to 11) and the plasma file (types 12 to 23).
+extern const char* const BULLETHIT_FILES[2];
 
 struct sBulletHitEmitter : sEmitter {
   cVector position{0, 0, 0};
@@ -38,6 +44,8 @@ class cBulletHit : public cEffectFamily {
   // source: the shooter's scene-player slot or -1; type 0 to 23; the direction need not be of unit length.
   void Spawn(int source, int type, const float pos[3], const float dir[3]);
   void Draw();
+  // The developer setup dialog, open from Init to Done while "Effects.BulletHitSetup" is 1.
+  static INT_PTR SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   static int Particles(int level) { return 100 >> level; }
   bool BuffersLive() const { return live != 0; }
@@ -71,6 +79,8 @@ class cBulletHit : public cEffectFamily {
 
  private:
   void ReadDefinitions();
+  void OpenSetupDialog();
+  static void CloseSetupDialog();
   void FillTypeRegisters(int type, int level, const float* viewProjection, const cVector& eye, float now);
   void FillEmitterRegisters(int j, int type, const sBulletHitEmitter& e, float now, const cMatrix& view);
 

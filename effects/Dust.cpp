@@ -7,11 +7,16 @@
 
 s32 cDust::DustLastFrameByLevel[DUST_LEVELS] = {-1, -1, -1, -1, -1, -1, -1};
 
+const char* const DUST_FILE = "Particles/Dust.dat";
+const char* const DUST_FACTOR_FILE = "Particles/DustFactor.dat";
+const char* const DUST_FACTOR_ENTRY = "DustFactor";
+const char* const DUST_ENTRY_NAMES[DUST_KINDS] = {"Dust_Human_Walk", "Dust_Human_Run",    "Dust_Human_Crouch",
+                                                  "Dust_Human_Lay",  "Dust_Vehicle_Roll", "Dust_Vehicle_Diff",
+                                                  "Dust_HKSmoke"};
+
 namespace {
 
 constexpr u32 DUST_FORMAT = 1027;  // position, normal and seven pairs of texture coordinates
-constexpr const char* DUST_FILE = "Particles/Dust.dat";
-constexpr const char* DUST_FACTOR_FILE = "Particles/DustFactor.dat";
 constexpr const char* DUST_TEXTURE = "Textures\\Particles\\smoke01.tga";
 constexpr const char* DUST_SHADER = "Shaders\\Dust.vso";
 constexpr int DUST_FIRST_KIND_REGISTER = 24;
@@ -35,10 +40,7 @@ static_assert(sizeof(sDustVertex) == 80);
 
 constexpr float CORNERS[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
 
-constexpr const char* ENTRIES[DUST_KINDS] = {"Dust_Human_Walk",   "Dust_Human_Run",    "Dust_Human_Crouch",
-                                             "Dust_Human_Lay",    "Dust_Vehicle_Roll", "Dust_Vehicle_Diff",
-                                             "Dust_HKSmoke"};
-constexpr const char* FACTOR_ENTRIES[1] = {"DustFactor"};
+constexpr const char* FACTOR_ENTRIES[1] = {DUST_FACTOR_ENTRY};
 
 }  // namespace
 
@@ -64,7 +66,7 @@ void cDust::ReadDefinitions() {
       {"GreenVariation", DEF_FLOAT, DEF_CLAMP_NONE, colourVariation[1]},
       {"BlueVariation", DEF_FLOAT, DEF_CLAMP_NONE, colourVariation[2]},
   };
-  ::ReadDefinitions({DUST_FILE, ENTRIES, DUST_KINDS, keys, int(std::size(keys))});
+  ::ReadDefinitions({DUST_FILE, DUST_ENTRY_NAMES, DUST_KINDS, keys, int(std::size(keys))});
   // One value each, by material index.
   const sDefinitionKey factorKeys[] = {
       {"SoftSoilFactor", DEF_FLOAT, DEF_CLAMP_NONE, &factor[0]},
@@ -84,11 +86,13 @@ bool cDust::Init(int capacity, int second) {
   cVariables::GetIntPointer("Graphics.Effects", &effects);
   BindLodVariables(lod);
   if (VarValue(effects) == 1) CreateBuffers();
+  OpenSetupDialogs();
   return true;
 }
 
 void cDust::Done() {
   cEffectFamily::Done();
+  CloseSetupDialogs();
   if (live) ReleaseBuffers();
 }
 

@@ -6,6 +6,7 @@
 #include "effects/EffectFamilies.h"
 #include "effects/ParticleFamily.h"
 #include "kernel/Vector.h"
+#include "platform/win/WinTypes.h"
 
 enum eDustKind {
   DUST_HUMAN_WALK = 0,
@@ -23,6 +24,12 @@ constexpr int DUST_LEVELS = 7;
 constexpr int DUST_REGISTERS = 66;
 constexpr int DUST_RANDOM_TABLE = 40;
 constexpr float DUST_MAX_INTENSITY = 10.0f;
+
+// The definition files: the kinds by their entry names, and the material factors in one entry.
+extern const char* const DUST_FILE;
+extern const char* const DUST_FACTOR_FILE;
+extern const char* const DUST_FACTOR_ENTRY;
+extern const char* const DUST_ENTRY_NAMES[DUST_KINDS];
 
 struct sDustPuff : sEmitter {
   cVector position{0, 0, 0};
@@ -47,6 +54,10 @@ class cDust : public cEffectFamily {
   // flag word; frame: the scene task's frame counter.
   void Spawn(int kind, u32 material, int frame, cVector position, float intensity);
   void Draw();
+  // The developer setup dialogs of the kinds and of the material factors, both open from Init to Done while
+  // "Effects.DustSetup" is 1.
+  static INT_PTR SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static INT_PTR FactorSetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   // The frame stamp of the last puff accepted at each level of detail, -1 for none; kept for the whole run.
   static s32 DustLastFrameByLevel[DUST_LEVELS];
@@ -77,6 +88,8 @@ class cDust : public cEffectFamily {
 
  private:
   void ReadDefinitions();
+  void OpenSetupDialogs();
+  static void CloseSetupDialogs();
   void WritePending();
   void FillRegisters(cRender* render, float now);
 

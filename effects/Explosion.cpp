@@ -9,10 +9,22 @@
 
 float cExplosion::LastHKFallTime = -1.0f;
 
+const char* const EXPLOSION_FILE = "Particles/Explosion.dat";
+
+const char* const EXPLOSION_ENTRY_NAMES[EXPLOSION_ENTRIES] = {
+    "Explosion_Missile_1",       "Explosion_Missile_2",       "Explosion_Missile_Parts",
+    "Explosion_Grenade_1",       "Explosion_Grenade_2",       "Explosion_Grenade_Parts",
+    "Explosion_Car_1",           "Explosion_Car_2",           "Explosion_Car_Parts",
+    "Explosion_HK_1",            "Explosion_HK_2",            "Explosion_HK_Parts",
+    "Explosion_HKFinal_1",       "Explosion_HKFinal_2",       "Explosion_HKFinal_Parts",
+    "Explosion_HKBulletHit_1",   "Explosion_HKBulletHit_2",   "Explosion_HKBulletHit_Parts",
+    "Explosion_FK_1",            "Explosion_FK_2",            "Explosion_FK_Parts",
+    "Explosion_Gorran_1",        "Explosion_Gorran_2",        "Explosion_Gorran_Parts",
+    nullptr,                     nullptr,                     "Explosion_HKFall_Parts"};
+
 namespace {
 
 constexpr u32 EXPLOSION_FORMAT = 131;  // position, normal and four pairs of texture coordinates
-constexpr const char* EXPLOSION_FILE = "Particles/Explosion.dat";
 constexpr const char* EXPLOSION_SHADER = "Shaders\\Explosion.vso";
 // The finest level's 100 quads of four vertices a slot stay within sixteen-bit indices.
 constexpr int EXPLOSION_MAX_POOL = 65536 / (4 * 100);
@@ -32,19 +44,6 @@ struct sExplosionVertex {
 static_assert(sizeof(sExplosionVertex) == 56);
 
 constexpr float CORNERS[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
-
-constexpr const char* ENTRIES[EXPLOSION_ENTRIES] = {
-    "Explosion_Missile_1",       "Explosion_Missile_2",       "Explosion_Missile_Parts",
-    "Explosion_Grenade_1",       "Explosion_Grenade_2",       "Explosion_Grenade_Parts",
-    "Explosion_Car_1",           "Explosion_Car_2",           "Explosion_Car_Parts",
-    "Explosion_HK_1",            "Explosion_HK_2",            "Explosion_HK_Parts",
-    "Explosion_HKFinal_1",       "Explosion_HKFinal_2",       "Explosion_HKFinal_Parts",
-    "Explosion_HKBulletHit_1",   "Explosion_HKBulletHit_2",   "Explosion_HKBulletHit_Parts",
-    "Explosion_FK_1",            "Explosion_FK_2",            "Explosion_FK_Parts",
-    "Explosion_Gorran_1",        "Explosion_Gorran_2",        "Explosion_Gorran_Parts",
-    nullptr,                     nullptr,                     "Explosion_HKFall_Parts"};
-
-bool IsPartsEntry(int entry) { return entry % 3 == 2; }
 
 // The two middle keys of a ramp made valid, in the order the file has always been corrected.
 void ClampTimePair(float& a, float& b) {
@@ -66,6 +65,8 @@ void Slopes(const float keys[4], float a, float b, float out[3]) {
 }
 
 }  // namespace
+
+bool ExplosionIsPartsEntry(int entry) { return entry % 3 == 2; }
 
 cExplosion::~cExplosion() {
   delete[] records;
@@ -123,12 +124,12 @@ void cExplosion::ReadDefinitions() {
   add("RedVariation", DEF_FLOAT, DEF_CLAMP_NONE, colourVariation[0]);
   add("GreenVariation", DEF_FLOAT, DEF_CLAMP_NONE, colourVariation[1]);
   add("BlueVariation", DEF_FLOAT, DEF_CLAMP_NONE, colourVariation[2]);
-  add("EmitterNumber", DEF_INT, DEF_CLAMP_NONE, emitterNumber, IsPartsEntry);
-  add("EmitterVelocity", DEF_FLOAT, DEF_CLAMP_NONE, emitterVelocity, IsPartsEntry);
-  add("EmitterDispersion", DEF_FLOAT, DEF_CLAMP_NONE, emitterDispersion, IsPartsEntry);
+  add("EmitterNumber", DEF_INT, DEF_CLAMP_NONE, emitterNumber, ExplosionIsPartsEntry);
+  add("EmitterVelocity", DEF_FLOAT, DEF_CLAMP_NONE, emitterVelocity, ExplosionIsPartsEntry);
+  add("EmitterDispersion", DEF_FLOAT, DEF_CLAMP_NONE, emitterDispersion, ExplosionIsPartsEntry);
 
   for (auto& name : texture) name[0] = 0;
-  ::ReadDefinitions({EXPLOSION_FILE, ENTRIES, EXPLOSION_ENTRIES, keys, n, EntryRead, this});
+  ::ReadDefinitions({EXPLOSION_FILE, EXPLOSION_ENTRY_NAMES, EXPLOSION_ENTRIES, keys, n, EntryRead, this});
   for (int e = 0; e < EXPLOSION_ENTRIES; ++e) ComputeSlopes(e);
 }
 
@@ -139,11 +140,13 @@ bool cExplosion::Init(int capacity, int second) {
   cVariables::GetIntPointer("Graphics.Effects", &effects);
   BindLodVariables(lod);
   if (VarValue(effects) == 1) CreateBuffers();
+  OpenSetupDialog();
   return true;
 }
 
 void cExplosion::Done() {
   cEffectFamily::Done();
+  CloseSetupDialog();
   if (live) ReleaseBuffers();
 }
 
@@ -285,7 +288,7 @@ void cExplosion::FillEntryRegisters(int entry, int level, const float* viewProje
   StoreRegister(c, 6, velocity[e], dispersion[e], 10.0f, 0.1f);
   StoreRegister(c, 7, (pl < el ? pl : el) / n, q * pl / n, n / (q * pl), 1.0f / pl);
   StoreRegister(c, 8, eye.x, eye.y, eye.z, 0.0f);
-  StoreRegister(c, 9, 0.0f, 1.0f, 0.0f, IsPartsEntry(e) ? 0.5f * GRAVITY : 0.0f);
+  StoreRegister(c, 9, 0.0f, 1.0f, 0.0f, ExplosionIsPartsEntry(e) ? 0.5f * GRAVITY : 0.0f);
   StoreRegister(c, 10, opacity[0][e], opacity[1][e], opacity[2][e], opacity[3][e]);
   StoreRegister(c, 11, opacitySlope[0][e], opacitySlope[1][e], opacitySlope[2][e], 0.0f);
   StoreRegister(c, 12, 0.0f, opacityTime[0][e], opacityTime[1][e], 1.0f);

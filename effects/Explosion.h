@@ -7,6 +7,8 @@
 #include "effects/ParticleFamily.h"
 #include "kernel/Vector.h"
 
+#include "platform/win/WinTypes.h"
+
 class cVBuffer;
 class cIBuffer;
 
@@ -28,6 +30,12 @@ constexpr int EXPLOSION_LEVELS = 7;
 constexpr int EXPLOSION_POOLS = EXPLOSION_ENTRIES * EXPLOSION_LEVELS;
 constexpr int EXPLOSION_RANDOM_TABLE = 40;
 constexpr int EXPLOSION_FIRST_EMITTER_REGISTER = 34;
+
+// The definition file and its entry names by entry (none for the entries 24 and 25).
+extern const char* const EXPLOSION_FILE;
+extern const char* const EXPLOSION_ENTRY_NAMES[EXPLOSION_ENTRIES];
+// The entries of parts, which alone know the emitter keys: every third from 2, so also 26.
+bool ExplosionIsPartsEntry(int entry);
 
 struct sExplosionEmitter : sEmitter {
   cVector position{0, 0, 0};
@@ -56,6 +64,8 @@ class cExplosion : public cEffectFamily {
   void StartEmitter(int entry, const cVector& position, const cVector& normal, const cVector& velocity,
                     bool ballistic);
   void Draw();
+  // The developer setup dialog, open from Init to Done while "Effects.ExplosionSetup" is 1.
+  static INT_PTR SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   static int Quads(int level) { return 100 >> level; }
   bool BuffersLive() const { return live != 0; }
@@ -95,6 +105,8 @@ class cExplosion : public cEffectFamily {
 
  private:
   void ReadDefinitions();
+  void OpenSetupDialog();
+  static void CloseSetupDialog();
   static void EntryRead(void* family, int entry);
   void StartPart(int entry, const cVector& position, const cVector& normal, const cVector& velocity);
   void FillEntryRegisters(int entry, int level, const float* viewProjection, const cVector& eye);

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr const char* EXPLOSION_FILE = "Particles/Explosion.dat";
 
 }  // namespace
 
