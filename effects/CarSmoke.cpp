@@ -46,6 +46,9 @@ int RingPlace(double births, bool up) {
 
 }  // namespace
 
+const char* const CarSmokeDefinitionFile = CARSMOKE_FILE;
+const char* const* const CarSmokeEntries = ENTRIES;
+
 cCarSmoke::~cCarSmoke() {
   delete[] records;
   delete[] vehicleTable;

@@ -82,3 +82,7 @@ class cCarSmoke : public cEffectFamily {
   sLodVariables lod;
   unsigned char live = 0;
 };
+
+// The definition file and its entry names, which the setup dialog writes back.
+extern const char* const CarSmokeDefinitionFile;
+extern const char* const* const CarSmokeEntries;

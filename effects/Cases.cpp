@@ -43,6 +43,9 @@ float Spread(float dispersion) { return (1.0f - float(CrtRand()) * 2.0f / 32767.
 
 }  // namespace
 
+const char* const CasesDefinitionFile = CASES_FILE;
+const char* const* const CasesEntries = ENTRIES;
+
 cCases::~cCases() {
   delete[] records;
   delete[] shooterTable;

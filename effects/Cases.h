@@ -66,3 +66,7 @@ class cCases : public cEffectFamily {
   s32* effects = nullptr;
   unsigned char live = 0;
 };
+
+// The definition file and its entry names, which the setup dialog writes back.
+extern const char* const CasesDefinitionFile;
+extern const char* const* const CasesEntries;  // by weapon code, null for a code without cases

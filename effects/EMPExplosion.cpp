@@ -35,6 +35,8 @@ constexpr const char* ENTRIES[1] = {"EMPExplosion"};
 
 }  // namespace
 
+const char* const EMPExplosionDefinitionFile = EMP_FILE;
+
 cEMPExplosion::~cEMPExplosion() {
   delete[] records;
   delete[] randomTable;

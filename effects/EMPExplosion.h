@@ -66,3 +66,6 @@ class cEMPExplosion : public cEffectFamily {
   s32* effects = nullptr;
   unsigned char live = 0;
 };
+
+// The definition file, which the setup dialog writes back.
+extern const char* const EMPExplosionDefinitionFile;

@@ -34,6 +34,9 @@ constexpr float OFFSETS[2][3][3] = {{{0.12f, -0.17f, -0.682f}, {0.12f, -0.17f, 0
 
 }  // namespace
 
+const char* const FKEngineDefinitionFile = FKENGINE_FILE;
+const char* const* const FKEngineEntries = ENTRIES;
+
 cFKEngine::~cFKEngine() {
   delete[] records;
   delete[] randomTable;

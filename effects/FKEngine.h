@@ -63,3 +63,7 @@ class cFKEngine : public cEffectFamily {
   float constants[PARTICLE_MAX_REGISTERS][4] = {};
   unsigned char live = 0;
 };
+
+// The definition file and its entry names, which the setup dialog writes back.
+extern const char* const FKEngineDefinitionFile;
+extern const char* const* const FKEngineEntries;

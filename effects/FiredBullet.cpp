@@ -19,6 +19,8 @@ constexpr float CORNERS[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
 
 }  // namespace
 
+const char* const FiredBulletDefinitionFile = TRACER_FILE;
+
 cFiredBullet::~cFiredBullet() {
   delete[] records;
   delete[] staging;

@@ -72,3 +72,6 @@ class cFiredBullet : public cEffectFamily {
   s32* effects = nullptr;
   unsigned char live = 0;
 };
+
+// The definition file, which the setup dialog writes back.
+extern const char* const FiredBulletDefinitionFile;

@@ -28,6 +28,9 @@ constexpr const char* ENTRIES[GLOW_KINDS] = {"Glow_Missile", "Glow_Grenade",    
 
 }  // namespace
 
+const char* const GlowDefinitionFile = GLOW_FILE;
+const char* const* const GlowEntries = ENTRIES;
+
 void cGlow::ReadDefinitions() {
   const sDefinitionKey keys[] = {
       {"ParticleSize", DEF_FLOAT, DEF_CLAMP_NONE, particleSize},

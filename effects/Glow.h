@@ -57,3 +57,7 @@ class cGlow : public cEffectFamily {
   float constants[GLOW_REGISTERS][4] = {};
   unsigned char live = 0;
 };
+
+// The definition file and its entry names, which the setup dialog writes back.
+extern const char* const GlowDefinitionFile;
+extern const char* const* const GlowEntries;

@@ -20,6 +20,8 @@ constexpr const char* ENTRIES[1] = {"MissileSmoke"};
 
 }  // namespace
 
+const char* const MissileSmokeDefinitionFile = SMOKE_FILE;
+
 cMissileSmoke::~cMissileSmoke() { delete[] records; }
 
 void cMissileSmoke::ReadDefinitions() {

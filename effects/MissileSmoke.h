@@ -77,3 +77,6 @@ class cMissileSmoke : public cEffectFamily {
 
 // The smoke trails of flying missiles: one global family outside the scene task.
 extern cMissileSmoke MissileSmoke;
+
+// The definition file, which the setup dialog writes back.
+extern const char* const MissileSmokeDefinitionFile;

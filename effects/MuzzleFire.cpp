@@ -47,6 +47,8 @@ void FaceViewer(sMuzzleVertex q[4], const cVector& eye) {
 
 }  // namespace
 
+const char* const MuzzleFireDefinitionFile = MUZZLE_FILE;
+
 cMuzzleFire::~cMuzzleFire() {
   delete[] records;
   delete[] table;

@@ -93,3 +93,6 @@ class cMuzzleFire : public cEffectFamily {
   int rowSize = 0;  // the capacity: entries of one row
   int entries = 0;  // two rows
 };
+
+// The definition file, which the setup dialog writes back.
+extern const char* const MuzzleFireDefinitionFile;

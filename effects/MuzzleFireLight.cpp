@@ -45,6 +45,8 @@ bool LeftOut(u32 flags) {
 
 }  // namespace
 
+const char* const MuzzleFireLightDefinitionFile = MUZZLE_LIGHT_FILE;
+
 cMuzzleFireLight::~cMuzzleFireLight() {
   delete[] records;
   delete[] pointStore;

@@ -70,3 +70,6 @@ class cMuzzleFireLight : public cEffectFamily {
   unsigned char capable = 0;
   unsigned char live = 0;
 };
+
+// The definition file, which the setup dialog writes back.
+extern const char* const MuzzleFireLightDefinitionFile;
