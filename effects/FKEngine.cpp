@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "Graphics_Engine/Render.h"
+#include "effects/FamilySetups.h"
 #include "kernel/Matrix.h"
 #include "kernel/Random.h"
 #include "kernel/Variables.h"
@@ -68,11 +69,13 @@ bool cFKEngine::Init(int capacity, int second) {
   cVariables::GetIntPointer("Graphics.Effects", &effects);
   cVariables::GetIntPointer("Effects.DistanceScaleClamp", &distanceClamp);
   if (VarValue(effects) == 1) CreateBuffers();
+  OpenSetupDialog(*this);
   return true;
 }
 
 void cFKEngine::Done() {
   cEffectFamily::Done();
+  CloseSetupDialog(*this);
   if (live) ReleaseBuffers();
 }
 

@@ -1,6 +1,7 @@
 #include "effects/Glow.h"
 
 #include "Graphics_Engine/Render.h"
+#include "effects/FamilySetups.h"
 #include "kernel/Variables.h"
 #include "physics/PhEngine.h"
 
@@ -55,11 +56,13 @@ bool cGlow::Init(int capacity, int second) {
   static const char* const CAMERA[3] = {"CAMERA_X", "CAMERA_Y", "CAMERA_Z"};
   for (int i = 0; i < 3; ++i) cVariables::GetFloatPointer(CAMERA[i], &camera[i]);
   if (VarValue(effects) == 1) CreateBuffers();
+  OpenSetupDialog(*this);
   return true;
 }
 
 void cGlow::Done() {
   cEffectFamily::Done();
+  CloseSetupDialog(*this);
   if (live) ReleaseBuffers();
 }
 
