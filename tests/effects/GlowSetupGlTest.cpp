@@ -3,7 +3,6 @@
 // frame and rewrites the definition file, and the next Init reads the new value.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "tests/Graphics_Engine/RenderFixture.h"
 #include "tests/common/TestCommon.h"
 #include "tests/platform/d3d8/GlTestWindow.h"
+#include "tests/platform/dialog/FramebufferPicture.h"
 
 namespace {
 
@@ -39,13 +39,7 @@ class GlowSetupGl : public RenderTest {
     cVariables::CreateAVar("Effects.GlowSetup", 1);
     test::WriteFile("Particles/Glow.dat", "Glow_Missile\n{\n\tParticleSize 2\n\tLifespan 0.5\n}\n");
     overlay.afterDraw = [](int w, int h, void* user) {
-      auto* self = static_cast<GlowSetupGl*>(user);
-      std::vector<uint32_t> rows(size_t(w) * size_t(h));
-      glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-      self->picture.assign(rows.size(), 0);
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-          self->picture[size_t(y) * size_t(w) + size_t(x)] = rows[size_t(h - 1 - y) * size_t(w) + size_t(x)] & 0xFFFFFF;
+      static_cast<GlowSetupGl*>(user)->picture = test::FramebufferPicture(w, h);
     };
     overlay.afterDrawUser = this;
   }
