@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Graphics_Engine/Render.h"
+#include "effects/FamilySetups.h"
 #include "kernel/Variables.h"
 
 namespace {
@@ -46,6 +47,9 @@ int RingPlace(double births, bool up) {
 
 }  // namespace
 
+const char* const CarSmokeDefinitionFile = CARSMOKE_FILE;
+const char* const* const CarSmokeEntries = ENTRIES;
+
 cCarSmoke::~cCarSmoke() {
   delete[] records;
   delete[] vehicleTable;
@@ -83,11 +87,13 @@ bool cCarSmoke::Init(int capacity, int second) {
   cVariables::GetIntPointer("Graphics.Effects", &effects);
   BindLodVariables(lod);
   if (VarValue(effects) == 1) CreateBuffers();
+  OpenSetupDialog(*this);
   return true;
 }
 
 void cCarSmoke::Done() {
   cEffectFamily::Done();
+  CloseSetupDialog(*this);
   if (live) ReleaseBuffers();
 }
 

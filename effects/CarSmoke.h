@@ -5,6 +5,7 @@
 #include "effects/EffectFamilies.h"
 #include "effects/ParticleFamily.h"
 #include "kernel/Vector.h"
+#include "platform/win/WinTypes.h"
 
 enum eCarSmokeSize { CARSMOKE_SMALL = 0, CARSMOKE_MEDIUM = 3, CARSMOKE_BIG = 6 };
 constexpr int CARSMOKE_TYPES = 9;
@@ -29,6 +30,8 @@ class cCarSmoke : public cEffectFamily {
   // capacity: the emitters, also the number of vehicle indices.
   bool Init(int capacity, int second = 0) override;
   void Done() override;
+  // The setup dialog's window procedure (opened by Init when the family's setup switch is 1).
+  static INT_PTR SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void CreateBuffers();
   void ReleaseBuffers();
   void ApplySettings();
@@ -82,3 +85,7 @@ class cCarSmoke : public cEffectFamily {
   sLodVariables lod;
   unsigned char live = 0;
 };
+
+// The definition file and its entry names, which the setup dialog writes back.
+extern const char* const CarSmokeDefinitionFile;
+extern const char* const* const CarSmokeEntries;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Graphics_Engine/Render.h"
+#include "effects/FamilySetups.h"
 #include "kernel/Random.h"
 #include "kernel/Variables.h"
 
@@ -43,6 +44,9 @@ float Spread(float dispersion) { return (1.0f - float(CrtRand()) * 2.0f / 32767.
 
 }  // namespace
 
+const char* const CasesDefinitionFile = CASES_FILE;
+const char* const* const CasesEntries = ENTRIES;
+
 cCases::~cCases() {
   delete[] records;
   delete[] shooterTable;
@@ -74,11 +78,13 @@ bool cCases::Init(int capacity, int second) {
   shooters = second < 0 ? 0 : second > CASES_MAX_SHOOTERS ? CASES_MAX_SHOOTERS : second;
   cVariables::GetIntPointer("Graphics.Effects", &effects);
   if (VarValue(effects) == 1) CreateBuffers();
+  OpenSetupDialog(*this);
   return true;
 }
 
 void cCases::Done() {
   cEffectFamily::Done();
+  CloseSetupDialog(*this);
   if (live) ReleaseBuffers();
 }
 

@@ -5,6 +5,7 @@
 #include "effects/EffectFamilies.h"
 #include "effects/ParticleFamily.h"
 #include "kernel/Vector.h"
+#include "platform/win/WinTypes.h"
 
 constexpr int CASES_WEAPONS = 15;  // by weapon code
 constexpr int CASES_RING = 80;     // cases a slot
@@ -25,6 +26,8 @@ class cCases : public cEffectFamily {
   // capacity: the emitters; second: the shooters.
   bool Init(int capacity, int second = 0) override;
   void Done() override;
+  // The setup dialog's window procedure (opened by Init when the family's setup switch is 1).
+  static INT_PTR SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void CreateBuffers();
   void ReleaseBuffers();
   void ApplySettings();
@@ -66,3 +69,7 @@ class cCases : public cEffectFamily {
   s32* effects = nullptr;
   unsigned char live = 0;
 };
+
+// The definition file and its entry names, which the setup dialog writes back.
+extern const char* const CasesDefinitionFile;
+extern const char* const* const CasesEntries;  // by weapon code, null for a code without cases

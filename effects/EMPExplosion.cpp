@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Graphics_Engine/Render.h"
+#include "effects/FamilySetups.h"
 #include "kernel/Variables.h"
 
 namespace {
@@ -35,6 +36,8 @@ constexpr const char* ENTRIES[1] = {"EMPExplosion"};
 
 }  // namespace
 
+const char* const EMPExplosionDefinitionFile = EMP_FILE;
+
 cEMPExplosion::~cEMPExplosion() {
   delete[] records;
   delete[] randomTable;
@@ -65,11 +68,13 @@ bool cEMPExplosion::Init(int capacity, int second) {
   poolSize = capacity < 0 ? 0 : capacity > EMP_MAX_POOL ? EMP_MAX_POOL : capacity;
   cVariables::GetIntPointer("Graphics.Effects", &effects);
   if (VarValue(effects) == 1) CreateBuffers();
+  OpenSetupDialog(*this);
   return true;
 }
 
 void cEMPExplosion::Done() {
   cEffectFamily::Done();
+  CloseSetupDialog(*this);
   if (live) ReleaseBuffers();
 }
 

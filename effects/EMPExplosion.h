@@ -5,6 +5,7 @@
 #include "effects/EffectFamilies.h"
 #include "effects/ParticleFamily.h"
 #include "kernel/Vector.h"
+#include "platform/win/WinTypes.h"
 
 constexpr int EMP_BEAMS = 10;
 constexpr int EMP_SEGMENTS = 7;  // quads a beam: its eight points joined
@@ -22,6 +23,8 @@ class cEMPExplosion : public cEffectFamily {
 
   bool Init(int capacity, int second = 0) override;
   void Done() override;
+  // The setup dialog's window procedure (opened by Init when the family's setup switch is 1).
+  static INT_PTR SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void CreateBuffers();
   void ReleaseBuffers();
   void ApplySettings();
@@ -66,3 +69,6 @@ class cEMPExplosion : public cEffectFamily {
   s32* effects = nullptr;
   unsigned char live = 0;
 };
+
+// The definition file, which the setup dialog writes back.
+extern const char* const EMPExplosionDefinitionFile;

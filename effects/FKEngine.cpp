@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "Graphics_Engine/Render.h"
+#include "effects/FamilySetups.h"
 #include "kernel/Matrix.h"
 #include "kernel/Random.h"
 #include "kernel/Variables.h"
@@ -33,6 +34,9 @@ constexpr float OFFSETS[2][3][3] = {{{0.12f, -0.17f, -0.682f}, {0.12f, -0.17f, 0
                                     {{4.053f, -4.106f, -15.479f}, {4.053f, -4.106f, 15.479f}, {-14.333f, -0.332f, 0.0f}}};
 
 }  // namespace
+
+const char* const FKEngineDefinitionFile = FKENGINE_FILE;
+const char* const* const FKEngineEntries = ENTRIES;
 
 cFKEngine::~cFKEngine() {
   delete[] records;
@@ -65,11 +69,13 @@ bool cFKEngine::Init(int capacity, int second) {
   cVariables::GetIntPointer("Graphics.Effects", &effects);
   cVariables::GetIntPointer("Effects.DistanceScaleClamp", &distanceClamp);
   if (VarValue(effects) == 1) CreateBuffers();
+  OpenSetupDialog(*this);
   return true;
 }
 
 void cFKEngine::Done() {
   cEffectFamily::Done();
+  CloseSetupDialog(*this);
   if (live) ReleaseBuffers();
 }
 

@@ -5,6 +5,7 @@
 #include "Graphics_Engine/ShaderData.h"
 #include "effects/EffectFamilies.h"
 #include "effects/ParticleFamily.h"
+#include "platform/win/WinTypes.h"
 
 class cVBuffer;
 class cIBuffer;
@@ -28,6 +29,8 @@ class cFKEngine : public cEffectFamily {
 
   bool Init(int capacity, int second = 0) override;
   void Done() override;
+  // The setup dialog's window procedure (opened by Init when the family's setup switch is 1).
+  static INT_PTR SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void CreateBuffers();
   void ReleaseBuffers();
   void ApplySettings();
@@ -63,3 +66,7 @@ class cFKEngine : public cEffectFamily {
   float constants[PARTICLE_MAX_REGISTERS][4] = {};
   unsigned char live = 0;
 };
+
+// The definition file and its entry names, which the setup dialog writes back.
+extern const char* const FKEngineDefinitionFile;
+extern const char* const* const FKEngineEntries;

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "Graphics_Engine/Render.h"
+#include "effects/FamilySetups.h"
 #include "kernel/Variables.h"
 #include "world/BulletNodes.h"
 
@@ -18,6 +19,8 @@ constexpr int TRACER_MAX_POOL = 1 << 20;
 constexpr float CORNERS[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
 
 }  // namespace
+
+const char* const FiredBulletDefinitionFile = TRACER_FILE;
 
 cFiredBullet::~cFiredBullet() {
   delete[] records;
@@ -46,11 +49,13 @@ bool cFiredBullet::Init(int capacity, int second) {
   poolSize = capacity < 0 ? 0 : capacity > TRACER_MAX_POOL ? TRACER_MAX_POOL : capacity;
   cVariables::GetIntPointer("Graphics.Effects", &effects);
   if (VarValue(effects) == 1) CreateBuffers();
+  OpenSetupDialog(*this);
   return true;
 }
 
 void cFiredBullet::Done() {
   cEffectFamily::Done();
+  CloseSetupDialog(*this);
   if (live) ReleaseBuffers();
 }
 

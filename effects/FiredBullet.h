@@ -7,6 +7,7 @@
 #include "effects/ParticleFamily.h"
 #include "effects/WeaponSlots.h"
 #include "kernel/Vector.h"
+#include "platform/win/WinTypes.h"
 
 class cVBuffer;
 class cIBuffer;
@@ -28,6 +29,8 @@ class cFiredBullet : public cEffectFamily {
 
   bool Init(int capacity, int second = 0) override;
   void Done() override;
+  // The setup dialog's window procedure (opened by Init when the family's setup switch is 1).
+  static INT_PTR SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void CreateBuffers();
   void ReleaseBuffers();
   void ApplySettings();
@@ -72,3 +75,6 @@ class cFiredBullet : public cEffectFamily {
   s32* effects = nullptr;
   unsigned char live = 0;
 };
+
+// The definition file, which the setup dialog writes back.
+extern const char* const FiredBulletDefinitionFile;

@@ -1,6 +1,7 @@
 #include "effects/Glow.h"
 
 #include "Graphics_Engine/Render.h"
+#include "effects/FamilySetups.h"
 #include "kernel/Variables.h"
 #include "physics/PhEngine.h"
 
@@ -28,6 +29,9 @@ constexpr const char* ENTRIES[GLOW_KINDS] = {"Glow_Missile", "Glow_Grenade",    
 
 }  // namespace
 
+const char* const GlowDefinitionFile = GLOW_FILE;
+const char* const* const GlowEntries = ENTRIES;
+
 void cGlow::ReadDefinitions() {
   const sDefinitionKey keys[] = {
       {"ParticleSize", DEF_FLOAT, DEF_CLAMP_NONE, particleSize},
@@ -52,11 +56,13 @@ bool cGlow::Init(int capacity, int second) {
   static const char* const CAMERA[3] = {"CAMERA_X", "CAMERA_Y", "CAMERA_Z"};
   for (int i = 0; i < 3; ++i) cVariables::GetFloatPointer(CAMERA[i], &camera[i]);
   if (VarValue(effects) == 1) CreateBuffers();
+  OpenSetupDialog(*this);
   return true;
 }
 
 void cGlow::Done() {
   cEffectFamily::Done();
+  CloseSetupDialog(*this);
   if (live) ReleaseBuffers();
 }
 

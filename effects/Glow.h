@@ -4,6 +4,7 @@
 #include "Graphics_Engine/ShaderData.h"
 #include "effects/EffectFamilies.h"
 #include "effects/ParticleFamily.h"
+#include "platform/win/WinTypes.h"
 
 class cPhEngine;
 class cVBuffer;
@@ -20,6 +21,8 @@ class cGlow : public cEffectFamily {
 
   bool Init(int capacity, int second = 0) override;
   void Done() override;
+  // The setup dialog's window procedure (opened by Init when the family's setup switch is 1).
+  static INT_PTR SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void CreateBuffers();
   void ReleaseBuffers();
   void ApplySettings();
@@ -57,3 +60,7 @@ class cGlow : public cEffectFamily {
   float constants[GLOW_REGISTERS][4] = {};
   unsigned char live = 0;
 };
+
+// The definition file and its entry names, which the setup dialog writes back.
+extern const char* const GlowDefinitionFile;
+extern const char* const* const GlowEntries;

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "Graphics_Engine/Render.h"
+#include "effects/FamilySetups.h"
 #include "kernel/Random.h"
 #include "kernel/Variables.h"
 #include "world/BulletNodes.h"
@@ -18,7 +19,22 @@ constexpr const char* SMOKE_SHADER = "Shaders\\MissileSmoke.vso";
 constexpr int SMOKE_MAX_POOL = 65536 / (4 * SMOKE_PUFFS);
 constexpr const char* ENTRIES[1] = {"MissileSmoke"};
 
+// A puff's turn and lifetime, each one draw of the run-time generator.
+float PuffTurn(float rotation) { return (float(CrtRand()) * 2.0f / 32767.0f - 1.0f) * rotation; }
+float PuffLife(float lifespan) { return (float(CrtRand()) * 0.6f / 32767.0f + 0.4f) * lifespan; }
+
+// The four corners of a puff slot's quad at the given size.
+void SetCorners(sSmokeVertex* puff, float size) {
+  const float corners[4][2] = {{-size, size}, {-size, -size}, {size, -size}, {size, size}};
+  for (int c = 0; c < 4; ++c) {
+    puff[c].corner[0] = corners[c][0];
+    puff[c].corner[1] = corners[c][1];
+  }
+}
+
 }  // namespace
+
+const char* const MissileSmokeDefinitionFile = SMOKE_FILE;
 
 cMissileSmoke::~cMissileSmoke() { delete[] records; }
 
@@ -46,11 +62,13 @@ bool cMissileSmoke::Init(int capacity, int second) {
   cVariables::GetIntPointer("Graphics.Effects", &effects);
   BindLodVariables(lod);
   if (VarValue(effects) == 1) CreateBuffers();
+  OpenSetupDialog(*this);
   return true;
 }
 
 void cMissileSmoke::Done() {
   cEffectFamily::Done();
+  CloseSetupDialog(*this);
   if (live) ReleaseBuffers();
 }
 
@@ -62,29 +80,42 @@ void cMissileSmoke::CreateBuffers() {
   LoadParticleMaterial(render, SMOKE_TEXTURE, material);
   const int slots = SMOKE_PUFFS * poolSize;
   void* vertexData = CreateFamilyArrays(render, vertices, indices, baseVertex, indexBase, SMOKE_FORMAT, slots);
-  const float corners[4][2] = {{-particleSize, particleSize},
-                               {-particleSize, -particleSize},
-                               {particleSize, -particleSize},
-                               {particleSize, particleSize}};
   auto* v = static_cast<sSmokeVertex*>(vertexData);
   for (int p = 0; p < slots; ++p) {
     // The draws in this order for every slot.
     sSmokeVertex puff{};
     puff.size = float(CrtRand()) * 0.5f / 32767.0f + 0.5f;
-    puff.turn = (float(CrtRand()) * 2.0f / 32767.0f - 1.0f) * rotation;
-    puff.life = (float(CrtRand()) * 0.6f / 32767.0f + 0.4f) * lifespan;
+    puff.turn = PuffTurn(rotation);
+    puff.life = PuffLife(lifespan);
     puff.variation = float(CrtRand()) * 2.0f / 32767.0f - 1.0f;
     if (!v) continue;
-    for (int c = 0; c < 4; ++c) {
-      sSmokeVertex& out = v[4 * size_t(p) + size_t(c)];
-      out = puff;
-      out.corner[0] = corners[c][0];
-      out.corner[1] = corners[c][1];
-    }
+    for (int c = 0; c < 4; ++c) v[4 * size_t(p) + size_t(c)] = puff;
+    SetCorners(v + 4 * size_t(p), particleSize);
   }
   if (v) render->UnlockVertexArray(vertices);
   vertexShader = render->LoadVertexShader(SMOKE_FORMAT, SMOKE_SHADER);
   live = 1;
+}
+
+void cMissileSmoke::RedrawPuffs() {
+  cRender* render = EffectsRender();
+  if (!live || !render) return;
+  void* data = nullptr;
+  render->LockVertexArray(vertices, &data);
+  auto* v = static_cast<sSmokeVertex*>(data);
+  if (!v) return;
+  const int slots = SMOKE_PUFFS * poolSize;
+  for (int p = 0; p < slots; ++p) {
+    sSmokeVertex* puff = v + 4 * size_t(p);
+    const float turn = PuffTurn(rotation);
+    const float life = PuffLife(lifespan);
+    for (int c = 0; c < 4; ++c) {
+      puff[c].turn = turn;
+      puff[c].life = life;
+    }
+    SetCorners(puff, particleSize);
+  }
+  render->UnlockVertexArray(vertices);
 }
 
 void cMissileSmoke::ReleaseBuffers() {

@@ -5,6 +5,7 @@
 #include "Graphics_Engine/ShaderData.h"
 #include "effects/EffectFamilies.h"
 #include "effects/ParticleFamily.h"
+#include "platform/win/WinTypes.h"
 
 class cVBuffer;
 class cIBuffer;
@@ -38,6 +39,10 @@ class cMissileSmoke : public cEffectFamily {
 
   bool Init(int capacity, int second = 0) override;
   void Done() override;
+  // The setup dialog's window procedure (opened by Init when the family's setup switch is 1).
+  static INT_PTR SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // Every puff slot's turn and lifetime drawn anew and its corners set to the current size, the rest kept.
+  void RedrawPuffs();
   void CreateBuffers();
   void ReleaseBuffers();
   void ApplySettings();
@@ -77,3 +82,6 @@ class cMissileSmoke : public cEffectFamily {
 
 // The smoke trails of flying missiles: one global family outside the scene task.
 extern cMissileSmoke MissileSmoke;
+
+// The definition file, which the setup dialog writes back.
+extern const char* const MissileSmokeDefinitionFile;

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "Graphics_Engine/Render.h"
+#include "effects/FamilySetups.h"
 #include "game/GameGlobals.h"
 #include "kernel/Matrix.h"
 #include "kernel/Variables.h"
@@ -46,6 +47,8 @@ void FaceViewer(sMuzzleVertex q[4], const cVector& eye) {
 }
 
 }  // namespace
+
+const char* const MuzzleFireDefinitionFile = MUZZLE_FILE;
 
 cMuzzleFire::~cMuzzleFire() {
   delete[] records;
@@ -100,19 +103,21 @@ bool cMuzzleFire::Init(int capacity, int second) {
   rowSize = capacity < 0 ? 0 : capacity > MUZZLE_MAX_ROW ? MUZZLE_MAX_ROW : capacity;
   entries = 2 * rowSize;
   cRender* render = EffectsRender();
-  if (entries <= 0 || !render) return true;
-  records = new sMuzzleFlash[size_t(entries)];
-  LinkEmitters(flashes, records, sizeof(sMuzzleFlash), entries, false);
-  table = new sMuzzleFlash*[size_t(entries)]();
-  const bool software = render->InSoftwareVPMode();
-  vertices = render->CreateVertexArray(MUZZLE_FORMAT, 4 * entries, true, software);
-  indices = render->CreateIndexArray(PARTICLE_INDEX_16BIT, 6 * entries, false, software);
-  void* indexData = nullptr;
-  indexBase = render->LockIndexArray(indices, &indexData);
-  if (indexData) {
-    WriteQuadIndices(static_cast<u16*>(indexData), 2 * entries);
-    render->UnlockIndexArray(indices);
+  if (entries > 0 && render) {
+    records = new sMuzzleFlash[size_t(entries)];
+    LinkEmitters(flashes, records, sizeof(sMuzzleFlash), entries, false);
+    table = new sMuzzleFlash*[size_t(entries)]();
+    const bool software = render->InSoftwareVPMode();
+    vertices = render->CreateVertexArray(MUZZLE_FORMAT, 4 * entries, true, software);
+    indices = render->CreateIndexArray(PARTICLE_INDEX_16BIT, 6 * entries, false, software);
+    void* indexData = nullptr;
+    indexBase = render->LockIndexArray(indices, &indexData);
+    if (indexData) {
+      WriteQuadIndices(static_cast<u16*>(indexData), 2 * entries);
+      render->UnlockIndexArray(indices);
+    }
   }
+  OpenSetupDialog(*this);
   return true;
 }
 
@@ -123,6 +128,7 @@ void cMuzzleFire::ReleaseTextures() {
 
 void cMuzzleFire::Done() {
   cEffectFamily::Done();
+  CloseSetupDialog(*this);
   Free();
 }
 

@@ -7,6 +7,7 @@
 #include "effects/ParticleFamily.h"
 #include "effects/WeaponSlots.h"
 #include "kernel/Vector.h"
+#include "platform/win/WinTypes.h"
 
 class cVBuffer;
 class cIBuffer;
@@ -36,6 +37,8 @@ class cMuzzleFire : public cEffectFamily {
   // Reads the file (loading its textures) and builds the arrays for the family's whole life.
   bool Init(int capacity, int second = 0) override;
   void Done() override;
+  // The setup dialog's window procedure (opened by Init when the family's setup switch is 1).
+  static INT_PTR SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   // slot: the scene-player slot; the entry is slot + row x capacity. A viewed player's shot makes nothing while a
   // scope is on.
   void Spawn(int slot, int weaponCode, int row, const float pos[3], const float dir[3], bool viewed);
@@ -93,3 +96,6 @@ class cMuzzleFire : public cEffectFamily {
   int rowSize = 0;  // the capacity: entries of one row
   int entries = 0;  // two rows
 };
+
+// The definition file, which the setup dialog writes back.
+extern const char* const MuzzleFireDefinitionFile;

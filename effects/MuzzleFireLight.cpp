@@ -1,3 +1,4 @@
+#include "effects/FamilySetups.h"
 #include "effects/MuzzleFireLight.h"
 #include "effects/WeaponSlots.h"
 
@@ -45,6 +46,8 @@ bool LeftOut(u32 flags) {
 
 }  // namespace
 
+const char* const MuzzleFireLightDefinitionFile = MUZZLE_LIGHT_FILE;
+
 cMuzzleFireLight::~cMuzzleFireLight() {
   delete[] records;
   delete[] pointStore;
@@ -80,11 +83,13 @@ bool cMuzzleFireLight::Init(int capacity, int second) {
   slotCount = capacity < 0 ? 0 : capacity > MAX_SLOTS ? MAX_SLOTS : capacity;
   cVariables::GetIntPointer("Graphics.Effects", &effects);
   if (VarValue(effects) == 1) CreateBuffers();
+  OpenSetupDialog(*this);
   return true;
 }
 
 void cMuzzleFireLight::Done() {
   cEffectFamily::Done();
+  CloseSetupDialog(*this);
   if (capable && live) ReleaseBuffers();
 }
 

@@ -8,6 +8,7 @@
 #include "effects/ParticleFamily.h"
 #include "effects/WeaponSlots.h"
 #include "kernel/Plane.h"
+#include "platform/win/WinTypes.h"
 
 class cVBuffer;
 class cIBuffer;
@@ -32,6 +33,8 @@ class cMuzzleFireLight : public cEffectFamily {
 
   bool Init(int capacity, int second = 0) override;
   void Done() override;
+  // The setup dialog's window procedure (opened by Init when the family's setup switch is 1).
+  static INT_PTR SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void CreateBuffers();
   void ReleaseBuffers();
   void ApplySettings();
@@ -70,3 +73,6 @@ class cMuzzleFireLight : public cEffectFamily {
   unsigned char capable = 0;
   unsigned char live = 0;
 };
+
+// The definition file, which the setup dialog writes back.
+extern const char* const MuzzleFireLightDefinitionFile;

@@ -2,12 +2,11 @@
 // and the delivery of a click and of typed keys.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-
 #include "platform/dialog/OverlayDialogs.h"
 #include "platform/input/DirectInput.h"
 #include "tests/platform/d3d8/GlTestWindow.h"
 #include "tests/platform/dialog/DialogTestCommon.h"
+#include "tests/platform/dialog/FramebufferPicture.h"
 
 using namespace platform::dialog;
 
@@ -46,13 +45,7 @@ class OverlayDialogs : public ::testing::Test {
     dialog = CreateDialogParam(&Module, MAKEINTRESOURCE(127), nullptr, test::RecordingProc, 0);
     SetWindowPos(dialog, nullptr, 40, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     overlay.afterDraw = [](int w, int h, void* user) {
-      auto* self = static_cast<OverlayDialogs*>(user);
-      std::vector<uint32_t> rows(size_t(w) * size_t(h));
-      glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-      self->picture.assign(rows.size(), 0);
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-          self->picture[size_t(y) * size_t(w) + size_t(x)] = rows[size_t(h - 1 - y) * size_t(w) + size_t(x)] & 0xFFFFFF;
+      static_cast<OverlayDialogs*>(user)->picture = test::FramebufferPicture(w, h);
     };
     overlay.afterDrawUser = this;
   }
