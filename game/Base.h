@@ -116,6 +116,8 @@ class cBase {
   static sWeaponRecord* FindWeaponByName(const char* name);
 
   static int GetTeamScore(int team);
+  // Milliseconds to the next respawn wave as the server's clock gives it; 0 in the frame of a wave.
+  static int GetRespawnTimeLeft();
   static void AddTeamScore(int team, int points);
   static void AddPlayerScore(sPlayerSlot* slot, int points);
   static sSoldierRecord** GetLocalSoldier() { return &ViewedSoldier; }

@@ -155,6 +155,8 @@ void cBase::Init() {
   std::memset(CountdownFlags, 0, sizeof(CountdownFlags));
   MatchStartTime = 0;
   LeaderPlayerId = -1;
+  RespawnClock = {};
+  RespawnWaveNotice = 0;
   GameOverFlag = 0;
   WeaponIndex = 0;
   IsDedicatedServer = 0;

@@ -30,3 +30,9 @@ bool PostClientSound(u32 event, void* data);
 // The server says its scene state is complete (or the match is over before it said so): the scene task hears it once
 // per change of SceneStateLoaded, however often the server repeats it.
 void MarkSceneStateLoaded();
+
+// --- soldier actions from server messages
+// A reload or a weapon change that a server message starts posts to the scene and sound tasks at once, however often
+// the server repeats it; these share the sounds' room of the engine step. False (the message dropped, counted as a
+// flood) when the room is spent.
+bool ClientActionRoom(int id);

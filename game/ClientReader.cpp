@@ -23,6 +23,18 @@ const sGameMessageHandlers& ClientHandlers() {
 
 int SoundStep = -1;
 int SoundsThisStep = 0;
+
+// Takes one of the engine step's CLIENT_SOUNDS_PER_STEP posts; false when they are spent.
+bool TakeSoundRoom() {
+  const int step = cGameEngine::GetFrameNumber();
+  if (step != SoundStep) {
+    SoundStep = step;
+    SoundsThisStep = 0;
+  }
+  if (SoundsThisStep >= CLIENT_SOUNDS_PER_STEP) return false;
+  ++SoundsThisStep;
+  return true;
+}
 }  // namespace
 
 const char* ServerMessageName(int id) {
@@ -59,13 +71,7 @@ bool ClientFloats(int id, const sGameMessage& m, int first, int count, float lim
 }
 
 bool PostClientSound(u32 event, void* data) {
-  const int step = cGameEngine::GetFrameNumber();
-  if (step != SoundStep) {
-    SoundStep = step;
-    SoundsThisStep = 0;
-  }
-  if (SoundsThisStep >= CLIENT_SOUNDS_PER_STEP) return false;
-  ++SoundsThisStep;
+  if (!TakeSoundRoom()) return false;
   cGameEngine::AddEvent(event, data);
   return true;
 }
@@ -80,3 +86,6 @@ void ResetClientReader() {
   SoundStep = -1;
   SoundsThisStep = 0;
 }
+
+// --- soldier actions from server messages
+bool ClientActionRoom(int id) { return TakeSoundRoom() || ClientRefuse(id, DROP_FLOOD); }

@@ -2,10 +2,12 @@
 // start, seat orders are applied (at once, or once both objects exist), and each vehicle's occupants and team are
 // rebuilt from its physics seats.
 #include "game/BaseWalk.h"
+#include "game/ClientHandlers.h"
 #include "game/ClientMessages.h"
 #include "game/GameGlobals.h"
 #include "game/LocalControls.h"
 #include "game/ScopeView.h"
+#include "game/SoldierSeats.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
 #include "kernel/Variables.h"
@@ -55,17 +57,13 @@ int StanceOfSeat(int seat) {
   return seat == CAR_GUNNER ? STANCE_GUNNER : STANCE_PASSENGER;
 }
 
-void StopFiring(sSoldierRecord* s) {
-  s->primaryFire = s->secondaryFire = 0;
-  if (!s->control) return;
-  s->control->StopShootPrimary();
-  s->control->StopShootSecondary();
-}
-
 void Post(u32 id, intptr_t value) { cGameEngine::AddEvent(id, reinterpret_cast<void*>(value)); }
 
-// The vehicle's body id keys its sounds.
-intptr_t EngineObjectId(const sVehicleRecord* v) { return v->physObject ? intptr_t(v->physObject->id) : 0; }
+// The vehicle's body id keys its sounds. They are posted through the client reader's room: seat orders come from
+// the server's messages, as many as it sends.
+void* EngineObjectId(const sVehicleRecord* v) {
+  return reinterpret_cast<void*>(v->physObject ? intptr_t(v->physObject->id) : 0);
+}
 
 void ApplyPendingEntry(sSoldierRecord* s) {
   if (s->state != RECORD_BUILT || s->pendingVehicleId == 0) return;
@@ -74,13 +72,7 @@ void ApplyPendingEntry(sSoldierRecord* s) {
   cHumanControl* human = dynamic_cast<cHumanControl*>(s->control);
   cCarControl* car = CarOf(v);
   if (human && car) human->EnterVehicle(car, s->pendingSeat);
-  if (ProtectedSeat(v, s->pendingSeat)) {
-    if (s->control) s->control->SetDamageMode(NO_DAMAGE_MAXIMUM, NO_DAMAGE_THRESHOLD);
-    if (IsLocal(s)) ShowOwnHealth = 0;
-  } else {
-    CastDamage(s);
-    if (IsLocal(s)) ShowOwnHealth = 1;
-  }
+  SetSeatDamageMode(s, v, s->pendingSeat);
   s->pendingVehicleId = 0;
 }
 
@@ -101,6 +93,23 @@ void ForEachVehicleIn(sVehicleRecord* head, F visit) {
   for (sVehicleRecord* v = head; v; v = v->next) visit(v);
 }
 }  // namespace
+
+void StopSoldierFiring(sSoldierRecord* s) {
+  s->primaryFire = s->secondaryFire = 0;
+  if (!s->control) return;
+  s->control->StopShootPrimary();
+  s->control->StopShootSecondary();
+}
+
+void SetSeatDamageMode(sSoldierRecord* s, const sVehicleRecord* v, int seat) {
+  if (ProtectedSeat(v, seat)) {
+    if (s->control) s->control->SetDamageMode(NO_DAMAGE_MAXIMUM, NO_DAMAGE_THRESHOLD);
+    if (IsLocal(s)) ShowOwnHealth = 0;
+  } else {
+    CastDamage(s);
+    if (IsLocal(s)) ShowOwnHealth = 1;
+  }
+}
 
 void RunSoldierActions(sSoldierRecord* s) {
   if (!s || s->pendingWeapon != -1 || s->reloading || !s->actions) return;
@@ -165,7 +174,7 @@ void ApplyVehicleEnter(int soldierId, int vehicleId, int seat) {
     logWrite("***\tApplyVehicleEnter: seat %d refused.", seat);
     return;
   }
-  StopFiring(s);
+  StopSoldierFiring(s);
   sVehicleRecord* v = vehicleId != 0 ? cBase::FindVehicleById(vehicleId) : nullptr;
   if (!v || s->state != RECORD_BUILT || v->state != RECORD_BUILT || !v->physObject || !s->control) {
     s->pendingVehicleId = vehicleId;
@@ -180,7 +189,7 @@ void ApplyVehicleEnter(int soldierId, int vehicleId, int seat) {
     if (IsLocal(s)) ShowOwnHealth = 0;
   }
   if (IsLocal(s)) {
-    Post(EV_SFX_USE, EngineObjectId(v));
+    PostClientSound(EV_SFX_USE, EngineObjectId(v));
     EndLocalVision(s);
     SetVehicleCamera(seat == CAR_GUNNER ? 0 : 1);
   }
@@ -191,14 +200,14 @@ void ApplyVehicleEnter(int soldierId, int vehicleId, int seat) {
 void ApplyVehicleExit(int soldierId, int vehicleId) {
   sSoldierRecord* s = soldierId != 0 ? cBase::FindSoldierById(soldierId) : nullptr;
   if (!s) return;
-  StopFiring(s);
+  StopSoldierFiring(s);
   sVehicleRecord* v = vehicleId != 0 ? cBase::FindVehicleById(vehicleId) : nullptr;
   const bool pendingHere = s->pendingVehicleId != 0 && s->pendingVehicleId == vehicleId;
   if (!pendingHere && (!v || s->vehicle != v)) return;
   // An exit also cancels a seat order for this vehicle that still waits: the soldier must not be seated later.
   if (pendingHere) s->pendingVehicleId = 0;
   if (v && s->state == RECORD_BUILT && s->control) {
-    if (IsLocal(s)) Post(EV_SFX_RELEASE, EngineObjectId(v));
+    if (IsLocal(s)) PostClientSound(EV_SFX_RELEASE, EngineObjectId(v));
     if (cHumanControl* human = dynamic_cast<cHumanControl*>(s->control)) human->ExitVehicle(IsServer != 0);
     if (IsLocal(s)) ShowOwnHealth = 1;
     CastDamage(s);

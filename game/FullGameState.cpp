@@ -81,7 +81,7 @@ u32 ElapsedMatchTime() {
   return elapsed < cBase::TimeLimit ? elapsed : cBase::TimeLimit;
 }
 
-u32 RespawnClock() {
+u32 TimeToNextWave() {
   const u32 period = cBase::RespawnWaveTime && *cBase::RespawnWaveTime > 0 ? u32(*cBase::RespawnWaveTime) : 0;
   return (period * 1000u + cBase::LastRespawnWave - cTimer::LastTime - 1u) & 0xFFFFu;
 }
@@ -124,7 +124,7 @@ void SendFullGameState(int slot) {
   Soldiers();
   Out(sGameMessage(MSG_SV_FRAG_LIMIT).U(u32(cBase::FragLimit)));
   Out(sGameMessage(MSG_SV_TIME_LIMIT).U(cBase::TimeLimit).U(ElapsedMatchTime()));
-  ServerSendRespawnClock(send, &ServerTargetedMessage, int(RespawnClock()));
+  ServerSendRespawnClock(send, &ServerTargetedMessage, int(TimeToNextWave()));
   if (ServerHub) {
     ServerHub->SetRedScore(cBase::Teams[TEAM_RED].score);
     ServerHub->SetGreenScore(cBase::Teams[TEAM_GREEN].score);

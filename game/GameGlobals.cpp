@@ -22,3 +22,5 @@ float ViewZoom = 1.0f;
 float TargetZoom = 1.0f;
 u8 ShowOwnHealth = 1;
 int LeaderPlayerId = -1;
+sRespawnClock RespawnClock = {};
+u8 RespawnWaveNotice = 0;

@@ -32,3 +32,12 @@ extern float ViewZoom;          // zoom factor of the view: 1.0 none, smaller is
 extern float TargetZoom;        // the narrowest factor the zoom may reach
 extern u8 ShowOwnHealth;        // the HUD shows the local soldier's health; 0 in a protected seat
 extern int LeaderPlayerId;      // the player slot of the team leader, -1 none
+
+// The respawn clock as the server last told it: milliseconds to the next respawn wave and the wall-clock time
+// (timeGetTime) at which that value arrived. RespawnWaveNotice marks the frame in which a wave starts.
+struct sRespawnClock {
+  u32 ms;
+  u32 receivedAt;
+};
+extern sRespawnClock RespawnClock;
+extern u8 RespawnWaveNotice;

@@ -32,3 +32,11 @@ void ReadMissionTitles() {
     }
   }
 }
+
+// --- data pickups: the work comes with the mission rules and their objective array.
+void DropPickup(sSoldierRecord* soldier) { ReportPendingRule("DropPickup", soldier ? soldier->id : 0); }
+
+bool FirstOpenDownloadObjective(int*, sBaseRecord**) {
+  ReportPendingRule("FirstOpenDownloadObjective");
+  return false;
+}

@@ -9,3 +9,12 @@ int AddMissionObject(int id, const char* name, const char* fileName, const cMatr
 // the text of every pair whose number is its id (the last wins), cut to the title's field. A pair whose number is
 // no number is skipped; a missing file leaves the texts as they are.
 void ReadMissionTitles();
+
+// --- data pickups
+struct sSoldierRecord;
+struct sBaseRecord;
+// A carrier lets its data fall where it stands: a pickup marker is taken and shown.
+void DropPickup(sSoldierRecord* soldier);
+// The objective a local data carrier is pointed to: the first one (lowest index) not done of type DOWNLOAD, as the
+// mission title slot that shows it and its target base. False when there is none.
+bool FirstOpenDownloadObjective(int* titleSlot, sBaseRecord** base);

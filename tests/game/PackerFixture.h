@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ClientReader.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Variables.h"
 #include "physics/HumanControl.h"
@@ -38,9 +39,9 @@ class cArmedControl : public cHumanControl {
 
 // Records the events of the given ids that the game rules post.
 struct sEventRecorder {
-  explicit sEventRecorder(std::initializer_list<u32> ids) {
+  explicit sEventRecorder(std::initializer_list<u32> ids, int capacity = 64) {
     cGameEngine::Init();
-    box = cGameEngine::GenerateNewMailbox([](sEvent*) {}, 64);
+    box = cGameEngine::GenerateNewMailbox([](sEvent*) {}, capacity);
     cGameEngine::ActiveTask = &cGameEngine::Mailbox[box];
     cGameEngine::ActiveTaskId = u16(box);
     for (const u32 id : ids) cGameEngine::SubscribeToEvent(id);
@@ -60,6 +61,7 @@ class cPackerTest : public test::GameRulesTest {
  protected:
   void SetUp() override {
     test::GameRulesTest::SetUp();
+    ResetClientReader();  // seat sounds share the client reader's room of the engine step, which tests never advance
     Clear();
     world = std::make_unique<cPhEngine>();
     for (const char* key : {"kormany_szog.fv", "kormany_sebesseg.fv", "kormany_limit.fv", "kormany_visszahuzas.fv",

@@ -1,0 +1,9 @@
+// What every machine does to a soldier as a seat order reaches it: the soldier stops shooting, and takes the damage
+// of its seat (none in a protected seat, where the local player's own health is hidden; else the cast's).
+#pragma once
+
+struct sSoldierRecord;
+struct sVehicleRecord;
+
+void StopSoldierFiring(sSoldierRecord* soldier);
+void SetSeatDamageMode(sSoldierRecord* soldier, const sVehicleRecord* vehicle, int seat);
