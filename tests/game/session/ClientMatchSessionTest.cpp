@@ -3,6 +3,7 @@
 // One process has one set of game records, so while the match runs they are the listen server's; the remote
 // machine's boxes are kept as they arrive and read afterwards into fresh records, with the same world-building steps
 // (the scene task's part) at the same points of its stream. At the end both machines' records, taken as text, agree.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -168,40 +169,47 @@ class ClientMatch : public cClientReaderTest {
     return s ? s->id : 0;
   }
 
-  // The records a machine holds of the match, as text.
+  // The records a machine holds of the match, as text, one line a record in a fixed order (the lists' own orders
+  // follow the order of arrival, which differs between the server and its clients).
   static std::string Records() {
-    std::string s = "over " + std::to_string(cBase::GameOverFlag) + " scene " + std::to_string(cBase::SceneStateLoaded);
+    std::vector<std::string> lines;
     for (int t = 0; t < TEAM_COUNT; ++t)
-      s += "\nteam " + std::to_string(t) + " score " + std::to_string(cBase::Teams[t].score);
+      lines.push_back("team " + std::to_string(t) + " score " + std::to_string(cBase::Teams[t].score));
     for (int i = 0; i < MAX_PLAYERS; ++i) {
       const sPlayerSlot& p = cBase::PlayerSlots[i];
       if (!p.name[0]) continue;
-      s += "\nslot " + std::to_string(i) + " " + p.name + " team " + std::to_string(p.team) + " score " +
-           std::to_string(p.score) + " deaths " + std::to_string(p.deaths) + " soldier " +
-           std::to_string(p.soldier ? p.soldier->id : 0);
+      lines.push_back("slot " + std::to_string(i) + " " + p.name + " team " + std::to_string(p.team) + " score " +
+                      std::to_string(p.score) + " deaths " + std::to_string(p.deaths) + " soldier " +
+                      std::to_string(p.soldier ? p.soldier->id : 0));
     }
     for (const sBaseRecord* b = cBase::Bases; b; b = b->next) {
-      s += "\nbase " + std::to_string(b->id) + " " + b->name + " team " + std::to_string(b->team);
+      const std::string of = " of base " + std::to_string(b->id);
+      lines.push_back("base " + std::to_string(b->id) + " " + b->name + " team " + std::to_string(b->team));
       for (const sVehicleRecord* v = b->vehicles; v; v = v->next)
-        s += "\nvehicle " + std::to_string(v->id) + " alive " + std::to_string(v->alive) + " team " +
-             std::to_string(v->team);
-      for (const sRespawnPoint* r = b->respawnPoints; r; r = r->next) s += "\npoint " + std::to_string(r->id);
+        lines.push_back("vehicle " + std::to_string(v->id) + of + " alive " + std::to_string(v->alive) + " team " +
+                        std::to_string(v->team));
+      for (const sRespawnPoint* r = b->respawnPoints; r; r = r->next)
+        lines.push_back("point " + std::to_string(r->id) + of + " team " + std::to_string(r->team));
     }
-    for (const sCastRecord* c = cBase::Casts; c; c = c->next) s += "\ncast " + std::to_string(c->id);
-    for (const sWeaponRecord* w = cBase::Weapons; w; w = w->next) s += "\nweapon " + std::to_string(w->id);
+    for (const sCastRecord* c = cBase::Casts; c; c = c->next) lines.push_back("cast " + std::to_string(c->id));
+    for (const sWeaponRecord* w = cBase::Weapons; w; w = w->next) lines.push_back("weapon " + std::to_string(w->id));
     for (int t = 0; t < TEAM_COUNT; ++t)
       for (const sSoldierRecord* x = cBase::Teams[t].soldiers; x; x = x->next) {
+        // The seat is the one whose passenger is the soldier's control.
         int seat = -1;
         const sVehicleRecord* v = x->inVehicle ? x->vehicle : nullptr;
         const cPhObject* body = v ? v->physObject : nullptr;
         const cCarControl* car = body ? dynamic_cast<const cCarControl*>(body->GetControl()) : nullptr;
         for (int n = 0; car && n < CAR_SEATS; ++n)
           if (x->control && car->GetPassanger(car_passanger(n)) == x->control) seat = n;
-        s += "\nsoldier " + std::to_string(x->id) + " team " + std::to_string(x->team) + " slot " +
-             std::to_string(x->playerSlot ? x->playerSlot->id : -1) + " cast " +
-             std::to_string(x->cast ? x->cast->id : 0) + " vehicle " + std::to_string(v ? v->id : 0) + " seat " +
-             std::to_string(seat);
+        lines.push_back("soldier " + std::to_string(x->id) + " team " + std::to_string(x->team) + " slot " +
+                        std::to_string(x->playerSlot ? x->playerSlot->id : -1) + " cast " +
+                        std::to_string(x->cast ? x->cast->id : 0) + " vehicle " + std::to_string(v ? v->id : 0) +
+                        " seat " + std::to_string(seat));
       }
+    std::sort(lines.begin(), lines.end());
+    std::string s = "over " + std::to_string(cBase::GameOverFlag) + " scene " + std::to_string(cBase::SceneStateLoaded);
+    for (const std::string& line : lines) s += "\n" + line;
     return s;
   }
 
@@ -234,7 +242,7 @@ TEST_F(ClientMatch, BothMachinesRecordsAgreeAfterAScriptedMatch) {
   // Spawn: each asks for a soldier; the records come from the server's creation messages.
   Say(host, {Respawn(0, TEAM_GREEN, 30, 2, "P0")});
   Say(remote, {Respawn(1, TEAM_RED, 30, 1, "P1")});
-  ASSERT_NE(SoldierOf(0), 0);
+  ASSERT_NE(SoldierOf(0), 0) << ReadFile("debug.log");
   ASSERT_NE(SoldierOf(1), 0);
   const int runner = SoldierOf(1), victim = SoldierOf(0);
   // The remote player takes the car and moves to the gunner's seat.
