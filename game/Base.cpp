@@ -33,7 +33,7 @@ sPickupMarker cBase::PickupMarkers[PICKUP_MARKERS];
 sSoldierRecord* cBase::LocalSoldier = nullptr;
 sSoldierRecord* cBase::ViewedSoldier = nullptr;
 u32 cBase::IdCounter = 0;
-int cBase::SoldierObjectCounter = 0;
+int cBase::SoldierObjectCounter = 1;  // the first soldier's engine object number: 0 names no object
 int cBase::VehicleObjectCounter = 1;
 int cBase::HkObjectCounter = 1;
 int cBase::SoldiersWaiting = 0;

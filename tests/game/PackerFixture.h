@@ -34,6 +34,7 @@ class cArmedControl : public cHumanControl {
     secondaryWeapons[slot]->bullets = bullets;
     secondaryWeapons[slot]->spare = spare;
   }
+  cWeapon* Primary(int slot) { return primaryWeapons[slot]; }
 };
 
 // Records the events of the given ids that the game rules post.

@@ -1,6 +1,5 @@
-// Feeds arbitrary batches of received boxes to the network hub on a small listen-server game: slot 0 the host,
-// slots 1 and 2 remote humans, slot 3 a bot, each with a soldier, and two vehicles and an HK registered. Each box
-// of the input is a sender byte, a length byte and that many bytes of the box from its channel bits on. Packed
+// Feeds arbitrary batches of received boxes to the network hub on the fuzz targets' small listen-server match. Each
+// box of the input is a sender byte, a length byte and that many bytes of the box from its channel bits on. Packed
 // records and runs of every channel are written into the corpus folder as seeds when it lacks them.
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "kernel/Log.h"
 #include "network/NetBuffer.h"
 #include "network/NetMessage.h"
+#include "tests/game/fuzz/FuzzMatch.h"
 
 namespace {
 constexpr int MAX_BOXES = 16;
@@ -37,28 +37,11 @@ void Keep(const char* folder, int index, uint8_t sender, const cNetBuffer& b) {
 }
 
 void WriteSeeds(const char* folder) {
-  cNetwork_Human soldier;
-  soldier.SetID(11);
-  soldier.SetEnable(true);
-  soldier.state.damage = 10;
-  soldier.AddMask(cNetwork_Human::ALL);
-  cNetwork_Car car;
-  car.SetID(20);
-  car.SetEnable(true);
-  car.state.xAxis = {1, 0, 0};
-  car.AddMask(0x1FFF);
-  cNetwork_Hk hk;
-  hk.SetID(30);
-  hk.SetEnable(true);
-  hk.AddMask(cNetwork_Hk::DESTINATION | cNetwork_Hk::DYING);
-  cNetRecord* records[] = {&soldier, &car, &hk};
   int index = 0;
-  for (cNetRecord* r : records) {
-    cNetBuffer b;
-    r->Pack(&b);
+  fuzz::PackRecords([&](const cNetBuffer& b) {
     Keep(folder, index++, 1, b);
     Keep(folder, index++, 0, b);
-  }
+  });
   cNetBuffer run;
   run.WriteUnsignedINT(NET_CHANNEL_GAME, MSG_CHANNEL_BITS);
   run.WriteUnsignedINT(MSG_CL_SUICIDE, MSG_ID_BITS);
@@ -66,25 +49,6 @@ void WriteSeeds(const char* folder) {
   run.WriteUnsignedINT(MSG_END, MSG_ID_BITS);
   Keep(folder, index++, 1, run);
   Keep(folder, index++, MAX_PLAYERS + 1, run);
-}
-
-void Player(int slot, bool bot, int objectNumber) {
-  sPlayerSlot& p = cBase::PlayerSlots[slot];
-  std::snprintf(p.name, sizeof(p.name), "P%d", slot);
-  p.id = slot;
-  p.bot = bot;
-  p.team = TEAM_RED;
-  sSoldierRecord* s = cBase::FreeSoldiers;
-  cBase::FreeSoldiers = s->next;
-  *s = sSoldierRecord{};
-  s->next = cBase::Teams[TEAM_RED].soldiers;
-  cBase::Teams[TEAM_RED].soldiers = s;
-  s->id = 100 + slot;
-  s->team = TEAM_RED;
-  s->state = RECORD_BUILT;
-  s->objectNumber = objectNumber;
-  s->playerSlot = &p;
-  p.soldier = s;
 }
 }  // namespace
 
@@ -95,15 +59,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
       WriteSeeds((*argv)[i]);
       break;
     }
-  IsServer = 1;
-  LocalPlayerSlot = 0;
   cBase::CurrentGameMode = GAME_MODE_DOMINATION;
-  cBase::ResetRecords();
-  for (int slot = 0; slot < 4; ++slot) Player(slot, slot == 3, 10 + slot);
-  cBase::AddBase(1, "RedBase", 0, TEAM_RED, 0, 0, 0, 10);
-  cBase::AddVehicle(20, "RedBase", "Car", cVector(5, 0, 5), cVector(0, 0, 1), 0xFF, TEAM_RED, 20, 100, 0, 0, 1000, "",
-                    1);
-  cBase::AddHk(30, 0, 10, 0, 0, 0, 1, 30);
+  fuzz::BuildMatch();
   Hub = new cServer;
   Hub->Init();
   for (int slot = 0; slot < 3; ++slot) {

@@ -21,14 +21,19 @@ class cSeedSender : public cGameMessageSender {
   }
   void SendToDedicatedClient(cNetworkSend*, sNetMessage* m) override { Keep(serverByte, m); }
 
- private:
-  void Keep(uint8_t first, sNetMessage* m) {
+  // Any box (a packed record, a hand-made run) as a seed of the same form.
+  void Keep(uint8_t first, const cNetBuffer& b) {
     const std::string name = folder + "/golden" + std::to_string(count++);
     if (FILE* f = std::fopen(name.c_str(), "wb")) {
       std::fputc(first, f);
-      std::fwrite(m->buffer.GetBuffer(), 1, size_t(m->buffer.GetSize()), f);
+      std::fwrite(b.GetBuffer(), 1, size_t(b.GetSize()), f);
       std::fclose(f);
     }
+  }
+
+ private:
+  void Keep(uint8_t first, sNetMessage* m) {
+    Keep(first, m->buffer);
     m->buffer.Clean();
   }
   std::string folder;

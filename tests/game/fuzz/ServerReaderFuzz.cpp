@@ -1,7 +1,7 @@
-// Feeds arbitrary client runs to the server's reader over a small match (the host's slot, two remote humans, a bot,
-// their soldiers, bases with respawn points, a cast, a weapon, an HK), then lets the server tick answer the state
-// requests. The first byte picks the sender, player slots in and out of use and foreign senders among them; the rest
-// is the received box from its channel bits on. The client packers' runs are written into the corpus folder as seeds.
+// Feeds arbitrary client runs to the server's reader over the fuzz targets' small match, then lets the server tick
+// answer the state requests. The first byte picks the sender, player slots in and out of use and foreign senders
+// among them; the rest is the received box from its channel bits on. The client packers' runs are written into the
+// corpus folder as seeds.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -17,6 +17,7 @@
 #include "kernel/Log.h"
 #include "kernel/Variables.h"
 #include "network/NetBuffer.h"
+#include "tests/game/fuzz/FuzzMatch.h"
 #include "tests/game/fuzz/SeedSender.h"
 
 namespace {
@@ -36,51 +37,6 @@ class cDiscardSender : public cGameMessageSender {
   void SendToDedicatedClient(cNetworkSend*, sNetMessage* m) override { m->buffer.Clean(); }
 };
 cDiscardSender Discard;
-
-sSoldierRecord* NewSoldier(int slot, int id, int team, bool bot) {
-  sPlayerSlot& p = cBase::PlayerSlots[slot];
-  std::snprintf(p.name, sizeof(p.name), "P%d", slot);
-  p.team = team;
-  p.bot = bot ? 1 : 0;
-  p.receivesBroadcasts = 1;
-  sSoldierRecord* s = cBase::FreeSoldiers;
-  cBase::FreeSoldiers = s->next;
-  *s = sSoldierRecord{};
-  s->id = id;
-  s->team = team;
-  s->state = RECORD_BUILT;
-  s->pendingWeapon = -1;
-  s->castClass = 5;
-  for (sWeaponPair& w : s->weapons) w = {-1, nullptr};
-  s->weapons[0] = {0, cBase::FindWeaponById(44)};
-  s->cast = cBase::FindCastById(30);
-  s->playerSlot = &p;
-  s->next = cBase::Teams[team].soldiers;
-  cBase::Teams[team].soldiers = s;
-  p.soldier = s;
-  return s;
-}
-
-void BuildMatch() {
-  cBase::ReleaseRecords();
-  cBase::ResetRecords();
-  IsServer = 1;
-  LocalPlayerSlot = 0;
-  AddWeapon(44, "Rifle");
-  AddCast(30, "Hunter", "F\\", "T\\", 0, nullptr, 100, 0, 1);
-  cBase::AddBase(1, "RedBase", 0, TEAM_RED, 0, 0, 0, 10);
-  cBase::AddBase(2, "GreenBase", 0, TEAM_GREEN, 200, 0, 0, 10);
-  cBase::AddRespawnPoint(11, "RedBase", -10, 0, 0, 0, 0, 1, TEAM_RED);
-  cBase::AddRespawnPoint(21, "GreenBase", 210, 0, 0, 0, 0, 1, TEAM_GREEN);
-  cBase::AddTdmRespawnPoint(31, 0, 0, 50, 0, 0, 1, TEAM_SPECTATOR);
-  cBase::AddHk(7, 50, 0, 50, 0, 0, 1, 1);
-  NewSoldier(0, 10, TEAM_RED, false);
-  NewSoldier(1, 11, TEAM_RED, false);
-  NewSoldier(2, 12, TEAM_GREEN, false);
-  NewSoldier(3, 13, TEAM_RED, true);
-  std::snprintf(cBase::PlayerSlots[4].name, PLAYER_NAME_SIZE, "P4");
-  cBase::SceneStateLoaded = 1;
-}
 
 void WriteSeeds(const char* folder) {
   cSeedSender seeds(folder, 1, 1);  // sender byte 1: the slot the packers write for
@@ -104,13 +60,13 @@ void WriteSeeds(const char* folder) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   logOpen();
-  BuildMatch();
+  fuzz::BuildMatch();
   for (int i = 1; i < *argc; ++i)
     if ((*argv)[i][0] != '-') {
       WriteSeeds((*argv)[i]);
       break;
     }
-  BuildMatch();
+  fuzz::BuildMatch();
   SetGameMessageSender(&Discard);
   cVariables::SetPtr("Network.Send", &Send);
   return 0;
