@@ -28,4 +28,6 @@ void cBase::NetTick() {
 void cBase::Update() {
   ReportPendingRule("Update");
   UpdateLocalControls();
+  // A respawn wave's notice marks the one frame in which it arrived.
+  RespawnWaveNotice = 0;
 }

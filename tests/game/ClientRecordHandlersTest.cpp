@@ -683,7 +683,8 @@ TEST_F(ClientRecords, TheRespawnClockCountsDownFromItsArrival) {
   EXPECT_EQ(cBase::GetRespawnTimeLeft(), 0);
   Read({sGameMessage(MSG_SV_RESPAWN_WAVE).U(20000)});
   EXPECT_EQ(cBase::GetRespawnTimeLeft(), 0);
-  RespawnWaveNotice = 0;
+  cBase::Update();  // the frame of the wave ends
+  EXPECT_EQ(RespawnWaveNotice, 0);
   platform::AdvanceManualClock(500);
   EXPECT_EQ(cBase::GetRespawnTimeLeft(), 19500);
 }
