@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "game/BaseWalk.h"
+#include "game/ClientReader.h"
 #include "game/GameGlobals.h"
+#include "game/Missions.h"
 #include "game/OwnedText.h"
 #include "game/ServerReader.h"
 #include "kernel/AiPlugin.h"
@@ -131,6 +133,8 @@ void cBase::ResetRecords() {
   SoldiersWaiting = SoldiersToRemove = VehiclesWaiting = HksWaiting = MissionObjectsWaiting = 0;
   ClearRequests();
   ResetMissionTitles();
+  ResetMissionState();
+  ResetClientReader();
   for (sPickupMarker& m : PickupMarkers) {
     m = sPickupMarker{};
     m.id = -1;
@@ -189,6 +193,7 @@ void cBase::ReleaseRecords() {
   SoldiersWaiting = SoldiersToRemove = VehiclesWaiting = HksWaiting = MissionObjectsWaiting = 0;
   ClearRequests();
   ResetMissionTitles();
+  ResetMissionState();
   while (sMissionObjectRecord* m = MissionObjects) {
     MissionObjects = m->next;
     FreeOwnedText(m->name);

@@ -85,6 +85,7 @@ void MarkSceneStateLoaded() {
 void ResetClientReader() {
   SoundStep = -1;
   SoundsThisStep = 0;
+  ResetClientMatchState();
 }
 
 // --- soldier actions from server messages

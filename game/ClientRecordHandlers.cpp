@@ -8,6 +8,7 @@
 #include "game/ClientHandlers.h"
 #include "game/GameGlobals.h"
 #include "game/GameplayFiles.h"
+#include "game/ServerRules.h"
 #include "kernel/Log.h"
 #include "platform/win/Clock.h"
 
@@ -19,6 +20,8 @@ constexpr u32 MAX_RESPAWN_DELAY_MS = 3600000;
 constexpr u32 KILLER_NONE = 0xFFFF;   // a death without a player: -1
 constexpr u32 KILLER_WORLD = 0xFFFE;  // ... of the other kind: -2
 constexpr int CAST_CLASS_BRANNOC = 7;
+constexpr int ANNOUNCE_BASE_CAPTURED = 2;
+constexpr int ANNOUNCE_BASE_LOST = 3;
 constexpr float SCOPE_START_ZOOM = 0.5f;
 constexpr u32 UNKNOWN_BASE_LOG_MS = 1000;  // a flood of captures of unknown bases must not flood the log
 
@@ -240,14 +243,14 @@ void BaseCaptured(const sGameMessage& m, int) {
       const sTeamRecord& old = cBase::Teams[b->team];
       HudLine("%s%s\xA7" "0xFF7FFF7F\xA7: %s %s.", Text(old.colour), Text(old.name), cBase::LanguageText("u106"),
               Text(b->name));
-      // ANNOUNCER: Announce(TEAM_SPECTATOR, 3);  (the base-lost announcement, once the announcer is declared)
+      Announce(TEAM_SPECTATOR, ANNOUNCE_BASE_LOST);
     }
   } else {
     const sPlayerSlot& capturer = cBase::PlayerSlots[slot];
     if (capturer.name[0] && local && local->team == int(team)) {
       HudLine("%s%s\xA7" "0xFF7FFF7F\xA7: %s %s", Text(cBase::Teams[team].colour), capturer.name, Text(b->name),
               cBase::LanguageText("u105"));
-      // ANNOUNCER: Announce(int(team), 2);  (the base-captured announcement, once the announcer is declared)
+      Announce(int(team), ANNOUNCE_BASE_CAPTURED);
     }
   }
   b->team = int(team);

@@ -271,3 +271,33 @@ struct sPickupMarker {
   u32 droppedAt;
   sMinimapObject* minimap;
 };
+
+// A mission objective, as the mission file or the server's mission description gives it.
+enum eObjectiveType {
+  OBJECTIVE_NONE = -1,
+  OBJECTIVE_BASE = 0,       // capture the base
+  OBJECTIVE_DOWNLOAD = 1,   // carry data from the mission object to the base
+  OBJECTIVE_TERMINATE = 2,  // destroy the mission object
+  OBJECTIVE_BLOWUP = 3,     // no rule completes it
+};
+// A mission never has more objectives than this: the count arrives from files and from the server.
+constexpr int MAX_MISSION_OBJECTIVES = 64;
+
+struct sMissionObjective {
+  int index;  // its position in the objective array
+  int type;   // eObjectiveType
+  int titleSlot;  // the mission title that shows it, -1 none
+  int timeLimit;  // ms from the match start, 0 none
+  int greyOccupationTime;   // ms a team must hold a neutral base to capture it
+  int enemyOccupationTime;  // ms a soldier must stand in an enemy base to turn it neutral
+  u8 oneTime;  // a captured base of this objective cannot be captured again
+  int downloadTime;  // ms
+  sBaseRecord* base;  // null: none
+  int missionObjectId;  // -1 none
+  float missionObjectHealth;
+  int redText;  // ids of mission titles
+  int greenText;
+  int redOccupationText;
+  int greenOccupationText;
+  u8 done;
+};

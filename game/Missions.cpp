@@ -40,3 +40,26 @@ bool FirstOpenDownloadObjective(int*, sBaseRecord**) {
   ReportPendingRule("FirstOpenDownloadObjective");
   return false;
 }
+
+sMissionObjective MissionObjectives[MAX_MISSION_OBJECTIVES] = {};
+int MissionObjectiveNumber = 0;
+int MissionTimeLimit = 0;
+
+void StartMissionObjectives(int count) {
+  if (count < 0) count = 0;
+  if (count > MAX_MISSION_OBJECTIVES) count = MAX_MISSION_OBJECTIVES;
+  for (int i = 0; i < MAX_MISSION_OBJECTIVES; ++i) {
+    MissionObjectives[i] = sMissionObjective{};
+    MissionObjectives[i].index = i;
+    MissionObjectives[i].type = OBJECTIVE_NONE;
+    MissionObjectives[i].titleSlot = -1;
+    MissionObjectives[i].missionObjectId = -1;
+  }
+  MissionObjectiveNumber = count;
+}
+
+void ResetMissionState() {
+  StartMissionObjectives(0);
+  cBase::MissionTeam = TEAM_SPECTATOR;
+  MissionTimeLimit = 0;
+}

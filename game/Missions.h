@@ -1,5 +1,6 @@
 // Missions: the mission objects of a scene and of the server's messages.
 #pragma once
+#include "game/GameRecords.h"
 #include "kernel/Matrix.h"
 
 // Registers a mission object; answers its id, or -1 when refused.
@@ -18,3 +19,14 @@ void DropPickup(sSoldierRecord* soldier);
 // The objective a local data carrier is pointed to: the first one (lowest index) not done of type DOWNLOAD, as the
 // mission title slot that shows it and its target base. False when there is none.
 bool FirstOpenDownloadObjective(int* titleSlot, sBaseRecord** base);
+
+// The mission state: the objectives in index order (the first MissionObjectiveNumber of the array are the
+// mission's) and the mission's time limit; the attacking team and the order of the objectives are
+// cBase::MissionTeam and cBase::ObjectivesInOrder. The array is fixed, so no count from outside sizes memory.
+extern sMissionObjective MissionObjectives[MAX_MISSION_OBJECTIVES];
+extern int MissionObjectiveNumber;
+extern int MissionTimeLimit;  // ms from the match start, 0 none
+// A new mission of `count` objectives (0..MAX_MISSION_OBJECTIVES), each empty: no type, no base, no object.
+void StartMissionObjectives(int count);
+// No mission: no objectives, no attacking team, no time limit.
+void ResetMissionState();

@@ -12,3 +12,4 @@ void PopulateBots(bool add, int team, int excludedSlot) {
 void SendMissionData(cNetworkSend* send, sNetMessage* message) {
   ReportPendingRule("SendMissionData", intptr_t(message));
 }
+void Announce(int team, int announcement) { ReportPendingRule("Announce", team * 100 + announcement); }

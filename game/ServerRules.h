@@ -17,3 +17,6 @@ void ServerKillSoldier(sSoldierRecord* soldier);
 void PopulateBots(bool add, int team, int excludedSlot);
 // Appends the mission description (info, objectives, mission objects) to the message.
 void SendMissionData(cNetworkSend* send, sNetMessage* message);
+
+// The announcer: plays announcement 0..14 for the team.
+void Announce(int team, int announcement);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/ClientReader.h"
+#include "game/Missions.h"
 #include "game/ServerDrops.h"
 #include "tests/game/ServerReaderFixture.h"
 #include "tests/game/ClientVehicleState.h"
@@ -131,6 +132,24 @@ class cClientReaderTest : public cServerReaderTest {
     // --- vehicle handlers' state
     s += ClientVehicleState();
     // --- match handlers' state
+    s += "\nclock frag " + std::to_string(cBase::FragLimit) + " time " + std::to_string(cBase::TimeLimit);
+    s += "\nmission " + std::to_string(MissionObjectiveNumber) + " team " + std::to_string(cBase::MissionTeam) +
+         " order " + std::to_string(cBase::ObjectivesInOrder) + " time " + std::to_string(MissionTimeLimit);
+    for (int i = 0; i < MissionObjectiveNumber; ++i) {
+      const sMissionObjective& o = MissionObjectives[i];
+      s += "\nobjective " + std::to_string(o.index) + " type " + std::to_string(o.type) + " times " +
+           std::to_string(o.timeLimit) + " " + std::to_string(o.downloadTime) + " " +
+           std::to_string(o.greyOccupationTime) + " " + std::to_string(o.enemyOccupationTime) + " base " +
+           std::to_string(o.base ? o.base->id : -1) + " object " + std::to_string(o.missionObjectId) + " once " +
+           std::to_string(o.oneTime) + " texts " + std::to_string(o.redText) + " " + std::to_string(o.greenText) +
+           " " + std::to_string(o.redOccupationText) + " " + std::to_string(o.greenOccupationText) + " done " +
+           std::to_string(o.done) + " health " + std::to_string(o.missionObjectHealth);
+    }
+    s += "\ntitles done";
+    for (const sMissionTitle& t : cBase::MissionTitles) s += " " + std::to_string(t.done);
+    for (const sMissionObjectRecord* o = cBase::MissionObjects; o; o = o->next)
+      s += "\nmission object " + std::to_string(o->id) + " active " + std::to_string(o->active) + " control " +
+           std::to_string(o->control ? 1 : 0);
     return s;
   }
 };

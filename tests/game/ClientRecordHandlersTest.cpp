@@ -420,6 +420,8 @@ const std::vector<sLegitRow>& LegitRows() {
   return rows;
 }
 
+void PrintTo(const sLegitRow& row, std::ostream* out) { *out << row.name; }
+
 class ClientRecordsLegit : public ClientRecords, public testing::WithParamInterface<sLegitRow> {};
 
 TEST_P(ClientRecordsLegit, AppliesTheServersDecision) {
@@ -578,6 +580,8 @@ std::vector<sHostileRow> HostileRows() {
   return rows;
 }
 
+void PrintTo(const sHostileRow& row, std::ostream* out) { *out << row.name; }
+
 class ClientRecordsHostile : public ClientRecords, public testing::WithParamInterface<sHostileRow> {};
 
 TEST_P(ClientRecordsHostile, ChangesNothingAndCountsTheDrop) {
@@ -682,6 +686,36 @@ TEST_F(ClientRecords, TheRespawnClockCountsDownFromItsArrival) {
   RespawnWaveNotice = 0;
   platform::AdvanceManualClock(500);
   EXPECT_EQ(cBase::GetRespawnTimeLeft(), 19500);
+}
+
+// The players who see a capture's line hear its announcement: the capturing team, or spectators for a base that
+// turns neutral.
+TEST_F(ClientRecords, CapturesAreAnnouncedToThoseWhoSeeTheirLine) {
+  struct sCase {
+    int local;
+    int localTeam;
+    int slot;
+    int base;
+    int team;
+    std::vector<std::string> announced;
+  };
+  const sCase cases[] = {
+      {2, TEAM_GREEN, 2, 3, TEAM_GREEN, {"Announce 102"}},
+      {0, TEAM_RED, 2, 3, TEAM_GREEN, {}},
+      {4, TEAM_SPECTATOR, 0, 1, TEAM_SPECTATOR, {"Announce 203"}},
+      {4, TEAM_RED, 0, 2, TEAM_SPECTATOR, {}},
+  };
+  for (const sCase& c : cases) {
+    LocalPlayerSlot = c.local;
+    cBase::PlayerSlots[c.local].team = c.localTeam;
+    PendingCalls().clear();
+    Read({sGameMessage(MSG_SV_BASE_CAPTURED).U(u32(c.slot)).U(u32(c.base)).U(u32(c.team))});
+    std::vector<std::string> announced;
+    for (const std::string& call : PendingCalls())
+      if (call.rfind("Announce", 0) == 0) announced.push_back(call);
+    EXPECT_EQ(announced, c.announced) << "base " << c.base;
+    EXPECT_EQ(cBase::FindBaseById(c.base)->team, c.team);
+  }
 }
 
 // A capture message from a flooding server logs the unknown base once, however often it comes.

@@ -154,14 +154,13 @@ class ClientVehicles : public cClientReaderTest {
     Armed(s)->SelectWeapon(0);
     Armed(s)->GetPrimary()->maximum = 100;
   }
-  static std::string Soldier(int id, const std::string& rest) { return "soldier " + std::to_string(id) + " " + rest; }
 
   sSoldierRecord* local = nullptr;
   cMarkerHud markers{hud};
   std::unique_ptr<sEventRecorder> events;
 };
 
-// The state lines of a soldier's and a vehicle's body as the fixture leaves them.
+// A soldier's body in the state's lines: active, not simulated here, at its fixture place.
 std::string SoldierBody(const std::string& damage, int attacker, const char* at) {
   return " active 1 damage " + damage + " by " + std::to_string(attacker) + " netmain 0 at " + at;
 }
@@ -186,21 +185,23 @@ TEST_F(ClientVehicles, EachMessageAsTheServerSendsItTakesItsEffect) {
   bot->control = nullptr;  // a soldier whose body is not built here
   bot->weapons[2] = {5, &rifle};
   cBase::FindVehicleById(5)->physObject->id |= PH_ID_NETMAIN;
+  cBase::FindVehicleById(5)->physObject->damage = 40;
+  cBase::FindHkById(7)->control->GetBody()->damage = 30;
   static const sUploadStation station{31, TEAM_GREEN, cVector(1, 2, 3), 4.5f, nullptr};
   const std::vector<sRow> rows = {
       {"seat order",
        nullptr,
        {sGameMessage(MSG_SV_VEHICLE_ENTER).U(11).U(5).U(2)},
        {"soldier 11 team 0 in 1 vehicle 5 actions 0 weapon 0",
-        "vehicle 5 active 1 damage 0/0/0 by 0 netmain 1 at 3,0,0 seats - - 11 - - - - -"}},
+        "vehicle 5 active 1 damage 40/0/0 by 0 netmain 1 at 3,0,0 seats - - 11 - - - - -"}},
       {"leave order",
        nullptr,
        {sGameMessage(MSG_SV_VEHICLE_EXIT).U(11).U(5)},
-       {"vehicle 5 active 1 damage 0/0/0 by 0 netmain 1 at 3,0,0 seats - - - - - - - -"}},
+       {"vehicle 5 active 1 damage 40/0/0 by 0 netmain 1 at 3,0,0 seats - - - - - - - -"}},
       {"vehicle destroyed",
        [](cNetworkSend* n, sNetMessage* m) { ServerSendVehicleDestroyed(n, m, 5); },
        {},
-       {"vehicle 5 alive 0 team 0", "vehicle 5 active 0 damage 0/0/0 by 0 netmain 1 at 3,0,0 seats - - - - - - - -"}},
+       {"vehicle 5 alive 0 team 0", "vehicle 5 active 0 damage 40/0/0 by 0 netmain 1 at 3,0,0 seats - - - - - - - -"}},
       {"vehicle respawn: placed, whole, active, simulated by the server",
        [](cNetworkSend* n, sNetMessage* m) { ServerSendVehicleRespawn(n, m, 5); },
        {},
@@ -251,7 +252,7 @@ TEST_F(ClientVehicles, EachMessageAsTheServerSendsItTakesItsEffect) {
       {"HK destroyed",
        [](cNetworkSend* n, sNetMessage* m) { ServerSendHkDestroyed(n, m, 7); },
        {},
-       {"hk 7 alive 0", "hk 7 active 0 damage 0/0/0 by 0 netmain 0 at 40,0,40"}},
+       {"hk 7 alive 0", "hk 7 active 0 damage 30/0/0 by 0 netmain 0 at 40,0,40"}},
       {"HK respawn at its spawn point",
        [](cNetworkSend* n, sNetMessage* m) { ServerSendHkRespawn(n, m, 7); },
        {},

@@ -38,6 +38,25 @@ class cRecordingHud final : public cGameHud {
   void PrintMessage(const char* text) override { lines.push_back(text); }
   std::vector<sMinimapObject*> live;
   std::vector<std::string> lines;
+
+  // --- what the client reader's match group asks of the HUD, in order
+  void AddTextLine(const char* list, const char* text) override {
+    matchCalls.push_back(std::string("text ") + list + " " + text);
+  }
+  void ShowWinner(int reason, int team) override {
+    matchCalls.push_back("winner " + std::to_string(reason) + " " + std::to_string(team));
+  }
+  void SetMode(int mode) override { matchCalls.push_back("mode " + std::to_string(mode)); }
+  void StartNextMapTimer(int ms) override { matchCalls.push_back("next map " + std::to_string(ms)); }
+  void ShowTeamCommand(sMinimapObject* sender, const char* name, int zero, int menu, int item,
+                       const char* castName) override {
+    matchCalls.push_back(std::string("team command ") + (sender ? "icon " : "no icon ") + name + " " +
+                         std::to_string(zero) + " " + std::to_string(menu) + " " + std::to_string(item) + " " +
+                         castName);
+  }
+  void RaiseMissionBriefing() override { matchCalls.push_back("mission briefing"); }
+  void RaiseMatchReset() override { matchCalls.push_back("match reset"); }
+  std::vector<std::string> matchCalls;
 };
 
 // Every notice and hand-over of the game, by name, and the callbacks it was given; PickBotToKill answers `killAnswer`.
@@ -96,6 +115,10 @@ class cRecordingPlugin final : public cAIPlugin {
   }
   void OnKeyDown(int key) override { calls.push_back("OnKeyDown " + std::to_string(key)); }
   void OnKeyUp(int key) override { calls.push_back("OnKeyUp " + std::to_string(key)); }
+  void OnTeamCommand(int sender, int menu, int item) override {
+    calls.push_back("OnTeamCommand " + std::to_string(sender) + " " + std::to_string(menu) + " " +
+                    std::to_string(item));
+  }
   std::vector<std::string> calls;
   tAiDebugLine debugLine = nullptr;
 };
