@@ -36,5 +36,6 @@ void MarkSceneStateLoaded();
 // the server repeats it; these share the sounds' room of the engine step. False (the message dropped, counted as a
 // flood) when the room is spent.
 bool ClientActionRoom(int id);
+
 // The match group's own state (what it last announced, its once-a-step limits), back to its start values.
 void ResetClientMatchState();

@@ -19,6 +19,7 @@ void DropPickup(sSoldierRecord* soldier);
 // The objective a local data carrier is pointed to: the first one (lowest index) not done of type DOWNLOAD, as the
 // mission title slot that shows it and its target base. False when there is none.
 bool FirstOpenDownloadObjective(int* titleSlot, sBaseRecord** base);
+
 // The mission state: the objectives in index order (the first MissionObjectiveNumber of the array are the
 // mission's) and the mission's time limit; the attacking team and the order of the objectives are
 // cBase::MissionTeam and cBase::ObjectivesInOrder. The array is fixed, so no count from outside sizes memory.
