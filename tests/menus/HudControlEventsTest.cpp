@@ -45,12 +45,6 @@ class cHudEventsTest : public cHudTest {
     cBase::SceneCastSet = 0;
     cHudTest::TearDown();
   }
-  sCastEntry& Cast(int side, int n, const char* name, int castClass) {
-    sCastEntry& c = hud->CastTable[side * HUD_CASTS_A_SIDE + n];
-    std::strcpy(c.castName, name);
-    c.castClass = castClass;
-    return c;
-  }
   void Click(const char* name) { hud->OnControlEvent(name, MENU_EVENT_CLICK, Element(HUD_PAGE_MINIMAP, name)); }
   // The messages of the client's open run.
   std::vector<test::sReceived> Sent() {

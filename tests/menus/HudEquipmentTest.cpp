@@ -23,12 +23,6 @@ class cHudEquipmentTest : public cHudTest {
     MenuMouseX = MenuMouseY = 0;
     cHudTest::TearDown();
   }
-  sCastEntry& Cast(int side, int n, const char* name, int castClass) {
-    sCastEntry& c = hud->CastTable[side * HUD_CASTS_A_SIDE + n];
-    std::strcpy(c.castName, name);
-    c.castClass = castClass;
-    return c;
-  }
   sMinimapNode* NodeOf(const sMinimapObject* o) const {
     for (sMinimapNode* n = hud->MinimapHead; n; n = n->next)
       if (n->object == o) return n;

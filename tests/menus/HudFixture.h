@@ -115,6 +115,13 @@ class cHudTest : public test::cFrontEndTest {
     return label ? label->GetCaption() : "<none>";
   }
   std::string Lang(const char* key) const { return GetLanguageText(key, hud->LanguageTexts); }
+  // Entry n of a side's casts with its name and class.
+  sCastEntry& Cast(int side, int n, const char* name, int castClass) {
+    sCastEntry& c = hud->CastTable[side * HUD_CASTS_A_SIDE + n];
+    std::strcpy(c.castName, name);
+    c.castClass = castClass;
+    return c;
+  }
 
   std::unique_ptr<cHud> hud;
 };
