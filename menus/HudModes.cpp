@@ -334,11 +334,7 @@ void cHud::Update() {
     NoiseShown = HudNoise;
     SetVisible(HUD_PAGE_FOREGROUND, "Noise", NoiseShown != 0);
   }
-  if (SideButtonsLocked == 1 && t - SideClickTime >= u32(CastChangeTime)) {
-    SetEnabled(HUD_PAGE_MINIMAP, "txtKessark", true);
-    SetEnabled(HUD_PAGE_MINIMAP, "txtSynthar", true);
-    SideButtonsLocked = 0;
-  }
+  if (SideButtonsLocked == 1 && t - SideClickTime >= u32(CastChangeTime)) EnableFactionButtons();
   if (HudMode != 0 && SelectedSpawnBase && SelectedSpawnBase->object && SelectedSpawnBase->object->team != Side) {
     if (RespawnChoiceActive) {
       RespawnChoiceActive = 0;
