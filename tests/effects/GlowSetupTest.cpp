@@ -1,6 +1,7 @@
 // The glow's setup dialog: a changed lifespan acts on the glows but leaves the life limit until the next Init, and
 // the opacity type combo writes the edited kind's type only.
 #include "effects/FamilySetups.h"
+#include "kernel/FileManager.h"
 #include "tests/effects/SetupDialogFixture.h"
 
 class GlowSetupTest : public SetupDialogTest {
@@ -9,6 +10,7 @@ class GlowSetupTest : public SetupDialogTest {
     SetupDialogTest::SetUp();
     cVariables::CreateAVar("Graphics.Effects", 0);
     cVariables::CreateAVar("Effects.GlowSetup", 1);
+    cFileManager::AddCacheName(".dat");  // read files stay open, as in the program
     WriteFile(GlowDefinitionFile, "Glow_Missile { Lifespan 0.5 } Glow_Car { Lifespan 0.4 OpacityType 1 }\n");
     glow.Init(64);
     for (const platform::dialog::sDialog* d : platform::dialog::Dialogs())
@@ -25,7 +27,7 @@ TEST_F(GlowSetupTest, TheLifeLimitWaitsForTheNextInit) {
   EXPECT_FLOAT_EQ(glow.GetLifeLimit(), 0.5f);
   glow.Done();
   glow.Init(64);
-  EXPECT_FLOAT_EQ(glow.GetLifeLimit(), 0.9f) << "read back from the written file";
+  EXPECT_FLOAT_EQ(glow.GetLifeLimit(), 0.9f) << "read back from the written file, not from the kept copy";
 }
 
 TEST_F(GlowSetupTest, QuadraticWritesOneForTheEditedKindOnly) {
