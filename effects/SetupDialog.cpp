@@ -21,7 +21,7 @@ namespace {
 constexpr int MARGIN = 7;
 constexpr int COMBO_LINE = 16;
 constexpr int COMBO_CAPTION = 70;
-constexpr int ROW_HEIGHT = 24;
+constexpr int ROW_HEIGHT = 22;
 constexpr int COLUMN_WIDTH = 170;
 constexpr int SECTION_CAPTION = 10;
 constexpr int SECTION_GAP = 4;
@@ -155,7 +155,7 @@ sDialogTemplate SetupTemplate(const sSetupLayout& layout) {
     const int inset = boxOpen ? 4 : 0;
     t.controls.push_back(Control(row.label, eControlKind::Static, "", cx + inset, p.y, columnWidth - 6 - 2 * inset, 8));
     t.controls.push_back(Control(row.bar, eControlKind::TrackBar, "", cx + inset, p.y + 9,
-                                 columnWidth - 6 - 2 * inset, 13, TBS_HORZ | TBS_NOTICKS | WS_TABSTOP));
+                                 columnWidth - 6 - 2 * inset, 12, TBS_HORZ | TBS_NOTICKS | WS_TABSTOP));
     if (boxOpen) {
       RECT& rect = t.controls[box].rect;  // x, y, cx, cy
       rect.bottom = p.y + ROW_HEIGHT + 2 - rect.top;
@@ -189,14 +189,13 @@ bool cSetupDialog::Open(const char* variable, void* owner, sSetupLayout descript
 }
 
 void cSetupDialog::Close() {
-  if (!window) return;
   HWND closing = window;
   window = nullptr;
   labels.clear();
   bars.clear();
   combos.clear();
   entryCombo = nullptr;
-  DestroyWindow(closing);
+  if (closing) DestroyWindow(closing);
 }
 
 HWND cSetupDialog::Control(int id) const { return window ? GetDlgItem(window, id) : nullptr; }
@@ -229,6 +228,13 @@ INT_PTR cSetupDialog::Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
       return FALSE;
     case WM_HSCROLL:
       if (window == dialog) Scrolled(reinterpret_cast<HWND>(lParam));
+      return FALSE;
+    case WM_DESTROY:
+      // Destroyed by other hands (the layer shutting down): its handle may name another window later.
+      if (window == dialog) {
+        window = nullptr;
+        Close();  // forgets the control handles
+      }
       return FALSE;
     default:
       return FALSE;

@@ -141,7 +141,7 @@ TEST_F(DustSetupTest, WrittenFilesReadBackAtTheirPrecision) {
 }
 
 TEST_F(DustSetupTest, AFileThatCannotBeWrittenLogsOneLineAMoveAndTheGameGoesOn) {
-  test::WriteFile("Particles", "");  // a regular file: no path through it can be opened
+  // A regular file where the folder should be: no path through it opens, whoever runs the test.
   std::filesystem::remove_all("Particles");
   test::WriteFile("Particles", "not a folder");
   Start();
