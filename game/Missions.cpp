@@ -33,11 +33,17 @@ void ReadMissionTitles() {
   }
 }
 
-// --- data pickups: the work comes with the mission rules and their objective array.
+// --- data pickups: dropping one is the mission rules' work.
 void DropPickup(sSoldierRecord* soldier) { ReportPendingRule("DropPickup", soldier ? soldier->id : 0); }
 
-bool FirstOpenDownloadObjective(int*, sBaseRecord**) {
-  ReportPendingRule("FirstOpenDownloadObjective");
+bool FirstOpenDownloadObjective(int* titleSlot, sBaseRecord** base) {
+  for (int i = 0; i < MissionObjectiveNumber && i < MAX_MISSION_OBJECTIVES; ++i) {
+    const sMissionObjective& o = MissionObjectives[i];
+    if (o.done || o.type != OBJECTIVE_DOWNLOAD) continue;
+    if (titleSlot) *titleSlot = o.titleSlot;
+    if (base) *base = o.base;
+    return true;
+  }
   return false;
 }
 

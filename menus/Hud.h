@@ -422,7 +422,4 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   void CommitChat();
   // Hides the chat line and box and ends the box's editing without a second changed event.
   void CloseChatBox();
-  // The white-out of the machine side or the black-out of the human side after a death.
-  void StartDeathSequence(bool humanSide);
-
 };

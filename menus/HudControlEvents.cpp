@@ -169,6 +169,7 @@ void cHud::OnControlEvent(const char* name, int code, cMenuObject* element) {
       {"btnSecondaryLeft", [](cHud& h) { h.StepWeapon(true, -1); }},
       {"txtEquipDisconnect", [](cHud&) { ReturnToMenuRequest = 1; }},
       {"txtScoreBoardDisconnect", [](cHud&) { ReturnToMenuRequest = 1; }},
+      {"txtNextMap", [](cHud& h) { h.StartNextMap(0); }},
       {"txtEquipOptions",
        [](cHud&) {
          MenuPageRequest = OPTIONS_MAIN_PAGE;

@@ -16,28 +16,6 @@
 #include "world/Gamma.h"
 #include "world/HudFrameData.h"
 
-namespace {
-constexpr float BLACK_OUT_SECONDS = 1.75f;
-}  // namespace
-
-void cHud::StartDeathSequence(bool humanSide) {
-  if (humanSide) {
-    // The black-out: the game pages go, the world darkens and the mode choice follows the fade.
-    for (int page : {HUD_PAGE_HUD, HUD_PAGE_BACKGROUND, HUD_PAGE_PLAYER_NAMES, HUD_PAGE_IN_GAME_OBJECTS,
-                     HUD_PAGE_TDM_OVER, HUD_PAGE_SCORE_BOARD, HUD_PAGE_MISSION_END, HUD_PAGE_MINIMAP,
-                     HUD_PAGE_SINGLE_MENU}) {
-      if (!Pages[page]) continue;
-      Pages[page]->SetVisible(false);
-      if (page != HUD_PAGE_BACKGROUND && page != HUD_PAGE_PLAYER_NAMES && page != HUD_PAGE_IN_GAME_OBJECTS)
-        Pages[page]->SetActive(false);
-    }
-    BlackOut = BLACK_OUT_SECONDS;
-    return;
-  }
-  for (const char* name : {"Noise", "Fekete", "Feher", "FeherKor"}) SetOpacity(HUD_PAGE_FOREGROUND, name, 0);
-  WhiteOut = 1.0f;
-}
-
 void cHud::ShowEquipmentScreen(int newLife) {
   GammaEnabled = 0;
   BuildGammaRamp();
@@ -52,10 +30,10 @@ void cHud::ShowEquipmentScreen(int newLife) {
     const bool afterDeath = newLife == 1 && CastApplied;
     if (afterDeath && (SideAtCastChoice == 0 || platform::EqualNoCase(ChosenCast, "Brannoc"))) {
       CastApplied = 0;
-      StartDeathSequence(false);
+      ResetScreenEffects();  // the white-out
     } else if (afterDeath && SideAtCastChoice == 1) {
       CastApplied = 0;
-      StartDeathSequence(true);
+      HideGamePages();  // the black-out
     } else {
       EndDeathFade();
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/ClientHandlers.h"
+#include "game/Missions.h"
 #include "game/ServerMessages.h"
 #include "kernel/Events.h"
 #include "tests/game/ClientReaderFixture.h"
@@ -130,13 +131,14 @@ class ClientVehicles : public cClientReaderTest {
     out.swap(markers.calls);
     return out;
   }
-  // The state's lines that a run made new.
+  // The state's lines that a run made new. The record group's whole-record lines ("rec ...") repeat the alive flags
+  // and weapon entries that this group's own lines show, so they are left to the record group's tests.
   static Lines Changed(const std::string& before, const std::string& after) {
     std::istringstream was(before), now(after);
     Lines old, out;
     for (std::string line; std::getline(was, line);) old.push_back(line);
     for (std::string line; std::getline(now, line);)
-      if (std::find(old.begin(), old.end(), line) == old.end()) out.push_back(line);
+      if (line.rfind("rec ", 0) != 0 && std::find(old.begin(), old.end(), line) == old.end()) out.push_back(line);
     return out;
   }
   static Lines Pending() {
@@ -274,13 +276,11 @@ TEST_F(ClientVehicles, EachMessageAsTheServerSendsItTakesItsEffect) {
        {},
        {},
        {"show pickup marker 1"}},
-      {"pickup taken by this machine's soldier: pointed to the objective",
+      {"pickup taken by this machine's soldier without a download objective: carried, nothing pointed to",
        [](cNetworkSend* n, sNetMessage* m) { ServerSendPickupTaken(n, m, 10); },
        {},
        {"soldier 10 seat 0 fire 00 pickup 1"},
-       {},
-       {},
-       {"FirstOpenDownloadObjective 0"}},
+       {}},
       {"pickup removed",
        [](cNetworkSend* n, sNetMessage* m) { ServerSendPickupRemoved(n, m, 12); },
        {},
@@ -310,6 +310,28 @@ TEST_F(ClientVehicles, EachMessageAsTheServerSendsItTakesItsEffect) {
   }
   EXPECT_EQ(cBase::PickupMarkers[3].id, -1);
   for (int reason = 0; reason < SERVER_DROP_REASONS; ++reason) EXPECT_EQ(Dropped(eServerDrop(reason)), 0) << reason;
+}
+
+// This machine's carrier is pointed to the base of the first download objective not yet done, by its title.
+TEST_F(ClientVehicles, TheLocalCarrierIsPointedToTheFirstOpenDownloadObjective) {
+  Arm(local, 0);
+  sBaseRecord* green = cBase::FindBaseById(2);
+  ASSERT_NE(green, nullptr);
+  green->minimap = hud.AddMinimapObject(0, false, TEAM_GREEN, true, green->position);
+  StartMissionObjectives(3);
+  const struct {
+    int type, done, title;
+  } objectives[] = {{OBJECTIVE_DOWNLOAD, 1, 1}, {OBJECTIVE_BASE, 0, 2}, {OBJECTIVE_DOWNLOAD, 0, 4}};
+  for (int i = 0; i < 3; ++i) {
+    MissionObjectives[i].type = objectives[i].type;
+    MissionObjectives[i].done = u8(objectives[i].done);
+    MissionObjectives[i].titleSlot = objectives[i].title;
+    MissionObjectives[i].base = green;
+  }
+  ReadPacked([](cNetworkSend* n, sNetMessage* m) { ServerSendPickupTaken(n, m, 10); });
+  EXPECT_EQ(HudCalls(), Lines{"objective icon 4 -1"});
+  EXPECT_EQ(cBase::FindSoldierById(10)->pickupCarried, 1);
+  ResetMissionState();
 }
 
 sGameMessage SeatChange(int soldier, int vehicle, int seat) {
