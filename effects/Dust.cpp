@@ -40,7 +40,7 @@ static_assert(sizeof(sDustVertex) == 80);
 
 constexpr float CORNERS[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
 
-constexpr const char* FACTOR_ENTRIES[1] = {DUST_FACTOR_ENTRY};
+const char* const FACTOR_ENTRIES[1] = {DUST_FACTOR_ENTRY};
 
 }  // namespace
 
