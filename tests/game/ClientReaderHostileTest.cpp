@@ -41,8 +41,11 @@ class ClientReaderHostile : public cClientReaderTest {
     Listener({EV_MENU_SCENE_STATE, EV_MENU_RETURN, EV_SFX_MUSIC});
     Heard.clear();
     cClientReaderTest::SetUp();
-    ServerHub = new cServer;
-    ServerHub->Init();
+    // The game task's start made the hub unless an earlier one is still there.
+    if (!ServerHub) {
+      ServerHub = new cServer;
+      ServerHub->Init();
+    }
   }
   void TearDown() override {
     cGameEngine::AddSystemEvent(EV_SYS_DONE, nullptr);  // the game task's end frees the hub

@@ -28,9 +28,17 @@ class HudIndicators : public cHudTest {
     Posted();
   }
   void TearDown() override {
+    for (sMinimapObject* icon : icons) hud->RemoveMinimapObject(icon);
+    icons.clear();
     cHud::VehicleShowsPassengers = nullptr;
     cHudTest::TearDown();
   }
+  // A minimap object the test makes; in the game its record frees it, here the test does.
+  sMinimapObject* Icon(int kind, int team) {
+    icons.push_back(hud->AddMinimapObject(kind, false, team, true, cVector(0, 0, 0)));
+    return icons.back();
+  }
+  std::vector<sMinimapObject*> icons;
   tEvents Events() {
     tEvents out;
     for (const auto& e : Posted()) out.emplace_back(e.first, reinterpret_cast<std::intptr_t>(e.second));
@@ -167,7 +175,7 @@ TEST_F(HudIndicators, TheSeatDiagramColoursOwnProtectedAndOtherSeatsAndHidesForA
 
 class HudLines : public HudIndicators {
  protected:
-  sMinimapObject* Sender(int team) { return hud->AddMinimapObject(1, false, team, true, cVector(0, 0, 0)); }
+  sMinimapObject* Sender(int team) { return Icon(1, team); }
   // The voice records of the posted requests of one kind, by value.
   template <typename T>
   std::vector<T> Voices(u32 id) {
@@ -259,8 +267,8 @@ TEST_F(HudLines, OutOfRangeValuesFromTheNetworkPrintNothingPostNothingAndAreCoun
 }
 
 TEST_F(HudIndicators, ObjectiveIconsBindInsideTheTableAndStopTheOldIconsBlink) {
-  sMinimapObject* first = hud->AddMinimapObject(3, false, 1, true, cVector(0, 0, 0));
-  sMinimapObject* second = hud->AddMinimapObject(3, false, 1, true, cVector(0, 0, 0));
+  sMinimapObject* first = Icon(3, 1);
+  sMinimapObject* second = Icon(3, 1);
   hud->SetObjectiveIcon(2, first, 7);
   EXPECT_EQ(cBase::MissionTitles[2].minimap, first);
   EXPECT_EQ(cBase::MissionTitles[2].id, 7);
