@@ -69,13 +69,13 @@ class cBase {
   static u8 SceneStateLoaded;
   static u8 WorldReady;
   static u8 GameOverFlag;
-  static u8 RespawnWaveNow;
-  static u8 ModeRunning;  // the game mode's rules run
-  static u8 FirstRespawn;
+  static u8 ModeRulesRunning;  // the game mode's rules run
+  static u8 MatchStarted;      // a soldier has been created since the scene was loaded
   static u8 CountdownFlags[4];
   static u32 MatchStartTime;
   static u32 LastRespawnWave;
-  static u32 ServerTickClock;
+  static u32 ServerTickClock;  // wall-clock time of the last ping message
+  static int PingCursor;       // the next player slot whose ping the server reports, taken modulo 32
   static int MissionTeam;  // 2: none
   // The login info of the running game: the network layer's, or a copy made by a map change.
   static sLoginInfo* LoginInfo;
@@ -116,6 +116,10 @@ class cBase {
   static sWeaponRecord* FindWeaponByName(const char* name);
 
   static int GetTeamScore(int team);
+  // Milliseconds left of the time limit, at least 0; 0 without a limit.
+  static u32 GetTimeLeft();
+  // The server's handling of a player's HK call: the next HK to reach its target flies to this point.
+  static void SetHkTarget(float x, float y, float z);
   // Milliseconds to the next respawn wave as the server's clock gives it; 0 in the frame of a wave.
   static int GetRespawnTimeLeft();
   static void AddTeamScore(int team, int points);

@@ -36,9 +36,8 @@ u8 cBase::SceneLoaded = 0;
 u8 cBase::SceneStateLoaded = 0;
 u8 cBase::WorldReady = 0;
 u8 cBase::GameOverFlag = 0;
-u8 cBase::RespawnWaveNow = 0;
-u8 cBase::ModeRunning = 0;
-u8 cBase::FirstRespawn = 0;
+u8 cBase::ModeRulesRunning = 0;
+u8 cBase::MatchStarted = 0;
 u8 cBase::CountdownFlags[4] = {};
 u32 cBase::MatchStartTime = 0;
 u32 cBase::LastRespawnWave = 0;
@@ -181,7 +180,7 @@ void cBase::Init() {
 
   ReadMatchSettings();
   LastRespawnWave = timeGetTime();
-  ModeRunning = 1;
+  ModeRulesRunning = 1;
 
   ReadMissionTitles();
   MissionTeam = TEAM_SPECTATOR;
@@ -203,7 +202,7 @@ void cBase::Done() {
   logWrite("---\tcBase::Done()");
   for (const u32 id : GameRequests) cGameEngine::ClearEvent(id);
   GameplayLoaded = SceneLoaded = SceneStateLoaded = 0;
-  ModeRunning = 0;
+  ModeRulesRunning = 0;
   cNetworkSend* send = cGameEngine::NetworkRecord();
   if (IsServer) FlushServerMessage(send, &ServerBroadcastMessage);
   if (ClientMessageBuffer.buffer.GetSizeBits() > 0) FlushClientMessages(send, &ClientMessageBuffer);
@@ -290,7 +289,7 @@ void cBase::OnSceneLoaded() {
   GetState();
   if (!IsServer) return;
   MatchStartTime = LastRespawnWave = ServerTickClock = timeGetTime();
-  FirstRespawn = 0;
+  MatchStarted = 0;
   ResetSceneReadyFlags();
 }
 

@@ -44,6 +44,7 @@ struct sSoldierRecord;
 struct sVehicleRecord;
 struct sHkRecord;
 struct sBaseRecord;
+struct sUploadStation;
 
 // One weapon entry: the number under which the control selects the weapon (-1 empty), and the weapon.
 struct sWeaponPair {
@@ -139,6 +140,15 @@ struct sSoldierRecord {
   int pendingVehicleId;
   int pendingSeat;
   int operationMode;  // class 5: 0 weapons, 1 calling the HK machine
+  // The server's share: refill and damage (fractions of the maximum) waiting for the tick to send them, the upload
+  // stations it stands in with the simulated time each count started, and whether it has died.
+  float pendingRefill;
+  float pendingDamage;
+  sUploadStation* energyStation;
+  sUploadStation* weaponStation;
+  u32 energyEntryTime;
+  u32 weaponEntryTime;
+  u8 dead;
 };
 
 struct sTeamRecord {
@@ -178,7 +188,7 @@ struct sVehicleRecord {
   int team;
   u32 createdAt;
   int respawnTime;  // ms
-  int respawnTimer;
+  int respawnTimer;  // server: simulated ms at which a destroyed vehicle comes back, 0 none
   cVector spawnPosition;
   cVector spawnDirection;
   float weaponHeading;  // radians
@@ -187,6 +197,7 @@ struct sVehicleRecord {
   int wheelCount;
   sVehicleRecord* next;
   int occupiedSeats;  // rebuilt from the physics seats every client tick
+  u32 abandonTimer;   // server: simulated ms of the next abandon damage, 0 while not abandoned
 };
 
 struct sBaseRecord {
@@ -203,6 +214,7 @@ struct sBaseRecord {
   sRespawnPoint* nextRespawnPoint;
   u32 createdAt;
   sBaseRecord* next;
+  u32 lastScoreTime;  // server: simulated ms of the last holding point or capture
 };
 
 struct sHkRecord {
@@ -219,6 +231,7 @@ struct sHkRecord {
   int respawnDelay;
   sHkRecord* next;
   sBaseRecord* patrolBase;
+  u32 respawnTime;  // server: simulated ms at which a destroyed HK comes back, 0 none
 };
 
 // Energy and weapon upload stations.

@@ -33,7 +33,16 @@ void ReadMissionTitles() {
   }
 }
 
-// --- data pickups: dropping one is the mission rules' work.
+// --- the mission steps and the pickups: the mission rules fill them.
+void MissionBaseStep(sBaseRecord* base, bool clientMode) {
+  ReportPendingRule("MissionBaseStep", base ? base->id * 2 + clientMode : -1);
+}
+void MissionObjectStep(sMissionObjectRecord* object, bool clientMode) {
+  ReportPendingRule("MissionObjectStep", object ? object->id * 2 + clientMode : -1);
+}
+void PickupRules() { ReportPendingRule("PickupRules"); }
+void LoadMissionFile(const char* map) { ReportPendingRule("LoadMissionFile", intptr_t(map)); }
+
 void DropPickup(sSoldierRecord* soldier) { ReportPendingRule("DropPickup", soldier ? soldier->id : 0); }
 
 bool FirstOpenDownloadObjective(int* titleSlot, sBaseRecord** base) {

@@ -14,6 +14,13 @@ void ReadMissionTitles();
 // --- data pickups
 struct sSoldierRecord;
 struct sBaseRecord;
+// The mission rules of one base and one mission object; client mode is false on the server.
+void MissionBaseStep(sBaseRecord* base, bool clientMode);
+void MissionObjectStep(sMissionObjectRecord* object, bool clientMode);
+// The server's rules of the dropped data pickups.
+void PickupRules();
+// Reads the map's mission file into the mission state.
+void LoadMissionFile(const char* map);
 // A carrier lets its data fall where it stands: a pickup marker is taken and shown.
 void DropPickup(sSoldierRecord* soldier);
 // The objective a local data carrier is pointed to: the first one (lowest index) not done of type DOWNLOAD, as the

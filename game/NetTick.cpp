@@ -31,3 +31,6 @@ void cBase::Update() {
   // A respawn wave's notice marks the one frame in which it arrived.
   RespawnWaveNotice = 0;
 }
+
+u32 cBase::GetTimeLeft() { return 0; }
+void cBase::SetHkTarget(float, float, float) {}

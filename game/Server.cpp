@@ -214,4 +214,3 @@ void cServer::RouteFromClient(sNetMessage& box) {
 }
 
 void NetServerChangeMap(const char* name) { ReportPendingRule("NetServerChangeMap", intptr_t(name)); }
-void LoadSceneState(const char* scene) { ReportPendingRule("LoadSceneState", intptr_t(scene)); }

@@ -61,12 +61,12 @@ void CreateSoldier(const sGameMessage& m, int) {
     pointId = point->id;
   }
   PopulateBots(false, team, slot);
-  if (!cBase::FirstRespawn && cBase::TimeLimit) {
+  if (!cBase::MatchStarted && cBase::TimeLimit) {
     cBase::MatchStartTime = timeGetTime();
     Relay(sGameMessage(MSG_SV_TIME_LIMIT).U(cBase::TimeLimit).U(0));
   }
   const int id = int(cBase::IdCounter++);
-  cBase::FirstRespawn = 1;
+  cBase::MatchStarted = 1;
   sWeaponIdPair weapons[WEAPON_PAIRS];
   for (int i = 0; i < WEAPON_PAIRS; ++i) weapons[i] = {int(m.GetU(4 + 2 * i)), int(m.GetU(5 + 2 * i))};
   ServerSendCreateSoldier(Send(), &ServerBroadcastMessage, id, slot, team, castId, pointId,

@@ -20,3 +20,5 @@ void SendMissionData(cNetworkSend* send, sNetMessage* message);
 
 // The announcer: plays announcement 0..14 for the team.
 void Announce(int team, int announcement);
+// Shows message A, or with B not -1 one of the two at random, on the HUD for the side.
+void ShowAnnouncementVariant(int side, int messageA, int messageB);

@@ -16,6 +16,9 @@ inline int RandomStep(u32& state) {
 // One draw from the shared state.
 inline int RandomDraw() { return RandomStep(RandomSeed); }
 
+// One draw from the shared state as a fraction 0..1.
+inline float RandomFraction() { return float(RandomDraw()) * (1.0f / float(RANDOM_MAX)); }
+
 // The C run-time generator's stand-in: seeded 1 at start, reseeded by CrtSrand.
 int CrtRand();
 void CrtSrand(u32 seed);

@@ -8,6 +8,7 @@
 #include "Graphics_Engine/ObjectFactory.h"
 #include "Graphics_Engine/Primitive.h"
 #include "game/GameGlobals.h"
+#include "game/GameIds.h"
 #include "game/GameNames.h"
 #include "game/GameRecords.h"
 #include "kernel/Events.h"
@@ -31,7 +32,6 @@ namespace {
 constexpr u32 KIND_CAR = 0x00100000, KIND_GUNBASE = 0x00200000, KIND_STATIC_BODY = 0x00400000,
               KIND_MISSION_OBJECT = 0x00500000, KIND_SOLDIER = 0x01000000, KIND_FK = 0x05000000,
               KIND_HK = 0x02000000;
-constexpr u32 TAG_HK = 0x10000000, TAG_VEHICLE = 0x20000000, TAG_MISSION_OBJECT = 0x30000000;
 constexpr u32 FLAG_HERE = 0x100, FLAG_REMOTE = 0x200, FLAG_GUNBASE = 0x200000, FLAG_FK = 0x4000000;
 constexpr int CAST_FK = 8, CAST_GORRAN = 9;
 constexpr int WHEEL_POINTERS = SCENE_CAR_WHEEL_POINTERS;
@@ -141,7 +141,7 @@ void cSceneTask::CreateSoldier(const sWorldRequest* request) {
   }
   data.fkBlock = fk ? fk->data() : nullptr;
   data.fkBlockSize = fk ? int(fk->size()) : 0;
-  data.gameId = record->playerSlot ? u32(record->playerSlot->id + 1) : 0;
+  data.gameId = record->playerSlot ? SoldierGameId(record->playerSlot->id) : 0;
   data.start = cVector(0, 0, 0);
   data.fired = OnBulletFired;
   data.freed = OnBulletHit;
@@ -314,7 +314,7 @@ void cSceneTask::CreateVehicle(const sWorldRequest* request) {
   car.tiltMatrix = &slot->tiltMatrix;
   car.pointA = &slot->pointA;
   car.pointB = &slot->pointB;
-  car.gameId = TAG_VEHICLE + u32(slot->key);
+  car.gameId = GAME_ID_VEHICLE + u32(slot->key);
   slot->matrix.Ident();
   car.bodyMatrix = &slot->matrix;
   record->matrix = &slot->matrix;
@@ -424,7 +424,7 @@ void cSceneTask::CreateHK(const sWorldRequest* request) {
   hk.bodyMatrix = &slot->matrix;
   hk.fired = OnBulletFired;
   hk.freed = OnBulletHit;
-  hk.gameId = TAG_HK + u32(slot->key);
+  hk.gameId = GAME_ID_HK + u32(slot->key);
   const bool pathOk = UsablePath(request->path, "CreateHK");
   if (pathOk) slot->model = CreateModel(std::string(request->path) + "\\body", false);
   if (const std::vector<u8>* block = CarBlock(slot->model)) {
@@ -489,7 +489,7 @@ void cSceneTask::CreateMissionObject(const sMissionObjectRequest* request) {
   sObjectData& object = slot->object;
   object = sObjectData{};
   object.id = cMesh::GlobalPhysicsID++ | 0x100;
-  object.gameId = TAG_MISSION_OBJECT + u32(record->id);
+  object.gameId = GAME_ID_MISSION_OBJECT + u32(record->id);
   object.position = record->matrix.GetTranslate();
   slot->placement = record->matrix;
   object.matrix = &slot->placement;

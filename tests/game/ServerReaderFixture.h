@@ -67,7 +67,7 @@ class cServerReaderTest : public cPackerTest {
     };
     cBase::SceneStateLoaded = 1;
     cBase::GameOverFlag = 0;
-    cBase::FirstRespawn = 1;
+    cBase::MatchStarted = 1;
     cBase::TimeLimit = 0;
     cBase::IdCounter = 100;
     sent.runs.clear();
@@ -145,7 +145,7 @@ class cServerReaderTest : public cPackerTest {
   // What the server holds of the match, as text.
   static std::string State() {
     std::string s = "ids " + std::to_string(cBase::IdCounter) + " " + std::to_string(cBase::SoldierObjectCounter);
-    s += " match " + std::to_string(cBase::FirstRespawn) + " " + std::to_string(cBase::MatchStartTime);
+    s += " match " + std::to_string(cBase::MatchStarted) + " " + std::to_string(cBase::MatchStartTime);
     s += " hk " + std::to_string(HkCall.pending) + " " + std::to_string(HkCall.caller);
     for (int i = 0; i < MAX_PLAYERS; ++i) {
       const sPlayerSlot& p = cBase::PlayerSlots[i];

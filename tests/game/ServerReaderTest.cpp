@@ -174,7 +174,7 @@ TEST_F(ServerReader, ABaseHandsOutItsPointsInTurnPassingOverCars) {
 }
 
 TEST_F(ServerReader, TheFirstSoldierOfATimedMatchStartsTheClock) {
-  cBase::FirstRespawn = 0;
+  cBase::MatchStarted = 0;
   cBase::TimeLimit = 600000;
   cBase::MatchStartTime = 1;
   Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
@@ -182,7 +182,7 @@ TEST_F(ServerReader, TheFirstSoldierOfATimedMatchStartsTheClock) {
   ASSERT_EQ(Ids(sent), (std::vector<int>{MSG_SV_TIME_LIMIT, MSG_SV_CREATE_SOLDIER}));
   EXPECT_EQ(sent[0], "52: 600000 0");
   EXPECT_EQ(cBase::MatchStartTime, START);
-  EXPECT_EQ(cBase::FirstRespawn, 1);
+  EXPECT_EQ(cBase::MatchStarted, 1);
   Use(5, TEAM_RED);
   Process(5, {test::Respawn(5, TEAM_RED, 30, 1, "P5")});
   EXPECT_EQ(Ids(SentTo(0)), std::vector<int>{MSG_SV_CREATE_SOLDIER});

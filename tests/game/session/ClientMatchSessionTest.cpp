@@ -96,7 +96,7 @@ class ClientMatch : public cClientReaderTest {
     cBase::AddVehicle(5, "RedBase", "Car", cVector(2, 0, 0), cVector(0, 0, 1), 0b111, TEAM_RED, 20, 100, 0, 0, 1000, "",
                       1);
     cBase::SceneStateLoaded = 1;
-    cBase::FirstRespawn = 1;
+    cBase::MatchStarted = 1;
     cBase::TimeLimit = 0;
     cBase::IdCounter = 100;
   }

@@ -1,0 +1,3 @@
+#include "game/ModeRules.h"
+
+void MissionServerRules() {}

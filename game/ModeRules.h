@@ -1,0 +1,12 @@
+// The server rules of the game modes and the end of a match.
+#pragma once
+
+void DominationServerRules();
+void MissionServerRules();  // also single player
+void TdmServerRules();
+// The best team by score for the time and frag limits: 0 or 1, 2 for a draw.
+int BestTeam();
+// Ends a Domination or team-deathmatch match: the rules stop, the game is over and every client is told.
+void EndMatch(int reason, int winner);
+// The time-limit and frag-limit ends that Domination and team deathmatch share; true when the match ended.
+bool CheckLimitEnds();
