@@ -1,14 +1,65 @@
 #include "game/Base.h"
 #include "game/ClientMessages.h"
 #include "game/GameGlobals.h"
+#include "game/HkPatrol.h"
 #include "game/LocalControls.h"
+#include "game/LocalRules.h"
+#include "game/NetTick.h"
 #include "game/PendingRules.h"
-#include "game/ServerMessages.h"
 #include "game/ServerReader.h"
+#include "game/ServerRules.h"
+#include "game/ServerTick.h"
+#include "game/SightTables.h"
+#include "kernel/AiPlugin.h"
 #include "kernel/GameEngine.h"
+#include "platform/win/Clock.h"
+
+int NetTickCount = 0;
+void (*CountdownAnnouncer)(int team, int announcement) = Announce;
+
+namespace {
+
+constexpr int AI_TICK_PERIOD = 5;
+
+bool BotsDriven() { return AiPlugin && !cBase::GameOverFlag && cBase::SceneStateLoaded; }
+
+// Without a plug-in driving them, bots let go of their triggers.
+void StopBotFiring() {
+  for (sPlayerSlot& slot : cBase::PlayerSlots)
+    if (slot.bot && slot.soldier) slot.soldier->primaryFire = slot.soldier->secondaryFire = 0;
+}
+
+// The frame rules of the local player, by game mode.
+void (*const LOCAL_RULES[])() = {DominationLocalRules, MissionLocalRules, TdmLocalRules, SinglePlayerLocalRules};
+
+// The countdown announcements: at or below `seconds` left, once, with the flags of this and the longer ones set.
+// Flags 0..3 stand for 300, 180, 60 and 30 s; the shortest due one is announced.
+struct sCountdownStep {
+  u32 seconds;
+  int flag;
+  int announcement;
+};
+constexpr sCountdownStep COUNTDOWN[] = {{30, 3, 14}, {60, 2, 13}, {180, 1, 12}, {300, 0, 11}};
+
+void RunCountdown() {
+  if (!cBase::MatchStartTime || !cBase::TimeLimit) return;
+  if (LocalPlayerSlot < 0 || LocalPlayerSlot >= MAX_PLAYERS) return;
+  // Unsigned: a match that has run over its limit counts as far away.
+  const u32 left = (cBase::MatchStartTime + cBase::TimeLimit - timeGetTime()) / 1000u;
+  for (const sCountdownStep& step : COUNTDOWN) {
+    if (left > step.seconds || cBase::CountdownFlags[step.flag]) continue;
+    for (int f = 0; f <= step.flag; ++f) cBase::CountdownFlags[f] = 1;
+    CountdownAnnouncer(cBase::PlayerSlots[LocalPlayerSlot].team, step.announcement);
+    return;
+  }
+}
+
+}  // namespace
 
 void cBase::NetTick() {
   ReportPendingRule("NetTick");
+  RefreshLocalSight();
+  RefreshNextBotSight();
   // Once the game-play data is in, the scene task is told which scene to load.
   if (GameplayLoaded && LoginInfo) {
     PostLevelName();
@@ -16,21 +67,38 @@ void cBase::NetTick() {
   }
   ProcessCreationQueue();
   ClientTick();
-  // The tick ends by sending what this machine's client and, on the server, its broadcast collected.
-  cNetworkSend* send = cGameEngine::NetworkRecord();
-  FlushClientMessages(send, &ClientMessageBuffer);
-  if (IsServer) {
-    SendDueFullGameStates();
-    FlushServerMessage(send, &ServerBroadcastMessage);
+  if (IsServer) ServerTick();
+  // What the server's tick had this machine's client say leaves now.
+  FlushClientMessages(cGameEngine::NetworkRecord(), &ClientMessageBuffer);
+  if (++NetTickCount % AI_TICK_PERIOD != 0) return;
+  if (BotsDriven()) {
+    AiPlugin->Tick();
+  } else {
+    StopBotFiring();
   }
 }
 
 void cBase::Update() {
   ReportPendingRule("Update");
+  if (IsServer) {
+    UpdateHkPatrol();
+    if (RespawnWaveNotice && BotsDriven()) AiPlugin->OnRespawnWave();
+  }
   UpdateLocalControls();
+  if (CurrentGameMode >= 0 && CurrentGameMode < int(sizeof(LOCAL_RULES) / sizeof(LOCAL_RULES[0])))
+    LOCAL_RULES[CurrentGameMode]();
+  RunCountdown();
   // A respawn wave's notice marks the one frame in which it arrived.
   RespawnWaveNotice = 0;
 }
 
-u32 cBase::GetTimeLeft() { return 0; }
-void cBase::SetHkTarget(float, float, float) {}
+u32 cBase::GetTimeLeft() {
+  if (!TimeLimit || !MatchStartTime) return 0;
+  const u32 elapsed = timeGetTime() - MatchStartTime;
+  return elapsed < TimeLimit ? TimeLimit - elapsed : 0;
+}
+
+void cBase::SetHkTarget(float x, float y, float z) {
+  HkCall.target = cVector(x, y, z);
+  HkCall.pending = 1;
+}

@@ -132,7 +132,11 @@ void Reload(const sGameMessage& m, int) {
 void CallHk(const sGameMessage& m, int) {
   const sSoldierRecord* s = cBase::FindSoldierById(int(m.GetU(0)));
   const bool accepted = !HkCall.pending;
-  if (accepted) HkCall = {m.GetV(1), s->playerSlot->id + 1, 1};
+  if (accepted) {
+    const cVector at = m.GetV(1);
+    HkCall.caller = s->playerSlot->id + 1;
+    cBase::SetHkTarget(at.x, at.y, at.z);
+  }
   Relay(sGameMessage(MSG_SV_CALL_HK_RESULT).U(m.GetU(0)).U(accepted ? 1 : 0));
   FlushServerMessage(Send(), &ServerBroadcastMessage);
 }

@@ -370,6 +370,7 @@ void cHud::Update() {
   UpdateReadouts();
   if (!MinimapWholeMap) FollowLocalPlayer();
   UpdateSeatDiagram();
+  SetTimeLeft(int(cBase::GetTimeLeft() / 1000u));
   FollowUpWeaponPanel();
   for (const char* name : {"Hit_Felso", "Hit_Jobb", "Hit_Also", "Hit_Bal"}) {
     cMenuObject* hit = Find(HUD_PAGE_HUD, name);

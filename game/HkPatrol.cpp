@@ -1,0 +1,36 @@
+#include "game/HkPatrol.h"
+
+#include "game/Base.h"
+#include "game/ServerReader.h"
+#include "physics/HKControl.h"
+
+namespace {
+
+constexpr unsigned long NO_OWNER = static_cast<unsigned long>(-1);
+
+// The base after the HK's current one in list order, wrapping to the head.
+sBaseRecord* NextPatrolBase(const sHkRecord& hk) {
+  return hk.patrolBase && hk.patrolBase->next ? hk.patrolBase->next : cBase::Bases;
+}
+
+}  // namespace
+
+void UpdateHkPatrol() {
+  const bool patrol = cBase::Bases && cBase::Bases->next;  // at least two bases to fly between
+  for (sHkRecord* hk = cBase::Hks; hk; hk = hk->next) {
+    cHKControl* control = dynamic_cast<cHKControl*>(hk->control);
+    if (!control || !control->IsTargetReached()) continue;
+    if (HkCall.pending) {
+      // One HK answers each call.
+      control->SetTarget(HkCall.target, true, static_cast<unsigned long>(HkCall.caller));
+      HkCall.pending = 0;
+      continue;
+    }
+    if (!patrol) continue;
+    sBaseRecord* base = NextPatrolBase(*hk);
+    hk->patrolBase = base;
+    cVector target = base->position;
+    if (target.y < 0) target.y = 0;
+    control->SetTarget(target, base->team == TEAM_GREEN && base->capturable, NO_OWNER);
+  }
+}
