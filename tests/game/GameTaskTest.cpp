@@ -492,4 +492,40 @@ TEST_F(GameTaskTest, TheTickNamesTheSceneOnceAndTheDebugRotationChangesTheMapOnc
   EXPECT_EQ(seen.size(), 3u);
 }
 
+// The bot plug-in's tick rides on every fifth network tick, 55 ms apart, while the match runs; not after its end.
+TEST_F(GameTaskTest, ThePluginTicksOnEveryFifthNetworkTick) {
+  struct cTickTimes final : cAIPlugin {
+    void Release() override {}
+    void Tick() override { times.push_back(cGameEngine::GetSimulatedTime()); }
+    std::vector<u32> times;
+  } plugin;
+  test::InstallPlugin(&plugin);
+  Post(EV_NET_RESTART, intptr_t(0));
+  network.ServerActive = true;
+  Activate(true);
+  Post(EV_NET_SERVER_STARTED);
+  sLoginInfo info = Login(0);
+  std::snprintf(info.mapName, sizeof(info.mapName), "Demo");
+  Post(EV_NET_LOGIN_ACCEPTED, &info);
+  Post(EV_SESSION_SCENE_LOADED);
+  ASSERT_EQ(cBase::SceneStateLoaded, 1);
+  TickTimes.clear();
+  Step(300);
+  ASSERT_GE(plugin.times.size(), 4u);
+  size_t at = std::find(TickTimes.begin(), TickTimes.end(), plugin.times[0]) - TickTimes.begin();
+  for (u32 t : plugin.times) {
+    ASSERT_LT(at, TickTimes.size());
+    EXPECT_EQ(TickTimes[at], t);
+    at += 5;
+  }
+  EXPECT_EQ(plugin.times[1] - plugin.times[0], 55u);
+  cBase::GameOverFlag = 1;
+  const size_t ticks = plugin.times.size();
+  Step(100);
+  EXPECT_EQ(plugin.times.size(), ticks);
+  cBase::GameOverFlag = 0;
+  Stop();  // the game's end still talks to the plug-in
+  Start();
+}
+
 }  // namespace
