@@ -292,6 +292,34 @@ TEST_F(ServerTickTest, AnEmpBlastDamagesEveryRedSoldierByItsDistance) {
   EXPECT_NEAR(OfId(MSG_SV_BLAST_DAMAGE)[0].GetF(2), 0.5f, 1e-6);
 }
 
+TEST_F(ServerTickTest, OnlyChangedScoresReachTheScoreboard) {
+  auto changed = [] {
+    cBase::Teams[TEAM_RED].score = 5;
+    cBase::Teams[TEAM_RED].scoreChanged = 1;
+    cBase::Teams[TEAM_GREEN].score = 9;  // unchanged
+    cBase::PlayerSlots[2].score = 7;
+    cBase::PlayerSlots[2].scoreChanged = 1;
+    cBase::PlayerSlots[3].score = 4;
+  };
+  changed();
+  SyncScoreboard();  // no scoreboard yet: the changes wait
+  EXPECT_EQ(cBase::Teams[TEAM_RED].scoreChanged, 1);
+  EXPECT_EQ(cBase::PlayerSlots[2].scoreChanged, 1);
+  cServer hub;
+  ServerHub = &hub;
+  test::PendingCalls().clear();
+  SyncScoreboard();
+  EXPECT_EQ(test::PendingCalls(), (std::vector<std::string>{"SetRedScore 5", "SetPlayerScore 2"}));
+  EXPECT_EQ(hub.TeamScores(1).GetRedScore(), 5);
+  EXPECT_EQ(hub.PlayerScores(1).Get(2), 7);
+  EXPECT_EQ(cBase::Teams[TEAM_RED].scoreChanged, 0);
+  EXPECT_EQ(cBase::PlayerSlots[2].scoreChanged, 0);
+  test::PendingCalls().clear();
+  SyncScoreboard();
+  EXPECT_TRUE(test::PendingCalls().empty());
+  ServerHub = nullptr;
+}
+
 // The plug-in's share of a scene state: the mission it is told of.
 class cMissionPlugin final : public cAIPlugin {
  public:
