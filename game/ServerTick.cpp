@@ -3,7 +3,6 @@
 #include "game/ServerTick.h"
 
 #include "game/Base.h"
-#include "game/GameGlobals.h"
 #include "game/ModeRules.h"
 #include "game/Server.h"
 #include "game/ServerMessages.h"
@@ -46,13 +45,13 @@ void ForgetAnsweredRequests() {
 
 // The soldier's station of the list: the last one of its team whose radius holds the point. Entering a station
 // from none starts the count; each full step in it adds `step` to the value and starts the next count.
-void CountStation(const sUploadStation* list, sSoldierRecord* s, const cVector& at, sUploadStation** station,
+void CountStation(sUploadStation* list, sSoldierRecord* s, const cVector& at, sUploadStation** station,
                   u32* entry, float* value, float step, u32 now) {
   sUploadStation* last = nullptr;
-  for (const sUploadStation* u = list; u; u = u->next) {
+  for (sUploadStation* u = list; u; u = u->next) {
     if (u->team != s->team) continue;
     const cVector d = at - u->position;
-    if (d.Dotproduct(d) < u->radius * u->radius) last = const_cast<sUploadStation*>(u);
+    if (d.Dotproduct(d) < u->radius * u->radius) last = u;
   }
   if (last && !*station) *entry = now;
   *station = last;
