@@ -1,10 +1,59 @@
+// The server's effects of the supply and EMP projectiles: supplies help team mates only, an EMP blast damages the
+// machine side's soldiers by their distance from its centre.
 #include "game/ServerRules.h"
 
+#include "game/Base.h"
 #include "game/PendingRules.h"
+#include "game/ServerMessages.h"
+#include "kernel/GameEngine.h"
+#include "physics/Collision.h"
+#include "physics/ObjectControl.h"
 
-void OnSupplyAmmoHit(cCollision* hit) { ReportPendingRule("OnSupplyAmmoHit", intptr_t(hit)); }
-void OnSupplyHealthHit(cCollision* hit) { ReportPendingRule("OnSupplyHealthHit", intptr_t(hit)); }
-void OnEmpBlast(cCollision* hit) { ReportPendingRule("OnEmpBlast", intptr_t(hit)); }
+namespace {
+constexpr float SUPPLY_AMOUNT = 0.25f;  // of the maximum
+constexpr float EMP_RANGE = 25.0f;      // m
+constexpr float EMP_DAMAGE_PER_M = 0.02f;
+
+// The first built soldier, in team order, of this engine object number (the low 8 bits of a hit record's id).
+sSoldierRecord* BuiltSoldierOfObject(u32 id) {
+  const int number = int(id & 0xFFu);
+  for (sTeamRecord& team : cBase::Teams)
+    for (sSoldierRecord* s = team.soldiers; s; s = s->next)
+      if (s->state == RECORD_BUILT && s->objectNumber == number) return s;
+  return nullptr;
+}
+
+// The attacker's team mate hit by the supply, or null.
+sSoldierRecord* SuppliedTeamMate(const cCollision* hit) {
+  if (!hit) return nullptr;
+  const sSoldierRecord* attacker = BuiltSoldierOfObject(hit->otherId);
+  sSoldierRecord* victim = attacker ? BuiltSoldierOfObject(hit->id) : nullptr;
+  return victim && victim->team == attacker->team ? victim : nullptr;
+}
+}  // namespace
+
+void OnSupplyAmmoHit(cCollision* hit) {
+  if (sSoldierRecord* s = SuppliedTeamMate(hit)) s->pendingRefill += SUPPLY_AMOUNT;
+}
+
+void OnSupplyHealthHit(cCollision* hit) {
+  if (sSoldierRecord* s = SuppliedTeamMate(hit)) s->pendingDamage -= SUPPLY_AMOUNT;
+}
+
+void OnEmpBlast(cCollision* hit) {
+  if (!hit) return;
+  cNetworkSend* send = cGameEngine::NetworkRecord();
+  for (sSoldierRecord* s = cBase::Teams[TEAM_RED].soldiers; s; s = s->next) {
+    if (s->state != RECORD_BUILT || !s->control) continue;
+    const cVector d = s->control->GetLocation() - hit->position;
+    float strength = EMP_RANGE - d.Len();
+    if (!(strength > 0)) strength = 0;  // out of range, or no finite distance
+    if (strength > EMP_RANGE) strength = EMP_RANGE;
+    ServerSendBlastDamage(send, &ServerBroadcastMessage, s->id, int(hit->otherId & 0xFFFFu),
+                          strength * EMP_DAMAGE_PER_M);
+  }
+}
+
 void SendMissionData(cNetworkSend* send, sNetMessage* message) {
   ReportPendingRule("SendMissionData", intptr_t(message));
 }

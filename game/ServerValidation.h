@@ -18,6 +18,7 @@ struct sServerSlotState {
   u8 soldierInFlight;
   u32 soldierCreatedAt;
   int runActions;  // weapon choices and reloads relayed for the slot's soldier in the present run
+  u8 requestLogged;  // the server tick has logged the waiting request
 };
 extern sServerSlotState ServerSlots[MAX_PLAYERS];
 

@@ -249,6 +249,14 @@ TEST_F(GameTaskTest, EventCases) {
       {"the server's hit kinds",
        [&] {
          Post(EV_NET_SERVER_STARTED);
+         // A built soldier of object number 3 that supplies itself.
+         sSoldierRecord* s = cBase::FreeSoldiers;
+         cBase::FreeSoldiers = s->next;
+         *s = sSoldierRecord{};
+         s->state = RECORD_BUILT;
+         s->objectNumber = 3;
+         cBase::Teams[TEAM_RED].soldiers = s;
+         hitHuman.otherId = hitCar.otherId = 3;
          hitHuman.kind = 5;
          Post(EV_OBJ_HIT, &hitHuman);
          hitCar.kind = 6;
@@ -256,8 +264,10 @@ TEST_F(GameTaskTest, EventCases) {
          hitHuman.kind = 6;
          Post(EV_OBJ_HIT, &hitHuman);
          Post(EV_OBJ_HIT, &emp);
+         EXPECT_EQ(s->pendingRefill, 0.25f);
+         EXPECT_EQ(s->pendingDamage, -0.25f);
        },
-       {"OnSupplyAmmoHit", "OnSupplyHealthHit", "OnEmpBlast"},
+       {},
        {},
        [] { EXPECT_EQ(IsServer, 1); }},
       {"a map-change restart keeps the server flag and defers the game-play load",

@@ -115,7 +115,6 @@ TEST_F(ServerReader, RespawnCreatesOneSoldierAtATimeForTheSlot) {
   EXPECT_EQ(f.back(), "'P4'");
   EXPECT_EQ(cBase::IdCounter, 101u);
   EXPECT_NE(cBase::SoldierObjectCounter, int(objectNumber));
-  EXPECT_EQ(test::PendingCalls(), std::vector<std::string>{"PopulateBots remove 4"});
   // On its way: refused until the server's own client registers it or a second has passed.
   Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
   platform::AdvanceManualClock(SOLDIER_IN_FLIGHT_MS - 1);

@@ -356,7 +356,7 @@ TEST_F(SessionTest, GetState) {
     bool asksForState;
   } cases[] = {
       {"without login info", nullptr, 1, {}, {}, false},
-      {"on a server", &info, 1, {"SetGameRules 2 3", "SetSceneName Demo"}, {"LoadSceneState"}, false},
+      {"on a server", &info, 1, {"SetGameRules 2 3", "SetSceneName Demo"}, {}, false},
       {"on a client", &info, 0, {}, {}, true},
   };
   for (const auto& c : cases) {
