@@ -78,6 +78,29 @@ TEST_F(DeathRules, ASoldierDiesOnceAndTheDominationLeaderWithIt) {
   EXPECT_EQ(Scores(), "0 0 0 | 0:1 1:-1 2:5");
 }
 
+// The kill message removes the dead soldier and the world's reply frees its record; the player's next soldier takes
+// that record again and must start alive, or it could never die.
+TEST_F(DeathRules, TheNextSoldierInTheRecordStartsAlive) {
+  sSoldierRecord* s = SoldierOf(2);
+  Wound(s->control, 1);
+  Rules(false);
+  EXPECT_EQ(Broadcast(), Lines{"2: 12 1"});
+  ASSERT_EQ(cBase::KillSoldier(12, 1, false), 0);
+  RecivePlayerDeletingInfo(12);
+  ASSERT_EQ(AddSoldier(20, "P2", TEAM_GREEN, 30, &cBase::PlayerSlots[2].soldier, 21, true, 9, nullptr), 0);
+  sSoldierRecord* again = SoldierOf(2);
+  ASSERT_EQ(again, s) << "the freed record is taken first";
+  EXPECT_EQ(again->dead, 0);
+  again->state = RECORD_BUILT;
+  auto* control = new test::cArmedControl();
+  controls.emplace_back(control);
+  control->Set(Body(cVector(0, 0, 0)));
+  control->AttachPointer(reinterpret_cast<void**>(&again->control));
+  Wound(control, 1);
+  Rules(false);
+  EXPECT_EQ(Broadcast(), Lines{"2: 20 1"});
+}
+
 TEST_F(DeathRules, CarriedDataFallsWithItsCarrier) {
   SoldierOf(2)->pickupCarried = 1;
   Wound(SoldierOf(2)->control, 1);
