@@ -1,7 +1,192 @@
-#include "game/PendingRules.h"
+// The server's death rules: who gets the credit for a kill, the soldiers' deaths, the HK machines' and the vehicles'
+// wrecks and respawns, and the damage that wears down a vehicle left far from its spawn point.
+#include "game/BaseWalk.h"
+#include "game/DeathRules.h"
+#include "game/GameGlobals.h"
+#include "game/GameIds.h"
+#include "game/Missions.h"
+#include "game/RecordList.h"
+#include "game/ServerMessages.h"
 #include "game/ServerRules.h"
 #include "game/ServerTick.h"
+#include "kernel/GameEngine.h"
+#include "kernel/Log.h"
+#include "physics/CarControl.h"
+#include "physics/HKControl.h"
+#include "physics/PhObject.h"
 
-void ServerKillSoldier(sSoldierRecord* soldier) { ReportPendingRule("ServerKillSoldier", intptr_t(soldier)); }
-void CheckDeaths() {}
-int CreditKill(sSoldierRecord*) { return 0; }
+namespace {
+constexpr int KILLER_UNKNOWN = -2;  // goes out as 0xFFFE: no player named
+constexpr float ABANDON_DISTANCE2 = 45.0f * 45.0f;
+constexpr u32 ABANDON_STEP_MS = 1200;
+constexpr float ABANDON_DAMAGE = 0.01f;  // of the vehicle's capacity per step
+
+cNetworkSend* Send() { return cGameEngine::NetworkRecord(); }
+sNetMessage* Broadcast() { return &ServerBroadcastMessage; }
+
+// A player slot by the player id + 1 that killer values carry; a free slot is no attacker (its player left).
+sPlayerSlot* PlayerOfKiller(int k) {
+  if (k <= 0 || k > MAX_PLAYERS) return nullptr;
+  sPlayerSlot* slot = cBase::FindPlayerSlotById(k - 1);
+  return slot && slot->name[0] ? slot : nullptr;
+}
+
+void Score(sPlayerSlot* slot, int team, int points) {
+  cBase::AddPlayerScore(slot, points);
+  cBase::AddTeamScore(team, points);
+}
+
+// The owner of the HK that a killer value names. An HK that cannot be resolved leaves the attacker unknown: its
+// raw value would read as a player id on the clients' kill lines.
+int HkOwner(int k) {
+  const sHkRecord* hk = cBase::FindHkByObjectNumber(int(u32(k) - GAME_ID_HK));
+  const cHKControl* control = hk ? dynamic_cast<const cHKControl*>(hk->control) : nullptr;
+  if (control) return control->GetOwner();
+  logWrite("***\tError: HK too complex. Fragger: 0x%x Hk: 0x%x Control: 0x%x", u32(k), Low32(hk), Low32(control));
+  return KILLER_UNKNOWN;
+}
+
+void ScoreKill(const sSoldierRecord* victim, int k) {
+  sPlayerSlot* own = victim->playerSlot;
+  if (k == 0 || (own && k > 0 && k - 1 == own->id)) {
+    Score(own, victim->team, -1);
+    return;
+  }
+  sPlayerSlot* killer = PlayerOfKiller(k);
+  if (!killer) return;
+  Score(killer, killer->team, killer->team == victim->team ? -1 : 1);
+}
+
+// A shot-down HK counts for a green shooter and against anyone else.
+void ScoreHkKill(const sHkRecord* hk) {
+  sPlayerSlot* shooter = PlayerOfKiller(int(hk->control->GetFragger()));
+  if (shooter) Score(shooter, shooter->team, shooter->team == TEAM_GREEN ? 1 : -1);
+}
+
+bool Reached(u32 now, u32 time) { return time != 0 && now >= time; }
+
+cCarControl* CarOf(const sVehicleRecord* v) { return dynamic_cast<cCarControl*>(v->physObject->GetControl()); }
+
+bool Occupied(const sVehicleRecord* v) {
+  const cCarControl* car = CarOf(v);
+  if (!car) return false;
+  for (int seat = 0; seat < CAR_SEATS; ++seat)
+    if ((v->seatMask & CarSeatBit(seat)) && car->GetPassanger(car_passanger(seat))) return true;
+  return false;
+}
+
+// An empty vehicle left more than 45 m from its spawn point loses 1 % of its capacity every 1.2 s.
+void WearAbandoned(sVehicleRecord* v, cObjectControl* control, u32 now) {
+  if (Occupied(v) || (v->physObject->position - v->spawnPosition).SqrLen() <= ABANDON_DISTANCE2) {
+    v->abandonTimer = 0;
+    return;
+  }
+  if (v->abandonTimer == 0) v->abandonTimer = now + ABANDON_STEP_MS;
+  if (now < v->abandonTimer) return;
+  control->AddDamage(ABANDON_DAMAGE, true, ~0ul);
+  v->abandonTimer = now + ABANDON_STEP_MS;
+}
+
+void PutOutPassengers(const sVehicleRecord* v) {
+  const cCarControl* car = CarOf(v);
+  if (!car) return;
+  for (int seat = 0; seat < CAR_SEATS; ++seat) {
+    if (!(v->seatMask & CarSeatBit(seat))) continue;
+    const cObjectControl* passenger = car->GetPassanger(car_passanger(seat));
+    if (!passenger) continue;
+    const sSoldierRecord* s = cBase::FindSoldierByControl(passenger);
+    if (!s) {
+      logWrite("***\tVehicleDeath: unknown passanger in the car!");
+      continue;
+    }
+    ServerExitVehicle(Send(), Broadcast(), s->id, v->id);
+  }
+}
+
+void UpdateVehicle(sVehicleRecord* v, const sBaseRecord* base, u32 now) {
+  cObjectControl* control = v->physObject->GetControl();
+  if (!control) return;
+  if (!v->alive) {
+    if (base && v->team != TEAM_SPECTATOR && v->team != base->team) {
+      v->respawnTimer = int(now + u32(v->respawnTime));  // waits until its team holds the base again
+      return;
+    }
+    if (!Reached(now, u32(v->respawnTimer))) return;
+    ServerSendVehicleRespawn(Send(), Broadcast(), v->id);
+    v->respawnTimer = 0;
+    return;
+  }
+  WearAbandoned(v, control, now);
+  if (control->GetHealth() > 0.0f) return;
+  PutOutPassengers(v);
+  ServerSendVehicleDestroyed(Send(), Broadcast(), v->id);
+  v->alive = 0;
+  v->respawnTimer = int(now + u32(v->respawnTime));
+}
+}  // namespace
+
+int CreditKill(sSoldierRecord* victim) {
+  if (!victim) return 0;
+  int k = victim->control ? int(victim->control->GetFragger()) : 0;
+  if (k == -1) k = KILLER_UNKNOWN;
+  if (k != KILLER_UNKNOWN && (u32(k) & GAME_ID_HK)) k = HkOwner(k);
+  ScoreKill(victim, k);
+  return k;
+}
+
+bool IsDying(const sSoldierRecord* s) {
+  return s && s->state == RECORD_BUILT && !s->dead && s->control && s->control->GetHealth() <= 0.0f;
+}
+
+void AnnounceKill(sSoldierRecord* s) {
+  const int k = CreditKill(s);
+  s->dead = 1;
+  ServerSendKill(Send(), Broadcast(), s->id, k);
+}
+
+// A soldier dies once: its record stays until the kill message removes it, and a second kill before then (a
+// repeated suicide, a death found by the rules) would score and announce it again.
+void ServerKillSoldier(sSoldierRecord* s) {
+  if (!s || s->dead) return;
+  if (s->pickupCarried) {
+    ServerSendPickupDropped(Send(), Broadcast(), s->id);
+    DropPickup(s);
+  }
+  AnnounceKill(s);
+}
+
+void UpdateHkDeaths(bool score) {
+  const u32 now = cGameEngine::SimulatedTime;
+  for (sHkRecord* hk = cBase::Hks; hk; hk = hk->next) {
+    if (hk->state != RECORD_BUILT || !hk->control) continue;
+    if (hk->alive && hk->control->GetHealth() <= 0.0f) {
+      if (score) ScoreHkKill(hk);
+      ServerSendHkDestroyed(Send(), Broadcast(), hk->id);
+      hk->alive = 0;
+      hk->respawnTime = now + u32(hk->respawnDelay);
+    } else if (!hk->alive && Reached(now, hk->respawnTime)) {
+      ServerSendHkRespawn(Send(), Broadcast(), hk->id);
+      hk->respawnTime = 0;
+    }
+  }
+}
+
+void UpdateVehicleDeaths(sVehicleRecord* vehicles, const sBaseRecord* base) {
+  const u32 now = cGameEngine::SimulatedTime;
+  for (sVehicleRecord* v = vehicles; v; v = v->next)
+    if (v->state == RECORD_BUILT && v->physObject) UpdateVehicle(v, base, now);
+}
+
+void CheckDeaths() {
+  ForEachSoldier([](sSoldierRecord* s) {
+    if (!IsDying(s)) return;
+    const bool leader = LeaderPlayerId != -1 && s->playerSlot && s->playerSlot->id == LeaderPlayerId;
+    if (cBase::CurrentGameMode == GAME_MODE_DOMINATION && leader) {
+      LeaderPlayerId = -1;
+      ServerSendLeader(Send(), Broadcast(), -1);
+    }
+    ServerKillSoldier(s);
+  });
+  UpdateHkDeaths(true);
+  for (sBaseRecord* b = cBase::Bases; b; b = b->next) UpdateVehicleDeaths(b->vehicles, b);
+}

@@ -1,5 +1,50 @@
+// The end of a match: the best team, the time and frag limits, and the game-over message.
+#include "game/BaseWalk.h"
 #include "game/ModeRules.h"
+#include "game/ServerMessages.h"
+#include "kernel/GameEngine.h"
+#include "kernel/Log.h"
+#include "platform/win/Clock.h"
 
-int BestTeam() { return 2; }
-void EndMatch(int, int) {}
-bool CheckLimitEnds() { return false; }
+namespace {
+constexpr int NO_SCORE = -1000000000;
+constexpr int REASON_TIME_LIMIT = 1;
+constexpr int REASON_FRAG_LIMIT = 2;
+}  // namespace
+
+// Walked spectators first: an equal best score makes a draw, a higher one wins unless it is the spectators'.
+int BestTeam() {
+  int best = NO_SCORE;
+  int winner = TEAM_SPECTATOR;
+  for (const int team : TeamWalk) {
+    const int score = cBase::Teams[team].score;
+    if (score == best && winner != TEAM_SPECTATOR) {
+      winner = TEAM_SPECTATOR;
+    } else if (score > best && team != TEAM_SPECTATOR) {
+      winner = team;
+      best = score;
+    }
+  }
+  return winner;
+}
+
+void EndMatch(int reason, int winner) {
+  cBase::ModeRulesRunning = 0;
+  cBase::GameOverFlag = 1;
+  ServerSendGameOver(cGameEngine::NetworkRecord(), &ServerBroadcastMessage, reason, winner);
+}
+
+bool CheckLimitEnds() {
+  if (cBase::MatchStartTime == 0) return false;
+  if (cBase::TimeLimit != 0 && timeGetTime() - cBase::MatchStartTime >= cBase::TimeLimit) {
+    logWrite("---\tEnd of game: Timelimit.");
+    EndMatch(REASON_TIME_LIMIT, BestTeam());
+    return true;
+  }
+  const int winner = BestTeam();
+  if (cBase::FragLimit == 0 || winner == TEAM_SPECTATOR || cBase::Teams[winner].score < cBase::FragLimit)
+    return false;
+  logWrite("---\tEnd of game: Fraglimit.");
+  EndMatch(REASON_FRAG_LIMIT, winner);
+  return true;
+}

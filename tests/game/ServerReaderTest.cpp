@@ -53,7 +53,7 @@ TEST_F(ServerReader, EachMessageMakesItsDecisionOrRelay) {
       {"chat", 2, Msg(MSG_CL_CHAT_ALL, {2}, "gg"), {"46: 2 'gg'"}, nullptr},
       {"team chat", 2, Msg(MSG_CL_CHAT_TEAM, {2, TEAM_GREEN}, "go"), {"47: 2 1 'go'"}, nullptr},
       {"enter a vehicle of the team", 0, Msg(MSG_CL_ENTER_VEHICLE, {10, 5}), {"14: 10 5 0"}, nullptr},
-      {"suicide", 2, Msg(MSG_CL_SUICIDE, {12}), {}, "ServerKillSoldier"},
+      {"suicide", 2, Msg(MSG_CL_SUICIDE, {12}), {"2: 12 0"}, nullptr},
       {"hk call", 1, sGameMessage(MSG_CL_CALL_HK).U(11).F(5).F(0).F(5), {"56: 11 1"}, nullptr},
   };
   for (const auto& row : rows) {
