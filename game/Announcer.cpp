@@ -19,14 +19,14 @@ constexpr sAnnouncerPick NOTHING{NO_MESSAGE, NO_MESSAGE};
 
 // By announcement: team 0's pick, team 1's pick.
 constexpr sAnnouncerPick ANNOUNCER[][2] = {
-    {{4, 5}, {0, 1}},                  // 0: an enemy in our base
-    {{6, 7}, {2, 3}},                  // 1
+    {{4, 5}, {0, 1}},                      // 0: an enemy in our base
+    {{6, 7}, {2, 3}},                      // 1
     {{26, NO_MESSAGE}, {14, NO_MESSAGE}},  // 2: a base taken
     {{27, NO_MESSAGE}, NOTHING},           // 3
-    {{8, 9}, {4, 5}},                  // 4
-    {{10, 11}, {6, 7}},                // 5
-    {{12, 13}, {8, 9}},                // 6
-    {{14, 15}, {10, 11}},              // 7
+    {{8, 9}, {4, 5}},                      // 4
+    {{10, 11}, {6, 7}},                    // 5
+    {{12, 13}, {8, 9}},                    // 6
+    {{14, 15}, {10, 11}},                  // 7
     {{40, NO_MESSAGE}, {12, NO_MESSAGE}},  // 8
     {{0, NO_MESSAGE}, NOTHING},            // 9
     {{1, NO_MESSAGE}, NOTHING},            // 10
@@ -40,7 +40,7 @@ constexpr int ANNOUNCEMENT_COUNT = int(std::size(ANNOUNCER));
 
 void Announce(int team, int announcement) {
   // The callers' tests (countdown, client reader) follow their calls through the probe, team * 100 + number.
-  ReportPendingRule("Announce", team * 100 + announcement);
+  ReportPendingRule("Announce", intptr_t(team) * 100 + announcement);
   if (team != TEAM_RED && team != TEAM_GREEN) return;
   if (announcement < 0 || announcement >= ANNOUNCEMENT_COUNT) return;
   const sAnnouncerPick& pick = ANNOUNCER[announcement][team];
