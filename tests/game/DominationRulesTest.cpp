@@ -172,8 +172,7 @@ TEST_F(Domination, AllBasesHeldEndOnTheTickAfterTheLastEnemysDeath) {
   EXPECT_EQ(LogCount("---\tEnd of game: Domination."), 1);
 }
 
-// Needs the real CheckDeaths and EndMatch (their stubs send nothing): enable when they land.
-TEST_F(Domination, DISABLED_TheDeathTickSendsTheKillAndTheNextEndsTheMatchOnce) {
+TEST_F(Domination, TheDeathTickSendsTheKillAndTheNextEndsTheMatchOnce) {
   for (int id = 1; id <= 3; ++id) cBase::FindBaseById(id)->team = TEAM_RED;
   EXPECT_EQ(Tick(DominationServerRules, T0), Lines{});
   Kill(2);
@@ -188,8 +187,8 @@ TEST_F(Domination, DISABLED_TheDeathTickSendsTheKillAndTheNextEndsTheMatchOnce) 
   EXPECT_EQ(LogCount("---\tEnd of game: Domination."), 1);
 }
 
-// Needs the real CheckLimitEnds: the limits come before the domination end.
-TEST_F(Domination, DISABLED_TheTimeLimitEndsBeforeTheDominationEnd) {
+// The limits come before the domination end.
+TEST_F(Domination, TheTimeLimitEndsBeforeTheDominationEnd) {
   for (int id = 1; id <= 3; ++id) cBase::FindBaseById(id)->team = TEAM_RED;
   ASSERT_EQ(cBase::KillSoldier(Of(2)->id, 0, true), 0);
   cBase::TimeLimit = 60000;

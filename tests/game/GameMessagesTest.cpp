@@ -337,8 +337,15 @@ TEST_F(GameChannel, NetworkTickSendsTheOpenRuns) {
   EXPECT_EQ(test::PendingCalls(), std::vector<std::string>{"NetTick 0"});
   ASSERT_EQ(sent.runs.size(), 1u);
   EXPECT_EQ(sent.runs[0].via, "client");
-  // The server's broadcast is left to the server's tick, which ends with it.
+  // The server's broadcast waits for the server's tick, which ends with it once the scene and its state are in.
   EXPECT_GT(ServerBroadcastMessage.buffer.GetSizeBits(), 0);
+  IsServer = 1;
+  cBase::SceneLoaded = cBase::SceneStateLoaded = 1;
+  cBase::NetTick();
+  cBase::SceneLoaded = cBase::SceneStateLoaded = 0;
+  ASSERT_EQ(sent.runs.size(), 2u);
+  EXPECT_EQ(sent.runs[1].target, 0);
+  EXPECT_EQ(sent.runs[1].bits, Bits(3, 2) + Bits(MSG_SV_PICKUP_TAKEN, 6) + Bits(9, 16) + Bits(0, 6));
 }
 
 }  // namespace
