@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "game/Base.h"
-#include "game/PendingRules.h"
 #include "game/ServerRules.h"
 #include "kernel/Random.h"
 
@@ -39,8 +38,6 @@ constexpr int ANNOUNCEMENT_COUNT = int(std::size(ANNOUNCER));
 }  // namespace
 
 void Announce(int team, int announcement) {
-  // The callers' tests (countdown, client reader) follow their calls through the probe, team * 100 + number.
-  ReportPendingRule("Announce", intptr_t(team) * 100 + announcement);
   if (team != TEAM_RED && team != TEAM_GREEN) return;
   if (announcement < 0 || announcement >= ANNOUNCEMENT_COUNT) return;
   const sAnnouncerPick& pick = ANNOUNCER[announcement][team];

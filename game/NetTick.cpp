@@ -15,7 +15,6 @@
 #include "platform/win/Clock.h"
 
 int NetTickCount = 0;
-void (*CountdownAnnouncer)(int team, int announcement) = Announce;
 
 namespace {
 
@@ -49,7 +48,7 @@ void RunCountdown() {
   for (const sCountdownStep& step : COUNTDOWN) {
     if (left > step.seconds || cBase::CountdownFlags[step.flag]) continue;
     for (int f = 0; f <= step.flag; ++f) cBase::CountdownFlags[f] = 1;
-    CountdownAnnouncer(cBase::PlayerSlots[LocalPlayerSlot].team, step.announcement);
+    Announce(cBase::PlayerSlots[LocalPlayerSlot].team, step.announcement);
     return;
   }
 }

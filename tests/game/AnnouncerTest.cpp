@@ -16,7 +16,6 @@ class Announcer : public test::GameRulesTest {
   void SetUp() override {
     GameRulesTest::SetUp();
     savedSeed = RandomSeed;
-    cBase::AttachHud(&announcements);
   }
   void TearDown() override {
     RandomSeed = savedSeed;
@@ -30,13 +29,14 @@ class Announcer : public test::GameRulesTest {
     }
   }
   Shown Show(int team, int announcement, u32 seed) {
-    announcements.shown.clear();
+    hud.matchCalls.clear();
     RandomSeed = seed;
     Announce(team, announcement);
-    return announcements.shown;
+    Shown shown;
+    for (const std::string& call : hud.matchCalls) shown.push_back(call.substr(std::string("announce ").size()));
+    return shown;
   }
 
-  test::cAnnouncementHud announcements;
   u32 savedSeed = 0;
 };
 

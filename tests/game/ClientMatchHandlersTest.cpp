@@ -132,7 +132,7 @@ TEST_F(ClientMatch, EachMessageHasItsEffect) {
        {"text tl1 P1: \xA7" "0xFFFFDD00\xA7go"}, {}, {}, {}},
       {"team chat of the other team prints nothing", {Msg(MSG_SV_CHAT_TEAM, {2, TEAM_GREEN}, "psst")}, {}, {}, {},
        {}},
-      {"announcement for the own team", {Msg(MSG_SV_ANNOUNCE, {TEAM_RED, 14})}, {}, {}, {"Announce 14"}, {}},
+      {"announcement for the own team", {Msg(MSG_SV_ANNOUNCE, {TEAM_RED, 14})}, {"announce 32 0"}, {}, {}, {}},
       {"announcement for the other team", {Msg(MSG_SV_ANNOUNCE, {TEAM_GREEN, 2})}, {}, {}, {}, {}},
       {"frag limit", {Msg(MSG_SV_FRAG_LIMIT, {30})}, {}, {}, {}, {"clock frag 30 "}},
       {"time limit and elapsed time", {Msg(MSG_SV_TIME_LIMIT, {600000, 1000})}, {}, {}, {},

@@ -701,19 +701,19 @@ TEST_F(ClientRecords, CapturesAreAnnouncedToThoseWhoSeeTheirLine) {
     std::vector<std::string> announced;
   };
   const sCase cases[] = {
-      {2, TEAM_GREEN, 2, 3, TEAM_GREEN, {"Announce 102"}},
+      {2, TEAM_GREEN, 2, 3, TEAM_GREEN, {"announce 14 1"}},
       {0, TEAM_RED, 2, 3, TEAM_GREEN, {}},
-      {4, TEAM_SPECTATOR, 0, 1, TEAM_SPECTATOR, {"Announce 203"}},
+      {4, TEAM_SPECTATOR, 0, 1, TEAM_SPECTATOR, {}},  // the spectators' line has no announcement
       {4, TEAM_RED, 0, 2, TEAM_SPECTATOR, {}},
   };
   for (const sCase& c : cases) {
     LocalPlayerSlot = c.local;
     cBase::PlayerSlots[c.local].team = c.localTeam;
-    PendingCalls().clear();
+    hud.matchCalls.clear();
     Read({sGameMessage(MSG_SV_BASE_CAPTURED).U(u32(c.slot)).U(u32(c.base)).U(u32(c.team))});
     std::vector<std::string> announced;
-    for (const std::string& call : PendingCalls())
-      if (call.rfind("Announce", 0) == 0) announced.push_back(call);
+    for (const std::string& call : hud.matchCalls)
+      if (call.rfind("announce", 0) == 0) announced.push_back(call);
     EXPECT_EQ(announced, c.announced) << "base " << c.base;
     EXPECT_EQ(cBase::FindBaseById(c.base)->team, c.team);
   }

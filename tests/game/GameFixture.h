@@ -56,6 +56,9 @@ class cRecordingHud final : public cGameHud {
   }
   void RaiseMissionBriefing() override { matchCalls.push_back("mission briefing"); }
   void RaiseMatchReset() override { matchCalls.push_back("match reset"); }
+  void ShowAnnouncement(int message, int side) override {
+    matchCalls.push_back("announce " + std::to_string(message) + " " + std::to_string(side));
+  }
   std::vector<std::string> matchCalls;
 };
 

@@ -1,7 +1,7 @@
 // The mode rules' tests run the server's rules of one mode on the server reader's small match (red soldiers in
 // slots 0, 1 and the bot slot 3, a green one in slot 2; the red and green main bases and the neutral, capturable
 // "Hill", moved here within reach of the physics floor), one tick at a chosen simulated time, and read back what
-// the tick sent to the host's slot. A HUD that records the announcer's calls serves the announcer's tests.
+// the tick sent to the host's slot.
 #pragma once
 #include <string>
 #include <vector>
@@ -12,18 +12,6 @@
 #include "tests/game/ServerReaderFixture.h"
 
 namespace test {
-
-// Records every announcement as "message side".
-class cAnnouncementHud final : public cGameHud {
- public:
-  sMinimapObject* AddMinimapObject(int, bool, int, bool, const cVector&) override { return nullptr; }
-  void RemoveMinimapObject(sMinimapObject*) override {}
-  void PrintMessage(const char*) override {}
-  void ShowAnnouncement(int message, int side) override {
-    shown.push_back(std::to_string(message) + " " + std::to_string(side));
-  }
-  std::vector<std::string> shown;
-};
 
 class cModeRulesTest : public cServerReaderTest {
  protected:

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -47,8 +48,6 @@ class cSnapshotSender final : public cGameMessageSender {
   const cTickPlugin* plugin = nullptr;
 };
 
-std::vector<std::pair<int, int>> Announced;
-
 // Soldiers with soldier controls on bare bodies in a physics world without a level, every body in it carrying the
 // game id the scene task would give it.
 class NetTickTest : public test::GameRulesTest {
@@ -63,11 +62,8 @@ class NetTickTest : public test::GameRulesTest {
     SightSlotIndex = MAX_PLAYERS - 1;
     ClientMessageBuffer.buffer.Clean();
     ASSERT_EQ(cBase::AddBase(1, "RedBase", 0, TEAM_RED, 0, 0, 0, 10), 1);
-    Announced.clear();
-    CountdownAnnouncer = [](int team, int n) { Announced.push_back({team, n}); };
   }
   void TearDown() override {
-    CountdownAnnouncer = Announce;
     HkCall = {};
     controls.clear();
     cBase::SceneStateLoaded = 0;
@@ -405,25 +401,31 @@ TEST_F(NetTickTest, CountdownAnnouncesEachMarkOnce) {
   };
   LocalPlayerSlot = 2;
   cBase::PlayerSlots[2].team = TEAM_GREEN;
+  // The green side's countdown messages are 15..18 for announcements 11..14.
+  const auto announced = [this] {
+    std::vector<int> got;
+    for (const std::string& call : hud.matchCalls) {
+      int message = 0, side = 0;
+      EXPECT_EQ(std::sscanf(call.c_str(), "announce %d %d", &message, &side), 2) << call;
+      EXPECT_EQ(side, TEAM_GREEN);
+      got.push_back(message - 4);
+    }
+    return got;
+  };
   for (const auto& row : rows) {
     for (u8& f : cBase::CountdownFlags) f = 0;
-    Announced.clear();
+    hud.matchCalls.clear();
     cBase::TimeLimit = row.limit * 1000;
     cBase::MatchStartTime = START;
     for (u32 s : row.elapsed) {
       platform::UseManualClock(START + s * 1000);
       cBase::Update();
     }
-    std::vector<int> got;
-    for (const auto& a : Announced) {
-      EXPECT_EQ(a.first, TEAM_GREEN);
-      got.push_back(a.second);
-    }
-    EXPECT_EQ(got, row.announced) << row.limit << " " << row.elapsed.front();
+    EXPECT_EQ(announced(), row.announced) << row.limit << " " << row.elapsed.front();
   }
   // No local player, or no match: nothing.
   for (u8& f : cBase::CountdownFlags) f = 0;
-  Announced.clear();
+  hud.matchCalls.clear();
   cBase::TimeLimit = 400000;
   platform::UseManualClock(START + 390000);
   LocalPlayerSlot = -1;
@@ -431,7 +433,7 @@ TEST_F(NetTickTest, CountdownAnnouncesEachMarkOnce) {
   LocalPlayerSlot = 2;
   cBase::MatchStartTime = 0;
   cBase::Update();
-  EXPECT_TRUE(Announced.empty());
+  EXPECT_TRUE(announced().empty());
   platform::UseSystemClock();
 }
 
