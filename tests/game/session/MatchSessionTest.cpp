@@ -1,5 +1,5 @@
-// A whole team-deathmatch match in one process: a listen server whose own client holds slot 0 (green) and a remote
-// client in slot 1 (red), over the simulated loopback network, with the game task and a stand-in for the scene task
+// A whole team-deathmatch match in one process: a listen server whose own client holds slot 0 (red) and a remote
+// client in slot 1 (green), over the simulated loopback network, with the game task and a stand-in for the scene task
 // on the real task engine. Soldiers come from real respawn requests and are built by the scene's stand-in; the test
 // plays the fight by setting a soldier's health to 0 with its killer, and the server's own tick decides everything
 // else: the kill, the scores, the removal, and the end of the match at the frag limit. A map change then leaves the
@@ -14,8 +14,7 @@
 #include "game/ServerMessages.h"
 #include "kernel/TaskRegistry.h"
 #include "kernel/Timer.h"
-#include "tests/game/ClientReaderFixture.h"
-#include "tests/network/SessionHarness.h"
+#include "tests/game/session/SessionMatch.h"
 #include "world/Gamma.h"
 #include "world/WorldRequest.h"
 
@@ -25,41 +24,6 @@ namespace {
 constexpr int FRAG_LIMIT = 3;
 constexpr u32 TICK_MS = GAME_TICK_PERIOD + 1;
 
-// The session harness beside the game fixture (each is a test of its own kind).
-class cNet : public cSessionTest {
- public:
-  void TestBody() override {}
-  using cSessionTest::Host;
-  using cSessionTest::Joiner;
-  using cSessionTest::machines;
-  using cSessionTest::SetUp;
-  using cSessionTest::TearDown;
-};
-
-sMachine* Pumping = nullptr;  // the machine whose session layers are posting
-sMachine* Remote = nullptr;
-std::vector<sNetMessage> RemoteBoxes;  // what reached the remote client, in order
-std::vector<sNetMessage> HostBoxes;    // copies of what reached the listen server's own client
-
-// The game tasks' side of EV_NET_DATA: the listen server's boxes go through its hub at once (both its client's and
-// its server's), the remote client's are kept.
-void Arrive(u32 id, void* data) {
-  if (id != EV_NET_DATA || !data) return;
-  sNetDatas* datas = static_cast<sNetDatas*>(data);
-  if (Pumping == Remote) {
-    for (u32 i = 0; i < datas->count; ++i)
-      if (datas->first[i].inUse) {
-        RemoteBoxes.push_back(datas->first[i]);
-        datas->first[i].inUse = 0;
-      }
-  } else {
-    for (u32 i = 0; i < datas->count; ++i)
-      if (datas->first[i].inUse && datas->first[i].target == NET_TARGET_SERVER) HostBoxes.push_back(datas->first[i]);
-    ServerHub->DispatchPackets(datas);
-  }
-  delete datas;
-}
-
 // The scene task's stand-in answers every request at once: a soldier gets a body (maximum damage 100) with an armed
 // control bound into its record; a removed one lets go of its control.
 class MatchSession;
@@ -67,18 +31,10 @@ MatchSession* Scene = nullptr;
 constexpr u32 SceneEvents[] = {EV_GAME_CREATE_SOLDIER, EV_GAME_DELETE_SOLDIER, EV_SESSION_WORLD_READY,
                                EV_SESSION_PHYSICS_READY};
 
-class MatchSession : public cClientReaderTest {
+class MatchSession : public cSessionMatchTest {
  protected:
   void SetUp() override {
-    net.SetUp();  // first: its folder is the one the game fixture writes its files into
-    cClientReaderTest::SetUp();
-    Clear();
-    cBase::ReleaseRecords();
-    SetGameMessageSender(nullptr);  // the runs leave through the session layers
-    SetNetPostEventHook(Arrive);
-    RemoteBoxes.clear();
-    HostBoxes.clear();
-    Remote = Pumping = nullptr;
+    cSessionMatchTest::SetUp();
     Scene = this;
     // The match settings the game reads when it starts.
     cVariables::CreateAVar("GamePlay.GameMode", GAME_MODE_TDM);
@@ -100,13 +56,8 @@ class MatchSession : public cClientReaderTest {
     cGameEngine::Done();
     cVariables::UnregisterAVar("GamePlay.GameMode");
     cVariables::UnregisterAVar("GamePlay.FragLimit");
-    SetNetPostEventHook(nullptr);
-    cVariables::SetPtr("Network.Send", nullptr);
-    RemoteBoxes.clear();
-    HostBoxes.clear();
     Scene = nullptr;
-    cClientReaderTest::TearDown();
-    net.TearDown();
+    cSessionMatchTest::TearDown();
   }
 
   static void FakeScene(sEvent* e) {
@@ -142,31 +93,21 @@ class MatchSession : public cClientReaderTest {
   void Play(u32 ms) {
     for (u32 t = 0; t < ms; t += TICK_MS) {
       platform::AdvanceManualClock(TICK_MS);
-      for (auto& m : net.machines) {
-        Pumping = m.get();
-        m->Pump();
-      }
-      Pumping = nullptr;
+      PumpMachines(net);
       cGameEngine::Tick();
       cBase::NetTick();
     }
   }
   bool Join(sMachine& m, const char* server) {
-    m.client().Login(server);
-    for (u32 t = 0; t < 3000 && m.client().State() != NET_CLIENT_LOGGED_IN; t += TICK_MS) Play(TICK_MS);
-    return m.client().State() == NET_CLIENT_LOGGED_IN;
+    return JoinServer(m, server, TICK_MS, [&] { Play(TICK_MS); });
   }
   // A client's run to the server, then a while of play.
   void Say(sMachine& m, const std::vector<sGameMessage>& messages) {
-    sNetMessage run{NET_TARGET_SERVER, 0, 0, {}};
-    run.buffer.WriteUnsignedINT(NET_CHANNEL_GAME, MSG_CHANNEL_BITS);
-    for (const sGameMessage& g : messages) WriteMessageFields(run.buffer, GAME_TO_SERVER, g);
-    run.buffer.WriteUnsignedINT(MSG_END, MSG_ID_BITS);
-    m.client().Send(&run);
+    SendRun(m, messages);
     Play(400);
   }
   sMachine& MachineOf(int slot) { return slot == 0 ? *net.machines[0] : *Remote; }
-  static int TeamOf(int slot) { return slot == 0 ? TEAM_GREEN : TEAM_RED; }
+  static int TeamOf(int slot) { return slot == 0 ? TEAM_RED : TEAM_GREEN; }
 
   // The player asks for a soldier; the server's creation message makes the record, the scene builds it.
   void Spawn(int slot) {
@@ -233,8 +174,6 @@ class MatchSession : public cClientReaderTest {
     return n;
   }
 
-  cNet net;
-  cNetworkSend published{};
   void* task = nullptr;
   int built = 0, removed = 0;
 };
@@ -244,7 +183,6 @@ TEST_F(MatchSession, ATeamDeathmatchEndsAtTheFragLimitOnBothMachinesAndTheMapCha
   ASSERT_EQ(cBase::CurrentGameMode, GAME_MODE_TDM);
   ASSERT_EQ(cBase::FragLimit, FRAG_LIMIT);
   // The listen server: its scene state as its game-play files give it, then its own client and the remote one.
-  sMachine& host = net.Host();
   IsServer = 1;
   LocalPlayerSlot = 0;
   for (int slot : {0, 1}) Use(slot, TEAM_SPECTATOR);
@@ -255,26 +193,21 @@ TEST_F(MatchSession, ATeamDeathmatchEndsAtTheFragLimitOnBothMachinesAndTheMapCha
   cBase::SceneLoaded = cBase::SceneStateLoaded = 1;
   cBase::MatchStarted = 0;
   cBase::IdCounter = 100;
-  published = {true, true, &host.comm};
-  cVariables::SetPtr("Network.Send", &published);
-  ServerHub = new cServer;
-  ServerHub->Init();
-  ASSERT_TRUE(Join(host, "localhost"));
-  sMachine& remote = net.Joiner("127.0.1.2");
-  Remote = &remote;
-  ASSERT_TRUE(Join(remote, "127.0.1.1:60005"));
-  ASSERT_EQ(remote.client().LoginRecord().slot, 1);
-  for (int slot : {0, 1}) ServerHub->AddClient(slot);
+  sMachine* listen = StartListenMatch([&](sMachine& m, const char* to) { return Join(m, to); });
+  ASSERT_NE(listen, nullptr);
+  sMachine &host = *listen, &remote = *Remote;
   Say(host, {sGameMessage(MSG_CL_GET_GAMESTATE).U(0), sGameMessage(MSG_CL_SCENE_READY).U(0)});
   Say(remote, {sGameMessage(MSG_CL_GET_GAMESTATE).U(1), sGameMessage(MSG_CL_SCENE_READY).U(1)});
 
-  // The fight: green 3 : red 1, each death followed by a new soldier, until the frag limit.
+  // The fight: red 3 : green 1, each death followed by a new soldier, until the frag limit.
   Spawn(0);
   Spawn(1);
   ASSERT_FALSE(HasFatalFailure());
   const struct {
     int victim, killer;
   } script[] = {{1, 0}, {0, 1}, {1, 0}, {1, 0}};
+  // The host's red soldier looks through its scope's gamma; the map change must bring the normal one back.
+  EXPECT_EQ(GammaMode, GAMMA_MODE_SYNTHAR);
   for (const auto& fight : script) {
     SCOPED_TRACE("slot " + std::to_string(fight.killer) + " kills slot " + std::to_string(fight.victim));
     EXPECT_EQ(cBase::GameOverFlag, 0);
@@ -288,16 +221,16 @@ TEST_F(MatchSession, ATeamDeathmatchEndsAtTheFragLimitOnBothMachinesAndTheMapCha
   EXPECT_EQ(cBase::ModeRulesRunning, 0);
   EXPECT_EQ(LogCount("---\tEnd of game: Fraglimit."), 1);
   const std::string server = Scores();
-  EXPECT_EQ(server, "over 1 team0 1 team1 3 team2 0 slot0 3/1 slot1 1/3");
+  EXPECT_EQ(server, "over 1 team0 3 team1 1 team2 0 slot0 3/1 slot1 1/3");
   EXPECT_EQ(built, 5);
   EXPECT_EQ(removed, 4);
   // The listen server's own client saw the end and showed it.
-  const std::string over = std::to_string(MSG_SV_GAME_OVER) + ": 2 " + std::to_string(TEAM_GREEN);
+  const std::string over = std::to_string(MSG_SV_GAME_OVER) + ": 2 " + std::to_string(TEAM_RED);
   const std::vector<std::string> hostSaw = GameMessagesIn(HostBoxes);
   EXPECT_EQ(Count(hostSaw, MSG_SV_CREATE_SOLDIER), 5);
   EXPECT_EQ(Count(hostSaw, MSG_SV_KILL), 4);
   EXPECT_EQ(std::count(hostSaw.begin(), hostSaw.end(), over), 1);
-  EXPECT_TRUE(Showed("winner 2 1"));
+  EXPECT_TRUE(Showed("winner 2 0"));
 
   // A change of map: every record goes back, the server keeps running.
   cBase::ChangeMap("Demo");
@@ -329,16 +262,9 @@ TEST_F(MatchSession, ATeamDeathmatchEndsAtTheFragLimitOnBothMachinesAndTheMapCha
     ServerHub = new cServer;
     ServerHub->Init();
   }
-  for (sNetMessage& box : RemoteBoxes) {
-    sNetDatas* datas = new sNetDatas;
-    datas->count = 1;
-    datas->first = &box;
-    box.inUse = 1;
-    ServerHub->DispatchPackets(datas);
-    delete datas;
-  }
+  for (sNetMessage& box : RemoteBoxes) DispatchBox(box);
   EXPECT_EQ(Scores(), server);
-  EXPECT_TRUE(Showed("winner 2 1"));
+  EXPECT_TRUE(Showed("winner 2 0"));
   EXPECT_EQ(ClientDropCount(DROP_SLOT) + ClientDropCount(DROP_RANGE), 0);
 }
 
