@@ -126,8 +126,9 @@ class MatchSession : public cSessionMatchTest {
     const int id = s->id;
     s->control->AddDamage(1.0f, true, u32(killer + 1));
     ASSERT_EQ(s->control->GetFragger(), u32(killer + 1));
-    Play(400);
+    Play(1000);  // the server takes no new soldier for a slot within a second of its last one
     EXPECT_EQ(cBase::FindSoldierById(id), nullptr) << "soldier " << id << " removed";
+    EXPECT_EQ(cBase::PlayerSlots[victim].soldier, nullptr);
     EXPECT_EQ(FreeRecords() + Listed(), MAX_SOLDIERS) << "no record is lost to a death";
   }
 
@@ -221,7 +222,8 @@ TEST_F(MatchSession, ATeamDeathmatchEndsAtTheFragLimitOnBothMachinesAndTheMapCha
   EXPECT_EQ(cBase::ModeRulesRunning, 0);
   EXPECT_EQ(LogCount("---\tEnd of game: Fraglimit."), 1);
   const std::string server = Scores();
-  EXPECT_EQ(server, "over 1 team0 3 team1 1 team2 0 slot0 3/1 slot1 1/3");
+  // The frag that ends the match scores, but the death it causes comes after the end, which counts no deaths.
+  EXPECT_EQ(server, "over 1 team0 3 team1 1 team2 0 slot0 3/1 slot1 1/2");
   EXPECT_EQ(built, 5);
   EXPECT_EQ(removed, 4);
   // The listen server's own client saw the end and showed it.
