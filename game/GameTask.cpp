@@ -164,8 +164,9 @@ void cGameTask::PlayerInfoEvent(const sPlayerInfo* info) {
 }
 
 void cGameTask::Restart(int reason) {
-  cBase::Done();
+  // The view leaves any vision mode before the soldiers that chose it go.
   SetGammaMode(GAMMA_MODE_NORMAL);
+  cBase::Done();
   StopTick();
   FreePlayerInfos();
   // A map change (-1) keeps the server running.

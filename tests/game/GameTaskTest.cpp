@@ -13,6 +13,7 @@
 #include "physics/PhBase.h"
 #include "platform/win/Clock.h"
 #include "tests/game/GameFixture.h"
+#include "world/Gamma.h"
 
 // The stand-in for the bot plug-in's own code: a separate shared library that calls the line function it was given.
 extern "C" void CallDebugLine(void* address, float x, int colour);
@@ -302,6 +303,20 @@ TEST_F(GameTaskTest, EventCases) {
          EXPECT_EQ(cBase::GameplayLoaded, 0);
        },
        {"cServer::Done", "cServer::Init"},
+       {},
+       nullptr},
+      {"a restart of either kind returns the view to the normal gamma",
+       [&] {
+         const int enabled = GammaEnabled;
+         GammaEnabled = 0;  // only recorded: no renderer here
+         for (const intptr_t reason : {intptr_t(-1), intptr_t(0)}) {
+           GammaMode = GAMMA_MODE_SYNTHAR;  // the local soldier was looking through a scope
+           Post(EV_NET_RESTART, reason);
+           EXPECT_EQ(GammaMode, GAMMA_MODE_NORMAL) << reason;
+         }
+         GammaEnabled = enabled;
+       },
+       {"cServer::Done", "cServer::Init", "cServer::Done", "cServer::Init"},
        {},
        nullptr},
       {"player-info ids outside the player slots are dropped",

@@ -11,66 +11,16 @@
 #include "game/Server.h"
 #include "game/ServerMessages.h"
 #include "physics/CarControl.h"
-#include "tests/game/ClientReaderFixture.h"
-#include "tests/network/SessionHarness.h"
+#include "tests/game/session/SessionMatch.h"
 
 namespace test {
 namespace {
 
-// The session harness beside the game fixture (each is a test of its own kind).
-class cNet : public cSessionTest {
- public:
-  void TestBody() override {}
-  using cSessionTest::Host;
-  using cSessionTest::Joiner;
-  using cSessionTest::machines;
-  using cSessionTest::SetUp;
-  using cSessionTest::TearDown;
-};
-
-sMachine* Pumping = nullptr;  // the machine whose session layers are posting
-sMachine* Remote = nullptr;
-std::vector<sNetMessage> RemoteBoxes;  // what reached the remote client, in order
-
-// The game tasks' side of EV_NET_DATA: the listen server's boxes go through its hub at once (both its client's and
-// its server's), the remote client's are kept.
-void Arrive(u32 id, void* data) {
-  if (id != EV_NET_DATA || !data) return;
-  sNetDatas* datas = static_cast<sNetDatas*>(data);
-  if (Pumping == Remote) {
-    for (u32 i = 0; i < datas->count; ++i)
-      if (datas->first[i].inUse) {
-        RemoteBoxes.push_back(datas->first[i]);
-        datas->first[i].inUse = 0;
-      }
-  } else {
-    ServerHub->DispatchPackets(datas);
-  }
-  delete datas;
-}
-
-class ClientMatch : public cClientReaderTest {
+class ClientMatch : public cSessionMatchTest {
  protected:
   void SetUp() override {
-    net.SetUp();  // first: its folder is the one the game fixture writes its files into
-    cClientReaderTest::SetUp();
-    Clear();
-    cBase::ReleaseRecords();
+    cSessionMatchTest::SetUp();
     cBase::ResetRecords();
-    SetGameMessageSender(nullptr);  // the runs leave through the session layers
-    SetNetPostEventHook(Arrive);
-    RemoteBoxes.clear();
-    Remote = Pumping = nullptr;
-  }
-  void TearDown() override {
-    SetNetPostEventHook(nullptr);
-    if (ServerHub) ServerHub->Done();
-    delete ServerHub;
-    ServerHub = nullptr;
-    cVariables::SetPtr("Network.Send", nullptr);
-    RemoteBoxes.clear();
-    cClientReaderTest::TearDown();
-    net.TearDown();
   }
 
   // What both machines start with before the server's messages: the registered players (from the session's player
@@ -130,27 +80,17 @@ class ClientMatch : public cClientReaderTest {
     for (u32 t = 0; t < ms; t += 20) {
       platform::AdvanceManualClock(20);
       cGameEngine::SimulatedTime += 20;
-      for (auto& m : net.machines) {
-        Pumping = m.get();
-        m->Pump();
-      }
-      Pumping = nullptr;
+      PumpMachines(net);
       SendDueFullGameStates();
       FlushServerMessage(&published, &ServerBroadcastMessage);
     }
   }
   bool Join(sMachine& m, const char* server) {
-    m.client().Login(server);
-    for (u32 t = 0; t < 3000 && m.client().State() != NET_CLIENT_LOGGED_IN; t += 20) Play(20);
-    return m.client().State() == NET_CLIENT_LOGGED_IN;
+    return JoinServer(m, server, 20, [&] { Play(20); });
   }
   // A client's run to the server, then the exchange and the world's part; the remote stream is marked there.
   void Say(sMachine& m, const std::vector<sGameMessage>& messages) {
-    sNetMessage run{NET_TARGET_SERVER, 0, 0, {}};
-    run.buffer.WriteUnsignedINT(NET_CHANNEL_GAME, MSG_CHANNEL_BITS);
-    for (const sGameMessage& g : messages) WriteMessageFields(run.buffer, GAME_TO_SERVER, g);
-    run.buffer.WriteUnsignedINT(MSG_END, MSG_ID_BITS);
-    m.client().Send(&run);
+    SendRun(m, messages);
     Exchange();
   }
   // The server's own decision, broadcast as its tick would, then the exchange.
@@ -213,27 +153,17 @@ class ClientMatch : public cClientReaderTest {
     return s;
   }
 
-  cNet net;
-  cNetworkSend published{};
   std::vector<size_t> marks;  // the remote stream's length after each step of the script
 };
 
 TEST_F(ClientMatch, BothMachinesRecordsAgreeAfterAScriptedMatch) {
   // The listen server and its own client, then the remote client.
-  sMachine& host = net.Host();
   Machine(true, 0);
   ServerScene();
   World();
-  published = {true, true, &host.comm};
-  cVariables::SetPtr("Network.Send", &published);
-  ServerHub = new cServer;
-  ServerHub->Init();
-  ASSERT_TRUE(Join(host, "localhost"));
-  sMachine& remote = net.Joiner("127.0.1.2");
-  Remote = &remote;
-  ASSERT_TRUE(Join(remote, "127.0.1.1:60005"));
-  ASSERT_EQ(remote.client().LoginRecord().slot, 1);
-  for (int slot : {0, 1}) ServerHub->AddClient(slot);
+  sMachine* listen = StartListenMatch([&](sMachine& m, const char* to) { return Join(m, to); });
+  ASSERT_NE(listen, nullptr);
+  sMachine &host = *listen, &remote = *Remote;
   marks.clear();
 
   // Both clients load the scene and ask for the state; the server answers each with the whole game state.
@@ -273,14 +203,7 @@ TEST_F(ClientMatch, BothMachinesRecordsAgreeAfterAScriptedMatch) {
   cBase::Teams[TEAM_RED].score = cBase::Teams[TEAM_GREEN].score = 0;
   size_t at = 0;
   for (const size_t mark : marks) {
-    for (; at < mark; ++at) {
-      sNetDatas* datas = new sNetDatas;
-      datas->count = 1;
-      datas->first = &RemoteBoxes[at];
-      RemoteBoxes[at].inUse = 1;
-      ServerHub->DispatchPackets(datas);
-      delete datas;
-    }
+    for (; at < mark; ++at) DispatchBox(RemoteBoxes[at]);
     World();
   }
   EXPECT_EQ(Records(), server);
