@@ -4,6 +4,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -158,6 +160,28 @@ inline std::vector<std::string> ErrorLines() {
 }
 
 inline bool Logged(const std::string& line) { return ReadFile("debug.log").find(line) != std::string::npos; }
+
+// A built soldier record of the slot's player (named "P<slot>"), taken from the pool and put at the head of its
+// team's list; the caller gives it a control.
+inline sSoldierRecord* ListSoldier(int slot, int id, int team, bool bot) {
+  sSoldierRecord* s = cBase::FreeSoldiers;
+  cBase::FreeSoldiers = s->next;
+  *s = sSoldierRecord{};
+  s->next = cBase::Teams[team].soldiers;
+  cBase::Teams[team].soldiers = s;
+  s->id = id;
+  s->team = team;
+  s->state = RECORD_BUILT;
+  s->pendingWeapon = -1;
+  sPlayerSlot& p = cBase::PlayerSlots[slot];
+  std::snprintf(p.name, sizeof(p.name), "P%d", slot);
+  p.id = slot;
+  p.bot = bot;
+  p.team = team;
+  p.soldier = s;
+  s->playerSlot = &p;
+  return s;
+}
 
 class GameRulesTest : public testing::Test {
  protected:

@@ -102,9 +102,19 @@ class GameTaskTest : public testing::Test {
     info.playerInfos = infos;
     return info;
   }
+  // This machine hosts: its server starts and its own login to the map is accepted.
+  void HostDemo() {
+    network.ServerActive = true;
+    Activate(true);
+    Post(EV_NET_SERVER_STARTED);
+    hostLogin = Login(0);
+    std::snprintf(hostLogin.mapName, sizeof(hostLogin.mapName), "Demo");
+    Post(EV_NET_LOGIN_ACCEPTED, &hostLogin);
+  }
 
   void* object = nullptr;
   cNetworkSend network{};
+  sLoginInfo hostLogin{};
   test::cTempDir dir;
 };
 
@@ -496,12 +506,7 @@ TEST_F(GameTaskTest, TheTickNamesTheSceneOnceAndTheDebugRotationChangesTheMapOnc
       },
       50);
   cVariables::CreateAVar("Debug.NextMapAfterTicks", 5);
-  network.ServerActive = true;
-  Activate(true);
-  Post(EV_NET_SERVER_STARTED);
-  sLoginInfo info = Login(0);
-  std::snprintf(info.mapName, sizeof(info.mapName), "Demo");
-  Post(EV_NET_LOGIN_ACCEPTED, &info);
+  HostDemo();
   Step(200);
   cVariables::UnregisterAVar("Debug.NextMapAfterTicks");
   EXPECT_EQ(seen, (std::vector<std::string>{"level Demo", "restart -1"})) << test::ReadFile("debug.log");
@@ -526,12 +531,7 @@ TEST_F(GameTaskTest, ThePluginTicksOnEveryFifthNetworkTick) {
   } plugin;
   test::InstallPlugin(&plugin);
   Post(EV_NET_RESTART, intptr_t(0));
-  network.ServerActive = true;
-  Activate(true);
-  Post(EV_NET_SERVER_STARTED);
-  sLoginInfo info = Login(0);
-  std::snprintf(info.mapName, sizeof(info.mapName), "Demo");
-  Post(EV_NET_LOGIN_ACCEPTED, &info);
+  HostDemo();
   Post(EV_SESSION_SCENE_LOADED);
   ASSERT_EQ(cBase::SceneStateLoaded, 1);
   TickTimes.clear();

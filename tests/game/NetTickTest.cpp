@@ -88,22 +88,7 @@ class NetTickTest : public test::GameRulesTest {
   }
   // The slot's soldier at `at`, looking along +z; its body carries the slot's game id.
   sSoldierRecord* Soldier(int slot, int team, bool bot, const cVector& at) {
-    sSoldierRecord* s = cBase::FreeSoldiers;
-    cBase::FreeSoldiers = s->next;
-    *s = sSoldierRecord{};
-    s->next = cBase::Teams[team].soldiers;
-    cBase::Teams[team].soldiers = s;
-    s->id = 200 + slot;
-    s->team = team;
-    s->state = RECORD_BUILT;
-    s->pendingWeapon = -1;
-    sPlayerSlot& p = cBase::PlayerSlots[slot];
-    std::snprintf(p.name, sizeof(p.name), "P%d", slot);
-    p.id = slot;
-    p.bot = bot;
-    p.team = team;
-    p.soldier = s;
-    s->playerSlot = &p;
+    sSoldierRecord* s = test::ListSoldier(slot, 200 + slot, team, bot);
     auto* c = new cHumanControl();
     controls.emplace_back(c);
     c->Set(Body(PH_TYPE_HUMAN | u32(slot + 1), SoldierGameId(slot), at));

@@ -112,24 +112,9 @@ class cPackerTest : public test::GameRulesTest {
   // weapon slot slots[i]).
   sSoldierRecord* Soldier(int slot, int id, int team, const cVector& at, bool bot = false,
                           std::vector<int> slots = {}) {
-    sSoldierRecord* s = cBase::FreeSoldiers;
-    cBase::FreeSoldiers = s->next;
-    *s = sSoldierRecord{};
-    s->next = cBase::Teams[team].soldiers;
-    cBase::Teams[team].soldiers = s;
-    s->id = id;
-    s->team = team;
-    s->state = RECORD_BUILT;
-    s->pendingWeapon = -1;
+    sSoldierRecord* s = test::ListSoldier(slot, id, team, bot);
     for (sWeaponPair& w : s->weapons) w = {-1, nullptr};
     for (size_t i = 0; i < slots.size(); ++i) s->weapons[i] = {slots[i], &rifle};
-    sPlayerSlot& p = cBase::PlayerSlots[slot];
-    std::snprintf(p.name, sizeof(p.name), "P%d", slot);
-    p.id = slot;
-    p.bot = bot;
-    p.team = team;
-    p.soldier = s;
-    s->playerSlot = &p;
     cObjectControl* c = new cArmedControl();
     controls.emplace_back(c);
     c->Set(Body(at));
