@@ -121,7 +121,8 @@ class cSessionMatchTest : public cClientReaderTest {
     sMachine& host = net.Host();
     published = {true, true, &host.comm};
     cVariables::SetPtr("Network.Send", &published);
-    ServerHub = new cServer;
+    // A game task may have made the hub already.
+    if (!ServerHub) ServerHub = new cServer;
     ServerHub->Init();
     if (!join(host, "localhost")) return nullptr;
     Remote = &net.Joiner("127.0.1.2");
