@@ -83,6 +83,12 @@ void cNetClient::Start() {
   if (!transport) return;
   started = 1;
   if (socket.socket == winsock::INVALID_SOCKET) socket = transport->OpenSocket(NET_CLIENT_PORT);
+  // Another game on this machine may hold the client's port; any free port serves, as servers answer the sender.
+  if (socket.socket == winsock::INVALID_SOCKET) {
+    socket = transport->OpenSocket(0);
+    if (socket.socket != winsock::INVALID_SOCKET)
+      logWrite("---\tcNetClient: port %d is taken, the client uses another.", NET_CLIENT_PORT);
+  }
   serverAddress.type = 1;
   sender.type = 1;
   if (!receive) receive = new cNetBuffer;

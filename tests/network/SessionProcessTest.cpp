@@ -12,6 +12,7 @@
 #include "kernel/Variables.h"
 #include "network/Comm.h"
 #include "network/NetHooks.h"
+#include "network/Network.h"
 #include "platform/listing/ListingSettings.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Module.h"
@@ -44,9 +45,12 @@ bool Seen(u32 id) {
   return false;
 }
 
-TEST(SessionProcesses, LoginConfigurationsMessagesAndLogout) {
-  test::cTempDir dir;
-  logOpen();
+// The whole session against the peer program; the log stays open for the caller's checks.
+void PlaySession(const test::cTempDir& dir) {
+  Events.clear();
+  Infos.clear();
+  Echoes.clear();
+  Found.clear();
   const long peer = platform::StartProcess(platform::ProgramFolder() + "/SessionPeer", {}, dir.Path());
   ASSERT_GT(peer, 0);
   Sleep(300);
@@ -103,6 +107,29 @@ TEST(SessionProcesses, LoginConfigurationsMessagesAndLogout) {
   cVariables::UnregisterAVar("Network.Bandwidth");
   settingsFile.reset();
   listing::ReloadSettings();
+}
+
+TEST(SessionProcesses, LoginConfigurationsMessagesAndLogout) {
+  test::cTempDir dir;
+  logOpen();
+  PlaySession(dir);
+  logClose();
+}
+
+// Another game on this machine holds the client's port: the client takes another and still plays.
+TEST(SessionProcesses, AClientWhosePortIsTakenPlaysFromAnother) {
+  test::cTempDir dir;
+  logOpen();
+  cNetwork holder;
+  holder.Init();
+  ASSERT_TRUE(holder.IsInited());
+  const sSocketAddr held = holder.OpenSocket(NET_CLIENT_PORT);
+  ASSERT_NE(held.socket, winsock::INVALID_SOCKET);
+  PlaySession(dir);
+  EXPECT_NE(test::ReadFile("debug.log").find("---\tcNetClient: port 60006 is taken, the client uses another."),
+            std::string::npos);
+  holder.CloseSocket(held);
+  holder.Done();
   logClose();
 }
 
