@@ -6,6 +6,7 @@
 #include "game/GameGlobals.h"
 #include "game/GameMessageSender.h"
 #include "game/GameMessages.h"
+#include "game/SoldierSeats.h"
 #include "kernel/AiPlugin.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
@@ -86,9 +87,6 @@ sVehicleRecord* NearestVehicle(const sSoldierRecord& s, const cVector& at) {
   return best;
 }
 
-cCarControl* CarControlOf(const sVehicleRecord* v) {
-  return v && v->physObject ? dynamic_cast<cCarControl*>(v->physObject->GetControl()) : nullptr;
-}
 
 // Weapon slots 0 and 1 trade places in the search for a green soldier outside single player.
 int SearchSlot(const sSoldierRecord& s, int weaponSlot) {
@@ -336,4 +334,8 @@ void DeliverTeamCommand(int senderSlot, int menu, int item) {
     cBase::Hud->ShowTeamCommand(s->minimap, sender->name, 0, menu, item, s->cast ? s->cast->name : "");
   }
   if (AiPlugin) AiPlugin->OnTeamCommand(senderSlot, menu, item);
+}
+
+cCarControl* CarControlOf(const sVehicleRecord* v) {
+  return v && v->physObject ? dynamic_cast<cCarControl*>(v->physObject->GetControl()) : nullptr;
 }

@@ -27,10 +27,6 @@ constexpr int BRANNOC_CLASS = 7;
 
 bool IsLocal(const sSoldierRecord* s) { return s && s == cBase::LocalSoldier; }
 
-cCarControl* CarOf(const sVehicleRecord* v) {
-  return v && v->physObject ? dynamic_cast<cCarControl*>(v->physObject->GetControl()) : nullptr;
-}
-
 bool ProtectedSeat(const sVehicleRecord* v, int seat) { return (v->protectedSeats & CarSeatBit(seat)) != 0; }
 
 // The cast's own damage values, as a soldier outside a protected seat takes damage.
@@ -70,7 +66,7 @@ void ApplyPendingEntry(sSoldierRecord* s) {
   sVehicleRecord* v = cBase::FindVehicleById(s->pendingVehicleId);
   if (!v || v->state != RECORD_BUILT || !v->physObject) return;
   cHumanControl* human = dynamic_cast<cHumanControl*>(s->control);
-  cCarControl* car = CarOf(v);
+  cCarControl* car = CarControlOf(v);
   if (human && car) human->EnterVehicle(car, s->pendingSeat);
   SetSeatDamageMode(s, v, s->pendingSeat);
   s->pendingVehicleId = 0;
@@ -126,7 +122,7 @@ void RunSoldierActions(sSoldierRecord* s) {
 }
 
 void UpdateVehicleOccupants(sVehicleRecord* v) {
-  cCarControl* car = v && v->state == RECORD_BUILT ? CarOf(v) : nullptr;
+  cCarControl* car = v && v->state == RECORD_BUILT ? CarControlOf(v) : nullptr;
   if (!car) return;
   v->team = TEAM_SPECTATOR;
   v->occupiedSeats = 0;
@@ -182,7 +178,7 @@ void ApplyVehicleEnter(int soldierId, int vehicleId, int seat) {
     return;
   }
   cHumanControl* human = dynamic_cast<cHumanControl*>(s->control);
-  cCarControl* car = CarOf(v);
+  cCarControl* car = CarControlOf(v);
   if (human && car) human->EnterVehicle(car, seat);
   if (ProtectedSeat(v, seat)) {
     s->control->SetDamageMode(NO_DAMAGE_MAXIMUM, NO_DAMAGE_THRESHOLD);

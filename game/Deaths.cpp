@@ -9,6 +9,7 @@
 #include "game/ServerMessages.h"
 #include "game/ServerRules.h"
 #include "game/ServerTick.h"
+#include "game/SoldierSeats.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
 #include "physics/CarControl.h"
@@ -65,10 +66,8 @@ void ScoreHkKill(const sHkRecord* hk) {
 
 bool Reached(u32 now, u32 time) { return time != 0 && now >= time; }
 
-cCarControl* CarOf(const sVehicleRecord* v) { return dynamic_cast<cCarControl*>(v->physObject->GetControl()); }
-
 bool Occupied(const sVehicleRecord* v) {
-  const cCarControl* car = CarOf(v);
+  const cCarControl* car = CarControlOf(v);
   if (!car) return false;
   for (int seat = 0; seat < CAR_SEATS; ++seat)
     if ((v->seatMask & CarSeatBit(seat)) && car->GetPassanger(car_passanger(seat))) return true;
@@ -88,7 +87,7 @@ void WearAbandoned(sVehicleRecord* v, cObjectControl* control, u32 now) {
 }
 
 void PutOutPassengers(const sVehicleRecord* v) {
-  const cCarControl* car = CarOf(v);
+  const cCarControl* car = CarControlOf(v);
   if (!car) return;
   for (int seat = 0; seat < CAR_SEATS; ++seat) {
     if (!(v->seatMask & CarSeatBit(seat))) continue;

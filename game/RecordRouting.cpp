@@ -4,6 +4,7 @@
 
 #include "game/Base.h"
 #include "game/ServerDrops.h"
+#include "game/SoldierSeats.h"
 #include "network/Network_Car.h"
 #include "network/Network_Hk.h"
 #include "network/Network_Human.h"
@@ -15,13 +16,12 @@
 namespace {
 int SlotOf(const sSoldierRecord* s) { return s && s->playerSlot ? int(s->playerSlot - cBase::PlayerSlots) : -1; }
 
-cCarControl* CarControlOf(const sVehicleRecord* v) {
-  if (!v || v->state != RECORD_BUILT || !v->physObject) return nullptr;
-  return dynamic_cast<cCarControl*>(v->physObject->GetControl());
+cCarControl* BuiltCarControlOf(const sVehicleRecord* v) {
+  return v && v->state == RECORD_BUILT ? CarControlOf(v) : nullptr;
 }
 
 bool CarOwnedBy(int number, int sender) {
-  cCarControl* car = CarControlOf(cBase::FindVehicleByObjectNumber(number));
+  cCarControl* car = BuiltCarControlOf(cBase::FindVehicleByObjectNumber(number));
   if (!car) return false;
   const cObjectControl* driver = car->GetPassanger(CAR_DRIVER);
   if (!driver) return SenderIsOwnClient(sender);
@@ -74,7 +74,7 @@ eRecordApply ApplyRecord(u32 channel, int number, cNetBuffer& b) {
   bool applied = false;
   switch (channel) {
     case NET_CHANNEL_CAR: {
-      cCarControl* car = CarControlOf(cBase::FindVehicleByObjectNumber(number));
+      cCarControl* car = BuiltCarControlOf(cBase::FindVehicleByObjectNumber(number));
       if (!car || !car->car) return RECORD_NOT_FOUND;
       applied = car->UpdateNetCar(b);
       break;

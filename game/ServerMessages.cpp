@@ -4,6 +4,7 @@
 #include "game/ClientMessages.h"
 #include "game/GameGlobals.h"
 #include "game/GameMessageSender.h"
+#include "game/SoldierSeats.h"
 #include "kernel/Log.h"
 #include "physics/HumanControl.h"
 #include "physics/PhObject.h"
@@ -36,10 +37,6 @@ sGameMessage Station(int id, const sUploadStation* s) {
 
 bool IsBotSoldier(const sSoldierRecord* s) { return s && s->playerSlot && s->playerSlot->bot; }
 bool IsHumanSoldier(const sSoldierRecord* s) { return s && s->playerSlot && !s->playerSlot->bot; }
-
-cCarControl* CarControlOf(const cPhObject* body) {
-  return body ? dynamic_cast<cCarControl*>(body->GetControl()) : nullptr;
-}
 
 // The bot in a seat, when the requester is a human: such a seat may be cleared for the human.
 sSoldierRecord* EvictableBot(const sSoldierRecord* requester, cObjectControl* occupant) {
@@ -319,7 +316,7 @@ void ServerEnterVehicle(cNetworkSend* send, sNetMessage* message, int soldierId,
   cMatrix m;
   c->GetMatrix(m);
   const cVector d = m.GetTranslate() - v->physObject->position;
-  cCarControl* car = CarControlOf(v->physObject);
+  cCarControl* car = CarControlOf(v);
   if (d.Dotproduct(d) > VEHICLE_REACH2 || !c->CanEnterVehicle(car)) return;
   int botId = -1;
   for (int seat = 0; seat < 8; ++seat) {
@@ -348,7 +345,7 @@ void ServerChangeSeat(cNetworkSend* send, sNetMessage* message, int soldierId, i
   const cPhObject* body = c ? c->GetVehicle() : nullptr;
   const sVehicleRecord* v = VehicleOfBody(body);
   if (!body || !v || !v->alive || seat < 0 || seat >= 8 || !(v->seatMask & (1 << seat))) return;
-  const cCarControl* car = CarControlOf(body);
+  const cCarControl* car = CarControlOf(v);
   cObjectControl* occupant = car ? car->GetPassanger(car_passanger(seat)) : nullptr;
   if (!occupant) {
     Send(send, message, sGameMessage(MSG_SV_SEAT_CHANGE).U(u32(soldierId)).U(u32(v->id)).U(u32(seat)));

@@ -3,6 +3,7 @@
 #include "game/ServerRules.h"
 
 #include "game/Base.h"
+#include "game/BaseWalk.h"
 #include "game/PendingRules.h"
 #include "game/ServerMessages.h"
 #include "kernel/GameEngine.h"
@@ -17,10 +18,8 @@ constexpr float EMP_DAMAGE_PER_M = 0.02f;
 // The first built soldier, in team order, of this engine object number (the low 8 bits of a hit record's id).
 sSoldierRecord* BuiltSoldierOfObject(u32 id) {
   const int number = int(id & 0xFFu);
-  for (sTeamRecord& team : cBase::Teams)
-    for (sSoldierRecord* s = team.soldiers; s; s = s->next)
-      if (s->state == RECORD_BUILT && s->objectNumber == number) return s;
-  return nullptr;
+  return FindSoldier(
+      [number](const sSoldierRecord* s) { return s->state == RECORD_BUILT && s->objectNumber == number; });
 }
 
 // The attacker's team mate hit by the supply, or null.

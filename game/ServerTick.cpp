@@ -3,6 +3,7 @@
 #include "game/ServerTick.h"
 
 #include "game/Base.h"
+#include "game/BaseWalk.h"
 #include "game/ModeRules.h"
 #include "game/Server.h"
 #include "game/ServerMessages.h"
@@ -118,31 +119,29 @@ void SendNextPing() {
 
 void UpdateUploadStations() {
   const u32 now = cGameEngine::SimulatedTime;
-  for (sTeamRecord& team : cBase::Teams)
-    for (sSoldierRecord* s = team.soldiers; s; s = s->next) {
-      if (s->state != RECORD_BUILT || !s->control) continue;
-      const cVector at = s->control->GetLocation();
-      CountStation(cBase::EnergyUploads, s, at, &s->energyStation, &s->energyEntryTime, &s->pendingDamage,
-                   -STATION_STEP, now);
-      CountStation(cBase::WeaponUploads, s, at, &s->weaponStation, &s->weaponEntryTime, &s->pendingRefill,
-                   STATION_STEP, now);
-    }
+  ForEachSoldier([now](sSoldierRecord* s) {
+    if (s->state != RECORD_BUILT || !s->control) return;
+    const cVector at = s->control->GetLocation();
+    CountStation(cBase::EnergyUploads, s, at, &s->energyStation, &s->energyEntryTime, &s->pendingDamage,
+                 -STATION_STEP, now);
+    CountStation(cBase::WeaponUploads, s, at, &s->weaponStation, &s->weaponEntryTime, &s->pendingRefill,
+                 STATION_STEP, now);
+  });
 }
 
 void SendStationEffects() {
   cNetworkSend* send = cGameEngine::NetworkRecord();
-  for (sTeamRecord& team : cBase::Teams)
-    for (sSoldierRecord* s = team.soldiers; s; s = s->next) {
-      if (s->state != RECORD_BUILT) continue;
-      if (s->pendingRefill != 0) {
-        ServerSendAmmoRefill(send, &ServerBroadcastMessage, s->id, s->pendingRefill);
-        s->pendingRefill = 0;
-      }
-      if (s->pendingDamage != 0) {
-        ServerSendHealthChange(send, &ServerBroadcastMessage, s->id, s->pendingDamage);
-        s->pendingDamage = 0;
-      }
+  ForEachSoldier([send](sSoldierRecord* s) {
+    if (s->state != RECORD_BUILT) return;
+    if (s->pendingRefill != 0) {
+      ServerSendAmmoRefill(send, &ServerBroadcastMessage, s->id, s->pendingRefill);
+      s->pendingRefill = 0;
     }
+    if (s->pendingDamage != 0) {
+      ServerSendHealthChange(send, &ServerBroadcastMessage, s->id, s->pendingDamage);
+      s->pendingDamage = 0;
+    }
+  });
 }
 
 void SyncScoreboard() {

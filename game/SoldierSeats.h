@@ -4,6 +4,10 @@
 
 struct sSoldierRecord;
 struct sVehicleRecord;
+class cCarControl;
+
+// The vehicle's car control, or null for none (no body yet, or a body of another kind).
+cCarControl* CarControlOf(const sVehicleRecord* vehicle);
 
 void StopSoldierFiring(sSoldierRecord* soldier);
 void SetSeatDamageMode(sSoldierRecord* soldier, const sVehicleRecord* vehicle, int seat);
