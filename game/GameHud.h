@@ -47,6 +47,8 @@ class cGameHud {
   virtual void SetInHealthStation(bool on) {}
   virtual void SetInAmmoStation(bool on) {}
   virtual void SetMode(int mode) {}
+  // The mode last set: 0 playing, 1 team and equipment choice, 4 scoreboard, ...
+  virtual int GetMode() { return 0; }
   // Binds the minimap record of the objective at `index` of the HUD's objective table.
   virtual void SetObjectiveIcon(int index, sMinimapObject* object, int number) {}
   virtual void ShowAnnouncement(int message, int side) {}

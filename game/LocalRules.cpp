@@ -6,3 +6,6 @@ void DominationLocalRules() { ReportPendingRule("DominationLocalRules"); }
 void MissionLocalRules() { ReportPendingRule("MissionLocalRules"); }
 void TdmLocalRules() { ReportPendingRule("TdmLocalRules"); }
 void SinglePlayerLocalRules() { ReportPendingRule("SinglePlayerLocalRules"); }
+void UpdateCallHkIndicator() {}
+void UpdateLocalHudState() {}
+void RebuildMissionTitles() {}

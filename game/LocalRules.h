@@ -5,3 +5,10 @@ void DominationLocalRules();
 void MissionLocalRules();
 void TdmLocalRules();
 void SinglePlayerLocalRules();
+
+// The HUD's Call-HK indicator: on for a local VarkonHeavy within reach of a live HK machine.
+void UpdateCallHkIndicator();
+// The HUD's indicators (pack, in base, stations) and the minimap icons of soldiers, bases and vehicles.
+void UpdateLocalHudState();
+// The mission titles from the objectives, for the side the player chose, with their texts.
+void RebuildMissionTitles();

@@ -14,6 +14,19 @@ int AddMissionObject(int id, const char* name, const char* fileName, const cMatr
   return -1;
 }
 
+sMissionObjectRecord* FindMissionObjectById(int id) {
+  for (sMissionObjectRecord* o = cBase::MissionObjects; o; o = o->next)
+    if (o->id == id) return o;
+  return nullptr;
+}
+
+sMissionObjectRecord* FindMissionObjectByName(const char* name) {
+  if (!name) return nullptr;
+  for (sMissionObjectRecord* o = cBase::MissionObjects; o; o = o->next)
+    if (o->name && std::strcmp(o->name, name) == 0) return o;
+  return nullptr;
+}
+
 void ReadMissionTitles() {
   cFileParser parser;
   parser.Init(2048);
@@ -33,18 +46,6 @@ void ReadMissionTitles() {
   }
 }
 
-// --- the mission steps and the pickups: the mission rules fill them.
-void MissionBaseStep(sBaseRecord* base, bool clientMode) {
-  ReportPendingRule("MissionBaseStep", base ? base->id * 2 + clientMode : -1);
-}
-void MissionObjectStep(sMissionObjectRecord* object, bool clientMode) {
-  ReportPendingRule("MissionObjectStep", object ? object->id * 2 + clientMode : -1);
-}
-void PickupRules() { ReportPendingRule("PickupRules"); }
-void LoadMissionFile(const char* map) { ReportPendingRule("LoadMissionFile", intptr_t(map)); }
-
-void DropPickup(sSoldierRecord* soldier) { ReportPendingRule("DropPickup", soldier ? soldier->id : 0); }
-
 bool FirstOpenDownloadObjective(int* titleSlot, sBaseRecord** base) {
   for (int i = 0; i < MissionObjectiveNumber && i < MAX_MISSION_OBJECTIVES; ++i) {
     const sMissionObjective& o = MissionObjectives[i];
@@ -59,6 +60,9 @@ bool FirstOpenDownloadObjective(int* titleSlot, sBaseRecord** base) {
 sMissionObjective MissionObjectives[MAX_MISSION_OBJECTIVES] = {};
 int MissionObjectiveNumber = 0;
 int MissionTimeLimit = 0;
+int RespawnPolicyTeam = 0;
+int RespawnHierarchy[MAX_RESPAWN_HIERARCHY] = {};
+int RespawnHierarchyNumber = 0;
 
 void StartMissionObjectives(int count) {
   if (count < 0) count = 0;
@@ -77,4 +81,7 @@ void ResetMissionState() {
   StartMissionObjectives(0);
   cBase::MissionTeam = TEAM_SPECTATOR;
   MissionTimeLimit = 0;
+  RespawnPolicyTeam = 0;
+  RespawnHierarchyNumber = 0;
+  for (int& b : RespawnHierarchy) b = 0;
 }

@@ -5,6 +5,9 @@
 
 // Registers a mission object; answers its id, or -1 when refused.
 int AddMissionObject(int id, const char* name, const char* fileName, const cMatrix& matrix, int active, float health);
+// The mission object of that id or name (exact), null when there is none.
+sMissionObjectRecord* FindMissionObjectById(int id);
+sMissionObjectRecord* FindMissionObjectByName(const char* name);
 
 // Fills the texts of the mission titles from "MenuDatas\Missions.dat", pairs of a number and a text: a title takes
 // the text of every pair whose number is its id (the last wins), cut to the title's field. A pair whose number is
@@ -17,8 +20,17 @@ struct sBaseRecord;
 // The mission rules of one base and one mission object; client mode is false on the server.
 void MissionBaseStep(sBaseRecord* base, bool clientMode);
 void MissionObjectStep(sMissionObjectRecord* object, bool clientMode);
+// The rules of one base and one mission object over the given objectives (all of them, or the current one alone).
+void MissionBaseRules(sBaseRecord* base, sMissionObjective* objectives, int count);
+void MissionObjectRules(sMissionObjectRecord* object, sMissionObjective* objectives, int count, bool clientMode);
 // The server's rules of the dropped data pickups.
 void PickupRules();
+// Appends MSG_SV_OBJECTIVE_DONE with the objective's index to the broadcast.
+void SendObjectiveDone(const sMissionObjective* objective);
+// True when the soldier has stood in the base longer than the grey occupation time of a not-done BASE objective of
+// that base.
+bool IsGreyOccupationDone(const sSoldierRecord* soldier, const sBaseRecord* base, const sMissionObjective* objectives,
+                          int count);
 // Reads the map's mission file into the mission state.
 void LoadMissionFile(const char* map);
 // A carrier lets its data fall where it stands: a pickup marker is taken and shown.
@@ -35,5 +47,12 @@ extern int MissionObjectiveNumber;
 extern int MissionTimeLimit;  // ms from the match start, 0 none
 // A new mission of `count` objectives (0..MAX_MISSION_OBJECTIVES), each empty: no type, no base, no object.
 void StartMissionObjectives(int count);
-// No mission: no objectives, no attacking team, no time limit.
+// No mission: no objectives, no attacking team, no time limit, no respawn policy.
 void ResetMissionState();
+
+// The respawn policy of single player: the team the local player plays and the bases it respawns at, in order of
+// preference (base ids, 0 for a name the scene does not have).
+constexpr int MAX_RESPAWN_HIERARCHY = 64;
+extern int RespawnPolicyTeam;
+extern int RespawnHierarchy[MAX_RESPAWN_HIERARCHY];
+extern int RespawnHierarchyNumber;

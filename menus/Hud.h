@@ -119,6 +119,7 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   virtual void OnControlEvent(const char* name, int code, cMenuObject* element);
 
   void SetMode(int mode) override;
+  int GetMode() override;
   void ToggleMissionInfo() override;
   void OpenChatToAll() override { OpenChat(0); }
   void OpenChatToTeam() override { OpenChat(1); }

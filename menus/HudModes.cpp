@@ -109,6 +109,8 @@ void cHud::ClassCheck() {
   OnControlEvent("btnClassRight", 1, right);
 }
 
+int cHud::GetMode() { return HudMode; }
+
 void cHud::SetMode(int mode) {
   ModeShown = mode;
   HudMode = mode;
