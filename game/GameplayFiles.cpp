@@ -110,15 +110,6 @@ bool ReadCastBlock(cFileParser& p, sCastFile& cast, const char* path) {
   return false;
 }
 
-// Opens "<prefix><name><suffix>" for the loader `who`: the name must be plain, and a missing file is logged.
-bool OpenNamedGameplay(cFileParser& parser, std::string& path, const char* who, const char* prefix, const char* name,
-                       const char* suffix) {
-  if (!CheckGameName(name, GAME_NAME_PLAIN, who)) return false;
-  path = std::string(prefix) + name + suffix;
-  if (OpenGameplayFile(parser, path.c_str())) return true;
-  logWrite("***\t%s: %s not found!", who, path.c_str());
-  return false;
-}
 }  // namespace
 
 bool GameplayFloatsValid(const float* values, int count, float limit, const char* who, const char* key,
@@ -151,6 +142,15 @@ void SkipGameplayBlock(cFileParser& parser) {
 bool OpenGameplayFile(cFileParser& parser, const char* path) {
   parser.Init(GAMEPLAY_TOKEN_BUFFER);
   return parser.ParseFile(path);
+}
+
+bool OpenNamedGameplay(cFileParser& parser, std::string& path, const char* who, const char* prefix, const char* name,
+                       const char* suffix) {
+  if (!CheckGameName(name, GAME_NAME_PLAIN, who)) return false;
+  path = std::string(prefix) + name + suffix;
+  if (OpenGameplayFile(parser, path.c_str())) return true;
+  logWrite("***\t%s: %s not found!", who, path.c_str());
+  return false;
 }
 
 int AddCast(int id, const char* name, const char* fpsFolder, const char* tpsFolder, int weaponCount,

@@ -1,7 +1,9 @@
 // Steps shared by the game-play file readers.
 #pragma once
 #include <cstring>
+#include <string>
 
+#include "game/GameRecords.h"
 #include "kernel/FileParser.h"
 
 // Positions, directions and sizes beyond this are refused as absurd.
@@ -19,3 +21,14 @@ bool ReadGameplayFloat(cFileParser& parser, float& value, float limit, const cha
 void SkipGameplayBlock(cFileParser& parser);
 // Opens a game-play file in a parser with the readers' token buffer.
 bool OpenGameplayFile(cFileParser& parser, const char* path);
+// Opens "<prefix><name><suffix>" (the path is left in `path`) for the loader `who`: the name must be plain, and a
+// missing file is logged.
+bool OpenNamedGameplay(cFileParser& parser, std::string& path, const char* who, const char* prefix, const char* name,
+                       const char* suffix);
+
+// The team words of the game-play files: "NONE", "GREEN", and any other word for red.
+inline int TeamWord(const cFileParser& parser) {
+  if (TokenIs(parser, "NONE")) return TEAM_SPECTATOR;
+  if (TokenIs(parser, "GREEN")) return TEAM_GREEN;
+  return TEAM_RED;
+}

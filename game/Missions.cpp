@@ -1,17 +1,66 @@
 #include "game/Missions.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "game/Base.h"
-#include "game/PendingRules.h"
+#include "game/GameNames.h"
+#include "game/OwnedText.h"
+#include "game/RecordList.h"
+#include "kernel/AiPlugin.h"
 #include "kernel/FileParser.h"
+#include "kernel/Log.h"
+
+namespace {
+const char* const ADD_WHO = "AddMissionObject";
+// Minimap icons: the transporters have their own.
+constexpr int MINIMAP_TRANSPORTER = 7;
+constexpr int MINIMAP_MISSION_OBJECT = 17;
+
+bool PlacementFinite(const cMatrix& matrix) {
+  for (const float cell : matrix.m)
+    if (!std::isfinite(cell)) return false;
+  return true;
+}
+}  // namespace
 
 int AddMissionObject(int id, const char* name, const char* fileName, const cMatrix& matrix, int active, float health) {
-  ReportPendingRule("AddMissionObject", id);
-  return -1;
+  if (!CheckGameName(name, GAME_NAME_OBJECT, ADD_WHO) || !CheckGameName(fileName, GAME_NAME_PATH, ADD_WHO)) return -1;
+  // Id 0 marks "no request pending" in the world-object request, and -1 "no object" in the objectives.
+  if (id <= 0 || FindMissionObjectById(id)) {
+    logWrite("***\t%s: id %d refused (%s)", ADD_WHO, id, id <= 0 ? "not an object id" : "in use");
+    return -1;
+  }
+  if (!PlacementFinite(matrix)) {
+    logWrite("***\t%s: placement of %s is not finite, record refused", ADD_WHO, name);
+    return -1;
+  }
+  if (CountList(cBase::MissionObjects) >= MAX_MISSION_OBJECTS) {
+    logWrite("***\t%s: list full (%d), record refused", ADD_WHO, MAX_MISSION_OBJECTS);
+    return -1;
+  }
+  sMissionObjectRecord* o = new sMissionObjectRecord();
+  o->id = id;
+  o->name = CopyOwnedText(name);
+  o->fileName = CopyOwnedText(fileName);
+  o->matrix = matrix;
+  o->active = active ? 1 : 0;
+  o->health = health;
+  o->state = RECORD_WAITING;
+  o->next = cBase::MissionObjects;
+  cBase::MissionObjects = o;
+  if (AiPlugin) AiPlugin->OnMissionObjectAdded(o);
+  if (cBase::Hud) {
+    const bool transporter = std::strncmp(name, "transporter", 11) == 0;
+    o->minimap = cBase::Hud->AddMinimapObject(transporter ? MINIMAP_TRANSPORTER : MINIMAP_MISSION_OBJECT, false,
+                                              TEAM_SPECTATOR, true, matrix.GetTranslate());
+  }
+  ++cBase::MissionObjectsWaiting;
+  cBase::ProcessCreationQueue();
+  return id;
 }
 
 sMissionObjectRecord* FindMissionObjectById(int id) {

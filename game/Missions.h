@@ -3,7 +3,8 @@
 #include "game/GameRecords.h"
 #include "kernel/Matrix.h"
 
-// Registers a mission object; answers its id, or -1 when refused.
+// Registers a mission object and queues its world object; answers its id, or -1 when refused (a bad name or file
+// name, a placement that is not finite, an id in use or 0, a full list).
 int AddMissionObject(int id, const char* name, const char* fileName, const cMatrix& matrix, int active, float health);
 // The mission object of that id or name (exact), null when there is none.
 sMissionObjectRecord* FindMissionObjectById(int id);
@@ -31,8 +32,11 @@ void SendObjectiveDone(const sMissionObjective* objective);
 // that base.
 bool IsGreyOccupationDone(const sSoldierRecord* soldier, const sBaseRecord* base, const sMissionObjective* objectives,
                           int count);
-// Reads the map's mission file into the mission state.
+// Reads the map's mission file ("Scene/<map>/scene.mission", or "scene.singleplayer" in single player) into the
+// mission state; the reader behind it takes a parser that holds the file's text (`path` names it in log lines).
 void LoadMissionFile(const char* map);
+class cFileParser;
+void ReadMissionFile(cFileParser& parser, const char* path);
 // A carrier lets its data fall where it stands: a pickup marker is taken and shown.
 void DropPickup(sSoldierRecord* soldier);
 // The objective a local data carrier is pointed to: the first one (lowest index) not done of type DOWNLOAD, as the

@@ -110,12 +110,6 @@ struct sBlock {
   }
 };
 
-int TeamWord(const cFileParser& p) {
-  if (TokenIs(p, "NONE")) return TEAM_SPECTATOR;
-  if (TokenIs(p, "GREEN")) return TEAM_GREEN;
-  return TEAM_RED;
-}
-
 // A float list into `values` (count of them); a bad value marks the block bad. True when a list was there.
 bool ReadList(cFileParser& p, float* values, int count, sBlock& b, const char* key) {
   cFileParser peek = p;

@@ -4,9 +4,10 @@
 
 #include "game/Base.h"
 #include "game/BaseWalk.h"
-#include "game/PendingRules.h"
+#include "game/Missions.h"
 #include "game/ServerMessages.h"
 #include "kernel/GameEngine.h"
+#include "kernel/Log.h"
 #include "physics/Collision.h"
 #include "physics/ObjectControl.h"
 
@@ -54,5 +55,41 @@ void OnEmpBlast(cCollision* hit) {
 }
 
 void SendMissionData(cNetworkSend* send, sNetMessage* message) {
-  ReportPendingRule("SendMissionData", intptr_t(message));
+  logWrite("---\tSend mission game description.");
+  for (const sMissionObjectRecord* o = cBase::MissionObjects; o; o = o->next) {
+    sGameMessage m(MSG_SV_CREATE_MISSION_OBJECT);
+    m.U(u32(o->id)).Text(o->name).Text(o->fileName);
+    for (const float cell : o->matrix.m) m.F(cell);
+    ServerSendMessage(send, message, m.U(o->active ? 1 : 0).F(o->health));
+  }
+  // The count never exceeds the array, whatever set it.
+  const int count = MissionObjectiveNumber < 0                        ? 0
+                    : MissionObjectiveNumber > MAX_MISSION_OBJECTIVES ? MAX_MISSION_OBJECTIVES
+                                                                      : MissionObjectiveNumber;
+  ServerSendMessage(send, message,
+                    sGameMessage(MSG_SV_MISSION_INFO)
+                        .U(u32(count))
+                        .U(u32(cBase::MissionTeam))
+                        .U(u32(cBase::ObjectivesInOrder))
+                        .U(u32(MissionTimeLimit)));
+  for (int i = 0; i < count; ++i) {
+    const sMissionObjective& o = MissionObjectives[i];
+    ServerSendMessage(send, message,
+                      sGameMessage(MSG_SV_MISSION_OBJECTIVE)
+                          .U(u32(o.index))
+                          .U(u32(o.type))
+                          .U(u32(o.timeLimit))
+                          .U(u32(o.downloadTime))
+                          .U(u32(o.greyOccupationTime))
+                          .U(u32(o.enemyOccupationTime))
+                          .U(o.base ? u32(o.base->id) : 0xFFFFFFFFu)
+                          .U(u32(o.missionObjectId))
+                          .U(o.oneTime ? 1 : 0)
+                          .U(u32(o.redText))
+                          .U(u32(o.greenText))
+                          .U(u32(o.redOccupationText))
+                          .U(u32(o.greenOccupationText))
+                          .U(o.done ? 1 : 0)
+                          .F(o.missionObjectHealth));
+  }
 }

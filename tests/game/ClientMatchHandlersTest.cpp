@@ -149,8 +149,8 @@ TEST_F(ClientMatch, EachMessageHasItsEffect) {
         "health 40.000000"}},
       {"objective done marks its line", {Msg(MSG_SV_OBJECTIVE_DONE, {1})}, {}, {}, {},
        {"done 1 health 40.000000", "titles done 0 1 0"}},
-      {"mission object", {MissionObject(9, "notebook_station", "Objects\\Notebook.gpm")}, {}, {},
-       {"AddMissionObject 9"}, {}},
+      {"mission object", {MissionObject(9, "notebook_station", "Objects\\Notebook.gpm")}, {}, {}, {},
+       {"mission object 9 active 1 control 0"}},
   };
   cBase::LocalSoldier = cBase::PlayerSlots[0].soldier;
   for (const auto& row : rows) {

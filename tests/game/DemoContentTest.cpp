@@ -1,6 +1,9 @@
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "game/GameplayFiles.h"
+#include "game/Missions.h"
 #include "game/RecordList.h"
 #include "tests/game/GameFixture.h"
 
@@ -65,5 +68,74 @@ TEST_F(DemoContentTest, LoadsWithoutAnErrorLine) {
   EXPECT_EQ(CountList(cBase::TdmRespawnPoints), 4);
   EXPECT_EQ(CountList(cBase::TdmBase.vehicles), 1);
   EXPECT_EQ(cBase::Hks, nullptr);
+  EXPECT_EQ(test::ErrorLines(), std::vector<std::string>{});
+}
+
+TEST_F(DemoContentTest, TheMissionAndTheSinglePlayerGameLoadWithTheirTitles) {
+  LoadCastsAndWeapons();
+  cBase::CurrentGameMode = GAME_MODE_MISSION;
+  LoadSceneGameplay("Demo");
+  EXPECT_EQ(CountList(cBase::Bases), 3);
+  EXPECT_EQ(CountList(cBase::FindBaseByName("GreenBase")->respawnPoints), 2);
+  const sMissionObjectRecord* terminal = FindMissionObjectByName("Terminal");
+  const sMissionObjectRecord* target = FindMissionObjectByName("Target");
+  ASSERT_NE(terminal, nullptr);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(CountList(cBase::MissionObjects), 2);
+  EXPECT_STREQ(terminal->fileName, "Objects/Prop.sca");
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir.Path()) / "Objects/Prop.sca"));
+  // Both stand inside the yard's walls, on its floor.
+  for (const sMissionObjectRecord* o : {terminal, target}) {
+    const cVector at = o->matrix.GetTranslate();
+    EXPECT_LT(std::fabs(at.x), 40.0f) << o->name;
+    EXPECT_LT(std::fabs(at.z), 40.0f) << o->name;
+    EXPECT_EQ(at.y, 0.0f) << o->name;
+  }
+  LoadMissionFile("Demo");
+  EXPECT_EQ(cBase::MissionTeam, TEAM_GREEN);
+  EXPECT_EQ(cBase::ObjectivesInOrder, 1);
+  ASSERT_EQ(MissionObjectiveNumber, 3);
+  const sMissionObjective* o = MissionObjectives;
+  EXPECT_EQ(o[0].type, OBJECTIVE_BASE);
+  EXPECT_EQ(o[0].base, cBase::FindBaseByName("MidBase"));
+  EXPECT_EQ(o[1].type, OBJECTIVE_DOWNLOAD);
+  EXPECT_EQ(o[1].missionObjectId, terminal->id);
+  EXPECT_EQ(o[1].base, cBase::FindBaseByName("GreenBase"));
+  EXPECT_GT(o[1].downloadTime, 0);
+  EXPECT_EQ(o[2].type, OBJECTIVE_TERMINATE);
+  EXPECT_EQ(o[2].missionObjectId, target->id);
+  EXPECT_GT(o[2].missionObjectHealth, 0.0f);
+  EXPECT_EQ(target->health, o[2].missionObjectHealth);
+  EXPECT_EQ(RespawnHierarchyNumber, 1);
+  EXPECT_EQ(RespawnHierarchy[0], cBase::FindBaseByName("GreenBase")->id);
+
+  // Every text the objectives name is in the titles file, and fits a HUD line.
+  for (int i = 0; i < MissionObjectiveNumber; ++i)
+    for (const int id : {o[i].redText, o[i].greenText, o[i].redOccupationText, o[i].greenOccupationText}) {
+      if (id == 0) continue;
+      cBase::MissionTitles[0].id = id;
+      cBase::MissionTitles[0].text[0] = 0;
+      ReadMissionTitles();
+      EXPECT_GT(std::strlen(cBase::MissionTitles[0].text), 0u) << id;
+      EXPECT_LE(std::strlen(cBase::MissionTitles[0].text), 32u) << id;
+    }
+  EXPECT_STREQ(cBase::MissionTitles[0].text, "Destroy the Target");
+
+  cBase::ReleaseRecords();
+  cBase::ResetRecords();
+  LoadCastsAndWeapons();
+  cBase::CurrentGameMode = GAME_MODE_SINGLEPLAYER;
+  LoadSceneGameplay("Demo");
+  EXPECT_EQ(cBase::MissionObjects, nullptr);
+  LoadMissionFile("Demo");
+  EXPECT_EQ(RespawnPolicyTeam, TEAM_GREEN);
+  ASSERT_EQ(RespawnHierarchyNumber, 1);
+  const sBaseRecord* home = cBase::FindBaseById(RespawnHierarchy[0]);
+  ASSERT_NE(home, nullptr);
+  EXPECT_STREQ(home->name, "GreenBase");
+  EXPECT_EQ(home->team, TEAM_GREEN);
+  EXPECT_NE(home->respawnPoints, nullptr);
+  EXPECT_EQ(MissionObjectiveNumber, 1);
+  EXPECT_NE(cBase::FindCastByName("Brannoc"), nullptr);
   EXPECT_EQ(test::ErrorLines(), std::vector<std::string>{});
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Missions.h"
 #include "game/Server.h"
 #include "kernel/Timer.h"
 #include "tests/game/ServerReaderFixture.h"
@@ -60,17 +61,22 @@ TEST_F(FullGameState, MessageOrderInEachMode) {
   };
   cBase::AddTdmVehicle(50, "Jeep", cVector(0, 0, 0), cVector(0, 0, 1), 1, TEAM_RED, 2, 100, 0, 0, 1000, "", 1);
   cBase::AddTdmRespawnPoint(51, 0, 0, 0, 0, 0, 1, TEAM_RED);
+  // A mission of one object and two objectives: the mission modes send it after the bases.
+  cMatrix at;
+  at.Ident();
+  ASSERT_EQ(AddMissionObject(60, "Terminal", "Objects/Prop.sca", at, 1, 0), 60);
+  StartMissionObjectives(2);
+  const std::vector<int> mission = {MSG_SV_CREATE_MISSION_OBJECT, MSG_SV_MISSION_INFO, MSG_SV_MISSION_OBJECTIVE,
+                                    MSG_SV_MISSION_OBJECTIVE};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.mode);
     cBase::CurrentGameMode = row.mode;
-    test::PendingCalls().clear();
     SendFullGameState(2);
     std::vector<int> expected = head;
     expected.insert(expected.end(), row.middle.begin(), row.middle.end());
+    if (row.mission) expected.insert(expected.end(), mission.begin(), mission.end());
     expected.insert(expected.end(), tail.begin(), tail.end());
     EXPECT_EQ(Ids(SentTo(2)), expected);
-    const bool mission = !test::PendingCalls().empty() && test::PendingCalls()[0].rfind("SendMissionData", 0) == 0;
-    EXPECT_EQ(mission, row.mission);
   }
 }
 

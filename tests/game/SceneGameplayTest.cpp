@@ -9,12 +9,6 @@ namespace {
 
 using test::GameRulesTest;
 
-int PendingCount(const std::string& prefix) {
-  int n = 0;
-  for (const std::string& c : test::PendingCalls()) n += c.rfind(prefix, 0) == 0;
-  return n;
-}
-
 class SceneGameplayTest : public GameRulesTest {
  protected:
   void SetUp() override {
@@ -61,7 +55,7 @@ TEST_F(SceneGameplayTest, EdgeCaseTable) {
          EXPECT_EQ(CountList(cBase::TdmBase.vehicles), 1);
          EXPECT_EQ(CountList(cBase::EnergyUploads), 1);
          EXPECT_EQ(CountList(cBase::WeaponUploads), 1);
-         EXPECT_EQ(PendingCount("AddMissionObject"), 0);
+         EXPECT_EQ(CountList(cBase::MissionObjects), 0);
        }},
       {"domination takes the bases' blocks", GAME_MODE_DOMINATION, EVERY_KIND,
        [] {
@@ -74,7 +68,9 @@ TEST_F(SceneGameplayTest, EdgeCaseTable) {
          EXPECT_EQ(cBase::Bases->vehicles->team, TEAM_SPECTATOR);  // whatever the block's word
          EXPECT_EQ(cBase::TdmRespawnPoints, nullptr);
          EXPECT_EQ(cBase::TdmBase.vehicles, nullptr);
-         EXPECT_EQ(PendingCount("AddMissionObject"), 1);
+         ASSERT_EQ(CountList(cBase::MissionObjects), 1);
+         EXPECT_STREQ(cBase::MissionObjects->name, "Terminal");
+         EXPECT_STREQ(cBase::MissionObjects->fileName, "Objects/Prop.sca");
        }},
       {"game-mode words", GAME_MODE_DOMINATION,
        "cGameplay { cBase { Name A } cBase { Name B GameMode Mission } cBase { Name C GameMode SinglePlayer }"
@@ -141,7 +137,7 @@ TEST_F(SceneGameplayTest, EdgeCaseTable) {
          EXPECT_EQ(cBase::Bases->vehicles, nullptr);
          EXPECT_EQ(cBase::EnergyUploads, nullptr);
          EXPECT_EQ(cBase::WeaponUploads, nullptr);
-         EXPECT_EQ(PendingCount("AddMissionObject"), 0);
+         EXPECT_EQ(CountList(cBase::MissionObjects), 0);
          for (const char* line :
               {"***\tLoadSceneGameplay: bad Position value in cBase",
                "***\tLoadSceneGameplay: cBase block refused (bad value)",

@@ -335,30 +335,33 @@ class cMissionPlugin final : public cAIPlugin {
 
 TEST_F(ServerTickTest, TheSceneStateTellsThePlugInOfTheMissionInTheMissionModesOnly) {
   cMissionPlugin mission;
+  test::WriteFile("Scene/Demo/scene.mission",
+                  "cMission { MissionObjectiveNumber 3 Attacker RED cMissionObjective { } cMissionObjective { } "
+                  "cMissionObjective { } }");
+  test::WriteFile("Scene/Demo/scene.singleplayer",
+                  "cMission { MissionObjectiveNumber 2 MissionOrder 0 Attacker GREEN cMissionObjective { } "
+                  "cMissionObjective { } }");
   const struct {
     int mode;
-    bool missionFile;
     std::vector<std::string> calls;
   } rows[] = {
-      {GAME_MODE_MISSION, true, {"order 1", "objectives mission 3", "team 0"}},
-      {GAME_MODE_SINGLEPLAYER, true, {"order 1", "objectives mission 3", "team 0"}},
-      {GAME_MODE_DOMINATION, false, {"order 0", "objectives none 0", "team 2"}},
-      {GAME_MODE_TDM, false, {"order 0", "objectives none 0", "team 2"}},
+      {GAME_MODE_MISSION, {"order 1", "objectives mission 3", "team 0"}},
+      {GAME_MODE_SINGLEPLAYER, {"order 0", "objectives mission 2", "team 1"}},
+      {GAME_MODE_DOMINATION, {"order 0", "objectives none 0", "team 2"}},
+      {GAME_MODE_TDM, {"order 0", "objectives none 0", "team 2"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.mode);
     cBase::CurrentGameMode = row.mode;
-    StartMissionObjectives(3);
+    // A mission of another map, which only the mission modes replace.
+    StartMissionObjectives(5);
     cBase::ObjectivesInOrder = 1;
-    cBase::MissionTeam = TEAM_RED;
+    cBase::MissionTeam = TEAM_GREEN;
     AiPlugin = &mission;
     mission.calls.clear();
-    test::PendingCalls().clear();
     ServerSendAnnounce(cGameEngine::NetworkRecord(), &ServerBroadcastMessage, TEAM_RED, 1);  // waiting
     LoadSceneState("Demo");
     EXPECT_EQ(mission.calls, row.calls);
-    const std::vector<std::string>& pending = test::PendingCalls();
-    EXPECT_EQ(!pending.empty() && pending[0].rfind("LoadMissionFile", 0) == 0, row.missionFile);
     EXPECT_EQ(OfId(MSG_SV_ANNOUNCE).size(), 1u) << "the broadcast is flushed";
   }
   AiPlugin = nullptr;

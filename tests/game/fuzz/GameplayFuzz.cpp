@@ -1,10 +1,11 @@
 // Feeds arbitrary text to every game-play reader: as a cast file, a weapon file, a vehicle file on a full and on
-// a client load, and a scene file in each game mode, on a server that registers what the files name.
+// a client load, a scene file in each game mode and a mission file, on a server that registers what the files name.
 #include <cstdint>
 
 #include "game/Base.h"
 #include "game/GameGlobals.h"
 #include "game/GameplayFiles.h"
+#include "game/Missions.h"
 #include "kernel/FileManager.h"
 #include "kernel/FileParser.h"
 #include "kernel/Log.h"
@@ -44,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cBase::CurrentGameMode = mode;
     Read(data, size, ReadSceneGameplay);
   }
+  // Over the bases and mission objects the text registered as a scene file.
+  Read(data, size, [](cFileParser& p) { ReadMissionFile(p, "fuzz"); });
   cBase::ReleaseRecords();
   return 0;
 }
