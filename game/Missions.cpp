@@ -58,6 +58,7 @@ int AddMissionObject(int id, const char* name, const char* fileName, const cMatr
     o->minimap = cBase::Hud->AddMinimapObject(transporter ? MINIMAP_TRANSPORTER : MINIMAP_MISSION_OBJECT, false,
                                               TEAM_SPECTATOR, true, matrix.GetTranslate());
   }
+  logWrite("---\tMission object '%s' added (ID:%d, model %s).", name, id, fileName);
   ++cBase::MissionObjectsWaiting;
   cBase::ProcessCreationQueue();
   return id;

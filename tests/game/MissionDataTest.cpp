@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -135,20 +136,13 @@ class MissionData : public test::cClientReaderTest {
       objects.push_back(s);
     }
     std::sort(objects.begin(), objects.end());
-    std::string s = "mission " + std::to_string(MissionObjectiveNumber) + " team " +
-                    std::to_string(cBase::MissionTeam) + " order " + std::to_string(cBase::ObjectivesInOrder) +
-                    " limit " + std::to_string(MissionTimeLimit);
-    for (const std::string& o : objects) s += "\nobject " + o;
-    for (int i = 0; i < MissionObjectiveNumber; ++i) {
-      const sMissionObjective& o = MissionObjectives[i];
-      s += "\nobjective " + std::to_string(o.index) + " type " + std::to_string(o.type) + " times " +
-           std::to_string(o.timeLimit) + " " + std::to_string(o.downloadTime) + " " +
-           std::to_string(o.greyOccupationTime) + " " + std::to_string(o.enemyOccupationTime) + " base " +
-           std::to_string(o.base ? o.base->id : -1) + " object " + std::to_string(o.missionObjectId) + " once " +
-           std::to_string(o.oneTime) + " texts " + std::to_string(o.redText) + " " + std::to_string(o.greenText) + " " +
-           std::to_string(o.redOccupationText) + " " + std::to_string(o.greenOccupationText) + " done " +
-           std::to_string(o.done) + " health " + std::to_string(o.missionObjectHealth);
-    }
+    // The mission's settings and objectives as the client reader's state shows them.
+    std::string s;
+    std::istringstream lines(ClientState());
+    for (std::string line; std::getline(lines, line);)
+      if ((line.rfind("mission ", 0) == 0 && line.rfind("mission object", 0) != 0) || line.rfind("objective ", 0) == 0)
+        s += line + "\n";
+    for (const std::string& o : objects) s += "object " + o + "\n";
     return s;
   }
   // Sends the description to slot 2 as the full game state does, forgets the mission, and reads the runs as that
