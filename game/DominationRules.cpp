@@ -44,7 +44,8 @@ void BaseStep(sBaseRecord* base, u32 now) {
   WalkBase(
       base, now,
       [&](sSoldierRecord* s) {
-        if (base->team != s->team) ServerSendAnnounce(Send(), &ServerBroadcastMessage, base->team, ANNOUNCE_BASE_ENTERED);
+        if (base->team != s->team)
+          ServerSendAnnounce(Send(), &ServerBroadcastMessage, base->team, ANNOUNCE_BASE_ENTERED);
       },
       [&](sSoldierRecord* s) {
         if (base->team == s->team)

@@ -63,7 +63,9 @@ class cMissionHud final : public cGameHud {
   void SetPickupMarkerPosition(sMinimapObject*, const cVector& at) override {
     calls.push_back("pickup marker at " + Vec(at));
   }
-  void ShowPickupMarker(sMinimapObject*, bool on) override { calls.push_back("show pickup marker " + std::to_string(on)); }
+  void ShowPickupMarker(sMinimapObject*, bool on) override {
+    calls.push_back("show pickup marker " + std::to_string(on));
+  }
   // Every client step starts with 0; only the downloads' progress is kept.
   void SetDataLoadProgress(float fraction) override {
     if (fraction != 0.0f) calls.push_back("progress " + Num(fraction));
