@@ -34,14 +34,9 @@ class cMissionHud final : public cGameHud {
   }
   void RemoveMinimapObject(sMinimapObject* object) override { icons.RemoveMinimapObject(object); }
   void PrintMessage(const char*) override {}
-  // The markers are only tested for presence: the icon stands for its own marker.
-  void CreateObjectiveMarker(sMinimapObject* o) override {
-    o->objectiveMarker = reinterpret_cast<cGameImage*>(o);
-    calls.push_back("create objective marker");
-  }
+  void CreateObjectiveMarker(sMinimapObject* o) override { Mark(o->objectiveMarker, o, "create objective marker"); }
   void ReleaseObjectiveMarker(sMinimapObject* o) override {
-    o->objectiveMarker = nullptr;
-    calls.push_back("release objective marker");
+    Mark(o->objectiveMarker, nullptr, "release objective marker");
   }
   void SetObjectiveMarkerPosition(sMinimapObject*, const cVector& at) override {
     calls.push_back("objective marker at " + Vec(at));
@@ -52,14 +47,8 @@ class cMissionHud final : public cGameHud {
   void ShowObjectiveMarker(sMinimapObject*, bool on) override {
     calls.push_back("show objective marker " + std::to_string(on));
   }
-  void CreatePickupMarker(sMinimapObject* o) override {
-    o->pickupMarker = reinterpret_cast<cGameImage*>(o);
-    calls.push_back("create pickup marker");
-  }
-  void ReleasePickupMarker(sMinimapObject* o) override {
-    o->pickupMarker = nullptr;
-    calls.push_back("release pickup marker");
-  }
+  void CreatePickupMarker(sMinimapObject* o) override { Mark(o->pickupMarker, o, "create pickup marker"); }
+  void ReleasePickupMarker(sMinimapObject* o) override { Mark(o->pickupMarker, nullptr, "release pickup marker"); }
   void SetPickupMarkerPosition(sMinimapObject*, const cVector& at) override {
     calls.push_back("pickup marker at " + Vec(at));
   }
@@ -78,6 +67,11 @@ class cMissionHud final : public cGameHud {
   Lines calls;
 
  private:
+  // The markers are only tested for presence: the icon stands for its own marker.
+  void Mark(cGameImage*& marker, sMinimapObject* image, const char* call) {
+    marker = reinterpret_cast<cGameImage*>(image);
+    calls.push_back(call);
+  }
   cGameHud& icons;
 };
 

@@ -58,6 +58,27 @@ class cGameTaskMatchTest : public cSessionMatchTest {
     cSessionMatchTest::TearDown();
   }
 
+  // The listen server's own records before its scene state: its two players, the weapon and the cast they use.
+  void ListenServerPlayers() {
+    IsServer = 1;
+    LocalPlayerSlot = 0;
+    for (int slot : {0, 1}) Use(slot, TEAM_SPECTATOR);
+    AddWeapon(44, "Rifle");
+    ASSERT_EQ(AddCast(30, "Hunter", "F\\", "T\\", 0, nullptr, 100, 0, 1), 30);
+  }
+  // Once the scene state is there: the hub, both logins, and each machine's full state and readiness. False when a
+  // login failed.
+  bool OpenMatch() {
+    cBase::SceneLoaded = cBase::SceneStateLoaded = 1;
+    cBase::MatchStarted = 0;
+    cBase::IdCounter = 100;
+    sMachine* listen = StartListenMatch([&](sMachine& m, const char* to) { return Join(m, to); });
+    if (!listen) return false;
+    Say(*listen, {sGameMessage(MSG_CL_GET_GAMESTATE).U(0), sGameMessage(MSG_CL_SCENE_READY).U(0)});
+    Say(*Remote, {sGameMessage(MSG_CL_GET_GAMESTATE).U(1), sGameMessage(MSG_CL_SCENE_READY).U(1)});
+    return true;
+  }
+
   static void FakeScene(sEvent* e) {
     if (e->id == EV_SYS_INIT) {
       for (const u32 id : SceneEvents) cGameEngine::SubscribeToEvent(id);

@@ -30,21 +30,11 @@ TEST_F(MatchSession, ATeamDeathmatchEndsAtTheFragLimitOnBothMachinesAndTheMapCha
   ASSERT_EQ(cBase::CurrentGameMode, GAME_MODE_TDM);
   ASSERT_EQ(cBase::FragLimit, FRAG_LIMIT);
   // The listen server: its scene state as its game-play files give it, then its own client and the remote one.
-  IsServer = 1;
-  LocalPlayerSlot = 0;
-  for (int slot : {0, 1}) Use(slot, TEAM_SPECTATOR);
-  AddWeapon(44, "Rifle");
-  ASSERT_EQ(AddCast(30, "Hunter", "F\\", "T\\", 0, nullptr, 100, 0, 1), 30);
+  ListenServerPlayers();
   ASSERT_EQ(cBase::AddTdmRespawnPoint(11, -10, 0, 0, 0, 0, 1, TEAM_RED), 11);
   ASSERT_EQ(cBase::AddTdmRespawnPoint(21, 10, 0, 0, 0, 0, 1, TEAM_GREEN), 21);
-  cBase::SceneLoaded = cBase::SceneStateLoaded = 1;
-  cBase::MatchStarted = 0;
-  cBase::IdCounter = 100;
-  sMachine* listen = StartListenMatch([&](sMachine& m, const char* to) { return Join(m, to); });
-  ASSERT_NE(listen, nullptr);
-  sMachine &host = *listen, &remote = *Remote;
-  Say(host, {sGameMessage(MSG_CL_GET_GAMESTATE).U(0), sGameMessage(MSG_CL_SCENE_READY).U(0)});
-  Say(remote, {sGameMessage(MSG_CL_GET_GAMESTATE).U(1), sGameMessage(MSG_CL_SCENE_READY).U(1)});
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(OpenMatch());
 
   // The fight: red 3 : green 1, each death followed by a new soldier, until the frag limit.
   Spawn(0);

@@ -59,21 +59,11 @@ class MissionMatch : public cGameTaskMatchTest {
 TEST_F(MissionMatch, ScriptedPlayersPlayAnOrderedMissionToTheAttackersWin) {
   ASSERT_NE(GameTask, nullptr);
   ASSERT_EQ(cBase::CurrentGameMode, GAME_MODE_MISSION);
-  IsServer = 1;
-  LocalPlayerSlot = 0;
-  for (int slot : {0, 1}) Use(slot, TEAM_SPECTATOR);
-  AddWeapon(44, "Rifle");
-  ASSERT_EQ(AddCast(30, "Hunter", "F\\", "T\\", 0, nullptr, 100, 0, 1), 30);
+  ListenServerPlayers();
   LoadMission();
   ASSERT_FALSE(HasFatalFailure());
-  cBase::SceneLoaded = cBase::SceneStateLoaded = 1;
-  cBase::MatchStarted = 0;
-  cBase::IdCounter = 100;
-  sMachine* listen = StartListenMatch([&](sMachine& m, const char* to) { return Join(m, to); });
-  ASSERT_NE(listen, nullptr);
-  sMachine &host = *listen, &remote = *Remote;
-  Say(host, {sGameMessage(MSG_CL_GET_GAMESTATE).U(0), sGameMessage(MSG_CL_SCENE_READY).U(0)});
-  Say(remote, {sGameMessage(MSG_CL_GET_GAMESTATE).U(1), sGameMessage(MSG_CL_SCENE_READY).U(1)});
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(OpenMatch());
   Spawn(0, RED_BASE);
   Spawn(1, GREEN_BASE);
   ASSERT_FALSE(HasFatalFailure());
