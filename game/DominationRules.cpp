@@ -1,23 +1,19 @@
 // The server's Domination rules, once a network game tick: deaths, the leader, who stands in which base, captures
 // and holding points, and the ends of the match. A base's team changes only when the server's own client handles
 // the capture message, like on every other machine.
-#include "game/BaseWalk.h"
+#include "game/BaseOccupation.h"
 #include "game/GameGlobals.h"
 #include "game/ModeRules.h"
 #include "game/ServerMessages.h"
 #include "game/ServerTick.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
-#include "physics/HumanControl.h"
 
 namespace {
 constexpr int CAST_CLASS_LEADER = 7;  // "Brannoc": with it on team 1 there is no leader
-constexpr int CAST_CLASS_FK = 8;      // takes no part in the bases
-constexpr float BASE_RADIUS_SQ = 8.0f * 8.0f;
 constexpr u32 CAPTURE_MS = 10000;     // alone in a neutral base
 constexpr u32 NEUTRALISE_MS = 5000;   // in an enemy base
 constexpr u32 HOLDING_POINT_MS = 5000;
-constexpr int NEUTRALISE_POINTS = 2;
 constexpr int ANNOUNCE_BASE_ENTERED = 0;
 constexpr int END_OBJECTIVES = 0;
 
@@ -43,69 +39,23 @@ void UpdateLeader() {
   if (best && !best->bot) SendLeader(best->id);
 }
 
-// A soldier that counts for the bases: built, not of the class that stays out, with a control and its player.
-bool TakesPart(const sSoldierRecord* s) {
-  return s->state == RECORD_BUILT && s->castClass != CAST_CLASS_FK && s->control && s->playerSlot;
-}
-
-bool Position(const sSoldierRecord* s, cVector* at) {
-  const cHumanControl* human = dynamic_cast<const cHumanControl*>(s->control);
-  if (!human) return false;
-  cMatrix m;
-  human->GetMatrix(m);
-  *at = m.GetTranslate();
-  return true;
-}
-
 void BaseStep(sBaseRecord* base, u32 now) {
-  bool present[2] = {false, false};
-  int standing = 0;
-  sSoldierRecord* candidate = nullptr;
-  ForEachSoldier([&](sSoldierRecord* s) {
-    cVector at;
-    if (!TakesPart(s) || !(s->control->GetHealth() > 0.0f) || !Position(s, &at)) return;
-    const cVector d = base->position - at;
-    if (d.Dotproduct(d) > BASE_RADIUS_SQ) {
-      if (s->inBase == base) {
-        s->inBase = nullptr;
-        s->baseEntryTime = 0;
-      }
-      return;
-    }
-    if (s->inBase != base) {
-      s->inBase = base;
-      s->baseEntryTime = now;
-      if (base->team != s->team) ServerSendAnnounce(Send(), &ServerBroadcastMessage, base->team, ANNOUNCE_BASE_ENTERED);
-      return;
-    }
-    if (base->team == s->team) {
-      s->baseEntryTime = now;
-    } else if (base->team == TEAM_SPECTATOR) {
-      if (s->team == TEAM_RED || s->team == TEAM_GREEN) present[s->team] = true;
-      ++standing;
-      if (now - s->baseEntryTime > CAPTURE_MS) candidate = s;
-    } else if (now - s->baseEntryTime > NEUTRALISE_MS) {
-      cBase::AddPlayerScore(s->playerSlot, NEUTRALISE_POINTS);
-      cBase::AddTeamScore(s->team, NEUTRALISE_POINTS);
-      base->lastScoreTime = now;
-      ServerSendBaseCaptured(Send(), &ServerBroadcastMessage, s->playerSlot->id, base->id, TEAM_SPECTATOR);
-      s->baseEntryTime = now;
-    }
-  });
-  if (standing > 0) {
-    if (candidate && present[TEAM_RED] != present[TEAM_GREEN]) {
-      base->lastScoreTime = now;
-      ServerSendBaseCaptured(Send(), &ServerBroadcastMessage, candidate->playerSlot->id, base->id, candidate->team);
-      cBase::AddPlayerScore(candidate->playerSlot, 1);
-      cBase::AddTeamScore(candidate->team, 1);
-      candidate->baseEntryTime = now;
-    } else if (standing >= 2 && present[TEAM_RED] && present[TEAM_GREEN]) {
-      // A contested base: nobody's time runs.
-      ForEachSoldier([&](sSoldierRecord* s) {
-        if (TakesPart(s) && s->inBase == base) s->baseEntryTime = now;
+  sNeutralStand stand;
+  WalkBase(
+      base, now,
+      [&](sSoldierRecord* s) {
+        if (base->team != s->team)
+          ServerSendAnnounce(Send(), &ServerBroadcastMessage, base->team, ANNOUNCE_BASE_ENTERED);
+      },
+      [&](sSoldierRecord* s) {
+        if (base->team == s->team)
+          s->baseEntryTime = now;
+        else if (base->team == TEAM_SPECTATOR)
+          stand.Note(s, now - s->baseEntryTime > CAPTURE_MS);
+        else if (now - s->baseEntryTime > NEUTRALISE_MS)
+          ScoreBaseNeutralised(s, base, now);
       });
-    }
-  }
+  stand.Settle(base, now, [&](sSoldierRecord* candidate) { ScoreBaseCaptured(candidate, base, now); });
   if (!cBase::MatchStarted) {
     base->lastScoreTime = now;
   } else if ((base->team == TEAM_RED || base->team == TEAM_GREEN) && now - base->lastScoreTime >= HOLDING_POINT_MS) {

@@ -20,10 +20,15 @@ void MissionServerRules() {
   for (sMissionObjectRecord* o = cBase::MissionObjects; o; o = o->next) MissionObjectStep(o, SERVER_MODE);
   PickupRules();
   for (sBaseRecord* b = cBase::Bases; b; b = b->next) MissionBaseStep(b, SERVER_MODE);
-  if (MissionTimeLimit <= 0 || cBase::GameOverFlag) return;
-  if (timeGetTime() - cBase::MatchStartTime < u32(MissionTimeLimit)) return;
+  EndMissionAtTimeLimit(MissionTimeLimit > 0 ? u32(MissionTimeLimit) : 0);
+}
+
+bool EndMissionAtTimeLimit(u32 limitMs) {
+  if (limitMs == 0 || cBase::GameOverFlag || !cBase::MatchStartTime) return false;
+  if (timeGetTime() - cBase::MatchStartTime < limitMs) return false;
   logWrite("---\tEnd of game: Mission timelimit.");
   cBase::GameOverFlag = 1;
   const int defenders = cBase::MissionTeam == TEAM_GREEN ? TEAM_RED : TEAM_GREEN;
   ServerSendGameOver(cGameEngine::NetworkRecord(), &ServerBroadcastMessage, END_OBJECTIVES, defenders);
+  return true;
 }

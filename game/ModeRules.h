@@ -1,5 +1,6 @@
 // The server rules of the game modes and the end of a match.
 #pragma once
+#include "kernel/Types.h"
 
 void DominationServerRules();
 void MissionServerRules();  // also single player
@@ -10,3 +11,6 @@ int BestTeam();
 void EndMatch(int reason, int winner);
 // The time-limit and frag-limit ends that Domination and team deathmatch share; true when the match ended.
 bool CheckLimitEnds();
+// The mission ends for the defending team once `limitMs` (0: none) have passed since the match start; its rules run
+// on. True when it ended now.
+bool EndMissionAtTimeLimit(u32 limitMs);

@@ -293,6 +293,10 @@ void ServerSendMissionObjectDestroyed(cNetworkSend* send, sNetMessage* message, 
   if (o) Send(send, message, IdOnly(MSG_SV_MISSION_OBJECT_DESTROYED, o->id));
 }
 
+void ServerSendObjectiveDone(cNetworkSend* send, sNetMessage* message, int index) {
+  Send(send, message, IdOnly(MSG_SV_OBJECTIVE_DONE, index));
+}
+
 void ServerSendChangeMap(cNetworkSend* send, sNetMessage* message, const char* name) {
   ServerBroadcastMode = 0;
   for (int slot = 0; slot < MAX_PLAYERS; ++slot) {

@@ -53,6 +53,7 @@ void ServerSendPickupTaken(cNetworkSend* send, sNetMessage* message, int soldier
 void ServerSendPickupRemoved(cNetworkSend* send, sNetMessage* message, int markerId);
 void ServerSendAnnounce(cNetworkSend* send, sNetMessage* message, int team, int announcement);
 void ServerSendMissionObjectDestroyed(cNetworkSend* send, sNetMessage* message, const sMissionObjectRecord* object);
+void ServerSendObjectiveDone(cNetworkSend* send, sNetMessage* message, int index);
 // Sends the map change to every slot in use, one at a time, then changes the map here.
 void ServerSendChangeMap(cNetworkSend* send, sNetMessage* message, const char* name);
 

@@ -106,7 +106,12 @@ TEST_F(DeathRules, CarriedDataFallsWithItsCarrier) {
   Wound(SoldierOf(2)->control, 1);
   Rules(false);
   EXPECT_EQ(Broadcast(), (Lines{"43: 12", "2: 12 1"}));
-  EXPECT_EQ(test::PendingCalls(), Lines{"DropPickup 12"});
+  const sPickupMarker& dropped = cBase::PickupMarkers[0];
+  EXPECT_EQ(dropped.id, 12);
+  EXPECT_EQ(dropped.droppedAt, NOW);
+  const cVector at = dropped.matrix.GetTranslate();
+  EXPECT_EQ(at.x, -1.0f);
+  EXPECT_EQ(at.z, 1.0f);
 }
 
 // Shot down for the shooter's credit in the bases' modes (a green shooter earns, any other loses), for nobody's in

@@ -1,4 +1,4 @@
-// The server's mission rules: the steps they run and the mission's time limit.
+// The server's mission rules: the steps they run, when they rest, and the mission's time limit.
 #include <gtest/gtest.h>
 
 #include "game/Missions.h"
@@ -23,16 +23,21 @@ class MissionRules : public test::cModeRulesTest {
   }
   void TearDown() override {
     cBase::MissionTeam = TEAM_SPECTATOR;
+    cBase::ObjectivesInOrder = 0;
     cModeRulesTest::TearDown();
   }
 };
 
-TEST_F(MissionRules, RunEveryObjectThePickupsAndEveryBaseInServerMode) {
-  Tick(MissionServerRules, T0);
-  // Both lists newest first; a step's value is its record's id * 2 + the client mode.
-  EXPECT_EQ(test::PendingCalls(),
-            (std::vector<std::string>{"MissionObjectStep 84", "MissionObjectStep 82", "PickupRules 0",
-                                      "MissionBaseStep 6", "MissionBaseStep 4", "MissionBaseStep 2"}));
+// The steps run in server mode: the objects' (an ordered mission with every objective done ends at the first),
+// then the pickups (an old marker goes).
+TEST_F(MissionRules, RunTheObjectsThePickupsAndTheBasesInServerMode) {
+  cBase::ObjectivesInOrder = 1;
+  cBase::MissionTeam = TEAM_GREEN;
+  MissionObjectives[0].done = MissionObjectives[1].done = 1;
+  cBase::PickupMarkers[5].id = 13;
+  cBase::PickupMarkers[5].droppedAt = T0 - 15001;
+  EXPECT_EQ(Tick(MissionServerRules, T0), (Lines{"28: 0 1", "45: 13"}));
+  EXPECT_EQ(cBase::PickupMarkers[5].id, -1);
 }
 
 TEST_F(MissionRules, RestWithoutRulesMatchOrObjectives) {
@@ -46,9 +51,11 @@ TEST_F(MissionRules, RestWithoutRulesMatchOrObjectives) {
     cBase::MatchStartTime = r.start;
     MissionObjectiveNumber = r.objectives;
     MissionTimeLimit = 1;
+    cBase::PickupMarkers[5].id = 13;  // an old marker that running rules would remove
+    cBase::PickupMarkers[5].droppedAt = T0 - 15001;
     platform::UseManualClock(START + 10);
     EXPECT_EQ(Tick(MissionServerRules, T0), Lines{});
-    EXPECT_TRUE(test::PendingCalls().empty());
+    EXPECT_EQ(cBase::PickupMarkers[5].id, 13);
   }
 }
 
@@ -74,9 +81,7 @@ TEST_F(MissionRules, TheTimeLimitEndsOnceForTheDefenders) {
     EXPECT_EQ(cBase::GameOverFlag, r.sent.empty() ? 0 : 1);
     EXPECT_EQ(cBase::ModeRulesRunning, 1);  // the mission rules keep running after the end
     // Once over, the rules run on but end nothing again.
-    test::PendingCalls().clear();
     EXPECT_EQ(Tick(MissionServerRules, T0 + 11), Lines{});
-    EXPECT_EQ(test::PendingCalls().size(), 6u);
     EXPECT_EQ(LogCount("---\tEnd of game: Mission timelimit.") - logged, r.sent.empty() ? 0 : 1);
   }
 }
