@@ -2,6 +2,7 @@
 // the game mode allows it, and the screen comes back once the player's soldier is gone.
 #include "game/LocalRules.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "game/Base.h"
@@ -202,9 +203,7 @@ void SinglePlayerLocalRules() {
   GiveUpStaleRequest();
   if (LocalSlotWaiting() && !cBase::LocalSoldier) {
     ResetView();
-    const int count = RespawnHierarchyNumber < 0                       ? 0
-                      : RespawnHierarchyNumber > MAX_RESPAWN_HIERARCHY ? MAX_RESPAWN_HIERARCHY
-                                                                       : RespawnHierarchyNumber;
+    const int count = std::clamp(RespawnHierarchyNumber, 0, MAX_RESPAWN_HIERARCHY);
     for (int i = 0; i < count; ++i) {
       sBaseRecord* base = cBase::FindBaseById(RespawnHierarchy[i]);
       if (!base || base->team != RespawnPolicyTeam) continue;

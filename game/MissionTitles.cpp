@@ -1,5 +1,7 @@
 // The HUD's mission titles: one per objective that points at something on the map, in objective order, with the
 // text of the side the player chose.
+#include <algorithm>
+
 #include "game/Base.h"
 #include "game/GameGlobals.h"
 #include "game/LocalRules.h"
@@ -18,9 +20,7 @@ void ResetMissionTitles() {
 
 void RebuildMissionTitles() {
   ResetMissionTitles();
-  const int count = MissionObjectiveNumber < 0                        ? 0
-                    : MissionObjectiveNumber > MAX_MISSION_OBJECTIVES ? MAX_MISSION_OBJECTIVES
-                                                                      : MissionObjectiveNumber;
+  const int count = std::clamp(MissionObjectiveNumber, 0, MAX_MISSION_OBJECTIVES);
   // Titles are handed out in order; an objective without a text id (-1) still takes its title.
   int taken = 0;
   for (int i = 0; i < count; ++i) {
