@@ -5,6 +5,7 @@
 #include "game/BaseWalk.h"
 #include "game/ClientReader.h"
 #include "game/GameGlobals.h"
+#include "game/LocalRules.h"
 #include "game/Missions.h"
 #include "game/OwnedText.h"
 #include "game/ServerReader.h"
@@ -74,16 +75,6 @@ void FreeVehicles(sVehicleRecord*& head) {
     DropMinimap(v->minimap);
     delete v;
   }
-}
-
-void ResetMissionTitles() {
-  for (sMissionTitle& t : cBase::MissionTitles) {
-    t.id = -1;
-    t.text[0] = 0;
-    t.done = 0;
-    t.minimap = nullptr;
-  }
-  cBase::MissionTitleCount = 0;
 }
 
 template <typename T, typename Match>

@@ -1,11 +1,251 @@
+// The local player's frame rules: the choice made on the equipment screen becomes a respawn request at the moment
+// the game mode allows it, and the screen comes back once the player's soldier is gone.
 #include "game/LocalRules.h"
 
-#include "game/PendingRules.h"
+#include <algorithm>
+#include <cstring>
 
-void DominationLocalRules() { ReportPendingRule("DominationLocalRules"); }
-void MissionLocalRules() { ReportPendingRule("MissionLocalRules"); }
-void TdmLocalRules() { ReportPendingRule("TdmLocalRules"); }
-void SinglePlayerLocalRules() { ReportPendingRule("SinglePlayerLocalRules"); }
-void UpdateCallHkIndicator() {}
-void UpdateLocalHudState() {}
-void RebuildMissionTitles() {}
+#include "game/Base.h"
+#include "game/GameGlobals.h"
+#include "game/Missions.h"
+#include "kernel/GameEngine.h"
+#include "kernel/Log.h"
+#include "physics/HumanControl.h"
+
+namespace {
+
+constexpr int HUD_PLAYING = 0;
+constexpr int HUD_EQUIPMENT = 1;
+constexpr int HUD_SCOREBOARD = 4;
+// The server answers a request it cannot honour with silence (a base without points or lost in the meantime, the
+// end of a match, a spawn too soon after the last); the slot's request flag, cleared only by a new soldier, would
+// keep the player out for the rest of the match.
+constexpr u32 RESPAWN_GIVE_UP_MS = 5000;
+constexpr int CAST_CLASS_HK_CALLER = 5;  // "VarkonHeavy"
+constexpr float HK_CALL_REACH_SQ = 120.0f * 120.0f;
+constexpr const char* SINGLE_PLAYER_CAST = "Brannoc";
+
+struct sRequestWatch {
+  int slot = -1;  // the slot whose request is watched, -1 none
+  u32 since = 0;  // simulated ms
+};
+sRequestWatch Watch;
+
+sPlayerSlot* LocalSlot() {
+  return LocalPlayerSlot >= 0 && LocalPlayerSlot < MAX_PLAYERS ? &cBase::PlayerSlots[LocalPlayerSlot] : nullptr;
+}
+
+// A player in the game without a soldier and without a request on its way.
+bool LocalSlotWaiting() {
+  const sPlayerSlot* slot = LocalSlot();
+  return slot && slot->name[0] && !slot->soldier && !slot->respawnRequested;
+}
+
+// A request this machine makes is watched from the frame it leaves; one found set otherwise, from the frame it is
+// found.
+void WatchRequest() { Watch = {LocalPlayerSlot, cGameEngine::GetSimulatedTime()}; }
+
+void GiveUpStaleRequest() {
+  sPlayerSlot* slot = LocalSlot();
+  if (!slot || slot->soldier || !slot->respawnRequested) {
+    Watch.slot = -1;
+    return;
+  }
+  const u32 now = cGameEngine::GetSimulatedTime();
+  if (Watch.slot != LocalPlayerSlot) {
+    WatchRequest();
+    return;
+  }
+  if (now - Watch.since < RESPAWN_GIVE_UP_MS) return;
+  logWrite("---\tRespawn request of slot %d unanswered, given up.", LocalPlayerSlot);
+  slot->respawnRequested = 0;
+  Watch.slot = -1;
+}
+
+int HudMode() { return cBase::Hud ? cBase::Hud->GetMode() : HUD_PLAYING; }
+void SetHudMode(int mode) {
+  if (cBase::Hud) cBase::Hud->SetMode(mode);
+}
+
+void Reopen() {
+  if (LocalPlayerDeployed != 1 || !LocalSlotWaiting()) return;
+  LocalPlayerDeployed = 0;
+  if (cBase::Hud) cBase::Hud->ShowEquipmentScreen(1);
+}
+
+// No soldier, no view of one: the scope, zoom and vision of the last life go.
+void ResetView() {
+  ReloadViewActive = 0;
+  HudVisionFlag = 0;
+  ZoomMode = 0;
+  VisionModeOn = 0;
+  ViewZoom = TargetZoom = 1.0f;
+}
+
+void Put(sWeaponIdPair* pairs, int index, const char* weapon) {
+  if (const sWeaponRecord* w = cBase::FindWeaponByName(weapon)) pairs[index] = {index, w->id};
+}
+
+// The weapons of the equipment choice; false when neither of the two chosen weapons exists, so that the cast's
+// own weapons apply.
+bool ChosenWeapons(sWeaponIdPair* pairs) {
+  for (int i = 0; i < WEAPON_PAIRS; ++i) pairs[i] = {-1, 0};
+  Put(pairs, 0, ChosenPrimaryWeapon);
+  int second = 1;
+  if (ChosenTeam == TEAM_GREEN) {
+    Put(pairs, 1, "DESERTEAGLE");
+    Put(pairs, 2, ChosenSecondaryWeapon);
+    second = 2;
+    if (std::strcmp(ChosenCast, "Scout") == 0) Put(pairs, 3, "PROXY");
+    if (std::strcmp(ChosenCast, "Supply") == 0) {
+      Put(pairs, 3, "MEDKIT");
+      Put(pairs, 4, "AMMOPACK");
+    }
+  } else {
+    Put(pairs, 1, std::strcmp(ChosenCast, "VarkonS") == 0 ? "T_AMMO" : ChosenSecondaryWeapon);
+  }
+  return pairs[0].slot >= 0 || pairs[second].slot >= 0;
+}
+
+// The choice is consumed either way; after a cast that is not found the slot still waits, so the next frame's
+// Reopen brings the screen back.
+bool RequestChosenRespawn(sBaseRecord* base) {
+  const sCastRecord* cast = cBase::FindCastByName(ChosenCast);
+  if (cast) {
+    sWeaponIdPair pairs[WEAPON_PAIRS];
+    const bool chosen = ChosenWeapons(pairs);
+    cBase::Respawn(LocalSlot(), base, cast->id, ChosenTeam, chosen ? pairs : nullptr);
+    WatchRequest();
+  } else {
+    logWrite("***\tIllegal cast name: %s !", ChosenCast);
+  }
+  RespawnChoiceActive = 0;
+  LocalPlayerDeployed = 1;
+  return cast != nullptr;
+}
+
+// Back to play from any screen but the scoreboard.
+void BackToPlay() {
+  const int mode = HudMode();
+  if (mode != HUD_PLAYING && mode != HUD_SCOREBOARD) SetHudMode(HUD_PLAYING);
+}
+
+// The request waits for a respawn wave and a base clicked on the map; answers whether a cast was found for it.
+bool BaseChoiceStep() {
+  if (!RespawnChoiceActive) return false;
+  if (cBase::LocalSoldier) {
+    BackToPlay();  // a choice made while the soldier lives only closes the screen
+    return false;
+  }
+  ResetView();
+  if (!LocalSlotWaiting()) return false;
+  if (HudMode() == HUD_PLAYING) SetHudMode(HUD_EQUIPMENT);
+  for (sBaseRecord* b = cBase::Bases; b; b = b->next) {
+    if (!b->minimap || !b->minimap->clickMark) continue;
+    if (!RespawnWaveNotice || HudMode() == HUD_SCOREBOARD) return false;  // the mark stays for the wave
+    SetHudMode(HUD_PLAYING);
+    b->minimap->clickMark = 0;
+    return RequestChosenRespawn(b);
+  }
+  return false;
+}
+
+void MissionStepsOnClient() {
+  for (sBaseRecord* b = cBase::Bases; b; b = b->next) MissionBaseStep(b, true);
+  for (sMissionObjectRecord* o = cBase::MissionObjects; o; o = o->next) MissionObjectStep(o, true);
+}
+
+}  // namespace
+
+void DominationLocalRules() {
+  GiveUpStaleRequest();
+  Reopen();
+  BaseChoiceStep();
+  UpdateCallHkIndicator();
+  UpdateLocalHudState();
+}
+
+void MissionLocalRules() {
+  GiveUpStaleRequest();
+  Reopen();
+  if (BaseChoiceStep()) {
+    if (cBase::Hud) cBase::Hud->StopObjectiveBlinks();
+    RebuildMissionTitles();
+  }
+  UpdateCallHkIndicator();
+  UpdateLocalHudState();
+  MissionStepsOnClient();
+}
+
+void TdmLocalRules() {
+  GiveUpStaleRequest();
+  Reopen();
+  if (RespawnChoiceActive) {
+    if (cBase::LocalSoldier) {
+      BackToPlay();
+    } else {
+      ResetView();
+      // No base and no wave: the server picks the point, and the request goes out in the first frame allowed.
+      if (LocalSlotWaiting()) {
+        if (HudMode() == HUD_PLAYING) SetHudMode(HUD_EQUIPMENT);
+        if (HudMode() != HUD_SCOREBOARD) {
+          SetHudMode(HUD_PLAYING);
+          RequestChosenRespawn(nullptr);
+        }
+      }
+    }
+  }
+  UpdateTdmHudState();
+  UpdateCallHkIndicator();
+}
+
+void SinglePlayerLocalRules() {
+  GiveUpStaleRequest();
+  if (LocalSlotWaiting() && !cBase::LocalSoldier) {
+    ResetView();
+    const int count = std::clamp(RespawnHierarchyNumber, 0, MAX_RESPAWN_HIERARCHY);
+    for (int i = 0; i < count; ++i) {
+      sBaseRecord* base = cBase::FindBaseById(RespawnHierarchy[i]);
+      if (!base || base->team != RespawnPolicyTeam) continue;
+      if (const sCastRecord* cast = cBase::FindCastByName(SINGLE_PLAYER_CAST)) {
+        sWeaponIdPair pairs[WEAPON_PAIRS];
+        for (sWeaponIdPair& p : pairs) p = {-1, 0};
+        Put(pairs, 0, "MINIGUN");
+        ChosenTeam = RespawnPolicyTeam;
+        LocalSlot()->team = RespawnPolicyTeam;
+        cBase::Respawn(LocalSlot(), base, cast->id, RespawnPolicyTeam, pairs[0].slot >= 0 ? pairs : nullptr);
+        WatchRequest();
+      } else {
+        logWrite("***\tIllegal cast name: %s !", SINGLE_PLAYER_CAST);
+      }
+      if (cBase::Hud) cBase::Hud->SelectCast("Infiltrator");
+      RespawnChoiceActive = 0;
+      LocalPlayerDeployed = 1;
+      BackToPlay();
+      if (cBase::Hud) cBase::Hud->StopObjectiveBlinks();
+      RebuildMissionTitles();
+      break;
+    }
+  }
+  UpdateCallHkIndicator();
+  UpdateLocalHudState();
+}
+
+void UpdateCallHkIndicator() {
+  if (!cBase::Hud) return;
+  bool available = false;
+  const sSoldierRecord* s = cBase::LocalSoldier;
+  const auto* human = s && s->castClass == CAST_CLASS_HK_CALLER ? dynamic_cast<cHumanControl*>(s->control) : nullptr;
+  if (human) {
+    cMatrix m;
+    human->GetMatrix(m);
+    const cVector p = m.GetTranslate();
+    for (const sHkRecord* hk = cBase::Hks; hk && !available; hk = hk->next) {
+      if (hk->state != RECORD_BUILT || !hk->alive || !hk->control) continue;
+      const cVector at = hk->control->GetLocation();
+      const float dx = at.x - p.x, dz = at.z - p.z;
+      available = dx * dx + dz * dz < HK_CALL_REACH_SQ;
+    }
+  }
+  cBase::Hud->SetCallHKAvailable(available);
+}

@@ -10,5 +10,9 @@ void SinglePlayerLocalRules();
 void UpdateCallHkIndicator();
 // The HUD's indicators (pack, in base, stations) and the minimap icons of soldiers, bases and vehicles.
 void UpdateLocalHudState();
+// The same for team deathmatch: no bases to take, so no pack or in-base indicator, and its own vehicle list.
+void UpdateTdmHudState();
 // The mission titles from the objectives, for the side the player chose, with their texts.
 void RebuildMissionTitles();
+// Every title free and empty.
+void ResetMissionTitles();

@@ -157,7 +157,8 @@ void cHumanView::AttachScenePlayer(sScenePlayer* slot) {
   AttachScenePlayer(nullptr);
   scenePlayer = slot;
   const sCastRecord* cast = slot->record ? slot->record->cast : nullptr;
-  const std::string path = std::string("CA\\") + (cast && cast->fpsFolder ? cast->fpsFolder : "") + "\\model.sca";
+  // The cast record keeps its view folders as the cast file reader made them: "CA\<folder>\".
+  const std::string path = std::string(cast && cast->fpsFolder ? cast->fpsFolder : "") + "model.sca";
   fpsModel = cObjectFactory::CreateObject(path.c_str());
   auto* model = dynamic_cast<cPrimitive*>(fpsModel);
   if (model) {

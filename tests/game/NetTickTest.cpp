@@ -8,17 +8,21 @@
 #include "game/ClientMessages.h"
 #include "game/GameIds.h"
 #include "game/GameMessageSender.h"
+#include "game/GameplayFiles.h"
+#include "game/Missions.h"
 #include "game/NetTick.h"
 #include "game/ServerReader.h"
 #include "game/ServerRules.h"
 #include "game/SightTables.h"
 #include "kernel/Function.h"
+#include "kernel/TextField.h"
 #include "kernel/Variables.h"
 #include "physics/HKControl.h"
 #include "physics/PhEngine.h"
 #include "physics/PhHK.h"
 #include "platform/win/Clock.h"
 #include "tests/game/GameFixture.h"
+#include "tests/game/LocalHud.h"
 
 namespace {
 
@@ -355,19 +359,53 @@ TEST_F(NetTickTest, RespawnWaveNoticeReachesThePluginOnTheServerOnce) {
   AiPlugin = nullptr;
 }
 
+// Each mode's frame rules, told apart by what they make of a confirmed choice in a respawn-wave frame with a base
+// clicked: Domination asks for the base, Mission also stops the objective blinks, team deathmatch asks at once and
+// keeps the in-base indicator off, single player takes no choice and respawns as Brannoc (not a cast here).
 TEST_F(NetTickTest, FrameRulesFollowTheGameMode) {
-  const char* names[] = {"DominationLocalRules 0", "MissionLocalRules 0", "TdmLocalRules 0",
-                         "SinglePlayerLocalRules 0"};
-  for (int mode = 0; mode < 4; ++mode) {
-    cBase::CurrentGameMode = mode;
+  test::cLocalHud local(hud);
+  cBase::AttachHud(&local);
+  ASSERT_EQ(AddCast(30, "Hunter", "F\\", "T\\", 0, nullptr, 100, 0, 0), 30);
+  RespawnPolicyTeam = TEAM_RED;
+  RespawnHierarchy[0] = 1;
+  RespawnHierarchyNumber = 1;
+  LocalPlayerSlot = 2;
+  sPlayerSlot& slot = cBase::PlayerSlots[2];
+  std::snprintf(slot.name, sizeof slot.name, "P2");
+  slot.id = 2;
+  ChosenTeam = TEAM_RED;
+  CopyTextField(ChosenCast, "Hunter");
+  const struct {
+    int mode;
+    std::vector<std::string> calls;
+    bool inBaseShown, requested;
+  } rows[] = {
+      {GAME_MODE_DOMINATION, {"mode 1", "mode 0"}, false, true},
+      {GAME_MODE_MISSION, {"mode 1", "mode 0", "stop blinks"}, false, true},
+      {GAME_MODE_TDM, {"mode 1", "mode 0"}, true, true},
+      {GAME_MODE_SINGLEPLAYER, {"cast Infiltrator", "stop blinks"}, false, false},
+      {7, {}, false, false},
+  };
+  for (const auto& row : rows) {
+    cBase::CurrentGameMode = row.mode;
+    slot.respawnRequested = 0;
+    RespawnChoiceActive = 1;
+    LocalPlayerDeployed = 0;
+    RespawnWaveNotice = 1;
+    cBase::FindBaseById(1)->minimap->clickMark = 1;
+    local.mode = 0;
+    local.calls.clear();
+    local.shown.clear();
     test::PendingCalls().clear();
     cBase::Update();
-    EXPECT_EQ(test::PendingCalls(), (std::vector<std::string>{"Update 0", names[mode]}));
+    EXPECT_EQ(local.calls, row.calls) << row.mode;
+    EXPECT_EQ(local.shown.count("in base"), row.inBaseShown ? 1u : 0u) << row.mode;
+    EXPECT_EQ(slot.respawnRequested, row.requested ? 1 : 0) << row.mode;
+    EXPECT_EQ(test::PendingCalls().front(), "Update 0");
   }
-  cBase::CurrentGameMode = 7;
-  test::PendingCalls().clear();
-  cBase::Update();
-  EXPECT_EQ(test::PendingCalls(), (std::vector<std::string>{"Update 0"}));
+  RespawnChoiceActive = LocalPlayerDeployed = 0;
+  CopyTextField(ChosenCast, "");
+  cBase::AttachHud(&hud);
 }
 
 // The countdown announces each mark once, the nearest one due, with the local player's team.

@@ -365,7 +365,7 @@ cPrimitive* AttachHeadedModel(cHumanView& view, sSoldierRecord& soldier, sCastRe
   std::string text = test::Strip(2, 1);
   for (size_t at = text.find("b1"); at != std::string::npos; at = text.find("b1", at)) text.replace(at, 2, "head");
   test::WriteFile("CA/Casts/Headed/Fps/model.sca", text);
-  cast.fpsFolder = const_cast<char*>("Casts\\Headed\\Fps");
+  cast.fpsFolder = const_cast<char*>("CA\\Casts\\Headed\\Fps\\");
   soldier.cast = &cast;
   slot.record = &soldier;
   view.AttachScenePlayer(&slot);
@@ -464,7 +464,7 @@ TEST_F(HumanViewTest, AFirstPersonModelWithoutAHeadIsFatal) {
   EXPECT_NE(loaded->SearchBoneLocalName("b1"), nullptr);
   EXPECT_EQ(loaded->SearchBoneLocalName("head"), nullptr);
   if (headless->Release()) delete headless;
-  for (const char* folder : {"Casts\\Missing\\Fps", "Casts\\Headless\\Fps"}) {
+  for (const char* folder : {"CA\\Casts\\Missing\\Fps\\", "CA\\Casts\\Headless\\Fps\\"}) {
     sCastRecord cast{};
     cast.fpsFolder = const_cast<char*>(folder);
     soldier.cast = &cast;

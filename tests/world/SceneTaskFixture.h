@@ -104,7 +104,7 @@ class SceneTaskTest : public RenderTest {
   }
   // A cast whose first-person arms the view can load: the view's soldier must have one.
   static sCastRecord* FpsCast() {
-    static char folder[] = "Casts\\Viewer\\Fps";
+    static char folder[] = "CA\\Casts\\Viewer\\Fps\\";  // as the cast reader stores it
     static sCastRecord cast{};
     cast.fpsFolder = folder;
     WriteCast("Viewer", "Fps");

@@ -1,0 +1,45 @@
+// A HUD that keeps its mode as the real one does and records what the local frame rules ask of it; its minimap icons
+// are another HUD's.
+#pragma once
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/GameHud.h"
+
+namespace test {
+
+class cLocalHud final : public cGameHud {
+ public:
+  explicit cLocalHud(cGameHud& icons) : icons(icons) {}
+  sMinimapObject* AddMinimapObject(int kind, bool own, int team, bool shown, const cVector& position) override {
+    return icons.AddMinimapObject(kind, own, team, shown, position);
+  }
+  void RemoveMinimapObject(sMinimapObject* object) override { icons.RemoveMinimapObject(object); }
+  void PrintMessage(const char*) override {}
+  void SetMode(int m) override {
+    mode = m;
+    calls.push_back("mode " + std::to_string(m));
+  }
+  int GetMode() override { return mode; }
+  void ShowEquipmentScreen(int reset) override { calls.push_back("equipment " + std::to_string(reset)); }
+  void SelectCast(const char* name) override { calls.push_back(std::string("cast ") + name); }
+  void StopObjectiveBlinks() override { calls.push_back("stop blinks"); }
+  void ShowPackIndicator(bool on) override { shown["pack"] = on; }
+  void ShowInBase(bool on) override { shown["in base"] = on; }
+  void SetInHealthStation(bool on) override { shown["health"] = on; }
+  void SetInAmmoStation(bool on) override { shown["ammo"] = on; }
+  void SetCallHKAvailable(bool on) override { shown["call hk"] = on; }
+  void SetPickupMarkerPosition(sMinimapObject* object, const cVector& at) override { markers.push_back({object, at}); }
+
+  int mode = 0;
+  std::vector<std::string> calls;
+  std::map<std::string, int> shown;  // the last value given to each indicator
+  std::vector<std::pair<sMinimapObject*, cVector>> markers;
+
+ private:
+  cGameHud& icons;
+};
+
+}  // namespace test
