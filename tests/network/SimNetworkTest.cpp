@@ -62,12 +62,15 @@ TEST(SimLink, LosesDuplicatesDelaysAndReordersAtItsRatesAndRepeatsFromItsSeed) {
   for (const auto& c : cases) {
     SCOPED_TRACE("loss " + std::to_string(c.loss) + " duplicates " + std::to_string(c.duplicate) + " delay " +
                  std::to_string(c.delay) + " jitter " + std::to_string(c.jitter));
+    const auto rates = [&](cSimLink& link) {
+      link.lossPercent = c.loss;
+      link.duplicatePercent = c.duplicate;
+      link.delay = c.delay;
+      link.jitter = c.jitter;
+      link.seed = 78;
+    };
     cSimLink link;
-    link.lossPercent = c.loss;
-    link.duplicatePercent = c.duplicate;
-    link.delay = c.delay;
-    link.jitter = c.jitter;
-    link.seed = 78;
+    rates(link);
     const std::vector<sArrival> arrived = Deliver(link, COUNT);
     // Each rate within four standard deviations of its draws.
     const auto near = [](int n, u32 percent) {
@@ -88,11 +91,7 @@ TEST(SimLink, LosesDuplicatesDelaysAndReordersAtItsRatesAndRepeatsFromItsSeed) {
 
     // The same seed, the same fates.
     cSimLink again;
-    again.lossPercent = c.loss;
-    again.duplicatePercent = c.duplicate;
-    again.delay = c.delay;
-    again.jitter = c.jitter;
-    again.seed = 78;
+    rates(again);
     const std::vector<sArrival> repeated = Deliver(again, COUNT);
     ASSERT_EQ(repeated.size(), arrived.size());
     for (size_t i = 0; i < arrived.size(); ++i) {

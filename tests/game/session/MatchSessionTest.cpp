@@ -24,64 +24,15 @@ namespace {
 constexpr int FRAG_LIMIT = 3;
 constexpr u32 TICK_MS = GAME_TICK_PERIOD + 1;
 
-// The scene task's stand-in answers every request at once: a soldier gets a body (maximum damage 100) with an armed
-// control bound into its record; a removed one lets go of its control.
-class MatchSession;
-MatchSession* Scene = nullptr;
-constexpr u32 SceneEvents[] = {EV_GAME_CREATE_SOLDIER, EV_GAME_DELETE_SOLDIER, EV_SESSION_WORLD_READY,
-                               EV_SESSION_PHYSICS_READY};
-
-class MatchSession : public cSessionMatchTest {
+class MatchSession : public cTaskMatchTest {
  protected:
   void SetUp() override {
-    cSessionMatchTest::SetUp();
-    Scene = this;
-    // The match settings the game reads when it starts.
-    cVariables::CreateAVar("GamePlay.GameMode", GAME_MODE_TDM);
     cVariables::CreateAVar("GamePlay.FragLimit", FRAG_LIMIT);
-    cTimer::Restart();
-    cGameEngine::Init();
-    cGameEngine::InitTime();
-    const sGameTaskType& type = GameTaskType(GAME_TASK_GAME);
-    task = type.Create();
-    cGameEngine::GenerateNewMailbox(type.handler, 500);
-    cGameEngine::GenerateNewMailbox(FakeScene, 500);
-    for (int i = 0; i < 4; ++i) Step();
-    cBase::AttachHud(&hud);
+    cTaskMatchTest::SetUp();
   }
   void TearDown() override {
-    cGameEngine::AddSystemEvent(EV_SYS_DONE, nullptr);
-    cGameEngine::TickUntilDelivered(EV_SYS_DONE);
-    GameTaskType(GAME_TASK_GAME).Free(task);
-    cGameEngine::Done();
-    cVariables::UnregisterAVar("GamePlay.GameMode");
+    cTaskMatchTest::TearDown();
     cVariables::UnregisterAVar("GamePlay.FragLimit");
-    Scene = nullptr;
-    cSessionMatchTest::TearDown();
-  }
-
-  static void FakeScene(sEvent* e) {
-    if (e->id == EV_SYS_INIT) {
-      for (const u32 id : SceneEvents) cGameEngine::SubscribeToEvent(id);
-      return;
-    }
-    if (!Scene || (e->id != EV_GAME_CREATE_SOLDIER && e->id != EV_GAME_DELETE_SOLDIER)) return;
-    const sWorldRequest* request = static_cast<const sWorldRequest*>(e->data);
-    sSoldierRecord* s = static_cast<sSoldierRecord*>(request->record);
-    if (e->id == EV_GAME_CREATE_SOLDIER) {
-      cObjectControl* c = new cArmedControl();
-      Scene->controls.emplace_back(c);
-      cPhObject* body = Scene->Body(cVector(0, 0, 0));
-      body->maxDamage = 100;
-      c->Set(body);
-      c->AttachPointer(reinterpret_cast<void**>(&s->control));
-      ++Scene->built;
-      cGameEngine::AddEvent(EV_GAME_SOLDIER_CREATED, nullptr);
-      return;
-    }
-    if (s->control) s->control->DetachPointer(reinterpret_cast<void**>(&s->control));
-    ++Scene->removed;
-    cGameEngine::AddEvent(EV_GAME_SOLDIER_DELETED, reinterpret_cast<void*>(intptr_t(request->id)));
   }
 
   void Step() {
@@ -174,9 +125,6 @@ class MatchSession : public cSessionMatchTest {
     for (const std::string& m : messages) n += std::stoi(m) == id;
     return n;
   }
-
-  void* task = nullptr;
-  int built = 0, removed = 0;
 };
 
 TEST_F(MatchSession, ATeamDeathmatchEndsAtTheFragLimitOnBothMachinesAndTheMapChangeLeavesNothing) {

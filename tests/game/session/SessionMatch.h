@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "game/GameMessages.h"
+#include "game/GameTask.h"
 #include "game/Server.h"
 #include "game/ServerMessages.h"
 #include "kernel/Events.h"
+#include "kernel/TaskRegistry.h"
+#include "kernel/Timer.h"
 #include "kernel/Variables.h"
 #include "tests/game/ClientReaderFixture.h"
 #include "tests/network/SessionHarness.h"
+#include "world/WorldRequest.h"
 
 namespace test {
 
@@ -135,6 +139,70 @@ class cSessionMatchTest : public cClientReaderTest {
 
   cNet net;
   cNetworkSend published{};
+};
+
+// A team-deathmatch game on the real task engine: the game task, and a stand-in for the scene task that answers every
+// request at once: a soldier gets a body (maximum damage 100) with an armed control bound into its record; a removed
+// one lets go of its control. The test drives the clock and the network game tick.
+class cTaskMatchTest : public cSessionMatchTest {
+ protected:
+  void SetUp() override {
+    cSessionMatchTest::SetUp();
+    Scene = this;
+    // The match settings the game reads when it starts.
+    cVariables::CreateAVar("GamePlay.GameMode", GAME_MODE_TDM);
+    cTimer::Restart();
+    cGameEngine::Init();
+    cGameEngine::InitTime();
+    const sGameTaskType& type = GameTaskType(GAME_TASK_GAME);
+    task = type.Create();
+    cGameEngine::GenerateNewMailbox(type.handler, 500);
+    cGameEngine::GenerateNewMailbox(FakeScene, 500);
+    for (int i = 0; i < 4; ++i) {
+      platform::AdvanceManualClock(1);
+      cGameEngine::Tick();
+    }
+    cBase::AttachHud(&hud);
+  }
+  void TearDown() override {
+    cGameEngine::AddSystemEvent(EV_SYS_DONE, nullptr);
+    cGameEngine::TickUntilDelivered(EV_SYS_DONE);
+    GameTaskType(GAME_TASK_GAME).Free(task);
+    cGameEngine::Done();
+    cVariables::UnregisterAVar("GamePlay.GameMode");
+    Scene = nullptr;
+    cSessionMatchTest::TearDown();
+  }
+
+  static void FakeScene(sEvent* e) {
+    if (e->id == EV_SYS_INIT) {
+      for (const u32 id : {EV_GAME_CREATE_SOLDIER, EV_GAME_DELETE_SOLDIER, EV_SESSION_WORLD_READY,
+                           EV_SESSION_PHYSICS_READY})
+        cGameEngine::SubscribeToEvent(id);
+      return;
+    }
+    if (!Scene || (e->id != EV_GAME_CREATE_SOLDIER && e->id != EV_GAME_DELETE_SOLDIER)) return;
+    const sWorldRequest* request = static_cast<const sWorldRequest*>(e->data);
+    sSoldierRecord* s = static_cast<sSoldierRecord*>(request->record);
+    if (e->id == EV_GAME_CREATE_SOLDIER) {
+      cObjectControl* c = new cArmedControl();
+      Scene->controls.emplace_back(c);
+      cPhObject* body = Scene->Body(cVector(0, 0, 0));
+      body->maxDamage = 100;
+      c->Set(body);
+      c->AttachPointer(reinterpret_cast<void**>(&s->control));
+      ++Scene->built;
+      cGameEngine::AddEvent(EV_GAME_SOLDIER_CREATED, nullptr);
+      return;
+    }
+    if (s->control) s->control->DetachPointer(reinterpret_cast<void**>(&s->control));
+    ++Scene->removed;
+    cGameEngine::AddEvent(EV_GAME_SOLDIER_DELETED, reinterpret_cast<void*>(intptr_t(request->id)));
+  }
+
+  inline static cTaskMatchTest* Scene = nullptr;
+  void* task = nullptr;
+  int built = 0, removed = 0;
 };
 
 }  // namespace test

@@ -18,13 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "game/GameTask.h"
 #include "game/ServerDrops.h"
-#include "kernel/TaskRegistry.h"
-#include "kernel/Timer.h"
 #include "network/Network_Human.h"
 #include "tests/game/session/SessionMatch.h"
-#include "world/WorldRequest.h"
 
 namespace test {
 namespace {
@@ -170,76 +166,32 @@ struct sBot {
   }
 };
 
-class Soak;
-Soak* Scene = nullptr;
-
-class Soak : public cSessionMatchTest {
+class Soak : public cTaskMatchTest {
  protected:
   void SetUp() override {
-    cSessionMatchTest::SetUp();
-    Scene = this;
+    cTaskMatchTest::SetUp();
+    Running = this;
     PendingRulesProbe = nullptr;  // its record of calls would grow with every tick
-    cVariables::CreateAVar("GamePlay.GameMode", GAME_MODE_TDM);
-    cTimer::Restart();
-    cGameEngine::Init();
-    cGameEngine::InitTime();
-    const sGameTaskType& type = GameTaskType(GAME_TASK_GAME);
-    task = type.Create();
-    cGameEngine::GenerateNewMailbox(type.handler, 500);
-    cGameEngine::GenerateNewMailbox(FakeScene, 500);
-    for (int i = 0; i < 4; ++i) {
-      platform::AdvanceManualClock(1);
-      cGameEngine::Tick();
-    }
-    cBase::AttachHud(&hud);
     SetNetPostEventHook(Posted);
   }
   void TearDown() override {
     SetNetPostEventHook(nullptr);
     for (int i = 0; i < CLIENTS; ++i)
       if (bots[i].registered) clients[i]->client().RemoveInteligentObject(&bots[i].record);
-    cGameEngine::AddSystemEvent(EV_SYS_DONE, nullptr);
-    cGameEngine::TickUntilDelivered(EV_SYS_DONE);
-    GameTaskType(GAME_TASK_GAME).Free(task);
-    cGameEngine::Done();
-    cVariables::UnregisterAVar("GamePlay.GameMode");
-    Scene = nullptr;
-    cSessionMatchTest::TearDown();
-  }
-
-  // The scene task's stand-in builds each soldier at once: a soldier control on a body.
-  static void FakeScene(sEvent* e) {
-    if (e->id == EV_SYS_INIT) {
-      cGameEngine::SubscribeToEvent(EV_GAME_CREATE_SOLDIER);
-      cGameEngine::SubscribeToEvent(EV_GAME_DELETE_SOLDIER);
-      return;
-    }
-    if (!Scene || (e->id != EV_GAME_CREATE_SOLDIER && e->id != EV_GAME_DELETE_SOLDIER)) return;
-    const sWorldRequest* request = static_cast<const sWorldRequest*>(e->data);
-    sSoldierRecord* s = static_cast<sSoldierRecord*>(request->record);
-    if (e->id == EV_GAME_CREATE_SOLDIER) {
-      cObjectControl* c = new cArmedControl();
-      Scene->controls.emplace_back(c);
-      c->Set(Scene->Body(cVector(0, 0, 0)));
-      c->AttachPointer(reinterpret_cast<void**>(&s->control));
-      cGameEngine::AddEvent(EV_GAME_SOLDIER_CREATED, nullptr);
-      return;
-    }
-    if (s->control) s->control->DetachPointer(reinterpret_cast<void**>(&s->control));
-    ++Scene->removed;
-    cGameEngine::AddEvent(EV_GAME_SOLDIER_DELETED, reinterpret_cast<void*>(intptr_t(request->id)));
+    Running = nullptr;
+    cTaskMatchTest::TearDown();
   }
 
   // The session layers' events: the server's boxes go to its hub, a client's to its own view; the events that tell
   // of a lost peer are counted.
   static void Posted(u32 id, void* data) {
     if (id == EV_NET_CLIENT_LOST || id == EV_NET_DISCONNECTED || id == EV_NET_SERVER_SILENT || id == EV_NET_STOP)
-      Scene->lost.push_back(id);
+      Running->lost.push_back(id);
     if (id != EV_NET_DATA || !data) return;
     sNetDatas* datas = static_cast<sNetDatas*>(data);
     sView* view = nullptr;
     for (int i = 0; i < CLIENTS; ++i)
-      if (Pumping == Scene->clients[i]) view = &Scene->views[i];
+      if (Pumping == Running->clients[i]) view = &Running->views[i];
     if (view) {
       for (u32 i = 0; i < datas->count; ++i) {
         sNetMessage& box = datas->first[i];
@@ -293,8 +245,7 @@ class Soak : public cSessionMatchTest {
     return largest;
   }
 
-  void* task = nullptr;
-  int removed = 0;
+  inline static Soak* Running = nullptr;
   std::vector<u32> lost;  // the ids of the events that told of a lost peer
   u32 now = 0;
   std::clock_t serverCpu = 0;
