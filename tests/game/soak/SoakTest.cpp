@@ -5,7 +5,7 @@
 // the soldier's replication record, as a body on its machine would. One process holds one set of game records, the
 // server's; a client's view is its own: every soldier record that reached it, read and smoothed by the interpolator
 // of a remote body. At the end no client was dropped, every view of every soldier stands where its owner put it, and
-// the process's resident size after the first minute and at the end agree.
+// the process's resident size (the server's and the clients' together) after the first minute and at the end agree.
 //
 // The game time is 2 minutes; RAVX_SOAK_MINUTES sets another (the long run of the soak label uses 30).
 #include <algorithm>
@@ -183,7 +183,7 @@ class Soak : public cTaskMatchTest {
   }
 
   // The session layers' events: the server's boxes go to its hub, a client's to its own view; the events that tell
-  // of a lost peer are counted.
+  // of a lost peer, or of a server silent for a second, are kept.
   static void Posted(u32 id, void* data) {
     if (id == EV_NET_CLIENT_LOST || id == EV_NET_DISCONNECTED || id == EV_NET_SERVER_SILENT || id == EV_NET_STOP)
       Running->lost.push_back(id);
@@ -246,7 +246,7 @@ class Soak : public cTaskMatchTest {
   }
 
   inline static Soak* Running = nullptr;
-  std::vector<u32> lost;  // the ids of the events that told of a lost peer
+  std::vector<u32> lost;  // the ids of the events that told of a lost or silent peer
   u32 now = 0;
   std::clock_t serverCpu = 0;
   sMachine* server = nullptr;
