@@ -387,6 +387,11 @@ TEST_F(Soak, EightBotClientsOverABadNetworkStayJoinedAndSeeEverySoldierWhereItsO
     EXPECT_EQ(ServerDropCount(i, DROP_RECORD) + ServerDropCount(i, DROP_OWNER) + ServerDropCount(i, DROP_SENDER), 0)
         << "an honest client's record was refused, slot " << i;
     EXPECT_EQ(views[i].refused, 0u);
+    // The server still holds the soldier it made for the slot, of the team asked for.
+    const sSoldierRecord* s = cBase::PlayerSlots[i].soldier;
+    ASSERT_NE(s, nullptr) << "slot " << i;
+    EXPECT_EQ(int(s->objectNumber & 0xFF), numbers[i]);
+    EXPECT_EQ(s->team, bots[i].team);
     // Every other soldier, and none of its own (its own body is simulated on its machine).
     EXPECT_EQ(views[i].soldiers.size(), size_t(CLIENTS - 1)) << "client " << i;
     EXPECT_EQ(views[i].soldiers.count(numbers[i]), 0u);
