@@ -128,11 +128,8 @@ TEST_F(ReplicationSession, RelayedCarConvergesOverALossyLink) {
   OwnerSlot = 0;
   SetNetPostEventHook(Hub);
 
-  link.copies = [n = 0u](const test::cSimLink::sDatagram&) mutable {
-    n = n * 1103515245u + 12345u;
-    const u32 r = (n >> 16) % 100;
-    return r < 20 ? 0 : r < 25 ? 2 : 1;  // 20 % lost, 5 % twice
-  };
+  link.lossPercent = 20;
+  link.duplicatePercent = 5;
   link.jitter = 60;
   for (int step = 0; step < 300; ++step) {
     cGameEngine::SimulatedTime += 20;
@@ -151,7 +148,7 @@ TEST_F(ReplicationSession, RelayedCarConvergesOverALossyLink) {
     ASSERT_TRUE(car.UnPack(&change));
     Run(20);
   }
-  link.copies = nullptr;
+  link.lossPercent = link.duplicatePercent = 0;
   link.jitter = 0;
   Run(3000);
   EXPECT_EQ(applied.GetID(), 7);

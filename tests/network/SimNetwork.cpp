@@ -20,7 +20,7 @@ int cSimLink::Find(u32 address, u16 port) const {
 int cSimLink::Open(cNetwork* owner, int port) {
   const u16 p = winsock::htons(u16(port));
   if (port != 0 && Find(owner->GetMyAddress(), p) >= 0) return winsock::INVALID_SOCKET;
-  endpoints.push_back({owner, owner->GetMyAddress(), port ? p : u16(40000 + endpoints.size()), true});
+  endpoints.push_back({owner, owner->GetMyAddress(), port ? p : u16(40000 + endpoints.size()), true, 0, 0});
   // Negative handles, so nothing that reaches the system's sockets with one can touch a real descriptor.
   return -(int(endpoints.size() - 1) + 100);
 }
@@ -30,18 +30,35 @@ void cSimLink::Close(int socket) {
   if (i >= 0 && i < int(endpoints.size())) endpoints[size_t(i)].open = false;
 }
 
+u32 cSimLink::Draw(u32 range) {
+  seed = seed * 1664525u + 1013904223u;
+  return (seed >> 8) % range;
+}
+
+int cSimLink::Copies(const sDatagram& d) {
+  if (copies) return copies(d);
+  if (lossPercent + duplicatePercent == 0) return 1;
+  const u32 r = Draw(100);
+  return r < lossPercent ? 0 : r < lossPercent + duplicatePercent ? 2 : 1;
+}
+
 void cSimLink::Send(int socket, u32 toAddress, u16 toPort, const u8* data, int bytes) {
   const int i = -socket - 100;
   if (i < 0 || i >= int(endpoints.size())) return;
   ++sent;
+  endpoints[size_t(i)].sentBytes += u64(bytes > 0 ? bytes : 0);
   const int to = Find(toAddress, toPort);
   if (to < 0) return;
-  seed = seed * 1664525u + 1013904223u;
-  const u32 extra = jitter ? (seed >> 8) % (jitter + 1) : 0;
-  sDatagram d{timeGetTime() + delay + extra, to, endpoints[size_t(i)].address, endpoints[size_t(i)].port,
+  sDatagram d{timeGetTime() + delay, to, endpoints[size_t(i)].address, endpoints[size_t(i)].port,
               std::vector<u8>(data, data + bytes)};
-  const int n = copies ? copies(d) : 1;
-  for (int k = 0; k < n; ++k) queue.push_back(d);
+  const int n = Copies(d);
+  lost += n == 0;
+  doubled += n == 2;
+  const u32 due = d.due;
+  for (int k = 0; k < n; ++k) {
+    d.due = due + (jitter ? Draw(jitter + 1) : 0);
+    queue.push_back(d);
+  }
 }
 
 bool cSimLink::Receive(int socket, u8* data, int capacity, int* bytes, u32* fromAddress, u16* fromPort) {
@@ -54,10 +71,25 @@ bool cSimLink::Receive(int socket, u8* data, int capacity, int* bytes, u32* from
     *bytes = n;
     *fromAddress = it->fromAddress;
     *fromPort = it->fromPort;
+    endpoints[size_t(i)].deliveredBytes += it->bytes.size();
     queue.erase(it);
     return true;
   }
   return false;
+}
+
+u64 cSimLink::BytesSentBy(const char* address) const {
+  u64 n = 0;
+  for (const sEndpoint& e : endpoints)
+    if (e.address == winsock::inet_addr(address)) n += e.sentBytes;
+  return n;
+}
+
+u64 cSimLink::BytesDeliveredTo(const char* address) const {
+  u64 n = 0;
+  for (const sEndpoint& e : endpoints)
+    if (e.address == winsock::inet_addr(address)) n += e.deliveredBytes;
+  return n;
 }
 
 void cSimLink::Inject(const char* fromAddress, u16 fromPort, const char* toAddress, u16 toPort,

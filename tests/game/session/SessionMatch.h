@@ -22,6 +22,8 @@ class cNet : public cSessionTest {
   void TestBody() override {}
   using cSessionTest::Host;
   using cSessionTest::Joiner;
+  using cSessionTest::link;
+  using cSessionTest::Machine;
   using cSessionTest::machines;
   using cSessionTest::SetUp;
   using cSessionTest::TearDown;
