@@ -95,9 +95,10 @@ void ObjectiveDone(const sGameMessage& m, int) {
     ClientRefuse(id, DROP_RANGE);
     return;
   }
-  MissionObjectives[index].done = 1;
-  // Only the first objectives have a line on the HUD.
-  if (cBase::LocalSoldier && index < u32(MISSION_TITLES)) cBase::MissionTitles[index].done = 1;
+  sMissionObjective& o = MissionObjectives[index];
+  o.done = 1;
+  // Only objectives that got a title have a line on the HUD.
+  if (cBase::LocalSoldier && o.titleSlot >= 0 && o.titleSlot < MISSION_TITLES) cBase::MissionTitles[o.titleSlot].done = 1;
   PreviousMissionMessage = id;
 }
 

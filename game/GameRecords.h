@@ -125,7 +125,6 @@ struct sSoldierRecord {
   u8 weaponReady;  // the held weapon can be used (a grenade waits for the hand that throws it)
   int primaryBlocked;  // the last shot attempt of each weapon was refused; remote soldiers' triggers follow it
   int secondaryBlocked;
-  u8 carriesData;
   sBaseRecord* inBase;
   u32 baseEntryTime;
   int respawnPointId;  // 0 none

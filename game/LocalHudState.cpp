@@ -73,7 +73,7 @@ void LocalIndicators(bool modeWithBases) {
   const sSoldierRecord* s = cBase::LocalSoldier;
   if (!s || s->state != RECORD_BUILT) return;
   if (modeWithBases) {
-    hud->ShowPackIndicator(s->carriesData != 0);
+    hud->ShowPackIndicator(s->pickupCarried != 0);
     hud->ShowInBase(false);
   }
   sStations stations;

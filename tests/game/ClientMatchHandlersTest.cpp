@@ -147,8 +147,9 @@ TEST_F(ClientMatch, EachMessageHasItsEffect) {
         "objective 0 type 0 times 60000 5000 10000 4000 base 3 object -1 once 1 texts 1 2 3 4 done 0 health 0.000000",
         "objective 1 type 2 times 60000 5000 10000 4000 base -1 object -1 once 1 texts 1 2 3 4 done 0 "
         "health 40.000000"}},
+      // Objective 1 shows on the third title (the titles rebuilt it so): the mark follows its slot.
       {"objective done marks its line", {Msg(MSG_SV_OBJECTIVE_DONE, {1})}, {}, {}, {},
-       {"done 1 health 40.000000", "titles done 0 1 0"}},
+       {"done 1 health 40.000000", "titles done 0 0 1"}},
       {"mission object", {MissionObject(9, "notebook_station", "Objects\\Notebook.gpm")}, {}, {}, {},
        {"mission object 9 active 1 control 0"}},
   };
@@ -156,6 +157,7 @@ TEST_F(ClientMatch, EachMessageHasItsEffect) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     ClearCalls();
+    if (std::string(row.name) == "objective done marks its line") MissionObjectives[1].titleSlot = 2;
     Deliver(row.messages);
     EXPECT_EQ(hud.matchCalls, row.hud);
     EXPECT_EQ(plugin.calls, row.plugin);

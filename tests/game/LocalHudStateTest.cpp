@@ -174,7 +174,7 @@ TEST_F(LocalHudStateTest, StationAndInBaseIndicators) {
     s->team = row.team;
     s->control->GetBody()->position = row.at;
     s->control->SetDamage(100 * (1 - row.health));
-    s->carriesData = row.carries;
+    s->pickupCarried = row.carries;
     hill->team = row.hillTeam;
     localHud.shown.clear();
     UpdateLocalHudState();
