@@ -3,6 +3,7 @@
 #pragma once
 #include "game/GameMessages.h"
 #include "game/GameRecords.h"
+#include "game/ServerDrops.h"
 
 // A slot gets at most one full game state in this time; a request inside it waits for its end.
 constexpr u32 FULL_STATE_PERIOD_MS = 2000;
@@ -19,8 +20,20 @@ struct sServerSlotState {
   u32 soldierCreatedAt;
   int runActions;  // weapon choices and reloads relayed for the slot's soldier in the present run
   u8 requestLogged;  // the server tick has logged the waiting request
+  sRateBucket asked[MSG_CL_COUNT];  // the client's requests by message id (see ClientMessageRate)
+  sRateBucket shots[2];             // the shots its soldier records start, primary and secondary weapon
 };
 extern sServerSlotState ServerSlots[MAX_PLAYERS];
+
+// What a remote client may ask of each kind, sized to what a player can do with keys and mouse; beyond it the
+// message is dropped as a flood (and counts towards a kick). The server's own client is not limited.
+struct sMessageRate {
+  float perSecond;
+  float burst;
+};
+sMessageRate ClientMessageRate(int id);
+// A record that starts a shot may come at most at the weapon's rate, with a few at once for bunched packets.
+constexpr float SHOT_BURST = 4.0f;
 
 // Whether the server acts on the message from this sender now; false after counting and logging the drop.
 bool ServerMayHandle(const sGameMessage& m, int sender);
