@@ -210,23 +210,6 @@ class HostileClient : public cSessionMatchTest, public testing::WithParamInterfa
     BuildSoldier(1, cVector(0, 0, 0));
     BuildSoldier(HOSTILE, cVector(40, 0, 38));
   }
-  void BuildVehicle(int id, const cVector& at) {
-    sVehicleRecord* v = cBase::FindVehicleById(id);
-    if (!v || v->state == RECORD_BUILT) return;
-    v->physObject = Body(at);
-    v->physObject->SetControl(new cCarControl());  // the body owns its control
-    v->state = RECORD_BUILT;
-    v->seatMask = 0b111;
-  }
-  void BuildSoldier(int slot, const cVector& at) {
-    sSoldierRecord* s = cBase::PlayerSlots[slot].soldier;
-    if (!s || s->state == RECORD_BUILT) return;
-    cObjectControl* c = new cArmedControl();
-    controls.emplace_back(c);
-    c->Set(Body(at));
-    c->AttachPointer(reinterpret_cast<void**>(&s->control));
-    s->state = RECORD_BUILT;
-  }
 
   // The listen server with its own player (green) and the remote one (red), the hostile one (red) joined last; all
   // three spawned, the remote player in the driver's seat of his car and the hostile one in his.
