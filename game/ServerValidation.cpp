@@ -137,8 +137,12 @@ sVerdict ChatTeam(const sGameMessage& m, int sender) {
   return int(m.GetU(1)) == cBase::PlayerSlots[m.GetU(0)].team ? OK : Refuse(DROP_RANGE);
 }
 
-// By client message id: a respawn or a suicide needs a death or a menu between two; vehicle keys and seat keys a
-// press each; the mouse wheel steps through the weapons; a few chat lines or team commands a second.
+// By client message id, per second and at once: a respawn or a suicide needs a death or a menu between two; vehicle
+// keys and seat keys a press each; the mouse wheel steps through the weapons; a few chat lines or team commands.
+struct sMessageRate {
+  float perSecond;
+  float burst;
+};
 constexpr sMessageRate Rates[MSG_CL_COUNT] = {
     {0, 0},   {1, 3},  {1, 3}, {4, 8},  {4, 8}, {4, 8}, {1, 2},
     {10, 20}, {2, 4},  {1, 3}, {1, 3},  {2, 5}, {3, 6}, {3, 6},
@@ -161,8 +165,6 @@ sSoldierRecord* SenderSoldier(int soldierId, int sender) {
   return s;
 }
 
-sMessageRate ClientMessageRate(int id) { return id > MSG_END && id < MSG_CL_COUNT ? Rates[id] : sMessageRate{0, 0}; }
-
 namespace {
 // A remote client's message beyond its kind's rate is a flood, whatever it asks.
 bool WithinRate(const sGameMessage& m, int sender) {
@@ -175,9 +177,8 @@ bool WithinRate(const sGameMessage& m, int sender) {
 bool ServerMayHandle(const sGameMessage& m, int sender) {
   if (m.id <= MSG_END || m.id >= MSG_CL_COUNT) return false;
   const char* name = MessageLayout(GAME_TO_SERVER, m.id)->name;
-  const sVerdict v = !SenderAccepted(sender)     ? Refuse(DROP_SENDER)
-                     : !WithinRate(m, sender)    ? Refuse(DROP_FLOOD)
-                                                 : Checks[m.id](m, sender);
+  sVerdict v = Refuse(DROP_SENDER);
+  if (SenderAccepted(sender)) v = WithinRate(m, sender) ? Checks[m.id](m, sender) : Refuse(DROP_FLOOD);
   if (!v.ok) ServerDrop(sender, v.reason, name);
   return v.ok;
 }

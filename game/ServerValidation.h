@@ -20,22 +20,17 @@ struct sServerSlotState {
   u32 soldierCreatedAt;
   int runActions;  // weapon choices and reloads relayed for the slot's soldier in the present run
   u8 requestLogged;  // the server tick has logged the waiting request
-  sRateBucket asked[MSG_CL_COUNT];  // the client's requests by message id (see ClientMessageRate)
+  sRateBucket asked[MSG_CL_COUNT];  // the client's requests by message id, each kind at a player's pace
   sRateBucket shots[2];             // the shots its soldier records start, primary and secondary weapon
 };
 extern sServerSlotState ServerSlots[MAX_PLAYERS];
 
-// What a remote client may ask of each kind, sized to what a player can do with keys and mouse; beyond it the
-// message is dropped as a flood (and counts towards a kick). The server's own client is not limited.
-struct sMessageRate {
-  float perSecond;
-  float burst;
-};
-sMessageRate ClientMessageRate(int id);
 // A record that starts a shot may come at most at the weapon's rate, with a few at once for bunched packets.
 constexpr float SHOT_BURST = 4.0f;
 
-// Whether the server acts on the message from this sender now; false after counting and logging the drop.
+// Whether the server acts on the message from this sender now; false after counting and logging the drop. A remote
+// client may ask each kind only at the pace of a player's keys and mouse; beyond it the message is dropped as a
+// flood (and counts towards a kick). The server's own client is not limited.
 bool ServerMayHandle(const sGameMessage& m, int sender);
 // The server's copy of the soldier, when the sender may act for it; null for any other id, 0 included.
 sSoldierRecord* SenderSoldier(int soldierId, int sender);

@@ -644,6 +644,11 @@ std::vector<sCase> Cases() {
          h.Command(NETCMD_C2S_SET_CONFIG, [](cNetBuffer& b) {
            for (int i = 0; i < 480; ++i) b.WriteUnsignedINT('v', 8);  // no closing zero
          });
+         h.Play(3000);  // changes are handed on once a second, the latest winning
+         EXPECT_EQ(h.Server().UserInfo(HOSTILE), Repeat('v', 480));
+         h.Command(NETCMD_C2S_SET_CONFIG, [](cNetBuffer& b) { b.WriteString(Repeat('w', 1200).c_str()); });
+         h.Play(1500);
+         EXPECT_EQ(h.Server().UserInfo(HOSTILE), Repeat('w', NET_USER_INFO_CHARS));
        },
        NO_REASON, false},
       // Kinds the server never takes from a client.
