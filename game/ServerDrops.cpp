@@ -80,6 +80,10 @@ void ServerDrop(int sender, eServerDrop reason, const char* what) {
 
 int ServerKickCount() { return Kicks; }
 
+void ForgiveRefusals(int slot) {
+  if (slot >= 0 && slot < MAX_PLAYERS) Drops[slot].kick = sRateBucket{};
+}
+
 bool sRateBucket::Take(u32 now, float perSecond, float burst) {
   used -= float(now - at) * perSecond * 0.001f;
   if (!(used > 0.0f)) used = 0.0f;

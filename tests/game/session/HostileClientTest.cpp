@@ -639,16 +639,16 @@ std::vector<sCase> Cases() {
        DROP_SLOT, false},
       {"UserInfoAtAndPastItsBound",
        [](HostileClient& h) {
-         for (const size_t n : {size_t(NET_USER_INFO_CHARS), size_t(NET_USER_INFO_CHARS + 1), size_t(499), size_t(1200)})
+         // (A longer text would not fit one packet of the client's own channel.)
+         for (const size_t n : {size_t(NET_USER_INFO_CHARS), size_t(NET_USER_INFO_CHARS + 1), size_t(494)})
            h.Command(NETCMD_C2S_SET_CONFIG, [n](cNetBuffer& b) { b.WriteString(Repeat('u', n).c_str()); });
+         h.Play(3000);  // changes are handed on once a second, the latest winning
+         EXPECT_EQ(h.Server().UserInfo(HOSTILE), Repeat('u', NET_USER_INFO_CHARS));
          h.Command(NETCMD_C2S_SET_CONFIG, [](cNetBuffer& b) {
            for (int i = 0; i < 480; ++i) b.WriteUnsignedINT('v', 8);  // no closing zero
          });
-         h.Play(3000);  // changes are handed on once a second, the latest winning
-         EXPECT_EQ(h.Server().UserInfo(HOSTILE), Repeat('v', 480));
-         h.Command(NETCMD_C2S_SET_CONFIG, [](cNetBuffer& b) { b.WriteString(Repeat('w', 1200).c_str()); });
          h.Play(1500);
-         EXPECT_EQ(h.Server().UserInfo(HOSTILE), Repeat('w', NET_USER_INFO_CHARS));
+         EXPECT_EQ(h.Server().UserInfo(HOSTILE), Repeat('v', 480));
        },
        NO_REASON, false},
       // Kinds the server never takes from a client.
