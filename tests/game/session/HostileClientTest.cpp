@@ -5,7 +5,6 @@
 // seats, scores and slots stay as they were on the server and in what both honest clients are sent, and the
 // hostile client is refused (its drop counted under the reason of the row) or kicked, as the row rules.
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
