@@ -9,15 +9,43 @@
 #include "game/RecordRouting.h"
 #include "game/ServerDrops.h"
 #include "game/ServerReader.h"
+#include "game/ServerValidation.h"
 #include "kernel/Log.h"
 #include "network/NetMessage.h"
 #include "network/NetRecordManager.h"
+#include "physics/ObjectControl.h"
+#include "physics/Weapon.h"
+#include "platform/win/Clock.h"
 
 cServer* ServerHub = nullptr;
 
 namespace {
 constexpr int OBJECT_NUMBER_BITS = 8;
 const char* const CHANNEL_NAMES[4] = {"car record", "soldier record", "HK record", "game run"};
+
+// A weapon's rate from the game-play files, held to what any weapon can do.
+constexpr float MIN_SHOT_RATE = 0.1f;
+constexpr float MAX_SHOT_RATE = 50.0f;
+
+// A soldier record that starts a single shot, or carries a delayed one, makes the server's copy fire at once,
+// whatever its weapon's cooldown: a remote client's such records are taken at most at the weapon's rate.
+bool ShotsWithinRate(const cNetwork_Human& r, int number, int sender) {
+  if (SenderIsOwnClient(sender) || sender < 0 || sender >= MAX_PLAYERS) return true;
+  const sSoldierRecord* s = FindSlotSoldierByObjectNumber(number);
+  const cObjectControl* c = s ? s->control : nullptr;
+  for (int k = 0; k < 2; ++k) {
+    const sNetWeaponState& w = r.state.weapon[k];
+    const bool starts = (r.GetMask() & (cNetwork_Human::PRIMARY_WEAPON << k)) && w.firing &&
+                        !(w.word & NET_WEAPON_VEHICLE);
+    if (!starts && !(r.GetMask() & (cNetwork_Human::PRIMARY_SHOT << k))) continue;
+    const cWeapon* weapon = c ? (k ? c->GetSecondary() : c->GetPrimary()) : nullptr;
+    float rate = weapon ? weapon->rate : MAX_SHOT_RATE;
+    if (!(rate >= MIN_SHOT_RATE)) rate = MIN_SHOT_RATE;
+    if (!(rate <= MAX_SHOT_RATE)) rate = MAX_SHOT_RATE;
+    if (!ServerSlots[sender].shots[k].Take(timeGetTime(), rate, SHOT_BURST)) return false;
+  }
+  return true;
+}
 
 // Every human client but the sender and the host's own client gets the record: the host's objects are simulated
 // here already, and bots have no machine to send to.
@@ -199,6 +227,10 @@ void cServer::RouteFromClient(sNetMessage& box) {
   }
   if (!RecordOwnedBy(channel, number, sender)) {
     ServerDrop(sender, DROP_OWNER, what);
+    return;
+  }
+  if (channel == NET_CHANNEL_HUMAN && !ShotsWithinRate(scratchSoldier, number, sender)) {
+    ServerDrop(sender, DROP_FLOOD, what);
     return;
   }
   if (channel == NET_CHANNEL_CAR) Relay(cars, scratchCar, sender);

@@ -4,6 +4,8 @@
 #include "game/GameGlobals.h"
 #include "kernel/Log.h"
 #include "network/NetMessage.h"
+#include "network/NetRecord.h"
+#include "network/NetServer.h"
 #include "platform/win/Clock.h"
 
 namespace {
@@ -17,8 +19,28 @@ struct sSenderDrops {
   unsigned lastLog;
   int unlogged;
   bool logged;
+  sRateBucket kick;  // the refusals not yet forgiven
 };
 sSenderDrops Drops[SENDERS];
+int Kicks = 0;
+
+bool SlotInUse(int slot) { return slot >= 0 && slot < MAX_PLAYERS && cBase::PlayerSlots[slot].name[0] != 0; }
+bool IsOwnClient(int sender) {
+  if (IsDedicatedServer) return sender == NET_TARGET_DEDICATED_OWN;
+  return LocalPlayerSlot >= 0 && sender == LocalPlayerSlot;
+}
+
+// Only a remote human's client is kicked: the server's own client speaks for the host and the bots, and a sender
+// that is no player has nothing to lose (its packets are not read at all).
+void CountTowardsKick(int sender, sSenderDrops& d, const char* what) {
+  if (!SlotInUse(sender) || IsOwnClient(sender) || cBase::PlayerSlots[sender].bot) return;
+  if (d.kick.Take(timeGetTime(), KICK_FORGIVEN_PER_S, float(KICK_THRESHOLD))) return;
+  d.kick = sRateBucket{};
+  cNetServer* server = ActiveNetServer();
+  if (!server || !server->Kick(sender)) return;
+  ++Kicks;
+  logWrite("----\tServer kicked %d: too many refused messages, the last %s", sender, what ? what : "?");
+}
 
 int SenderIndex(int sender) {
   if (sender >= 0 && sender < 64) return sender;
@@ -48,10 +70,27 @@ sSenderDrops ServerSide;  // what this machine's client part refused from the se
 void ServerDrop(int sender, eServerDrop reason, const char* what) {
   if (reason < 0 || reason >= SERVER_DROP_REASONS) return;
   sSenderDrops& d = Drops[SenderIndex(sender)];
-  if (!DropDue(d, reason)) return;
-  logWrite("----\tServer dropped %s from %d: %s (%d more not logged)", what ? what : "?", sender,
-           REASON_NAMES[reason], d.unlogged);
-  DropLogged(d);
+  if (DropDue(d, reason)) {
+    logWrite("----\tServer dropped %s from %d: %s (%d more not logged)", what ? what : "?", sender,
+             REASON_NAMES[reason], d.unlogged);
+    DropLogged(d);
+  }
+  if (reason != DROP_SENDER) CountTowardsKick(sender, d, what);
+}
+
+int ServerKickCount() { return Kicks; }
+
+void ForgiveRefusals(int slot) {
+  if (slot >= 0 && slot < MAX_PLAYERS) Drops[slot].kick = sRateBucket{};
+}
+
+bool sRateBucket::Take(u32 now, float perSecond, float burst) {
+  used -= float(now - at) * perSecond * 0.001f;
+  if (!(used > 0.0f)) used = 0.0f;
+  at = now;
+  if (used + 1.0f > burst) return false;
+  used += 1.0f;
+  return true;
 }
 
 void ClientDrop(eServerDrop reason, const char* what) {
@@ -74,15 +113,8 @@ int ServerDropCount(int sender, eServerDrop reason) {
 void ResetServerDrops() {
   for (sSenderDrops& d : Drops) d = sSenderDrops{};
   ServerSide = sSenderDrops{};
+  Kicks = 0;
 }
-
-namespace {
-bool SlotInUse(int slot) { return slot >= 0 && slot < MAX_PLAYERS && cBase::PlayerSlots[slot].name[0] != 0; }
-bool IsOwnClient(int sender) {
-  if (IsDedicatedServer) return sender == NET_TARGET_DEDICATED_OWN;
-  return LocalPlayerSlot >= 0 && sender == LocalPlayerSlot;
-}
-}  // namespace
 
 bool SenderIsOwnClient(int sender) { return IsOwnClient(sender); }
 

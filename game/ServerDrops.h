@@ -1,7 +1,8 @@
 // What the server refuses from its clients: every dropped message or record is counted per sender and reason, and
 // logged at most once a second per sender with the drops that were not logged since, so that a flood cannot turn
-// into a disk flood.
+// into a disk flood. A remote client whose refusals pile up faster than a human's slips could cause is kicked.
 #pragma once
+#include "kernel/Types.h"
 
 enum eServerDrop : int {
   DROP_SENDER,     // not a player slot in use, nor the server's own client
@@ -15,8 +16,18 @@ enum eServerDrop : int {
   SERVER_DROP_REASONS
 };
 
-// Counts and (when due) logs one drop; `what` names the message or channel.
+// Every refusal of a remote player's client adds one to its count, which forgives KICK_FORGIVEN_PER_S a second;
+// past KICK_THRESHOLD the client is kicked (the reason its player is shown is "kicked"). An honest client's
+// refusals come from races of a few messages (a seat taken a moment earlier, a car just left), far below this.
+constexpr int KICK_THRESHOLD = 60;
+constexpr float KICK_FORGIVEN_PER_S = 5.0f;
+
+// Counts and (when due) logs one drop; `what` names the message or channel. May kick the sender.
 void ServerDrop(int sender, eServerDrop reason, const char* what);
+// The kicks of remote clients for their refusals since the last reset.
+int ServerKickCount();
+// A player takes the slot: the refusals of the one before count no more towards a kick.
+void ForgiveRefusals(int slot);
 // The drops counted for the sender and reason since the last reset.
 int ServerDropCount(int sender, eServerDrop reason);
 // Resets both sides' counts.
@@ -25,6 +36,13 @@ void ResetServerDrops();
 // The client side's refusals of the server's messages, with the same reasons, counted and logged the same way.
 void ClientDrop(eServerDrop reason, const char* what);
 int ClientDropCount(eServerDrop reason);
+
+// A token bucket: at most `burst` takes at once, refilled at `perSecond`; zeroed, it is full. Times are ms.
+struct sRateBucket {
+  u32 at;
+  float used;  // takes not yet refilled
+  bool Take(u32 now, float perSecond, float burst);
+};
 
 // Whether a packet's sender is one the server takes at all: a player slot 0..31 in use, or the server's own client
 // (the host's slot on a listen server, NET_TARGET_DEDICATED_OWN on a dedicated one).

@@ -219,7 +219,9 @@ void ResetSceneReadyFlags() {
 }
 
 void ResetServerReaderSlot(int slot) {
-  if (slot >= 0 && slot < MAX_PLAYERS) ServerSlots[slot] = sServerSlotState{};
+  if (slot < 0 || slot >= MAX_PLAYERS) return;
+  ServerSlots[slot] = sServerSlotState{};
+  ForgiveRefusals(slot);
 }
 
 namespace {

@@ -21,7 +21,8 @@ void SendFullGameState(int slot);
 // match is over or the server's own scene state is not loaded.
 void SendDueFullGameStates();
 
-// The reader's per-slot bookkeeping: every slot at a game start, one slot when a player takes it.
+// The reader's per-slot bookkeeping: every slot at a game start, one slot when a player takes it (with the refusals
+// counted towards a kick).
 void ResetServerReader();
 void ResetServerReaderSlot(int slot);
 // A scene load starts a game: every slot's client may tell once more that its scene is ready.

@@ -82,9 +82,13 @@ sVerdict EnterVehicle(const sGameMessage& m, int sender) {
   return v->team == s->team || v->team == TEAM_SPECTATOR ? OK : Refuse(DROP_STATE);
 }
 
+// Only the vehicle the soldier sits in: the exit is broadcast with the vehicle it names.
 sVerdict ExitVehicle(const sGameMessage& m, int sender) {
-  if (!SenderSoldier(int(m.GetU(0)), sender)) return Refuse(DROP_SOLDIER);
-  return cBase::FindVehicleById(int(m.GetU(1))) ? OK : Refuse(DROP_RANGE);
+  const sSoldierRecord* s = SenderSoldier(int(m.GetU(0)), sender);
+  if (!s) return Refuse(DROP_SOLDIER);
+  const sVehicleRecord* v = cBase::FindVehicleById(int(m.GetU(1)));
+  if (!v) return Refuse(DROP_RANGE);
+  return s->inVehicle && s->vehicle == v ? OK : Refuse(DROP_STATE);
 }
 
 int QueuedActions(const sSoldierRecord* s) {
@@ -133,6 +137,17 @@ sVerdict ChatTeam(const sGameMessage& m, int sender) {
   return int(m.GetU(1)) == cBase::PlayerSlots[m.GetU(0)].team ? OK : Refuse(DROP_RANGE);
 }
 
+// By client message id, per second and at once: a respawn or a suicide needs a death or a menu between two; vehicle
+// keys and seat keys a press each; the mouse wheel steps through the weapons; a few chat lines or team commands.
+struct sMessageRate {
+  float perSecond;
+  float burst;
+};
+constexpr sMessageRate Rates[MSG_CL_COUNT] = {
+    {0, 0},   {1, 3},  {1, 3}, {4, 8},  {4, 8}, {4, 8}, {1, 2},
+    {10, 20}, {2, 4},  {1, 3}, {1, 3},  {2, 5}, {3, 6}, {3, 6},
+};
+
 typedef sVerdict (*tCheck)(const sGameMessage& m, int sender);
 // By client message id. The seat of a seat change is a u3 (0..7, every seat); a team command's menu and item are
 // opaque to the server and travel on as they came.
@@ -150,10 +165,20 @@ sSoldierRecord* SenderSoldier(int soldierId, int sender) {
   return s;
 }
 
+namespace {
+// A remote client's message beyond its kind's rate is a flood, whatever it asks.
+bool WithinRate(const sGameMessage& m, int sender) {
+  if (SenderIsOwnClient(sender) || sender < 0 || sender >= MAX_PLAYERS) return true;
+  const sMessageRate r = Rates[m.id];
+  return ServerSlots[sender].asked[m.id].Take(timeGetTime(), r.perSecond, r.burst);
+}
+}  // namespace
+
 bool ServerMayHandle(const sGameMessage& m, int sender) {
   if (m.id <= MSG_END || m.id >= MSG_CL_COUNT) return false;
   const char* name = MessageLayout(GAME_TO_SERVER, m.id)->name;
-  const sVerdict v = SenderAccepted(sender) ? Checks[m.id](m, sender) : Refuse(DROP_SENDER);
+  sVerdict v = Refuse(DROP_SENDER);
+  if (SenderAccepted(sender)) v = WithinRate(m, sender) ? Checks[m.id](m, sender) : Refuse(DROP_FLOOD);
   if (!v.ok) ServerDrop(sender, v.reason, name);
   return v.ok;
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include "game/GameMessages.h"
 #include "game/GameRecords.h"
+#include "game/ServerDrops.h"
 
 // A slot gets at most one full game state in this time; a request inside it waits for its end.
 constexpr u32 FULL_STATE_PERIOD_MS = 2000;
@@ -19,10 +20,17 @@ struct sServerSlotState {
   u32 soldierCreatedAt;
   int runActions;  // weapon choices and reloads relayed for the slot's soldier in the present run
   u8 requestLogged;  // the server tick has logged the waiting request
+  sRateBucket asked[MSG_CL_COUNT];  // the client's requests by message id, each kind at a player's pace
+  sRateBucket shots[2];             // the shots its soldier records start, primary and secondary weapon
 };
 extern sServerSlotState ServerSlots[MAX_PLAYERS];
 
-// Whether the server acts on the message from this sender now; false after counting and logging the drop.
+// A record that starts a shot may come at most at the weapon's rate, with a few at once for bunched packets.
+constexpr float SHOT_BURST = 4.0f;
+
+// Whether the server acts on the message from this sender now; false after counting and logging the drop. A remote
+// client may ask each kind only at the pace of a player's keys and mouse; beyond it the message is dropped as a
+// flood (and counts towards a kick). The server's own client is not limited.
 bool ServerMayHandle(const sGameMessage& m, int sender);
 // The server's copy of the soldier, when the sender may act for it; null for any other id, 0 included.
 sSoldierRecord* SenderSoldier(int soldierId, int sender);

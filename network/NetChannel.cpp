@@ -21,6 +21,9 @@ constexpr u32 RELIABLE_MARGIN = 103;
 constexpr u32 OBJECT_MARGIN = 115;
 constexpr u32 DATAGRAM_MARGIN = 95;
 constexpr int MIN_PACKET_BYTES = 64;
+// A reliable's framing (flag, number, length) and the end element (flag, length, command).
+constexpr u32 RELIABLE_FRAMING_BITS = 1 + 8 + 16;
+constexpr u32 END_ELEMENT_BITS = 1 + 16 + 4;
 
 cNetBuffer* NewElementBuffer() {
   cNetBuffer* b = new cNetBuffer;
@@ -296,7 +299,11 @@ int cNetwork::SendData(sNetChannel* channel) {
 
   bool windowFull = false;
   while (cNetBuffer* r = channel->firstPendingReliable) {
-    if (u32(r->GetSizeBits() + shared.GetSizeBits()) >= max - RELIABLE_MARGIN) break;
+    // The largest element (a whole game run) goes alone behind the header when it fits at all: the margin, older
+    // than the session token in the header, would hold it back for ever.
+    const u32 need = u32(r->GetSizeBits() + shared.GetSizeBits());
+    const bool alone = !record->firstReliable && need + RELIABLE_FRAMING_BITS + END_ELEMENT_BITS <= max;
+    if (need >= max - RELIABLE_MARGIN && !alone) break;
     if (r->GetSeq() - channel->acknowledgedReliable > NET_RELIABLE_WINDOW) {
       windowFull = true;
       break;

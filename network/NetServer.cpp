@@ -17,6 +17,9 @@ namespace {
 constexpr u32 PING_INTERVAL_MS = 2000;
 constexpr u32 MAX_PINGS = 30;
 constexpr u32 ZOMBIE_MS = 1500;
+// A client whose packets keep coming while the server's window to it stays full this long reads nothing it is
+// sent; an honest one acknowledges within its round trip, even on a lossy network.
+constexpr u32 STALL_MS = 10000;
 constexpr s32 SERVER_INTERVALS[4] = {200, 30, 2, 1};
 constexpr u8 REQUEST_SERVER_INFO = 1;
 constexpr u8 REQUEST_CONFIG = 2;
@@ -355,6 +358,7 @@ void cNetServer::Connect() {
   s.requestsSeen = 0;
   s.configPending = 0;
   s.connectTime = timeGetTime();
+  s.stalled = 0;
   ChangeConfig(slot, userInfo);
   s.state = NET_SLOT_CONNECTED;
   SendGameSpyUpdate();
@@ -601,6 +605,31 @@ void cNetServer::DropClient(int slot, int reason) {
   SendGameSpyUpdate();
 }
 
+bool cNetServer::Kick(int slot) {
+  if (!ValidSlot(slot)) return false;
+  const sNetClientSlot& s = slots[slot];
+  if (s.state != NET_SLOT_CONNECTED || s.bot || !s.channel || IsOwnPeer(s.channel)) return false;
+  transport->LogFrom(s.channel->address, "---\tcNetServer: %d kicked.", slot);
+  DropClient(slot, NET_REJECT_DROP);
+  return true;
+}
+
+// Whether the client keeps sending while it acknowledges nothing of the server's full window.
+bool cNetServer::ReadsNothing(sNetClientSlot& s, u32 now) {
+  const sNetChannel* c = s.channel;
+  if (c->outgoingSequence - c->acknowledgedSequence < NET_MAX_UNACKED) {
+    s.stalled = 0;
+    return false;
+  }
+  if (!s.stalled) {
+    s.stalled = 1;
+    s.stallStart = now;
+    s.stallSequence = c->incomingSequence;
+    return false;
+  }
+  return now - s.stallStart > STALL_MS && c->incomingSequence - s.stallSequence > NET_MAX_UNACKED;
+}
+
 void cNetServer::CheckTimeouts() {
   const u32 now = timeGetTime();
   for (int i = 0; i < description.maxPlayers; ++i) {
@@ -608,6 +637,11 @@ void cNetServer::CheckTimeouts() {
     if (s.state == NET_SLOT_CONNECTED && !s.bot && s.channel) {
       if (cNetwork::QueuedReliables(s.channel) > NET_MAX_QUEUED_RELIABLES) {
         logWrite("---\tcNetServer: %d client acknowledges nothing!", i);
+        DropClient(i, 3);
+        continue;
+      }
+      if (!IsOwnPeer(s.channel) && ReadsNothing(s, now)) {
+        logWrite("---\tcNetServer: %d client reads nothing!", i);
         DropClient(i, 3);
         continue;
       }

@@ -43,6 +43,11 @@ struct sNetClientSlot {
   u8 configPending;
   char pendingConfig[NET_USER_INFO_SIZE];
   u32 connectTime;  // when the handshake gave the slot its channel
+  // The channel's window of unacknowledged packets is full since stallStart, when the client had sent up to
+  // stallSequence: a client that keeps sending without acknowledging reads nothing of what it is sent.
+  u8 stalled;
+  u32 stallStart;
+  u32 stallSequence;
 };
 
 class cNetServer {
@@ -67,6 +72,9 @@ class cNetServer {
   int BotLogin(const char* name, int flag);
   int KillABot(int team);
   bool KillABotByID(int slot);
+  // Drops a remote player's client for what it sent; its player is shown that he was kicked. The server's own
+  // client and bots are never kicked. False when the slot holds no such client (already dropped, say).
+  bool Kick(int slot);
   void ChangeConfig(int slot, const char* text);
   void SendFullConfig(int slot);
   int GetPing(int slot) const;
@@ -132,6 +140,7 @@ class cNetServer {
   void BandwithManager();
   void SetBandwith(sNetChannel* channel);
   void CheckTimeouts();
+  bool ReadsNothing(sNetClientSlot& s, u32 now);
   void DistributePendingConfigs();
   void DropClient(int slot, int reason);
   void QueueConfig(sNetChannel* channel, int slot, const char* text);

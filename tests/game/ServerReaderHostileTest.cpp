@@ -95,6 +95,8 @@ std::vector<sHostileRow> Rows() {
 TEST_F(ServerReaderHostile, EveryRowIsDroppedWithItsReasonAndChangesNothing) {
   for (const sHostileRow& row : Rows()) {
     SCOPED_TRACE(row.name);
+    // Each row in a second of its own: a sender's requests of a kind are limited per second.
+    platform::AdvanceManualClock(10000);
     ResetServerDrops();
     test::PendingCalls().clear();
     const std::string before = State();
@@ -151,8 +153,9 @@ TEST_F(ServerReaderHostile, FloodsAreAnsweredOnce) {
   SendDueFullGameStates();
   ids = Ids(SentTo(1));
   EXPECT_EQ(std::count(ids.begin(), ids.end(), MSG_SV_SCENE_STATE_DONE), 1);
+  platform::AdvanceManualClock(1000);  // the flood used up the requests of this second
   Process(1, {Msg(MSG_CL_GET_GAMESTATE, {1})});
-  platform::AdvanceManualClock(FULL_STATE_PERIOD_MS - 1);
+  platform::AdvanceManualClock(FULL_STATE_PERIOD_MS - 1001);
   SendDueFullGameStates();
   EXPECT_TRUE(Sent().empty());
   platform::AdvanceManualClock(1);
@@ -170,10 +173,13 @@ TEST_F(ServerReaderHostile, FloodsAreAnsweredOnce) {
 }
 
 TEST_F(ServerReaderHostile, ActionsOfOneSoldierStopAtTheQueueCap) {
-  Process(1, std::vector<sGameMessage>(20, Msg(MSG_CL_RELOAD, {11})));
-  EXPECT_EQ(SentTo(0), std::vector<std::string>(MAX_SOLDIER_ACTIONS, "24: 11"));
+  // Twenty weapon choices are within a second's rate of the mouse wheel; the queue takes fewer.
+  Process(1, std::vector<sGameMessage>(20, Msg(MSG_CL_WEAPON_SELECT, {11, 1})));
+  EXPECT_EQ(SentTo(0), std::vector<std::string>(MAX_SOLDIER_ACTIONS, "23: 11 1"));
   EXPECT_EQ(ServerDropCount(1, DROP_STATE), 20 - MAX_SOLDIER_ACTIONS);
+  EXPECT_EQ(ServerDropCount(1, DROP_FLOOD), 0);
   // Actions still queued on the server's copy count as well.
+  platform::AdvanceManualClock(2000);
   cBase::FindSoldierById(11)->actions = new sSoldierAction{1, 1, nullptr};
   Process(1, std::vector<sGameMessage>(MAX_SOLDIER_ACTIONS, Msg(MSG_CL_WEAPON_SELECT, {11, 1})));
   EXPECT_EQ(SentTo(0).size(), size_t(MAX_SOLDIER_ACTIONS - 1));

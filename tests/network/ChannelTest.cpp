@@ -325,3 +325,30 @@ TEST(Channel, SendBufferSizeStaysWithinWhatAReceiverReads) {
 }
 
 }  // namespace
+
+namespace {
+// The largest element a session layer queues (a game run behind its command) goes out in one packet of the
+// default size, behind the header with its session token.
+TEST(Channel, TheLargestElementFitsAPacketOfTheDefaultSize) {
+  cChannelPair p;
+  cNetBuffer* e = p.net.AttachReliable(&p.a);
+  for (int i = 0; i < cNetBuffer::DEFAULT_MAX_BITS; ++i) e->WriteBit(i % 3 == 0);
+  ASSERT_FALSE(e->Owerflowed());
+  p.net.SendData(&p.a);
+  EXPECT_EQ(p.a.firstPendingReliable, nullptr);
+  const std::vector<std::vector<u8>> sent = p.TakeSent(0);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_LE(sent[0].size(), size_t(NET_SEND_BUFFER_BYTES));
+  // The other end reads it whole.
+  cNetBuffer packet;
+  packet.SetMaxSize(NET_RECEIVE_BYTES);
+  packet.WriteBits(sent[0].data(), int(sent[0].size()) * 8);
+  packet.BeginRead();
+  packet.ReadUnsignedINT(2);
+  ASSERT_TRUE(p.net.ProcessMessage(&p.b, &packet));
+  cNetBuffer* element = nullptr;
+  ASSERT_TRUE(p.net.GetNextPacket(&p.b, &packet, &element));
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->GetSizeBits(), cNetBuffer::DEFAULT_MAX_BITS);
+}
+}  // namespace

@@ -51,24 +51,7 @@ class ClientMatch : public cSessionMatchTest {
     cBase::IdCounter = 100;
   }
 
-  // The scene task's part, the same on both machines: it builds what the records name once they exist.
-  void BuildVehicle(int id, const cVector& at) {
-    sVehicleRecord* v = cBase::FindVehicleById(id);
-    if (!v || v->state == RECORD_BUILT) return;
-    v->physObject = Body(at);
-    v->physObject->SetControl(new cCarControl());  // the body owns its control
-    v->state = RECORD_BUILT;
-    v->seatMask = 0b111;  // from the vehicle's game-play file
-  }
-  void BuildSoldier(int slot, const cVector& at) {
-    sSoldierRecord* s = cBase::PlayerSlots[slot].soldier;
-    if (!s || s->state == RECORD_BUILT) return;
-    cObjectControl* c = new cArmedControl();
-    controls.emplace_back(c);
-    c->Set(Body(at));
-    c->AttachPointer(reinterpret_cast<void**>(&s->control));
-    s->state = RECORD_BUILT;
-  }
+  // The scene task's part, the same on both machines.
   void World() {
     BuildVehicle(5, cVector(2, 0, 0));
     BuildSoldier(1, cVector(0, 0, 0));

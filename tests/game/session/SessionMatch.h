@@ -117,6 +117,26 @@ class cSessionMatchTest : public cClientReaderTest {
     net.TearDown();
   }
 
+  // The scene task's part, the same on every machine: it builds what the records name once they exist (a vehicle
+  // with its car control and its game-play file's seats, a soldier with an armed control).
+  void BuildVehicle(int id, const cVector& at, int seats = 0b111) {
+    sVehicleRecord* v = cBase::FindVehicleById(id);
+    if (!v || v->state == RECORD_BUILT) return;
+    v->physObject = Body(at);
+    v->physObject->SetControl(new cCarControl());  // the body owns its control
+    v->state = RECORD_BUILT;
+    v->seatMask = seats;
+  }
+  void BuildSoldier(int slot, const cVector& at) {
+    sSoldierRecord* s = cBase::PlayerSlots[slot].soldier;
+    if (!s || s->state == RECORD_BUILT) return;
+    cObjectControl* c = new cArmedControl();
+    controls.emplace_back(c);
+    c->Set(Body(at));
+    c->AttachPointer(reinterpret_cast<void**>(&s->control));
+    s->state = RECORD_BUILT;
+  }
+
   // The listen server's session with a hub, its own client logged in (slot 0), then a remote client (slot 1), each
   // through `join`; `published` sends through the host's session. Answers the host, or null when a login failed.
   sMachine* StartListenMatch(const std::function<bool(sMachine&, const char*)>& join) {
