@@ -388,11 +388,6 @@ class HostileClient : public cSessionMatchTest, public testing::WithParamInterfa
 
 sGameMessage Msg(int id) { return sGameMessage(id); }
 
-// The simulated link of the match's network (the harness keeps it to itself).
-struct sLinkOf : cNet {
-  static cSimLink& Of(cNet& n) { return n.*(&sLinkOf::link); }
-};
-cSimLink& LinkOf(cNet& n) { return sLinkOf::Of(n); }
 std::string Repeat(char c, size_t n) { return std::string(n, c); }
 
 const float BadFloats[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
@@ -530,7 +525,7 @@ std::vector<sCase> Cases() {
            b.WriteUnsignedINT(NETCMD_C2S_DISCONNECT, 4);
            b.WriteUnsignedINT(0, 32);
            WriteEnd(b);
-           LinkOf(h.Net()).Inject(winsock::inet_ntoa(to.address), winsock::ntohs(to.port), "127.0.1.1", NET_SERVER_PORT,
+           h.Net().link.Inject(winsock::inet_ntoa(to.address), winsock::ntohs(to.port), "127.0.1.1", NET_SERVER_PORT,
                              std::vector<u8>(b.GetBuffer(), b.GetBuffer() + b.GetSize()));
          }
        },

@@ -126,9 +126,12 @@ TEST_F(HubSession, ARelayedSoldierRecordConvergesAndForgedOnesAreDropped) {
       mine.state.lastAttacker = 2;
       mine.AddMask(cNetwork_Human::DAMAGE);
     }
-    forged.state.position = cVector(99, 99, 99);
-    forged.state.damage = 1000.0f;
-    forged.AddMask(cNetwork_Human::POSITION | cNetwork_Human::DAMAGE);
+    // Now and then only: a stream of forged records would get its sender kicked, and the viewer must stay.
+    if (step % 10 == 0) {
+      forged.state.position = cVector(99, 99, 99);
+      forged.state.damage = 1000.0f;
+      forged.AddMask(cNetwork_Human::POSITION | cNetwork_Human::DAMAGE);
+    }
     Run(20);
   }
   link.lossPercent = link.duplicatePercent = 0;
