@@ -180,12 +180,9 @@ sHullMesh BoxHull(const std::array<float, 6>& b) {
   return mesh;
 }
 
-// A floor at y 0 as one quad facing up.
+// A floor at y 0 as a slab 1 m deep: a soldier's body does not stand on a lone quad of no depth, it sinks through.
 sHullMesh FloorHull(const std::array<float, 4>& f) {
-  sHullMesh mesh;
-  mesh.points = {cVector(f[0], 0, f[1]), cVector(f[0], 0, f[3]), cVector(f[2], 0, f[3]), cVector(f[2], 0, f[1])};
-  mesh.triangles = {{{0, 1, 2}, HULL_FLAG_ALL}, {{0, 2, 3}, HULL_FLAG_ALL}};
-  return mesh;
+  return BoxHull({f[0], -1.0f, f[1], f[2], 0.0f, f[3]});
 }
 
 std::vector<sHullMesh> LevelHulls(const sLevel& level) {

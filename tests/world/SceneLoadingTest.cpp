@@ -27,6 +27,7 @@
 #include "menus/Hud.h"
 #include "menus/HudGlobals.h"
 #include "menus/HumanView.h"
+#include "physics/HumanControl.h"
 #include "physics/PhBase.h"
 #include "physics/PhEngine.h"
 #include "physics/PhysicsTask.h"
@@ -172,7 +173,7 @@ TEST_F(SceneLoadingTest, DemoLevelLoadsThroughTheChainToItsStaticObjects) {
   // Every hull answer is a static object of the physics world; all of them are in.
   for (const sSeen& s : seen) EXPECT_NE(s.id, EV_NET_LOGOUT);
   ASSERT_NE(task->physics, nullptr);
-  EXPECT_EQ(task->physics->triangleCount, 2 + 9 * 12);
+  EXPECT_EQ(task->physics->triangleCount, 10 * 12) << "the floor slab and nine blocks, 12 triangles each";
   EXPECT_TRUE(task->physics->levelBox.valid);
   EXPECT_FLOAT_EQ(task->physics->levelBox.max.y, 8.0f) << "the tallest building";
 
@@ -223,6 +224,16 @@ TEST_F(SceneLoadingTest, DemoLevelIsPopulatedFromTheGameRulesRequests) {
   sWorldRequest soldierRequest{11, "CA\\Casts\\Hunter\\Tps", &soldier};
   ASSERT_EQ(ask(EV_GAME_CREATE_SOLDIER, &soldierRequest, EV_GAME_SOLDIER_CREATED).data, &soldier);
   ASSERT_NE(soldier.control, nullptr);
+  // Placed at a respawn point of the yard, the soldier stands on its floor for good.
+  auto* human = dynamic_cast<cHumanControl*>(soldier.control);
+  ASSERT_NE(human, nullptr);
+  cVector point(35, 1, 30), heading(-1, 0, -1);
+  human->Place(point, heading);
+  Advance(2000);
+  cMatrix placed;
+  human->GetMatrix(placed);
+  EXPECT_GT(placed.GetTranslate().y, -2.0f) << "fell through the floor";
+  EXPECT_NEAR(placed.GetTranslate().x, 35.0f, 0.5f);
 
   sVehicleRecord vehicles[2] = {};
   sWorldRequest vehicleRequests[2] = {{21, "Vehicles\\Car", &vehicles[0]}, {22, "Vehicles\\Gunbase", &vehicles[1]}};
