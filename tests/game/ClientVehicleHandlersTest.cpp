@@ -15,6 +15,7 @@
 #include "game/ServerMessages.h"
 #include "kernel/Events.h"
 #include "tests/game/ClientReaderFixture.h"
+#include "tests/game/IconHud.h"
 
 namespace test {
 namespace {
@@ -22,13 +23,9 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // Forwards the icons to the fixture's HUD and records the marker calls the vehicle group makes.
-class cMarkerHud final : public cGameHud {
+class cMarkerHud final : public cIconHud {
  public:
-  explicit cMarkerHud(cGameHud& icons) : icons(icons) {}
-  sMinimapObject* AddMinimapObject(int kind, bool own, int team, bool shown, const cVector& at) override {
-    return icons.AddMinimapObject(kind, own, team, shown, at);
-  }
-  void RemoveMinimapObject(sMinimapObject* object) override { icons.RemoveMinimapObject(object); }
+  explicit cMarkerHud(cGameHud& icons) : cIconHud(icons) {}
   void PrintMessage(const char* text) override { calls.push_back(std::string("print ") + text); }
   void CreatePickupMarker(sMinimapObject* object) override {
     object->pickupMarker = reinterpret_cast<cGameImage*>(object);  // only tested for presence, never used
@@ -45,9 +42,6 @@ class cMarkerHud final : public cGameHud {
     calls.push_back("objective icon " + std::to_string(index) + " " + std::to_string(number));
   }
   Lines calls;
-
- private:
-  cGameHud& icons;
 };
 
 // A body that goes where it is placed.

@@ -6,18 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "game/GameHud.h"
+#include "tests/game/IconHud.h"
 
 namespace test {
 
-class cLocalHud final : public cGameHud {
+class cLocalHud final : public cIconHud {
  public:
-  explicit cLocalHud(cGameHud& icons) : icons(icons) {}
-  sMinimapObject* AddMinimapObject(int kind, bool own, int team, bool shown, const cVector& position) override {
-    return icons.AddMinimapObject(kind, own, team, shown, position);
-  }
-  void RemoveMinimapObject(sMinimapObject* object) override { icons.RemoveMinimapObject(object); }
-  void PrintMessage(const char*) override {}
+  explicit cLocalHud(cGameHud& icons) : cIconHud(icons) {}
   void SetMode(int m) override {
     mode = m;
     calls.push_back("mode " + std::to_string(m));
@@ -37,9 +32,6 @@ class cLocalHud final : public cGameHud {
   std::vector<std::string> calls;
   std::map<std::string, int> shown;  // the last value given to each indicator
   std::vector<std::pair<sMinimapObject*, cVector>> markers;
-
- private:
-  cGameHud& icons;
 };
 
 }  // namespace test

@@ -9,6 +9,7 @@
 
 #include "game/Missions.h"
 #include "game/OwnedText.h"
+#include "tests/game/IconHud.h"
 #include "tests/game/ModeRulesFixture.h"
 
 namespace test {
@@ -26,14 +27,9 @@ std::string Vec(const cVector& v) { return Num(v.x) + "," + Num(v.y) + "," + Num
 std::string Msg(int id, const std::string& values) { return std::to_string(id) + ": " + values; }
 
 // Forwards the icons to the fixture's HUD and records the marker and download calls of the mission rules.
-class cMissionHud final : public cGameHud {
+class cMissionHud final : public cIconHud {
  public:
-  explicit cMissionHud(cGameHud& icons) : icons(icons) {}
-  sMinimapObject* AddMinimapObject(int kind, bool own, int team, bool shown, const cVector& at) override {
-    return icons.AddMinimapObject(kind, own, team, shown, at);
-  }
-  void RemoveMinimapObject(sMinimapObject* object) override { icons.RemoveMinimapObject(object); }
-  void PrintMessage(const char*) override {}
+  explicit cMissionHud(cGameHud& icons) : cIconHud(icons) {}
   void CreateObjectiveMarker(sMinimapObject* o) override { Mark(o->objectiveMarker, o, "create objective marker"); }
   void ReleaseObjectiveMarker(sMinimapObject* o) override {
     Mark(o->objectiveMarker, nullptr, "release objective marker");
@@ -72,7 +68,6 @@ class cMissionHud final : public cGameHud {
     marker = reinterpret_cast<cGameImage*>(image);
     calls.push_back(call);
   }
-  cGameHud& icons;
 };
 
 // Red (slots 0, 1 and the bot 3) attacks, green (slot 2) defends. The Hill is neutral and capturable at (20, 0, 0);
