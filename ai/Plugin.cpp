@@ -1,15 +1,5 @@
-// The bot plug-in library. This first version hands out an interface that the game can load, check and release;
-// the bots' behaviour comes with the game rules.
-#include "kernel/AiPlugin.h"
-
-namespace {
-
-class cBotPlugin final : public cAIPlugin {
- public:
-  void Release() override { delete this; }
-};
-
-}  // namespace
+// The bot plug-in library's two entries.
+#include "ai/BotPlugin.h"
 
 extern "C" __attribute__((visibility("default"))) int GetPlugin(cAIPlugin** plugin) {
   if (!plugin) return 0;

@@ -1,0 +1,75 @@
+// The plug-in object the game loads: it keeps what it is told in its registries, hands every bot slot a brain,
+// runs the brains on the game's ticks and waves, answers which bot to drop, draws the bots' paths for the debug
+// lines and frees everything at its release.
+//
+// At its release, with "GamePlay.BotStats" 1, it writes the match figures to the log, one line per bot and the
+// totals:
+//   "---\tBot <name> team <t>: kills <k> deaths <d> captures <c> vehicles <v> driven <m> stuck <s> longest <l>
+//    respawn <r>" (metres, seconds; respawn: the longest wait in ms after a respawn chance)
+//   "---\tBots: <n> bots, kills <k>, seconds <s>, graph <ms> ms, <points> points, <links> links"
+#pragma once
+#include <array>
+#include <memory>
+
+#include "ai/BotBrain.h"
+#include "ai/BotWorld.h"
+#include "ai/WaypointGraph.h"
+
+class cBotPlugin final : public cAIPlugin {
+ public:
+  cBotPlugin();
+  void Tick() override;
+  void Release() override;
+  void OnBotAdded(sPlayerSlot* slot) override;
+  void OnBotRemoved(sPlayerSlot* slot) override;
+  void OnPlayerAdded(sPlayerSlot* slot) override;
+  void OnPlayerRemoved(sPlayerSlot* slot) override;
+  void OnVehicleAdded(sVehicleRecord* v) override;
+  void OnTeamCommand(int sender, int menu, int item) override;
+  void SetTeamCommandCallback(tAiSendTeamCommand f) override { world.callbacks.teamCommand = f; }
+  void SetGameRules(int gameMode, int botSkill) override;
+  void SetMissionTeam(int team) override { world.missionTeam = team; }
+  void SetMissionOrder(int order) override { world.missionOrder = order; }
+  void SetMissionObjectives(sMissionObjective* objectives, int count) override;
+  void OnMissionObjectAdded(sMissionObjectRecord* o) override;
+  void SetFileOpenCallback(tAiOpenFile f) override { world.callbacks.openFile = f; }
+  void SetFileCloseCallback(tAiCloseFile f) override { world.callbacks.closeFile = f; }
+  void OnBaseAdded(sBaseRecord* b) override;
+  void OnWeaponAdded(sWeaponRecord* w) override;
+  void OnEnergyUploadAdded(sUploadStation* s) override;
+  void OnWeaponUploadAdded(sUploadStation* s) override;
+  void SetRespawnCallback(tAiRespawn f) override { world.callbacks.respawn = f; }
+  void SetRespawnWithWeaponsCallback(tAiRespawnWithWeapons f) override { world.callbacks.respawnWithWeapons = f; }
+  void OnRespawnWave() override;
+  int* PickBotToKill(int team) override;
+  void OnCastAdded(sCastRecord* c) override;
+  void OnHkAdded(sHkRecord* h) override;
+  void SetSceneName(const char* name) override;
+  void SetWeaponSelectCallback(tAiSelectWeapon f) override { world.callbacks.selectWeapon = f; }
+  void SetReloadCallback(tAiReload f) override { world.callbacks.reload = f; }
+  void SetOcclusionCallback(tAiGetOcclusion f) override { world.callbacks.occlusion = f; }
+  void OnProjectileLaunched(cCollision* shot) override;
+  void OnHit(cCollision* hit) override;
+  void SetEnterVehicleCallback(tAiVehicle f) override { world.callbacks.enterVehicle = f; }
+  void SetChangeSeatCallback(tAiChangeSeat f) override { world.callbacks.changeSeat = f; }
+  void SetExitVehicleCallback(tAiVehicle f) override { world.callbacks.exitVehicle = f; }
+  void SetDebugLines(tAiDebugLine drawLine) override { world.debugLine = drawLine; }
+  void Draw() override;
+  void OnKeyDown(int key) override;
+  void OnKeyUp(int key) override;
+
+  // Tests read these.
+  const sBotWorld& World() const { return world; }
+  sBotWorld& World() { return world; }
+  const cWaypointGraph& Graph() const { return graph; }
+  cBotBrain* BrainOf(int slot) const;
+
+ private:
+  sBotWorld world;
+  cWaypointGraph graph;
+  bool graphTried = false;
+  std::array<std::unique_ptr<cBotBrain>, MAX_PLAYERS> brains;
+  int killAnswer = -1;  // PickBotToKill's answer stays here until the next call
+  u32 lastTick = 0;
+  u32 firstTick = 0;
+};
