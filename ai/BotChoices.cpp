@@ -1,9 +1,136 @@
 #include "ai/BotChoices.h"
 
+#include "game/ClientMessages.h"
+
+namespace {
+// A respawn point list comes from the game's files and messages; the walk stops at the game's own limit.
+template <class F>
+bool AnyPoint(const sBaseRecord& b, F match) {
+  int n = 0;
+  for (const sRespawnPoint* p = b.respawnPoints; p && n < MAX_RESPAWN_POINTS; p = p->next, ++n)
+    if (match(*p)) return true;
+  return false;
+}
+
+bool PlayingTeam(int team) { return team == TEAM_RED || team == TEAM_GREEN; }
+
+// The cast's own weapon entries in its order, empty pairs after them; how many were filled.
+int CastWeapons(const sCastRecord& cast, int out[WEAPON_PAIRS][2]) {
+  for (int i = 0; i < WEAPON_PAIRS; ++i) out[i][0] = -1, out[i][1] = 0;
+  const int entries = cast.weaponCount < 0 ? 0 : cast.weaponCount > WEAPON_PAIRS ? WEAPON_PAIRS : cast.weaponCount;
+  int n = 0;
+  for (int i = 0; i < entries; ++i) {
+    const sWeaponPair& p = cast.weapons[i];
+    if (p.slot < 0 || !p.weapon) continue;
+    out[n][0] = p.slot;
+    out[n][1] = p.weapon->id;
+    ++n;
+  }
+  return n;
+}
+
+// One weapon request in four carries a variant of the cast's weapons.
+constexpr int WEAPON_VARIANT_ONE_IN = 4;
+}  // namespace
+
 int SideOfTeam(int team) { return team == TEAM_GREEN ? 1 : 0; }
-const sCastRecord* PickCast(sBotWorld&, int) { return nullptr; }
-bool BaseHasPointsFor(const sBaseRecord&, int) { return false; }
-sBaseRecord* PickBase(sBotWorld&, int, const cVector*) { return nullptr; }
-bool PickWeapons(sBotWorld&, const sCastRecord&, int[WEAPON_PAIRS][2]) { return false; }
-bool VehicleUsable(const sVehicleRecord&, const sSoldierRecord&) { return false; }
-int BotToKill(const sBotWorld&, int) { return -1; }
+
+const sCastRecord* PickCast(sBotWorld& w, int team) {
+  if (!PlayingTeam(team)) return nullptr;
+  const int side = SideOfTeam(team);
+  int count = 0;
+  for (const sCastRecord* c : w.casts)
+    if (c && c->side == side) ++count;
+  if (count == 0) return nullptr;
+  int pick = w.Below(count);
+  for (const sCastRecord* c : w.casts)
+    if (c && c->side == side && pick-- == 0) return c;
+  return nullptr;
+}
+
+bool BaseHasPointsFor(const sBaseRecord& b, int team) {
+  return AnyPoint(b, [team](const sRespawnPoint& p) { return p.team == team || p.team == TEAM_SPECTATOR; });
+}
+
+sBaseRecord* PickBase(sBotWorld& w, int team, const cVector* objective) {
+  if (w.gameMode == GAME_MODE_TDM || !PlayingTeam(team)) return nullptr;
+  const auto fits = [team](const sBaseRecord* b) {
+    return b && !IsTdmPseudoBase(b) && b->team == team && BaseHasPointsFor(*b, team);
+  };
+  sBaseRecord* best = nullptr;
+  int count = 0;
+  float bestDistance = 0;
+  for (sBaseRecord* b : w.bases) {
+    if (!fits(b)) continue;
+    ++count;
+    if (!objective) continue;
+    const float d = (b->position - *objective).SqrLen();
+    if (!best || d < bestDistance) {
+      best = b;
+      bestDistance = d;
+    }
+  }
+  if (objective || count == 0) return best;
+  int pick = w.Below(count);
+  for (sBaseRecord* b : w.bases)
+    if (fits(b) && pick-- == 0) return b;
+  return nullptr;
+}
+
+bool PickWeapons(sBotWorld& w, const sCastRecord& cast, int out[WEAPON_PAIRS][2]) {
+  const int n = CastWeapons(cast, out);
+  if (n == 0) return false;
+  // The variant: another of the cast's own weapons comes first, the one the soldier holds at its respawn.
+  const int first = w.Below(n);
+  for (int k = 0; k < 2; ++k) {
+    const int t = out[0][k];
+    out[0][k] = out[first][k];
+    out[first][k] = t;
+  }
+  return true;
+}
+
+void AskRespawn(sBotWorld& w, sPlayerSlot& slot, const cVector* objective) {
+  if (!slot.bot || !slot.name[0]) return;
+  const sCastRecord* cast = PickCast(w, slot.team);
+  if (!cast) return;
+  sBaseRecord* base = nullptr;
+  if (w.gameMode != GAME_MODE_TDM) {
+    base = PickBase(w, slot.team, objective);
+    if (!base) return;  // the server refuses a respawn without a base outside team deathmatch
+  }
+  const tAiRespawn plain = w.callbacks.respawn;
+  const tAiRespawnWithWeapons armed = w.callbacks.respawnWithWeapons;
+  int weapons[WEAPON_PAIRS][2];
+  const bool variant = armed && (!plain || w.Below(WEAPON_VARIANT_ONE_IN) == 0);
+  if (variant && PickWeapons(w, *cast, weapons)) {
+    armed(&slot, base, cast->id, &weapons[0][0]);
+  } else if (plain) {
+    plain(&slot, base, cast->id);
+  } else if (armed) {
+    // Only the armed request was handed over: the cast's own weapons, in its order.
+    CastWeapons(*cast, weapons);
+    armed(&slot, base, cast->id, &weapons[0][0]);
+  }
+}
+
+bool VehicleUsable(const sVehicleRecord& v, const sSoldierRecord& s) {
+  const int driver = CarSeatBit(CAR_DRIVER);
+  return v.state == RECORD_BUILT && v.alive && v.physObject && (v.team == s.team || v.team == TEAM_SPECTATOR) &&
+         (v.seatMask & driver) && !(v.occupiedSeats & driver) && CastMayEnterVehicle(s.castClass, v.name);
+}
+
+int BotToKill(const sBotWorld& w, int team) {
+  const sPlayerSlot* best = nullptr;
+  const auto before = [](const sPlayerSlot& a, const sPlayerSlot& b) {
+    const bool aDead = !a.soldier, bDead = !b.soldier;
+    if (aDead != bDead) return aDead;
+    if (a.score != b.score) return a.score < b.score;
+    return a.id < b.id;
+  };
+  for (const sPlayerSlot* p : w.players) {
+    if (!p || !p->bot || !p->name[0] || p->team != team || p->id < 0 || p->id >= MAX_PLAYERS) continue;
+    if (!best || before(*p, *best)) best = p;
+  }
+  return best ? best->id : -1;
+}

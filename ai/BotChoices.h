@@ -5,7 +5,7 @@
 
 // The side of a team's casts: team 1 (green) the human casts, side 1; team 0 (red) the machine casts, side 0.
 int SideOfTeam(int team);
-// A cast of the team's side, drawn from the bot's generator; null when none is known.
+// A cast of the team's side, drawn from the bot's generator; null when none is known or the team is no side's.
 const sCastRecord* PickCast(sBotWorld& w, int team);
 // A base has respawn points the team may use (its own or neutral ones).
 bool BaseHasPointsFor(const sBaseRecord& b, int team);
@@ -16,8 +16,14 @@ sBaseRecord* PickBase(sBotWorld& w, int team, const cVector* objective);
 // The weapons of a respawn with weapons: the cast's own entries, sometimes in a variant order; 9 pairs of
 // {weapon slot (-1 empty), weapon id}. False when the cast carries no weapon (then respawn without weapons).
 bool PickWeapons(sBotWorld& w, const sCastRecord& cast, int out[WEAPON_PAIRS][2]);
-// A vehicle the soldier may use: built, alive, with its world object, of the soldier's team or neutral, the driver
-// seat free, and open to the soldier's cast class.
+// Asks the server for a soldier for the bot's slot: a cast of its side, outside team deathmatch a base of its team
+// (the one nearest `objective` when given), now and then with a variant of the cast's weapons. Asks nothing when no
+// cast or (outside team deathmatch) no base qualifies, or for a slot that is no bot's. The caller limits how often
+// it asks (once per RESPAWN_ASK_MS, on respawn waves only); this asks on every call.
+void AskRespawn(sBotWorld& w, sPlayerSlot& slot, const cVector* objective);
+// A vehicle the soldier may use: built, alive, with its world object, of the soldier's team or neutral, with a
+// driver seat that is free, and open to the soldier's cast class.
 bool VehicleUsable(const sVehicleRecord& v, const sSoldierRecord& s);
-// The bot of `team` to drop: dead bots first, then the lowest score; -1 when the team has no bot.
+// The bot of `team` to drop: dead bots first, then the lowest score, then the lowest slot; -1 when the team has no
+// bot.
 int BotToKill(const sBotWorld& w, int team);

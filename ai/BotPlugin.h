@@ -5,15 +5,24 @@
 // At its release, with "GamePlay.BotStats" 1, it writes the match figures to the log, one line per bot and the
 // totals:
 //   "---\tBot <name> team <t>: kills <k> deaths <d> captures <c> vehicles <v> driven <m> stuck <s> longest <l>
-//    respawn <r>" (metres, seconds; respawn: the longest wait in ms after a respawn chance)
-//   "---\tBots: <n> bots, kills <k>, seconds <s>, graph <ms> ms, <points> points, <links> links"
+//    respawn <r>" (driven in metres, stuck and longest in seconds, respawn: the longest wait in ms from the first
+//    respawn wave after a death to a soldier again; what each figure counts is in ai/BotStats.h)
+//   "---\tBots: <n> bots, kills <k>, seconds <s>, graph <ms> ms, <points> points, <links> links" (seconds: from the
+//    first tick to the last)
+// and, once, when it builds the waypoint graph at the first tick that finds the level in the physics world:
+//   "---\tBot waypoints: <points> points, <links> links, <ms> ms"
 #pragma once
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "ai/BotBrain.h"
 #include "ai/BotWorld.h"
 #include "ai/WaypointGraph.h"
+
+constexpr float MAX_TICK_SECONDS = 0.5f;  // a late tick moves the bots no further than this
+constexpr u32 KILL_CREDIT_MS = 10000;     // a death this soon after a bot's hit counts as that bot's kill
+constexpr float CAPTURE_RANGE = 8.0f;     // a base that turns credits its team's bots standing this near
 
 class cBotPlugin final : public cAIPlugin {
  public:
@@ -63,8 +72,33 @@ class cBotPlugin final : public cAIPlugin {
   sBotWorld& World() { return world; }
   const cWaypointGraph& Graph() const { return graph; }
   cBotBrain* BrainOf(int slot) const;
+  // The figures of the bot in the slot (null without one).
+  const sBotStats* StatsOf(int slot) const;
 
  private:
+  // What the plug-in remembers of each player slot between its ticks, for the figures.
+  struct sSlotWatch {
+    char name[PLAYER_NAME_SIZE] = {};  // copied: the game releases its records before it releases the plug-in
+    int team = TEAM_SPECTATOR;
+    int score = 0;
+    int deaths = 0;
+    bool hadSoldier = false;
+    bool waiting = false;  // lost its soldier and a respawn wave has come since
+    u32 waitingSince = 0;
+    int lastHitBy = -1;  // the slot whose weapon last hit this slot's soldier
+    u32 lastHitAt = 0;
+  };
+  void Watch(int slot, const sPlayerSlot& p);
+  void WatchPlayers();
+  void WatchBases();
+  void WatchRespawn(sPlayerSlot& p, bool wave);
+  void BuildGraph();
+  void LogStats() const;
+  bool ActsFor(const cBotBrain* b) const { return b && b->Slot() && b->Slot()->bot; }
+
+  std::array<sSlotWatch, MAX_PLAYERS> watch;
+  std::vector<int> baseTeams;  // by index in world.bases: the team seen at the last tick, -1 not seen yet
+  bool ticked = false;
   sBotWorld world;
   cWaypointGraph graph;
   bool graphTried = false;
