@@ -11,6 +11,7 @@
 #include "game/GameIds.h"
 #include "kernel/Variables.h"
 #include "physics/Collision.h"
+#include "physics/PhEngine.h"
 #include "physics/Weapon.h"
 #include "platform/win/Clock.h"
 #include "tests/ai/BotFakeGame.h"
@@ -364,6 +365,33 @@ TEST_F(BotPluginTest, TheRespawnWaitRunsFromTheFirstWaveAfterADeath) {
   p.Tick();
   EXPECT_EQ(p.StatsOf(0)->worstRespawnMs, 700u);
   EXPECT_EQ(p.StatsOf(0)->deaths, 2);
+}
+
+TEST_F(BotPluginTest, TheWaypointGraphIsBuiltOnceAtTheFirstTickThatFindsTheLevel) {
+  test::cTempDir dir;
+  cPhEngine physics;
+  cBotPlugin& p = Start(GAME_MODE_TDM);
+  const auto builds = [] {
+    const std::string log = test::ReadFile("debug.log");
+    int n = 0;
+    const std::string line = "---\tBot waypoints: ";
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + line.size())) ++n;
+    return n;
+  };
+  p.Tick();  // no physics world published yet
+  cVariables::SetPtr("System.Physics", &physics);
+  p.Tick();  // a world without its level
+  EXPECT_EQ(builds(), 0);
+  physics.levelBox = cBox3d(cVector(-4, -1, -4), cVector(4, 2, 4));
+  for (int i = 0; i < 3; ++i) {
+    Advance(55);
+    p.Tick();
+  }
+  EXPECT_EQ(builds(), 1) << test::ReadFile("debug.log");
+  EXPECT_EQ(p.World().physics, &physics);
+  cVariables::SetPtr("System.Physics", nullptr);
+  p.Tick();
+  EXPECT_EQ(p.World().physics, nullptr);
 }
 
 TEST_F(BotPluginTest, ReleaseWritesTheFiguresWhenAskedWithoutTouchingTheGamesRecords) {
