@@ -31,11 +31,11 @@ constexpr int MAX_GROUND_SAMPLES = 8;
 // Surfaces below the top one in a column (floors under overhangs), each cast starting this far below the last hit.
 constexpr int CASTS_PER_COLUMN = 8;
 constexpr float FLOOR_SKIP = 0.05f;
-// Nearest looks this many grid steps around, tries this many candidates for a free path, and finds the ground
-// under a body position this far down.
+// Nearest looks this many grid steps around and tries this many candidates for a free path.
 constexpr float NEAREST_STEPS = 2.5f;
 constexpr int NEAREST_TRIES = 24;
-constexpr float NEAREST_DROP = 3.0f;
+// How far below a body's place Ground looks.
+constexpr float GROUND_DROP = 3.0f;
 
 const cVector DOWN(0, -1, 0), UP(0, 1, 0);
 
@@ -90,9 +90,8 @@ bool cWaypointGraph::Build(cPhEngine& physics, const cBox3d& box) {
   Clear();
   bool built = false;
   size_t columns = 0, rows = 0;
-  const double step = BoxUsable(box) ? GridSpacing(double(box.max.x) - box.min.x, double(box.max.z) - box.min.z,
-                                                   columns, rows)
-                                     : 0;
+  const double step =
+      BoxUsable(box) ? GridSpacing(double(box.max.x) - box.min.x, double(box.max.z) - box.min.z, columns, rows) : 0;
   if (step > 0) {
     spacing = float(step);
     // The grid is centred in the box.
@@ -194,8 +193,7 @@ bool cWaypointGraph::Link(int a, int b) {
 int cWaypointGraph::Nearest(cPhEngine& physics, const cVector& at) const {
   if (points.empty() || !Finite(at)) return -1;
   // `at` may be a body's centre: the paths are tried from the ground under it.
-  cVector ground = at + cVector(0, KNEE, 0);
-  if (physics.GetNearestPoint(ground, DOWN, KNEE + NEAREST_DROP) < 0) ground = at;
+  const cVector ground = Ground(physics, at);
   const float reach = NEAREST_STEPS * spacing;
   std::vector<std::pair<float, int>> near;
   for (int i = 0; i < Count(); ++i) {
@@ -251,6 +249,12 @@ bool cWaypointGraph::FindPath(int from, int to, std::vector<int>& path) const {
   for (int i = to; i >= 0; i = came[size_t(i)]) path.push_back(i);
   std::reverse(path.begin(), path.end());
   return true;
+}
+
+cVector cWaypointGraph::Ground(cPhEngine& physics, const cVector& at) {
+  if (!Finite(at)) return at;
+  cVector ground = at + cVector(0, KNEE, 0);
+  return physics.GetNearestPoint(ground, DOWN, KNEE + GROUND_DROP) < 0 ? at : ground;
 }
 
 bool cWaypointGraph::PathFree(cPhEngine& physics, const cVector& from, const cVector& to) {

@@ -48,6 +48,9 @@ class cWaypointGraph {
   // A soldier-sized path from one ground point to another is free: segments at knee height (the body's width
   // apart) and at head height meet no level, and there is ground along the way.
   static bool PathFree(cPhEngine& physics, const cVector& from, const cVector& to);
+  // The ground under a place at most a few metres above it (a body's centre), for PathFree; `at` itself when there
+  // is none.
+  static cVector Ground(cPhEngine& physics, const cVector& at);
 
  private:
   std::vector<sWaypoint> points;

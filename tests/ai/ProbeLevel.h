@@ -58,9 +58,12 @@ struct sProbeLevel {
  private:
   // The ramp as a wedge: the slope, its underside on the floor, its back against the platform and two sides.
   static sHullMesh RampMesh() {
-    const std::vector<cVector> corners = {
-        {RAMP_X0, 0, RAMP_FOOT},       {RAMP_X1, 0, RAMP_FOOT},       {RAMP_X0, PLATFORM_HEIGHT, PLATFORM_Z1},
-        {RAMP_X1, PLATFORM_HEIGHT, PLATFORM_Z1}, {RAMP_X0, 0, PLATFORM_Z1}, {RAMP_X1, 0, PLATFORM_Z1}};
+    const std::vector<cVector> corners = {{RAMP_X0, 0, RAMP_FOOT},
+                                          {RAMP_X1, 0, RAMP_FOOT},
+                                          {RAMP_X0, PLATFORM_HEIGHT, PLATFORM_Z1},
+                                          {RAMP_X1, PLATFORM_HEIGHT, PLATFORM_Z1},
+                                          {RAMP_X0, 0, PLATFORM_Z1},
+                                          {RAMP_X1, 0, PLATFORM_Z1}};
     const u16 faces[8][3] = {{0, 1, 3}, {0, 3, 2}, {0, 1, 5}, {0, 5, 4}, {4, 5, 3}, {4, 3, 2}, {0, 4, 2}, {1, 5, 3}};
     cVector centre(0, 0, 0);
     for (const cVector& c : corners) centre += c * (1.0f / corners.size());

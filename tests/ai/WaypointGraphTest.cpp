@@ -125,7 +125,7 @@ TEST_F(WaypointProbe, NearestIsOnTheSameLevelAsTheBody) {
 // the floor below it.
 TEST(WaypointOverhangs, FloorsUnderARoofButNotUnderALowShelf) {
   sProbeLevel level;
-  level.AddSlab(cVector(-15, 2.5f, -15), cVector(-9, 3, -9));  // a roof in the air, 2.5 m up
+  level.AddSlab(cVector(-15, 2.5f, -15), cVector(-9, 3, -9));   // a roof in the air, 2.5 m up
   level.AddSlab(cVector(-15, 1.2f, 9), cVector(-9, 1.5f, 15));  // a shelf 1.2 m up
   cWaypointGraph graph;
   ASSERT_TRUE(graph.Build(level.world, level.world.levelBox));
@@ -151,7 +151,7 @@ TEST(WaypointOverhangs, FloorsUnderARoofButNotUnderALowShelf) {
 }
 
 // Points by hand beside the wall: the nearer one behind it is passed over for one the body can walk to.
-TEST(WaypointNearest, PrefersAFreePathOverThePlainNearest) {
+TEST(WaypointNearest, PrefersAFreePathFromTheGroundUnderTheBody) {
   sProbeLevel level;
   cWaypointGraph graph;
   const int behind = graph.AddPoint(cVector(-1, 0, 0));
@@ -160,17 +160,23 @@ TEST(WaypointNearest, PrefersAFreePathOverThePlainNearest) {
     cVector at;
     int expected;
   } const cases[] = {
-      {{0.3f, 0, 0}, free},         // nearer to the point behind the wall
-      {{0.3f, 1, 0}, free},         // a body's centre: paths are tried from the ground under it
-      {{-0.5f, 0, 0}, behind},      // on the other side
-      {{0.3f, 0, 100}, -1},         // nothing within a few grid steps
-      {{NAN, 0, 0}, -1},            // not a place
+      {{0.3f, 0, 0}, free},     // nearer to the point behind the wall
+      {{0.3f, 1, 0}, free},     // a body's centre: paths are tried from the ground under it
+      {{-0.5f, 0, 0}, behind},  // on the other side
+      {{0.3f, 0, 100}, -1},     // nothing within a few grid steps
+      {{NAN, 0, 0}, -1},        // not a place
       {{0.3f, INFINITY, 0}, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.at.x << ", " << c.at.y << ", " << c.at.z);
     EXPECT_EQ(graph.Nearest(level.world, c.at), c.expected);
   }
+  // The ground under a body: the floor, the platform, none within reach.
+  const struct {
+    cVector at;
+    float y;
+  } grounds[] = {{{0.3f, 1, 0}, 0}, {{14, 4, -14}, 3}, {{5, 10, 5}, 10}};
+  for (const auto& g : grounds) EXPECT_EQ(cWaypointGraph::Ground(level.world, g.at).y, g.y) << g.at.y;
   // With no free path, the plain nearest.
   cWaypointGraph lone;
   lone.AddPoint(cVector(-1, 0, 0));
