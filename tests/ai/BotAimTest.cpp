@@ -7,6 +7,7 @@
 #include "ai/BotAim.h"
 #include "ai/BotBody.h"
 #include "tests/ai/BotSoldier.h"
+#include "tests/physics/CarFixtures.h"
 
 namespace {
 constexpr int BOT = 0, ENEMY = 1;
@@ -57,6 +58,69 @@ TEST(BotBody, AimsAtTheChestByStanceAndKnowsNoBodyWithoutABuiltControl) {
   s.state = RECORD_WAITING;
   EXPECT_FALSE(BodyAimPoint(&s, at));
   EXPECT_EQ(BotControl(&s), nullptr);
+}
+
+// A bot in the gunner seat of a car (outside the world, its gun the yard's rifle), the seat facing +z.
+class BotGunner : public test::cCarDataTest {
+ protected:
+  void SetUp() override {
+    cCarDataTest::SetUp();
+    test::WriteCarControlCurves({1, 1});
+    car.id = PH_TYPE_CAR | PH_ID_NETMAIN | 5;
+    car.boxCentre.Set(0, 1, 0);
+    car.boxSize.Set(2, 1, 4);
+    car.radius = 2.5f;
+    car.gearbox.count = 5;
+    car.gearbox.reverse = 1;
+    car.position.Set(0, 1, 0);
+    car.locatorPoint[8 + CAR_GUNNER].Set(0, 1.5f, 0);
+    car.locatorDirection[8 + CAR_GUNNER].Set(0, 0, 1);
+    control = new cCarControl;
+    control->Set(&car.gearbox, &car.carEngine, &car);
+    yard = std::make_unique<test::sBotYard>();
+    control->LoadOptionFromText("bot.option");
+    control->SelectWeapon(test::RIFLE_SLOT);
+  }
+  void TearDown() override {
+    yard.reset();  // the soldier leaves its seat first
+    delete control;
+    cCarDataTest::TearDown();
+  }
+  // The physics steps of one plug-in tick: the gun answers to the pushes, the seat's view follows the gun.
+  void Steps(cHumanControl& h) {
+    for (int i = 0; i < 5; ++i) {
+      control->PostEvent(PH_STEP);
+      h.PostEvent(PH_STEP);
+    }
+  }
+  cPhCar car;
+  cCarControl* control = nullptr;
+  std::unique_ptr<test::sBotYard> yard;
+};
+
+TEST_F(BotGunner, TurningAGunnerAimsTheVehiclesGunOntoTheDirection) {
+  sSoldierRecord& s = yard->Soldier(BOT, TEAM_RED, cVector(3, 0, 0));
+  cHumanControl& h = yard->Control(BOT);
+  ASSERT_TRUE(h.EnterVehicle(control, CAR_GUNNER));
+  Steps(h);
+  const struct {
+    float heading, elevation;  // degrees from the seat's facing
+  } table[] = {{30, 10}, {-60, 0}, {100, -5}, {0, 0}};
+  for (const auto& row : table) {
+    const float h0 = row.heading * PI / 180, e = row.elevation * PI / 180;
+    const cVector d(-std::sin(h0) * std::cos(e), std::sin(e), std::cos(h0) * std::cos(e));
+    for (int tick = 0; tick < 40; ++tick) {
+      TurnToward(s, d, BotSkillOf(1).turnDegreesPerSecond * PI / 180 * test::BOT_TICK);
+      Steps(h);
+    }
+    EXPECT_LT(std::fabs(test::Degrees(TurnNeeded(s, d))), 1.0f) << row.heading;
+    EXPECT_LT(std::fabs(test::Degrees(PitchNeeded(s, d))), 1.0f) << row.heading;
+  }
+  // A driver is not turned: its yaw steers.
+  ASSERT_TRUE(h.ChangeSeat(CAR_DRIVER, false));
+  const float steering = control->steering;
+  EXPECT_NE(TurnToward(s, cVector(1, 0, 0), 1.0f), 0.0f);
+  EXPECT_EQ(control->steering, steering);
 }
 
 // A bot at the origin facing +z against a soldier's chest 20 m away in the direction `degrees` (heading).
