@@ -1,9 +1,137 @@
 #include "ai/BotAim.h"
 
-const sBotSkill& BotSkillOf(int) {
-  static const sBotSkill skill{3, 350, 180};
-  return skill;
+#include <algorithm>
+#include <cmath>
+
+#include "ai/BotBody.h"
+#include "physics/HumanControl.h"
+
+namespace {
+constexpr float RADIANS = 0.017453292f;
+constexpr float TARGET_JUMP2 = 25.0f;  // a target point that moves 5 m in a tick is another target
+constexpr float MAX_TICK_SECONDS = 1.0f;
+
+bool Finite(const cVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Whether `ms` have passed since `at` (always when nothing happened yet).
+bool Due(u32 now, u32 at, bool happened, u32 ms) { return !happened || s32(now - at) >= s32(ms); }
+
+int TypeOf(const sSoldierRecord& s, int entry) {
+  if (entry < 0 || entry >= WEAPON_PAIRS) return -1;
+  const sWeaponPair& p = s.weapons[entry];
+  return p.slot >= 0 && p.weapon ? p.weapon->type : -1;
 }
-bool cBotAim::Update(sBotWorld&, sSoldierRecord&, const cVector*, float) { return false; }
-void cBotAim::ManageWeapons(sBotWorld&, sPlayerSlot&, float) {}
-void cBotAim::Reset(sSoldierRecord*) {}
+
+// The first entry of the weapon type, other than `skip`; -1 when none.
+int FirstOfType(const sSoldierRecord& s, int type, int skip) {
+  for (int i = 0; i < WEAPON_PAIRS; ++i)
+    if (i != skip && TypeOf(s, i) == type) return i;
+  return -1;
+}
+}  // namespace
+
+const sBotSkill& BotSkillOf(int skill) {
+  static const sBotSkill table[3] = {{6.0f, 600, 120.0f}, {3.0f, 350, 200.0f}, {1.5f, 200, 300.0f}};
+  return table[std::clamp(skill, 0, 2)];
+}
+
+const sWeaponRecord* HeldWeapon(const sSoldierRecord& s) {
+  return TypeOf(s, s.currentWeapon) >= 0 ? s.weapons[s.currentWeapon].weapon : nullptr;
+}
+
+float WeaponRange(const sSoldierRecord& s) {
+  const sWeaponRecord* w = HeldWeapon(s);
+  return !s.inVehicle && w && w->type == WEAPON_TYPE_GRENADE ? GRENADE_RANGE : GUN_RANGE;
+}
+
+bool cBotAim::Update(sBotWorld& w, sSoldierRecord& s, const cVector* target, float seconds, int targetId) {
+  cVector at;
+  if (!target || !Finite(*target) || !BotPosition(&s, at)) {
+    Reset(&s);
+    return false;
+  }
+  const sBotSkill& skill = BotSkillOf(w.botSkill);
+  const bool jumped = hadTarget && (*target - lastTarget).SqrLen() > TARGET_JUMP2;
+  if (!hadTarget || targetId != lastTargetId || jumped) {
+    hadTarget = true;
+    targetSince = w.now;
+  }
+  lastTargetId = targetId;
+  lastTarget = *target;
+  const float maxError = skill.aimErrorDegrees * RADIANS;
+  if (Due(w.now, errorDrawnAt, errorDrawn, AIM_ERROR_MS)) {
+    // A point in the disc of the skill's error: both offsets stay within it.
+    const float angle = w.Fraction() * 6.2831853f;
+    const float radius = w.Fraction() * maxError;
+    error.Set(radius * std::cos(angle), radius * std::sin(angle), 0);
+    errorDrawnAt = w.now;
+    errorDrawn = true;
+  }
+
+  const cVector d = *target - BotEye(s, at);
+  const float heading = HeadingOf(d) + error.x;
+  const float elevation = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) + error.y;
+  const cVector aim(-std::sin(heading) * std::cos(elevation), std::sin(elevation), std::cos(heading) * std::cos(elevation));
+  const float dt = std::isfinite(seconds) ? std::clamp(seconds, 0.0f, MAX_TICK_SECONDS) : 0.0f;
+  TurnToward(s, aim, skill.turnDegreesPerSecond * RADIANS * dt);
+
+  const float tolerance = maxError + AIM_MARGIN_DEGREES * RADIANS;
+  const bool onTarget = std::fabs(TurnNeeded(s, d)) <= tolerance && std::fabs(PitchNeeded(s, d)) <= tolerance;
+  const bool inRange = d.SqrLen() <= WeaponRange(s) * WeaponRange(s);
+  const bool reacted = s32(w.now - targetSince) >= s32(skill.reactionMs);
+  const bool fire = onTarget && inRange && reacted && !s.reloading;
+  s.primaryFire = fire ? 1 : 0;
+  return fire;
+}
+
+void cBotAim::ManageWeapons(sBotWorld& w, sPlayerSlot& slot, float targetRange) {
+  sSoldierRecord* s = slot.soldier;
+  cHumanControl* c = BotControl(s);
+  if (!c || s->inVehicle || c->GetVehicleControl()) return;
+  const cWeapon* held = c->GetPrimary();
+  if (held && held->bullets <= 0 && held->spare > 0 && !s->reloading && w.callbacks.reload &&
+      Due(w.now, lastReload, reloadRequested, WEAPON_REQUEST_MS)) {
+    w.callbacks.reload(&slot);
+    lastReload = w.now;
+    reloadRequested = true;
+  }
+
+  int carried = 0;
+  for (int i = 0; i < WEAPON_PAIRS; ++i) carried += TypeOf(*s, i) >= 0 ? 1 : 0;
+  if (carried < 2 || s->pendingWeapon != -1 || s->reloading || !w.callbacks.selectWeapon ||
+      !Due(w.now, lastWeaponRequest, weaponRequested, WEAPON_REQUEST_MS))
+    return;
+
+  const int current = std::clamp(s->currentWeapon, -1, WEAPON_PAIRS);
+  const int currentType = TypeOf(*s, current);
+  // A weapon with nothing left, magazine and spare, is put away.
+  const bool dry = held && held->bullets <= 0 && held->spare <= 0;
+  const int skip = dry ? current : -1;
+  if (currentType == WEAPON_TYPE_GRENADE && !dry && !Due(w.now, grenadeTakenAt, grenadeTaken, GRENADE_HOLD_MS))
+    return;  // the grenade taken is still to be thrown
+  const bool grenadeRange = targetRange >= GRENADE_NEAREST && targetRange <= GRENADE_RANGE;
+  const bool grenade = grenadeRange && Due(w.now, grenadeTakenAt, grenadeTaken, GRENADE_PAUSE_MS);
+  int want = -1;
+  for (const int type : {WEAPON_TYPE_GRENADE, WEAPON_TYPE_AUTOMATE, WEAPON_TYPE_HALFAUTOMATE}) {
+    if (type == WEAPON_TYPE_GRENADE && !grenade) continue;
+    if (type == currentType && !dry) return;  // holding the weapon of the preferred kind
+    want = FirstOfType(*s, type, skip);
+    if (want >= 0) break;
+  }
+  if (want < 0 || want == current) return;
+  w.callbacks.selectWeapon(&slot, s->weapons[want].slot);
+  lastWeaponRequest = w.now;
+  weaponRequested = true;
+  if (TypeOf(*s, want) == WEAPON_TYPE_GRENADE) {
+    // Taken or refused (none left): either way no other grenade for a while.
+    grenadeTakenAt = w.now;
+    grenadeTaken = true;
+  }
+}
+
+void cBotAim::Reset(sSoldierRecord* s) {
+  hadTarget = false;
+  lastTargetId = -1;
+  errorDrawn = false;
+  if (s) s->primaryFire = 0;
+}

@@ -7,9 +7,11 @@ class cCollision;
 
 constexpr float HEARING_RANGE = 40.0f;  // metres: launches closer than this are heard
 constexpr u32 MEMORY_MS = 5000;         // an enemy no longer perceived is remembered this long where last seen
+constexpr u32 ALERT_MS = 1500;          // a hit or a heard shot is worth turning toward this long
 
 struct sKnownEnemy {
   int slot = -1;          // the enemy's player slot
+  int soldierId = -1;     // its soldier's record id: a new soldier of the slot is a new enemy
   cVector lastPosition{0, 0, 0};
   u32 lastPerceived = 0;  // world time
   bool inSight = false;   // flagged in this tick's sight table
@@ -17,14 +19,18 @@ struct sKnownEnemy {
 
 class cBotPerception {
  public:
-  // Reads the slot's sight tables (soldier flags by slot) for enemies, refreshing their places; forgets those past
-  // MEMORY_MS and those without a soldier.
+  // Reads the slot's sight tables (soldier flags by slot: flag n for the soldier of slot n) for soldiers of the
+  // other team, refreshing their places; forgets those past MEMORY_MS and those whose slot has no soldier. A bot
+  // without a soldier knows nothing (its tables are no longer rebuilt).
   void Update(const sBotWorld& w, const sPlayerSlot& self);
-  // A hit on the bot's soldier: the attacker becomes known at the shot's origin side.
+  // A hit record (game id: the shooter, other game id: the body hit) on the bot's soldier by an enemy soldier: the
+  // attacker becomes known where it stands.
   void OnHit(const sBotWorld& w, const sPlayerSlot& self, const cCollision& hit);
-  // A launch within HEARING_RANGE of the bot by an enemy: the shooter becomes known where the shot left.
+  // A launch record (game id: the shooter, position: where the shot left) within HEARING_RANGE of the bot by an
+  // enemy soldier: the shooter becomes known where the shot left.
   void OnShotHeard(const sBotWorld& w, const sPlayerSlot& self, const cCollision& shot);
-  // The enemy to fight: in sight first, the nearest; else null.
+  // The enemy to fight: the nearest in sight; else the nearest that hit the bot or was heard within ALERT_MS (to
+  // turn toward), by the world time of the last Update; else null.
   const sKnownEnemy* Target(const cVector& from) const;
   // The nearest remembered enemy (in sight or not); null when none.
   const sKnownEnemy* Nearest(const cVector& from) const;
@@ -32,5 +38,10 @@ class cBotPerception {
   const std::vector<sKnownEnemy>& Known() const { return known; }
 
  private:
+  sKnownEnemy* Entry(int slot);
+  // Time since the entry was perceived (negative for a hit or a shot after the last Update).
+  s32 Age(const sKnownEnemy& k) const;
+  void Perceived(int slot, const cVector& at, u32 now, bool inSight);
   std::vector<sKnownEnemy> known;
+  u32 now = 0;  // world time of the last Update
 };

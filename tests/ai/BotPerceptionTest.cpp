@@ -1,0 +1,178 @@
+// What a bot learns of its enemies: only what its sight table, the hits it takes and the shots it hears tell it.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "ai/BotPerception.h"
+#include "physics/Collision.h"
+#include "tests/ai/BotSoldier.h"
+
+namespace {
+constexpr int BOT = 0, ENEMY = 1, MATE = 2, HIDDEN = 3;
+
+class BotPerception : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    yard.Soldier(BOT, TEAM_RED, cVector(0, 0, 0));
+    yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 0, 10));
+    yard.Soldier(MATE, TEAM_RED, cVector(3, 0, 0));
+    yard.Soldier(HIDDEN, TEAM_GREEN, cVector(5, 0, 5));
+  }
+  sPlayerSlot& Self() { return yard.slots[BOT]; }
+  void Update() { perception.Update(yard.world, Self()); }
+  const sKnownEnemy* Known(int slot) const {
+    for (const sKnownEnemy& k : perception.Known())
+      if (k.slot == slot) return &k;
+    return nullptr;
+  }
+  static cCollision Record(u32 gameId, u32 otherGameId, const cVector& at) {
+    cCollision c;
+    c.gameId = gameId;
+    c.otherGameId = otherGameId;
+    c.position = at;
+    return c;
+  }
+
+  test::sBotYard yard;
+  cBotPerception perception;
+};
+
+TEST_F(BotPerception, SeesFlaggedEnemiesOnlyNeverTheUnseenOnesNorItsTeam) {
+  Self().seenSoldiers[ENEMY] = 1;
+  Self().seenSoldiers[MATE] = 1;
+  // The hidden enemy walks about in reach of the bot; its places must never reach it.
+  const cVector hiddenPlaces[] = {{5, 0, 5}, {1, 0, 2}, {-4, 0, 8}, {0, 0, -3}};
+  for (const cVector& at : hiddenPlaces) {
+    yard.Move(HIDDEN, at);
+    yard.Move(ENEMY, at + cVector(0, 0, 10));
+    Update();
+    ASSERT_EQ(perception.Known().size(), 1u);
+    const sKnownEnemy* k = Known(ENEMY);
+    ASSERT_NE(k, nullptr);
+    EXPECT_TRUE(k->inSight);
+    EXPECT_NEAR((k->lastPosition - (at + cVector(0, 0, 10))).Len(), 0.0f, 0.2f);
+    EXPECT_EQ(perception.Target(cVector(0, 0, 0)), k);
+    yard.Tick();
+  }
+}
+
+TEST_F(BotPerception, RemembersTheLastSeenPlaceUntilTheMemoryRunsOut) {
+  Self().seenSoldiers[ENEMY] = 1;
+  Update();
+  const cVector seen = Known(ENEMY)->lastPosition;
+  Self().seenSoldiers[ENEMY] = 0;
+  yard.Move(ENEMY, cVector(-15, 0, -15));
+  for (u32 t = 0; t <= MEMORY_MS; t += test::BOT_TICK_MS) {
+    Update();
+    const sKnownEnemy* k = Known(ENEMY);
+    ASSERT_NE(k, nullptr) << t;
+    EXPECT_FALSE(k->inSight);
+    EXPECT_EQ((k->lastPosition - seen).Len(), 0.0f);  // never the place it went to unseen
+    yard.Tick();
+  }
+  yard.world.now += test::BOT_TICK_MS;
+  Update();
+  EXPECT_EQ(Known(ENEMY), nullptr);
+}
+
+TEST_F(BotPerception, ForgetsSoldiersThatAreGoneAndEverythingWhenItsOwnIs) {
+  Self().seenSoldiers[ENEMY] = 1;
+  Update();
+  ASSERT_NE(Known(ENEMY), nullptr);
+  // The enemy died: its slot has no soldier.
+  yard.slots[ENEMY].soldier = nullptr;
+  Update();
+  EXPECT_EQ(Known(ENEMY), nullptr);
+  // A new soldier of the slot elsewhere, unseen: the old place is not its place.
+  yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 0, 10));
+  Update();
+  Self().seenSoldiers[ENEMY] = 0;
+  yard.Soldier(ENEMY, TEAM_GREEN, cVector(10, 0, 0));
+  Update();
+  EXPECT_EQ(Known(ENEMY), nullptr);
+  // The bot's own soldier died: its tables are stale, it knows nothing.
+  Self().seenSoldiers[ENEMY] = 1;
+  Update();
+  ASSERT_NE(Known(ENEMY), nullptr);
+  Self().soldier = nullptr;
+  Update();
+  EXPECT_TRUE(perception.Known().empty());
+}
+
+TEST_F(BotPerception, AHitMakesTheEnemyAttackerKnownWhereItStands) {
+  const u32 self = SoldierGameId(BOT);
+  const struct {
+    const char* what;
+    u32 attacker, victim;
+    bool known;
+  } table[] = {
+      {"an enemy hits the bot", SoldierGameId(HIDDEN), self, true},
+      {"an enemy hits a team-mate", SoldierGameId(HIDDEN), SoldierGameId(MATE), false},
+      {"a team-mate hits the bot", SoldierGameId(MATE), self, false},
+      {"the bot hits itself", self, self, false},
+      {"no shooter", 0, self, false},
+      {"past the slots", SoldierGameId(MAX_PLAYERS), self, false},
+      {"a vehicle's gun", GAME_ID_VEHICLE + SoldierGameId(HIDDEN), self, false},
+      {"a garbage id", 0xFFFFFFFFu, self, false},
+      {"a free slot", SoldierGameId(20), self, false},
+  };
+  for (const auto& row : table) {
+    perception.Clear();
+    perception.OnHit(yard.world, Self(), Record(row.attacker, row.victim, cVector(1, 1, 1)));
+    EXPECT_EQ(perception.Known().size(), row.known ? 1u : 0u) << row.what;
+  }
+  // Known where the attacker stands, and turned toward though not in sight.
+  perception.Clear();
+  Update();
+  perception.OnHit(yard.world, Self(), Record(SoldierGameId(HIDDEN), self, cVector(1, 1, 1)));
+  const sKnownEnemy* k = Known(HIDDEN);
+  ASSERT_NE(k, nullptr);
+  EXPECT_FALSE(k->inSight);
+  EXPECT_NEAR((k->lastPosition - cVector(5, 0, 5)).Len(), 0.0f, 0.2f);
+  EXPECT_EQ(perception.Target(cVector(0, 0, 0)), k);
+  // Past the alert time it is only remembered.
+  yard.world.now += ALERT_MS + 1;
+  Update();
+  EXPECT_EQ(perception.Target(cVector(0, 0, 0)), nullptr);
+  EXPECT_EQ(perception.Nearest(cVector(0, 0, 0)), Known(HIDDEN));
+}
+
+TEST_F(BotPerception, HearsEnemyShotsWithinRangeAtTheirOrigin) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char* what;
+    u32 shooter;
+    cVector origin;
+    bool known;
+  } table[] = {
+      {"an enemy's shot near", SoldierGameId(HIDDEN), cVector(0, 1, HEARING_RANGE - 1), true},
+      {"an enemy's shot too far", SoldierGameId(HIDDEN), cVector(0, 1, HEARING_RANGE + 1), false},
+      {"a team-mate's shot", SoldierGameId(MATE), cVector(3, 1, 0), false},
+      {"the bot's own shot", SoldierGameId(BOT), cVector(0, 1, 0), false},
+      {"a shot of no soldier", GAME_ID_HK + 1, cVector(0, 1, 5), false},
+      {"a garbage id", 0x80000001u, cVector(0, 1, 5), false},
+      {"a place that is no place", SoldierGameId(HIDDEN), cVector(nan, 0, 0), false},
+  };
+  for (const auto& row : table) {
+    perception.Clear();
+    perception.OnShotHeard(yard.world, Self(), Record(row.shooter, 0, row.origin));
+    ASSERT_EQ(perception.Known().size(), row.known ? 1u : 0u) << row.what;
+    if (row.known) {
+      EXPECT_EQ((perception.Known()[0].lastPosition - row.origin).Len(), 0.0f) << row.what;
+    }
+  }
+}
+
+TEST_F(BotPerception, TargetsTheNearestInSightBeforeAnyHeardOne) {
+  yard.Soldier(4, TEAM_GREEN, cVector(0, 0, 30));
+  Self().seenSoldiers[ENEMY] = 1;
+  Self().seenSoldiers[4] = 1;
+  Update();
+  perception.OnShotHeard(yard.world, Self(), Record(SoldierGameId(HIDDEN), 0, cVector(2, 1, 2)));
+  ASSERT_EQ(perception.Known().size(), 3u);
+  EXPECT_EQ(perception.Target(cVector(0, 0, 0))->slot, ENEMY);
+  EXPECT_EQ(perception.Target(cVector(0, 0, 28))->slot, 4);
+  EXPECT_EQ(perception.Nearest(cVector(0, 0, 0))->slot, HIDDEN);
+}
+
+}  // namespace
