@@ -6,4 +6,5 @@ bool BaseHasPointsFor(const sBaseRecord&, int) { return false; }
 sBaseRecord* PickBase(sBotWorld&, int, const cVector*) { return nullptr; }
 bool PickWeapons(sBotWorld&, const sCastRecord&, int[WEAPON_PAIRS][2]) { return false; }
 bool VehicleUsable(const sVehicleRecord&, const sSoldierRecord&) { return false; }
+void AskRespawn(sBotWorld&, sPlayerSlot&, const cVector*) {}
 int BotToKill(const sBotWorld&, int) { return -1; }

@@ -19,5 +19,8 @@ bool PickWeapons(sBotWorld& w, const sCastRecord& cast, int out[WEAPON_PAIRS][2]
 // A vehicle the soldier may use: built, alive, with its world object, of the soldier's team or neutral, the driver
 // seat free, and open to the soldier's cast class.
 bool VehicleUsable(const sVehicleRecord& v, const sSoldierRecord& s);
+// A bot without a soldier asks for one: a cast of its side with weapons, and outside team deathmatch the base
+// nearest `objective` (null: any), through the respawn callbacks.
+void AskRespawn(sBotWorld& w, sPlayerSlot& slot, const cVector* objective);
 // The bot of `team` to drop: dead bots first, then the lowest score; -1 when the team has no bot.
 int BotToKill(const sBotWorld& w, int team);
