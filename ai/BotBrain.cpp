@@ -10,7 +10,7 @@
 
 namespace {
 constexpr float WALK_TURN_RATE = 6.2831853f;  // radians a second: a bot on foot turns a full circle in a second
-constexpr float NO_TARGET_RANGE = 50.0f;      // the range the weapon is chosen for while no enemy is in sight
+constexpr float NO_TARGET_RANGE = -1.0f;      // the weapon choice's "no target"
 constexpr float FORWARD_STEP = 10.0f;         // the local player's key steps: a full input, re-applied each tick
 constexpr float SIDE_STEP = 1.0f;
 constexpr float COS_45 = 0.70710677f;
@@ -317,7 +317,7 @@ void cBotBrain::Tick(sBotWorld& w, cWaypointGraph& graph, float seconds) {
   float radius = goal.radius;
   if (const sVehicleRecord* v = driving.VehicleToUse(w, *s, at, goal.at, VehicleUsable)) {
     if (VehiclePosition(*v, to)) {
-      radius = VEHICLE_ENTER_DISTANCE * 0.5f;
+      radius = VEHICLE_ENTER_DISTANCE - 1.0f;  // its body keeps the bot off its middle
       driving.TryEnter(w, *slot, at, *v);
     } else {
       to = goal.at;

@@ -181,6 +181,8 @@ bool cBotDriving::Drive(sBotWorld& w, sPlayerSlot& slot, const cVector& goal, co
   const bool stuck = driver && stuckMs >= DRIVE_GIVE_UP_MS;
   if (wrecked || arrived || stuck) {
     if (cHumanControl* h = driver ? BotControl(s) : nullptr) h->MoveForward(-DRIVE_FORWARD);  // brakes
+    // A vehicle that would not come free is not walked back to at once.
+    if (stuck) noVehicleUntil = w.now + VEHICLE_APPROACH_MS;
     Request(w, w.callbacks.exitVehicle, slot);
     return false;
   }

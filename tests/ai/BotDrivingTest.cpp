@@ -165,6 +165,10 @@ TEST_F(VehicleFixture, LeavesNearTheGoalWhenWreckedOrStuckAndOtherwiseDrives) {
   }
   Sit(soldier, nullptr, 0);
   EXPECT_FALSE(driving.Drive(w, self, cVector(80, 0, 0), cVector(80, 0, 0), 0, 0.055f, stats));
+  // Out of the vehicle that was stuck, the bot does not walk back to it for a while.
+  EXPECT_EQ(driving.VehicleToUse(w, soldier, cVector(10, 0, 0), cVector(100, 0, 0), AliveOfTeam), nullptr);
+  w.now += VEHICLE_APPROACH_MS;
+  EXPECT_EQ(driving.VehicleToUse(w, soldier, cVector(10, 0, 0), cVector(100, 0, 0), AliveOfTeam), &cars[0]);
 }
 
 TEST_F(VehicleFixture, CountsTheDriversDistanceButNotAJumpToAnotherPlace) {
