@@ -13,12 +13,10 @@ constexpr float DRIVE_FORWARD = 10.0f;     // a full throttle input, re-applied 
 constexpr float STEER_GAIN = 1.5f;         // full lock at about 40 degrees off the heading
 constexpr float MAX_DRIVE_STEP = 30.0f;    // a larger jump between ticks is a respawned vehicle, not a drive
 constexpr int STEER_DOUBTS = 6;            // ticks of the vehicle turning against the steering before it flips
+// A tick tells the steering's sign only with this much lock, speed (m/s) and turn (radians).
+constexpr float STEER_TELLS = 0.3f, SPEED_TELLS = 2.0f, TURN_TELLS = 0.005f;
 
-float Wrap(float a) {
-  while (a > PI) a -= 2 * PI;
-  while (a < -PI) a += 2 * PI;
-  return a;
-}
+float Wrap(float a) { return std::isfinite(a) ? std::remainder(a, 2 * PI) : 0.0f; }
 
 float Flat(const cVector& a, const cVector& b) {
   const float dx = a.x - b.x, dz = a.z - b.z;
@@ -132,27 +130,15 @@ void cBotDriving::Steer(sSoldierRecord& s, const sVehicleRecord& v, const cVecto
   if (forward.SqrLen() < 1e-6f) return;
   const float heading = HeadingOf(forward);
   const float error = to.SqrLen() > 1e-6f ? Wrap(HeadingOf(to) - heading) : 0.0f;
-  // Learn which way the steering turns this vehicle: while moving, the heading should follow the last steer
-  // (backwards the other way round).
-  const float speed = v.physObject ? -v.physObject->velocity.Dotproduct(v.physObject->axis[2]) : 0.0f;
-  const float turned = Wrap(heading - lastHeading);
-  if (std::fabs(lastSteer) > 0.3f && std::fabs(speed) > 2.0f && std::fabs(turned) > 0.005f) {
-    const bool follows = turned * lastSteer * (speed > 0 ? 1.0f : -1.0f) > 0;
-    steerDoubt = follows ? 0 : steerDoubt + 1;
-    if (steerDoubt >= STEER_DOUBTS) {
-      steerSign = -steerSign;
-      steerDoubt = 0;
-    }
-  }
-  lastHeading = heading;
+  sense.Observe(heading, v.physObject ? -v.physObject->velocity.Dotproduct(v.physObject->axis[2]) : 0.0f);
   const bool reversing = stuckMs >= DRIVE_REVERSE_MS;
   // The wanted turn as a fraction of full lock, in the yaw convention (positive turns as a positive yaw does).
   float want = std::clamp(error * STEER_GAIN, -1.0f, 1.0f);
   if (reversing) want = error > 0 ? -1.0f : 1.0f;  // backing out, the nose swings the other way
-  lastSteer = want;
-  // The driver's yaw moves the steering (relative): bring it to the wanted lock in one step.
+  sense.Steered(want);
+  // The driver's yaw moves the steering (relative: it subtracts): bring it to the wanted lock in one step.
   if (cCarControl* car = h->GetVehicleControl()) {
-    const float target = -steerSign * want * std::fabs(car->steeringLimit);
+    const float target = -sense.Sign() * want * std::fabs(car->steeringLimit);
     h->Turn(car->steering - target, 0);
   }
   h->MoveForward(reversing ? -DRIVE_FORWARD : DRIVE_FORWARD);
@@ -208,6 +194,19 @@ bool cBotDriving::Drive(sBotWorld& w, sPlayerSlot& slot, const cVector& goal, co
 
 void cBotDriving::Reset() {
   havePosition = false;
-  lastSteer = 0;
-  steerDoubt = 0;
+  sense.Reset();
+}
+
+void cSteerSense::Observe(float heading, float speed) {
+  if (!std::isfinite(heading) || !std::isfinite(speed)) return;
+  const float turned = haveHeading ? Wrap(heading - lastHeading) : 0.0f;
+  lastHeading = heading;
+  haveHeading = true;
+  if (std::fabs(lastSteer) < STEER_TELLS || std::fabs(speed) < SPEED_TELLS || std::fabs(turned) < TURN_TELLS) return;
+  const bool follows = turned * lastSteer * (speed > 0 ? 1.0f : -1.0f) > 0;
+  doubts = follows ? 0 : doubts + 1;
+  if (doubts >= STEER_DOUBTS) {
+    sign = -sign;
+    doubts = 0;
+  }
 }

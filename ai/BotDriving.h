@@ -30,6 +30,30 @@ bool SeatTaken(const sBotWorld& w, const sVehicleRecord& v, int seat, const sPla
 // Another bot drives the vehicle.
 bool BotDrives(const sBotWorld& w, const sVehicleRecord& v, const sPlayerSlot* except);
 
+// Which way the steering turns a vehicle (the seat's yaw sign is not the same for every vehicle model): learned from
+// the heading's change while the vehicle moves, which should follow the last steer (backwards the other way round).
+class cSteerSense {
+ public:
+  // One tick: the vehicle's heading (radians, yaw convention) and its forward speed (m/s, negative backwards).
+  void Observe(float heading, float speed);
+  // The turn asked this tick, as a fraction of full lock (positive as a positive yaw turns).
+  void Steered(float want) { lastSteer = want; }
+  // +1: a positive yaw turns the vehicle as it turns a soldier; -1 the other way.
+  float Sign() const { return sign; }
+  void Reset() {
+    lastSteer = 0;
+    doubts = 0;
+    haveHeading = false;
+  }
+
+ private:
+  float sign = 1.0f;
+  int doubts = 0;
+  float lastHeading = 0;
+  bool haveHeading = false;
+  float lastSteer = 0;
+};
+
 class cBotDriving {
  public:
   // On foot at `from`: the nearest usable vehicle within VEHICLE_SEARCH_RADIUS worth walking to for a goal at
@@ -67,9 +91,5 @@ class cBotDriving {
   int approachId = -1;
   u32 approachSince = 0;
   u32 noVehicleUntil = 0;
-  // Which way the steering turns the vehicle: learned from the heading's change while driving.
-  float steerSign = 1.0f;
-  int steerDoubt = 0;
-  float lastHeading = 0;
-  float lastSteer = 0;
+  cSteerSense sense;
 };

@@ -212,3 +212,38 @@ TEST_F(VehicleFixture, APassengerMansTheGunWhenABotDrivesAndDrivesWhenNobodyDoes
   EXPECT_EQ(stats.drivenMetres, 0.0f);  // a passenger drives nothing
 }
 }  // namespace
+
+namespace {
+// A vehicle whose heading answers the steering with `model` (+1 as a soldier's yaw, -1 the other way), driven at
+// `speed` with the bot always wanting a left turn: the sign learned after 40 ticks, and how often it changed.
+TEST(SteerSense, LearnsWhichWayTheSteeringTurnsTheVehicleOnlyWhileMoving) {
+  struct Case {
+    float model, speed;
+    float sign;
+    int flips;
+  } cases[] = {
+      {1, 8, 1, 0},    // turns as expected
+      {-1, 8, -1, 1},  // the other way: learnt once
+      {-1, -4, -1, 1},  // backwards too
+      {1, -4, 1, 0},
+      {-1, 1, 1, 0},   // too slow to tell
+  };
+  for (const Case& c : cases) {
+    cSteerSense sense;
+    float heading = 3.0f;  // the wrap at pi does not confuse it
+    int flips = 0;
+    float sign = sense.Sign();
+    for (int tick = 0; tick < 40; ++tick) {
+      sense.Observe(heading, c.speed);
+      if (sense.Sign() != sign) ++flips;
+      sign = sense.Sign();
+      const float want = 1.0f;
+      sense.Steered(want);
+      heading += 0.02f * c.model * sense.Sign() * want * (c.speed > 0 ? 1.0f : -1.0f);
+      if (heading > 3.14159265f) heading -= 6.2831853f;
+    }
+    EXPECT_EQ(sense.Sign(), c.sign) << c.model << " " << c.speed;
+    EXPECT_EQ(flips, c.flips) << c.model << " " << c.speed;
+  }
+}
+}  // namespace
