@@ -248,9 +248,10 @@ void cBotBrain::Walk(sBotWorld& w, const cWaypointGraph& graph, sSoldierRecord& 
   }
   const eUnstuckStep step = cStuckWatch::StepOf(stuckMs);
   if (step != lastUnstuckStep) {
+    // One side per stuck stretch, so that strafes add up along an obstacle.
+    if (lastUnstuckStep == UNSTUCK_NONE) strafeSide = w.Below(2) ? SIDE_STEP : -SIDE_STEP;
     lastUnstuckStep = step;
     if (step == UNSTUCK_JUMP) jumping = h->Jump(true);
-    if (step == UNSTUCK_STRAFE) strafeSide = w.Below(2) ? SIDE_STEP : -SIDE_STEP;
     if (step == UNSTUCK_REPLAN) {
       Plan(w, graph, from, to);
       straightAgainAt = w.now + KEEP_TO_GRAPH_MS;
