@@ -7,6 +7,7 @@
 #include "ai/BotChoices.h"
 #include "ai/WaypointGraph.h"
 #include "physics/HumanControl.h"
+#include "physics/PhEngine.h"
 
 namespace {
 constexpr float WALK_TURN_RATE = 6.2831853f;  // radians a second: a bot on foot turns a full circle in a second
@@ -184,25 +185,37 @@ bool cBotBrain::ChooseGoal(sBotWorld& w, const cWaypointGraph& graph, const cVec
                            const sKnownEnemy* nearest, bool carrying) {
   hasGoal = true;
   if (ModeGoal(w, slot ? slot->team : TEAM_SPECTATOR, from, carrying, goal)) {
-    roamPoint = -1;
+    roaming = false;
     return true;
   }
   if (nearest) {
     goal.at = nearest->lastPosition;
     goal.radius = ENEMY_RADIUS;
-    roamPoint = -1;
+    roaming = false;
     return true;
   }
+  // Roaming: a point re-drawn once reached, or after a while (it may be out of reach).
+  const bool due = !roaming || FlatDistance(roamAt, from) <= ROAM_RADIUS || int(w.now - roamDrawnAt) >= int(ROAM_MS);
   const int n = graph.Count();
-  if (roamPoint >= n || (roamPoint >= 0 && FlatDistance(graph.Point(roamPoint).position, from) <= ROAM_RADIUS))
-    roamPoint = -1;
-  if (roamPoint < 0)
-    roamPoint = PickRoamPoint(w, n, [&](int i) -> const cVector& { return graph.Point(i).position; }, from);
-  hasGoal = roamPoint >= 0;
-  if (hasGoal) {
-    goal.at = graph.Point(roamPoint).position;
-    goal.radius = ROAM_RADIUS;
+  if (due && n > 0) {
+    const int i = PickRoamPoint(w, n, [&](int k) -> const cVector& { return graph.Point(k).position; }, from);
+    roamAt = graph.Point(i).position;
+    roaming = true;
+    roamDrawnAt = w.now;
+  } else if (due && n == 0 && w.physics && w.physics->levelBox.valid) {
+    // No graph: anywhere in the level's box at the bot's height; the unstuck steps deal with what is in the way.
+    const cBox3d& box = w.physics->levelBox;
+    const float x = box.min.x + w.Fraction() * (box.max.x - box.min.x);
+    const float z = box.min.z + w.Fraction() * (box.max.z - box.min.z);
+    roaming = std::isfinite(x) && std::isfinite(z);
+    roamAt = cVector(x, from.y, z);
+    roamDrawnAt = w.now;
+  } else if (due) {
+    roaming = false;
   }
+  hasGoal = roaming;
+  goal.at = roamAt;
+  goal.radius = ROAM_RADIUS;
   return hasGoal;
 }
 

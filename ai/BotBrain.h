@@ -19,6 +19,7 @@ constexpr float ENEMY_RADIUS = 5.0f;     // close enough to a remembered enemy
 constexpr float ROAM_RADIUS = 2.0f;      // a roaming point is reached
 constexpr float ROAM_MIN_DISTANCE = 20.0f;
 constexpr int ROAM_DRAWS = 8;
+constexpr u32 ROAM_MS = 30000;          // a roaming point not reached by then is drawn again
 constexpr float WAYPOINT_REACH = 1.2f;   // a path point is passed this near (horizontally)
 constexpr float DRIVE_REACH = 4.0f;      // the same from a vehicle
 constexpr float REPLAN_DISTANCE = 5.0f;  // the goal moved this far: plan again
@@ -127,8 +128,9 @@ class cBotBrain {
   bool HasGoal() const { return hasGoal; }
   const cVector& Goal() const { return goal.at; }
 
-  // The goal of this tick for a bot at `from` (also what a dead bot respawns toward): the mode's goal, else the
-  // nearest known enemy, else a roaming point of the graph (re-drawn once reached). False: nowhere to go.
+  // The goal of this tick for a bot at `from`: the mode's goal, else the nearest known enemy, else a roaming point
+  // of the graph (anywhere in the level's box without one), drawn again once reached or after ROAM_MS. False:
+  // nowhere to go.
   bool ChooseGoal(sBotWorld& w, const cWaypointGraph& graph, const cVector& from, const sKnownEnemy* nearest,
                   bool carrying);
 
@@ -151,7 +153,9 @@ class cBotBrain {
   sBotGoal goal;
   bool hasGoal = false;
   bool wantsToMove = false;
-  int roamPoint = -1;
+  bool roaming = false;
+  cVector roamAt{0, 0, 0};
+  u32 roamDrawnAt = 0;
   cVector plannedFor{0, 0, 0};
   bool planned = false;
   u32 replanAt = 0;

@@ -6,6 +6,7 @@
 
 #include "ai/BotBrain.h"
 #include "ai/WaypointGraph.h"
+#include "physics/PhEngine.h"
 
 namespace {
 sBaseRecord Base(int id, int team, int capturable, const cVector& at) {
@@ -152,6 +153,35 @@ TEST_F(MissionFixture, WithoutObjectivesTheBotFightsAsInTeamDeathmatch) {
   ExpectNear(brain.Goal(), enemy.lastPosition);
   // No enemy known and no graph to roam: nowhere to go.
   EXPECT_FALSE(brain.ChooseGoal(w, graph, cVector(0, 0, 0), nullptr, false));
+}
+
+TEST(BotRoam, WithoutAGraphRoamsTheLevelsBoxAndDrawsAgainOnceThereOrAfterAWhile) {
+  cPhEngine physics;
+  physics.levelBox = cBox3d(cVector(-40, -1, -40), cVector(40, 8, 40));
+  sBotWorld w;
+  w.gameMode = GAME_MODE_TDM;
+  w.physics = &physics;
+  sPlayerSlot self{};
+  self.bot = 1;
+  cBotBrain brain(&self);
+  cWaypointGraph graph;
+  const cVector from(0, 2, 0);
+  ASSERT_TRUE(brain.ChooseGoal(w, graph, from, nullptr, false));
+  const cVector first = brain.Goal();
+  EXPECT_TRUE(first.x >= -40 && first.x <= 40 && first.z >= -40 && first.z <= 40);
+  EXPECT_EQ(first.y, from.y);
+  w.now += 1000;
+  ASSERT_TRUE(brain.ChooseGoal(w, graph, cVector(5, 2, 5), nullptr, false));
+  EXPECT_EQ(brain.Goal(), first);  // kept while on the way
+  ASSERT_TRUE(brain.ChooseGoal(w, graph, first, nullptr, false));
+  const cVector second = brain.Goal();
+  EXPECT_NE(second, first);  // reached: drawn again
+  w.now += ROAM_MS;
+  ASSERT_TRUE(brain.ChooseGoal(w, graph, first, nullptr, false));
+  EXPECT_NE(brain.Goal(), second);  // not reached in time: drawn again
+  physics.levelBox.valid = false;
+  w.now += ROAM_MS;
+  EXPECT_FALSE(brain.ChooseGoal(w, graph, first, nullptr, false));
 }
 
 TEST(BotRoam, DrawsAFarPointElseTheFarthestDrawnAndNothingWithoutPoints) {
