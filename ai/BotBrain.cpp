@@ -1,5 +1,362 @@
 #include "ai/BotBrain.h"
 
-void cBotBrain::OnRespawnWave(sBotWorld&) {}
-void cBotBrain::Tick(sBotWorld&, cWaypointGraph&, float) {}
-void cBotBrain::Draw(tAiDebugLine, const cWaypointGraph&) const {}
+#include <algorithm>
+#include <cmath>
+
+#include "ai/BotBody.h"
+#include "ai/BotChoices.h"
+#include "ai/WaypointGraph.h"
+#include "physics/HumanControl.h"
+#include "physics/PhEngine.h"
+
+namespace {
+constexpr float WALK_TURN_RATE = 6.2831853f;  // radians a second: a bot on foot turns a full circle in a second
+constexpr float NO_TARGET_RANGE = -1.0f;      // the weapon choice's "no target"
+constexpr float FORWARD_STEP = 10.0f;         // the local player's key steps: a full input, re-applied each tick
+constexpr float SIDE_STEP = 1.0f;
+constexpr float COS_45 = 0.70710677f;
+constexpr float SIN_22 = 0.38268343f;  // strafing falls into eight directions
+constexpr int PATH_COLOUR = int(0xFF00FF00u);
+constexpr u32 KEEP_TO_GRAPH_MS = 5000;  // after the direct way failed the bot, it keeps to the graph this long
+
+bool Finite(const cVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+const sMissionObjectRecord* MissionObject(const sBotWorld& w, int id) {
+  if (id < 0) return nullptr;
+  for (const sMissionObjectRecord* o : w.missionObjects)
+    if (o && o->id == id) return o;
+  return nullptr;
+}
+
+// Where to aim at a perceived enemy: its body while in sight, else where it was last perceived (an enemy out of
+// sight is never located by its record).
+cVector AimPointOf(const sBotWorld& w, const sKnownEnemy& e) {
+  if (!e.inSight) return e.lastPosition;
+  for (const sPlayerSlot* p : w.players) {
+    cVector at(0, 0, 0);
+    if (p && p->id == e.slot && BodyAimPoint(p->soldier, at)) return at;
+  }
+  return e.lastPosition;
+}
+}  // namespace
+
+float FlatDistance(const cVector& a, const cVector& b) {
+  const float dx = a.x - b.x, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+bool DominationGoal(const sBotWorld& w, int team, const cVector& from, cVector& at) {
+  const sBaseRecord* best = nullptr;
+  float bestDistance = 0;
+  for (const sBaseRecord* b : w.bases) {
+    if (!b || IsTdmPseudoBase(b) || !b->capturable || b->team == team || !Finite(b->position)) continue;
+    const float d = FlatDistance(from, b->position);
+    if (!best || d < bestDistance) {
+      best = b;
+      bestDistance = d;
+    }
+  }
+  if (best) at = best->position;
+  return best != nullptr;
+}
+
+bool ObjectivePlace(const sBotWorld& w, const sMissionObjective& o, bool carrying, cVector& at) {
+  const bool objectFirst = (o.type == OBJECTIVE_DOWNLOAD && !carrying) || o.type == OBJECTIVE_TERMINATE;
+  const sMissionObjectRecord* object = MissionObject(w, o.missionObjectId);
+  if (objectFirst && object) {
+    at = object->matrix.GetTranslate();
+  } else if (o.base) {
+    at = o.base->position;
+  } else if (object) {
+    at = object->matrix.GetTranslate();
+  } else {
+    return false;
+  }
+  return Finite(at);
+}
+
+const sMissionObjective* CurrentObjective(const sBotWorld& w, const cVector& from) {
+  if (!w.objectives) return nullptr;
+  const int count = std::clamp(w.objectiveCount, 0, MAX_MISSION_OBJECTIVES);
+  const sMissionObjective* best = nullptr;
+  float bestDistance = 0;
+  for (int i = 0; i < count; ++i) {
+    const sMissionObjective& o = w.objectives[i];
+    if (o.done) continue;
+    if (w.missionOrder) return &o;
+    cVector at(0, 0, 0);
+    if (!ObjectivePlace(w, o, false, at)) continue;
+    const float d = FlatDistance(from, at);
+    if (!best || d < bestDistance) {
+      best = &o;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+bool ModeGoal(const sBotWorld& w, int team, const cVector& from, bool carrying, sBotGoal& goal) {
+  if (w.gameMode == GAME_MODE_DOMINATION) {
+    goal.radius = CAPTURE_RADIUS;
+    return DominationGoal(w, team, from, goal.at);
+  }
+  if (w.gameMode != GAME_MODE_MISSION && w.gameMode != GAME_MODE_SINGLEPLAYER) return false;
+  const sMissionObjective* o = CurrentObjective(w, from);
+  // Without a mission team every side works the objectives.
+  const bool attacker = w.missionTeam == team || w.missionTeam == TEAM_SPECTATOR;
+  if (!o || !ObjectivePlace(w, *o, carrying && attacker, goal.at)) return false;
+  goal.radius = attacker ? CAPTURE_RADIUS : GUARD_RADIUS;
+  return true;
+}
+
+sWalkInputs WalkInputs(const cVector& facing, const cVector& direction, bool strafe) {
+  sWalkInputs in;
+  const cVector f = ~cVector(facing.x, 0, facing.z);
+  const cVector d = ~cVector(direction.x, 0, direction.z);
+  if (f.SqrLen() == 0 || d.SqrLen() == 0) return in;
+  const float ahead = f.Dotproduct(d);
+  const float side = d.Dotproduct(cVector(f.z, 0, -f.x));  // along up x facing, the body's X axis
+  if (!strafe) {
+    if (ahead >= COS_45) in.forward = FORWARD_STEP;
+    return in;
+  }
+  in.forward = ahead > SIN_22 ? FORWARD_STEP : ahead < -SIN_22 ? -FORWARD_STEP : 0.0f;
+  in.sideways = side > SIN_22 ? SIDE_STEP : side < -SIN_22 ? -SIDE_STEP : 0.0f;
+  return in;
+}
+
+u32 cStuckWatch::Update(const cVector& at, bool wantsToMove, u32 now, sBotStats& stats) {
+  const u32 step = anchored ? now - lastUpdate : 0;
+  lastUpdate = now;
+  // Horizontal: a bot that only jumps in place is still stuck.
+  if (!wantsToMove || !anchored || FlatDistance(at, anchor) >= STUCK_RADIUS) {
+    anchor = at;
+    anchorSince = now;
+    anchored = true;
+    counting = false;
+    return 0;
+  }
+  const u32 held = now - anchorSince;
+  if (held < STUCK_MS) return held;
+  stats.stuckMs += counting ? step : held;
+  counting = true;
+  stats.longestStuckMs = std::max(stats.longestStuckMs, held);
+  return held;
+}
+
+eUnstuckStep cStuckWatch::StepOf(u32 stuckMs) {
+  if (stuckMs < STUCK_MS) return UNSTUCK_NONE;
+  static constexpr eUnstuckStep steps[] = {UNSTUCK_JUMP, UNSTUCK_STRAFE, UNSTUCK_REPLAN};
+  return steps[((stuckMs - STUCK_MS) / UNSTUCK_STEP_MS) % 3];
+}
+
+void cBotBrain::NoteSoldier(const sBotWorld& w, bool present) {
+  if (present) {
+    if (waiting && chanceSeen) stats.worstRespawnMs = std::max(stats.worstRespawnMs, w.now - firstChanceAt);
+    waiting = false;
+    chanceSeen = false;
+    hadSoldier = true;
+  } else if (!waiting) {
+    waiting = true;
+    chanceSeen = false;
+    diedAt = w.now;
+  }
+}
+
+bool cBotBrain::OnRespawnWave(sBotWorld& w) {
+  if (!slot || !slot->bot) return false;
+  NoteSoldier(w, slot->soldier != nullptr);
+  if (slot->soldier) return false;
+  if (!chanceSeen) {
+    chanceSeen = true;
+    firstChanceAt = w.now;
+  }
+  if (slot->respawnRequested || (askedOnce && w.now - lastRespawnAsk < RESPAWN_ASK_MS)) return false;
+  askedOnce = true;
+  lastRespawnAsk = w.now;
+  // Respawn toward the mode's goal from where the bot fell (the level's middle before its first life).
+  sBotGoal g;
+  const bool toward = ModeGoal(w, slot->team, lastPosition, false, g);
+  AskRespawn(w, *slot, toward ? &g.at : nullptr);
+  return true;
+}
+
+bool cBotBrain::ChooseGoal(sBotWorld& w, const cWaypointGraph& graph, const cVector& from,
+                           const sKnownEnemy* nearest, bool carrying) {
+  hasGoal = true;
+  if (ModeGoal(w, slot ? slot->team : TEAM_SPECTATOR, from, carrying, goal)) {
+    roaming = false;
+    return true;
+  }
+  if (nearest) {
+    goal.at = nearest->lastPosition;
+    goal.radius = ENEMY_RADIUS;
+    roaming = false;
+    return true;
+  }
+  // Roaming: a point re-drawn once reached, or after a while (it may be out of reach).
+  const bool due = !roaming || FlatDistance(roamAt, from) <= ROAM_RADIUS || int(w.now - roamDrawnAt) >= int(ROAM_MS);
+  const int n = graph.Count();
+  if (due && n > 0) {
+    const int i = PickRoamPoint(w, n, [&](int k) -> const cVector& { return graph.Point(k).position; }, from);
+    roamAt = graph.Point(i).position;
+    roaming = true;
+    roamDrawnAt = w.now;
+  } else if (due && n == 0 && w.physics && w.physics->levelBox.valid) {
+    // No graph: anywhere in the level's box at the bot's height; the unstuck steps deal with what is in the way.
+    const cBox3d& box = w.physics->levelBox;
+    const float x = box.min.x + w.Fraction() * (box.max.x - box.min.x);
+    const float z = box.min.z + w.Fraction() * (box.max.z - box.min.z);
+    roaming = std::isfinite(x) && std::isfinite(z);
+    roamAt = cVector(x, from.y, z);
+    roamDrawnAt = w.now;
+  } else if (due) {
+    roaming = false;
+  }
+  hasGoal = roaming;
+  goal.at = roamAt;
+  goal.radius = ROAM_RADIUS;
+  return hasGoal;
+}
+
+void cBotBrain::Plan(sBotWorld& w, const cWaypointGraph& graph, const cVector& from, const cVector& to) {
+  path.clear();
+  planned = true;
+  plannedFor = to;
+  replanAt = w.now + REPLAN_MS;
+  if (graph.Empty() || !w.physics) return;
+  const int a = graph.Nearest(*w.physics, from);
+  const int b = graph.Nearest(*w.physics, to);
+  if (a < 0 || b < 0 || !graph.FindPath(a, b, path)) path.clear();
+  for (const int i : path)
+    if (i < 0 || i >= graph.Count()) {
+      path.clear();
+      break;
+    }
+}
+
+cVector cBotBrain::Steer(sBotWorld& w, const cWaypointGraph& graph, const cVector& from, const cVector& to,
+                         float reach) {
+  // Once the direct way has failed the bot (the third unstuck step), it keeps to the graph.
+  const bool mayGoStraight = int(w.now - straightAgainAt) >= 0;
+  if (mayGoStraight && w.physics && cWaypointGraph::PathFree(*w.physics, from, to)) {
+    path.clear();
+    planned = false;
+    return to;
+  }
+  if (!planned || (to - plannedFor).Len() > REPLAN_DISTANCE || int(w.now - replanAt) >= 0) Plan(w, graph, from, to);
+  const int n = graph.Count();
+  cVector next(0, 0, 0);
+  const auto pointOf = [&](int i) { return i >= 0 && i < n ? graph.Point(i).position : to; };
+  return NextOnPath(path, from, reach, pointOf, next) ? next : to;
+}
+
+void cBotBrain::Walk(sBotWorld& w, const cWaypointGraph& graph, sSoldierRecord& s, const cVector& from,
+                     const cVector& to, float radius, bool aiming, u32 stuckMs, float seconds) {
+  cHumanControl* h = BotControl(&s);
+  if (!h) return;
+  if (jumping) {
+    h->Jump(false);
+    jumping = false;
+  }
+  const eUnstuckStep step = cStuckWatch::StepOf(stuckMs);
+  if (step != lastUnstuckStep) {
+    // One side per stuck stretch, so that strafes add up along an obstacle.
+    if (lastUnstuckStep == UNSTUCK_NONE) strafeSide = w.Below(2) ? SIDE_STEP : -SIDE_STEP;
+    lastUnstuckStep = step;
+    if (step == UNSTUCK_JUMP) jumping = h->Jump(true);
+    if (step == UNSTUCK_REPLAN) {
+      Plan(w, graph, from, to);
+      straightAgainAt = w.now + KEEP_TO_GRAPH_MS;
+    }
+  }
+  if (FlatDistance(from, to) <= radius) return;
+  const cVector next = Steer(w, graph, from, to, WAYPOINT_REACH);
+  const cVector direction = ~cVector(next.x - from.x, 0, next.z - from.z);
+  // Facing an enemy, the bot walks sideways and back; else it turns to face its way.
+  if (!aiming && direction.SqrLen() > 0) TurnToward(s, direction, WALK_TURN_RATE * seconds);
+  sWalkInputs in = WalkInputs(BotFacing(s), direction, aiming);
+  if (step == UNSTUCK_STRAFE) in.sideways = strafeSide;
+  if (h->GetMoveMode() != STANCE_RUN) h->SetMoveMode(STANCE_RUN);
+  if (in.forward != 0) h->MoveForward(in.forward);
+  if (in.sideways != 0) h->MoveSideways(in.sideways);
+}
+
+void cBotBrain::Tick(sBotWorld& w, cWaypointGraph& graph, float seconds) {
+  if (!slot || !slot->bot) return;
+  sSoldierRecord* s = slot->soldier;
+  NoteSoldier(w, s != nullptr);
+  cVector at(0, 0, 0);
+  if (!s || s->dead || !BotControl(s) || !BotPosition(s, at) || !Finite(at)) {
+    if (!s) perception.Clear();
+    aim.Reset(s);
+    path.clear();
+    planned = false;
+    driving.Reset();
+    stuck.Reset();
+    wantsToMove = false;
+    wasInVehicle = false;
+    jumping = false;
+    lastUnstuckStep = UNSTUCK_NONE;
+    return;
+  }
+  lastPosition = at;
+  havePosition = true;
+
+  perception.Update(w, *slot);
+  const sKnownEnemy* target = perception.Target(at);
+  const cVector aimAt = target ? AimPointOf(w, *target) : at;
+  ChooseGoal(w, graph, at, perception.Nearest(at), s->pickupCarried != 0);
+  wantsToMove = hasGoal && FlatDistance(at, goal.at) > goal.radius;
+  const u32 stuckMs = stuck.Update(at, wantsToMove, w.now, stats);
+  if (s->inVehicle && !wasInVehicle) ++stats.vehicleEntries;
+  wasInVehicle = s->inVehicle != 0;
+
+  if (s->inVehicle) {
+    // The gunner fights from its seat; the driver and the passengers hold their fire.
+    aim.Update(w, *s, target && s->seat == CAR_GUNNER ? &aimAt : nullptr, seconds);
+    const cVector to = hasGoal ? goal.at : at;  // nowhere to go: out
+    driving.Drive(w, *slot, to, Steer(w, graph, at, to, DRIVE_REACH), stuckMs, seconds, stats);
+    return;
+  }
+  driving.Reset();
+  aim.Update(w, *s, target ? &aimAt : nullptr, seconds);
+  aim.ManageWeapons(w, *slot, target ? (aimAt - at).Len() : NO_TARGET_RANGE);
+  if (!wantsToMove) {
+    path.clear();
+    planned = false;
+    return;
+  }
+  cVector to = goal.at;
+  float radius = goal.radius;
+  if (const sVehicleRecord* v = driving.VehicleToUse(w, *s, at, goal.at, VehicleUsable)) {
+    if (VehiclePosition(*v, to)) {
+      radius = VEHICLE_ENTER_DISTANCE - 1.0f;  // its body keeps the bot off its middle
+      driving.TryEnter(w, *slot, at, *v);
+    } else {
+      to = goal.at;
+    }
+  }
+  Walk(w, graph, *s, at, to, radius, target != nullptr, stuckMs, seconds);
+}
+
+void cBotBrain::Draw(tAiDebugLine line, const cWaypointGraph& graph) const {
+  if (!line) return;
+  const cVector lift(0, 0.2f, 0);  // above the floor it runs on
+  cVector from(0, 0, 0);
+  bool have = slot && BotPosition(slot->soldier, from);
+  from += lift;
+  if (path.empty()) {
+    // Straight on to the goal.
+    const cVector to = goal.at + lift;
+    if (have && wantsToMove) line(&from, &to, PATH_COLOUR);
+    return;
+  }
+  for (const int i : path) {
+    if (i < 0 || i >= graph.Count()) return;
+    const cVector to = graph.Point(i).position + lift;
+    if (have) line(&from, &to, PATH_COLOUR);
+    from = to;
+    have = true;
+  }
+}
