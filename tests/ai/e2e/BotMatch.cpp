@@ -43,7 +43,14 @@ std::vector<std::string> LastSummary(const std::string& log) {
   return {lines.begin() + long(begin), lines.begin() + long(end)};
 }
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+// Where the system lets a user make one, the program runs in a network namespace of its own with only a loopback
+// device: its fixed ports cannot meet those of other runs on the machine, and nothing it sends leaves the machine.
+bool OwnNetworkNamespace() {
+  static const bool usable = std::system("unshare -rn sh -c 'ip link set lo up' >/dev/null 2>&1") == 0;
+  return usable;
+}
 }  // namespace
 
 std::string BotMatchArguments(const sBotMatchSetup& s) {
@@ -85,12 +92,13 @@ sBotMatch PlayBotMatch(const std::string& runFolder, const sBotMatchSetup& setup
   // The server lists itself nowhere: no master, and searches stay on the loopback range.
   WriteFile(dir.File("Autoexec/Listing.txt"), "GameName=ravonix3\nSecretKey=tEst42\nMaster=\nBroadcast=127.255.255.255\n");
   const std::string folder = dir.Path();
-  const std::string command = "cd " + Quoted(folder) +
-                              " && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null"
-                              " RAVX_REGISTRY=" + Quoted(folder + "/registry.txt") +
-                              " XDG_CONFIG_HOME=" + Quoted(folder + "/config") +
-                              " RAVX_LISTING_SETTINGS=" + Quoted(folder + "/Autoexec/Listing.txt") + " ./Ravx " +
-                              BotMatchArguments(setup) + " >out.txt 2>err.txt";
+  const std::string run = "cd " + Quoted(folder) +
+                          " && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null"
+                          " RAVX_REGISTRY=" + Quoted(folder + "/registry.txt") +
+                          " XDG_CONFIG_HOME=" + Quoted(folder + "/config") +
+                          " RAVX_LISTING_SETTINGS=" + Quoted(folder + "/Autoexec/Listing.txt") + " ./Ravx " +
+                          BotMatchArguments(setup) + " >out.txt 2>err.txt";
+  const std::string command = OwnNetworkNamespace() ? "unshare -rn sh -c 'ip link set lo up && " + run + "'" : run;
   sBotMatch match;
   const auto start = std::chrono::steady_clock::now();
   const int status = std::system(command.c_str());

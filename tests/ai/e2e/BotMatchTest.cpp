@@ -14,6 +14,12 @@ namespace {
 
 constexpr int BOTS = 6;
 
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 std::string Describe(const test::sBotMatch& m) {
   std::string text = "exit " + std::to_string(m.exitCode) + ", end \"" + m.end + "\"\n--- stderr:\n" + m.err;
   text += "\n--- summary and errors:\n";
@@ -103,6 +109,16 @@ TEST(BotMatch, ADedicatedServerWithOnlyBotsPlaysItsMatchToTheTimeLimitAndTheRunE
   EXPECT_EQ(m.log.find("Next Level"), std::string::npos);
   EXPECT_NE(m.log.find("-------------------< End >"), std::string::npos);
   EXPECT_TRUE(m.errors.empty());
+  // Three bots a side joined and each got one soldier, which stood to the end.
+  EXPECT_EQ(Count(m.log, "---\tCreate Soldier "), BOTS);
+  // The minute ran in game time from the first soldier on: the program logs "Tick" every 3 s of its time.
+  const size_t first = m.log.find("---\tCreate Soldier ");
+  const size_t end = m.log.find("---\tEnd of game");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  const int ticks = Count(m.log.substr(first, end - first), "---\tTick\n");
+  EXPECT_GE(ticks, 18);
+  EXPECT_LE(ticks, 20);
 }
 
 // The readers, on a log of two games: the figures are the last summary's, the waypoint line is no bot, and a line
