@@ -28,6 +28,7 @@ constexpr const char* GAME_VERSION = "v1.0";
 constexpr const char* DASHES = "-------------------------------------------------";
 constexpr UINT BOX_STYLE = MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST;
 constexpr int ICON_RESOURCE = 150;
+constexpr s32 MAX_CLOCK_STEP_MS = 1000;  // one pass never jumps the game further than a second
 constexpr const char* CacheNames[] = {".bon", ".shd", ".lng", "flash.fv", ".dat", ".human", ".option", "\\Config\\",
                                       ".lib"};
 
@@ -113,6 +114,7 @@ void cGameApplication::Run() {
 }
 
 void cGameApplication::TickOnce() {
+  StepClock();
   const u32 framesBefore = GetFramesBegun();
   cGameEngine::Tick();
   if (GameTasks) GameTasks->Tick();
@@ -121,6 +123,20 @@ void cGameApplication::TickOnce() {
   // Test runs and demos may end themselves after a number of main-loop passes (0: never).
   const s32 quitAfter = cVariables::GetInt("Debug.QuitAfterTicks");
   if (quitAfter > 0 && ++Ticks >= u32(quitAfter)) QuitFlag = 1;
+}
+
+// Test runs and bot matches may run on a stepped clock ("Debug.StepClockMs" N > 0): from the first pass that sees
+// the setting (the Autoexec is read once the tasks run), the program's time moves N ms per main-loop pass, however
+// long the pass takes, so a match runs as fast as the machine allows and the same way every time. The clock goes on
+// from where the real one stood; it stays stepped to the end of the run.
+void cGameApplication::StepClock() {
+  const s32 step = cVariables::GetInt("Debug.StepClockMs");
+  if (step <= 0 && !ClockStepped) return;
+  if (!ClockStepped) {
+    platform::UseManualClock(timeGetTime());
+    ClockStepped = true;
+  }
+  if (step > 0) platform::AdvanceManualClock(DWORD(step > MAX_CLOCK_STEP_MS ? MAX_CLOCK_STEP_MS : step));
 }
 
 void cGameApplication::Shutdown() { ShutdownSequence(true); }

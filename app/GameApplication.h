@@ -18,8 +18,10 @@ class cGameApplication : public cRender {
 
  private:
   bool ShutDown = false;
+  bool ClockStepped = false;
   u32 Ticks = 0;
   void ShutdownSequence(bool menuLeave);
+  void StepClock();
 };
 
 extern cGameApplication Application;

@@ -4,6 +4,7 @@
 
 #include "game/Base.h"
 #include "game/BaseWalk.h"
+#include "game/GameGlobals.h"
 #include "game/ModeRules.h"
 #include "game/Server.h"
 #include "game/ServerMessages.h"
@@ -11,8 +12,10 @@
 #include "game/ServerRules.h"
 #include "game/ServerValidation.h"
 #include "kernel/GameEngine.h"
+#include "kernel/GameTasks.h"
 #include "kernel/Log.h"
 #include "kernel/Timer.h"
+#include "kernel/Variables.h"
 #include "network/NetRecord.h"
 #include "network/NetServer.h"
 #include "physics/ObjectControl.h"
@@ -82,16 +85,20 @@ void RunModeRules() {
 
 void ServerTick() {
   LogWaitingRequests();
-  if (cBase::GameOverFlag) return;
+  if (cBase::GameOverFlag) {
+    // Test runs and the bot bench end with their first match instead of going on to the next map.
+    if (cVariables::GetInt("Debug.QuitAfterGameOver") > 0) QuitFlag = 1;
+    return;
+  }
   SendDueFullGameStates();
   ForgetAnsweredRequests();
   if (cBase::GameOverFlag) return;
   if (!cBase::SceneLoaded || !cBase::SceneStateLoaded) return;
-  // The match clock and the bots wait for the first spawn.
-  if (cBase::MatchStarted)
-    PopulateBots(true, TEAM_RED, -1);
-  else
-    cBase::MatchStartTime = timeGetTime();
+  // The match clock waits for the first spawn, and so do the bots of a listen server, whose host spawns first. A
+  // dedicated server has no player of its own to spawn: its bots join at once, and the first of them to spawn
+  // starts the clock.
+  if (cBase::MatchStarted || IsDedicatedServer) PopulateBots(true, TEAM_RED, -1);
+  if (!cBase::MatchStarted) cBase::MatchStartTime = timeGetTime();
   SendNextPing();
   UpdateUploadStations();
   RunModeRules();

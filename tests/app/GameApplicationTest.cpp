@@ -11,6 +11,7 @@
 #include "kernel/Variables.h"
 #include "kernel/WinProcList.h"
 #include "platform/d3d8/D3D8.h"
+#include "platform/win/Clock.h"
 #include "tests/common/TestCommon.h"
 
 // The program compiles the values of its shipped pack and logo in; these tests add no pack and play no logo.
@@ -96,6 +97,29 @@ TEST_F(GameApplicationTest, QuitFlagShutsDownOnce) {
   EXPECT_EQ(Count(log, "< Shuting down >"), 1) << log;
   EXPECT_EQ(app.GameTasks, nullptr);
   EXPECT_EQ(cVariables::GetPtr("System.Render"), nullptr);
+}
+
+// A stepped clock moves the program's time by the step at each main-loop pass, however long the pass takes; the
+// clock goes on from where the real one stood, a step is held to a second, and a step set back to 0 stops the clock
+// rather than letting it jump back to the real time.
+TEST_F(GameApplicationTest, AStepClockSettingMovesTheTimeByItsStepAtEachPass) {
+  const DWORD realBefore = timeGetTime();
+  cVariables::CreateAVar("Debug.StepClockMs", 7);
+  app.TickOnce();
+  DWORD at = timeGetTime();
+  EXPECT_GE(at, realBefore + 7);
+  const struct {
+    int step;
+    DWORD moved;  // per pass
+  } rows[] = {{7, 7}, {40, 40}, {5000, 1000}, {0, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.step);
+    cVariables::CreateAVar("Debug.StepClockMs", row.step);
+    for (int pass = 0; pass < 3; ++pass) app.TickOnce();
+    EXPECT_EQ(timeGetTime() - at, 3 * row.moved);
+    at = timeGetTime();
+  }
+  platform::UseSystemClock();
 }
 
 }  // namespace

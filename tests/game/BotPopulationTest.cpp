@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "game/AiCallbacks.h"
+#include "game/GameGlobals.h"
 #include "game/NameList.h"
 #include "game/ServerRules.h"
+#include "game/ServerTick.h"
 #include "kernel/NetworkSend.h"
 #include "kernel/Variables.h"
 #include "network/Comm.h"
 #include "network/NetHooks.h"
 #include "network/NetServer.h"
+#include "platform/win/Clock.h"
 #include "tests/game/GameFixture.h"
 
 namespace {
@@ -148,6 +151,36 @@ TEST_F(BotPopulation, NothingWithoutAPlugIn) {
   PopulateBots(false, TEAM_RED, -1);
   EXPECT_EQ(Slots(), Lines{"0 Host 0 human"});
   EXPECT_STREQ(cBase::HumanNames.Next("-"), "Ann");
+}
+
+// A listen server's bots wait for the host's first spawn; a dedicated server has no player of its own to spawn,
+// so without its bots joining at once nobody would ever play there. The match clock waits for a spawn in both.
+TEST_F(BotPopulation, TheServerTickAddsBotsBeforeTheFirstSpawnOnADedicatedServerOnly) {
+  const struct {
+    const char* name;
+    u8 dedicated, matchStarted;
+    size_t slots;  // in use after one tick, the host's place included
+  } rows[] = {
+      {"listen server before the first spawn", 0, 0, 1},
+      {"listen server after it", 0, 1, 3},
+      {"dedicated server before the first spawn", 1, 0, 3},
+      {"dedicated server after it", 1, 1, 3},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    StartServer(8);
+    Names("Ann", "Rex");
+    IsDedicatedServer = row.dedicated;
+    cBase::MatchStarted = row.matchStarted;
+    cBase::SceneLoaded = cBase::SceneStateLoaded = 1;
+    cBase::MatchStartTime = 7;
+    ServerTick();
+    EXPECT_EQ(Slots().size(), row.slots);
+    EXPECT_EQ(cBase::MatchStartTime, row.matchStarted ? 7u : timeGetTime());
+    for (int slot = 1; slot < MAX_PLAYERS; ++slot) cBase::SetPlayerInfo(slot, nullptr, false, TEAM_SPECTATOR);
+  }
+  IsDedicatedServer = 0;
+  cBase::MatchStarted = cBase::SceneLoaded = cBase::SceneStateLoaded = 0;
 }
 
 TEST_F(BotPopulation, TheCapacityCountsEveryTeamAndIsHeldToThePlayerSlots) {

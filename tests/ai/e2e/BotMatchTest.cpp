@@ -1,0 +1,178 @@
+// Headless bot matches of the real program: a dedicated server with only bots, three a side, on the demo level,
+// started from the command line as the front end starts a server, on a stepped clock with a fixed seed, ending with
+// its first match. The bots must play it: kill, come back after a death, keep moving, use a vehicle and, in
+// Domination, take bases; and the same seed must give the same match again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/ai/e2e/BotMatch.h"
+
+namespace {
+
+constexpr int BOTS = 6;
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+std::string Describe(const test::sBotMatch& m) {
+  std::string text = "exit " + std::to_string(m.exitCode) + ", end \"" + m.end + "\"\n--- stderr:\n" + m.err;
+  text += "\n--- summary and errors:\n";
+  for (size_t at = 0; at < m.log.size();) {
+    const size_t end = m.log.find('\n', at);
+    const std::string line = m.log.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+    if (line.rfind("---\tBot", 0) == 0 || line.rfind("---\tEnd of game", 0) == 0 || line.rfind("!!!", 0) == 0 ||
+        line.rfind("***", 0) == 0)
+      text += line;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return text;
+}
+
+// The floors every bot match must reach.
+void ExpectFloors(const test::sBotMatch& m, int gameMode) {
+  SCOPED_TRACE(Describe(m));
+  EXPECT_EQ(m.exitCode, 0);
+  // Ended by its time limit, the winner (or a draw) sent with the game-over message.
+  EXPECT_EQ(m.end, "Timelimit");
+  EXPECT_TRUE(m.totals.present);
+  EXPECT_EQ(m.totals.bots, BOTS);
+  ASSERT_EQ(int(m.bots.size()), BOTS);
+  int kills[2] = {};
+  int captures = 0, vehicles = 0;
+  float driven = 0;
+  // A bot whose chance to respawn came has a soldier again within 2 s of it; in team deathmatch, where the chance
+  // comes every tick, within 3 s of its death.
+  const int respawnMs = gameMode == test::BOT_MATCH_TDM ? 3000 : 2000;
+  for (const test::sBotFigures& b : m.bots) {
+    SCOPED_TRACE(b.name);
+    ASSERT_TRUE(b.team == 0 || b.team == 1);
+    kills[b.team] += b.kills;
+    captures += b.captures;
+    vehicles += b.vehicles;
+    driven = std::max(driven, b.driven);
+    EXPECT_LE(b.respawnMs, respawnMs);
+    EXPECT_LT(b.longest, 10.0f) << "stood within 1 m while it wanted to move";
+  }
+  EXPECT_GE(kills[0], 1) << "red";
+  EXPECT_GE(kills[1], 1) << "green";
+  EXPECT_GE(vehicles, 1);
+  EXPECT_GE(driven, 20.0f);
+  if (gameMode == test::BOT_MATCH_DOMINATION) EXPECT_GE(captures, 1);
+  EXPECT_TRUE(m.errors.empty());
+}
+
+test::sBotMatch Play(int gameMode) {
+  test::sBotMatchSetup setup;
+  setup.gameMode = gameMode;
+  return test::PlayBotMatch(RAVX_RUN_FOLDER, setup);
+}
+
+TEST(BotMatch, TeamDeathmatchReachesTheFloorsAndTheSameSeedPlaysTheSameMatch) {
+  const test::sBotMatch first = Play(test::BOT_MATCH_TDM);
+  ExpectFloors(first, test::BOT_MATCH_TDM);
+  const test::sBotMatch second = Play(test::BOT_MATCH_TDM);
+  EXPECT_EQ(second.end, first.end);
+  ASSERT_EQ(second.bots.size(), first.bots.size());
+  for (size_t i = 0; i < first.bots.size(); ++i) {
+    const test::sBotFigures& a = first.bots[i];
+    const test::sBotFigures& b = second.bots[i];
+    SCOPED_TRACE(a.name);
+    EXPECT_EQ(b.name, a.name);
+    EXPECT_EQ(b.team, a.team);
+    EXPECT_EQ(b.kills, a.kills);
+    EXPECT_EQ(b.deaths, a.deaths);
+    EXPECT_EQ(b.captures, a.captures);
+  }
+  EXPECT_EQ(second.totals.kills, first.totals.kills);
+}
+
+TEST(BotMatch, DominationReachesTheFloors) { ExpectFloors(Play(test::BOT_MATCH_DOMINATION), test::BOT_MATCH_DOMINATION); }
+
+// The server's side of a bot match, with bots that only spawn and stand: a dedicated server with nobody but bots
+// adds them, their first soldier starts the match clock, the time limit ends the match, and the run ends with it
+// instead of going on to the next map.
+TEST(BotMatch, ADedicatedServerWithOnlyBotsPlaysItsMatchToTheTimeLimitAndTheRunEndsWithIt) {
+  test::sBotMatchSetup setup;
+  setup.minutes = 1;
+  setup.plugin = RAVX_SPAWNING_PLUGIN;
+  const test::sBotMatch m = test::PlayBotMatch(RAVX_RUN_FOLDER, setup);
+  SCOPED_TRACE(Describe(m));
+  EXPECT_EQ(m.exitCode, 0);
+  EXPECT_EQ(m.end, "Timelimit");
+  EXPECT_EQ(m.log.find("Next Level"), std::string::npos);
+  EXPECT_NE(m.log.find("-------------------< End >"), std::string::npos);
+  EXPECT_TRUE(m.errors.empty());
+  // Three bots a side joined and each got one soldier, which stood to the end.
+  EXPECT_EQ(Count(m.log, "---\tCreate Soldier "), BOTS);
+  // The minute ran in game time from the first soldier on: the program logs "Tick" every 3 s of its time.
+  const size_t first = m.log.find("---\tCreate Soldier ");
+  const size_t end = m.log.find("---\tEnd of game");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  const int ticks = Count(m.log.substr(first, end - first), "---\tTick\n");
+  EXPECT_GE(ticks, 18);
+  EXPECT_LE(ticks, 20);
+}
+
+// The readers, on a log of two games: the figures are the last summary's, the waypoint line is no bot, and a line
+// that does not hold all the figures is left out.
+TEST(BotMatch, TheLogReadersTakeTheLastSummaryTheEndAndTheErrorLines) {
+  const std::string log =
+      "---\tcBase::Init()\n"
+      "---\tBot waypoints: 900 points, 3000 links, 41 ms\n"
+      "---\tBot Old team 0: kills 9 deaths 9 captures 9 vehicles 9 driven 9.0 stuck 9.0 longest 9.0 respawn 9\n"
+      "---\tBots: 1 bots, kills 9, seconds 60.0, graph 41 ms, 900 points, 3000 links\n"
+      "***\tSomething went wrong.\n"
+      "***\tOptions: can't read option file Weapons\\EMP\\weapon2.option\n"
+      "***\tOptions: can't read option file Weapons\\EMP\\weapon1.option\n"
+      "---\tEnd of game: Timelimit.\n"
+      "!!!\tAnother thing.\n"
+      "---\tBot waypoints: 900 points, 3000 links, 40 ms\n"
+      "---\tBot Ann Lee team 1: kills 3 deaths 2 captures 1 vehicles 2 driven 45.5 stuck 4.2 longest 3.5 respawn 1500\n"
+      "---\tBot Rex team 0: kills 0 deaths 4 captures 0\n"
+      "---\tBot Max team 0: kills 1 deaths 3 captures 0 vehicles 0 driven 0.0 stuck 0.0 longest 0.0 respawn 2100\n"
+      "---\tBots: 3 bots, kills 4, seconds 120.0, graph 40 ms, 900 points, 3001 links\n"
+      "---\tEnd of game: Domination.\n";
+  const std::vector<test::sBotFigures> bots = test::ParseBotFigures(log);
+  ASSERT_EQ(bots.size(), 2u);
+  EXPECT_EQ(bots[0].name, "Ann Lee");
+  EXPECT_EQ(bots[0].team, 1);
+  EXPECT_EQ(bots[0].kills, 3);
+  EXPECT_EQ(bots[0].deaths, 2);
+  EXPECT_EQ(bots[0].captures, 1);
+  EXPECT_EQ(bots[0].vehicles, 2);
+  EXPECT_FLOAT_EQ(bots[0].driven, 45.5f);
+  EXPECT_FLOAT_EQ(bots[0].stuck, 4.2f);
+  EXPECT_FLOAT_EQ(bots[0].longest, 3.5f);
+  EXPECT_EQ(bots[0].respawnMs, 1500);
+  EXPECT_EQ(bots[1].name, "Max");
+  EXPECT_EQ(bots[1].team, 0);
+  EXPECT_EQ(bots[1].respawnMs, 2100);
+  const test::sBotTotals totals = test::ParseBotTotals(log);
+  EXPECT_TRUE(totals.present);
+  EXPECT_EQ(totals.bots, 3);
+  EXPECT_EQ(totals.kills, 4);
+  EXPECT_FLOAT_EQ(totals.seconds, 120.0f);
+  EXPECT_EQ(totals.graphMs, 40);
+  EXPECT_EQ(totals.points, 900);
+  EXPECT_EQ(totals.links, 3001);
+  EXPECT_EQ(test::MatchEndReason(log), "Timelimit");
+  EXPECT_EQ(test::ErrorLines(log),
+            (std::vector<std::string>{"***\tSomething went wrong.",
+                                      "***\tOptions: can't read option file Weapons\\EMP\\weapon1.option",
+                                      "!!!\tAnother thing."}));
+  // A log without a summary (the plug-in's figures off) has neither figures nor totals, nor an end when no match
+  // ended.
+  EXPECT_TRUE(test::ParseBotFigures("---\tcBase::Init()\n").empty());
+  EXPECT_FALSE(test::ParseBotTotals("---\tcBase::Init()\n").present);
+  EXPECT_EQ(test::MatchEndReason("---\tcBase::Init()\n"), "");
+}
+
+}  // namespace
