@@ -103,17 +103,21 @@ bool cWaypointGraph::Build(cPhEngine& physics, const cBox3d& box) {
       for (size_t c = 0; c < columns; ++c) {
         cVector start(float(x0 + double(c) * step), top, float(z0 + double(r) * step));
         int floor = 0;
-        // The ray is in the open above its first hit and after it leaves a solid through a face that looks down;
-        // a face that looks up takes it into one (a building's floor or a ramp's foot seen from inside gives no
-        // point, whichever of two faces that meet there the cast reports).
+        // The ray is in the open above its first hit and after it leaves a solid through its underside; a top
+        // face takes it into one (a building's floor or a ramp's foot seen from inside gives no point, whichever
+        // of two faces that meet there the cast reports). Levels differ in which way their faces look (the level
+        // tool's look in): the first hit, a solid's top, tells which way this column's do.
         bool open = true;
+        float out = 0;  // +1: the faces look out of their solids, -1: in
         for (int cast = 0; cast < CASTS_PER_COLUMN && start.y > bottom; ++cast) {
           cVector at = start;
           cPPoly* hit = nullptr;
           if (physics.GetNearestPoint(at, DOWN, start.y - bottom, hit) < 0 || !hit) break;
-          if (open && hit->normal.y >= WALKABLE_NORMAL && Standable(physics, at))
+          const float up = hit->normal.y;
+          if (out == 0 && std::fabs(up) > 0.01f) out = up > 0 ? 1.0f : -1.0f;
+          if (open && std::fabs(up) >= WALKABLE_NORMAL && Standable(physics, at))
             found.push_back({at, int(r * columns + c), floor++});
-          open = hit->normal.y < 0;
+          open = up * out < 0;
           start = at - cVector(0, FLOOR_SKIP, 0);
         }
       }

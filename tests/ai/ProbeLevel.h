@@ -25,7 +25,8 @@ struct sProbeLevel {
   // [RAMP_X0, RAMP_X1] (about 21 degrees).
   static constexpr float RAMP_X0 = 11, RAMP_X1 = 17, RAMP_FOOT = -1;
 
-  sProbeLevel() {
+  // Faces look out of their solids, or in (as the level tool writes the demo's).
+  explicit sProbeLevel(bool facesIn = false) : inward(facesIn) {
     world.Init(cBox3d(cVector(-30, -5, -30), cVector(30, 10, 30)), 1000, 10000);
     Add(SlabMesh(cVector(-FLOOR, -1, -FLOOR), cVector(FLOOR, 0, FLOOR)));
     Add(SlabMesh(cVector(-WALL_HALF, 0, -FLOOR), cVector(WALL_HALF, WALL_HEIGHT, WALL_END)));
@@ -51,6 +52,7 @@ struct sProbeLevel {
     return 0;
   }
 
+  const bool inward;
   // The hull blocks outlive the world that read them.
   std::vector<std::vector<u8>> blocks;
   cPhEngine world;
@@ -77,7 +79,9 @@ struct sProbeLevel {
     }
     return WorldMesh(corners, triangles);
   }
-  void Add(const sHullMesh& mesh) {
+  void Add(sHullMesh mesh) {
+    if (inward)
+      for (sHullTriangle& t : mesh.triangles) std::swap(t.index[1], t.index[2]);
     blocks.emplace_back();
     AddLevel(world, mesh, blocks.back());
   }

@@ -34,15 +34,17 @@ bool ThroughWall(const cVector& a, const cVector& b) {
   return false;
 }
 
-class WaypointProbe : public ::testing::Test {
+// On levels whose faces look out of their solids and on levels whose faces look in.
+class WaypointProbe : public ::testing::TestWithParam<bool> {
  protected:
+  WaypointProbe() : level(GetParam()) {}
   void SetUp() override { ASSERT_TRUE(graph.Build(level.world, level.world.levelBox)); }
   int At(float x, float z) { return graph.Nearest(level.world, cVector(x, sProbeLevel::Top(cVector(x, 0, z)), z)); }
   sProbeLevel level;
   cWaypointGraph graph;
 };
 
-TEST_F(WaypointProbe, PointsLieOnTopWhereASoldierFitsAndLinksAreWalkable) {
+TEST_P(WaypointProbe, PointsLieOnTopWhereASoldierFitsAndLinksAreWalkable) {
   EXPECT_EQ(graph.Spacing(), WAYPOINT_SPACING);
   // The floor alone has 19 x 19 inner columns; the wall takes one row of them.
   EXPECT_GT(graph.Count(), 300);
@@ -77,7 +79,7 @@ TEST_F(WaypointProbe, PointsLieOnTopWhereASoldierFitsAndLinksAreWalkable) {
   EXPECT_GT(onRamp, 0);
 }
 
-TEST_F(WaypointProbe, PathsGoRoundTheWallAndUpTheRamp) {
+TEST_P(WaypointProbe, PathsGoRoundTheWallAndUpTheRamp) {
   struct sCase {
     const char* name;
     float x0, z0, x1, z1;
@@ -111,7 +113,7 @@ TEST_F(WaypointProbe, PathsGoRoundTheWallAndUpTheRamp) {
   }
 }
 
-TEST_F(WaypointProbe, NearestIsOnTheSameLevelAsTheBody) {
+TEST_P(WaypointProbe, NearestIsOnTheSameLevelAsTheBody) {
   // A body's centre a metre above the platform, and one on the floor at the platform's foot.
   const int up = graph.Nearest(level.world, cVector(14, sProbeLevel::PLATFORM_HEIGHT + 1, -14));
   ASSERT_GE(up, 0);
@@ -121,33 +123,39 @@ TEST_F(WaypointProbe, NearestIsOnTheSameLevelAsTheBody) {
   EXPECT_EQ(graph.Point(foot).position.y, 0.0f);
 }
 
+INSTANTIATE_TEST_SUITE_P(Faces, WaypointProbe, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "LookingIn" : "LookingOut"; });
+
 // Casts go on below the first floor they meet: floors under a roof count, a shelf too low to stand under hides
 // the floor below it.
 TEST(WaypointOverhangs, FloorsUnderARoofButNotUnderALowShelf) {
-  sProbeLevel level;
-  level.AddSlab(cVector(-15, 2.5f, -15), cVector(-9, 3, -9));   // a roof in the air, 2.5 m up
-  level.AddSlab(cVector(-15, 1.2f, 9), cVector(-9, 1.5f, 15));  // a shelf 1.2 m up
-  cWaypointGraph graph;
-  ASSERT_TRUE(graph.Build(level.world, level.world.levelBox));
-  int onRoof = 0, underRoof = 0, onShelf = 0, underShelf = 0;
-  for (int i = 0; i < graph.Count(); ++i) {
-    const cVector& p = graph.Point(i).position;
-    if (p.x < -15 || p.x > -9) continue;
-    if (p.z > -15 && p.z < -9) {
-      onRoof += p.y == 3;
-      underRoof += p.y == 0;
-      for (int k = 0; k < graph.Point(i).linkCount; ++k)
-        EXPECT_EQ(graph.Point(graph.Point(i).links[k]).position.y == 3, p.y == 3) << "roof and floor linked";
+  for (const bool facesIn : {false, true}) {
+    SCOPED_TRACE(facesIn ? "faces looking in" : "faces looking out");
+    sProbeLevel level(facesIn);
+    level.AddSlab(cVector(-15, 2.5f, -15), cVector(-9, 3, -9));   // a roof in the air, 2.5 m up
+    level.AddSlab(cVector(-15, 1.2f, 9), cVector(-9, 1.5f, 15));  // a shelf 1.2 m up
+    cWaypointGraph graph;
+    ASSERT_TRUE(graph.Build(level.world, level.world.levelBox));
+    int onRoof = 0, underRoof = 0, onShelf = 0, underShelf = 0;
+    for (int i = 0; i < graph.Count(); ++i) {
+      const cVector& p = graph.Point(i).position;
+      if (p.x < -15 || p.x > -9) continue;
+      if (p.z > -15 && p.z < -9) {
+        onRoof += p.y == 3;
+        underRoof += p.y == 0;
+        for (int k = 0; k < graph.Point(i).linkCount; ++k)
+          EXPECT_EQ(graph.Point(graph.Point(i).links[k]).position.y == 3, p.y == 3) << "roof and floor linked";
+      }
+      if (p.z > 9 && p.z < 15) {
+        onShelf += p.y == 1.5f;
+        underShelf += p.y == 0;
+      }
     }
-    if (p.z > 9 && p.z < 15) {
-      onShelf += p.y == 1.5f;
-      underShelf += p.y == 0;
-    }
+    EXPECT_EQ(onRoof, 9);
+    EXPECT_EQ(underRoof, 9);
+    EXPECT_EQ(onShelf, 9);
+    EXPECT_EQ(underShelf, 0);
   }
-  EXPECT_EQ(onRoof, 9);
-  EXPECT_EQ(underRoof, 9);
-  EXPECT_EQ(onShelf, 9);
-  EXPECT_EQ(underShelf, 0);
 }
 
 // Points by hand beside the wall: the nearer one behind it is passed over for one the body can walk to.
