@@ -66,17 +66,9 @@ class BotGunner : public test::cCarDataTest {
   void SetUp() override {
     cCarDataTest::SetUp();
     test::WriteCarControlCurves({1, 1});
-    car.id = PH_TYPE_CAR | PH_ID_NETMAIN | 5;
-    car.boxCentre.Set(0, 1, 0);
-    car.boxSize.Set(2, 1, 4);
-    car.radius = 2.5f;
-    car.gearbox.count = 5;
-    car.gearbox.reverse = 1;
-    car.position.Set(0, 1, 0);
+    control = test::LooseCar(car);
     car.locatorPoint[8 + CAR_GUNNER].Set(0, 1.5f, 0);
     car.locatorDirection[8 + CAR_GUNNER].Set(0, 0, 1);
-    control = new cCarControl;
-    control->Set(&car.gearbox, &car.carEngine, &car);
     yard = std::make_unique<test::sBotYard>();
     control->LoadOptionFromText("bot.option");
     control->SelectWeapon(test::RIFLE_SLOT);

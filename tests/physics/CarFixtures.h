@@ -15,6 +15,7 @@
 #include "kernel/FileManager.h"
 #include "kernel/Function.h"
 #include "kernel/Log.h"
+#include "physics/CarControl.h"
 #include "physics/PhCar.h"
 #include "physics/PhEngine.h"
 #include "physics/PhysicsEvents.h"
@@ -60,6 +61,21 @@ inline sCarData VehicleRequest(u32 id, const std::vector<u8>& blocks, const char
   request.carBlockSize = int(blocks.size());
   std::strncpy(request.text, text, sizeof request.text - 1);
   return request;
+}
+
+// A car of 2 x 1 x 4 about (0, 1, 0) with five gears and a reverse, simulated here but in no world (the world does
+// not own it), and a new control bound to it that the caller frees; the control curves must be on disk.
+inline cCarControl* LooseCar(cPhCar& car) {
+  car.id = PH_TYPE_CAR | PH_ID_NETMAIN | 5;
+  car.boxCentre.Set(0, 1, 0);
+  car.boxSize.Set(2, 1, 4);
+  car.radius = 2.5f;
+  car.gearbox.count = 5;
+  car.gearbox.reverse = 1;
+  car.position.Set(0, 1, 0);
+  auto* control = new cCarControl;
+  control->Set(&car.gearbox, &car.carEngine, &car);
+  return control;
 }
 
 class cCarDataTest : public testing::Test {

@@ -90,15 +90,7 @@ class Vehicle : public test::cCarDataTest {
   void SetUp() override {
     cCarDataTest::SetUp();
     test::WriteCarControlCurves({1, 1});
-    car.id = PH_TYPE_CAR | PH_ID_NETMAIN | 5;
-    car.boxCentre.Set(0, 1, 0);
-    car.boxSize.Set(2, 1, 4);
-    car.radius = 2.5f;
-    car.gearbox.count = 5;
-    car.gearbox.reverse = 1;
-    car.position.Set(0, 1, 0);
-    control = new cCarControl;
-    control->Set(&car.gearbox, &car.carEngine, &car);
+    control = test::LooseCar(car);
     for (int seat = 0; seat < 8; ++seat) {
       car.locatorPoint[8 + seat].Set(0.5f * float(seat), 0.3f, -1.0f);
       car.locatorDirection[8 + seat].Set(0, 0, -1);
