@@ -8,7 +8,9 @@
 #include "game/Server.h"
 #include "game/ServerRules.h"
 #include "game/ServerTick.h"
+#include "kernel/GameTasks.h"
 #include "kernel/Timer.h"
+#include "kernel/Variables.h"
 #include "physics/Collision.h"
 #include "physics/PhBase.h"
 #include "tests/game/ServerReaderFixture.h"
@@ -117,6 +119,24 @@ TEST_F(ServerTickTest, AWaitingFullStateRequestIsLoggedOncePerRequest) {
   ServerTick();
   ServerTick();
   EXPECT_EQ(LogCount(line), 2);
+}
+
+// Test runs and the bot bench end with their first match; otherwise a server goes on to its next map.
+TEST_F(ServerTickTest, TheDebugSettingEndsTheRunAtTheFirstGameOver) {
+  const struct {
+    int setting;
+    u8 gameOver, quits;
+  } rows[] = {{0, 1, 0}, {1, 0, 0}, {1, 1, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.setting << " " << int(row.gameOver));
+    cVariables::CreateAVar("Debug.QuitAfterGameOver", row.setting);
+    cBase::GameOverFlag = row.gameOver;
+    QuitFlag = 0;
+    ServerTick();
+    EXPECT_EQ(QuitFlag, row.quits);
+  }
+  cVariables::CreateAVar("Debug.QuitAfterGameOver", 0);
+  QuitFlag = 0;
 }
 
 TEST_F(ServerTickTest, ThePingCursorMovesOneSlotPerTickOnceTheStepIsDue) {
