@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/ai/e2e/BotMatch.h"
+#include "tests/common/TestCommon.h"
 
 namespace {
 
@@ -68,11 +69,16 @@ void ExpectFloors(const test::sBotMatch& m, int gameMode) {
   EXPECT_TRUE(m.errors.empty());
 }
 
-test::sBotMatch Play(int gameMode) {
+// The sanitizer build runs the game code several times slower: there a pass is a frame of a 25 Hz machine, so that
+// the matches keep within the test's time.
+test::sBotMatchSetup MatchSetup(int gameMode) {
   test::sBotMatchSetup setup;
   setup.gameMode = gameMode;
-  return test::PlayBotMatch(RAVX_RUN_FOLDER, setup);
+  if (test::SANITIZED) setup.stepMs = 40;
+  return setup;
 }
+
+test::sBotMatch Play(int gameMode) { return test::PlayBotMatch(RAVX_RUN_FOLDER, MatchSetup(gameMode)); }
 
 TEST(BotMatch, TeamDeathmatchReachesTheFloorsAndTheSameSeedPlaysTheSameMatch) {
   const test::sBotMatch first = Play(test::BOT_MATCH_TDM);
@@ -99,7 +105,7 @@ TEST(BotMatch, DominationReachesTheFloors) { ExpectFloors(Play(test::BOT_MATCH_D
 // adds them, their first soldier starts the match clock, the time limit ends the match, and the run ends with it
 // instead of going on to the next map.
 TEST(BotMatch, ADedicatedServerWithOnlyBotsPlaysItsMatchToTheTimeLimitAndTheRunEndsWithIt) {
-  test::sBotMatchSetup setup;
+  test::sBotMatchSetup setup = MatchSetup(test::BOT_MATCH_TDM);
   setup.minutes = 1;
   setup.plugin = RAVX_SPAWNING_PLUGIN;
   const test::sBotMatch m = test::PlayBotMatch(RAVX_RUN_FOLDER, setup);
