@@ -167,15 +167,16 @@ std::string EscapedFolder(const sLevel& level) {
   return folder;
 }
 
-// A closed box as a hull, its faces wound so that their normals point outwards.
+// A closed box as a hull, its faces wound so that the physics world's normals point outwards: the collision code
+// takes a face's normal as (p2 - p1) x (p1 - p0), so each face runs clockwise seen from outside.
 sHullMesh BoxHull(const std::array<float, 6>& b) {
   sHullMesh mesh;
   for (int i = 0; i < 8; ++i)
     mesh.points.push_back(cVector(i & 1 ? b[3] : b[0], i & 2 ? b[4] : b[1], i & 4 ? b[5] : b[2]));
   constexpr u16 QUADS[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
   for (const auto& q : QUADS) {
-    mesh.triangles.push_back({{q[0], q[1], q[2]}, HULL_FLAG_ALL});
-    mesh.triangles.push_back({{q[0], q[2], q[3]}, HULL_FLAG_ALL});
+    mesh.triangles.push_back({{q[0], q[2], q[1]}, HULL_FLAG_ALL});
+    mesh.triangles.push_back({{q[0], q[3], q[2]}, HULL_FLAG_ALL});
   }
   return mesh;
 }

@@ -232,7 +232,8 @@ TEST_F(SceneLoadingTest, DemoLevelIsPopulatedFromTheGameRulesRequests) {
   Advance(2000);
   cMatrix placed;
   human->GetMatrix(placed);
-  EXPECT_GT(placed.GetTranslate().y, -2.0f) << "fell through the floor";
+  // On the floor's top face (y 0), not through it onto the slab's underside a metre down.
+  EXPECT_GT(placed.GetTranslate().y, -0.3f) << "fell through the floor";
   EXPECT_NEAR(placed.GetTranslate().x, 35.0f, 0.5f);
 
   sVehicleRecord vehicles[2] = {};
