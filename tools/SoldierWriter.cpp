@@ -17,6 +17,13 @@ namespace {
 
 constexpr float PI = 3.14159265f;
 constexpr float FK_HALF_WIDTH = 0.6f, FK_HEIGHT = 1.8f;
+// The skeleton below is laid out facing -z. The game takes a third-person model's forward to be +x: it draws the
+// model with the body's matrix turned about y, and shoots along the weapon bone mapped the same way. So the
+// third-person files are written turned about y by this much; the first-person arms stay as laid out.
+#ifndef TPS_TURN_SIGN
+#define TPS_TURN_SIGN 1.0f
+#endif
+constexpr float TPS_TURN_DEGREES = TPS_TURN_SIGN * 90.0f;
 
 struct sBoneDef {
   const char* name;
@@ -58,6 +65,26 @@ struct sLimb {
 };
 
 cVector Pos(int bone) { return cVector(kBones[bone].x, kBones[bone].y, kBones[bone].z); }
+
+// The turn of a view's files (see TPS_TURN_DEGREES).
+cMatrix ViewTurn(bool firstPerson) {
+  cMatrix t;
+  t.Yrotate(firstPerson ? 0.0f : TPS_TURN_DEGREES);
+  return t;
+}
+
+// A laid-out point or direction in the view's frame.
+cVector Turned(cVector v, bool firstPerson) {
+  v.Rotate_w0(ViewTurn(firstPerson));
+  return v;
+}
+
+// A matrix of the model's space (a bone's rest, the root joint's pose) in the view's frame; the other joints' poses
+// are relative to their parents and turn with them.
+cMatrix Turned(cMatrix m, bool firstPerson) {
+  m.Concat(ViewTurn(firstPerson));
+  return m;
+}
 
 std::vector<sLimb> Limbs() {
   return {
@@ -188,10 +215,10 @@ sJointPose BodyPose(int j, int f, int n, int variant) {
   return p;
 }
 
-// The up-down pose: frame 0 looks up, the last frame down.
+// The up-down pose: frame 0 looks up, the last frame down (a negative turn about x raises the front).
 sJointPose AimPose(int, int f, int n, int) {
   sJointPose p;
-  p.rx = 40.0f - 80.0f * Ramp(f, n);
+  p.rx = -40.0f + 80.0f * Ramp(f, n);
   return p;
 }
 
@@ -221,6 +248,8 @@ sJointPose HandPose(int j, int f, int n, int variant) {
       if (variant == RELOAD) p.rx = 40.0f * Hump(f, n);
       break;
     case RIGHT_WRIST:
+      // The wrist takes back the raised arm's tilt, so that the gun lies level along the aim.
+      p.rx = variant == REST ? 0.0f : 20.0f;
       if (variant == RELOAD) p.rz = 25.0f * Hump(f, n);
       break;
     default:
@@ -379,7 +408,7 @@ std::string ModelText(const std::string& name, bool firstPerson) {
     cMatrix m;
     m.Ident();
     m.SetTranslate(Pos(b));
-    o << "    Matrix { " << MatrixText(m) << " }\n";
+    o << "    Matrix { " << MatrixText(Turned(m, firstPerson)) << " }\n";
     if (*kBones[b].zone) {
       if (kBones[b].sphere) {
         o << "    Target { Type " << kBones[b].zone << " Vectors { 0 0 0 0.12 0 0 } Sphere { Pos 0.4 Size 1 } }\n";
@@ -399,8 +428,9 @@ std::string ModelText(const std::string& name, bool firstPerson) {
   for (size_t i = 0; i < limbs.size(); ++i) {
     cVector corners[8];
     Corners(limbs[i], corners);
-    const cVector centre = (limbs[i].a + limbs[i].b) * 0.5f;
+    const cVector centre = Turned((limbs[i].a + limbs[i].b) * 0.5f, firstPerson);
     for (int k = 0; k < 8; ++k) {
+      corners[k] = Turned(corners[k], firstPerson);
       coords += " " + V(corners[k]);
       normals += " " + V(~(corners[k] - centre));
       uvs += std::string(" ") + (k & 1 ? "1" : "0") + " " + (k & 4 ? "1" : "0");
@@ -432,12 +462,13 @@ std::string ModelText(const std::string& name, bool firstPerson) {
     for (size_t v = 0; v < vertexNum; ++v) o << (v / 8 == i ? " 1" : " 0");
     o << " } }\n";
   }
-  o << "    }\n  }\n  LocatorNumber 1\n  cLocator { ID 0 Position { " << V(Pos(HEAD)) << " } Direction { 0 0 -1 } }\n"
+  o << "    }\n  }\n  LocatorNumber 1\n  cLocator { ID 0 Position { " << V(Turned(Pos(HEAD), firstPerson))
+    << " } Direction { " << V(Turned(cVector(0, 0, -1), firstPerson)) << " } }\n"
     << "  cBoundingBox { cMin { " << V(lo) << " } cMax { " << V(hi) << " } }\n}\n";
   return o.str();
 }
 
-std::string AnmText(const sAnimSpec& spec) {
+std::string AnmText(const sAnimSpec& spec, bool firstPerson) {
   const sClip c = ClipOf(spec);
   std::ostringstream o;
   o << "// " << spec.state << ", written by ravx_soldier.\nAnimation\n{\n\tMaxTimeValue " << c.frames << "\n\tFps 10\n";
@@ -449,6 +480,7 @@ std::string AnmText(const sAnimSpec& spec) {
       m.Ident();
       m.Rotate(p.rx, p.ry, p.rz);
       m.SetTranslate(RestLocal(j) + p.offset);
+      if (j == HIPS) m = Turned(m, firstPerson);
       o << "\t\tJoint { Name \"" << kBones[j].name << "\" TransformationMatrix { " << MatrixText(m) << " } }\n";
     }
     o << "\t}\n";
@@ -528,7 +560,7 @@ bool WriteView(const std::string& out, const std::string& anmFolder, bool writeA
   };
   bool ok = write("model.sca", ModelText(name, firstPerson)) && write("anim.lib", LibText(anmFolder, anims));
   if (writeAnms)
-    for (const sAnimSpec& a : anims) ok = ok && write(a.state + ".anm", AnmText(a));
+    for (const sAnimSpec& a : anims) ok = ok && write(a.state + ".anm", AnmText(a, firstPerson));
   return ok;
 }
 
