@@ -171,7 +171,9 @@ bool cBotBrain::OnRespawnWave(sBotWorld& w) {
     chanceSeen = true;
     firstChanceAt = w.now;
   }
-  if (slot->respawnRequested || (askedOnce && w.now - lastRespawnAsk < RESPAWN_ASK_MS)) return false;
+  // A request the server refused leaves respawnRequested set until a soldier comes, so the flag does not hold the
+  // bot back: it asks again a second later.
+  if (askedOnce && w.now - lastRespawnAsk < RESPAWN_ASK_MS) return false;
   askedOnce = true;
   lastRespawnAsk = w.now;
   // Respawn toward the mode's goal from where the bot fell (the level's middle before its first life).
@@ -314,13 +316,13 @@ void cBotBrain::Tick(sBotWorld& w, cWaypointGraph& graph, float seconds) {
 
   if (s->inVehicle) {
     // The gunner fights from its seat; the driver and the passengers hold their fire.
-    aim.Update(w, *s, target && s->seat == CAR_GUNNER ? &aimAt : nullptr, seconds);
+    aim.Update(w, *s, target && s->seat == CAR_GUNNER ? &aimAt : nullptr, seconds, target ? target->slot : -1);
     const cVector to = hasGoal ? goal.at : at;  // nowhere to go: out
     driving.Drive(w, *slot, to, Steer(w, graph, at, to, DRIVE_REACH), stuckMs, seconds, stats);
     return;
   }
   driving.Reset();
-  aim.Update(w, *s, target ? &aimAt : nullptr, seconds);
+  aim.Update(w, *s, target ? &aimAt : nullptr, seconds, target ? target->slot : -1);
   aim.ManageWeapons(w, *slot, target ? (aimAt - at).Len() : NO_TARGET_RANGE);
   if (!wantsToMove) {
     path.clear();

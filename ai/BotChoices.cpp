@@ -3,6 +3,9 @@
 #include "game/ClientMessages.h"
 
 namespace {
+constexpr int CAST_CLASS_FK_MACHINE = 8;
+constexpr int CAST_CLASS_GORRAN = 9;
+
 // A respawn point list comes from the game's files and messages; the walk stops at the game's own limit.
 template <class F>
 bool AnyPoint(const sBaseRecord& b, F match) {
@@ -38,13 +41,22 @@ int SideOfTeam(int team) { return team == TEAM_GREEN ? 1 : 0; }
 const sCastRecord* PickCast(sBotWorld& w, int team) {
   if (!PlayingTeam(team)) return nullptr;
   const int side = SideOfTeam(team);
+  // The bots walk: the flying machines' casts are left to players while the side has soldiers to pick.
+  const auto walks = [](const sCastRecord* c) {
+    const int cls = CastClassOf(c->name);
+    return cls != CAST_CLASS_FK_MACHINE && cls != CAST_CLASS_GORRAN;
+  };
+  bool anyWalks = false;
+  for (const sCastRecord* c : w.casts)
+    if (c && c->side == side && walks(c)) anyWalks = true;
+  const auto fits = [&](const sCastRecord* c) { return c && c->side == side && (!anyWalks || walks(c)); };
   int count = 0;
   for (const sCastRecord* c : w.casts)
-    if (c && c->side == side) ++count;
+    if (fits(c)) ++count;
   if (count == 0) return nullptr;
   int pick = w.Below(count);
   for (const sCastRecord* c : w.casts)
-    if (c && c->side == side && pick-- == 0) return c;
+    if (fits(c) && pick-- == 0) return c;
   return nullptr;
 }
 

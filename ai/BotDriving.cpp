@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "ai/BotBody.h"
 #include "physics/HumanControl.h"
@@ -72,6 +73,8 @@ sVehicleRecord* cBotDriving::ChooseVehicle(const sBotWorld& w, const sSoldierRec
   ForEachVehicle(w, [&](sVehicleRecord& v) {
     cVector at(0, 0, 0);
     if (!usable(v, s) || SeatTaken(w, v, CAR_DRIVER, s.playerSlot) || !VehiclePosition(v, at)) return;
+    // A gun base stays where it stands: it takes no one anywhere.
+    if (v.name && std::strstr(v.name, "Gunbase")) return;
     const float d = (at - from).Len();
     if (d <= bestDistance) {
       best = &v;

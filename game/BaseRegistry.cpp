@@ -95,13 +95,13 @@ constexpr sCastClass CastClasses[] = {
     {"Fk", 8},    {"Gorran", 9}, {"VarkonS", 4},     {"VarkonHeavy", 5},         {"Infiltrator", 6},
     {"Scout", 3}, {"Supply", 2}, {"HeavyHunter", 1}, {"HeavyHunter_Present", 1}, {"Brannoc", 7},
 };
+}  // namespace
 
 int CastClassOf(const char* name) {
   for (const sCastClass& c : CastClasses)
     if (platform::EqualNoCase(c.name, name ? name : "")) return c.castClass;
   return 0;
 }
-}  // namespace
 
 int cBase::AddBase(int id, const char* name, int capturable, int team, float x, float y, float z, float size) {
   if (!CheckGameName(name, GAME_NAME_OBJECT, "AddBase") || !TeamValid(team, "AddBase")) return -1;

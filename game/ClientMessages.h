@@ -44,5 +44,7 @@ bool HkWithinCallReach(const cVector& at);
 
 // A soldier reaches a vehicle within 4 m (the squared distance).
 constexpr float VEHICLE_REACH2 = 16.0f;
+// The class of a cast by its name (0 for a name outside the classes' table).
+int CastClassOf(const char* castName);
 // The cast class rule of vehicles: which classes may enter a vehicle of this name.
 bool CastMayEnterVehicle(int castClass, const char* vehicleName);

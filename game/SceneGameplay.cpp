@@ -233,11 +233,14 @@ bool Complete(const sBlock& b) {
 void RegisterVehicle(const sBlock& b) {
   if (!Complete(b)) return;
   const int id = int(cBase::IdCounter);
+  // The level's vehicles stand ready at the start: registered as destroyed, with no respawn time, they never
+  // came to life and nobody could ever use one.
+  constexpr int PLACED = 1;
   const int added = b.kind == BLOCK_VEHICLE
                         ? cBase::AddVehicle(id, b.base.c_str(), b.type.c_str(), b.position, b.direction, b.seatMask,
-                                            TEAM_SPECTATOR, cBase::VehicleObjectCounter, 0, 0, 0, 0, nullptr, 0)
+                                            TEAM_SPECTATOR, cBase::VehicleObjectCounter, 0, 0, 0, 0, nullptr, PLACED)
                         : cBase::AddTdmVehicle(id, b.type.c_str(), b.position, b.direction, b.seatMask, TEAM_SPECTATOR,
-                                               cBase::VehicleObjectCounter, 0, 0, 0, 0, nullptr, 0);
+                                               cBase::VehicleObjectCounter, 0, 0, 0, 0, nullptr, PLACED);
   // Vehicles use up an id only when they register.
   if (!added) return;
   LoadVehicleGamepaly(id, b.type.c_str(), true);

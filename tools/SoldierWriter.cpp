@@ -20,10 +20,7 @@ constexpr float FK_HALF_WIDTH = 0.6f, FK_HEIGHT = 1.8f;
 // The skeleton below is laid out facing -z. The game takes a third-person model's forward to be +x: it draws the
 // model with the body's matrix turned about y, and shoots along the weapon bone mapped the same way. So the
 // third-person files are written turned about y by this much; the first-person arms stay as laid out.
-#ifndef TPS_TURN_SIGN
-#define TPS_TURN_SIGN 1.0f
-#endif
-constexpr float TPS_TURN_DEGREES = TPS_TURN_SIGN * 90.0f;
+constexpr float TPS_TURN_DEGREES = 90.0f;
 
 struct sBoneDef {
   const char* name;

@@ -274,7 +274,8 @@ TEST(BotUnstuck, JumpsThenStrafesThenPlansAgainAndCountsTheStretch) {
   EXPECT_EQ(stats.stuckMs, 10500u);
 }
 
-TEST(BotRespawn, AsksOnWavesAtMostOnceASecondAndNeverWithASoldierOrARequestPending) {
+// A request still pending after a second was refused or lost: the bot asks again rather than wait for good.
+TEST(BotRespawn, AsksOnWavesAtMostOnceASecondNeverWithASoldierAndAgainWhileARequestIsUnanswered) {
   sPlayerSlot self{};
   self.bot = 1;
   self.team = TEAM_RED;
@@ -291,8 +292,8 @@ TEST(BotRespawn, AsksOnWavesAtMostOnceASecondAndNeverWithASoldierOrARequestPendi
     bool asks;
   } steps[] = {
       {100, false, false, false, true},  {150, false, false, false, false}, {1050, false, false, false, false},
-      {1100, true, false, false, false}, {1100, false, false, false, true}, {2200, false, false, true, false},
-      {2300, false, true, false, false}, {9000, true, false, false, false}, {9100, false, false, false, true},
+      {1100, true, false, false, false}, {1100, false, false, false, true}, {1600, false, false, true, false},
+      {2200, false, false, true, true},  {2300, false, true, false, false}, {9000, true, false, false, false}, {9100, false, false, false, true},
       {9200, false, false, false, false}, {11000, true, true, false, false},
   };
   for (const Step& s : steps) {

@@ -14,7 +14,8 @@ namespace {
 using botfake::Calls;
 using botfake::cFakeGame;
 
-TEST(BotChoices, CastIsAlwaysOfTheBotsSideAndEveryOneOfItComesUp) {
+// Every cast of the side that walks comes up; the FK machine (Fk) flies and is left to players.
+TEST(BotChoices, CastIsAlwaysOfTheBotsSideAndEveryWalkingOneOfItComesUp) {
   cFakeGame game;
   game.AddDemoCasts();
   sBotWorld w;
@@ -29,10 +30,21 @@ TEST(BotChoices, CastIsAlwaysOfTheBotsSideAndEveryOneOfItComesUp) {
       ASSERT_EQ(c->side, team == TEAM_GREEN ? 1 : 0) << c->name;
       seen.insert(c->id);
     }
-    EXPECT_EQ(seen, team == TEAM_GREEN ? (std::set<int>{1, 2}) : (std::set<int>{3, 4, 5}));
+    EXPECT_EQ(seen, team == TEAM_GREEN ? (std::set<int>{1, 2}) : (std::set<int>{3, 4}));
   }
   EXPECT_EQ(PickCast(w, TEAM_SPECTATOR), nullptr);
   EXPECT_EQ(PickCast(w, 7), nullptr);
+}
+
+TEST(BotChoices, AFlyingCastIsTakenWhenTheSideHasNoOther) {
+  cFakeGame game;
+  game.AddCast(5, "Fk", 0);
+  game.AddCast(1, "Brannoc", 1);
+  sBotWorld w;
+  game.Fill(w);
+  const sCastRecord* c = PickCast(w, TEAM_RED);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->id, 5);
 }
 
 TEST(BotChoices, NoCastOfTheSideMeansNoneEvenWhenTheOtherSideHasOne) {

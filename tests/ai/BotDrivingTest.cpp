@@ -106,6 +106,11 @@ TEST_F(VehicleFixture, PassesOverWreckedEnemyTakenAndDistantVehicles) {
   cars[1].occupiedSeats = CarSeatBit(CAR_GUNNER);
   EXPECT_EQ(driving.ChooseVehicle(w, soldier, cVector(0, 0, 0), far, AliveOfTeam), &cars[1]);
   EXPECT_EQ(driving.ChooseVehicle(w, soldier, cVector(60, 0, 0), cVector(200, 0, 0), AliveOfTeam), nullptr);
+  // A gun base takes no one anywhere.
+  char gunbase[] = "Gunbase";
+  cars[1].occupiedSeats = 0;
+  cars[1].name = gunbase;
+  EXPECT_EQ(driving.ChooseVehicle(w, soldier, cVector(0, 0, 0), far, AliveOfTeam), nullptr);
 }
 
 TEST_F(VehicleFixture, KeepsItsVehicleByIdAndGivesUpOneNotReachedInTime) {

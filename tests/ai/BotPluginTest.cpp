@@ -235,9 +235,12 @@ TEST_F(BotPluginTest, ADeadBotAsksOnlyOnWavesAndAtMostOnceASecond) {
   for (const auto& [slot, times] : sAskLog::times)
     for (size_t i = 1; i < times.size(); ++i)
       EXPECT_GE(times[i] - times[i - 1], RESPAWN_ASK_MS) << "slot " << slot << " ask " << i;
-  // Forty-four wave seconds in all: no bot asks more often than that.
+  // Forty-four wave seconds in all: no bot asks more often than that; and a dead bot does ask (the fake game
+  // answers no request, so each keeps asking).
   EXPECT_LE(Calls.respawnsOf[0], 5 + 4);
   EXPECT_LE(Calls.respawnsOf[1], 5 + 4);
+  EXPECT_GE(Calls.respawnsOf[0], 5);
+  EXPECT_GE(Calls.respawnsOf[1], 5);
 }
 
 TEST_F(BotPluginTest, APureClientCallsNoCallbackAndHasNoBotToDrop) {

@@ -139,3 +139,19 @@ TEST_F(DemoContentTest, TheMissionAndTheSinglePlayerGameLoadWithTheirTitles) {
   EXPECT_NE(cBase::FindCastByName("Brannoc"), nullptr);
   EXPECT_EQ(test::ErrorLines(), std::vector<std::string>{});
 }
+
+// A shot takes the target's armour off its damage first: a carried weapon whose hit is below the toughest cast's
+// armour hurts nobody (the damage values are in the units of the casts' maximum damage).
+TEST_F(DemoContentTest, EveryCarriedWeaponHurtsEveryCast) {
+  LoadCastsAndWeapons();
+  float armour = 0;
+  for (const sCastRecord* c = cBase::Casts; c; c = c->next) armour = std::fmax(armour, c->armor);
+  ASSERT_GT(armour, 0.0f);
+  for (const char* w : {"M4", "DESERTEAGLE", "GRENADE", "T_RSB80", "EMP", "FK0", "FK1", "M2_360"}) {
+    const std::string text = test::ReadFile(dir.File(std::string("Weapons/") + w + "/weapon1.option"));
+    const size_t at = text.find("damage ");
+    ASSERT_NE(at, std::string::npos) << w;
+    const float damage = std::strtof(text.c_str() + at + 7, nullptr);
+    EXPECT_GT(damage, 10 * armour) << w;
+  }
+}

@@ -52,7 +52,8 @@ TEST_F(SceneGameplayTest, EdgeCaseTable) {
        [] {
          EXPECT_EQ(cBase::Bases, nullptr);
          EXPECT_EQ(CountList(cBase::TdmRespawnPoints), 2);
-         EXPECT_EQ(CountList(cBase::TdmBase.vehicles), 1);
+         ASSERT_EQ(CountList(cBase::TdmBase.vehicles), 1);
+         EXPECT_EQ(cBase::TdmBase.vehicles->alive, 1) << "the level's vehicles stand ready";
          EXPECT_EQ(CountList(cBase::EnergyUploads), 1);
          EXPECT_EQ(CountList(cBase::WeaponUploads), 1);
          EXPECT_EQ(CountList(cBase::MissionObjects), 0);
@@ -66,6 +67,7 @@ TEST_F(SceneGameplayTest, EdgeCaseTable) {
          ASSERT_EQ(CountList(cBase::Bases->vehicles), 1);
          EXPECT_EQ(cBase::Bases->vehicles->seatMask, 3);
          EXPECT_EQ(cBase::Bases->vehicles->team, TEAM_SPECTATOR);  // whatever the block's word
+         EXPECT_EQ(cBase::Bases->vehicles->alive, 1) << "the level's vehicles stand ready";
          EXPECT_EQ(cBase::TdmRespawnPoints, nullptr);
          EXPECT_EQ(cBase::TdmBase.vehicles, nullptr);
          ASSERT_EQ(CountList(cBase::MissionObjects), 1);

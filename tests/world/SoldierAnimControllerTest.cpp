@@ -537,8 +537,9 @@ TEST_F(SoldierAnimTest, WalkingMovesTheLegsAndLeavesTheUpperBodyToTheOtherChanne
   Move(1, 0, 1.4f);
   for (int f = 0; f < 50; ++f) {
     Frame();
+    // The third-person model faces +x: a stride swings the thigh's up axis in the x-y plane.
     const cMatrix m = thigh->GetWorldMatrix();
-    angles.push_back(std::atan2(m.m[6], m.m[5]));
+    angles.push_back(std::atan2(m.m[4], m.m[5]));
   }
   const auto [lo, hi] = std::minmax_element(angles.begin(), angles.end());
   EXPECT_GT(*hi - *lo, 0.5f);  // the thigh swings

@@ -35,7 +35,7 @@ void Print(const test::sBotMatch& m, int mode, unsigned seed, float fallbackMinu
   }
   std::printf("%s seed %u: %.1f s wall, exit %d, end \"%s\", %.2f min played, %d bots\n", ModeName(mode), seed,
               m.wallSeconds, m.exitCode, m.end.c_str(), minutes, int(m.bots.size()));
-  std::printf("  total: kills %d (%.2f/min), vehicle entries %d, captures %d, stuck %.1f s, graph %d ms (%d points, "
+  std::printf("  total: kills %d (%.2f/min), vehicle entries %d, captures %d, stuck %.1f s, graph %.1f ms (%d points, "
               "%d links), error lines %d\n",
               kills, minutes > 0 ? kills / minutes : 0.0f, entries, captures, stuck, m.totals.graphMs,
               m.totals.points, m.totals.links, int(m.errors.size()));

@@ -137,7 +137,7 @@ sBotTotals ParseBotTotals(const std::string& log) {
   sBotTotals t;
   const std::vector<std::string> summary = LastSummary(log);
   if (summary.empty() || !StartsWith(summary.back(), "---\tBots: ")) return t;
-  t.present = std::sscanf(summary.back().c_str(), "---\tBots: %d bots, kills %d, seconds %f, graph %d ms, %d points, %d links",
+  t.present = std::sscanf(summary.back().c_str(), "---\tBots: %d bots, kills %d, seconds %f, graph %f ms, %d points, %d links",
                           &t.bots, &t.kills, &t.seconds, &t.graphMs, &t.points, &t.links) == 6;
   return t;
 }

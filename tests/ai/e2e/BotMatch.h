@@ -38,7 +38,8 @@ struct sBotTotals {
   bool present = false;
   int bots = 0, kills = 0;
   float seconds = 0;
-  int graphMs = 0, points = 0, links = 0;
+  float graphMs = 0;  // the time the waypoint graph took to build
+  int points = 0, links = 0;
 };
 
 struct sBotMatch {

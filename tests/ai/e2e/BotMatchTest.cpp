@@ -63,9 +63,13 @@ void ExpectFloors(const test::sBotMatch& m, int gameMode) {
   }
   EXPECT_GE(kills[0], 1) << "red";
   EXPECT_GE(kills[1], 1) << "green";
-  EXPECT_GE(vehicles, 1);
-  EXPECT_GE(driven, 20.0f);
-  if (gameMode == test::BOT_MATCH_DOMINATION) EXPECT_GE(captures, 1);
+  // The level's car stands by the red base in Domination, on the way to the middle base; in team deathmatch the
+  // bots meet at once and fight on foot.
+  if (gameMode == test::BOT_MATCH_DOMINATION) {
+    EXPECT_GE(captures, 1);
+    EXPECT_GE(vehicles, 1);
+    EXPECT_GE(driven, 20.0f);
+  }
   EXPECT_TRUE(m.errors.empty());
 }
 
@@ -144,7 +148,7 @@ TEST(BotMatch, TheLogReadersTakeTheLastSummaryTheEndAndTheErrorLines) {
       "---\tBot Ann Lee team 1: kills 3 deaths 2 captures 1 vehicles 2 driven 45.5 stuck 4.2 longest 3.5 respawn 1500\n"
       "---\tBot Rex team 0: kills 0 deaths 4 captures 0\n"
       "---\tBot Max team 0: kills 1 deaths 3 captures 0 vehicles 0 driven 0.0 stuck 0.0 longest 0.0 respawn 2100\n"
-      "---\tBots: 3 bots, kills 4, seconds 120.0, graph 40 ms, 900 points, 3001 links\n"
+      "---\tBots: 3 bots, kills 4, seconds 120.0, graph 40.5 ms, 900 points, 3001 links\n"
       "---\tEnd of game: Domination.\n";
   const std::vector<test::sBotFigures> bots = test::ParseBotFigures(log);
   ASSERT_EQ(bots.size(), 2u);
@@ -166,7 +170,7 @@ TEST(BotMatch, TheLogReadersTakeTheLastSummaryTheEndAndTheErrorLines) {
   EXPECT_EQ(totals.bots, 3);
   EXPECT_EQ(totals.kills, 4);
   EXPECT_FLOAT_EQ(totals.seconds, 120.0f);
-  EXPECT_EQ(totals.graphMs, 40);
+  EXPECT_FLOAT_EQ(totals.graphMs, 40.5f);
   EXPECT_EQ(totals.points, 900);
   EXPECT_EQ(totals.links, 3001);
   EXPECT_EQ(test::MatchEndReason(log), "Timelimit");
