@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 
 #include "Graphics_Engine/IBufferManager.h"
 #include "Graphics_Engine/ShaderManager.h"
@@ -159,10 +160,12 @@ class cRender {
   int GetMaxTPF() const { return maxPrimitives; }
   int GetMinTPF() const { return minPrimitives; }
   void ResetStat();
-  // The drawing members count what they draw.
+  // The drawing members count what they draw. The counts run on until read, and a program that never reads them
+  // (a dedicated server) runs for hours: they stop at their largest value rather than overflow.
   void CountPrimitives(int primitives) {
-    framePrimitives += primitives;
-    ++frameBatches;
+    constexpr int MOST = std::numeric_limits<int>::max();
+    framePrimitives = primitives > 0 && framePrimitives > MOST - primitives ? MOST : framePrimitives + primitives;
+    if (frameBatches < MOST) ++frameBatches;
   }
 
   // ---- transforms, viewports, cameras
@@ -425,7 +428,8 @@ class cRender {
   cVector cameraPos, cameraAt, cameraUp;
   cViewport viewport;
   float lastOrthoScale = -1.0f;
-  int totalPrimitives = 0, frames = 0, framePrimitives = 0, frameBatches = 0;
+  long long totalPrimitives = 0;
+  int frames = 0, framePrimitives = 0, frameBatches = 0;
   int maxPrimitives = 0, minPrimitives = 1000000;
   u32 framesBegun = 0;
   int lastVertexFormat = -1;

@@ -195,7 +195,8 @@ int cRender::GetTPF() {
   return n;
 }
 void cRender::ResetStat() {
-  totalPrimitives = frames = framePrimitives = frameBatches = maxPrimitives = 0;
+  totalPrimitives = 0;
+  frames = framePrimitives = frameBatches = maxPrimitives = 0;
   minPrimitives = 1000000;
 }
 

@@ -254,8 +254,9 @@ void cBotPlugin::OnHit(cCollision* hit) {
   }
 }
 
+// The paths are a developer's aid: drawn only with "Debug.BotPaths" 1, never over a player's game.
 void cBotPlugin::Draw() {
-  if (!world.debugLine) return;
+  if (!world.debugLine || cVariables::GetInt("Debug.BotPaths") != 1) return;
   for (const auto& b : brains)
     if (ActsFor(b.get())) b->Draw(world.debugLine, graph);
 }

@@ -1,6 +1,6 @@
 // The plug-in object the game loads: it keeps what it is told in its registries, hands every bot slot a brain,
 // runs the brains on the game's ticks and waves, answers which bot to drop, draws the bots' paths for the debug
-// lines and frees everything at its release.
+// lines (with "Debug.BotPaths" 1) and frees everything at its release.
 //
 // At its release, with "GamePlay.BotStats" 1, it writes the match figures to the log, one line per bot and the
 // totals:

@@ -41,6 +41,15 @@ TEST_F(RenderTest, FramesClearPresentAndCount) {
   EXPECT_EQ(render->GetFrames(), 0);
   render->ResetStat();
   EXPECT_EQ(render->GetMinTPF(), 1000000);
+  // Nobody reads the counts on a dedicated server: hours of frames leave them at their largest value.
+  for (int frame = 0; frame < 3; ++frame) {
+    ASSERT_EQ(render->BeginFrame(0, Blue, 1.0f, 0), CR_OK);
+    render->CountPrimitives(std::numeric_limits<int>::max() / 2 + 1);
+    render->EndFrame();
+  }
+  EXPECT_EQ(render->GetMaxTPF(), std::numeric_limits<int>::max());
+  EXPECT_EQ(render->GetTPF(), std::numeric_limits<int>::max());
+  render->ResetStat();
   // A fast frame clears only when asked to.
   rec->calls.clear();
   render->FastBeginFrame(0, Blue, 1.0f, 0);
