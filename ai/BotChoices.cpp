@@ -1,6 +1,6 @@
 #include "ai/BotChoices.h"
 
-#include "game/ClientMessages.h"
+#include "game/CastClasses.h"
 
 namespace {
 constexpr int CAST_CLASS_FK_MACHINE = 8;

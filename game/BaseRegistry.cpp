@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "game/Base.h"
+#include "game/CastClasses.h"
 #include "game/GameGlobals.h"
 #include "game/GameNames.h"
 #include "game/OwnedText.h"

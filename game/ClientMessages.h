@@ -2,6 +2,7 @@
 // server's bots' requests share it) and the packers that append to it. The packers answer -1 when a precondition
 // refuses (nothing sent) and 0 otherwise.
 #pragma once
+#include "game/CastClasses.h"
 #include "game/GameRecords.h"
 #include "kernel/NetworkSend.h"
 #include "network/NetMessage.h"
@@ -44,7 +45,4 @@ bool HkWithinCallReach(const cVector& at);
 
 // A soldier reaches a vehicle within 4 m (the squared distance).
 constexpr float VEHICLE_REACH2 = 16.0f;
-// The class of a cast by its name (0 for a name outside the classes' table).
-int CastClassOf(const char* castName);
-// The cast class rule of vehicles: which classes may enter a vehicle of this name.
-bool CastMayEnterVehicle(int castClass, const char* vehicleName);
+
