@@ -9,6 +9,7 @@
 #include "ai/BotWorld.h"
 #include "game/GameIds.h"
 #include "physics/HumanControl.h"
+#include "tests/common/TestCommon.h"
 #include "tests/physics/SoldierFixtures.h"
 
 namespace test {
@@ -21,6 +22,8 @@ constexpr u32 BOT_TICK_MS = 55;
 inline float Degrees(float radians) { return radians * 57.29578f; }
 
 struct sBotYard {
+  // Each test process writes its option file in a folder of its own: the cases run side by side in one folder.
+  cTempDir dir;
   sBarracks barracks{true, 120};
   sBotWorld world;
   std::array<sPlayerSlot, MAX_PLAYERS> slots{};

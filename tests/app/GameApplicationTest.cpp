@@ -120,6 +120,10 @@ TEST_F(GameApplicationTest, AStepClockSettingMovesTheTimeByItsStepAtEachPass) {
     at = timeGetTime();
   }
   platform::UseSystemClock();
+  // The program shuts down as at any end, so that its tasks are freed.
+  cVariables::CreateAVar("Debug.QuitAfterTicks", 1);
+  app.Run();
+  EXPECT_EQ(app.GameTasks, nullptr);
 }
 
 }  // namespace

@@ -166,6 +166,8 @@ TEST_F(BotPopulation, TheServerTickAddsBotsBeforeTheFirstSpawnOnADedicatedServer
       {"dedicated server before the first spawn", 1, 0, 3},
       {"dedicated server after it", 1, 1, 3},
   };
+  // The tick reads the clock: a manual one, so that the test's own reading sees the same millisecond.
+  platform::UseManualClock(5000);
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     StartServer(8);
@@ -179,6 +181,7 @@ TEST_F(BotPopulation, TheServerTickAddsBotsBeforeTheFirstSpawnOnADedicatedServer
     EXPECT_EQ(cBase::MatchStartTime, row.matchStarted ? 7u : timeGetTime());
     for (int slot = 1; slot < MAX_PLAYERS; ++slot) cBase::SetPlayerInfo(slot, nullptr, false, TEAM_SPECTATOR);
   }
+  platform::UseSystemClock();
   IsDedicatedServer = 0;
   cBase::MatchStarted = cBase::SceneLoaded = cBase::SceneStateLoaded = 0;
 }
