@@ -1,4 +1,5 @@
 #include "ai/BotAim.h"
+#include "ai/BotGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,6 @@ constexpr float RADIANS = 0.017453292f;
 constexpr float TARGET_JUMP2 = 25.0f;  // a target point that moves 5 m in a tick is another target
 constexpr float MAX_TICK_SECONDS = 1.0f;
 
-bool Finite(const cVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Whether `ms` have passed since `at` (always when nothing happened yet).
 bool Due(u32 now, u32 at, bool happened, u32 ms) { return !happened || s32(now - at) >= s32(ms); }

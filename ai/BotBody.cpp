@@ -1,4 +1,5 @@
 #include "ai/BotBody.h"
+#include "ai/BotGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,21 +7,12 @@
 #include "physics/HumanControl.h"
 
 namespace {
-constexpr float PI = 3.14159265f;
 constexpr float PITCH_REACH = 1.2566371f;  // the control holds a soldier's pitch to 72 degrees
 
 // Heights above the body's place, by stance: the eye, and the chest to aim at.
 constexpr float EYE_HEIGHT[4] = {1.6f, 1.6f, 1.0f, 0.35f};
 constexpr float CHEST_HEIGHT[4] = {1.2f, 1.2f, 0.8f, 0.25f};
 constexpr float SEATED_EYE = 0.8f, SEATED_CHEST = 0.5f;
-
-float Wrap(float a) {
-  if (!std::isfinite(a)) return 0;
-  a = std::fmod(a, 2 * PI);
-  if (a > PI) a -= 2 * PI;
-  if (a < -PI) a += 2 * PI;
-  return a;
-}
 
 int FootStance(const cHumanControl& c) { return std::clamp(c.GetMoveMode(), 0, 3); }
 
@@ -80,7 +72,7 @@ float TurnNeeded(const sSoldierRecord& s, const cVector& d) {
   cVector side, up, forward;
   ViewAxes(*c, side, up, forward);
   const float x = d.Dotproduct(side), z = d.Dotproduct(forward);
-  return (x == 0 && z == 0) ? 0.0f : Wrap(-std::atan2(x, z));
+  return (x == 0 && z == 0) ? 0.0f : WrapAngle(-std::atan2(x, z));
 }
 
 float PitchNeeded(const sSoldierRecord& s, const cVector& d) {

@@ -1,4 +1,5 @@
 #include "ai/BotBrain.h"
+#include "ai/BotGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,6 @@ constexpr float SIN_22 = 0.38268343f;  // strafing falls into eight directions
 constexpr int PATH_COLOUR = int(0xFF00FF00u);
 constexpr u32 KEEP_TO_GRAPH_MS = 5000;  // after the direct way failed the bot, it keeps to the graph this long
 
-bool Finite(const cVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 const sMissionObjectRecord* MissionObject(const sBotWorld& w, int id) {
   if (id < 0) return nullptr;
@@ -39,11 +39,6 @@ cVector AimPointOf(const sBotWorld& w, const sKnownEnemy& e) {
   return e.lastPosition;
 }
 }  // namespace
-
-float FlatDistance(const cVector& a, const cVector& b) {
-  const float dx = a.x - b.x, dz = a.z - b.z;
-  return std::sqrt(dx * dx + dz * dz);
-}
 
 bool DominationGoal(const sBotWorld& w, int team, const cVector& from, cVector& at) {
   const sBaseRecord* best = nullptr;

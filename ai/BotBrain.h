@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ai/BotAim.h"
+#include "ai/BotGeometry.h"
 #include "ai/BotDriving.h"
 #include "ai/BotPerception.h"
 #include "ai/BotStats.h"
@@ -34,8 +35,6 @@ struct sBotGoal {
   float radius = 0;
 };
 
-// The horizontal distance of two points.
-float FlatDistance(const cVector& a, const cVector& b);
 // Domination: the nearest capturable base (never the pseudo-base) not of `team`: neutral, enemy, or an own base
 // that has turned neutral. False when every base is the team's.
 bool DominationGoal(const sBotWorld& w, int team, const cVector& from, cVector& at);

@@ -3,9 +3,6 @@
 #include "game/CastClasses.h"
 
 namespace {
-constexpr int CAST_CLASS_FK_MACHINE = 8;
-constexpr int CAST_CLASS_GORRAN = 9;
-
 // A respawn point list comes from the game's files and messages; the walk stops at the game's own limit.
 template <class F>
 bool AnyPoint(const sBaseRecord& b, F match) {
@@ -44,7 +41,7 @@ const sCastRecord* PickCast(sBotWorld& w, int team) {
   // The bots walk: the flying machines' casts are left to players while the side has soldiers to pick.
   const auto walks = [](const sCastRecord* c) {
     const int cls = CastClassOf(c->name);
-    return cls != CAST_CLASS_FK_MACHINE && cls != CAST_CLASS_GORRAN;
+    return cls != CAST_CLASS_FK && cls != CAST_CLASS_GORRAN;
   };
   bool anyWalks = false;
   for (const sCastRecord* c : w.casts)

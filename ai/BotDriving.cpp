@@ -1,4 +1,5 @@
 #include "ai/BotDriving.h"
+#include "ai/BotGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@
 #include "physics/PhObject.h"
 
 namespace {
-constexpr float PI = 3.14159265f;
 constexpr float DRIVE_FORWARD = 10.0f;     // a full throttle input, re-applied each tick as the player's key is
 constexpr float STEER_GAIN = 1.5f;         // full lock at about 40 degrees off the heading
 constexpr float MAX_DRIVE_STEP = 30.0f;    // a larger jump between ticks is a respawned vehicle, not a drive
@@ -17,12 +17,6 @@ constexpr int STEER_DOUBTS = 6;            // ticks of the vehicle turning again
 // A tick tells the steering's sign only with this much lock, speed (m/s) and turn (radians).
 constexpr float STEER_TELLS = 0.3f, SPEED_TELLS = 2.0f, TURN_TELLS = 0.005f;
 
-float Wrap(float a) { return std::isfinite(a) ? std::remainder(a, 2 * PI) : 0.0f; }
-
-float Flat(const cVector& a, const cVector& b) {
-  const float dx = a.x - b.x, dz = a.z - b.z;
-  return std::sqrt(dx * dx + dz * dz);
-}
 }  // namespace
 
 bool VehiclePosition(const sVehicleRecord& v, cVector& at) {
@@ -66,7 +60,7 @@ bool BotDrives(const sBotWorld& w, const sVehicleRecord& v, const sPlayerSlot* e
 
 sVehicleRecord* cBotDriving::ChooseVehicle(const sBotWorld& w, const sSoldierRecord& s, const cVector& from,
                                            const cVector& goal, tVehicleUsable usable) const {
-  const float goalDistance = Flat(from, goal);
+  const float goalDistance = FlatDistance(from, goal);
   if (!usable || goalDistance <= VEHICLE_GOAL_DISTANCE) return nullptr;
   sVehicleRecord* best = nullptr;
   float bestDistance = VEHICLE_SEARCH_RADIUS;
@@ -93,7 +87,7 @@ sVehicleRecord* cBotDriving::VehicleToUse(const sBotWorld& w, const sSoldierReco
     });
     cVector at(0, 0, 0);
     const bool worth = kept && usable && usable(*kept, s) && !SeatTaken(w, *kept, CAR_DRIVER, s.playerSlot) &&
-                       VehiclePosition(*kept, at) && Flat(from, goal) > VEHICLE_GOAL_DISTANCE &&
+                       VehiclePosition(*kept, at) && FlatDistance(from, goal) > VEHICLE_GOAL_DISTANCE &&
                        (at - from).Len() <= 2 * VEHICLE_SEARCH_RADIUS;
     if (worth && w.now - approachSince < VEHICLE_APPROACH_MS) return kept;
     if (worth) noVehicleUntil = w.now + VEHICLE_APPROACH_MS;  // not reached in time: something is in the way
@@ -132,7 +126,7 @@ void cBotDriving::Steer(sSoldierRecord& s, const sVehicleRecord& v, const cVecto
   to.y = 0;
   if (forward.SqrLen() < 1e-6f) return;
   const float heading = HeadingOf(forward);
-  const float error = to.SqrLen() > 1e-6f ? Wrap(HeadingOf(to) - heading) : 0.0f;
+  const float error = to.SqrLen() > 1e-6f ? WrapAngle(HeadingOf(to) - heading) : 0.0f;
   sense.Observe(heading, v.physObject ? -v.physObject->velocity.Dotproduct(v.physObject->axis[2]) : 0.0f);
   const bool reversing = stuckMs >= DRIVE_REVERSE_MS;
   // The wanted turn as a fraction of full lock, in the yaw convention (positive turns as a positive yaw does).
@@ -166,7 +160,7 @@ bool cBotDriving::Drive(sBotWorld& w, sPlayerSlot& slot, const cVector& goal, co
   havePosition = true;
 
   const bool wrecked = !v.alive || v.state != RECORD_BUILT;
-  const bool arrived = Flat(at, goal) <= VEHICLE_LEAVE_DISTANCE;
+  const bool arrived = FlatDistance(at, goal) <= VEHICLE_LEAVE_DISTANCE;
   const bool stuck = driver && stuckMs >= DRIVE_GIVE_UP_MS;
   if (wrecked || arrived || stuck) {
     if (cHumanControl* h = driver ? BotControl(s) : nullptr) h->MoveForward(-DRIVE_FORWARD);  // brakes
@@ -202,7 +196,7 @@ void cBotDriving::Reset() {
 
 void cSteerSense::Observe(float heading, float speed) {
   if (!std::isfinite(heading) || !std::isfinite(speed)) return;
-  const float turned = haveHeading ? Wrap(heading - lastHeading) : 0.0f;
+  const float turned = haveHeading ? WrapAngle(heading - lastHeading) : 0.0f;
   lastHeading = heading;
   haveHeading = true;
   if (std::fabs(lastSteer) < STEER_TELLS || std::fabs(speed) < SPEED_TELLS || std::fabs(turned) < TURN_TELLS) return;

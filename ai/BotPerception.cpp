@@ -1,4 +1,5 @@
 #include "ai/BotPerception.h"
+#include "ai/BotGeometry.h"
 
 #include <cmath>
 
@@ -27,7 +28,6 @@ s64 SlotOfGameId(u32 gameId) {
   return gameId >= SoldierGameId(0) && gameId <= SoldierGameId(MAX_PLAYERS - 1) ? s64(gameId) - 1 : -1;
 }
 
-bool Finite(const cVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 }  // namespace
 
 s32 cBotPerception::Age(const sKnownEnemy& k) const { return s32(now - k.lastPerceived); }

@@ -1,4 +1,5 @@
 #include "ai/WaypointGraph.h"
+#include "ai/BotGeometry.h"
 
 #include <algorithm>
 #include <chrono>
@@ -39,7 +40,6 @@ constexpr float GROUND_DROP = 3.0f;
 
 const cVector DOWN(0, -1, 0), UP(0, 1, 0);
 
-bool Finite(const cVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool BoxUsable(const cBox3d& box) {
   if (!box.valid || !Finite(box.min) || !Finite(box.max)) return false;

@@ -3,9 +3,9 @@
 // capture.
 #pragma once
 #include "game/BaseWalk.h"
+#include "game/CastClasses.h"
 #include "physics/ObjectControl.h"
 
-constexpr int CAST_CLASS_FK = 8;  // takes no part in the bases
 constexpr float BASE_RADIUS_SQ = 8.0f * 8.0f;
 
 // A soldier that counts for the bases: built, not of the class that stays out, with a control and its player.
