@@ -19,6 +19,7 @@ constexpr float COS_45 = 0.70710677f;
 constexpr float SIN_22 = 0.38268343f;  // strafing falls into eight directions
 constexpr int PATH_COLOUR = int(0xFF00FF00u);
 constexpr u32 KEEP_TO_GRAPH_MS = 5000;  // after the direct way failed the bot, it keeps to the graph this long
+constexpr float OBJECT_TARGET_RANGE = 100.0f;  // machines and mission targets are looked for this far
 
 
 const sMissionObjectRecord* MissionObject(const sBotWorld& w, int id) {
@@ -301,8 +302,13 @@ void cBotBrain::Tick(sBotWorld& w, cWaypointGraph& graph, float seconds) {
   havePosition = true;
 
   perception.Update(w, *slot);
-  const sKnownEnemy* target = perception.Target(at);
-  const cVector aimAt = target ? AimPointOf(w, *target) : at;
+  const sKnownEnemy* enemy = perception.Target(at);
+  // Soldiers first; else a manned enemy vehicle, an HK machine or a mission target in sight.
+  sObjectTarget object;
+  const bool fightsObject = !enemy && FindObjectTarget(w, *slot, BotEye(*s, at), OBJECT_TARGET_RANGE, object);
+  const bool target = enemy || fightsObject;
+  const cVector aimAt = enemy ? AimPointOf(w, *enemy) : fightsObject ? object.at : at;
+  const int targetId = enemy ? enemy->slot : fightsObject ? object.id : -1;
   ChooseGoal(w, graph, at, perception.Nearest(at), s->pickupCarried != 0);
   wantsToMove = hasGoal && FlatDistance(at, goal.at) > goal.radius;
   const u32 stuckMs = stuck.Update(at, wantsToMove, w.now, stats);
@@ -311,13 +317,13 @@ void cBotBrain::Tick(sBotWorld& w, cWaypointGraph& graph, float seconds) {
 
   if (s->inVehicle) {
     // The gunner fights from its seat; the driver and the passengers hold their fire.
-    aim.Update(w, *s, target && s->seat == CAR_GUNNER ? &aimAt : nullptr, seconds, target ? target->slot : -1);
+    aim.Update(w, *s, target && s->seat == CAR_GUNNER ? &aimAt : nullptr, seconds, targetId);
     const cVector to = hasGoal ? goal.at : at;  // nowhere to go: out
     driving.Drive(w, *slot, to, Steer(w, graph, at, to, DRIVE_REACH), stuckMs, seconds, stats);
     return;
   }
   driving.Reset();
-  aim.Update(w, *s, target ? &aimAt : nullptr, seconds, target ? target->slot : -1);
+  aim.Update(w, *s, target ? &aimAt : nullptr, seconds, targetId);
   aim.ManageWeapons(w, *slot, target ? (aimAt - at).Len() : NO_TARGET_RANGE);
   if (!wantsToMove) {
     path.clear();
@@ -334,7 +340,7 @@ void cBotBrain::Tick(sBotWorld& w, cWaypointGraph& graph, float seconds) {
       to = goal.at;
     }
   }
-  Walk(w, graph, *s, at, to, radius, target != nullptr, stuckMs, seconds);
+  Walk(w, graph, *s, at, to, radius, target, stuckMs, seconds);
 }
 
 void cBotBrain::Draw(tAiDebugLine line, const cWaypointGraph& graph) const {

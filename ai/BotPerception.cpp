@@ -1,11 +1,16 @@
 #include "ai/BotPerception.h"
 #include "ai/BotGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ai/BotBody.h"
+#include "ai/BotDriving.h"
 #include "game/GameIds.h"
 #include "physics/Collision.h"
+#include "physics/ObjectControl.h"
+#include "physics/PhEngine.h"
+#include "physics/PhObject.h"
 
 namespace {
 bool Playing(int team) { return team == TEAM_RED || team == TEAM_GREEN; }
@@ -22,6 +27,50 @@ const sSoldierRecord* EnemySoldier(const sBotWorld& w, const sPlayerSlot& self, 
   }
   return nullptr;
 }
+
+constexpr float VEHICLE_AIM_LIFT = 0.5f;  // above the body's centre, where the crew sits
+constexpr float OBJECT_AIM_LIFT = 1.0f;   // a mission object's place is its foot
+constexpr float OBJECT_SIGHT_SLACK = 2.5f;  // a ray stopped this near the object struck the object itself
+
+// The sight tables' counts come from the game: never past the tables.
+template <class T, size_t N>
+int TableCount(int count, T (&)[N]) {
+  return count < 0 ? 0 : count > int(N) ? int(N) : count;
+}
+
+// A vehicle carries an enemy of `team`: the game marks its crew's team and seats on every machine each tick.
+bool EnemyCrew(const sVehicleRecord& v, int team) {
+  return v.alive && v.occupiedSeats != 0 && Playing(v.team) && v.team != team;
+}
+
+// Whether the eye sees `at` over the level: nothing in between, or only what stands within the slack of it.
+bool InLineOfSight(cPhEngine& physics, const cVector& eye, const cVector& at) {
+  const cVector d = at - eye;
+  const float length = d.Len();
+  if (!(length > 1e-3f)) return true;
+  cVector start = eye;
+  const float hit = physics.GetNearestPoint(start, d / length, length);
+  return hit < 0 || hit >= length - OBJECT_SIGHT_SLACK;
+}
+
+// A target's id: the tag over its own number, never over another tag.
+int ObjectId(u32 tag, int number) { return int(tag | (u32(number) & ~GAME_ID_TAG_MASK)); }
+
+// Keeps the nearest candidate within range.
+struct sNearest {
+  const cVector& eye;
+  float range2;
+  sObjectTarget& out;
+  bool found = false;
+  void Offer(int id, const cVector& at) {
+    if (!Finite(at)) return;
+    const float d = (at - eye).SqrLen();
+    if (d > range2 || (found && d >= (out.at - eye).SqrLen())) return;
+    out.id = id;
+    out.at = at;
+    found = true;
+  }
+};
 
 // The player slot a soldier's game id names, or -1.
 s64 SlotOfGameId(u32 gameId) {
@@ -117,4 +166,41 @@ const sKnownEnemy* cBotPerception::Nearest(const cVector& from) const {
     if (!best || d < bestDistance) best = &k, bestDistance = d;
   }
   return best;
+}
+
+bool FindObjectTarget(const sBotWorld& w, const sPlayerSlot& self, const cVector& eye, float range,
+                      sObjectTarget& out) {
+  if (!BotControl(self.soldier) || !Playing(self.team) || !Finite(eye) || !(range > 0)) return false;
+  sNearest nearest{eye, range * range, out};
+  for (int i = 0; i < TableCount(self.seenVehicleCount, self.seenVehicles); ++i) {
+    const sVehicleRecord* v = self.seenVehicles[i];
+    cVector at;
+    if (v && v != self.soldier->vehicle && EnemyCrew(*v, self.team) && VehiclePosition(*v, at))
+      nearest.Offer(ObjectId(GAME_ID_VEHICLE, v->objectNumber), at + cVector(0, VEHICLE_AIM_LIFT, 0));
+  }
+  // The HK machines fight for the machine side: the tables list them for the human side only.
+  if (self.team == TEAM_GREEN) {
+    for (int i = 0; i < TableCount(self.seenHkCount, self.seenHks); ++i) {
+      const sHkRecord* h = self.seenHks[i];
+      const cPhObject* body = h && h->alive && h->control ? h->control->GetBody() : nullptr;
+      if (body) nearest.Offer(ObjectId(GAME_ID_HK, h->objectNumber), body->position);
+    }
+  }
+  // A mission's targets to destroy, for the attackers (every side without a mission team).
+  const bool attacker = w.missionTeam == self.team || w.missionTeam == TEAM_SPECTATOR;
+  const bool mission = w.gameMode == GAME_MODE_MISSION || w.gameMode == GAME_MODE_SINGLEPLAYER;
+  if (mission && attacker && w.objectives && w.physics) {
+    const int count = w.objectiveCount < 0 ? 0 : std::min(w.objectiveCount, MAX_MISSION_OBJECTIVES);
+    for (int i = 0; i < count; ++i) {
+      const sMissionObjective& o = w.objectives[i];
+      if (o.done || o.type != OBJECTIVE_TERMINATE) continue;
+      for (const sMissionObjectRecord* m : w.missionObjects) {
+        if (!m || m->id != o.missionObjectId || !m->active || !m->control || !(m->control->GetHealth() > 0)) continue;
+        const cVector at = m->matrix.GetTranslate() + cVector(0, OBJECT_AIM_LIFT, 0);
+        if (Finite(at) && (at - eye).SqrLen() <= range * range && InLineOfSight(*w.physics, eye, at))
+          nearest.Offer(ObjectId(GAME_ID_MISSION_OBJECT, m->id), at);
+      }
+    }
+  }
+  return nearest.found;
 }

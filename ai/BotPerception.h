@@ -17,6 +17,17 @@ struct sKnownEnemy {
   bool inSight = false;   // flagged in this tick's sight table
 };
 
+// Something other than a soldier worth a shot: an enemy vehicle with an enemy aboard or an enemy HK machine, as the
+// slot's sight tables list them, or a mission object the bot's side must destroy, in the line of sight (no table
+// lists mission objects).
+struct sObjectTarget {
+  int id = -1;  // its game id (a tag over its number): another id is another target for the reaction delay
+  cVector at{0, 0, 0};  // where to aim
+};
+// The nearest such target within `range` of the bot's eye; false when none, or when the bot has no soldier.
+bool FindObjectTarget(const sBotWorld& w, const sPlayerSlot& self, const cVector& eye, float range,
+                      sObjectTarget& out);
+
 class cBotPerception {
  public:
   // Reads the slot's sight tables (soldier flags by slot: flag n for the soldier of slot n) for soldiers of the

@@ -115,8 +115,7 @@ void cHud::Init(const char* fileName) {
   HudAmmo = HudClips = HudMagazineSize = HudWeaponHeat = 0;
   HudSpread = 0.3f;
   MinimapScaleX = MinimapScaleY = 1.0f;
-  MinimapWorldSizeX = 487;
-  MinimapWorldSizeZ = 600;
+  SetMinimapWorld(0, 0, 487, 600);
   MinimapGridSpacingX = MinimapGridSpacingZ = 25.0f;
   if (!MinimapWholeMap) MinimapZoom = 4.0f;
   OwnPlayerIconExists = 0;

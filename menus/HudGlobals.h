@@ -24,9 +24,18 @@ extern int HudNoise;
 
 // The minimap's view of the world.
 extern float MinimapScaleX, MinimapScaleY;
+// The world box the map's picture covers: its corner of least x and z and its extents.
+extern float MinimapWorldMinX, MinimapWorldMinZ;
 extern float MinimapWorldSizeX, MinimapWorldSizeZ;
 extern cVector MinimapHeading;  // (x, z) of the heading, z unused
 extern int OwnPlayerIconExists;
+
+// Lays the map's picture over the level's box (x and z, negative ones included). A box that is not finite, has
+// less than a metre on a side or is wider than the largest level is refused and the map keeps its box.
+bool SetMinimapWorld(float minX, float minZ, float maxX, float maxZ);
+// Where a world point lies on the map's picture: u grows with x, v falls with z; 0..1 inside the box. A point that
+// is not finite lies at the middle.
+void MinimapPictureUV(const cVector& point, float* u, float* v);
 
 // A vehicle's seat diagram from the weapons table.
 constexpr int HUD_CARS = 30;

@@ -302,8 +302,7 @@ void cHud::FollowLocalPlayer() {
     for (sMinimapNode* n = MinimapHead; n; n = n->next) {
       if (n->icon != node || !n->object || !n->object->own) continue;
       const cVector& p = n->object->position;
-      if (MinimapWorldSizeX != 0) MinimapPlayerU = std::fabs(p.x / MinimapWorldSizeX);
-      if (MinimapWorldSizeZ != 0) MinimapPlayerV = 1 - std::fabs(p.z / MinimapWorldSizeZ);
+      MinimapPictureUV(p, &MinimapPlayerU, &MinimapPlayerV);
       MinimapHeading.Set(n->object->direction.x, n->object->direction.z, 0);
       return;
     }

@@ -34,8 +34,9 @@ cHumanView* CurrentHumanView = nullptr;
 
 namespace {
 constexpr const char* HUD_FILE = "MenuDatas\\hud.dat";
-// The view's map is drawn at its own scale: a 512 by 512 world with a grid line every 50 units.
-constexpr float MAP_WORLD_SIZE = 512.0f;
+// The view's map shows the level's collision box once it is known; until then a 512 by 512 world around the
+// origin. A grid line every 50 units.
+constexpr float MAP_WORLD_HALF = 256.0f;
 constexpr float MAP_GRID_SPACING = 50.0f;
 constexpr int HUD_MODE_TEAM_CHOICE = 1;
 constexpr int HUD_MODE_SCORE_BOARD = 4;
@@ -111,7 +112,7 @@ cHumanView::cHumanView(cObject* camera_) : camera(camera_) {
   for (sHudTarget& t : HudTargets) t = sHudTarget{};
   HudTargetCount = 0;
   hud->Init(HUD_FILE);
-  MinimapWorldSizeX = MinimapWorldSizeZ = MAP_WORLD_SIZE;
+  SetMinimapWorld(-MAP_WORLD_HALF, -MAP_WORLD_HALF, MAP_WORLD_HALF, MAP_WORLD_HALF);
   MinimapGridSpacingX = MinimapGridSpacingZ = MAP_GRID_SPACING;
   hud->SetMode(HUD_MODE_TEAM_CHOICE);
   CurrentHumanView = this;
@@ -506,6 +507,8 @@ void cHumanView::Update(sSceneVehicle* vehicle) {
   const float dt = float(now - lastUpdateTime) * 0.001f;
   lastUpdateTime = now;
   ShowScores();
+  if (physics && physics->levelBox.valid)
+    SetMinimapWorld(physics->levelBox.min.x, physics->levelBox.min.z, physics->levelBox.max.x, physics->levelBox.max.z);
 
   if (!eyeValid) {
     eye.Set(0, 0, 0);

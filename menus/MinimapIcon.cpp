@@ -285,10 +285,10 @@ void cMinimapIcon::Render() {
     ThenMove(m, MinimapPosition.x, MinimapPosition.y);
     SetPosition(MinimapPosition.x, MinimapPosition.y, MinimapPosition.z);
   } else {
-    const float sizeX = MinimapWorldSizeX != 0 ? MinimapWorldSizeX : 1.0f;
-    const float sizeZ = MinimapWorldSizeZ != 0 ? MinimapWorldSizeZ : 1.0f;
-    dx = (std::fabs(o.position.x / sizeX) - MinimapPlayerU) * MinimapWidth * sx * MinimapZoom;
-    dz = (MinimapPlayerV - (1.0f - std::fabs(o.position.z / sizeZ))) * MinimapHeight * sy * MinimapZoom;
+    float u = 0, v = 0;
+    MinimapPictureUV(o.position, &u, &v);
+    dx = (u - MinimapPlayerU) * MinimapWidth * sx * MinimapZoom;
+    dz = (MinimapPlayerV - v) * MinimapHeight * sy * MinimapZoom;
     ThenRotate(m, HeadingAngle(o.kind, o.direction, false));
     const float s = ((MinimapZoom - 1.0f) * 0.4f + 1.0f) * 0.7f;
     if (IsBase(o.kind))

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "ai/BotBrain.h"
+#include "ai/BotBody.h"
 #include "ai/WaypointGraph.h"
 #include "physics/PhEngine.h"
+#include "tests/ai/BotSoldier.h"
 
 namespace {
 sBaseRecord Base(int id, int team, int capturable, const cVector& at) {
@@ -314,4 +316,42 @@ TEST(BotRespawn, AsksOnWavesAtMostOnceASecondNeverWithASoldierAndAgainWhileARequ
   cBotBrain other(&human);
   EXPECT_FALSE(other.OnRespawnWave(w));
 }
+// With no soldier to fight, a bot turns to a car it sees with an enemy crew and fires at it; an empty car it leaves
+// alone.
+TEST(BotFire, AtACarWithAnEnemyCrewNotAtAnEmptyOne) {
+  for (const bool crewed : {true, false}) {
+    test::sBotYard yard;
+    yard.world.gameMode = GAME_MODE_TDM;
+    yard.world.physics = &yard.barracks.world;
+    yard.Soldier(0, TEAM_RED, cVector(0, 0, 0));
+    cMatrix carAt;
+    carAt.Ident();
+    carAt.SetTranslate(cVector(8, 0, 14));
+    sVehicleRecord car{};
+    car.alive = 1;
+    car.matrix = &carAt;
+    car.objectNumber = 4;
+    car.team = crewed ? TEAM_GREEN : TEAM_SPECTATOR;
+    car.occupiedSeats = crewed ? CarSeatBit(CAR_DRIVER) : 0;
+    yard.slots[0].seenVehicles[0] = &car;
+    yard.slots[0].seenVehicleCount = 1;
+    cBotBrain brain(&yard.slots[0]);
+    cWaypointGraph graph;
+    int fired = 0;
+    for (int tick = 0; tick < 40; ++tick) {
+      brain.Tick(yard.world, graph, test::BOT_TICK);
+      fired += yard.soldiers[0].primaryFire;
+      yard.Tick();
+    }
+    SCOPED_TRACE(crewed ? "crewed" : "empty");
+    EXPECT_EQ(fired > 0, crewed);
+    if (crewed) {
+      cVector at;
+      ASSERT_TRUE(BotPosition(&yard.soldiers[0], at));
+      const cVector aim = carAt.GetTranslate() + cVector(0, 0.5f, 0) - BotEye(yard.soldiers[0], at);
+      EXPECT_LT(yard.AngleOff(0, aim), 8.0f);
+    }
+  }
+}
+
 }  // namespace

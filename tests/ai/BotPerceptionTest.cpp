@@ -5,6 +5,7 @@
 
 #include "ai/BotPerception.h"
 #include "physics/Collision.h"
+#include "physics/PhEngine.h"
 #include "tests/ai/BotSoldier.h"
 
 namespace {
@@ -173,6 +174,120 @@ TEST_F(BotPerception, TargetsTheNearestInSightBeforeAnyHeardOne) {
   EXPECT_EQ(perception.Target(cVector(0, 0, 0))->slot, ENEMY);
   EXPECT_EQ(perception.Target(cVector(0, 0, 28))->slot, 4);
   EXPECT_EQ(perception.Nearest(cVector(0, 0, 0))->slot, HIDDEN);
+}
+
+// Machines and mission targets: a vehicle only with an enemy crew and an HK machine only for the human side, as the
+// sight tables list them (their counts bounded); a mission target only for the attackers and only in the line of
+// sight over the level (the yard's wall stands at x = -12, 1.3 m high); the nearest of all.
+class BotObjectTargets : public BotPerception {
+ protected:
+  void SetUp() override {
+    BotPerception::SetUp();
+    yard.world.physics = &yard.barracks.world;
+    // Bodies for the machines and the mission object: soldiers of no player.
+    for (int n : {HK_BODY, OBJECT_BODY}) {
+      yard.Soldier(n, TEAM_RED, cVector(0, 0, 0));
+      yard.slots[n].name[0] = 0;
+    }
+    carMatrix.Ident();
+    carMatrix.SetTranslate(cVector(0, 0, 20));
+    car.alive = 1;
+    car.matrix = &carMatrix;
+    car.objectNumber = 7;
+    car.team = TEAM_GREEN;
+    car.occupiedSeats = CarSeatBit(CAR_DRIVER);
+    hk.alive = 1;
+    hk.objectNumber = 3;
+    hk.control = yard.soldiers[HK_BODY].control;
+    yard.Move(HK_BODY, cVector(0, 0, 40));
+    target.id = 9;
+    target.active = 1;
+    target.control = yard.soldiers[OBJECT_BODY].control;
+    target.matrix.Ident();
+    objective.type = OBJECTIVE_TERMINATE;
+    objective.missionObjectId = 9;
+    yard.world.objectives = &objective;
+    yard.world.objectiveCount = 1;
+    yard.world.missionObjects = {&target};
+    yard.world.missionTeam = TEAM_RED;
+    yard.world.gameMode = GAME_MODE_TDM;
+    Self().seenVehicles[0] = &car;
+    Self().seenVehicleCount = 1;
+    Self().seenHks[0] = &hk;
+    Self().seenHkCount = 1;
+  }
+  bool Find(sObjectTarget& out) { return FindObjectTarget(yard.world, Self(), EYE, 100, out); }
+
+  static constexpr int HK_BODY = 5, OBJECT_BODY = 6;
+  static inline const cVector EYE{0, 1.6f, 0};
+  cMatrix carMatrix;
+  sVehicleRecord car{};
+  sHkRecord hk{};
+  sMissionObjectRecord target{};
+  sMissionObjective objective{};
+};
+
+TEST_F(BotObjectTargets, EnemyCrewedVehiclesHkMachinesAndMissionTargetsInSight) {
+  const int CAR = int(GAME_ID_VEHICLE) + 7, HK = int(GAME_ID_HK) + 3, OBJECT = int(GAME_ID_MISSION_OBJECT) + 9;
+  struct {
+    const char* what;
+    int team;             // the bot's
+    int carTeam, seats;   // the car's crew
+    int vehicleCount, hkCount;
+    int mode;
+    cVector objectAt;
+    int expected;  // -1 none
+  } table[] = {
+      {"an enemy crew", TEAM_RED, TEAM_GREEN, CarSeatBit(CAR_DRIVER), 1, 1, GAME_MODE_TDM, {0, 0, -60}, CAR},
+      {"a crew of the bot's side", TEAM_RED, TEAM_RED, CarSeatBit(CAR_DRIVER), 1, 1, GAME_MODE_TDM, {0, 0, -60}, -1},
+      {"an empty car", TEAM_RED, TEAM_SPECTATOR, 0, 1, 1, GAME_MODE_TDM, {0, 0, -60}, -1},
+      {"a car the table does not list", TEAM_RED, TEAM_GREEN, 1, 0, 1, GAME_MODE_TDM, {0, 0, -60}, -1},
+      {"a damaged negative count", TEAM_RED, TEAM_GREEN, 1, -3, 1, GAME_MODE_TDM, {0, 0, -60}, -1},
+      {"the human side sees the HK", TEAM_GREEN, TEAM_SPECTATOR, 0, 1, 1, GAME_MODE_TDM, {0, 0, -60}, HK},
+      {"an HK count past the table", TEAM_GREEN, TEAM_SPECTATOR, 0, 1, 5000, GAME_MODE_TDM, {0, 0, -60}, HK},
+      {"the machine side never fires at it", TEAM_RED, TEAM_SPECTATOR, 0, 1, 1, GAME_MODE_TDM, {0, 0, -60}, -1},
+      {"the mission target in sight", TEAM_RED, TEAM_SPECTATOR, 0, 1, 1, GAME_MODE_MISSION, {0, 0, -16}, OBJECT},
+      {"the target behind the wall", TEAM_RED, TEAM_SPECTATOR, 0, 1, 1, GAME_MODE_MISSION, {-16, 0, 0}, -1},
+      {"the target out of range", TEAM_RED, TEAM_SPECTATOR, 0, 1, 1, GAME_MODE_MISSION, {0, 0, -160}, -1},
+      {"no target outside a mission", TEAM_RED, TEAM_SPECTATOR, 0, 1, 1, GAME_MODE_TDM, {0, 0, -16}, -1},
+      {"the defenders guard it", TEAM_GREEN, TEAM_SPECTATOR, 0, 1, 0, GAME_MODE_MISSION, {0, 0, -16}, -1},
+      {"the nearest of all", TEAM_RED, TEAM_GREEN, 1, 1, 1, GAME_MODE_MISSION, {0, 0, -16}, OBJECT},
+  };
+  for (const auto& row : table) {
+    Self().team = row.team;
+    car.team = row.carTeam;
+    car.occupiedSeats = row.seats;
+    Self().seenVehicleCount = row.vehicleCount;
+    Self().seenHkCount = row.hkCount;
+    yard.world.gameMode = row.mode;
+    target.matrix.SetTranslate(row.objectAt);
+    sObjectTarget found;
+    ASSERT_EQ(Find(found), row.expected != -1) << row.what;
+    if (row.expected == -1) continue;
+    EXPECT_EQ(found.id, row.expected) << row.what;
+    EXPECT_GT(found.at.y, 0.0f) << row.what << ": aimed above the ground";
+  }
+}
+
+// A target that is gone is no target: a destroyed car or HK, a mission objective done or its object destroyed.
+TEST_F(BotObjectTargets, NothingThatIsGone) {
+  Self().seenHkCount = 0;
+  car.alive = 0;
+  sObjectTarget found;
+  EXPECT_FALSE(Find(found));
+  Self().team = TEAM_GREEN;
+  Self().seenHkCount = 1;
+  hk.alive = 0;
+  EXPECT_FALSE(Find(found));
+  yard.world.gameMode = GAME_MODE_MISSION;
+  yard.world.missionTeam = TEAM_GREEN;
+  target.matrix.SetTranslate(cVector(0, 0, -16));
+  ASSERT_TRUE(Find(found));
+  objective.done = 1;
+  EXPECT_FALSE(Find(found));
+  objective.done = 0;
+  target.active = 0;
+  EXPECT_FALSE(Find(found));
 }
 
 }  // namespace

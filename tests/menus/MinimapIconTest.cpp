@@ -34,7 +34,7 @@ class MinimapIconTest : public test::tLayerTest<RenderTest> {
     MinimapPosition.Set(4, 3, 0);
     MinimapWidth = MinimapHeight = MAP;
     MinimapZoom = 1;
-    MinimapWorldSizeX = MinimapWorldSizeZ = 512;
+    SetMinimapWorld(0, 0, 512, 512);
     MinimapPlayerU = MinimapPlayerV = 0.5f;
     MinimapHeading.Set(1, 0, 0);
     MinimapScaleX = MinimapScaleY = 1;
@@ -123,6 +123,66 @@ TEST_F(MinimapIconTest, PlacementFollowsThePlayerZoomAndLargeMap) {
   Drawn(icon);
   EXPECT_NEAR(static_cast<cMenuObject&>(icon).GetPosition().x, 2 + 0.25f * MAP * sx * 2, 1e-4f);
   EXPECT_NEAR(static_cast<cMenuObject&>(icon).GetPosition().y, 4, 1e-4f);
+}
+
+// The map's picture covers the level's box, its negative side included: bases at opposite corners of a level
+// about the origin sit at opposite corners of the whole map (never folded onto one place), and a click picks the
+// one under it.
+TEST_F(MinimapIconTest, TheLevelsBoxWithItsNegativeSideSpansTheMap) {
+  ASSERT_TRUE(SetMinimapWorld(-40, -40, 40, 40));
+  MinimapWholeMap = 1;
+  sMinimapObject& red = Record(15, 0);
+  red.position.Set(-32, 0, -32);
+  sMinimapObject& green = Record(15, 1);
+  green.position.Set(32, 0, 32);
+  sMinimapObject& corner = Record(0, 2);
+  corner.position.Set(32, 0, -32);
+  cMinimapIcon& redIcon = Icon(red);
+  cMinimapIcon& greenIcon = Icon(green);
+  cMinimapIcon& cornerIcon = Icon(corner);
+  const float far = 0.4f * MAP;  // 32 m of the box's 40 from its middle
+  const struct {
+    cMinimapIcon* icon;
+    float x, y;
+  } expected[] = {{&redIcon, 4 - far * sx, 3 - far * sy}, {&greenIcon, 4 + far * sx, 3 + far * sy},
+                  {&cornerIcon, 4 + far * sx, 3 - far * sy}};
+  for (const auto& e : expected) {
+    Drawn(*e.icon);
+    EXPECT_NEAR(e.icon->GetScreenCentre().x, e.x, 1e-3f);
+    EXPECT_NEAR(e.icon->GetScreenCentre().y, e.y, 1e-3f);
+  }
+  EXPECT_EQ(redIcon.Contains(4 - far * sx, 3 - far * sy), 1);
+  EXPECT_EQ(greenIcon.Contains(4 - far * sx, 3 - far * sy), 0);
+
+  // The player's place on the picture comes from the same box: an object where the player stands is drawn at the
+  // small map's middle.
+  MinimapWholeMap = 0;
+  MinimapPictureUV(red.position, &MinimapPlayerU, &MinimapPlayerV);
+  EXPECT_NEAR(MinimapPlayerU, 0.1f, 1e-6f);
+  EXPECT_NEAR(MinimapPlayerV, 0.9f, 1e-6f);
+  Drawn(redIcon);
+  EXPECT_NEAR(redIcon.GetScreenCentre().x, 4, 1e-3f);
+  EXPECT_NEAR(redIcon.GetScreenCentre().y, 3, 1e-3f);
+}
+
+// A box from a damaged level is refused and the map keeps the box it had; a point that is no place lies at the
+// picture's middle.
+TEST_F(MinimapIconTest, ADamagedBoxIsRefused) {
+  ASSERT_TRUE(SetMinimapWorld(-40, -30, 40, 50));
+  const float nan = std::nanf(""), inf = INFINITY;
+  const float bad[][4] = {{nan, 0, 10, 10}, {0, 0, inf, 10}, {-inf, 0, 10, 10}, {0, 0, 0.5f, 10},
+                          {10, 0, 0, 10},   {0, 0, 1e9f, 10}, {0, -1e30f, 10, 1e30f}};
+  for (const auto& b : bad) {
+    EXPECT_FALSE(SetMinimapWorld(b[0], b[1], b[2], b[3])) << b[0] << " " << b[1] << " " << b[2] << " " << b[3];
+    EXPECT_EQ(MinimapWorldMinX, -40);
+    EXPECT_EQ(MinimapWorldMinZ, -30);
+    EXPECT_EQ(MinimapWorldSizeX, 80);
+    EXPECT_EQ(MinimapWorldSizeZ, 80);
+  }
+  float u = 0, v = 0;
+  MinimapPictureUV(cVector(nan, 0, inf), &u, &v);
+  EXPECT_EQ(u, 0.5f);
+  EXPECT_EQ(v, 0.5f);
 }
 
 // Non-base icons grow with zoom / s, s = ((zoom - 1) x 0.4 + 1) x 0.7: 0.7 at zoom 1 and 1.26 at 3.
