@@ -12,10 +12,12 @@
 #include "kernel/Variables.h"
 #include "kernel/Random.h"
 #include "menus/GameImage.h"
+#include "menus/HudGlobals.h"
 #include "menus/HumanView.h"
 #include "menus/MinimapIcon.h"
 #include "physics/Collision.h"
 #include "physics/ObjectControl.h"
+#include "physics/PhEngine.h"
 #include "physics/Weapon.h"
 #include "Graphics_Engine/ObjectFactory.h"
 #include "Graphics_Engine/Primitive.h"
@@ -184,6 +186,24 @@ TEST_F(HumanViewTest, TheMinimapZoomFollowsItsTarget) {
   MinimapZoom = 9;
   view->UpdateMapZoom(0.2f);
   EXPECT_EQ(MinimapZoom, 9.0f) << "the large map keeps its own zoom";
+}
+
+// The map shows a world about the origin until the physics world knows the level's box; then that box, negative
+// side included, from the next frame on.
+TEST_F(HumanViewTest, TheMapTakesTheLevelsBox) {
+  EXPECT_EQ(MinimapWorldMinX, -256.0f);
+  EXPECT_EQ(MinimapWorldSizeZ, 512.0f);
+  cPhEngine physics;
+  view->SetPhysics(&physics);
+  view->Update(nullptr);
+  EXPECT_EQ(MinimapWorldMinX, -256.0f) << "no level loaded yet";
+  physics.levelBox = cBox3d(cVector(-40, -2, -30), cVector(40, 9, 50));
+  view->Update(nullptr);
+  EXPECT_EQ(MinimapWorldMinX, -40.0f);
+  EXPECT_EQ(MinimapWorldMinZ, -30.0f);
+  EXPECT_EQ(MinimapWorldSizeX, 80.0f);
+  EXPECT_EQ(MinimapWorldSizeZ, 80.0f);
+  view->SetPhysics(nullptr);
 }
 
 // A drop of more than 0.05 flashes red on the green side and white otherwise; a small one only publishes.
