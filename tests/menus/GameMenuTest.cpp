@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "game/Base.h"
@@ -266,6 +269,35 @@ TEST_F(cFrontEndTest, KeyBindingsFeedTheControlVariables) {
   }
   EXPECT_EQ(ScrollGetValue(Element(SLOT_CONTROLLS, "MouseSensitivityScroll")), 7);
   EXPECT_TRUE(Checked(Element(SLOT_CONTROLLS, "btnAutoRun")));
+}
+
+// The shipped configuration binds every key the menu writes from a new profile, to the same code: a session that
+// starts before any profile is applied (or a configuration read after it) still has the scoreboard key and the rest.
+TEST_F(cFrontEndTest, TheShippedConfigurationBindsWhatANewProfileBinds) {
+  Start();
+  StartMenu();
+  sProfile p = DefaultProfile();
+  cGameMenu::SetDefaultKeys(&p);
+  menu->ApplyKeyBindings(p);
+
+  std::map<std::string, int> configured;
+  std::istringstream lines(ReadFile(std::string(RAVX_DATA_DIR) + "/Autoexec/Autoexec.cfg"));
+  for (std::string name, value; lines >> name;) {
+    if (name.rfind("Controls.", 0) != 0) continue;
+    lines >> value;
+    configured[name] = std::atoi(value.c_str());
+  }
+  int written = 0;
+  for (const cVar* v = cVariables::First; v; v = v->next) {
+    const std::string name = v->name ? v->name : "";
+    const bool binding = name.rfind("Controls.", 0) == 0 && (name.size() > 4) &&
+                         (name.compare(name.size() - 4, 4, "_Pri") == 0 || name.compare(name.size() - 4, 4, "_Sec") == 0);
+    if (!binding) continue;
+    ++written;
+    ASSERT_EQ(configured.count(name), 1u) << name << " is not in the configuration";
+    EXPECT_EQ(configured[name], v->ivalue) << name;
+  }
+  EXPECT_GT(written, 50);
 }
 
 TEST_F(cFrontEndTest, TheKeyErrorShowsForHalfASecond) {
