@@ -214,7 +214,7 @@ void cNetServer::Route() {
     if (transport->ProcessMessage(s.channel, receive) && s.state != NET_SLOT_ZOMBIE) ExecuteCommand(i);
     return;
   }
-  if (dedicatedPresent && dedicatedChannel && dedicatedChannel->address.address == sender.address) {
+  if (dedicatedPresent && dedicatedChannel && transport->IsOwnPeer(sender)) {
     if (transport->ProcessMessage(dedicatedChannel, receive)) ExecuteCommand(-1);
     return;
   }
@@ -245,7 +245,7 @@ void cNetServer::Answer(const char* format, ...) {
 }
 
 void cNetServer::SendTry() {
-  if ((locked || mapChanging) && sender.address != ownAddress) return;
+  if ((locked || mapChanging) && !transport->IsOwnPeer(sender)) return;
   Answer("%s %u", NET_OOB_TRY_THIS, challenge.Issue(sender.address, sender.port, timeGetTime()));
 }
 
@@ -783,7 +783,7 @@ void cNetServer::DedicatedLogin() {
   dedicatedLogin.playerInfos = new sPlayerInfo[description.maxPlayers ? description.maxPlayers : 1]();
   for (int i = 0; i < description.maxPlayers; ++i) dedicatedLogin.playerInfos[i].slot = u16(i);
   dedicatedPresent = 1;
-  sender = sNetAddress{1, ownAddress, winsock::htons(NET_SERVER_PORT)};
+  sender = transport->OwnPeer();
   dedicatedChannel = new sNetChannel;
   transport->OpenChannel(dedicatedChannel, sender, socket, 1, 0.0f);
   dedicatedChannel->unansweredPings = 0;

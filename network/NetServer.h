@@ -117,9 +117,7 @@ class cNetServer {
 
  private:
   bool ValidSlot(int slot) const { return slots && slot >= 0 && slot < description.maxPlayers; }
-  bool IsOwnPeer(const sNetChannel* channel) const {
-    return channel && channel->address.address == ownAddress;
-  }
+  bool IsOwnPeer(const sNetChannel* channel) const { return channel && transport->IsOwnPeer(channel->address); }
   // A remote slot whose handshake is done but whose channel has carried nothing yet.
   bool Pending(int slot) const;
   // Gives up the oldest pending slot (of one address, or of any when `address` is 0); false when there is none.

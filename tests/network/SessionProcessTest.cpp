@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "kernel/Events.h"
 #include "kernel/Log.h"
+#include "kernel/TextField.h"
 #include "kernel/Variables.h"
 #include "network/Comm.h"
 #include "network/NetHooks.h"
@@ -132,5 +134,66 @@ TEST(SessionProcesses, AClientWhosePortIsTakenPlaysFromAnother) {
   holder.Done();
   logClose();
 }
+
+// A listen server (a server and its own client in one program) and a second program joining it, both on a machine
+// whose only address is 127.0.0.1 (a namespace with the loopback device alone): the own client reaches its server
+// through the loopback queues, the second program through the sockets, by address with or without the port.
+class ListenJoin : public testing::TestWithParam<const char*> {};
+
+TEST_P(ListenJoin, BothClientsOfASharedAddressLogIn) {
+  test::cTempDir dir;
+  logOpen();
+  SetNetOwnAddressHook([] { return "127.0.0.1"; });
+  SetNetPostEventHook(Record);
+  cVariables::CreateAVar("Network.Bandwidth", 2);
+  {
+    cComm host, guest;
+    host.Init();
+    guest.Init();
+    sServerInfo info;
+    std::memset(&info, 0, sizeof(info));
+    CopyTextField(info.hostName, "Host");
+    CopyTextField(info.mapName, "Demo");
+    info.maxPlayers = 4;
+    ASSERT_TRUE(host.StartSession(&info));
+    ASSERT_TRUE(guest.StartSession(nullptr));
+    host.client.SetUserInfo("\"Host\"");
+    guest.client.SetUserInfo("\"Guest\"");
+    host.client.Login("localhost");
+    guest.client.Login(GetParam());
+    const u32 start = timeGetTime();
+    auto loggedIn = [&] {
+      return host.client.State() == NET_CLIENT_LOGGED_IN && guest.client.State() == NET_CLIENT_LOGGED_IN;
+    };
+    while (!loggedIn() && timeGetTime() - start < 8000) {
+      for (cComm* c : {&host, &guest}) {
+        c->client.ProcessMessages();
+        c->client.SendOutMessages();
+      }
+      host.server.ProcessMessages();
+      host.server.SendOutMessages();
+      Sleep(5);
+    }
+    EXPECT_TRUE(loggedIn());
+    int remote = 0, own = 0;
+    for (int i = 0; i < 4; ++i) {
+      const sNetClientSlot* slot = host.server.Slot(i);
+      if (!slot || slot->state != NET_SLOT_CONNECTED || slot->bot || !slot->channel) continue;
+      (host.transport.IsOwnPeer(slot->channel->address) ? own : remote) += 1;
+    }
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(remote, 1);
+    EXPECT_EQ(host.transport.Refused(NET_REFUSED_UNKNOWN_PEER), 0u);
+    guest.Done();
+    host.Done();
+  }
+  SetNetPostEventHook(nullptr);
+  SetNetOwnAddressHook(nullptr);
+  cVariables::UnregisterAVar("Network.Bandwidth");
+  logClose();
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, ListenJoin, testing::Values("127.0.0.1", "localhost:60005"),
+                         [](const auto& info) { return info.index == 0 ? "Address" : "NameAndPort"; });
 
 }  // namespace
