@@ -91,6 +91,8 @@ class cNetServer {
   bool IsStarted() const { return started != 0; }
   int MaxPlayers() const { return started ? description.maxPlayers : 0; }
   const sNetClientSlot* Slot(int slot) const { return ValidSlot(slot) ? &slots[slot] : nullptr; }
+  // Every remote client has acknowledged every reliable message sent to it so far; `remote` gets their number.
+  bool RemoteClientsCaughtUp(int* remote = nullptr) const;
   const char* UserInfo(int slot) const { return ValidSlot(slot) ? userInfos[slot] : ""; }
   int HumanPlayers() const { return humanPlayers; }
   const sServerInfo& Description() const { return description; }
@@ -124,6 +126,7 @@ class cNetServer {
   bool GiveUpOldestPending(u32 address);
   sNetChannel* ChannelOf(int slot) const;
   void Route();
+  void SendGoodbyes();
   void Connectionless();
   void SendTry();
   void Connect();

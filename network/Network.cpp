@@ -57,7 +57,12 @@ constexpr sSocketOption BufferOptions[] = {
 }  // namespace
 
 cNetwork::cNetwork()
-    : receiveAddressLength(16), inited(0), ownAddress(0), loopback(nullptr), debugChannel(nullptr) {
+    : receiveAddressLength(16),
+      inited(0),
+      ownAddress(0),
+      loopback(nullptr),
+      debugChannel(nullptr),
+      receivedBytes(0) {
   std::memset(&wsaData, 0, sizeof(wsaData));
   std::memset(refused, 0, sizeof(refused));
   addressText[0] = 0;
@@ -262,6 +267,7 @@ bool cNetwork::ReadData(SOCKET s, cNetBuffer* buffer, sNetAddress* sender, int q
     }
     *sender = from;
     buffer->SetSizeBits(got * 8);
+    receivedBytes += u64(got);
     return true;
   }
   return false;

@@ -144,6 +144,8 @@ class cNetwork {
   // A log line caused by a datagram from `source`: limited per source and line (see cNetLogLimit).
   void LogFrom(const sNetAddress& source, const char* format, ...) __attribute__((format(printf, 3, 4)));
   cNetBuffer& SharedBuffer() { return shared; }
+  // The bytes of every datagram read off a socket and handed on (the loopback queues' not counted).
+  u64 ReceivedBytes() const { return receivedBytes; }
 
   // Upper half: channels.
   void OpenChannel(sNetChannel* channel, const sNetAddress& address, const sSocketAddr& socket, int queue,
@@ -201,5 +203,6 @@ class cNetwork {
   sLoopbackQueue* loopback;
   sNetChannel* debugChannel;
   u32 refused[NET_REFUSALS];
+  u64 receivedBytes;
   cNetLogLimit logLimit;
 };
