@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -53,7 +54,10 @@ void PlaySession(const test::cTempDir& dir) {
   Infos.clear();
   Echoes.clear();
   Found.clear();
-  const long peer = platform::StartProcess(platform::ProgramFolder() + "/SessionPeer", {}, dir.Path());
+  // The peer writes its own log in a folder of its own: two writers of one "debug.log" overwrite each other's lines.
+  const std::string peerFolder = dir.File("peer");
+  std::filesystem::create_directory(peerFolder);
+  const long peer = platform::StartProcess(platform::ProgramFolder() + "/SessionPeer", {}, peerFolder);
   ASSERT_GT(peer, 0);
   Sleep(300);
 
@@ -137,7 +141,8 @@ TEST(SessionProcesses, AClientWhosePortIsTakenPlaysFromAnother) {
 
 // A listen server (a server and its own client in one program) and a second program joining it, both on a machine
 // whose only address is 127.0.0.1 (a namespace with the loopback device alone): the own client reaches its server
-// through the loopback queues, the second program through the sockets, by address with or without the port.
+// through the loopback queues, the second program through the sockets, by address with or without the port; and
+// the second program hears of the host's end.
 class ListenJoin : public testing::TestWithParam<const char*> {};
 
 TEST_P(ListenJoin, BothClientsOfASharedAddressLogIn) {
@@ -184,8 +189,17 @@ TEST_P(ListenJoin, BothClientsOfASharedAddressLogIn) {
     EXPECT_EQ(own, 1);
     EXPECT_EQ(remote, 1);
     EXPECT_EQ(host.transport.Refused(NET_REFUSED_UNKNOWN_PEER), 0u);
-    guest.Done();
+    // A host that closes without a shutdown (its program ends) still tells the guest, which need not time out.
+    Events.clear();
     host.Done();
+    const u32 closed = timeGetTime();
+    while (!Seen(EV_NET_CLIENT_LOST) && timeGetTime() - closed < 3000) {
+      guest.client.ProcessMessages();
+      guest.client.SendOutMessages();
+      Sleep(5);
+    }
+    EXPECT_TRUE(Seen(EV_NET_CLIENT_LOST));
+    guest.Done();
   }
   SetNetPostEventHook(nullptr);
   SetNetOwnAddressHook(nullptr);
