@@ -601,6 +601,8 @@ void cNetClient::Clear() {
   logWrite("---\tcNetClient: clear.");
   state = NET_CLIENT_IDLE;
   if (channel && channel->delivery) channel->delivery->Clean();
+  // The objects leave the dead channel now, while they live: their owners find no active client to leave later.
+  while (channel && channel->objects) transport->RemoveInteligentObjectToChannel(channel, channel->objects);
   started = 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "kernel/Variables.h"
 #include "network/Comm.h"
 #include "network/NetHooks.h"
+#include "network/NetInteligentObject.h"
 #include "network/Network.h"
 #include "platform/listing/ListingSettings.h"
 #include "platform/win/Clock.h"
@@ -189,7 +191,11 @@ TEST_P(ListenJoin, BothClientsOfASharedAddressLogIn) {
     EXPECT_EQ(own, 1);
     EXPECT_EQ(remote, 1);
     EXPECT_EQ(host.transport.Refused(NET_REFUSED_UNKNOWN_PEER), 0u);
-    // A host that closes without a shutdown (its program ends) still tells the guest, which need not time out.
+    // A host that closes without a shutdown (its program ends) still tells the guest, which need not time out; the
+    // guest's replicated objects leave its channel then, as their owners may go before the session closes.
+    auto object = std::make_unique<cNetInteligentObject>();
+    guest.client.AddInteligentObject(object.get());
+    ASSERT_EQ(guest.client.Channel()->objects, object.get());
     Events.clear();
     host.Done();
     const u32 closed = timeGetTime();
@@ -199,6 +205,8 @@ TEST_P(ListenJoin, BothClientsOfASharedAddressLogIn) {
       Sleep(5);
     }
     EXPECT_TRUE(Seen(EV_NET_CLIENT_LOST));
+    EXPECT_EQ(guest.client.Channel()->objects, nullptr);
+    object.reset();
     guest.Done();
   }
   SetNetPostEventHook(nullptr);

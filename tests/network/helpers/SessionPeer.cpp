@@ -1,6 +1,6 @@
-// The server half of the two-process session test: hosts a game on port 60005 (own address 127.0.2.1, so the
-// datagrams of a client on 127.0.0.1 are not taken for its own), adds a bot, echoes every game message of slot 1 (the bot has 0)
-// back to it (the server alone: the client's port is the test's), and exits 0 once that client has logged out (1 on time-out).
+// The server half of the two-process session test: hosts a game on port 60005 (own address 127.0.2.1), adds a
+// bot, echoes every game message of slot 1 (the bot has 0) back to it (the server alone: the client's port is the
+// test's), and exits 0 once that client has logged out (1 on time-out).
 #include <cstdio>
 #include <cstring>
 
