@@ -22,6 +22,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/Module.h"
 #include "tests/common/TestCommon.h"
+#include "tests/network/helpers/DemoServerInfo.h"
 
 namespace {
 
@@ -157,11 +158,7 @@ TEST_P(ListenJoin, BothClientsOfASharedAddressLogIn) {
     cComm host, guest;
     host.Init();
     guest.Init();
-    sServerInfo info;
-    std::memset(&info, 0, sizeof(info));
-    CopyTextField(info.hostName, "Host");
-    CopyTextField(info.mapName, "Demo");
-    info.maxPlayers = 4;
+    const sServerInfo info = DemoServerInfo("Host");
     ASSERT_TRUE(host.StartSession(&info));
     ASSERT_TRUE(guest.StartSession(nullptr));
     host.client.SetUserInfo("\"Host\"");

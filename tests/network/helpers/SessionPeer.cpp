@@ -11,6 +11,7 @@
 #include "network/Comm.h"
 #include "network/NetHooks.h"
 #include "platform/win/Clock.h"
+#include "tests/network/helpers/DemoServerInfo.h"
 
 namespace {
 cComm* Session = nullptr;
@@ -39,11 +40,7 @@ int main() {
   static cComm comm;
   Session = &comm;
   comm.Init();
-  sServerInfo info;
-  std::memset(&info, 0, sizeof(info));
-  CopyTextField(info.hostName, "Peer");
-  CopyTextField(info.mapName, "Demo");
-  info.maxPlayers = 4;
+  const sServerInfo info = DemoServerInfo("Peer");
   // The server alone: the client's port belongs to the test's process.
   comm.server.Init(&comm.transport);
   comm.server.Start(&info);
