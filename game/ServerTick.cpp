@@ -86,7 +86,8 @@ void RunModeRules() {
 namespace {
 constexpr u32 QUIT_MIN_WAIT_MS = 1000;
 constexpr u32 QUIT_MAX_WAIT_MS = 5000;
-u32 GameOverSeen = 0;  // the clock when this server first ticked after the end of its match, 0 before
+u8 GameOverSeen = 0;  // this server has ticked after the end of its match
+u32 GameOverAt = 0;   // the clock then
 }  // namespace
 
 void ServerTick() {
@@ -98,10 +99,13 @@ void ServerTick() {
     if (cVariables::GetInt("Debug.QuitAfterGameOver") > 0) {
       const cNetServer* server = ActiveNetServer();
       const u32 now = timeGetTime();
-      if (!GameOverSeen) GameOverSeen = now | 1;
+      if (!GameOverSeen) {
+        GameOverSeen = 1;
+        GameOverAt = now;
+      }
       int remote = 0;
       const bool caughtUp = !server || server->RemoteClientsCaughtUp(&remote);
-      const u32 waited = now - GameOverSeen;
+      const u32 waited = now - GameOverAt;
       if (remote == 0 || (caughtUp && waited >= QUIT_MIN_WAIT_MS) || waited >= QUIT_MAX_WAIT_MS) {
         logWrite("---\tQuit after the game over: %d remote clients, %s after %u ms.", remote,
                  caughtUp ? "caught up" : "not caught up", waited);
