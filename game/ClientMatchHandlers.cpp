@@ -9,6 +9,7 @@
 #include "game/Base.h"
 #include "game/ClientHandlers.h"
 #include "game/ClientMission.h"
+#include "game/FinalScores.h"
 #include "game/GameGlobals.h"
 #include "game/ServerRules.h"
 #include "kernel/AiPlugin.h"
@@ -67,6 +68,8 @@ void GameOver(const sGameMessage& m, int) {
   if (!ClientTeam(id, team)) return;
   // A late comer may hear of the end before the scene state: it still gets to the scoreboard.
   MarkSceneStateLoaded();
+  if (!cBase::GameOverFlag) logWrite("---\tGame over heard: reason %u, winner %u.", reason, team);
+  LogFinalScores(cBase::GameOverFlag == 0);
   cBase::GameOverFlag = 1;
   cGameHud* hud = cBase::Hud;
   if (cBase::CurrentGameMode == GAME_MODE_SINGLEPLAYER) {
@@ -209,7 +212,9 @@ void Ping(const sGameMessage& m, int) {
 void PlayerDeaths(const sGameMessage& m, int) {
   if (IsServer) return;  // the server counted them itself
   const u32 slot = m.GetU(0);
-  if (ClientSlotInUse(MSG_SV_PLAYER_DEATHS, slot)) cBase::PlayerSlots[slot].deaths = m.GetS(1);
+  if (!ClientSlotInUse(MSG_SV_PLAYER_DEATHS, slot)) return;
+  cBase::PlayerSlots[slot].deaths = m.GetS(1);
+  if (cBase::GameOverFlag) LogFinalScores(false);
 }
 
 cObjectControl* VehicleControl(const sVehicleRecord* v) {

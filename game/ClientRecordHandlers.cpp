@@ -6,6 +6,7 @@
 
 #include "game/Base.h"
 #include "game/ClientHandlers.h"
+#include "game/FinalScores.h"
 #include "game/GameGlobals.h"
 #include "game/GameplayFiles.h"
 #include "game/ServerRules.h"
@@ -259,11 +260,13 @@ void BaseCaptured(const sGameMessage& m, int) {
 void TeamScore(const sGameMessage& m, int) {
   if (!ClientTeam(MSG_SV_TEAM_SCORE, m.GetU(0))) return;
   cBase::Teams[m.GetU(0)].score = m.GetS(1);
+  if (cBase::GameOverFlag) LogFinalScores(false);
 }
 
 void PlayerScore(const sGameMessage& m, int) {
   if (!ClientSlotInUse(MSG_SV_PLAYER_SCORE, m.GetU(0))) return;
   cBase::PlayerSlots[m.GetU(0)].score = m.GetS(1);
+  if (cBase::GameOverFlag) LogFinalScores(false);
 }
 
 void SetRespawnClock(u32 ms) { RespawnClock = {ms, timeGetTime()}; }

@@ -6,10 +6,13 @@
 #include <cstring>
 
 #include "game/Base.h"
+#include "game/CastClasses.h"
 #include "game/GameGlobals.h"
 #include "game/Missions.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
+#include "kernel/TextField.h"
+#include "kernel/Variables.h"
 #include "physics/HumanControl.h"
 
 namespace {
@@ -177,9 +180,36 @@ void MissionLocalRules() {
   MissionStepsOnClient();
 }
 
+// Runs without a player at the keys ("Debug.AutoDeploy" 1, for test matches): a waiting local player takes the
+// first walking cast of its team's side (of the smaller team while it has none) with the cast's own weapons, as if
+// it had confirmed that on the equipment screen.
+void AutoDeploy() {
+  if (RespawnChoiceActive || cBase::GameOverFlag || !LocalSlotWaiting()) return;
+  if (cVariables::GetInt("Debug.AutoDeploy") <= 0) return;
+  int team = LocalSlot()->team;
+  if (team != TEAM_RED && team != TEAM_GREEN) {
+    int players[2] = {0, 0};
+    for (const sPlayerSlot& p : cBase::PlayerSlots)
+      if (p.name[0] && (p.team == TEAM_RED || p.team == TEAM_GREEN)) ++players[p.team];
+    team = players[TEAM_GREEN] < players[TEAM_RED] ? TEAM_GREEN : TEAM_RED;
+  }
+  const int side = team == TEAM_GREEN ? 1 : 0;
+  for (const sCastRecord* c = cBase::Casts; c; c = c->next) {
+    if (!c->name || c->side != side) continue;
+    const int cls = CastClassOf(c->name);
+    if (cls == CAST_CLASS_FK || cls == CAST_CLASS_GORRAN) continue;
+    ChosenTeam = team;
+    CopyTextField(ChosenCast, c->name);
+    ChosenPrimaryWeapon[0] = ChosenSecondaryWeapon[0] = 0;
+    RespawnChoiceActive = 1;
+    return;
+  }
+}
+
 void TdmLocalRules() {
   GiveUpStaleRequest();
   Reopen();
+  AutoDeploy();
   if (RespawnChoiceActive) {
     if (cBase::LocalSoldier) {
       BackToPlay();

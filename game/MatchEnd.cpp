@@ -1,5 +1,6 @@
 // The end of a match: the best team, the time and frag limits, and the game-over message.
 #include "game/BaseWalk.h"
+#include "game/FinalScores.h"
 #include "game/ModeRules.h"
 #include "game/ServerMessages.h"
 #include "kernel/GameEngine.h"
@@ -31,6 +32,7 @@ int BestTeam() {
 void EndMatch(int reason, int winner) {
   cBase::ModeRulesRunning = 0;
   cBase::GameOverFlag = 1;
+  LogFinalScores(true);
   ServerSendGameOver(cGameEngine::NetworkRecord(), &ServerBroadcastMessage, reason, winner);
 }
 

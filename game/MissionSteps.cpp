@@ -9,6 +9,7 @@
 
 #include "game/Base.h"
 #include "game/BaseOccupation.h"
+#include "game/FinalScores.h"
 #include "game/Missions.h"
 #include "game/ModeRules.h"
 #include "game/ServerMessages.h"
@@ -46,6 +47,7 @@ sMissionObjective* CurrentObjective() {
 void EndForAttackers() {
   if (cBase::GameOverFlag || ObjectiveCount() == 0) return;
   cBase::GameOverFlag = 1;
+  LogFinalScores(true);
   ServerSendGameOver(Send(), &ServerBroadcastMessage, END_OBJECTIVES, cBase::MissionTeam);
 }
 

@@ -2,6 +2,7 @@
 
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
+#include "platform/win/Clock.h"
 
 namespace {
 // Events that would point into a closed session.
@@ -35,6 +36,8 @@ bool cComm::StartSession(const sServerInfo* info) {
   server.Init(&transport);
   client.Start();
   if (info) server.Start(info);
+  sessionStart = timeGetTime();
+  receivedAtStart = transport.ReceivedBytes();
   logWrite("---\tcComm: session started.");
   sessionOpen = 1;
   return true;
@@ -44,6 +47,10 @@ void cComm::CloseSession() {
   if (!sessionOpen) return;
   client.Done();
   server.Done();
-  logWrite("---\tcComm: session closed.");
+  // What the session took from the network: a figure for tuning the bandwidth settings.
+  const u32 seconds = (timeGetTime() - sessionStart) / 1000;
+  const u64 bytes = transport.ReceivedBytes() - receivedAtStart;
+  logWrite("---\tcComm: session closed, %llu bytes received in %u s (%llu bytes/s).", (unsigned long long)bytes,
+           seconds, (unsigned long long)(seconds ? bytes / seconds : bytes));
   sessionOpen = 0;
 }

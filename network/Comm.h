@@ -26,4 +26,6 @@ class cComm {
 
  private:
   u8 sessionOpen = 0;
+  u32 sessionStart = 0;    // the clock at the session's start
+  u64 receivedAtStart = 0; // the transport's socket bytes then
 };

@@ -140,6 +140,12 @@ void cNetClient::Login(const char* text) {
   while (*host == ' ' || *host == '\t') ++host;
   u32 port = 0;
   bool portValid = true;
+  if (std::strcmp(host, "localhost") == 0) {
+    serverAddress = transport->OwnPeer();
+    logWrite("---\tcNetClient: own server.");
+    StartTry();
+    return;
+  }
   if (char* colon = std::strchr(host, ':')) {
     *colon = 0;
     for (const char* d = colon + 1; std::isdigit(u8(*d)) && portValid; ++d) {
@@ -169,7 +175,8 @@ void cNetClient::Login(const char* text) {
     Disconnected(1);
     return;
   }
-  serverAddress = sNetAddress{1, address, winsock::htons(u16(port))};
+  // Port 0 is the loopback mark, never a socket's: a remote server without a port is on the server port.
+  serverAddress = sNetAddress{1, address, winsock::htons(u16(port ? port : NET_SERVER_PORT))};
   if (listing::sListedServer* server = SearchServerInList(address, serverAddress.port)) {
     LoginListed(server);
     return;
@@ -261,11 +268,9 @@ void cNetClient::ResendTry() {
   state = NET_CLIENT_IDLE;
 }
 
-// Answers and channel packets count only from the server's address and port; a loopback datagram (the own
-// address, port 0) by its address alone.
+// Answers and channel packets count only from the server's address and port (the own server's: the loopback mark).
 bool cNetClient::FromServer() const {
-  if (sender.address != serverAddress.address) return false;
-  return sender.port == serverAddress.port || (sender.address == transport->GetMyAddress() && sender.port == 0);
+  return sender.address == serverAddress.address && sender.port == serverAddress.port;
 }
 
 void cNetClient::Connectionless() {
@@ -596,6 +601,8 @@ void cNetClient::Clear() {
   logWrite("---\tcNetClient: clear.");
   state = NET_CLIENT_IDLE;
   if (channel && channel->delivery) channel->delivery->Clean();
+  // The objects leave the dead channel now, while they live: their owners find no active client to leave later.
+  while (channel && channel->objects) transport->RemoveInteligentObjectToChannel(channel, channel->objects);
   started = 0;
 }
 
@@ -611,7 +618,7 @@ void cNetClient::Logout(int reason) {
 
 void cNetClient::DedicatedLogin() {
   if (!transport) return;
-  serverAddress = sNetAddress{1, transport->GetMyAddress(), winsock::htons(NET_SERVER_PORT)};
+  serverAddress = transport->OwnPeer();
   FreeChannel();
   channel = new sNetChannel;
   transport->OpenChannel(channel, serverAddress, socket, 0, 0.0f);

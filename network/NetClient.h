@@ -23,6 +23,8 @@ class cNetClient {
   void Start();
   void Done();
 
+  // "host[:port]": a host without a port (or port 0) is joined on the server port; "localhost" without a port is
+  // this program's own server, reached through the loopback queues.
   void Login(const char* text);
   void DedicatedLogin();
   void Logout(int reason);

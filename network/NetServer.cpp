@@ -143,6 +143,9 @@ void cNetServer::FreeChannel(sNetChannel*& channel) {
 
 void cNetServer::Done() {
   if (!transport) return;
+  // A server closed without a shutdown (the program ends) still tells its remote clients, which would otherwise
+  // wait for their time-out.
+  if (started && slots) SendGoodbyes();
   if (reportingActive) report.Shutdown();
   reportingActive = 0;
   nat.Cleanup();
@@ -214,7 +217,7 @@ void cNetServer::Route() {
     if (transport->ProcessMessage(s.channel, receive) && s.state != NET_SLOT_ZOMBIE) ExecuteCommand(i);
     return;
   }
-  if (dedicatedPresent && dedicatedChannel && dedicatedChannel->address.address == sender.address) {
+  if (dedicatedPresent && dedicatedChannel && transport->IsOwnPeer(sender)) {
     if (transport->ProcessMessage(dedicatedChannel, receive)) ExecuteCommand(-1);
     return;
   }
@@ -245,8 +248,21 @@ void cNetServer::Answer(const char* format, ...) {
 }
 
 void cNetServer::SendTry() {
-  if ((locked || mapChanging) && sender.address != ownAddress) return;
+  if ((locked || mapChanging) && !transport->IsOwnPeer(sender)) return;
   Answer("%s %u", NET_OOB_TRY_THIS, challenge.Issue(sender.address, sender.port, timeGetTime()));
+}
+
+bool cNetServer::RemoteClientsCaughtUp(int* remote) const {
+  bool caughtUp = true;
+  int count = 0;
+  for (int i = 0; slots && i < description.maxPlayers; ++i) {
+    const sNetClientSlot& s = slots[i];
+    if (s.state != NET_SLOT_CONNECTED || s.bot || !s.channel || IsOwnPeer(s.channel)) continue;
+    ++count;
+    if (cNetwork::QueuedReliables(s.channel) != 0) caughtUp = false;
+  }
+  if (remote) *remote = count;
+  return caughtUp;
 }
 
 bool cNetServer::Pending(int slot) const {
@@ -783,7 +799,7 @@ void cNetServer::DedicatedLogin() {
   dedicatedLogin.playerInfos = new sPlayerInfo[description.maxPlayers ? description.maxPlayers : 1]();
   for (int i = 0; i < description.maxPlayers; ++i) dedicatedLogin.playerInfos[i].slot = u16(i);
   dedicatedPresent = 1;
-  sender = sNetAddress{1, ownAddress, winsock::htons(NET_SERVER_PORT)};
+  sender = transport->OwnPeer();
   dedicatedChannel = new sNetChannel;
   transport->OpenChannel(dedicatedChannel, sender, socket, 1, 0.0f);
   dedicatedChannel->unansweredPings = 0;
@@ -826,6 +842,14 @@ void cNetServer::ShutDown() {
     else if (s.channel)
       transport->SendData(s.channel);
   }
+  SendGoodbyes();
+  started = 0;
+  NetPostEvent(EV_NET_SERVER_SHUTDOWN, nullptr);
+}
+
+// Every connected client hears that the server goes (four times, as datagrams: nothing waits for their answer),
+// and its place becomes a zombie.
+void cNetServer::SendGoodbyes() {
   for (int round = 0; round < 4; ++round)
     for (int i = 0; i < description.maxPlayers; ++i) {
       sNetClientSlot& s = slots[i];
@@ -837,8 +861,6 @@ void cNetServer::ShutDown() {
     }
   for (int i = 0; i < description.maxPlayers; ++i)
     if (slots[i].state == NET_SLOT_CONNECTED) slots[i].state = NET_SLOT_ZOMBIE;
-  started = 0;
-  NetPostEvent(EV_NET_SERVER_SHUTDOWN, nullptr);
 }
 
 void cNetServer::serverkey_callback(int key, listing::cKeyBuffer* buffer, void* user) {

@@ -91,6 +91,8 @@ class cNetServer {
   bool IsStarted() const { return started != 0; }
   int MaxPlayers() const { return started ? description.maxPlayers : 0; }
   const sNetClientSlot* Slot(int slot) const { return ValidSlot(slot) ? &slots[slot] : nullptr; }
+  // Every remote client has acknowledged every reliable message sent to it so far; `remote` gets their number.
+  bool RemoteClientsCaughtUp(int* remote = nullptr) const;
   const char* UserInfo(int slot) const { return ValidSlot(slot) ? userInfos[slot] : ""; }
   int HumanPlayers() const { return humanPlayers; }
   const sServerInfo& Description() const { return description; }
@@ -117,15 +119,14 @@ class cNetServer {
 
  private:
   bool ValidSlot(int slot) const { return slots && slot >= 0 && slot < description.maxPlayers; }
-  bool IsOwnPeer(const sNetChannel* channel) const {
-    return channel && channel->address.address == ownAddress;
-  }
+  bool IsOwnPeer(const sNetChannel* channel) const { return channel && transport->IsOwnPeer(channel->address); }
   // A remote slot whose handshake is done but whose channel has carried nothing yet.
   bool Pending(int slot) const;
   // Gives up the oldest pending slot (of one address, or of any when `address` is 0); false when there is none.
   bool GiveUpOldestPending(u32 address);
   sNetChannel* ChannelOf(int slot) const;
   void Route();
+  void SendGoodbyes();
   void Connectionless();
   void SendTry();
   void Connect();

@@ -57,7 +57,12 @@ constexpr sSocketOption BufferOptions[] = {
 }  // namespace
 
 cNetwork::cNetwork()
-    : receiveAddressLength(16), inited(0), ownPort(0), ownAddress(0), loopback(nullptr), debugChannel(nullptr) {
+    : receiveAddressLength(16),
+      inited(0),
+      ownAddress(0),
+      loopback(nullptr),
+      debugChannel(nullptr),
+      receivedBytes(0) {
   std::memset(&wsaData, 0, sizeof(wsaData));
   std::memset(refused, 0, sizeof(refused));
   addressText[0] = 0;
@@ -203,7 +208,6 @@ bool cNetwork::GetMyHostName(char* buffer) { return gethostname(buffer, 1024) ==
 
 u32 cNetwork::GetHostByName(const char* name) {
   if (!name) return 0;
-  if (std::strcmp(name, "localhost") == 0) return ownAddress;
   const HOSTENT* entry = gethostbyname(name);
   if (!entry || !entry->h_addr_list || !entry->h_addr_list[0]) return 0;
   int last = 0;
@@ -222,8 +226,7 @@ bool cNetwork::ReadLoopback(cNetBuffer* buffer, sNetAddress* sender, int queue) 
   const u32 length = slot.length < u32(cNetBuffer::AREA_BYTES) ? slot.length : u32(cNetBuffer::AREA_BYTES);
   std::memcpy(buffer->GetBuffer(), slot.data, length);
   buffer->SetSizeBits(int(length) * 8);
-  sender->address = ownAddress;
-  sender->port = ownPort;
+  *sender = OwnPeer();
   ++q.readCount;
   return true;
 }
@@ -252,10 +255,10 @@ bool cNetwork::ReadData(SOCKET s, cNetBuffer* buffer, sNetAddress* sender, int q
     sNetAddress from{1, 0, 0};
     const int got = ReceiveOne(s, buffer, &from.address, &from.port);
     if (got == -2) return false;
-    // The own client and server talk through the loopback queues, so a socket datagram with the own address is
+    // Port 0 marks the own program's loopback traffic and no socket can answer it, so a datagram from it is
     // forged; it is dropped like one of no use, and the read goes on.
-    if (got > 0 && from.address == ownAddress) {
-      Refuse(NET_REFUSED_OWN_ADDRESS, from);
+    if (got > 0 && from.port == 0) {
+      Refuse(NET_REFUSED_PORT_ZERO, from);
       continue;
     }
     if (got <= 0) {
@@ -264,6 +267,7 @@ bool cNetwork::ReadData(SOCKET s, cNetBuffer* buffer, sNetAddress* sender, int q
     }
     *sender = from;
     buffer->SetSizeBits(got * 8);
+    receivedBytes += u64(got);
     return true;
   }
   return false;
@@ -290,7 +294,7 @@ void cNetwork::LogFrom(const sNetAddress& source, const char* format, ...) {
 void cNetwork::Send(sNetChannel* channel, const sNetAddress& address) {
   if (channel->lossSimulation && float(RandomDraw()) / float(RANDOM_MAX) < channel->lossProbability) return;
   const int length = shared.GetSize();
-  if (address.address == ownAddress) {
+  if (IsOwnPeer(address)) {
     if (!loopback) return;
     sLoopbackQueue& q = loopback[channel->queue & 1];
     sLoopbackSlot& slot = q.slots[q.writeCount % NET_LOOPBACK_SLOTS];

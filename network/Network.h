@@ -26,7 +26,7 @@ enum eNetPacketType { NET_PACKET_DATA = 0, NET_PACKET_ACK = 1, NET_PACKET_PING =
 
 // Datagrams the transport and the session layers refuse: each is counted and dropped, and reading goes on.
 enum eNetRefusal {
-  NET_REFUSED_OWN_ADDRESS = 0,  // a socket datagram claiming the own address (own traffic never uses a socket)
+  NET_REFUSED_PORT_ZERO = 0,    // a socket datagram from port 0, the mark of the own program's loopback traffic
   NET_REFUSED_SIZE = 1,         // empty, or longer than the receive buffer
   NET_REFUSED_UNKNOWN_PEER = 2, // a channel packet from a source with no channel
   NET_REFUSED_TOKEN = 3,        // a channel packet without the channel's session token
@@ -125,6 +125,11 @@ class cNetwork {
   u32 StringToAddress(const char* text);
   const char* AddressToString(u32 address, u16 port);
   u32 GetMyAddress() const { return ownAddress; }
+  // The peer in this program (a listen server's or a dedicated server's own client and its server): the own address
+  // with port 0. Its traffic goes through the loopback queues; every other address, the own one with a real port
+  // among them, is a socket's, so a second program on this machine is an ordinary remote peer.
+  sNetAddress OwnPeer() const { return sNetAddress{1, ownAddress, 0}; }
+  bool IsOwnPeer(const sNetAddress& a) const { return a.port == 0 && a.address == ownAddress; }
   bool GetMyHostName(char* buffer);
   u32 GetHostByName(const char* name);
   bool ReadData(winsock::SOCKET socket, cNetBuffer* buffer, sNetAddress* sender, int queue);
@@ -139,6 +144,8 @@ class cNetwork {
   // A log line caused by a datagram from `source`: limited per source and line (see cNetLogLimit).
   void LogFrom(const sNetAddress& source, const char* format, ...) __attribute__((format(printf, 3, 4)));
   cNetBuffer& SharedBuffer() { return shared; }
+  // The bytes of every datagram read off a socket and handed on (the loopback queues' not counted).
+  u64 ReceivedBytes() const { return receivedBytes; }
 
   // Upper half: channels.
   void OpenChannel(sNetChannel* channel, const sNetAddress& address, const sSocketAddr& socket, int queue,
@@ -191,11 +198,11 @@ class cNetwork {
   winsock::WSADATA wsaData;
   int receiveAddressLength;
   u8 inited;
-  u16 ownPort;
   u32 ownAddress;
   char addressText[64];
   sLoopbackQueue* loopback;
   sNetChannel* debugChannel;
   u32 refused[NET_REFUSALS];
+  u64 receivedBytes;
   cNetLogLimit logLimit;
 };

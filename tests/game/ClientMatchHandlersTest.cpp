@@ -245,6 +245,36 @@ TEST_F(ClientMatch, RepeatedGameOverAnnouncesOnce) {
   EXPECT_EQ(Values(events, EV_SFX_MUSIC), std::vector<intptr_t>{TEAM_GREEN});
 }
 
+// Every machine logs the board it ends with: once for however many game-over messages, and again for a score that
+// arrives after them, so that the last board in a log is the machine's final one.
+TEST_F(ClientMatch, GameOverLogsTheFinalScoresAndLaterChanges) {
+  auto boards = [] {
+    std::vector<std::string> out;
+    const std::string log = ReadFile("debug.log");
+    for (size_t at = 0; (at = log.find("---\tGame over: ", at)) != std::string::npos; ++at)
+      out.push_back(log.substr(at, log.find('\n', at) - at));
+    return out;
+  };
+  const size_t before = boards().size();
+  cBase::GameOverFlag = 0;
+  cBase::Teams[TEAM_RED].score = 5;
+  cBase::Teams[TEAM_GREEN].score = 3;
+  cBase::PlayerSlots[2].score = 4;
+  cBase::PlayerSlots[2].deaths = 1;
+  Read({sGameMessage(MSG_SV_TEAM_SCORE).U(TEAM_GREEN).S(3)});  // before the end: nothing
+  Read(std::vector<sGameMessage>(3, Msg(MSG_SV_GAME_OVER, {1, TEAM_RED})));
+  ASSERT_EQ(boards().size(), before + 1);
+  EXPECT_EQ(boards().back(), "---\tGame over: team 0 5, team 1 3");
+  EXPECT_TRUE(Logged("---\tFinal score: slot 2 \"P2\" team " + std::to_string(cBase::PlayerSlots[2].team) +
+                     ": score 4 deaths 1\n"));
+  Read({sGameMessage(MSG_SV_TEAM_SCORE).U(TEAM_GREEN).S(4), sGameMessage(MSG_SV_TEAM_SCORE).U(TEAM_GREEN).S(4)});
+  ASSERT_EQ(boards().size(), before + 2);
+  EXPECT_EQ(boards().back(), "---\tGame over: team 0 5, team 1 4");
+  Read({sGameMessage(MSG_SV_PLAYER_DEATHS).U(2).S(2)});
+  EXPECT_EQ(boards().size(), before + 3);
+  EXPECT_TRUE(Logged("\" team " + std::to_string(cBase::PlayerSlots[2].team) + ": score 4 deaths 2\n"));
+}
+
 TEST_F(ClientMatch, GameOverBeforeTheSceneStateStillLoadsIt) {
   sEventRecorder events = MatchEvents();
   cBase::SceneStateLoaded = 0;

@@ -1,8 +1,10 @@
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "game/GameplayFiles.h"
 #include "game/ServerRules.h"
+#include "kernel/Variables.h"
 #include "tests/game/LocalRulesFixture.h"
 
 namespace {
@@ -109,6 +111,37 @@ TEST_F(LocalRulesTest, ChoiceBecomesARequestWhenTheModeAllows) {
       EXPECT_EQ(green->minimap->clickMark, row.click && !requested ? 1 : 0);
     }
   }
+}
+
+// Test matches deploy the waiting local player without the equipment screen: a walking cast of its team's side,
+// only with the setting, and never after the end of the match.
+TEST_F(LocalRulesTest, AutoDeployRequestsACastOfTheTeamsSide) {
+  const struct {
+    int setting;
+    u8 gameOver;
+    bool requests;
+  } rows[] = {{0, 0, false}, {1, 1, false}, {1, 0, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.setting * 10 + row.gameOver);
+    cVariables::CreateAVar("Debug.AutoDeploy", row.setting);
+    cBase::GameOverFlag = row.gameOver;
+    RespawnChoiceActive = 0;
+    Local().respawnRequested = 0;
+    localHud.mode = 0;
+    Frame(GAME_MODE_TDM);
+    const Lines requests = Requests();
+    ASSERT_EQ(requests.size(), row.requests ? 1u : 0u);
+    if (!row.requests) continue;
+    char cast[64] = "";
+    int slot = -1, team = -1;
+    ASSERT_EQ(std::sscanf(requests[0].c_str(), "%d %d %63s", &slot, &team, cast), 3) << requests[0];
+    EXPECT_EQ(slot, LOCAL);
+    EXPECT_EQ(team, Local().team);
+    ASSERT_NE(cBase::FindCastByName(cast), nullptr);
+    EXPECT_EQ(cBase::FindCastByName(cast)->side, Local().team == TEAM_GREEN ? 1 : 0) << cast;
+  }
+  cVariables::UnregisterAVar("Debug.AutoDeploy");
+  cBase::GameOverFlag = 0;
 }
 
 // A choice confirmed while the soldier lives only takes the HUD back to play (not from the scoreboard); nothing is

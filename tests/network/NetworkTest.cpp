@@ -47,7 +47,7 @@ TEST(Network, OwnAddressSettingAndNames) {
   net.Init();
   EXPECT_TRUE(net.IsInited());
   EXPECT_EQ(net.GetMyAddress(), net.StringToAddress("127.0.1.1"));
-  EXPECT_EQ(net.GetHostByName("localhost"), net.GetMyAddress());
+  EXPECT_EQ(net.GetHostByName("localhost"), net.StringToAddress("127.0.0.1"));
   EXPECT_EQ(net.GetHostByName("127.0.0.1"), net.StringToAddress("127.0.0.1"));
   EXPECT_STREQ(net.AddressToString(net.GetMyAddress(), 0), "127.0.1.1");
   EXPECT_STREQ(net.AddressToString(net.StringToAddress("127.0.0.1"), winsock::htons(60005)), "127.0.0.1:60005");
@@ -62,7 +62,7 @@ TEST(Network, LoopbackQueueKeepsTheLast64OldestFirst) {
   sNetChannel channel;
   sSocketAddr none{};
   none.socket = winsock::INVALID_SOCKET;
-  const sNetAddress self{1, net.GetMyAddress(), winsock::htons(1234)};
+  const sNetAddress self = net.OwnPeer();
   net.OpenChannel(&channel, self, none, 0, 0.0f);
   for (u32 i = 0; i < 70; ++i) {
     net.SharedBuffer().WriteDword(i);

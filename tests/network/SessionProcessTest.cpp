@@ -4,19 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
 #include "kernel/Events.h"
 #include "kernel/Log.h"
+#include "kernel/TextField.h"
 #include "kernel/Variables.h"
 #include "network/Comm.h"
 #include "network/NetHooks.h"
+#include "network/NetInteligentObject.h"
 #include "network/Network.h"
 #include "platform/listing/ListingSettings.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Module.h"
 #include "tests/common/TestCommon.h"
+#include "tests/network/helpers/DemoServerInfo.h"
 
 namespace {
 
@@ -51,7 +57,10 @@ void PlaySession(const test::cTempDir& dir) {
   Infos.clear();
   Echoes.clear();
   Found.clear();
-  const long peer = platform::StartProcess(platform::ProgramFolder() + "/SessionPeer", {}, dir.Path());
+  // The peer writes its own log in a folder of its own: two writers of one "debug.log" overwrite each other's lines.
+  const std::string peerFolder = dir.File("peer");
+  std::filesystem::create_directory(peerFolder);
+  const long peer = platform::StartProcess(platform::ProgramFolder() + "/SessionPeer", {}, peerFolder);
   ASSERT_GT(peer, 0);
   Sleep(300);
 
@@ -132,5 +141,78 @@ TEST(SessionProcesses, AClientWhosePortIsTakenPlaysFromAnother) {
   holder.Done();
   logClose();
 }
+
+// A listen server (a server and its own client in one program) and a second program joining it, both on a machine
+// whose only address is 127.0.0.1 (a namespace with the loopback device alone): the own client reaches its server
+// through the loopback queues, the second program through the sockets, by address with or without the port; and
+// the second program hears of the host's end.
+class ListenJoin : public testing::TestWithParam<const char*> {};
+
+TEST_P(ListenJoin, BothClientsOfASharedAddressLogIn) {
+  test::cTempDir dir;
+  logOpen();
+  SetNetOwnAddressHook([] { return "127.0.0.1"; });
+  SetNetPostEventHook(Record);
+  cVariables::CreateAVar("Network.Bandwidth", 2);
+  {
+    cComm host, guest;
+    host.Init();
+    guest.Init();
+    const sServerInfo info = DemoServerInfo("Host");
+    ASSERT_TRUE(host.StartSession(&info));
+    ASSERT_TRUE(guest.StartSession(nullptr));
+    host.client.SetUserInfo("\"Host\"");
+    guest.client.SetUserInfo("\"Guest\"");
+    host.client.Login("localhost");
+    guest.client.Login(GetParam());
+    const u32 start = timeGetTime();
+    auto loggedIn = [&] {
+      return host.client.State() == NET_CLIENT_LOGGED_IN && guest.client.State() == NET_CLIENT_LOGGED_IN;
+    };
+    while (!loggedIn() && timeGetTime() - start < 8000) {
+      for (cComm* c : {&host, &guest}) {
+        c->client.ProcessMessages();
+        c->client.SendOutMessages();
+      }
+      host.server.ProcessMessages();
+      host.server.SendOutMessages();
+      Sleep(5);
+    }
+    EXPECT_TRUE(loggedIn());
+    int remote = 0, own = 0;
+    for (int i = 0; i < 4; ++i) {
+      const sNetClientSlot* slot = host.server.Slot(i);
+      if (!slot || slot->state != NET_SLOT_CONNECTED || slot->bot || !slot->channel) continue;
+      (host.transport.IsOwnPeer(slot->channel->address) ? own : remote) += 1;
+    }
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(remote, 1);
+    EXPECT_EQ(host.transport.Refused(NET_REFUSED_UNKNOWN_PEER), 0u);
+    // A host that closes without a shutdown (its program ends) still tells the guest, which need not time out; the
+    // guest's replicated objects leave its channel then, as their owners may go before the session closes.
+    auto object = std::make_unique<cNetInteligentObject>();
+    guest.client.AddInteligentObject(object.get());
+    ASSERT_EQ(guest.client.Channel()->objects, object.get());
+    Events.clear();
+    host.Done();
+    const u32 closed = timeGetTime();
+    while (!Seen(EV_NET_CLIENT_LOST) && timeGetTime() - closed < 3000) {
+      guest.client.ProcessMessages();
+      guest.client.SendOutMessages();
+      Sleep(5);
+    }
+    EXPECT_TRUE(Seen(EV_NET_CLIENT_LOST));
+    EXPECT_EQ(guest.client.Channel()->objects, nullptr);
+    object.reset();
+    guest.Done();
+  }
+  SetNetPostEventHook(nullptr);
+  SetNetOwnAddressHook(nullptr);
+  cVariables::UnregisterAVar("Network.Bandwidth");
+  logClose();
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, ListenJoin, testing::Values("127.0.0.1", "localhost:60005"),
+                         [](const auto& info) { return info.index == 0 ? "Address" : "NameAndPort"; });
 
 }  // namespace

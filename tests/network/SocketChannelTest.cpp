@@ -1,5 +1,4 @@
-// Two transports on real UDP sockets talking over 127.0.0.1 (own addresses 127.0.1.x, so nothing is taken for
-// loopback traffic and nothing leaves the machine).
+// Transports on real UDP sockets talking over 127.0.0.1 (nothing leaves the machine).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -68,8 +67,12 @@ struct sEnd {
   std::vector<std::string> texts;
 };
 
-TEST(SocketChannel, TwoSocketsExchangeChannelPacketsOver127001) {
-  sEnd server("127.0.1.1"), client("127.0.1.2");
+// Own addresses of the two ends: distinct ones, and the one a machine whose only device is the loopback has (two
+// programs on it share 127.0.0.1 and differ by their ports alone).
+class SocketPair : public testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(SocketPair, ExchangeChannelPacketsOver127001) {
+  sEnd server(GetParam().first), client(GetParam().second);
   ASSERT_NE(server.socket.socket, INVALID_SOCKET);
   ASSERT_NE(client.socket.socket, INVALID_SOCKET);
   server.Open(client, 1);
@@ -103,6 +106,11 @@ TEST(SocketChannel, TwoSocketsExchangeChannelPacketsOver127001) {
   EXPECT_GT(client.channel.outgoingSequence, 2u);
 }
 
+INSTANTIATE_TEST_SUITE_P(OwnAddresses, SocketPair,
+                         testing::Values(std::make_pair("127.0.1.1", "127.0.1.2"),
+                                         std::make_pair("127.0.0.1", "127.0.0.1")),
+                         [](const auto& info) { return info.index == 0 ? "Distinct" : "Shared"; });
+
 TEST(SocketChannel, LongDatagramsAreDroppedAndTheReadGoesOn) {
   sEnd server("127.0.1.1");
   const SOCKET w = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
@@ -124,43 +132,46 @@ TEST(SocketChannel, LongDatagramsAreDroppedAndTheReadGoesOn) {
   closesocket(w);
 }
 
-TEST(SocketChannel, DatagramsFromTheOwnAddressAreNeverDelivered) {
+// On a machine whose only address is 127.0.0.1, the program's own peer (port 0) still goes through the loopback
+// queues, while the own address with a port is a socket of another program: sent there and read back from there.
+TEST(SocketChannel, OwnPeerUsesTheQueuesAndTheOwnAddressWithAPortTheSocket) {
   sEnd self("127.0.0.1");
-  const SOCKET w = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-  SOCKADDR_IN to{};
-  to.sin_family = AF_INET;
-  to.sin_addr = inet_addr("127.0.0.1");
-  to.sin_port = self.port;
-  ASSERT_EQ(sendto(w, "\x08one", 5, 0, &to, sizeof(to)), 5);
-  ASSERT_EQ(sendto(w, "\x08two", 5, 0, &to, sizeof(to)), 5);
+  sNetChannel channel;
+  const sNetAddress own = self.net.OwnPeer();
+  const sNetAddress socketPeer{1, inet_addr("127.0.0.1"), self.port};
+  self.net.OpenChannel(&channel, socketPeer, self.socket, 0, 0.0f);
+  self.net.SendOOBData(&channel, own, "queue", 6);
+  self.net.SendOOBData(&channel, socketPeer, "socket", 7);
   cNetBuffer in;
   in.SetMaxSize(NET_RECEIVE_BYTES);
   sNetAddress from{1, 0, 0};
-  EXPECT_FALSE(self.net.ReadData(self.socket.socket, &in, &from, 0));
-  EXPECT_FALSE(self.net.ReadData(self.socket.socket, &in, &from, 0));
-  EXPECT_FALSE(self.net.ReadData(self.socket.socket, &in, &from, 0));
-  closesocket(w);
+  ASSERT_TRUE(self.net.ReadData(winsock::INVALID_SOCKET, &in, &from, 0));
+  EXPECT_TRUE(self.net.IsOwnPeer(from));
+  bool got = false;
+  for (int i = 0; i < 100 && !got; ++i) got = self.net.ReadData(self.socket.socket, &in, &from, 1);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(from.address, inet_addr("127.0.0.1"));
+  EXPECT_EQ(from.port, self.port);
+  EXPECT_FALSE(self.net.IsOwnPeer(from));
+  EXPECT_EQ(self.net.Refused(NET_REFUSED_PORT_ZERO), 0u);
+  self.net.CloseChannel(&channel);
 }
 
-// Datagrams forged with the receiver's own address as their source, 150 a second, while a player's packets come
-// in: each is counted and dropped, and the read goes on to the player's, whose round trip stays short.
-TEST(SocketChannel, OwnAddressFloodDoesNotStallTheReader) {
+// Empty datagrams, 150 a second, while a player's packets come in: each is counted and dropped, and the read goes
+// on to the player's, whose round trip stays short.
+TEST(SocketChannel, RefusedFloodDoesNotStallTheReader) {
   platform::UseManualClock(1000);
   {
     sEnd server("127.0.1.1"), player("127.0.1.2");
     server.Open(player, 1);
     player.Open(server, 0);
     const SOCKET forger = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    SOCKADDR_IN own{};
-    own.sin_family = AF_INET;
-    own.sin_addr = inet_addr("127.0.1.1");
-    ASSERT_EQ(bind(forger, &own, sizeof(own)), 0);
     SOCKADDR_IN to{};
     to.sin_family = AF_INET;
     to.sin_addr = inet_addr("127.0.0.1");
     to.sin_port = server.port;
     for (u32 frame = 0; frame < 250; ++frame) {
-      for (int i = 0; i < 3; ++i) ASSERT_EQ(sendto(forger, "\x08try", 5, 0, &to, sizeof(to)), 5);
+      for (int i = 0; i < 3; ++i) ASSERT_EQ(sendto(forger, "", 0, 0, &to, sizeof(to)), 0);
       cNetBuffer* e = player.net.AttachReliable(&player.channel);
       e->WriteUnsignedINT(3, 4);
       e->WriteDword(frame);
@@ -172,7 +183,7 @@ TEST(SocketChannel, OwnAddressFloodDoesNotStallTheReader) {
     }
     EXPECT_EQ(server.reliables.size(), 250u);
     EXPECT_LT(player.channel.roundTrip, 100.0f);
-    EXPECT_EQ(server.net.Refused(NET_REFUSED_OWN_ADDRESS), 750u);
+    EXPECT_EQ(server.net.Refused(NET_REFUSED_SIZE), 750u);
     EXPECT_TRUE(server.texts.empty());
     closesocket(forger);
   }

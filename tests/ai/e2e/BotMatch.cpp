@@ -45,13 +45,14 @@ std::vector<std::string> LastSummary(const std::string& log) {
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
+}  // namespace
+
 // Where the system lets a user make one, the program runs in a network namespace of its own with only a loopback
 // device: its fixed ports cannot meet those of other runs on the machine, and nothing it sends leaves the machine.
 bool OwnNetworkNamespace() {
   static const bool usable = std::system("unshare -rn sh -c 'ip link set lo up' >/dev/null 2>&1") == 0;
   return usable;
 }
-}  // namespace
 
 std::string BotMatchArguments(const sBotMatchSetup& s) {
   char line[256];
@@ -76,14 +77,12 @@ std::string BotMatchAutoexec(const sBotMatchSetup& s) {
   return text;
 }
 
-sBotMatch PlayBotMatch(const std::string& runFolder, const sBotMatchSetup& setup) {
-  cTempDir dir;
+void StageMatchFolder(const cTempDir& dir, const std::string& runFolder, const std::string& autoexecLines) {
   // The game's own settings stay; the match's lines come last and hold.
   const std::string shipped = ReadFile(runFolder + "/Autoexec/Autoexec.cfg");
-  StageGame(dir, runFolder, shipped + "\n" + BotMatchAutoexec(setup),
+  StageGame(dir, runFolder, shipped + "\n" + autoexecLines,
             {"Adapter=dword:0", "Width=dword:640", "Height=dword:480", "BitDepth=dword:32", "VSync=dword:0",
              "Trilinear=dword:1"});
-  if (!setup.plugin.empty()) fs::copy_file(setup.plugin, dir.File("Ai.so"), fs::copy_options::overwrite_existing);
   for (const char* folder : LOOSE_FOLDERS)
     if (fs::exists(fs::path(runFolder) / folder))
       fs::copy(fs::path(runFolder) / folder, dir.File(folder), fs::copy_options::recursive);
@@ -91,13 +90,22 @@ sBotMatch PlayBotMatch(const std::string& runFolder, const sBotMatchSetup& setup
     if (fs::exists(fs::path(runFolder) / file)) fs::copy_file(fs::path(runFolder) / file, dir.File(file));
   // The server lists itself nowhere: no master, and searches stay on the loopback range.
   WriteFile(dir.File("Autoexec/Listing.txt"), "GameName=ravonix3\nSecretKey=tEst42\nMaster=\nBroadcast=127.255.255.255\n");
-  const std::string folder = dir.Path();
-  const std::string run = "cd " + Quoted(folder) +
-                          " && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null"
-                          " RAVX_REGISTRY=" + Quoted(folder + "/registry.txt") +
-                          " XDG_CONFIG_HOME=" + Quoted(folder + "/config") +
-                          " RAVX_LISTING_SETTINGS=" + Quoted(folder + "/Autoexec/Listing.txt") + " ./Ravx " +
-                          BotMatchArguments(setup) + " >out.txt 2>err.txt";
+}
+
+std::string HeadlessCommand(const std::string& folder, const std::string& arguments, const std::string& runner) {
+  return "cd " + Quoted(folder) +
+         " && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null"
+         " RAVX_REGISTRY=" + Quoted(folder + "/registry.txt") +
+         " XDG_CONFIG_HOME=" + Quoted(folder + "/config") +
+         " RAVX_LISTING_SETTINGS=" + Quoted(folder + "/Autoexec/Listing.txt") + " " + runner + "./Ravx " + arguments +
+         " >out.txt 2>err.txt";
+}
+
+sBotMatch PlayBotMatch(const std::string& runFolder, const sBotMatchSetup& setup) {
+  cTempDir dir;
+  StageMatchFolder(dir, runFolder, BotMatchAutoexec(setup));
+  if (!setup.plugin.empty()) fs::copy_file(setup.plugin, dir.File("Ai.so"), fs::copy_options::overwrite_existing);
+  const std::string run = HeadlessCommand(dir.Path(), BotMatchArguments(setup));
   const std::string command = OwnNetworkNamespace() ? "unshare -rn sh -c 'ip link set lo up && " + run + "'" : run;
   sBotMatch match;
   const auto start = std::chrono::steady_clock::now();

@@ -7,6 +7,8 @@
 
 namespace test {
 
+class cTempDir;
+
 constexpr int BOT_MATCH_DOMINATION = 0;
 constexpr int BOT_MATCH_MISSION = 1;
 constexpr int BOT_MATCH_TDM = 2;
@@ -55,6 +57,16 @@ struct sBotMatch {
 // The program's arguments and the staged Autoexec.cfg of a match.
 std::string BotMatchArguments(const sBotMatchSetup& setup);
 std::string BotMatchAutoexec(const sBotMatchSetup& setup);
+
+// Makes `dir` a run folder of a match from `runFolder` (the build's run folder): the program, packs and loose
+// folders a match reads, the shipped settings followed by `autoexecLines`, and a listing file that lists the game
+// nowhere and searches the loopback range only.
+void StageMatchFolder(const cTempDir& dir, const std::string& runFolder, const std::string& autoexecLines);
+// The shell command that runs the staged program in `folder` headless with `arguments`, its output in out.txt and
+// err.txt there; `runner` ("timeout 60 ", ...) goes before the program.
+std::string HeadlessCommand(const std::string& folder, const std::string& arguments, const std::string& runner = "");
+// Whether runs can have a network namespace of their own (`unshare -rn`) with only the loopback device.
+bool OwnNetworkNamespace();
 
 // Stages a folder from `runFolder` (the build's run folder), plays the match there and reads its log.
 sBotMatch PlayBotMatch(const std::string& runFolder, const sBotMatchSetup& setup);

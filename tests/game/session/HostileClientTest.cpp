@@ -774,9 +774,9 @@ TEST_P(HostileClient, HonestPlayersKeepTheirGameAndTheHostileOneIsRefusedOrKicke
 INSTANTIATE_TEST_SUITE_P(Table, HostileClient, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<sCase>& info) { return info.param.name; });
 
-// A second program on a dedicated server's address, on any port, cannot speak as the server's own client (whose
-// channel the server matches by the address alone): the own client talks through the loopback queues, so a socket
-// datagram from the own address is forged and never reaches a channel.
+// A second program on a dedicated server's address cannot speak as the server's own client: that client is the own
+// address with port 0 and talks through the loopback queues, so a socket datagram from port 0 is forged and dropped,
+// and one from any other port of the own address is a peer without a channel.
 class OwnAddress : public cSessionTest {};
 
 TEST_F(OwnAddress, ASecondProgramOnTheServersAddressCannotSpeakAsItsOwnClient) {
@@ -787,8 +787,9 @@ TEST_F(OwnAddress, ASecondProgramOnTheServersAddressCannotSpeakAsItsOwnClient) {
   host.server().DedicatedLogin();
   Run(100);
   posted.clear();
-  const u32 refused = host.comm.transport.Refused(NET_REFUSED_OWN_ADDRESS);
-  const u16 ports[] = {u16(NET_CLIENT_PORT), u16(NET_SERVER_PORT), 40000};
+  const u32 forged = host.comm.transport.Refused(NET_REFUSED_PORT_ZERO);
+  const u32 unknown = host.comm.transport.Refused(NET_REFUSED_UNKNOWN_PEER);
+  const u16 ports[] = {0, u16(NET_CLIENT_PORT), u16(NET_SERVER_PORT), 40000};
   for (const u16 port : ports) {
     cNetBuffer b;
     b.SetMaxSize(cNetBuffer::AREA_BYTES);
@@ -803,7 +804,8 @@ TEST_F(OwnAddress, ASecondProgramOnTheServersAddressCannotSpeakAsItsOwnClient) {
                 std::vector<u8>(b.GetBuffer(), b.GetBuffer() + b.GetSize()));
   }
   Run(100);
-  EXPECT_EQ(host.comm.transport.Refused(NET_REFUSED_OWN_ADDRESS), refused + 3);
+  EXPECT_EQ(host.comm.transport.Refused(NET_REFUSED_PORT_ZERO), forged + 1);
+  EXPECT_EQ(host.comm.transport.Refused(NET_REFUSED_UNKNOWN_PEER), unknown + 3);
   for (const sPosted& p : posted)
     if (p.id == EV_NET_DATA)
       for (const s32 sender : p.senders) EXPECT_NE(sender, NET_TARGET_DEDICATED_OWN);

@@ -1,6 +1,6 @@
-// The server half of the two-process session test: hosts a game on port 60005 (own address 127.0.2.1, so the
-// datagrams of a client on 127.0.0.1 are not taken for its own), adds a bot, echoes every game message of slot 1 (the bot has 0)
-// back to it (the server alone: the client's port is the test's), and exits 0 once that client has logged out (1 on time-out).
+// The server half of the two-process session test: hosts a game on port 60005 (own address 127.0.2.1), adds a
+// bot, echoes every game message of slot 1 (the bot has 0) back to it (the server alone: the client's port is the
+// test's), and exits 0 once that client has logged out (1 on time-out).
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +11,7 @@
 #include "network/Comm.h"
 #include "network/NetHooks.h"
 #include "platform/win/Clock.h"
+#include "tests/network/helpers/DemoServerInfo.h"
 
 namespace {
 cComm* Session = nullptr;
@@ -39,11 +40,7 @@ int main() {
   static cComm comm;
   Session = &comm;
   comm.Init();
-  sServerInfo info;
-  std::memset(&info, 0, sizeof(info));
-  CopyTextField(info.hostName, "Peer");
-  CopyTextField(info.mapName, "Demo");
-  info.maxPlayers = 4;
+  const sServerInfo info = DemoServerInfo("Peer");
   // The server alone: the client's port belongs to the test's process.
   comm.server.Init(&comm.transport);
   comm.server.Start(&info);
