@@ -19,11 +19,4 @@ bool ReadGameFile(const char* name, std::string& bytes, int limit) {
   return read;
 }
 
-bool GameFileExists(const char* name) {
-  if (!name) return false;
-  cFile* file = cFileManager::Open(name, FILE_MODE_READ, "", 0);
-  if (!file) return false;
-  const bool exists = file->open != 0;
-  cFileManager::Close(file);
-  return exists;
-}
+bool GameFileExists(const char* name) { return cFileManager::Exists(name); }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kernel/FileManager.h"
 #include "kernel/FileParser.h"
 #include "kernel/Log.h"
 #include "kernel/TextField.h"
@@ -36,6 +37,7 @@ const char* GetLanguageText(const char* key, const sLanguageRecord* table) {
   const char* wanted = key ? key : "";
   for (int i = 0; i < LANGUAGE_RECORDS; ++i)
     if (platform::EqualNoCase(table[i].key, wanted)) return table[i].text;
+  cFileManager::NoteMissing("language key", wanted);
   return "";
 }
 

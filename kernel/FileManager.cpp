@@ -2,12 +2,15 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "kernel/DiskFile.h"
 #include "kernel/Log.h"
 #include "kernel/OneZipFile.h"
 #include "kernel/PackFile.h"
 #include "kernel/TextField.h"
+#include "kernel/Variables.h"
 #include "platform/win/Path.h"
 
 bool cFileManager::Final = false;
@@ -32,6 +35,48 @@ std::string PackEntryName(const char* name) {
 
 // Image names are looked up in several forms by the texture manager, so a miss is not worth remembering.
 constexpr const char* NEVER_REMEMBERED[] = {".dds", ".tga", ".mat"};
+
+// The missing-names report: "<kind>: <name>" in the order first missed. Names the program tries before another of
+// the same stem (a ".lod" before its ".sca") or makes itself (a settings file, a new profile) are no misses.
+std::vector<std::string> Missing;
+std::unordered_set<std::string> MissingSeen;
+std::unordered_set<std::string> NotMissing;
+std::string LastMissedFile;  // the name of the last read that found nothing, until the next read
+int MissingDropped = 0;
+constexpr size_t MISSING_NAME_SIZE = 512;
+constexpr const char* MISSING_FILE = "file";
+
+std::string MissingEntry(const char* kind, const char* name) {
+  std::string entry = std::string(kind) + ": " + name;
+  if (entry.size() > MISSING_NAME_SIZE) entry.resize(MISSING_NAME_SIZE);
+  return entry;
+}
+
+void DropMissing(const std::string& name) {
+  const std::string entry = MissingEntry(MISSING_FILE, name.c_str());
+  NotMissing.insert(entry);
+  for (auto it = Missing.begin(); it != Missing.end(); ++it)
+    if (*it == entry) {
+      Missing.erase(it);
+      return;
+    }
+}
+
+std::string Stem(const std::string& name) {
+  const size_t dot = name.find_last_of('.');
+  const size_t slash = name.find_last_of("\\/");
+  return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? name : name.substr(0, dot);
+}
+
+// A read right after a miss, of the same stem under another ending: the miss was a probe. A name known as a probe
+// read again (the same pair tried once more) makes no probe of the name after it.
+void FollowMiss(const char* name) {
+  if (LastMissedFile.empty()) return;
+  if (LastMissedFile != name && Stem(LastMissedFile) == Stem(name) &&
+      !NotMissing.count(MissingEntry(MISSING_FILE, name)))
+    DropMissing(LastMissedFile);
+  LastMissedFile.clear();
+}
 }  // namespace
 
 void cFileManager::Init(bool final) {
@@ -73,9 +118,46 @@ void cFileManager::Done() {
     BigFiles[i] = nullptr;
   }
   BigFileNum = 0;
+  Missing.clear();
+  MissingSeen.clear();
+  NotMissing.clear();
+  LastMissedFile.clear();
+  MissingDropped = 0;
   CacheNameNumber = 0;
   std::memset(CacheNameList, 0, sizeof CacheNameList);
 }
+
+void cFileManager::Debug() {
+  if (cVariables::GetInt("Debug.MissingFiles") <= 0) return;
+  for (const std::string& name : Missing) logWrite("---\tMissing %s", name.c_str());
+  if (MissingDropped > 0) logWrite("---\tMissing names not listed: %d", MissingDropped);
+  logWrite("---\tMissing names: %d", int(Missing.size()) + MissingDropped);
+}
+
+void cFileManager::NoteMissing(const char* kind, const char* name) {
+  if (!kind || !name || !*name) return;
+  std::string entry = MissingEntry(kind, name);
+  if (MissingSeen.count(entry) || NotMissing.count(entry)) return;
+  if (Missing.size() >= size_t(FILE_MAX_MISSING_NAMES)) {
+    ++MissingDropped;
+    return;
+  }
+  MissingSeen.insert(entry);
+  Missing.push_back(std::move(entry));
+}
+
+void cFileManager::Missed(const char* name) {
+  NoteMissing(MISSING_FILE, name);
+  LastMissedFile = name;
+}
+
+int cFileManager::MissingCount() { return int(Missing.size()); }
+
+const char* cFileManager::MissingName(int index) {
+  return index >= 0 && index < int(Missing.size()) ? Missing[size_t(index)].c_str() : "";
+}
+
+int cFileManager::MissingOverflow() { return MissingDropped; }
 
 void cFileManager::Dump() {
   for (int i = 0; i < BigFileNum; ++i) BigFiles[i]->Dump();
@@ -116,8 +198,15 @@ cFile* cFileManager::FindInCache(const char* name) {
 }
 
 void cFileManager::DropWritten(const char* name) {
-  // A name about to be written must read back what is written: its marker and any kept copy go.
+  // A name about to be written must read back what is written: its marker and any kept copy go. A read of it that
+  // found nothing before was the program looking for a file it makes.
   const std::string written = platform::NormalizePath(name);
+  for (size_t i = Missing.size(); i-- > 0;) {
+    const size_t colon = Missing[i].find(": ");
+    if (Missing[i].compare(0, colon, MISSING_FILE) == 0 &&
+        platform::EqualNoCase(platform::NormalizePath(Missing[i].substr(colon + 2)), written))
+      DropMissing(Missing[i].substr(colon + 2));
+  }
   cFile* file = CacheList;
   while (file) {
     cFile* next = file->next;
@@ -170,14 +259,32 @@ cFile* cFileManager::OpenFromDisk(const char* name, int mode) {
   return file;
 }
 
-cFile* cFileManager::Open(const char* name, int mode, const char*, int) {
-  if (!name || !*name || std::strlen(name) >= FILE_NAME_SIZE) return nullptr;
+cFile* cFileManager::Open(const char* name, int mode, const char*, int) { return OpenAny(name, mode, false); }
+
+bool cFileManager::Exists(const char* name) {
+  cFile* file = OpenAny(name, FILE_MODE_READ, true);
+  if (!file) return false;
+  const bool exists = file->open != 0;
+  Close(file);
+  return exists;
+}
+
+cFile* cFileManager::OpenAny(const char* name, int mode, bool probe) {
+  if (!name || !*name) return nullptr;
   const bool reading = mode == FILE_MODE_READ;
+  if (reading && !probe) FollowMiss(name);
+  if (std::strlen(name) >= FILE_NAME_SIZE) {
+    if (reading && !probe) Missed(name);
+    return nullptr;
+  }
   if (reading) {
     if (cFile* cached = FindInCache(name)) {
-      if (!cached->open) return nullptr;
-      cached->Seek(0);
-      return cached;
+      if (cached->open) {
+        cached->Seek(0);
+        return cached;
+      }
+      if (!probe) Missed(name);
+      return nullptr;
     }
   } else {
     DropWritten(name);
@@ -195,6 +302,7 @@ cFile* cFileManager::Open(const char* name, int mode, const char*, int) {
   if (!file) {
     // Only reads are remembered: a failed write says nothing about whether the file can be read.
     if (reading) FileNotFound(name);
+    if (reading && !probe) Missed(name);
     return nullptr;
   }
   CopyTextField(file->name, name);

@@ -1,7 +1,7 @@
 // ravx_weapon <stage folder>
 // Writes the demo weapons' models, animation libraries and animation files (Weapons/<W>/), the projectile models of
-// the weapons that have one, the bases' flag models (Bases/) and the HK machine's body (Vehicles/HK/body.sca)
-// below the stage folder.
+// the weapons that have one, the bases' flag models (Bases/), the gun base's wreck and grip and the HK machine's body
+// (Vehicles/HK/body.sca) below the stage folder.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,6 +9,15 @@
 #include "tools/WeaponWriter.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+bool WriteText(const fs::path& path, const std::string& text) {
+  FILE* f = std::fopen(path.string().c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && written;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -21,7 +30,16 @@ int main(int argc, char** argv) {
     bool mounted, bullets;
   } weapons[] = {{"M4", false, true},    {"DESERTEAGLE", false, false}, {"GRENADE", false, true},
                  {"T_RSB80", false, false}, {"EMP", false, true},     {"FK0", false, false},
-                 {"FK1", false, true},   {"M2_360", true, false}};
+                 {"FK1", false, true},   {"M2_360", true, false},
+                 // Carried by nobody in the demo, but registered by servers and precached by every level load.
+                 {"VORNCANNON", false, false}, {"PROXY", false, true}, {"PLASTIC", false, true},
+                 {"MEDKIT", false, true}, {"AMMOPACK", false, true}, {"T_AMMO", false, true},
+                 {"G3", false, false}, {"M134", false, false}, {"M249_SAW", false, false}, {"M82A1", false, false},
+                 {"WM25", false, false}, {"RSB80", false, false}, {"SMAW", false, true}, {"WM20", false, true},
+                 {"XM29", false, true}, {"Gorran", false, false}, {"M47", false, true},
+                 {"M60_60", true, false}, {"M60_60_Stand", true, false}, {"M2_60", true, false},
+                 {"M2_60_Stand", true, false}, {"W25_60", true, false}, {"W25_360", true, false},
+                 {"HK_TANK", true, false}};
   for (const auto& w : weapons) {
     const fs::path out = root / "Weapons" / w.name;
     fs::create_directories(out);
@@ -32,17 +50,16 @@ int main(int argc, char** argv) {
     }
   }
   fs::create_directories(root / "Bases");
-  for (const char* flag : {"none", "red", "green"}) {
-    FILE* f = std::fopen((root / "Bases" / (std::string(flag) + ".sca")).string().c_str(), "wb");
-    if (!f) return 1;
-    const std::string text = weapon::BoxModelText(std::string("Flag_") + flag, 0.8f, 3.0f, 0.05f);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-  }
+  for (const char* flag : {"none", "red", "green"})
+    if (!WriteText(root / "Bases" / (std::string(flag) + ".sca"),
+                   weapon::BoxModelText(std::string("Flag_") + flag, 0.8f, 3.0f, 0.05f)))
+      return 1;
+  // The gun base's wreck (its plinth, flattened) and the grip its gunner holds, which vehicles load as their
+  // steering wheel.
+  fs::create_directories(root / "Vehicles" / "Gunbase");
+  if (!WriteText(root / "Vehicles" / "Gunbase" / "wrecked.sca", weapon::BoxModelText("Gunbase_wrecked", 1.2f, 0.4f, 1.2f)) ||
+      !WriteText(root / "Vehicles" / "Gunbase" / "swheel.sca", weapon::BoxModelText("Gunbase_grip", 0.3f, 0.1f, 0.1f)))
+    return 1;
   fs::create_directories(root / "Vehicles" / "HK");
-  FILE* hk = std::fopen((root / "Vehicles" / "HK" / "body.sca").string().c_str(), "wb");
-  if (!hk) return 1;
-  const std::string text = weapon::HKModelText();
-  const bool written = std::fwrite(text.data(), 1, text.size(), hk) == text.size();
-  return std::fclose(hk) == 0 && written ? 0 : 1;
+  return WriteText(root / "Vehicles" / "HK" / "body.sca", weapon::HKModelText()) ? 0 : 1;
 }

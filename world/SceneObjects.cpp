@@ -11,6 +11,7 @@
 #include "game/GameIds.h"
 #include "game/GameNames.h"
 #include "game/GameRecords.h"
+#include "kernel/FileManager.h"
 #include "kernel/Events.h"
 #include "kernel/Log.h"
 #include "kernel/Variables.h"
@@ -41,7 +42,8 @@ void Post(u32 id, const void* data) { cGameEngine::AddEvent(id, const_cast<void*
 void PostId(u32 id, int value) { cGameEngine::AddEvent(id, reinterpret_cast<void*>(intptr_t(value))); }
 
 cObject* CreateModel(const std::string& base, bool quietSca) {
-  cObject* model = cObjectFactory::CreateObject((base + ".lod").c_str(), 0, true);
+  const std::string lod = base + ".lod";  // tried first, where a model has one
+  cObject* model = cFileManager::Exists(lod.c_str()) ? cObjectFactory::CreateObject(lod.c_str(), 0, true) : nullptr;
   return model ? model : cObjectFactory::CreateObject((base + ".sca").c_str(), 0, quietSca);
 }
 

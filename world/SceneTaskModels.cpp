@@ -8,6 +8,7 @@
 #include "Graphics_Engine/Primitive.h"
 #include "game/GameNames.h"
 #include "game/GameRecords.h"
+#include "kernel/FileManager.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
 #include "menus/GameMenu.h"
@@ -43,12 +44,14 @@ void SetPerMeshLod(cObject* model) {
 }
 
 cObject* PrecacheEither(const std::string& base) {
-  cObject* model = cObjectFactory::Precache((base + ".lod").c_str());
+  const std::string lod = base + ".lod";  // tried first, where a model has one
+  cObject* model = cFileManager::Exists(lod.c_str()) ? cObjectFactory::Precache(lod.c_str()) : nullptr;
   return model ? model : cObjectFactory::Precache((base + ".sca").c_str());
 }
 
 cObject* CreateEither(const std::string& base) {
-  cObject* model = cObjectFactory::CreateObject((base + ".lod").c_str(), 0, true);
+  const std::string lod = base + ".lod";  // tried first, where a model has one
+  cObject* model = cFileManager::Exists(lod.c_str()) ? cObjectFactory::CreateObject(lod.c_str(), 0, true) : nullptr;
   return model ? model : cObjectFactory::CreateObject((base + ".sca").c_str(), 0, false);
 }
 

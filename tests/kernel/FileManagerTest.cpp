@@ -10,6 +10,7 @@
 #include "kernel/MemoryReader.h"
 #include "kernel/PackFile.h"
 #include "kernel/PackWriter.h"
+#include "kernel/Variables.h"
 #include "tests/common/TestCommon.h"
 
 namespace {
@@ -98,6 +99,72 @@ TEST_F(FileManagerTest, MissingNamesAreRememberedExceptImages) {
   EXPECT_EQ(Contents("late.txt"), "<none>");  // not searched again
   EXPECT_EQ(Contents("Late.txt"), "now here");  // markers compare names exactly
   EXPECT_EQ(Contents("late.dds"), "image");
+}
+
+// The missing-names report: every name read and not found, once, images too, but not the names a caller only
+// probes for, tries before another of the same stem, or writes itself; a probed name read for real later counts.
+// Written at shutdown only with "Debug.MissingFiles".
+TEST_F(FileManagerTest, MissingNamesAreReportedOnceWithoutProbes) {
+  Start(true);
+  EXPECT_EQ(Contents("Data/Absent.txt"), "<none>");
+  EXPECT_EQ(Contents("Data/Absent.txt"), "<none>");  // a marker hit: still one line
+  EXPECT_EQ(Contents("Data/Pic.tga"), "<none>");
+  EXPECT_EQ(Contents("Data/Pic.tga"), "<none>");  // images are looked up again, and listed once
+  EXPECT_FALSE(cFileManager::Exists("Data/Pic.dds"));
+  EXPECT_FALSE(cFileManager::Exists("Data/Probed.txt"));
+  EXPECT_FALSE(cFileManager::Exists("Data/Later.txt"));
+  EXPECT_EQ(Contents("Data/Later.txt"), "<none>");
+  EXPECT_TRUE(cFileManager::Exists("Data/Both.txt"));
+  EXPECT_FALSE(cFileManager::Exists(std::string(300, 'a').c_str()));
+  EXPECT_EQ(cFileManager::Open("Data/Written/no.txt", FILE_MODE_WRITE), nullptr);  // a failed write is no miss
+  EXPECT_EQ(Contents("Data/Model.lod"), "<none>");  // tried before the ".sca", found or not
+  EXPECT_EQ(Contents("Data/Model.sca"), "<none>");
+  EXPECT_EQ(Contents("Data/Model.lod"), "<none>");
+  EXPECT_EQ(Contents("Data/OnlyFirst.lod"), "<none>");
+  EXPECT_EQ(Contents("Data/OnlyFirst.dat"), "one");
+  EXPECT_EQ(Contents("Data/Other.lod"), "<none>");  // another stem follows: a miss
+  EXPECT_EQ(Contents("Data/Both.txt"), "first");
+  EXPECT_EQ(Contents("Settings.dat"), "<none>");  // looked for, then made by the program
+  cFile* made = cFileManager::Open("settings.DAT", FILE_MODE_WRITE);
+  ASSERT_NE(made, nullptr);
+  cFileManager::Close(made);
+  EXPECT_EQ(Contents("Settings.dat"), "");
+  cFileManager::NoteMissing("language key", "u999");
+  cFileManager::NoteMissing("language key", "u999");
+  cFileManager::NoteMissing("language key", "");
+  ASSERT_EQ(cFileManager::MissingCount(), 6);
+  EXPECT_STREQ(cFileManager::MissingName(0), "file: Data/Absent.txt");
+  EXPECT_STREQ(cFileManager::MissingName(1), "file: Data/Pic.tga");
+  EXPECT_STREQ(cFileManager::MissingName(2), "file: Data/Later.txt");
+  EXPECT_STREQ(cFileManager::MissingName(3), "file: Data/Model.sca");
+  EXPECT_STREQ(cFileManager::MissingName(4), "file: Data/Other.lod");
+  EXPECT_STREQ(cFileManager::MissingName(5), "language key: u999");
+  EXPECT_STREQ(cFileManager::MissingName(6), "");
+  EXPECT_STREQ(cFileManager::MissingName(-1), "");
+
+  cFileManager::Debug();
+  EXPECT_EQ(test::ReadFile("debug.log").find("Missing"), std::string::npos);
+  cVariables::CreateAVar("Debug.MissingFiles", 1);
+  cFileManager::Debug();
+  cVariables::UnregisterAVar("Debug.MissingFiles");
+  const std::string log = test::ReadFile("debug.log");
+  EXPECT_NE(log.find("---\tMissing file: Data/Absent.txt\n---\tMissing file: Data/Pic.tga\n"
+                     "---\tMissing file: Data/Later.txt\n---\tMissing file: Data/Model.sca\n"
+                     "---\tMissing file: Data/Other.lod\n---\tMissing language key: u999\n---\tMissing names: 6\n"),
+            std::string::npos);
+}
+
+// A run that misses very many names keeps a bounded list and counts the rest; a long name is cut.
+TEST_F(FileManagerTest, TheMissingListIsBounded) {
+  Start(true);
+  for (int i = 0; i < FILE_MAX_MISSING_NAMES + 5; ++i)
+    cFileManager::NoteMissing("file", ("n" + std::to_string(i)).c_str());
+  EXPECT_EQ(cFileManager::MissingCount(), FILE_MAX_MISSING_NAMES);
+  EXPECT_EQ(cFileManager::MissingOverflow(), 5);
+  cFileManager::Done();
+  EXPECT_EQ(cFileManager::MissingCount(), 0);
+  cFileManager::NoteMissing("file", std::string(5000, 'x').c_str());
+  EXPECT_LT(std::strlen(cFileManager::MissingName(0)), 1000u);
 }
 
 TEST_F(FileManagerTest, KeptFilesAreSharedAndRewound) {

@@ -162,10 +162,7 @@ std::string MatchEndReason(const std::string& log) {
 std::vector<std::string> ErrorLines(const std::string& log) {
   std::vector<std::string> out;
   for (const std::string& line : Lines(log)) {
-    if (!StartsWith(line, "!!!") && !StartsWith(line, "***")) continue;
-    const bool missingSecondOptions = StartsWith(line, "***\tOptions: can't read option file Weapons\\") &&
-                                      line.size() > 15 && line.compare(line.size() - 15, 15, "\\weapon2.option") == 0;
-    if (!missingSecondOptions) out.push_back(line);
+    if (StartsWith(line, "!!!") || StartsWith(line, "***")) out.push_back(line);
   }
   return out;
 }

@@ -76,8 +76,7 @@ sBotMatch PlayBotMatch(const std::string& runFolder, const sBotMatchSetup& setup
 std::vector<sBotFigures> ParseBotFigures(const std::string& log);
 sBotTotals ParseBotTotals(const std::string& log);
 std::string MatchEndReason(const std::string& log);
-// The log's error lines ("!!!", "***"), without those every clean run of the demo prints today: each soldier's
-// weapons ask for a second option file ("Weapons\\<name>\\weapon2.option") that no demo weapon has.
+// The log's error lines ("!!!", "***").
 std::vector<std::string> ErrorLines(const std::string& log);
 
 }  // namespace test

@@ -176,6 +176,7 @@ TEST(BotMatch, TheLogReadersTakeTheLastSummaryTheEndAndTheErrorLines) {
   EXPECT_EQ(test::MatchEndReason(log), "Timelimit");
   EXPECT_EQ(test::ErrorLines(log),
             (std::vector<std::string>{"***\tSomething went wrong.",
+                                      "***\tOptions: can't read option file Weapons\\EMP\\weapon2.option",
                                       "***\tOptions: can't read option file Weapons\\EMP\\weapon1.option",
                                       "!!!\tAnother thing."}));
   // A log without a summary (the plug-in's figures off) has neither figures nor totals, nor an end when no match

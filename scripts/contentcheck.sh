@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The content check: fails, listing them, on every file, page, element and language key the program asks for and
+# the content lacks, and on every error line of its log.
+#  1. Every data file of the run folder is read through the game's own readers (ravx_contentcheck).
+#  2. The real program runs scripted: the front end alone, then a listen server with bots in each game mode, on a
+#     stepped clock for a minute of game time each, headless on a virtual display, in a network namespace of its
+#     own, with "Debug.MissingFiles 1" so that it lists at shutdown every name it asked for and did not get.
+# Usage: contentcheck.sh <run folder> <ravx_contentcheck> [run...]   (runs: menu, 0, 1, 2; default all)
+set -u
+run_folder=$(cd "${1:?run folder}" && pwd) || exit 2
+checker=${2:?ravx_contentcheck}
+shift 2
+runs=("$@")
+[ ${#runs[@]} -eq 0 ] && runs=(menu 0 1 2)
+mode_names=(Domination Mission TeamDeathmatch)
+
+status=0
+echo "== data files of $run_folder"
+if ! "$checker" "$run_folder"; then status=1; fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/contentcheck.XXXXXX") || exit 2
+trap 'rm -rf "$work"' EXIT
+
+# A stage per run: the run folder's files, the check's settings after the shipped ones, a window of a fixed size.
+stage() {
+  local dir=$1
+  mkdir -p "$dir"
+  cp -r "$run_folder"/. "$dir"/
+  rm -f "$dir/debug.log"
+  # The game time a run lasts: a minute per game mode, the front end a few seconds.
+  local passes=$2
+  printf '\nDebug.StepClockMs 50\nDebug.QuitAfterGameOver 1\nDebug.QuitAfterTicks %d\nGamePlay.BotSeed 7\nDebug.MissingFiles 1\n' \
+    "$passes" >>"$dir/Autoexec/Autoexec.cfg"
+  printf '%s\n' 'SOFTWARE\Morvane\ravxgame\D3D_Adapter=dword:0' 'SOFTWARE\Morvane\ravxgame\D3D_Width=dword:640' \
+    'SOFTWARE\Morvane\ravxgame\D3D_Height=dword:480' 'SOFTWARE\Morvane\ravxgame\D3D_BitDepth=dword:32' \
+    'SOFTWARE\Morvane\ravxgame\D3D_VSync=dword:0' 'SOFTWARE\Morvane\ravxgame\D3D_Trilinear=dword:1' >"$dir/registry.txt"
+  printf '%s\n' 'GameName=ravonix3' 'SecretKey=tEst42' 'Master=' 'Broadcast=127.255.255.255' >"$dir/Autoexec/Listing.txt"
+}
+
+play() {
+  local dir=$1
+  shift
+  local inner="cd '$dir' && RAVX_REGISTRY='$dir/registry.txt' XDG_CONFIG_HOME='$dir/config' \
+RAVX_LISTING_SETTINGS='$dir/Autoexec/Listing.txt' ALSOFT_DRIVERS=null \
+timeout 600 xvfb-run -a -s '-screen 0 1024x768x24' ./Ravx $* >out.txt 2>err.txt"
+  if unshare -rn true 2>/dev/null; then
+    unshare -rn bash -c "ip link set lo up && $inner"
+  else
+    bash -c "$inner"
+  fi
+}
+
+for run in "${runs[@]}"; do
+  dir="$work/$run"
+  if [ "$run" = menu ]; then
+    echo "== front end"
+    stage "$dir" 200
+    play "$dir"
+  else
+    echo "== listen server with bots, ${mode_names[$run]:-mode $run}"
+    stage "$dir" 1200
+    play "$dir" -profile Check -server Check -maps 0 -gamemode "$run" -bots -minplayers 4 -teambalancing 5 -timelimit 1
+  fi
+  rc=$?
+  log="$dir/debug.log"
+  if [ ! -f "$log" ]; then
+    echo "FAIL: no debug.log (exit $rc)"
+    status=1
+    continue
+  fi
+  # The names the program missed, and its error lines.
+  found=$( (grep -E $'^---\tMissing ' "$log" | grep -vE $'^---\tMissing names: '; grep -E '^(\*\*\*|!!!)' "$log") |
+    sort -u)
+  if [ -n "$found" ]; then
+    printf '%s\n' "$found" | sed 's/^/FAIL: /'
+    status=1
+  fi
+  if ! grep -qE $'^---\tMissing names: ' "$log"; then
+    echo "FAIL: the program wrote no missing-names report (exit $rc; it did not shut down in order)"
+    status=1
+  fi
+  if [ "$rc" -ne 0 ]; then
+    echo "FAIL: the program ended with $rc"
+    tail -5 "$dir/err.txt" 2>/dev/null
+    status=1
+  fi
+done
+[ $status -eq 0 ] && echo "content check: nothing missing"
+exit $status
