@@ -7,7 +7,9 @@
 #include "Graphics_Engine/Frustum.h"
 #include "Graphics_Engine/Render.h"
 #include "kernel/Log.h"
+#include "kernel/Variables.h"
 #include "platform/d3d8/D3DX8.h"
+#include "platform/win/Clock.h"
 
 namespace {
 
@@ -156,10 +158,37 @@ CRESULT cRender::EndFrame() {
   return CR_OK;
 }
 
+namespace {
+// "Debug.LogFrameRate" n > 0: the frames shown in each n ms of the clock are logged as a rate.
+struct sFrameRate {
+  u32 from = 0, frames = 0;
+};
+sFrameRate FrameRate;
+
+void CountFrameRate() {
+  const s32 period = cVariables::GetInt("Debug.LogFrameRate");
+  if (period <= 0) return;
+  const u32 now = timeGetTime();
+  if (FrameRate.frames++ == 0) {
+    FrameRate.from = now;
+    return;
+  }
+  const u32 span = now - FrameRate.from;
+  if (span < u32(period)) return;
+  // The frames after the first one of the span, over the span.
+  const u32 frames = FrameRate.frames - 1;
+  logWrite("---\tFrame rate: %.1f fps (%u frames in %u ms)", 1000.0 * frames / span, frames, span);
+  FrameRate.from = now;
+  FrameRate.frames = 1;
+}
+}  // namespace
+
 CRESULT cRender::ShowFrame() {
   if (d3dDevice && d3dDevice->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST) deviceLost = 1;
+  CountFrameRate();
   return CR_OK;
 }
+
 
 CRESULT cRender::TestFrame() {
   if (!deviceLost) return CR_OK;

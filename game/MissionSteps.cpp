@@ -14,6 +14,7 @@
 #include "game/ModeRules.h"
 #include "game/ServerMessages.h"
 #include "kernel/GameEngine.h"
+#include "kernel/Log.h"
 #include "physics/HumanControl.h"
 
 namespace {
@@ -46,6 +47,7 @@ sMissionObjective* CurrentObjective() {
 // Every objective of an ordered mission is done: the attackers win, once.
 void EndForAttackers() {
   if (cBase::GameOverFlag || ObjectiveCount() == 0) return;
+  logWrite("---\tEnd of game: Objectives.");
   cBase::GameOverFlag = 1;
   LogFinalScores(true);
   ServerSendGameOver(Send(), &ServerBroadcastMessage, END_OBJECTIVES, cBase::MissionTeam);

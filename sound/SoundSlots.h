@@ -15,7 +15,8 @@ struct sSoldierRecord;
 struct sVehicleRecord;
 
 constexpr int SOUND_EVENTS = 1024;
-constexpr int SOUND_SOLDIER_SLOTS = 32;
+// A full server's 32 soldiers and the bodies of those who died and came back, which keep theirs until removed.
+constexpr int SOUND_SOLDIER_SLOTS = 64;
 constexpr int SOUND_CAST_SLOTS = 32;
 constexpr int SOUND_MOVING_SOUNDS = 32;
 constexpr int SOUND_IMPACT_SOUNDS = 32;

@@ -26,6 +26,7 @@
 #include "physics/PhCar.h"
 #include "physics/PhObject.h"
 #include "platform/input/DirectInput.h"
+#include "platform/win/Clock.h"
 #include "platform/win/Path.h"
 #include "world/BulletNodes.h"
 #include "world/DebugLines.h"
@@ -53,6 +54,30 @@ constexpr float MOVING = 0.01f;
 // screen empty, so the shown frames look the same.
 constexpr sColor MENU_FRAME_COLOR = {0x10, 0x20, 0x40, 0xFF};
 constexpr sColor BLACK = {0, 0, 0, 0};
+constexpr u32 DEDICATED_PASS_MS = 20;   // two game ticks: the pass of the stepped test runs
+constexpr u32 DEDICATED_PAGE_MS = 200;  // a dedicated server's page is redrawn this often
+
+bool DedicatedPageDue() {
+  static u32 LastPage = 0;
+  static bool Drawn = false;
+  const u32 now = timeGetTime();
+  if (Drawn && now - LastPage < DEDICATED_PAGE_MS) return false;
+  LastPage = now;
+  Drawn = true;
+  return true;
+}
+
+// On the real clock a dedicated server's main loop would spin a core: it needs a pass no more often than every
+// other game tick (the pass of the bot matches on the stepped clock), so the rest of each pass is slept away. A stepped clock (test runs) passes no time in a
+// sleep, and such runs go as fast as they can.
+void WaitOutDedicatedPass() {
+  static u32 LastPass = 0;
+  if (cVariables::GetInt("Debug.StepClockMs") > 0) return;
+  const u32 now = timeGetTime();
+  const u32 since = now - LastPass;
+  if (LastPass && since < DEDICATED_PASS_MS) Sleep(DEDICATED_PASS_MS - since);
+  LastPass = timeGetTime();
+}
 
 struct sSmokeEntry {
   const char* name;
@@ -198,7 +223,8 @@ void cSceneTask::UpdateWorld() {
   if (view && !view->GetScenePlayer()) view->Update(nullptr);
   PoseVehicles();
   PoseScenePlayers();
-  if (shadowSwitch && *shadowSwitch) RenderShadowCasters();
+  // Nobody sees a dedicated server's world: its shadows are not drawn.
+  if (!IsDedicatedServer && shadowSwitch && *shadowSwitch) RenderShadowCasters();
   if (camera) camera->Update();
   if (MenuActive == 1 || MenuActive == 2) return;
   if (camera) camera->Draw(nullptr);
@@ -534,10 +560,15 @@ void cSceneTask::MenuOnlyFrame() {
 }
 
 void cSceneTask::DedicatedFrame() {
-  if (render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, BLACK, 1.0f, 0) == CR_OK) {
-    UpdateMenu();
+  // The server's page is redrawn a few times a second: drawing it each pass cost twice the game itself. The passes
+  // between keep the window's last picture (a frame begun that neither clears nor shows).
+  const bool redraw = DedicatedPageDue();
+  if (render->BeginFrame(redraw ? CLEAR_TARGET | CLEAR_ZBUFFER : 0, BLACK, 1.0f, 0) == CR_OK) {
+    if (redraw) UpdateMenu();
     render->EndFrame();
-    render->ShowFrame();
+    if (redraw) render->ShowFrame();
   }
   if (view) view->UpdateNextMap();
+  WaitOutDedicatedPass();
 }
+

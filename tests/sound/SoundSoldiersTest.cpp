@@ -111,10 +111,11 @@ TEST_F(SoundSoldiers, SoldiersWithoutASlotOrACastGetNoSounds) {
   SoundEffects.LoadHuman(nullptr);
   EXPECT_TRUE(Logged("***\tLoadHuman! No GamePlay or humanControl!!!"));
   for (int i = 0; i < SOUND_SOLDIER_SLOTS; ++i) SoundEffects.LoadHuman(&MakeHuman(10 + i, cVector(0, 0, 0)).record);
-  sHuman& extra = MakeHuman(60, cVector(0, 0, 0));
+  const int extraId = 10 + SOUND_SOLDIER_SLOTS;
+  sHuman& extra = MakeHuman(extraId, cVector(0, 0, 0));
   SoundEffects.LoadHuman(&extra.record);
   EXPECT_TRUE(Logged("***\tSE:Free human not found!"));
-  EXPECT_EQ(SoundEffects.FindSoldierSlot(60), -1);
+  EXPECT_EQ(SoundEffects.FindSoldierSlot(extraId), -1);
   // A soldier's slot is its own copy: the cast keeps its definitions when the soldier goes.
   SoundEffects.RemoveSoldier(10);
   SoundEffects.ReleaseSoldier(10);

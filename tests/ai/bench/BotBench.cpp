@@ -1,7 +1,11 @@
 // Plays bot-only matches of the real program on the demo level (team deathmatch, Domination and a short mission
 // run) for each seed given (default 1 2 3) and prints each match's figures and each bot's, read from the plug-in's
-// summary: the baseline that tuning the bots is measured against.
-//   ai_bot_bench [--minutes N] [--mission-seconds N] [--step MS] [--skill N] [seed ...]
+// summary: the baseline that tuning the bots is measured against; and the server's cost: its processor time per
+// second of game time (start-up and level load included) and its largest resident size.
+//   ai_bot_bench [--minutes N] [--mission-seconds N] [--step MS] [--skill N] [--bots PER_SIDE] [--modes LIST]
+//                [seed ...]
+// LIST is a comma-separated list of mode numbers (0 Domination, 1 Mission, 2 team deathmatch; default 2,0,1).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +39,12 @@ void Print(const test::sBotMatch& m, int mode, unsigned seed, float fallbackMinu
   }
   std::printf("%s seed %u: %.1f s wall, exit %d, end \"%s\", %.2f min played, %d bots\n", ModeName(mode), seed,
               m.wallSeconds, m.exitCode, m.end.c_str(), minutes, int(m.bots.size()));
+  const float seconds = minutes * 60.0f;
+  std::printf("  server: %.2f s processor, %.2f ms per game second (%.2f %% of a core at real time, %.0fx real time "
+              "on one core), %.1f MB resident at most\n",
+              m.cpuSeconds, seconds > 0 ? 1000.0 * m.cpuSeconds / seconds : 0.0,
+              seconds > 0 ? 100.0 * m.cpuSeconds / seconds : 0.0, m.cpuSeconds > 0 ? seconds / m.cpuSeconds : 0.0,
+              m.peakKb / 1024.0);
   std::printf("  total: kills %d (%.2f/min), vehicle entries %d, captures %d, stuck %.1f s, graph %.1f ms (%d points, "
               "%d links), error lines %d\n",
               kills, minutes > 0 ? kills / minutes : 0.0f, entries, captures, stuck, m.totals.graphMs,
@@ -59,10 +69,27 @@ int Number(const char* text) {
   return int(n);
 }
 
+std::vector<int> Modes(const char* text) {
+  std::vector<int> out;
+  std::string list = text;
+  for (size_t at = 0; at <= list.size();) {
+    const size_t end = std::min(list.find(',', at), list.size());
+    const int mode = Number(list.substr(at, end - at).c_str());
+    if (mode > test::BOT_MATCH_TDM) {
+      std::fprintf(stderr, "ai_bot_bench: no game mode %d\n", mode);
+      std::exit(2);
+    }
+    out.push_back(mode);
+    at = end + 1;
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int minutes = 2, missionSeconds = 60, step = 10, skill = 1;
+  int minutes = 2, missionSeconds = 60, step = 10, skill = 1, perSide = 3;
+  std::vector<int> modes = {test::BOT_MATCH_TDM, test::BOT_MATCH_DOMINATION, test::BOT_MATCH_MISSION};
   std::vector<unsigned> seeds;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
@@ -74,18 +101,23 @@ int main(int argc, char** argv) {
       step = Number(argv[++i]);
     else if (!std::strcmp(argv[i], "--skill") && hasValue)
       skill = Number(argv[++i]);
+    else if (!std::strcmp(argv[i], "--bots") && hasValue)
+      perSide = Number(argv[++i]);
+    else if (!std::strcmp(argv[i], "--modes") && hasValue)
+      modes = Modes(argv[++i]);
     else
       seeds.push_back(unsigned(Number(argv[i])));
   }
   if (seeds.empty()) seeds = {1, 2, 3};
   for (const unsigned seed : seeds) {
-    for (const int mode : {test::BOT_MATCH_TDM, test::BOT_MATCH_DOMINATION, test::BOT_MATCH_MISSION}) {
+    for (const int mode : modes) {
       test::sBotMatchSetup setup;
       setup.gameMode = mode;
       setup.minutes = minutes;
       setup.seed = seed;
       setup.stepMs = step;
       setup.skill = skill;
+      setup.botsPerSide = perSide;
       // A mission runs for its own limit; the bench watches only its first part.
       if (mode == test::BOT_MATCH_MISSION) setup.runSeconds = missionSeconds;
       Print(test::PlayBotMatch(RAVX_RUN_FOLDER, setup), mode, seed,

@@ -1,11 +1,16 @@
 #include "tests/ai/e2e/BotMatch.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "tests/common/TestCommon.h"
@@ -14,6 +19,9 @@ namespace fs = std::filesystem;
 
 namespace test {
 
+const std::vector<std::string> HEADLESS_DISPLAY = {"Adapter=dword:0",  "Width=dword:640", "Height=dword:480",
+                                                   "BitDepth=dword:32", "VSync=dword:0",   "Trilinear=dword:1"};
+
 namespace {
 // The loose folders of the run folder that a match reads beside the packs (bot names, effect setups, profiles).
 constexpr const char* LOOSE_FOLDERS[] = {"MenuDatas", "Particles", "profiles"};
@@ -21,6 +29,8 @@ constexpr const char* LOOSE_FILES[] = {"lang.txt", "Autoexec/Camera.dat"};
 // A run that never reaches its end stops on its own after the limit plus this much game time.
 constexpr int SPARE_SECONDS = 60;
 constexpr int MISSION_SECONDS = 20 * 60;
+constexpr int DEFAULT_MAX_PLAYERS = 30;
+constexpr unsigned WATCH_MICROSECONDS = 2000;  // how often a watcher looks while the program runs
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
@@ -54,13 +64,18 @@ bool OwnNetworkNamespace() {
   return usable;
 }
 
+static double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
 std::string BotMatchArguments(const sBotMatchSetup& s) {
   char line[256];
   std::snprintf(line, sizeof line,
                 "-profile Bot -server Srv -maps 0 -gamemode %d -dedicated -bots -minplayers %d -teambalancing 5 "
                 "-timelimit %d -botskills %d",
                 s.gameMode, 2 * s.botsPerSide, s.minutes, s.skill);
-  return line;
+  // More bots than the default room need the room made (up to the game's 32 players).
+  std::string arguments = line;
+  if (2 * s.botsPerSide > DEFAULT_MAX_PLAYERS) arguments += " -maxplayers " + std::to_string(2 * s.botsPerSide);
+  return arguments;
 }
 
 std::string BotMatchAutoexec(const sBotMatchSetup& s) {
@@ -77,12 +92,11 @@ std::string BotMatchAutoexec(const sBotMatchSetup& s) {
   return text;
 }
 
-void StageMatchFolder(const cTempDir& dir, const std::string& runFolder, const std::string& autoexecLines) {
-  // The game's own settings stay; the match's lines come last and hold.
+void StageRunFolder(const cTempDir& dir, const std::string& runFolder, const std::string& autoexec,
+                    const std::vector<std::string>& displayValues) {
+  // The game's own settings stay; the run's lines come last and hold.
   const std::string shipped = ReadFile(runFolder + "/Autoexec/Autoexec.cfg");
-  StageGame(dir, runFolder, shipped + "\n" + autoexecLines,
-            {"Adapter=dword:0", "Width=dword:640", "Height=dword:480", "BitDepth=dword:32", "VSync=dword:0",
-             "Trilinear=dword:1"});
+  StageGame(dir, runFolder, shipped + "\n" + autoexec, displayValues);
   for (const char* folder : LOOSE_FOLDERS)
     if (fs::exists(fs::path(runFolder) / folder))
       fs::copy(fs::path(runFolder) / folder, dir.File(folder), fs::copy_options::recursive);
@@ -92,26 +106,67 @@ void StageMatchFolder(const cTempDir& dir, const std::string& runFolder, const s
   WriteFile(dir.File("Autoexec/Listing.txt"), "GameName=ravonix3\nSecretKey=tEst42\nMaster=\nBroadcast=127.255.255.255\n");
 }
 
-std::string HeadlessCommand(const std::string& folder, const std::string& arguments, const std::string& runner) {
-  return "cd " + Quoted(folder) +
-         " && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null"
-         " RAVX_REGISTRY=" + Quoted(folder + "/registry.txt") +
+std::string LaunchCommand(const std::string& folder, const std::string& arguments, bool headless,
+                          const std::string& runner) {
+  return "cd " + Quoted(folder) + " && env " +
+         (headless ? "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen " : "") +
+         "ALSOFT_DRIVERS=null RAVX_REGISTRY=" + Quoted(folder + "/registry.txt") +
          " XDG_CONFIG_HOME=" + Quoted(folder + "/config") +
          " RAVX_LISTING_SETTINGS=" + Quoted(folder + "/Autoexec/Listing.txt") + " " + runner + "./Ravx " + arguments +
          " >out.txt 2>err.txt";
 }
 
+std::string ProgramCommand(const std::string& folder, const std::string& arguments, bool headless) {
+  const std::string run = LaunchCommand(folder, arguments, headless, "");
+  return OwnNetworkNamespace() ? "unshare -rn sh -c 'ip link set lo up && " + run + "'" : run;
+}
+
+sRunUsage RunCommand(const std::string& command, const std::function<bool()>& whileRunning) {
+  sRunUsage result;
+  std::fflush(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child < 0) return result;
+  if (child == 0) {
+    setpgid(0, 0);  // a group of its own, which a stop ends as a whole
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  setpgid(child, child);
+  int status = -1;
+  rusage usage{};
+  bool stopped = false;
+  for (;;) {
+    const pid_t done = wait4(child, &status, whileRunning ? WNOHANG : 0, &usage);
+    if (done == child) break;
+    if (done < 0 && errno != EINTR) return result;
+    if (done == 0) {
+      if (!stopped && whileRunning()) {
+        kill(-child, SIGTERM);
+        stopped = true;
+      }
+      usleep(WATCH_MICROSECONDS);
+    }
+  }
+  // The usage is that of the shell and everything it waited for; the largest resident size that of the largest
+  // process among them.
+  result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
+  result.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+  result.peakKb = usage.ru_maxrss;
+  return result;
+}
+
 sBotMatch PlayBotMatch(const std::string& runFolder, const sBotMatchSetup& setup) {
   cTempDir dir;
-  StageMatchFolder(dir, runFolder, BotMatchAutoexec(setup));
+  StageRunFolder(dir, runFolder, BotMatchAutoexec(setup), HEADLESS_DISPLAY);
   if (!setup.plugin.empty()) fs::copy_file(setup.plugin, dir.File("Ai.so"), fs::copy_options::overwrite_existing);
-  const std::string run = HeadlessCommand(dir.Path(), BotMatchArguments(setup));
-  const std::string command = OwnNetworkNamespace() ? "unshare -rn sh -c 'ip link set lo up && " + run + "'" : run;
   sBotMatch match;
-  const auto start = std::chrono::steady_clock::now();
-  const int status = std::system(command.c_str());
-  match.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  match.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
+  const sRunUsage run = RunCommand(ProgramCommand(dir.Path(), BotMatchArguments(setup), true));
+  match.exitCode = run.exitCode;
+  match.wallSeconds = run.wallSeconds;
+  match.cpuSeconds = run.cpuSeconds;
+  match.peakKb = run.peakKb;
   match.log = ReadFile(dir.File("debug.log"));
   match.err = ReadFile(dir.File("err.txt"));
   match.end = MatchEndReason(match.log);

@@ -2,8 +2,11 @@
 // start it, in a staged folder, on a stepped clock, ending with its first match; and the figures read back from
 // its log. The headless match test and the bot bench share it.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "tests/common/TestCommon.h"
 
 namespace test {
 
@@ -47,6 +50,8 @@ struct sBotTotals {
 struct sBotMatch {
   int exitCode = -1;
   double wallSeconds = 0;
+  double cpuSeconds = 0;  // user and system time of the program (and the shell that starts it)
+  long peakKb = 0;        // the program's largest resident size
   std::string log, err;
   std::string end;  // the reason of the game's "End of game: <reason>." line; empty when the match never ended
   std::vector<sBotFigures> bots;
@@ -54,17 +59,35 @@ struct sBotMatch {
   std::vector<std::string> errors;  // the log's error lines but the known ones (ErrorLines)
 };
 
+// Stages a folder to run the real program in, as StageGame does, with the loose folders of `runFolder` (bot names,
+// effect setups, profiles) and a listing file that lists a server nowhere; `autoexec` comes after the shipped
+// settings and holds.
+// The display settings of a headless run: 640 x 480.
+extern const std::vector<std::string> HEADLESS_DISPLAY;
+void StageRunFolder(const cTempDir& dir, const std::string& runFolder, const std::string& autoexec,
+                    const std::vector<std::string>& displayValues);
+// The shell command that runs the program staged in `folder` with `arguments` (in a network namespace of its own
+// where the system allows one), its output in out.txt and err.txt; headless: without a display.
+std::string ProgramCommand(const std::string& folder, const std::string& arguments, bool headless);
+// The same command without the namespace, for a script that runs several programs in one; `runner`
+// ("timeout 60 ", ...) goes before the program.
+std::string LaunchCommand(const std::string& folder, const std::string& arguments, bool headless,
+                          const std::string& runner);
+
+struct sRunUsage {
+  int exitCode = -1;
+  double wallSeconds = 0;
+  double cpuSeconds = 0;  // user and system time of the program (and the shell that starts it)
+  long peakKb = 0;        // the program's largest resident size
+};
+// Runs a shell command to its end; `whileRunning`, when given, is called every 2 ms meanwhile, and its first true
+// ends the command's processes (SIGTERM to their group).
+sRunUsage RunCommand(const std::string& command, const std::function<bool()>& whileRunning = {});
+
 // The program's arguments and the staged Autoexec.cfg of a match.
 std::string BotMatchArguments(const sBotMatchSetup& setup);
 std::string BotMatchAutoexec(const sBotMatchSetup& setup);
 
-// Makes `dir` a run folder of a match from `runFolder` (the build's run folder): the program, packs and loose
-// folders a match reads, the shipped settings followed by `autoexecLines`, and a listing file that lists the game
-// nowhere and searches the loopback range only.
-void StageMatchFolder(const cTempDir& dir, const std::string& runFolder, const std::string& autoexecLines);
-// The shell command that runs the staged program in `folder` headless with `arguments`, its output in out.txt and
-// err.txt there; `runner` ("timeout 60 ", ...) goes before the program.
-std::string HeadlessCommand(const std::string& folder, const std::string& arguments, const std::string& runner = "");
 // Whether runs can have a network namespace of their own (`unshare -rn`) with only the loopback device.
 bool OwnNetworkNamespace();
 

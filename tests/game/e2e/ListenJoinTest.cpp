@@ -52,14 +52,14 @@ TEST(ListenJoin, TeamMatchEndsByItsTimeLimitWithTheSameScoresOnBothMachines) {
   // Both end with their first match: the host at its end, the joined program (started from the command line) with
   // its session, which the host's end closes.
   const std::string settings = "Debug.QuitAfterGameOver 1\nDebug.AutoDeploy 1\nGamePlay.BotSeed 7\n";
-  test::StageMatchFolder(host, RAVX_RUN_FOLDER, settings);
-  test::StageMatchFolder(guest, RAVX_RUN_FOLDER, settings);
+  test::StageRunFolder(host, RAVX_RUN_FOLDER, settings, test::HEADLESS_DISPLAY);
+  test::StageRunFolder(guest, RAVX_RUN_FOLDER, settings, test::HEADLESS_DISPLAY);
   const std::string limit = "timeout -s KILL " + std::to_string(KILL_AFTER_SECONDS) + " ";
   const bool ownNamespace = test::OwnNetworkNamespace();
   test::WriteFile(script.File("run.sh"),
                   std::string(ownNamespace ? "ip link set lo up\n" : "") + "(" +
-                      test::HeadlessCommand(guest.Path(), GUEST_ARGUMENTS, limit) + "; echo $? >" + guest.File("rc") +
-                      ") &\nsleep 2\n(" + test::HeadlessCommand(host.Path(), HOST_ARGUMENTS, limit) + "; echo $? >" +
+                      test::LaunchCommand(guest.Path(), GUEST_ARGUMENTS, true, limit) + "; echo $? >" + guest.File("rc") +
+                      ") &\nsleep 2\n(" + test::LaunchCommand(host.Path(), HOST_ARGUMENTS, true, limit) + "; echo $? >" +
                       host.File("rc") + ") &\nwait\n");
   RunShell((ownNamespace ? "unshare -rn sh " : "sh ") + script.File("run.sh"));
 

@@ -1,0 +1,160 @@
+// The real program's figures on the demo content, read from its log while it runs (each line timed as it appears):
+//   demo_figures startup [runs]   start to the front end's first frame, the logo skipped with Escape as a player
+//                                 does (needs a display and xdotool)
+//   demo_figures play [seconds]   a listen server with bots on the demo level at 800 x 600: the level's load and
+//                                 the frame rate in play, logged every second (needs a display)
+// Run under a display and the renderer to be measured, e.g.
+//   xvfb-run -a -s "-screen 0 1024x768x24" env LIBGL_ALWAYS_SOFTWARE=1 taskset -c 0,1 build/bench/demo_figures play
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/ai/e2e/BotMatch.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double GIVE_UP_SECONDS = 120;  // a run that shows nothing by then is stopped
+
+const std::vector<std::string> WINDOW_800 = {"Adapter=dword:0",   "Width=dword:800", "Height=dword:600",
+                                             "BitDepth=dword:32", "VSync=dword:0",   "Trilinear=dword:1",
+                                             "Windowed=dword:1"};
+
+// The log's lines with the time each was first seen, in seconds from the start of the run.
+struct sTimedLine {
+  double at;
+  std::string text;
+};
+
+class cLogWatch {
+ public:
+  explicit cLogWatch(std::string path) : path(std::move(path)), start(Clock::now()) {}
+  double Elapsed() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
+  void Poll() {
+    const std::string text = test::ReadFile(path);
+    const double now = Elapsed();
+    while (read < text.size()) {
+      const size_t end = text.find('\n', read);
+      if (end == std::string::npos) break;
+      lines.push_back({now, text.substr(read, end - read)});
+      read = end + 1;
+    }
+  }
+  // The time the first line starting with `prefix` appeared; negative when none did.
+  double At(const char* prefix) const {
+    for (const sTimedLine& l : lines)
+      if (l.text.rfind(prefix, 0) == 0) return l.at;
+    return -1;
+  }
+  std::vector<sTimedLine> lines;
+
+ private:
+  std::string path;
+  Clock::time_point start;
+  size_t read = 0;
+};
+
+int Number(const char* text, int most) {
+  const int n = std::atoi(text);
+  return n > 0 && n <= most ? n : 0;
+}
+
+// The front end draws its first frame once the profile manager's page is up; the screenshot of that frame is
+// logged as it is saved.
+int Startup(int runs) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    test::cTempDir dir;
+    test::StageRunFolder(dir, RAVX_RUN_FOLDER, "Debug.ScreenShotAtFrame 1\n", WINDOW_800);
+    cLogWatch watch(dir.File("debug.log"));
+    double shown = -1, pressed = 0;
+    const test::sRunUsage run = test::RunCommand(test::ProgramCommand(dir.Path(), "", false), [&] {
+      watch.Poll();
+      shown = watch.At("---\tScreenshot: ");
+      // A player skips the logo with Escape: pressed every 50 ms until the menu shows.
+      if (shown < 0 && watch.Elapsed() - pressed > 0.05) {
+        pressed = watch.Elapsed();
+        if (std::system("xdotool key Escape >/dev/null 2>&1") != 0) pressed = GIVE_UP_SECONDS;
+      }
+      return shown >= 0 || watch.Elapsed() > GIVE_UP_SECONDS;
+    });
+    watch.Poll();
+    std::printf("run %d: first menu frame at %.3f s (exit %d, %.2f s processor until stopped)\n", i + 1, shown,
+                run.exitCode, run.cpuSeconds);
+    if (shown < 0) {
+      std::printf("  no menu frame; the log's last lines:\n");
+      for (size_t k = watch.lines.size() > 15 ? watch.lines.size() - 15 : 0; k < watch.lines.size(); ++k)
+        std::printf("  %s\n", watch.lines[k].text.c_str());
+      return 1;
+    }
+    times.push_back(shown);
+    // Where the time went: the log's lines that took their time coming.
+    for (size_t k = 1; k < watch.lines.size(); ++k)
+      if (watch.lines[k].at - watch.lines[k - 1].at >= 0.1)
+        std::printf("  %.3f s: %s (%.3f s after the line before)\n", watch.lines[k].at, watch.lines[k].text.c_str(),
+                    watch.lines[k].at - watch.lines[k - 1].at);
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("start-up to the menu: best %.3f s, median %.3f s over %d runs\n", times.front(),
+              times[times.size() / 2], runs);
+  return 0;
+}
+
+int Play(int seconds) {
+  test::cTempDir dir;
+  test::StageRunFolder(dir, RAVX_RUN_FOLDER, "Debug.LogFrameRate 1000\nGamePlay.BotSeed 7\n", WINDOW_800);
+  cLogWatch watch(dir.File("debug.log"));
+  double ready = -1;
+  const test::sRunUsage run = test::RunCommand(
+      test::ProgramCommand(dir.Path(),
+                           "-profile Bench -server Srv -maps 0 -gamemode 2 -bots -minplayers 6 -teambalancing 5", false),
+      [&] {
+        watch.Poll();
+        if (ready < 0) ready = watch.At("---\tWorld ready.");
+        return ready >= 0 ? watch.Elapsed() - ready > seconds : watch.Elapsed() > GIVE_UP_SECONDS;
+      });
+  watch.Poll();
+  const double login = watch.At("---\tLogin accepted.");
+  const double upload = watch.At("---\tScene-tree uploading...");
+  const double loaded = watch.At("---\tScene loaded.");
+  std::printf("exit %d, %.1f s wall, %.1f s processor, %.1f MB resident at most\n", run.exitCode, run.wallSeconds,
+              run.cpuSeconds, run.peakKb / 1024.0);
+  std::printf("level load: login %.3f s, scene upload %.3f s, scene loaded %.3f s, world ready %.3f s: %.3f s from "
+              "the login to the ready world\n",
+              login, upload, loaded, ready, login >= 0 && ready >= 0 ? ready - login : -1.0);
+  std::vector<double> rates;
+  for (const sTimedLine& l : watch.lines) {
+    double fps = 0;
+    if (l.at > ready && ready >= 0 && std::sscanf(l.text.c_str(), "---\tFrame rate: %lf fps", &fps) == 1)
+      rates.push_back(fps);
+  }
+  for (const sTimedLine& l : watch.lines)
+    if (l.text.rfind("***", 0) == 0 || l.text.rfind("!!!", 0) == 0) std::printf("error line: %s\n", l.text.c_str());
+  if (rates.empty()) {
+    std::printf("no frame rate in play\n");
+    return 1;
+  }
+  // The first second in play still settles (first textures, first bots); the rest is the figure.
+  if (rates.size() > 2) rates.erase(rates.begin());
+  std::sort(rates.begin(), rates.end());
+  double sum = 0;
+  for (const double r : rates) sum += r;
+  std::printf("frame rate in play at 800 x 600: mean %.1f fps, lowest second %.1f, median %.1f, highest %.1f over %d "
+              "seconds\n",
+              sum / double(rates.size()), rates.front(), rates[rates.size() / 2], rates.back(), int(rates.size()));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && !std::strcmp(argv[1], "startup")) return Startup(argc >= 3 ? std::max(1, Number(argv[2], 100)) : 5);
+  if (argc >= 2 && !std::strcmp(argv[1], "play")) return Play(argc >= 3 ? std::max(1, Number(argv[2], 3600)) : 30);
+  std::fprintf(stderr, "usage: demo_figures startup [runs] | play [seconds]\n");
+  return 2;
+}
