@@ -1,6 +1,6 @@
 // A player's first match, on an X11 display of the test's own: the launcher and its options dialog, Play, the logo
-// skipped, a new profile, the main menu, a single-player game on the demo level, its loading page and the team and
-// equipment screen. Keys and clicks go through xdotool, as from a desktop. Each picture is compared with a small
+// skipped, a new profile, the main menu, a single-player game on the demo level, its loading page, the team and
+// equipment screen and the scoreboard. Keys and clicks go through xdotool, as from a desktop. Each picture is compared with a small
 // reference image kept beside this file ("play/<name>.png"); a picture that differs is written beside a copy of its
 // reference in the test's working folder (build/testrun/app_play_e2e_tests/) to look at.
 //
@@ -275,7 +275,7 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
   EXPECT_NE(log.find("---\tScene: Demo\n"), std::string::npos);
   EXPECT_NE(log.find("---\tScene loaded.\n"), std::string::npos);
 
-  // The team and equipment screen over the level.
+  // The team and equipment screen over the level, with the other side chosen; the scoreboard while its key is held.
   ASSERT_TRUE(WaitFor(
       [&] {
         Key("Return");
@@ -284,8 +284,13 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
       },
       std::chrono::seconds(30)))
       << Diagnosis();
+  GameClickAt(158, 57);  // Kessark
   std::this_thread::sleep_for(std::chrono::seconds(1));
   ExpectLooksLike("equipment", Frame(), 0.05);
+  Xdotool("keydown Tab");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ExpectLooksLike("scoreboard", Frame(), 0.05);
+  Xdotool("keyup Tab");
   EXPECT_EQ(Log().find("FATAL"), std::string::npos) << Diagnosis();
 }
 
