@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -188,18 +189,25 @@ class PlayTest : public testing::Test {
   }
 
   // Compares a picture with its reference: at most `share` of its pixels may differ by more than `tolerance` in a
-  // channel (moving bots and flickering fires are allowed that much).
-  void ExpectLooksLike(const std::string& name, const sImage& actual, double share = 0.01, int tolerance = 40) {
-    ASSERT_FALSE(actual.pixels.empty()) << name << ": no picture";
+  // channel (moving bots and pulsing texts are allowed that much). A slow machine may still be drawing: the picture
+  // is taken again until it matches or `patience` runs out.
+  void ExpectLooksLike(const std::string& name, const std::function<sImage()>& shot, double share = 0.01,
+                       int tolerance = 40, Clock::duration patience = std::chrono::seconds(20)) {
     const std::string reference = std::string(RAVX_SOURCE_DIR) + "/tests/app/e2e/play/" + name + ".png";
     const char* update = std::getenv("RAVX_UPDATE_REFERENCES");
     if (update && *update == '1') {
+      std::this_thread::sleep_for(std::chrono::seconds(3));
+      const sImage actual = shot();
+      ASSERT_FALSE(actual.pixels.empty()) << name << ": no picture";
       fs::create_directories(fs::path(reference).parent_path());
       ASSERT_TRUE(WritePng(reference, actual)) << reference;
       return;
     }
     const sImage expected = ReadPng(reference);
-    const double different = DifferentShare(actual, expected, tolerance);
+    ASSERT_FALSE(expected.pixels.empty()) << "no reference " << reference;
+    sImage actual;
+    double different = 1;
+    WaitFor([&] { return (different = DifferentShare(actual = shot(), expected, tolerance)) <= share; }, patience);
     if (different > share) {
       WritePng(artifacts + "/" + name + ".actual.png", actual);
       std::error_code ec;
@@ -221,8 +229,7 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
   test::sWindowPlace main, options;
   ASSERT_TRUE(WaitFor([&] { return test::FindWindow(xvfb->Name(), LauncherCaption, &main); }, std::chrono::seconds(60)))
       << Diagnosis();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  ExpectLooksLike("launcher", Window(main));
+  ExpectLooksLike("launcher", [&] { return Window(main); });
   ASSERT_TRUE(WaitFor(
       [&] {
         ClickAt(main.x + 260, main.y + 352);  // Settings
@@ -231,8 +238,7 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
       },
       std::chrono::seconds(30)))
       << Diagnosis();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  ExpectLooksLike("options", Window(options));
+  ExpectLooksLike("options", [&] { return Window(options); });
   ClickAt(options.x + 120, options.y + 360);  // OK
   ASSERT_TRUE(WaitFor([&] { return !test::FindWindow(xvfb->Name(), OptionsCaption, &options); },
                       std::chrono::seconds(15)));
@@ -259,8 +265,7 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
   Key("Return");  // OK
   for (int i = 0; i < 3; ++i) Key("Tab");
   Key("Return");  // Select
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  ExpectLooksLike("main-menu", Frame());
+  ExpectLooksLike("main-menu", [&] { return Frame(); });
   EXPECT_TRUE(fs::exists(dir.File("profiles/New player.pro")));
 
   // Single player, the demo level: the loading page until the level is loaded, then a key starts.
@@ -268,9 +273,8 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
   Key("Return");  // Single player
   Key("Return");  // the selected level starts
   ASSERT_TRUE(WaitFor([&] { return LogHas("---\tWorld ready.\n"); }, std::chrono::seconds(120))) << Diagnosis();
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ExpectLooksLike("loading", [&] { return Frame(); }, 0.03);  // its prompt pulses
   const sImage loading = Frame();
-  ExpectLooksLike("loading", loading);
   const std::string log = Log();
   EXPECT_NE(log.find("---\tScene: Demo\n"), std::string::npos);
   EXPECT_NE(log.find("---\tScene loaded.\n"), std::string::npos);
@@ -284,12 +288,50 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
       },
       std::chrono::seconds(30)))
       << Diagnosis();
-  GameClickAt(158, 57);  // Kessark
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  ExpectLooksLike("equipment", Frame(), 0.05);
+  GameClickAt(68, 57);  // Synthar
+  ExpectLooksLike("equipment", [&] { return Frame(); }, 0.05);
   Xdotool("keydown Tab");
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  ExpectLooksLike("scoreboard", Frame(), 0.05);
+  ExpectLooksLike("scoreboard-before", [&] { return Frame(); }, 0.05);
+  Xdotool("keyup Tab");
+
+  // The side's main base on the large map, then Apply: the soldier comes at the next respawn wave (15 s at most).
+  GameClickAt(596, 102);
+  GameClickAt(114, 404);  // Apply
+  ASSERT_TRUE(WaitFor([&] { return LogHas("---\tCreate Soldier "); }, std::chrono::seconds(60))) << Diagnosis();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // The readouts along the bottom (health, stance, weapon, rounds) over the floor before the player: the upper part
+  // shows the bots' messages and the minimap's moving icons.
+  const auto readouts = [&] {
+    const sImage frame = Frame();
+    sImage band;
+    if (frame.pixels.empty()) return band;
+    band.width = frame.width;
+    band.height = frame.height / 6;
+    band.pixels.assign(frame.pixels.end() - ptrdiff_t(size_t(band.width) * size_t(band.height)), frame.pixels.end());
+    return band;
+  };
+  ExpectLooksLike("hud", readouts, 0.05);
+
+  // Walking moves the view; a burst of fire spends rounds, which the readout shows.
+  const sImage standing = readouts();
+  Key("w", 1500);
+  EXPECT_GT(DifferentShare(readouts(), standing, 40), 0.05) << "the view did not move";
+  const auto rounds = [&] {  // the right-hand readout with the rounds left
+    const sImage band = readouts();
+    sImage box;
+    box.width = band.width / 4;
+    box.height = band.height;
+    for (int y = 0; y < band.height; ++y)
+      for (int x = band.width - box.width; x < band.width; ++x) box.pixels.push_back(band.pixels[size_t(y * band.width + x)]);
+    return box;
+  };
+  const sImage loaded = rounds();
+  Xdotool("mousedown 1 sleep 1.5 mouseup 1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_GT(DifferentShare(rounds(), loaded, 60), 0.005) << "the rounds readout did not change";
+
+  Xdotool("keydown Tab");
+  ExpectLooksLike("scoreboard", [&] { return Frame(); }, 0.15);  // the bots' scores change
   Xdotool("keyup Tab");
   EXPECT_EQ(Log().find("FATAL"), std::string::npos) << Diagnosis();
 }
