@@ -175,7 +175,9 @@ class PlayTest : public testing::Test {
 
   std::string Log() { return test::ReadFile(dir.File("debug.log")); }
   bool LogHas(const char* line) { return Log().find(line) != std::string::npos; }
+  // What the game shows and has logged, for a failure message; the screen goes to "failure.png" beside the test.
   std::string Diagnosis() {
+    WritePng(artifacts + "/failure.png", Frame());
     const std::string log = Log();
     return "\nout:\n" + test::ReadFile(dir.File("out.txt")) + "\nlog (end):\n" +
            log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
@@ -263,15 +265,17 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
   // A new profile under the offered name, selected: the main menu.
   Key("Return");  // New profile
   Key("Return");  // OK
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(dir.File("profiles/New player.pro")); }, std::chrono::seconds(20)));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   for (int i = 0; i < 3; ++i) Key("Tab");
   Key("Return");  // Select
   ExpectLooksLike("main-menu", [&] { return Frame(); });
-  EXPECT_TRUE(fs::exists(dir.File("profiles/New player.pro")));
 
   // Single player, the demo level: the loading page until the level is loaded, then a key starts.
   Key("Tab");
   Key("Return");  // Single player
   Key("Return");  // the selected level starts
+  ASSERT_TRUE(WaitFor([&] { return LogHas("---\tScene: Demo\n"); }, std::chrono::seconds(20))) << Diagnosis();
   ASSERT_TRUE(WaitFor([&] { return LogHas("---\tWorld ready.\n"); }, std::chrono::seconds(120))) << Diagnosis();
   ExpectLooksLike("loading", [&] { return Frame(); }, 0.03);  // its prompt pulses
   const sImage loading = Frame();
@@ -310,7 +314,21 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
     band.pixels.assign(frame.pixels.end() - ptrdiff_t(size_t(band.width) * size_t(band.height)), frame.pixels.end());
     return band;
   };
-  ExpectLooksLike("hud", readouts, 0.05);
+  // The two readout panels alone: the floor behind them depends on which of the base's respawn points the soldier
+  // got, and shows through them only dimmed.
+  const auto panels = [&] {
+    const sImage band = readouts();
+    sImage out;
+    if (band.width < 320) return out;
+    out.width = 166;
+    out.height = band.height;
+    for (int y = 0; y < band.height; ++y) {
+      for (int x = 0; x < 82; ++x) out.pixels.push_back(band.pixels[size_t(y * band.width + x)]);
+      for (int x = 236; x < 320; ++x) out.pixels.push_back(band.pixels[size_t(y * band.width + x)]);
+    }
+    return out;
+  };
+  ExpectLooksLike("hud", panels, 0.2, 60);
 
   // Walking moves the view; a burst of fire spends rounds, which the readout shows.
   const sImage standing = readouts();
