@@ -55,8 +55,15 @@ void WriteFile(const std::string& path, const std::string& content) {
 
 void StageGame(const cTempDir& dir, const std::string& runFolder, const std::string& autoexec,
                const std::vector<std::string>& displayValues) {
-  for (const char* name : {"Ravx", "Ai.so", "Language.cod", "Game.Cod", "logo.avi"})
-    std::filesystem::copy_file(std::filesystem::path(runFolder) / name, dir.File(name));
+  namespace fs = std::filesystem;
+  for (const char* name : {"Ravx", "Ai.so", "Language.cod", "Game.Cod", "logo.avi", "lang.txt"})
+    fs::copy_file(fs::path(runFolder) / name, dir.File(name));
+  // The loose folders (menus, particles, settings) as the build lays them out; the profiles are the player's own,
+  // so a run starts with none, in an empty folder as a fresh build has.
+  for (const auto& entry : fs::directory_iterator(runFolder))
+    if (entry.is_directory() && entry.path().filename() != "profiles")
+      fs::copy(entry.path(), dir.File(entry.path().filename().string()), fs::copy_options::recursive);
+  fs::create_directories(dir.File("profiles"));
   WriteFile(dir.File("Autoexec/Autoexec.cfg"), autoexec);
   std::string registry;
   for (const auto& value : displayValues) registry += "SOFTWARE\\Morvane\\ravxgame\\D3D_" + value + "\n";

@@ -50,8 +50,8 @@ class cEnvOverride {
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 
-// Makes `dir` a folder the real program runs in: the program, its plug-in and the packs copied from `runFolder`,
-// "Autoexec/Autoexec.cfg" holding `autoexec`, and a settings file "registry.txt" with the given display values
+// Makes `dir` a folder the real program runs in: the program, its plug-in, the packs, the launcher texts and every
+// loose folder but "profiles" copied from `runFolder`, "Autoexec/Autoexec.cfg" then holding `autoexec`, and a settings file "registry.txt" with the given display values
 // ("Width=dword:640", ...) under the game's key.
 void StageGame(const cTempDir& dir, const std::string& runFolder, const std::string& autoexec,
                const std::vector<std::string>& displayValues);

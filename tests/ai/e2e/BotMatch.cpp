@@ -24,8 +24,6 @@ const std::vector<std::string> HEADLESS_DISPLAY = {"Adapter=dword:0",  "Width=dw
 
 namespace {
 // The loose folders of the run folder that a match reads beside the packs (bot names, effect setups, profiles).
-constexpr const char* LOOSE_FOLDERS[] = {"MenuDatas", "Particles", "profiles"};
-constexpr const char* LOOSE_FILES[] = {"lang.txt", "Autoexec/Camera.dat"};
 // A run that never reaches its end stops on its own after the limit plus this much game time.
 constexpr int SPARE_SECONDS = 60;
 constexpr int MISSION_SECONDS = 20 * 60;
@@ -97,11 +95,6 @@ void StageRunFolder(const cTempDir& dir, const std::string& runFolder, const std
   // The game's own settings stay; the run's lines come last and hold.
   const std::string shipped = ReadFile(runFolder + "/Autoexec/Autoexec.cfg");
   StageGame(dir, runFolder, shipped + "\n" + autoexec, displayValues);
-  for (const char* folder : LOOSE_FOLDERS)
-    if (fs::exists(fs::path(runFolder) / folder))
-      fs::copy(fs::path(runFolder) / folder, dir.File(folder), fs::copy_options::recursive);
-  for (const char* file : LOOSE_FILES)
-    if (fs::exists(fs::path(runFolder) / file)) fs::copy_file(fs::path(runFolder) / file, dir.File(file));
   // The server lists itself nowhere: no master, and searches stay on the loopback range.
   WriteFile(dir.File("Autoexec/Listing.txt"), "GameName=ravonix3\nSecretKey=tEst42\nMaster=\nBroadcast=127.255.255.255\n");
 }

@@ -59,11 +59,10 @@ struct sBotMatch {
   std::vector<std::string> errors;  // the log's error lines but the known ones (ErrorLines)
 };
 
-// Stages a folder to run the real program in, as StageGame does, with the loose folders of `runFolder` (bot names,
-// effect setups, profiles) and a listing file that lists a server nowhere; `autoexec` comes after the shipped
-// settings and holds.
 // The display settings of a headless run: 640 x 480.
 extern const std::vector<std::string> HEADLESS_DISPLAY;
+// Stages a folder to run the real program in, as StageGame does, with a listing file that lists a server nowhere;
+// `autoexec` comes after the shipped settings and holds.
 void StageRunFolder(const cTempDir& dir, const std::string& runFolder, const std::string& autoexec,
                     const std::vector<std::string>& displayValues);
 // The shell command that runs the program staged in `folder` with `arguments` (in a network namespace of its own
