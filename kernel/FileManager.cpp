@@ -54,7 +54,7 @@ std::string MissingEntry(const char* kind, const char* name) {
 
 void DropMissing(const std::string& name) {
   const std::string entry = MissingEntry(MISSING_FILE, name.c_str());
-  NotMissing.insert(entry);
+  if (NotMissing.size() < size_t(FILE_MAX_MISSING_NAMES)) NotMissing.insert(entry);
   for (auto it = Missing.begin(); it != Missing.end(); ++it)
     if (*it == entry) {
       Missing.erase(it);

@@ -2,16 +2,16 @@
 # The content check: fails, listing them, on every file, page, element and language key the program asks for and
 # the content lacks, and on every error line of its log.
 #  1. Every data file of the run folder is read through the game's own readers (ravx_contentcheck).
-#  2. The real program runs scripted: the front end alone, then a listen server with bots in each game mode, on a
-#     stepped clock for a minute of game time each, headless on a virtual display, in a network namespace of its
+#  2. The real program runs scripted: the front end alone, a listen server with bots in each game mode and a
+#     dedicated server with bots, on a stepped clock for a minute of game time each, headless on a virtual display, in a network namespace of its
 #     own, with "Debug.MissingFiles 1" so that it lists at shutdown every name it asked for and did not get.
-# Usage: contentcheck.sh <run folder> <ravx_contentcheck> [run...]   (runs: menu, 0, 1, 2; default all)
+# Usage: contentcheck.sh <run folder> <ravx_contentcheck> [run...]   (runs: menu, 0, 1, 2, dedicated; default all)
 set -u
 run_folder=$(cd "${1:?run folder}" && pwd) || exit 2
 checker=${2:?ravx_contentcheck}
 shift 2
 runs=("$@")
-[ ${#runs[@]} -eq 0 ] && runs=(menu 0 1 2)
+[ ${#runs[@]} -eq 0 ] && runs=(menu 0 1 2 dedicated)
 mode_names=(Domination Mission TeamDeathmatch)
 
 status=0
@@ -56,6 +56,11 @@ for run in "${runs[@]}"; do
     echo "== front end"
     stage "$dir" 200
     play "$dir"
+  elif [ "$run" = dedicated ]; then
+    # Bots only, as a dedicated server hosts them: they take every weapon of their casts.
+    echo "== dedicated server with bots, TeamDeathmatch"
+    stage "$dir" 1200
+    play "$dir" -profile Check -server Check -maps 0 -gamemode 2 -dedicated -bots -minplayers 6 -teambalancing 5 -timelimit 1
   else
     echo "== listen server with bots, ${mode_names[$run]:-mode $run}"
     stage "$dir" 1200

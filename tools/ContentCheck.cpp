@@ -110,26 +110,18 @@ bool ReadTyped(const std::string& name, std::string* why) {
     control.LoadOptionFromText(name.c_str());
     return true;
   }
-  if (EndsWith(lower, "/gameplay.dat") && lower.rfind("weapons/", 0) == 0) {
+  const bool weapon = lower.rfind("weapons/", 0) == 0, vehicle = lower.rfind("vehicles/", 0) == 0;
+  if (EndsWith(lower, "/gameplay.dat") && (weapon || vehicle)) {
     cFileParser parser;
     parser.Init(1024);
     if (!parser.ParseFile(name.c_str())) {
       *why = "does not parse";
       return false;
     }
-    sWeaponRecord weapon{};
-    ReadWeaponGameplay(parser, &weapon, name.c_str());
-    return true;
-  }
-  if (EndsWith(lower, "/gameplay.dat") && lower.rfind("vehicles/", 0) == 0) {
-    cFileParser parser;
-    parser.Init(1024);
-    if (!parser.ParseFile(name.c_str())) {
-      *why = "does not parse";
-      return false;
-    }
-    sVehicleRecord vehicle{};
-    ReadVehicleGameplay(parser, &vehicle, true, name.c_str());
+    sWeaponRecord weaponRecord{};
+    sVehicleRecord vehicleRecord{};
+    if (weapon) ReadWeaponGameplay(parser, &weaponRecord, name.c_str());
+    else ReadVehicleGameplay(parser, &vehicleRecord, true, name.c_str());
     return true;
   }
   if (EndsWith(lower, ".cfg") && lower.rfind("autoexec/", 0) == 0) {
