@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The level tool's minimap picture: the level from above, x to the right and z up, floors and blocks told apart.
+# Usage: level-minimap-test.sh <ravx_level>
+set -euo pipefail
+tool=$1
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+printf 'floor -10 -10 10 10 5\nblock 5 0 5 10 4 10\n' > "$dir/level.txt"
+"$tool" "$dir/level.txt" "$dir/out"
+pixel() {  # row col -> "b g r" of the 256 x 256 picture, first row at the top
+  od -An -tu1 -j $((18 + ($1 * 256 + $2) * 3)) -N3 "$dir/out/minimap.tga" | tr -s ' ' | sed 's/^ //'
+}
+fail=0
+check() {
+  local got
+  got=$(pixel "$1" "$2")
+  if [ "$got" != "$3" ]; then echo "pixel $1,$2 ($4): got '$got', want '$3'"; fail=1; fi
+}
+check 32 224 "220 220 220" "the block, at +x +z: top right"
+check 224 32 "84 132 118" "the floor, at -x -z: bottom left"
+check 224 224 "84 132 118" "the floor at +x -z: bottom right"
+[ "$(od -An -tu1 -j2 -N1 "$dir/out/minimap.tga" | tr -d ' ')" = 2 ] || { echo "not a true-colour TGA"; fail=1; }
+exit $fail
