@@ -215,11 +215,13 @@ TEST_F(Listing, InternetSearchThroughTheMaster) {
   EXPECT_EQ(host.client.Browser()->OwnPublicAddress(), winsock::inet_addr("127.0.0.1"));
   EXPECT_TRUE(Logged("---\tcNetClient: server list: 1 of 1"));
 
-  // Same public address as the browser: the login takes the server's own address.
+  // Same public address as the browser: the login takes the server's own (private) address and port. That address
+  // is a stand-in here that no socket answers from, so the login goes no further than its tries.
   host.client.Login(Found()[0].c_str());
   Pump(20);
   EXPECT_TRUE(Logged("---\tcNetClient: same nat."));
-  EXPECT_EQ(host.client.State(), NET_CLIENT_LOGGED_IN);
+  EXPECT_EQ(host.client.ServerAddress().address, winsock::inet_addr("127.0.1.1"));
+  EXPECT_EQ(host.client.ServerAddress().port, winsock::htons(NET_SERVER_PORT));
 
   // Without heartbeats the entry expires.
   host.server.Lock();
