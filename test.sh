@@ -28,6 +28,6 @@ if [ "${RAVX_SKIP_SANITIZE:-0}" != 1 ]; then
   # The long physics scenes (a minute of game time each on the hill field) run in the first build only: unoptimised
   # and instrumented they take minutes apiece, and they test the same code. So do the runs of the game on an X11
   # display: the leak checker's stop-the-world tracer sometimes faults on the X driver's threads at exit.
-  (cd "$root/build-asan" && ctest -j "$jobs" --output-on-failure --timeout 900 -E 'HillDrop|HillField|X11Test')
+  (cd "$root/build-asan" && ctest -j "$jobs" --output-on-failure --timeout 900 -E 'HillDrop|HillField|X11Test|PlayTest')
 fi
 stamp done
