@@ -1,8 +1,8 @@
 // The real program's figures on the demo content, read from its log while it runs (each line timed as it appears):
 //   demo_figures startup [runs]   start to the front end's first frame, the logo skipped with Escape as a player
 //                                 does (needs a display and xdotool)
-//   demo_figures play [seconds]   a listen server with bots on the demo level at 800 x 600: the level's load and
-//                                 the frame rate in play, logged every second (needs a display)
+//   demo_figures play [seconds]   a listen server with bots on the demo level at 800 x 600, its player deployed:
+//                                 the level's load and the frame rate in play, logged every second (needs a display)
 // Run under a display and the renderer to be measured, e.g.
 //   xvfb-run -a -s "-screen 0 1024x768x24" env LIBGL_ALWAYS_SOFTWARE=1 taskset -c 0,1 build/bench/demo_figures play
 #include <algorithm>
@@ -107,7 +107,9 @@ int Startup(int runs) {
 
 int Play(int seconds) {
   test::cTempDir dir;
-  test::StageRunFolder(dir, RAVX_RUN_FOLDER, "Debug.LogFrameRate 1000\nGamePlay.BotSeed 7\n", WINDOW_800);
+  // The player is deployed at once (team deathmatch), so the rate is that of the soldier's view in the level.
+  test::StageRunFolder(dir, RAVX_RUN_FOLDER, "Debug.LogFrameRate 1000\nGamePlay.BotSeed 7\nDebug.AutoDeploy 1\n",
+                       WINDOW_800);
   cLogWatch watch(dir.File("debug.log"));
   double ready = -1;
   const test::sRunUsage run = test::RunCommand(
