@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "game/GameNames.h"
 #include "game/LocalControls.h"
 #include "game/Missions.h"
+#include "game/ModeRules.h"
 #include "game/NameList.h"
 #include "game/PendingRules.h"
 #include "game/Server.h"
@@ -144,7 +146,8 @@ void LeaveSlot(int slot) {
 
 void ReadMatchSettings() {
   cBase::CurrentGameMode = cVariables::GetInt("GamePlay.GameMode");
-  cBase::TimeLimit = u32(cVariables::GetInt("GamePlay.TimeLimit")) * 1000u;
+  const s32 seconds = cVariables::GetInt("GamePlay.TimeLimit");
+  cBase::TimeLimit = CappedTimeLimit(seconds > 0 && seconds < s32(UINT32_MAX / 1000u) ? u32(seconds) * 1000u : 0);
   cBase::FragLimit = cVariables::GetInt("GamePlay.FragLimit");
 }
 }  // namespace

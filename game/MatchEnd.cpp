@@ -5,13 +5,22 @@
 #include "game/ServerMessages.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
+#include "kernel/Variables.h"
 #include "platform/win/Clock.h"
 
 namespace {
 constexpr int NO_SCORE = -1000000000;
 constexpr int REASON_TIME_LIMIT = 1;
 constexpr int REASON_FRAG_LIMIT = 2;
+constexpr s32 MAX_CAP_SECONDS = 7 * 24 * 3600;  // keeps the cap's milliseconds inside u32
 }  // namespace
+
+u32 CappedTimeLimit(u32 limitMs) {
+  const s32 seconds = cVariables::GetInt("Debug.MatchTimeLimitSeconds");
+  if (seconds <= 0) return limitMs;
+  const u32 cap = u32(seconds < MAX_CAP_SECONDS ? seconds : MAX_CAP_SECONDS) * 1000u;
+  return limitMs == 0 || limitMs > cap ? cap : limitMs;
+}
 
 // Walked spectators first: an equal best score makes a draw, a higher one wins unless it is the spectators'.
 int BestTeam() {
@@ -38,7 +47,8 @@ void EndMatch(int reason, int winner) {
 
 bool CheckLimitEnds() {
   if (cBase::MatchStartTime == 0) return false;
-  if (cBase::TimeLimit != 0 && timeGetTime() - cBase::MatchStartTime >= cBase::TimeLimit) {
+  const u32 limit = CappedTimeLimit(cBase::TimeLimit);
+  if (limit != 0 && timeGetTime() - cBase::MatchStartTime >= limit) {
     logWrite("---\tEnd of game: Timelimit.");
     EndMatch(REASON_TIME_LIMIT, BestTeam());
     return true;

@@ -25,6 +25,7 @@ void MissionServerRules() {
 }
 
 bool EndMissionAtTimeLimit(u32 limitMs) {
+  limitMs = CappedTimeLimit(limitMs);
   if (limitMs == 0 || cBase::GameOverFlag || !cBase::MatchStartTime) return false;
   if (timeGetTime() - cBase::MatchStartTime < limitMs) return false;
   logWrite("---\tEnd of game: Mission timelimit.");

@@ -416,6 +416,10 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   int InfoKey(const s32* var) const { return var ? *var : 0; }
 
   // The equipment screen's buttons and the chat box.
+  // Shows `side` (0 or 1) as the chosen one, with its casts and bases, without locking the side buttons.
+  void MarkFaction(int side);
+  // The side of the player's team (in single player the human side), -1 while it has none.
+  int PlayerSide() const;
   void ChooseFaction(int side);
   void StepWeapon(bool secondary, int direction);
   void ApplyChoice();

@@ -6,6 +6,7 @@
 #include "game/ClientMessages.h"
 #include "game/GameGlobals.h"
 #include "game/GameRecords.h"
+#include "game/Missions.h"
 #include "gui/Image.h"
 #include "gui/InputBox.h"
 #include "gui/Label.h"
@@ -67,15 +68,30 @@ void cHud::StepWeapon(bool secondary, int direction) {
   ShowEquipmentPreviews();
 }
 
-void cHud::ChooseFaction(int side) {
+void cHud::MarkFaction(int side) {
+  side = side ? 1 : 0;
   Side = side;
   ChosenTeam = side;
   SetOpacity(HUD_PAGE_MINIMAP, "imgSyntharBck", side == 0 ? 200 : 0);
   SetOpacity(HUD_PAGE_MINIMAP, "imgKessarkBck", side == 0 ? 0 : 200);
-  SetEnabled(HUD_PAGE_MINIMAP, side == 0 ? "txtKessark" : "txtSynthar", false);
+  ShowEquipmentPreviews();
+}
+
+void cHud::ChooseFaction(int side) {
+  MarkFaction(side);
+  SetEnabled(HUD_PAGE_MINIMAP, Side == 0 ? "txtKessark" : "txtSynthar", false);
   SideButtonsLocked = 1;
   SideClickTime = cGameEngine::SimulatedTime;
-  ShowEquipmentPreviews();
+}
+
+int cHud::PlayerSide() const {
+  if (LocalPlayerSlot >= 0 && LocalPlayerSlot < MAX_PLAYERS) {
+    const int team = cBase::PlayerSlots[LocalPlayerSlot].team;
+    if (team == TEAM_RED || team == TEAM_GREEN) return team;
+  }
+  if (InfoKey(GameModeVar) == GAME_MODE_SINGLEPLAYER && (RespawnPolicyTeam == TEAM_RED || RespawnPolicyTeam == TEAM_GREEN))
+    return RespawnPolicyTeam;
+  return -1;
 }
 
 void cHud::ToRespawn() {

@@ -25,6 +25,8 @@ void cHud::ShowEquipmentScreen(int newLife) {
     SideButtonsLocked = 0;
     SetEnabled(HUD_PAGE_MINIMAP, "txtSynthar", true);
     SetEnabled(HUD_PAGE_MINIMAP, "txtKessark", true);
+    // The screen opens on the player's own side: its bases answer clicks and Apply at once.
+    if (PlayerSide() >= 0) MarkFaction(PlayerSide());
   }
   if (ModeShown != 4) {
     const bool afterDeath = newLife == 1 && CastApplied;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/Missions.h"
+#include "kernel/Variables.h"
 #include "tests/game/ModeRulesFixture.h"
 
 namespace {
@@ -84,6 +85,32 @@ TEST_F(MissionRules, TheTimeLimitEndsOnceForTheDefenders) {
     EXPECT_EQ(Tick(MissionServerRules, T0 + 11), Lines{});
     EXPECT_EQ(LogCount("---\tEnd of game: Mission timelimit.") - logged, r.sent.empty() ? 0 : 1);
   }
+}
+
+// The admin's cap shortens every limit, stands in for a missing one, and is bounded; 0 or less leaves limits alone.
+TEST_F(MissionRules, TheAdminCapShortensEveryTimeLimit) {
+  const struct {
+    int capSeconds;
+    u32 limit, capped;
+  } rows[] = {
+      {0, 600000, 600000}, {-5, 0, 0},         {90, 0, 90000},
+      {90, 600000, 90000}, {90, 30000, 30000}, {2000000000, 0, 7u * 24 * 3600 * 1000},
+  };
+  for (const auto& r : rows) {
+    cVariables::CreateAVar("Debug.MatchTimeLimitSeconds", r.capSeconds);
+    EXPECT_EQ(CappedTimeLimit(r.limit), r.capped) << r.capSeconds << " " << r.limit;
+  }
+  // A mission without a limit of its own ends for the defenders at the cap.
+  cVariables::CreateAVar("Debug.MatchTimeLimitSeconds", 90);
+  cBase::MissionTeam = TEAM_GREEN;
+  MissionTimeLimit = 0;
+  const int logged = LogCount("---\tEnd of game: Mission timelimit.");
+  platform::UseManualClock(START + 89999);
+  EXPECT_EQ(Tick(MissionServerRules, T0), Lines{});
+  platform::UseManualClock(START + 90000);
+  EXPECT_EQ(Tick(MissionServerRules, T0), (Lines{"28: 0 0"}));
+  EXPECT_EQ(LogCount("---\tEnd of game: Mission timelimit.") - logged, 1);
+  cVariables::UnregisterAVar("Debug.MatchTimeLimitSeconds");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // best team, and the time and frag limits with their log lines.
 #include <gtest/gtest.h>
 
+#include "kernel/Variables.h"
 #include "tests/game/DeathRulesFixture.h"
 
 namespace {
@@ -99,6 +100,18 @@ TEST_F(TdmRules, NoEndBeforeTheMatchClockRuns) {
   EXPECT_TRUE(Broadcast().empty());
   cBase::MatchStartTime = START;
   EXPECT_TRUE(CheckLimitEnds());
+}
+
+// The admin's cap ends a match with a longer limit of its own.
+TEST_F(TdmRules, TheAdminCapEndsALongerMatch) {
+  cVariables::CreateAVar("Debug.MatchTimeLimitSeconds", 90);
+  cBase::MatchStartTime = START;
+  cBase::TimeLimit = 1200000;
+  platform::UseManualClock(START + 89999);
+  EXPECT_FALSE(CheckLimitEnds());
+  platform::UseManualClock(START + 90000);
+  EXPECT_TRUE(CheckLimitEnds());
+  cVariables::UnregisterAVar("Debug.MatchTimeLimitSeconds");
 }
 
 // The plug-in hears of the wave on every tick; the rules do nothing at all while they do not run, and a death in

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/Missions.h"
 #include "gui/LayerManager.h"
 #include "gui/MenuMouse.h"
 #include "menus/MinimapIcon.h"
@@ -124,6 +125,43 @@ TEST_F(cHudEquipmentTest, ANewLifeResetsTheScreensState) {
   hud->ShowEquipmentScreen(0);
   EXPECT_EQ(ZoomMode, 2);
   EXPECT_FALSE(Element(HUD_PAGE_MINIMAP, "txtApply")->IsEnabled());
+}
+
+// A new life opens the screen on the player's own side (in single player, before the first spawn, the human side),
+// without locking the side buttons; without a side of its own the last choice stays.
+TEST_F(cHudEquipmentTest, TheScreenOpensOnThePlayersSide) {
+  const struct {
+    const char* what;
+    int slotTeam, gameMode, policyTeam, sideBefore, side;
+  } cases[] = {
+      {"a red player", TEAM_RED, GAME_MODE_DOMINATION, TEAM_GREEN, 1, 0},
+      {"a green player", TEAM_GREEN, GAME_MODE_TDM, TEAM_RED, 0, 1},
+      {"single player before the first spawn", TEAM_SPECTATOR, GAME_MODE_SINGLEPLAYER, TEAM_GREEN, 0, 1},
+      {"a spectator keeps the last choice", TEAM_SPECTATOR, GAME_MODE_DOMINATION, TEAM_GREEN, 0, 0},
+      {"single player without a side", TEAM_SPECTATOR, GAME_MODE_SINGLEPLAYER, TEAM_SPECTATOR, 1, 1},
+  };
+  Start();
+  StartHud();
+  LocalPlayerSlot = 3;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cBase::PlayerSlots[3].team = c.slotTeam;
+    SetGameMode(c.gameMode);
+    RespawnPolicyTeam = c.policyTeam;
+    hud->Side = c.sideBefore;
+    hud->ShowEquipmentScreen(1);
+    EXPECT_EQ(hud->GetSide(), c.side);
+    EXPECT_EQ(hud->SideButtonsLocked, 0);
+    EXPECT_TRUE(Element(HUD_PAGE_MINIMAP, "txtKessark")->IsEnabled());
+    EXPECT_TRUE(Element(HUD_PAGE_MINIMAP, "txtSynthar")->IsEnabled());
+  }
+  // The preselected side's bases answer a click at once.
+  cBase::PlayerSlots[3].team = TEAM_RED;
+  hud->ShowEquipmentScreen(1);
+  EXPECT_EQ(ChosenTeam, TEAM_RED);
+  LocalPlayerSlot = -1;
+  cBase::PlayerSlots[3].team = TEAM_SPECTATOR;
+  RespawnPolicyTeam = 0;
 }
 
 TEST_F(cHudEquipmentTest, TheLastBaseIsChosenAgainUnlessTheFactionChanged) {

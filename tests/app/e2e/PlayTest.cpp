@@ -1,6 +1,7 @@
 // A player's first match, on an X11 display of the test's own: the launcher and its options dialog, Play, the logo
 // skipped, a new profile, the main menu, a single-player game on the demo level, its loading page, the team and
-// equipment screen and the scoreboard. Keys and clicks go through xdotool, as from a desktop. Each picture is compared with a small
+// equipment screen, the scoreboard and, at the end of the shortened match, the winner screen. Keys and clicks go
+// through xdotool, as from a desktop. Each picture is compared with a small
 // reference image kept beside this file ("play/<name>.png"); a picture that differs is written beside a copy of its
 // reference in the test's working folder (build/testrun/app_play_e2e_tests/) to look at.
 //
@@ -131,7 +132,8 @@ class PlayTest : public testing::Test {
     xvfb = std::make_unique<test::cXvfb>(SCREEN_W, SCREEN_H);
     ASSERT_FALSE(xvfb->Name().empty()) << "Xvfb did not start";
     const std::string run = RAVX_RUN_FOLDER;
-    test::StageGame(dir, run, test::ReadFile(run + "/Autoexec/Autoexec.cfg"),
+    // The match, which would last 20 minutes, ends 90 s after the first spawn.
+    test::StageGame(dir, run, test::ReadFile(run + "/Autoexec/Autoexec.cfg") + "\nDebug.MatchTimeLimitSeconds 90\n",
                     {"Adapter=dword:0", "Width=dword:640", "Height=dword:480", "BitDepth=dword:32", "VSync=dword:0",
                      "Trilinear=dword:1"});
     for (const char* f : {"launcher", "setmora.so"}) fs::copy_file(run + "/" + f, dir.File(f));
@@ -283,7 +285,7 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
   EXPECT_NE(log.find("---\tScene: Demo\n"), std::string::npos);
   EXPECT_NE(log.find("---\tScene loaded.\n"), std::string::npos);
 
-  // The team and equipment screen over the level, with the other side chosen; the scoreboard while its key is held.
+  // The team and equipment screen over the level, opened on the player's side; the scoreboard while its key is held.
   ASSERT_TRUE(WaitFor(
       [&] {
         Key("Return");
@@ -292,14 +294,13 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
       },
       std::chrono::seconds(30)))
       << Diagnosis();
-  GameClickAt(68, 57);  // Synthar
   ExpectLooksLike("equipment", [&] { return Frame(); }, 0.05);
   Xdotool("keydown Tab");
   ExpectLooksLike("scoreboard-before", [&] { return Frame(); }, 0.05);
   Xdotool("keyup Tab");
 
-  // The side's main base on the large map, then Apply: the soldier comes at the next respawn wave (15 s at most).
-  GameClickAt(596, 102);
+  // The side's base on the large map, then Apply: the soldier comes at the next respawn wave (15 s at most).
+  GameClickAt(274, 408);  // the Green Base
   GameClickAt(114, 404);  // Apply
   ASSERT_TRUE(WaitFor([&] { return LogHas("---\tCreate Soldier "); }, std::chrono::seconds(60))) << Diagnosis();
   std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -351,6 +352,10 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
   Xdotool("keydown Tab");
   ExpectLooksLike("scoreboard", [&] { return Frame(); }, 0.15);  // the bots' scores change
   Xdotool("keyup Tab");
+
+  // The match runs to its (shortened) time limit: the winner screen.
+  ASSERT_TRUE(WaitFor([&] { return LogHas("---\tEnd of game"); }, std::chrono::seconds(120))) << Diagnosis();
+  ExpectLooksLike("winner", [&] { return Frame(); }, 0.05);
   EXPECT_EQ(Log().find("FATAL"), std::string::npos) << Diagnosis();
 }
 
