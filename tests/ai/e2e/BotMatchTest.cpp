@@ -65,10 +65,14 @@ void ExpectFloors(const test::sBotMatch& m, int gameMode) {
   EXPECT_GE(kills[1], 1) << "green";
   // The level's car stands by the red base in Domination, on the way to the middle base; in team deathmatch the
   // bots meet at once and fight on foot.
+  // The sanitizer build plays at another step, so another match of the same seed, in which the one red class that
+  // may drive need not pass the car: there the vehicle floors are left to the normal build.
   if (gameMode == test::BOT_MATCH_DOMINATION) {
     EXPECT_GE(captures, 1);
-    EXPECT_GE(vehicles, 1);
-    EXPECT_GE(driven, 20.0f);
+    if (!test::SANITIZED) {
+      EXPECT_GE(vehicles, 1);
+      EXPECT_GE(driven, 20.0f);
+    }
   }
   EXPECT_TRUE(m.errors.empty());
 }
