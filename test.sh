@@ -27,7 +27,8 @@ if [ "${RAVX_SKIP_SANITIZE:-0}" != 1 ]; then
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   # The long physics scenes (a minute of game time each on the hill field) run in the first build only: unoptimised
   # and instrumented they take minutes apiece, and they test the same code. So do the runs of the game on an X11
-  # display: the leak checker's stop-the-world tracer sometimes faults on the X driver's threads at exit.
-  (cd "$root/build-asan" && ctest -j "$jobs" --output-on-failure --timeout 900 -E 'HillDrop|HillField|X11Test|PlayTest')
+  # display (the window tests, the scripted play, the content check): the leak checker's stop-the-world tracer
+  # sometimes faults on the X driver's threads at exit.
+  (cd "$root/build-asan" && ctest -j "$jobs" --output-on-failure --timeout 900 -E 'HillDrop|HillField|X11Test|PlayTest|tools\.contentcheck$')
 fi
 stamp done
