@@ -355,7 +355,8 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
 
   // The match runs to its (shortened) time limit: the winner screen.
   ASSERT_TRUE(WaitFor([&] { return LogHas("---\tEnd of game"); }, std::chrono::seconds(120))) << Diagnosis();
-  ExpectLooksLike("winner", [&] { return Frame(); }, 0.05);
+  // The board is translucent over the player's last view, and the final scores vary with the bots' fights.
+  ExpectLooksLike("winner", [&] { return Frame(); }, 0.2);
   EXPECT_EQ(Log().find("FATAL"), std::string::npos) << Diagnosis();
 }
 
