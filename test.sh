@@ -5,6 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/deps.sh"
+# Whatever the build and the tests take from the system must come from deps.sh's packages.
+"$root/scripts/check-deps.sh" "$root"
 jobs=$(nproc)
 export CCACHE_DIR=${CCACHE_DIR:-$root/.ccache}
 
