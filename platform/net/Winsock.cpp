@@ -27,6 +27,14 @@ constexpr sOption Options[] = {{SO_BROADCAST, posix::OPT_BROADCAST},
                                {SO_SNDTIMEO, posix::OPT_SNDTIMEO_MS},
                                {SO_RCVTIMEO, posix::OPT_RCVTIMEO_MS}};
 
+// "localhost", in any case and with or without the root's dot.
+bool IsLocalhostName(const char* name) {
+  const char word[] = "localhost";
+  for (int i = 0; word[i]; ++i)
+    if ((name[i] | 0x20) != word[i]) return false;
+  return name[9] == 0 || (name[9] == '.' && name[10] == 0);
+}
+
 const sOption* FindOption(int level, int name) {
   if (level != SOL_SOCKET) return nullptr;
   for (const sOption& o : Options)
@@ -132,8 +140,15 @@ HOSTENT* gethostbyname(const char* name) {
     Fail(WSAEFAULT);
     return nullptr;
   }
-  const int count = platform::ResolverHook ? platform::ResolverHook(name, HostAddresses, MAX_HOST_ADDRESSES)
-                                           : posix::ResolveIPv4(name, HostAddresses, MAX_HOST_ADDRESSES);
+  int count;
+  if (IsLocalhostName(name)) {
+    // The loopback name needs no resolver: a machine without a hosts file still reaches its own server.
+    HostAddresses[0] = htonl(0x7F000001u);
+    count = 1;
+  } else {
+    count = platform::ResolverHook ? platform::ResolverHook(name, HostAddresses, MAX_HOST_ADDRESSES)
+                                   : posix::ResolveIPv4(name, HostAddresses, MAX_HOST_ADDRESSES);
+  }
   if (count < 0) return nullptr;
   if (count == 0) {
     Fail(WSANO_DATA);

@@ -162,10 +162,10 @@ TEST_F(GlowTest, AWallOfTheLevelHidesAGlowOnlyWithAPhysicsEngine) {
   Spawn(0, cVector(10, 1, 0), cVector(0, 0, 0), &world);
   EXPECT_EQ(glow.GetEmitters().active, nullptr) << "behind the wall";
   Spawn(0, cVector(-10, 1, 0), cVector(0, 0, 0), &world);
-  EXPECT_NE(glow.GetEmitters().active, nullptr) << "in front of it";
+  ASSERT_NE(glow.GetEmitters().active, nullptr) << "in front of it";
   Spawn(0, cVector(10, 1, 0));
+  ASSERT_NE(glow.GetEmitters().active->next, nullptr) << "without an engine it is always made";
   EXPECT_EQ(glow.GetEmitters().active->next->next, nullptr);
-  EXPECT_NE(glow.GetEmitters().active->next, nullptr) << "without an engine it is always made";
 }
 
 TEST_F(GlowTest, PlaceAlongTheDirectionAndTheKindsRegisters) {

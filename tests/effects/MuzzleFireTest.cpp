@@ -91,6 +91,7 @@ TEST_F(MuzzleFireTest, TheViewedPlayersFlashIsHiddenWhileAScopeIsOn) {
 TEST_F(MuzzleFireTest, QuadsFadeByViewAndAge) {
   Start(DefinitionEntry("Weapon_M4", FLASH));
   Shoot(0, 2);
+  ASSERT_NE(fire.GetFlash(0), nullptr);
   const sMuzzleFlash& flash = *fire.GetFlash(0);
   const struct {
     const char* what;

@@ -83,7 +83,7 @@ TEST_F(PopUpMenuTest, FunctionKeysOpenGroupsAndSendCommands) {
   Press(p, DIK_F4);
   EXPECT_EQ(p->GetCurrentGroup(), 1);
   Press(p, DIK_F3);  // the last command
-  EXPECT_EQ(Sent.size(), 1u);
+  ASSERT_EQ(Sent.size(), 1u);
   Press(p, DIK_F1);
   EXPECT_EQ(Sent.back(), std::make_pair(3, 0));
   // F12 steps back: the group, then the root.

@@ -301,7 +301,7 @@ TEST_F(GameEngineTest, StallRunsAtMost2000StepsAndClampsTheLag) {
   OnEvent = [](sEvent*) { cGameEngine::StartTimer(0, 0); };
   platform::AdvanceManualClock(5000);
   cGameEngine::Tick();
-  EXPECT_EQ(Seen.size(), 2000u);
+  ASSERT_EQ(Seen.size(), 2000u);
   EXPECT_EQ(Seen.front().time, START + 3001);
   EXPECT_EQ(cGameEngine::GetSimulatedTime(), START + 5000);
   EXPECT_EQ(cGameEngine::GetFrameNumber(), 1);

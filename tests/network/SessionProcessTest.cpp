@@ -51,6 +51,21 @@ bool Seen(u32 id) {
   return false;
 }
 
+// The process-wide settings of a session test, put back however the test ends: a failed ASSERT returns early.
+class cSessionSettings {
+ public:
+  explicit cSessionSettings(NetOwnAddressHook ownAddress) {
+    SetNetOwnAddressHook(ownAddress);
+    SetNetPostEventHook(Record);
+    cVariables::CreateAVar("Network.Bandwidth", 2);
+  }
+  ~cSessionSettings() {
+    SetNetPostEventHook(nullptr);
+    SetNetOwnAddressHook(nullptr);
+    cVariables::UnregisterAVar("Network.Bandwidth");
+  }
+};
+
 // The whole session against the peer program; the log stays open for the caller's checks.
 void PlaySession(const test::cTempDir& dir) {
   Events.clear();
@@ -62,15 +77,12 @@ void PlaySession(const test::cTempDir& dir) {
   std::filesystem::create_directory(peerFolder);
   const long peer = platform::StartProcess(platform::ProgramFolder() + "/SessionPeer", {}, peerFolder);
   ASSERT_GT(peer, 0);
-  Sleep(300);
 
   test::WriteFile(dir.File("Listing.txt"), "GameName=ravonix3\nBroadcast=127.255.255.255\n");
   std::optional<test::cEnvOverride> settingsFile{std::in_place, "RAVX_LISTING_SETTINGS", dir.File("Listing.txt")};
   listing::ReloadSettings();
-  SetNetOwnAddressHook([] { return "127.0.1.1"; });
-  SetNetPostEventHook(Record);
-  cVariables::CreateAVar("Network.Bandwidth", 2);
   {
+    const cSessionSettings settings([] { return "127.0.1.1"; });
     cComm comm;
     comm.Init();
     ASSERT_TRUE(comm.StartSession(nullptr));
@@ -111,9 +123,6 @@ void PlaySession(const test::cTempDir& dir) {
   DWORD code = 99;
   EXPECT_TRUE(platform::WaitProcess(peer, &code, 10000));
   EXPECT_EQ(code, 0u);
-  SetNetPostEventHook(nullptr);
-  SetNetOwnAddressHook(nullptr);
-  cVariables::UnregisterAVar("Network.Bandwidth");
   settingsFile.reset();
   listing::ReloadSettings();
 }
@@ -130,7 +139,10 @@ TEST(SessionProcesses, AClientWhosePortIsTakenPlaysFromAnother) {
   test::cTempDir dir;
   logOpen();
   cNetwork holder;
+  // The address the session takes too: the machine's own name need not resolve (a root without /etc/hosts).
+  SetNetOwnAddressHook([] { return "127.0.1.1"; });
   holder.Init();
+  SetNetOwnAddressHook(nullptr);
   ASSERT_TRUE(holder.IsInited());
   const sSocketAddr held = holder.OpenSocket(NET_CLIENT_PORT);
   ASSERT_NE(held.socket, winsock::INVALID_SOCKET);
@@ -151,10 +163,8 @@ class ListenJoin : public testing::TestWithParam<const char*> {};
 TEST_P(ListenJoin, BothClientsOfASharedAddressLogIn) {
   test::cTempDir dir;
   logOpen();
-  SetNetOwnAddressHook([] { return "127.0.0.1"; });
-  SetNetPostEventHook(Record);
-  cVariables::CreateAVar("Network.Bandwidth", 2);
   {
+    const cSessionSettings settings([] { return "127.0.0.1"; });
     cComm host, guest;
     host.Init();
     guest.Init();
@@ -178,7 +188,7 @@ TEST_P(ListenJoin, BothClientsOfASharedAddressLogIn) {
       host.server.SendOutMessages();
       Sleep(5);
     }
-    EXPECT_TRUE(loggedIn());
+    ASSERT_TRUE(loggedIn()) << "host " << host.client.State() << ", guest " << guest.client.State();
     int remote = 0, own = 0;
     for (int i = 0; i < 4; ++i) {
       const sNetClientSlot* slot = host.server.Slot(i);
@@ -191,6 +201,7 @@ TEST_P(ListenJoin, BothClientsOfASharedAddressLogIn) {
     // A host that closes without a shutdown (its program ends) still tells the guest, which need not time out; the
     // guest's replicated objects leave its channel then, as their owners may go before the session closes.
     auto object = std::make_unique<cNetInteligentObject>();
+    ASSERT_NE(guest.client.Channel(), nullptr);
     guest.client.AddInteligentObject(object.get());
     ASSERT_EQ(guest.client.Channel()->objects, object.get());
     Events.clear();
@@ -202,13 +213,11 @@ TEST_P(ListenJoin, BothClientsOfASharedAddressLogIn) {
       Sleep(5);
     }
     EXPECT_TRUE(Seen(EV_NET_CLIENT_LOST));
+    ASSERT_NE(guest.client.Channel(), nullptr);
     EXPECT_EQ(guest.client.Channel()->objects, nullptr);
     object.reset();
     guest.Done();
   }
-  SetNetPostEventHook(nullptr);
-  SetNetOwnAddressHook(nullptr);
-  cVariables::UnregisterAVar("Network.Bandwidth");
   logClose();
 }
 

@@ -461,6 +461,34 @@ TEST_F(SessionLink, LoginTextsThatNameNoServer) {
   platform::SetResolver(nullptr);
 }
 
+// The loopback name is no look-up: with a resolver that knows nothing (a machine without a hosts file), a name
+// with a port still means the loopback address on that port, and a bare one the own server.
+TEST_F(SessionLink, LocalhostNeedsNoResolver) {
+  platform::SetResolver([](const char*, u32*, int) {
+    winsock::WSASetLastError(winsock::WSAHOST_NOT_FOUND);
+    return -1;
+  });
+  struct sCase {
+    const char* text;
+    u32 address;
+    u16 port;
+  };
+  const sCase cases[] = {{"localhost:60005", winsock::htonl(0x7F000001u), winsock::htons(60005)},
+                         {"LocalHost:2", winsock::htonl(0x7F000001u), winsock::htons(2)},
+                         {"localhost", winsock::inet_addr("127.0.1.2"), 0}};
+  for (const sCase& c : cases) {
+    sMachine& m = Joiner("127.0.1.2");
+    posted.clear();
+    m.client().Login(c.text);
+    EXPECT_EQ(m.client().State(), NET_CLIENT_TRYING) << c.text;
+    EXPECT_EQ(m.client().ServerAddress().address, c.address) << c.text;
+    EXPECT_EQ(m.client().ServerAddress().port, c.port) << c.text;
+    EXPECT_TRUE(Reasons(EV_NET_DISCONNECTED).empty()) << c.text;
+    machines.clear();
+  }
+  platform::SetResolver(nullptr);
+}
+
 TEST_F(SessionLink, HandshakeOverABadLink) {
   struct sCase {
     const char* name;

@@ -115,7 +115,7 @@ TEST_F(SoundDemoData, GeneratedPlaceholdersLoad) {
       const std::string name = std::string("Sound/") + kind + std::to_string(rate) + ".wav";
       ASSERT_EQ(std::system((tool + " " + name + " " + std::to_string(rate) + " " + kind + " 440 100").c_str()), 0);
       const std::string image = test::ReadFile(name);
-      EXPECT_EQ(image.size(), 44u + 2u * size_t(rate / 10)) << name;
+      ASSERT_EQ(image.size(), 44u + 2u * size_t(rate / 10)) << name;
       const int slot = Load(name.c_str());
       ASSERT_GE(slot, 0) << name;
       EXPECT_EQ(cSoundManager::Samples[slot].frequency, rate) << name;

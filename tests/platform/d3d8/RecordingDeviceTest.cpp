@@ -184,7 +184,7 @@ TEST_F(RecordingDevice, DrawsReadingPastTheirDataAreRefused) {
             D3DERR_INVALIDCALL);
   EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, user, sizeof(sVertex)), D3D_OK);
   device->EndScene();
-  EXPECT_EQ(rec->draws.size(), 3u);
+  ASSERT_EQ(rec->draws.size(), 3u);
   EXPECT_EQ(rec->draws[1].call.indexed, true);
   ib->Release();
   vb->Release();

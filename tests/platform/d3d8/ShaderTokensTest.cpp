@@ -135,7 +135,7 @@ TEST(VertexDeclaration, FormatsBecomeDeclarations) {
                            D3DFVF_SPECULAR | D3DFVF_TEX8 | D3DFVF_TEXCOORDSIZE1(0) | D3DFVF_TEXCOORDSIZE4(7);
   ASSERT_EQ(D3DXDeclaratorFromFVF(everything, declaration), D3D_OK);
   ASSERT_TRUE(ParseDeclaration(declaration, MAX_FVF_DECL_SIZE, &parsed, &error)) << error;
-  EXPECT_EQ(parsed.elements.size(), 15u);
+  ASSERT_EQ(parsed.elements.size(), 15u);
   EXPECT_EQ(parsed.elements[5].type, D3DVSDT_D3DCOLOR);
   EXPECT_EQ(parsed.elements[5].reg, D3DVSDE_DIFFUSE);
   EXPECT_EQ(parsed.elements[7].type, D3DVSDT_FLOAT1);

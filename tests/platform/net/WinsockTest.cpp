@@ -35,4 +35,28 @@ TEST(Winsock, HostLookupsKeepEveryAddress) {
   EXPECT_GT(std::strlen(name), 0u);
 }
 
+// "localhost" is answered without the resolver (a root without /etc/hosts has no other answer); names that only
+// look like it go to the resolver.
+TEST(Winsock, LocalhostIsLoopbackWithoutAResolver) {
+  static int lookups = 0;
+  const platform::tResolver previous = platform::SetResolver([](const char*, u32*, int) {
+    ++lookups;
+    WSASetLastError(WSAHOST_NOT_FOUND);
+    return -1;
+  });
+  for (const char* name : {"localhost", "LOCALHOST", "localhost."}) {
+    const HOSTENT* h = gethostbyname(name);
+    ASSERT_NE(h, nullptr) << name;
+    u32 a;
+    std::memcpy(&a, h->h_addr_list[0], 4);
+    EXPECT_EQ(a, inet_addr("127.0.0.1")) << name;
+    EXPECT_EQ(h->h_addr_list[1], nullptr) << name;
+  }
+  EXPECT_EQ(lookups, 0);
+  for (const char* name : {"localhost.example", "localhos", "xlocalhost", "localhost:60005"})
+    EXPECT_EQ(gethostbyname(name), nullptr) << name;
+  EXPECT_EQ(lookups, 4);
+  platform::SetResolver(previous);
+}
+
 }  // namespace
