@@ -9,8 +9,8 @@
 # the list, nor pulled in by a listed package (Depends and Pre-Depends, recursively, the first of alternatives), nor
 # part of the base system (Essential or Priority required); and it fails when no installed package provides it.
 # Usage: scripts/check-deps.sh [root] [deps file] [cache folder]
-# The closure of the list and the CMake probe are slow, so they are kept in the cache folder, keyed by their inputs
-# and the state of the package databases.
+# The package relations, the CMake probe and the package look-ups are slow, so they are kept in the cache folder,
+# keyed by their inputs and the state of the package databases.
 set -euo pipefail
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 list=${2:-$root/scripts/deps.sh}
@@ -27,31 +27,43 @@ sed -n '/^packages=(/,/)/p' "$list" | sed -e 's/^packages=(//' -e 's/)//' -e 's/
   grep -v '^$' | sort -u >"$work/listed"
 [ -s "$work/listed" ] || { echo "no packages=( ... ) list in $list"; exit 2; }
 
-# The closure of the list, level by level: apt-cache depends prints each package's dependencies; of a group of
-# alternatives (lines marked '|') apt installs the first, of a virtual package the first provider.
-closure_file=$cache/closure-$(key "$work/listed")
-if [ ! -f "$closure_file" ]; then
-  cp "$work/listed" "$work/seen"
-  cp "$work/listed" "$work/next"
-  while [ -s "$work/next" ]; do
-    xargs apt-cache depends --no-recommends --no-suggests --no-conflicts --no-breaks --no-replaces --no-enhances \
-      <"$work/next" 2>/dev/null | awk '
-        /^[^ ]/ { skip_alt = 0; want_provider = 0; next }
-        /^    / { if (want_provider) { print $1; want_provider = 0 } next }
-        /^  *\|?(Pre)?Depends: / {
-          alt = ($0 ~ /^ *\|/)
-          name = $2
-          if (!skip_alt) {
-            if (name ~ /^</) want_provider = 1; else { print name; want_provider = 0 }
-          } else want_provider = 0
-          skip_alt = alt  # the later members of a group are not installed
-          next
-        }' | sed 's/:any$//' | sort -u >"$work/deps"
-    comm -23 "$work/deps" "$work/seen" >"$work/next"
-    sort -u "$work/seen" "$work/next" -o "$work/seen"
-  done
-  mv "$work/seen" "$closure_file"
-fi
+# The closure of the list. apt-cache depends gives each package's dependencies; of a group of alternatives (lines
+# marked '|') apt installs the first, of a virtual package the first provider. The edges found are kept for the
+# state of the package databases, so another list (a test's copy) asks apt only about packages new to it.
+edges=$cache/edges-$(key /dev/null)
+touch "$edges"
+closure() {  # the closure of the packages in $work/listed over the edges known, into $work/closure
+  awk -F'\t' 'FILENAME == ARGV[1] { if ($2 != "") deps[$1] = deps[$1] " " $2; known[$1] = 1; next }
+    { want[$1] = 1 }
+    END {
+      do { grown = 0
+        for (p in want) { n = split(deps[p], d, " "); for (i = 1; i <= n; i++) if (!(d[i] in want)) { want[d[i]] = 1; grown = 1 } }
+      } while (grown)
+      for (p in want) print p (p in known ? "" : "\tnew")
+    }' "$edges" "$work/listed" | sort >"$work/closure"
+}
+closure
+while grep -q $'\tnew$' "$work/closure"; do
+  grep $'\tnew$' "$work/closure" | cut -f1 >"$work/next"
+  xargs apt-cache depends --no-recommends --no-suggests --no-conflicts --no-breaks --no-replaces --no-enhances \
+    <"$work/next" 2>/dev/null | awk '
+      /^[^ ]/ { pkg = $1; sub(/:any$/, "", pkg); print pkg "\t"; skip_alt = 0; want_provider = 0; next }
+      /^    / { if (want_provider) { print pkg "\t" $1; want_provider = 0 } next }
+      /^  *\|?(Pre)?Depends: / {
+        alt = ($0 ~ /^ *\|/)
+        name = $2; sub(/:any$/, "", name)
+        if (!skip_alt) {
+          if (name ~ /^</) want_provider = 1; else { print pkg "\t" name; want_provider = 0 }
+        } else want_provider = 0
+        skip_alt = alt  # the later members of a group are not installed
+        next
+      }' >"$work/found"
+  # Packages apt does not know still count as known: they have no dependencies to follow.
+  sed 's/$/\t/' "$work/next" >>"$work/found"
+  sort -u "$edges" "$work/found" >"$work/edges" && mv "$work/edges" "$edges"
+  closure
+done
+closure_file=$work/closure
 # The base system: what every Debian root has.
 dpkg-query -W -f='${Package} ${Essential} ${Priority}\n' 2>/dev/null |
   awk '$2 == "yes" || $3 == "required" { print $1 }' | sort -u >"$work/base"
