@@ -225,9 +225,14 @@ void cServer::RouteFromClient(sNetMessage& box) {
     ServerDrop(sender, DROP_RECORD, what);
     return;
   }
-  if (!RecordOwnedBy(channel, number, sender)) {
-    ServerDrop(sender, DROP_OWNER, what);
-    return;
+  switch (RecordOwnerOf(channel, number, sender)) {
+    case RECORD_OWNED:
+      break;
+    case RECORD_STALE:
+      return;
+    case RECORD_NOT_OWNED:
+      ServerDrop(sender, DROP_OWNER, what);
+      return;
   }
   if (channel == NET_CHANNEL_HUMAN && !ShotsWithinRate(scratchSoldier, number, sender)) {
     ServerDrop(sender, DROP_FLOOD, what);
