@@ -250,4 +250,7 @@ void cServer::RouteFromClient(sNetMessage& box) {
     logWrite("***\tcServer: %d human not found.", number);
 }
 
-void NetServerChangeMap(const char* name) { ReportPendingRule("NetServerChangeMap", intptr_t(name)); }
+void NetServerChangeMap(const char* name) {
+  ReportPendingRule("NetServerChangeMap", intptr_t(name));
+  if (cNetServer* server = ActiveNetServer()) server->ChangeMap(name);
+}
