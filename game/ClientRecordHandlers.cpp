@@ -265,7 +265,7 @@ void TeamScore(const sGameMessage& m, int) {
 }
 
 void PlayerScore(const sGameMessage& m, int) {
-  if (!ClientSlotInUse(MSG_SV_PLAYER_SCORE, m.GetU(0))) return;
+  if (!ClientSlotListed(MSG_SV_PLAYER_SCORE, m.GetU(0))) return;
   cBase::PlayerSlots[m.GetU(0)].score = m.GetS(1);
   if (cBase::GameOverFlag) LogFinalScores(false);
 }

@@ -523,7 +523,6 @@ std::vector<sHostileRow> HostileRows() {
       Row("CapturedSlot63", WithU(CapturedMsg(), 0, 63), DROP_SLOT),
       Row("CapturedSlot65535", WithU(CapturedMsg(), 0, 65535), DROP_SLOT),
       Row("PlayerScoreSlot63", WithU(PlayerScoreMsg(), 0, 63), DROP_SLOT),
-      Row("PlayerScoreFreeSlot", WithU(PlayerScoreMsg(), 0, 10), DROP_SLOT),
       Row("Leader32", WithS(LeaderMsg(), 0, 32), DROP_SLOT),
       Row("LeaderMinus2", WithS(LeaderMsg(), 0, -2), DROP_SLOT),
       // Teams 0..2.
@@ -612,12 +611,13 @@ TEST_F(ClientRecords, TheHostileRowsBaseMessagesAreApplied) {
 // ---------------------------------------------------------------------------------------------------------------
 // Edge cases
 
-// A slot left or taken over by another player meanwhile: the old player's soldier changes nothing, not even the
-// team, and is no refusal (the message only came late).
+// A slot left or taken over by another player meanwhile: the old player's soldier (or score) changes nothing, not
+// even the team, and is no refusal (the message only came late).
 TEST_F(ClientRecords, ASoldierForAPlayerWhoLeftTheSlotChangesNothing) {
   const std::string before = ClientState();
   Read({WithText(WithU(SoldierMsg(), 2, TEAM_GREEN), 0, "Former")});
   Read({WithU(SoldierMsg(), 1, 10)});
+  Read({WithU(PlayerScoreMsg(), 0, 10)});  // the score of a player who left
   EXPECT_EQ(ClientState(), before);
   EXPECT_EQ(cBase::PlayerSlots[4].team, TEAM_RED);
   EXPECT_EQ(LogCount("---\tCreate Soldier 0xc8 for slot 4 passed over: the player left."), 1);
