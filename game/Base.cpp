@@ -87,6 +87,7 @@ T* FindIn(T* head, Match match) {
 
 void cBase::ResetRecords() {
   ResetServerReader();
+  ForgetReleasedSoldiers();
   IdCounter &= 0xFFF;
   std::memset(SoldierPool, 0, sizeof(SoldierPool));
   FreeSoldiers = nullptr;

@@ -19,6 +19,7 @@
 #include "kernel/AiPlugin.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
+#include "kernel/TextField.h"
 #include "kernel/Variables.h"
 #include "network/Comm.h"
 #include "network/NetServer.h"
@@ -365,7 +366,17 @@ void cBase::ChangeMap(const char* name) {
   const bool local = LocalPlayerSlot >= 0 && LocalPlayerSlot < MAX_PLAYERS && PlayerSlots[LocalPlayerSlot].name[0];
   if (local && ClientActive()) Session()->client.SetUserInfo(PlayerSlots[LocalPlayerSlot].name);
   for (int i = 0; i < count; ++i) {
-    if (i != LocalPlayerSlot) copy->info.playerInfos[i].userInfo[0] = 0;
+    // The server keeps its joined players: their packets of the change (the request for the new map's state among
+    // them) are read only from a slot in use.
+    const bool joined = IsServer && i != LocalPlayerSlot && PlayerSlots[i].name[0] && !PlayerSlots[i].bot;
+    sPlayerInfo& info = copy->info.playerInfos[i];
+    if (joined) {
+      std::memset(info.userInfo, 0, sizeof(info.userInfo));
+      CopyTextField(info.userInfo, PlayerSlots[i].name);
+      info.slot = u16(i);
+    } else if (i != LocalPlayerSlot) {
+      info.userInfo[0] = 0;
+    }
     sPlayerSlot& s = PlayerSlots[i];
     const int id = s.id;
     s = sPlayerSlot{};

@@ -62,3 +62,7 @@ void FreeList(T*& head) {
 
 // Takes a soldier record out of its team and puts it back on the free list, emptied.
 void ReleaseSoldierRecord(sSoldierRecord* soldier);
+// Whether the id is one of the last soldiers released: a message naming it was on its way when the soldier died,
+// and is passed over without a refusal. Forgotten with the records.
+bool SoldierRecentlyReleased(int id);
+void ForgetReleasedSoldiers();

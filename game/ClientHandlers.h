@@ -17,6 +17,9 @@ const char* ServerMessageName(int id);
 // false; the handler then returns without changing anything.
 bool ClientSlot(int id, u32 slot);         // 0..31
 bool ClientSlotInUse(int id, u32 slot);    // 0..31 and a player in it
+// 0..31, and false without a refusal for a slot without a player: a score, deaths or ping value of a player who has
+// just left (or is not announced yet) comes late or early, not wrong.
+bool ClientSlotListed(int id, u32 slot);
 bool ClientTeam(int id, u32 team);         // 0..2
 bool ClientFloats(int id, const sGameMessage& m, int first, int count, float limit);  // finite, |v| <= limit
 bool ClientName(int id, const char* name, eGameNameKind kind);  // the game's name rule (CheckGameName)

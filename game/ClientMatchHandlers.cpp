@@ -206,13 +206,13 @@ void TimeLimit(const sGameMessage& m, int) {
 
 void Ping(const sGameMessage& m, int) {
   const u32 slot = m.GetU(0);
-  if (ClientSlotInUse(MSG_SV_PING, slot)) cBase::PlayerSlots[slot].ping = int(m.GetU(1));
+  if (ClientSlotListed(MSG_SV_PING, slot)) cBase::PlayerSlots[slot].ping = int(m.GetU(1));
 }
 
 void PlayerDeaths(const sGameMessage& m, int) {
   if (IsServer) return;  // the server counted them itself
   const u32 slot = m.GetU(0);
-  if (!ClientSlotInUse(MSG_SV_PLAYER_DEATHS, slot)) return;
+  if (!ClientSlotListed(MSG_SV_PLAYER_DEATHS, slot)) return;
   cBase::PlayerSlots[slot].deaths = m.GetS(1);
   if (cBase::GameOverFlag) LogFinalScores(false);
 }

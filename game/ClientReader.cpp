@@ -57,6 +57,8 @@ bool ClientName(int id, const char* name, eGameNameKind kind) {
   return CheckGameName(name, kind, ServerMessageName(id)) || ClientRefuse(id, DROP_RANGE);
 }
 
+bool ClientSlotListed(int id, u32 slot) { return ClientSlot(id, slot) && cBase::PlayerSlots[slot].name[0] != 0; }
+
 bool ClientSlotInUse(int id, u32 slot) {
   if (!ClientSlot(id, slot)) return false;
   return cBase::PlayerSlots[slot].name[0] != 0 || ClientRefuse(id, DROP_SLOT);

@@ -76,11 +76,12 @@ void CreateSoldier(const sGameMessage& m, int) {
   const u32 pointId = m.GetU(4), objectNumber = m.GetU(5), entry = m.GetU(6);
   const char* name = m.GetText(0);
   // The slot field reaches 63: it is checked before the slot's name is read.
-  if (!ClientSlotInUse(id, slotIndex)) return;
+  if (!ClientSlot(id, slotIndex)) return;
   sPlayerSlot& slot = cBase::PlayerSlots[slotIndex];
-  // Another player took the slot meanwhile: the soldier was not made for this one.
-  if (std::strcmp(name, slot.name) != 0) {
-    ClientRefuse(id, DROP_SLOT);
+  // The player left, or another took the slot, after the server made the soldier (a bot the team balance took
+  // out at once): the message is late, not wrong.
+  if (!slot.name[0] || std::strcmp(name, slot.name) != 0) {
+    logWrite("---\tCreate Soldier 0x%x for slot %u passed over: the player left.", soldierId, slotIndex);
     return;
   }
   logWrite("---\tCreate Soldier 0x%x", soldierId);
@@ -264,7 +265,7 @@ void TeamScore(const sGameMessage& m, int) {
 }
 
 void PlayerScore(const sGameMessage& m, int) {
-  if (!ClientSlotInUse(MSG_SV_PLAYER_SCORE, m.GetU(0))) return;
+  if (!ClientSlotListed(MSG_SV_PLAYER_SCORE, m.GetU(0))) return;
   cBase::PlayerSlots[m.GetU(0)].score = m.GetS(1);
   if (cBase::GameOverFlag) LogFinalScores(false);
 }

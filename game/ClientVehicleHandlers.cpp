@@ -12,6 +12,7 @@
 #include "game/SoldierSeats.h"
 #include "kernel/Events.h"
 #include "physics/CarControl.h"
+#include "game/BaseWalk.h"
 #include "physics/HumanControl.h"
 #include "physics/PhObject.h"
 
@@ -19,8 +20,10 @@ namespace {
 constexpr float MAX_STATION_RADIUS = 10000.0f;
 
 sSoldierRecord* Soldier(const sGameMessage& m, int field) {
-  sSoldierRecord* s = cBase::FindSoldierById(int(m.GetU(field)));
-  if (!s) ClientRefuse(m.id, DROP_SOLDIER);
+  const int id = int(m.GetU(field));
+  sSoldierRecord* s = cBase::FindSoldierById(id);
+  // A soldier that died a moment ago: the message came late.
+  if (!s && !SoldierRecentlyReleased(id)) ClientRefuse(m.id, DROP_SOLDIER);
   return s;
 }
 

@@ -1,6 +1,7 @@
 #include "game/RecordRouting.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "game/Base.h"
 #include "game/ServerDrops.h"
@@ -8,10 +9,12 @@
 #include "network/Network_Car.h"
 #include "network/Network_Hk.h"
 #include "network/Network_Human.h"
+#include "network/NetMessage.h"
 #include "physics/CarControl.h"
 #include "physics/HKControl.h"
 #include "physics/HumanControl.h"
 #include "physics/PhObject.h"
+#include "platform/win/Clock.h"
 
 namespace {
 int SlotOf(const sSoldierRecord* s) { return s && s->playerSlot ? int(s->playerSlot - cBase::PlayerSlots) : -1; }
@@ -27,6 +30,20 @@ bool CarOwnedBy(int number, int sender) {
   if (!driver) return SenderIsOwnClient(sender);
   const sSoldierRecord* s = cBase::FindSoldierByControl(driver);
   return s && SenderMayActFor(sender, SlotOf(s));
+}
+
+// When each sender last had a record of each object taken: slots 0..31, then the dedicated server's own client.
+constexpr int OWNER_SENDERS = MAX_PLAYERS + 1;
+constexpr int CHANNELS = 3;
+constexpr int NUMBERS = 256;
+u32 OwnedAt[OWNER_SENDERS][CHANNELS][NUMBERS];
+
+u32* OwnedAtOf(u32 channel, int number, int sender) {
+  int index = sender;
+  if (sender == NET_TARGET_DEDICATED_OWN) index = MAX_PLAYERS;
+  if (index < 0 || index >= OWNER_SENDERS || channel >= u32(CHANNELS) || number < 0 || number >= NUMBERS)
+    return nullptr;
+  return &OwnedAt[index][channel][number];
 }
 
 bool DamageSane(float damage, s32 attacker) {
@@ -55,7 +72,22 @@ bool RecordOwnedBy(u32 channel, int number, int sender) {
   }
 }
 
+eRecordOwner RecordOwnerOf(u32 channel, int number, int sender) {
+  u32* at = OwnedAtOf(channel, number, sender);
+  const u32 now = timeGetTime();
+  if (RecordOwnedBy(channel, number, sender)) {
+    // Zero marks "never": a take at time 0 counts from 1.
+    if (at) *at = now ? now : 1;
+    return RECORD_OWNED;
+  }
+  return at && *at && now - *at <= RECORD_STALE_MS ? RECORD_STALE : RECORD_NOT_OWNED;
+}
+
+void ResetRecordOwners() { std::memset(OwnedAt, 0, sizeof(OwnedAt)); }
+
 bool AttackerIdPlausible(s32 id) {
+  // -1 is the game's own "no attacker" (a vehicle worn down or blown up by nobody).
+  if (id == -1) return true;
   const u32 v = u32(id);
   if (v <= u32(MAX_PLAYERS)) return true;
   const u32 tag = v >> 28;

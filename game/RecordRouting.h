@@ -16,7 +16,16 @@ sSoldierRecord* FindSlotSoldierByObjectNumber(int number);
 // soldier (a car without a driver runs on the server), and HK machines only for the server's own client.
 bool RecordOwnedBy(u32 channel, int number, int sender);
 
-// A damage source the world gives out: none, a player slot (slot + 1), or a vehicle, HK or mission object tag.
+// How the server takes a record: owned; stale, from a sender that simulated the object until a moment ago (its
+// soldier died, it left the car, another took the seat) and whose records were already on their way, which is
+// dropped without counting against the sender; or not the sender's at all, a refusal.
+enum eRecordOwner { RECORD_OWNED, RECORD_STALE, RECORD_NOT_OWNED };
+constexpr u32 RECORD_STALE_MS = 2000;
+eRecordOwner RecordOwnerOf(u32 channel, int number, int sender);
+// Forgets which objects the senders simulated (a new game).
+void ResetRecordOwners();
+
+// A damage source the world gives out: none (0, or -1 for nobody), a player slot (slot + 1), or a vehicle, HK or mission object tag.
 bool AttackerIdPlausible(s32 id);
 // The damage groups of a decoded record: damage 0..RECORD_MAX_DAMAGE and a plausible attacker.
 constexpr float RECORD_MAX_DAMAGE = 100000.0f;

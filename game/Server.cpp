@@ -225,9 +225,14 @@ void cServer::RouteFromClient(sNetMessage& box) {
     ServerDrop(sender, DROP_RECORD, what);
     return;
   }
-  if (!RecordOwnedBy(channel, number, sender)) {
-    ServerDrop(sender, DROP_OWNER, what);
-    return;
+  switch (RecordOwnerOf(channel, number, sender)) {
+    case RECORD_OWNED:
+      break;
+    case RECORD_STALE:
+      return;
+    case RECORD_NOT_OWNED:
+      ServerDrop(sender, DROP_OWNER, what);
+      return;
   }
   if (channel == NET_CHANNEL_HUMAN && !ShotsWithinRate(scratchSoldier, number, sender)) {
     ServerDrop(sender, DROP_FLOOD, what);
@@ -245,4 +250,7 @@ void cServer::RouteFromClient(sNetMessage& box) {
     logWrite("***\tcServer: %d human not found.", number);
 }
 
-void NetServerChangeMap(const char* name) { ReportPendingRule("NetServerChangeMap", intptr_t(name)); }
+void NetServerChangeMap(const char* name) {
+  ReportPendingRule("NetServerChangeMap", intptr_t(name));
+  if (cNetServer* server = ActiveNetServer()) server->ChangeMap(name);
+}

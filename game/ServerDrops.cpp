@@ -2,6 +2,7 @@
 
 #include "game/Base.h"
 #include "game/GameGlobals.h"
+#include "game/RecordRouting.h"
 #include "kernel/Log.h"
 #include "network/NetMessage.h"
 #include "network/NetRecord.h"
@@ -114,6 +115,7 @@ void ResetServerDrops() {
   for (sSenderDrops& d : Drops) d = sSenderDrops{};
   ServerSide = sSenderDrops{};
   Kicks = 0;
+  ResetRecordOwners();
 }
 
 bool SenderIsOwnClient(int sender) { return IsOwnClient(sender); }

@@ -30,7 +30,7 @@ int ServerKickCount();
 void ForgiveRefusals(int slot);
 // The drops counted for the sender and reason since the last reset.
 int ServerDropCount(int sender, eServerDrop reason);
-// Resets both sides' counts.
+// Resets both sides' counts and which objects the senders simulated.
 void ResetServerDrops();
 
 // The client side's refusals of the server's messages, with the same reasons, counted and logged the same way.

@@ -37,7 +37,8 @@ void LogWaitingRequests() {
     sServerSlotState& s = ServerSlots[slot];
     if (!s.fullStateRequested) s.requestLogged = 0;
     if (!s.fullStateRequested || !cBase::PlayerSlots[slot].name[0] || s.requestLogged) continue;
-    logWrite("%d. eg: %d, ssl: %d ", slot, cBase::GameOverFlag, cBase::SceneStateLoaded);
+    logWrite("---\tFull state for slot %d waits: game over %d, scene state loaded %d.", slot, cBase::GameOverFlag,
+             cBase::SceneStateLoaded);
     s.requestLogged = 1;
   }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/Base.h"
+#include "game/BaseWalk.h"
 #include "game/ClientMessages.h"
 #include "game/ServerDrops.h"
 #include "physics/ObjectControl.h"
@@ -23,9 +24,14 @@ bool Entry(u32 v) { return v < u32(WEAPON_PAIRS); }
 struct sVerdict {
   eServerDrop reason;
   bool ok;
+  bool late = false;  // not acted on, and no refusal either
 };
 constexpr sVerdict OK{DROP_RANGE, true};
 constexpr sVerdict Refuse(eServerDrop reason) { return {reason, false}; }
+// A soldier not found, or not the sender's: a refusal, unless it died a moment ago.
+sVerdict NoSoldier(const sGameMessage& m) {
+  return SoldierRecentlyReleased(int(m.GetU(0))) ? sVerdict{DROP_SOLDIER, false, true} : Refuse(DROP_SOLDIER);
+}
 
 sVerdict SlotOf(const sGameMessage& m, int sender) {
   return SenderMayActFor(sender, int(m.GetU(0))) ? OK : Refuse(DROP_SLOT);
@@ -71,12 +77,12 @@ sVerdict SceneReady(const sGameMessage& m, int sender) {
 }
 
 sVerdict SoldierOf(const sGameMessage& m, int sender) {
-  return SenderSoldier(int(m.GetU(0)), sender) ? OK : Refuse(DROP_SOLDIER);
+  return SenderSoldier(int(m.GetU(0)), sender) ? OK : NoSoldier(m);
 }
 
 sVerdict EnterVehicle(const sGameMessage& m, int sender) {
   const sSoldierRecord* s = SenderSoldier(int(m.GetU(0)), sender);
-  if (!s) return Refuse(DROP_SOLDIER);
+  if (!s) return NoSoldier(m);
   const sVehicleRecord* v = cBase::FindVehicleById(int(m.GetU(1)));
   if (!v) return Refuse(DROP_RANGE);
   return v->team == s->team || v->team == TEAM_SPECTATOR ? OK : Refuse(DROP_STATE);
@@ -85,7 +91,7 @@ sVerdict EnterVehicle(const sGameMessage& m, int sender) {
 // Only the vehicle the soldier sits in: the exit is broadcast with the vehicle it names.
 sVerdict ExitVehicle(const sGameMessage& m, int sender) {
   const sSoldierRecord* s = SenderSoldier(int(m.GetU(0)), sender);
-  if (!s) return Refuse(DROP_SOLDIER);
+  if (!s) return NoSoldier(m);
   const sVehicleRecord* v = cBase::FindVehicleById(int(m.GetU(1)));
   if (!v) return Refuse(DROP_RANGE);
   return s->inVehicle && s->vehicle == v ? OK : Refuse(DROP_STATE);
@@ -107,7 +113,7 @@ sVerdict ActionRoom(const sSoldierRecord* s) {
 
 sVerdict WeaponSelect(const sGameMessage& m, int sender) {
   const sSoldierRecord* s = SenderSoldier(int(m.GetU(0)), sender);
-  if (!s) return Refuse(DROP_SOLDIER);
+  if (!s) return NoSoldier(m);
   const u32 entry = m.GetU(1);
   if (!Entry(entry) || !s->weapons[entry].weapon) return Refuse(DROP_RANGE);
   return ActionRoom(s);
@@ -115,14 +121,14 @@ sVerdict WeaponSelect(const sGameMessage& m, int sender) {
 
 sVerdict Reload(const sGameMessage& m, int sender) {
   const sSoldierRecord* s = SenderSoldier(int(m.GetU(0)), sender);
-  if (!s) return Refuse(DROP_SOLDIER);
+  if (!s) return NoSoldier(m);
   if (!Entry(u32(s->currentWeapon)) || !s->weapons[s->currentWeapon].weapon) return Refuse(DROP_STATE);
   return ActionRoom(s);
 }
 
 sVerdict CallHk(const sGameMessage& m, int sender) {
   const sSoldierRecord* s = SenderSoldier(int(m.GetU(0)), sender);
-  if (!s) return Refuse(DROP_SOLDIER);
+  if (!s) return NoSoldier(m);
   if (s->castClass != 5 || !s->control) return Refuse(DROP_STATE);
   const cVector at = s->control->GetLocation();
   if (!HkWithinCallReach(at)) return Refuse(DROP_STATE);
@@ -179,6 +185,6 @@ bool ServerMayHandle(const sGameMessage& m, int sender) {
   const char* name = MessageLayout(GAME_TO_SERVER, m.id)->name;
   sVerdict v = Refuse(DROP_SENDER);
   if (SenderAccepted(sender)) v = WithinRate(m, sender) ? Checks[m.id](m, sender) : Refuse(DROP_FLOOD);
-  if (!v.ok) ServerDrop(sender, v.reason, name);
+  if (!v.ok && !v.late) ServerDrop(sender, v.reason, name);
   return v.ok;
 }

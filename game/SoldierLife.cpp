@@ -62,7 +62,29 @@ bool AppendAction(sSoldierRecord* s, int kind, int value) {
 }
 }  // namespace
 
+namespace {
+constexpr int RELEASED_KEPT = 64;  // the soldiers of two lives of every slot
+int Released[RELEASED_KEPT];
+int ReleasedNext = 0;
+}  // namespace
+
+bool SoldierRecentlyReleased(int id) {
+  if (id <= 0) return false;
+  for (const int r : Released)
+    if (r == id) return true;
+  return false;
+}
+
+void ForgetReleasedSoldiers() {
+  for (int& r : Released) r = 0;
+  ReleasedNext = 0;
+}
+
 void ReleaseSoldierRecord(sSoldierRecord* s) {
+  if (s->id > 0) {
+    Released[ReleasedNext] = s->id;
+    ReleasedNext = (ReleasedNext + 1) % RELEASED_KEPT;
+  }
   const int team = s->team;
   if (team >= 0 && team < TEAM_COUNT) UnlinkFromList(cBase::Teams[team].soldiers, s);
   s->state = RECORD_RELEASED;

@@ -84,6 +84,9 @@ void cHud::CreatePages() {
 
 void cHud::Init(const char* fileName) {
   logWrite("---\tBegin cHud init.");
+  // A map change keeps the player's side: the equipment screen of the next map offers it again.
+  const bool keepSide = MapChangePending != 0;
+  const int keptSide = Side, keptTeam = ChosenTeam;
   Done();
   LanguageTexts = new sLanguageRecord[LANGUAGE_RECORDS]();
   LoadLanguage("MenuDatas\\English.lng", LanguageTexts);
@@ -168,6 +171,10 @@ void cHud::Init(const char* fileName) {
   CantUseVehicleTime = -1;
   SetOpacity(HUD_PAGE_HUD, "txtYouCantUseVehicle", 0);
   NextMapStart = -1;
+  if (keepSide) {
+    Side = keptSide;
+    ChosenTeam = keptTeam;
+  }
   logWrite("---\tcHud inited.");
   ChatJustOpened = 0;
   CastApplied = 0;

@@ -10,6 +10,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace platform::posix {
@@ -74,6 +75,17 @@ bool IsTimeout(eSocketOption option) { return option == OPT_SNDTIMEO_MS || optio
 
 int LastError() { return Error; }
 void SetLastError(int code) { Error = code; }
+
+const char* ErrorText(int code) {
+  thread_local char text[96];
+  for (const sErrnoCode& entry : ErrnoCodes)
+    if (entry.code == code) {
+      const char* name = strerrorname_np(entry.errnoValue);
+      std::snprintf(text, sizeof text, "%s (%s)", name ? name : "?", std::strerror(entry.errnoValue));
+      return text;
+    }
+  return nullptr;
+}
 
 int UdpSocket() {
   const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);

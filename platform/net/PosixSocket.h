@@ -8,6 +8,9 @@ namespace platform::posix {
 
 int LastError();
 void SetLastError(int code);
+// The system's name and text of the error behind a WSA code ("EADDRINUSE (Address already in use)"), or null
+// for a code no errno maps to.
+const char* ErrorText(int code);
 
 int UdpSocket();
 int SetNonBlocking(int s, bool on);

@@ -64,6 +64,7 @@ int WSAStartup(u16 version, WSADATA* data) {
 
 int WSACleanup() { return 0; }
 int WSAGetLastError() { return posix::LastError(); }
+const char* WSAErrorText(int code) { return posix::ErrorText(code); }
 void WSASetLastError(int code) { posix::SetLastError(code); }
 
 SOCKET socket(int family, int type, int protocol) {

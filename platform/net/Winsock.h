@@ -83,6 +83,8 @@ constexpr u32 ntohl(u32 v) { return htonl(v); }
 int WSAStartup(u16 version, WSADATA* data);
 int WSACleanup();
 int WSAGetLastError();
+// For the log: the system's name and text of the error behind the code, or null where no errno is behind it.
+const char* WSAErrorText(int code);
 void WSASetLastError(int code);
 
 SOCKET socket(int family, int type, int protocol);

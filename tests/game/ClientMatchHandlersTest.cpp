@@ -378,9 +378,7 @@ TEST_F(ClientMatch, HostileRunsChangeNothing) {
       {"announce team 3", Msg(MSG_SV_ANNOUNCE, {3, 1}), DROP_RANGE, false},
       {"announcement 15", Msg(MSG_SV_ANNOUNCE, {TEAM_RED, 15}), DROP_RANGE, false},
       {"ping slot 63", Msg(MSG_SV_PING, {63, 10}), DROP_SLOT, false},
-      {"ping free slot", Msg(MSG_SV_PING, {9, 10}), DROP_SLOT, false},
       {"deaths slot 63", sGameMessage(MSG_SV_PLAYER_DEATHS).U(63).S(1), DROP_SLOT, false},
-      {"deaths free slot", sGameMessage(MSG_SV_PLAYER_DEATHS).U(9).S(1), DROP_SLOT, false},
       {"frag limit beyond int", Msg(MSG_SV_FRAG_LIMIT, {0x80000000}), DROP_RANGE, false},
       {"time limit over a day", Msg(MSG_SV_TIME_LIMIT, {86400001, 0}), DROP_RANGE, false},
       {"elapsed beyond the limit", Msg(MSG_SV_TIME_LIMIT, {60000, 60001}), DROP_RANGE, false},
@@ -406,6 +404,14 @@ TEST_F(ClientMatch, HostileRunsChangeNothing) {
     EXPECT_EQ(Ids(events), row.logout ? std::vector<u32>{EV_NET_LOGOUT} : std::vector<u32>{});
   }
   EXPECT_TRUE(Logged("***\tMissionObjective Done error: id: 2 MissionObjectiveNumber: 2"));
+}
+
+// The ping or deaths of a player who has just left change nothing and are no refusal: they only came late.
+TEST_F(ClientMatch, ValuesOfAFreeSlotArePassedOver) {
+  const std::string before = ClientState();
+  Read({Msg(MSG_SV_PING, {9, 10}), sGameMessage(MSG_SV_PLAYER_DEATHS).U(9).S(1)});
+  EXPECT_EQ(ClientState(), before);
+  for (eServerDrop reason : {DROP_SLOT, DROP_RANGE}) EXPECT_EQ(Dropped(reason), 0);
 }
 
 // Repeated refusals, and repeated changes, leave the game once a step: the tasks' mailboxes never fill.

@@ -520,12 +520,9 @@ std::vector<sHostileRow> HostileRows() {
   std::vector<sHostileRow> rows = {
       // Slots: the wire allows 0..63 (or 0..65535); a free slot has no record to change.
       Row("SoldierSlot63", WithU(SoldierMsg(), 1, 63), DROP_SLOT),
-      Row("SoldierFreeSlot", WithU(SoldierMsg(), 1, 10), DROP_SLOT),
-      Row("SoldierNameOfAnotherPlayer", WithText(SoldierMsg(), 0, "P9"), DROP_SLOT),
       Row("CapturedSlot63", WithU(CapturedMsg(), 0, 63), DROP_SLOT),
       Row("CapturedSlot65535", WithU(CapturedMsg(), 0, 65535), DROP_SLOT),
       Row("PlayerScoreSlot63", WithU(PlayerScoreMsg(), 0, 63), DROP_SLOT),
-      Row("PlayerScoreFreeSlot", WithU(PlayerScoreMsg(), 0, 10), DROP_SLOT),
       Row("Leader32", WithS(LeaderMsg(), 0, 32), DROP_SLOT),
       Row("LeaderMinus2", WithS(LeaderMsg(), 0, -2), DROP_SLOT),
       // Teams 0..2.
@@ -614,13 +611,18 @@ TEST_F(ClientRecords, TheHostileRowsBaseMessagesAreApplied) {
 // ---------------------------------------------------------------------------------------------------------------
 // Edge cases
 
-// A slot taken over by another player meanwhile: the old player's soldier changes nothing, not even the team.
-TEST_F(ClientRecords, ASoldierForAnotherPlayerOfTheSlotChangesNothing) {
+// A slot left or taken over by another player meanwhile: the old player's soldier (or score) changes nothing, not
+// even the team, and is no refusal (the message only came late).
+TEST_F(ClientRecords, ASoldierForAPlayerWhoLeftTheSlotChangesNothing) {
   const std::string before = ClientState();
   Read({WithText(WithU(SoldierMsg(), 2, TEAM_GREEN), 0, "Former")});
+  Read({WithU(SoldierMsg(), 1, 10)});
+  Read({WithU(PlayerScoreMsg(), 0, 10)});  // the score of a player who left
   EXPECT_EQ(ClientState(), before);
   EXPECT_EQ(cBase::PlayerSlots[4].team, TEAM_RED);
-  EXPECT_EQ(LogCount("---\tCreate Soldier"), 0);
+  EXPECT_EQ(LogCount("---\tCreate Soldier 0xc8 for slot 4 passed over: the player left."), 1);
+  EXPECT_EQ(LogCount("---\tCreate Soldier 0xc8 for slot 10 passed over"), 1);
+  for (int r = 0; r < SERVER_DROP_REASONS; ++r) EXPECT_EQ(Dropped(eServerDrop(r)), 0) << "reason " << r;
 }
 
 // A refused soldier (unknown cast) leaves the slot's team as it was, though the team change comes first.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/BaseWalk.h"
 #include "game/ClientHandlers.h"
 #include "game/Missions.h"
 #include "game/ServerMessages.h"
@@ -518,6 +519,20 @@ TEST_F(ClientVehicles, AHostileMessageChangesNothingAndCountsItsDrop) {
     for (int r = 0; r < SERVER_DROP_REASONS; ++r)
       EXPECT_EQ(Dropped(eServerDrop(r)) - counts[r], r == row.reason ? 1 : 0) << "reason " << r;
   }
+}
+
+// A message about a soldier that died a moment ago came late: it changes nothing and is no refusal.
+TEST_F(ClientVehicles, AMessageAboutASoldierJustReleasedIsPassedOver) {
+  sSoldierRecord* s = cBase::PlayerSlots[1].soldier;
+  ASSERT_NE(s, nullptr);
+  const u32 id = u32(s->id);
+  cBase::PlayerSlots[1].soldier = nullptr;
+  ReleaseSoldierRecord(s);
+  const int before = Dropped(DROP_SOLDIER);
+  Read({sGameMessage(MSG_SV_RELOAD).U(id), sGameMessage(MSG_SV_WEAPON_SELECT).U(id).U(0)});
+  EXPECT_EQ(Dropped(DROP_SOLDIER), before);
+  Read({sGameMessage(MSG_SV_RELOAD).U(999)});
+  EXPECT_EQ(Dropped(DROP_SOLDIER), before + 1);
 }
 
 }  // namespace

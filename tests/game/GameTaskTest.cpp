@@ -6,7 +6,9 @@
 
 #include "game/GameTask.h"
 #include "game/Server.h"
+#include "game/ServerDrops.h"
 #include "kernel/TaskRegistry.h"
+#include "network/Comm.h"
 #include "kernel/Timer.h"
 #include "kernel/Variables.h"
 #include "physics/Collision.h"
@@ -204,6 +206,7 @@ TEST_F(GameTaskTest, EventCases) {
     infos[i].slot = u16(i < 40 ? i : 5);
     std::snprintf(infos[i].userInfo, sizeof(infos[i].userInfo), "P%d", i);
   }
+  cComm session;
   cCollision hitHuman, hitCar, emp;
   hitHuman.id = PH_TYPE_HUMAN | 3;
   hitCar.id = PH_TYPE_CAR | 3;
@@ -377,6 +380,7 @@ TEST_F(GameTaskTest, EventCases) {
       {"a dedicated start on an active server changes the map and has no local slot",
        [&] {
          network.ServerActive = true;
+         network.Session = &session;
          cVariables::SetPtr("Network.Send", &network);
          Post(EV_NET_SERVER_STARTED);
          sLoginInfo info = Login(0xFFFF);
@@ -386,6 +390,9 @@ TEST_F(GameTaskTest, EventCases) {
          EXPECT_TRUE(test::Logged("---\tDedicated server started. Host"));
          EXPECT_EQ(cBase::GameplayLoaded, 1);
          EXPECT_NE(cBase::FindWeaponByName("DESERTEAGLE"), nullptr);  // the server's own registrations
+         // Joins and list reports wait until the first level is loaded.
+         EXPECT_TRUE(session.server.MapChanging());
+         network.Session = nullptr;
          cBase::LoginInfo = nullptr;
        },
        {"NetServerChangeMap"},
@@ -465,7 +472,9 @@ TEST_F(GameTaskTest, AListenServerGameLoadsStartsChangesMapAndEnds) {
   EXPECT_STREQ(cBase::LoginInfo->mapName, "Other");
   EXPECT_EQ(LocalPlayerSlot, 0);
   EXPECT_STREQ(cBase::PlayerSlots[0].name, "Host");
-  EXPECT_EQ(cBase::PlayerSlots[1].name[0], 0);  // announced again by the network layer
+  // The joined player keeps its slot: its packets of the change (its request for the new state) are read.
+  EXPECT_STREQ(cBase::PlayerSlots[1].name, "Guest");
+  EXPECT_TRUE(SenderAccepted(1));
   EXPECT_EQ(cBase::PlayerSlots[2].name[0], 0);  // bots are logged out
   EXPECT_EQ(plugin.calls.front(), "OnBotRemoved 2");
   Post(EV_GAME_LOAD_GAMEPLAY);

@@ -3,8 +3,10 @@
 // to the server's copy unless the server's own client sent it, and is dropped whole when its sender does not
 // simulate the object or it carries a bad value.
 #include <cmath>
+#include <functional>
 #include <limits>
 
+#include "game/DeathRules.h"
 #include "game/RecordRouting.h"
 #include "game/Server.h"
 #include "game/ServerDrops.h"
@@ -187,13 +189,16 @@ class ServerHub : public test::cPackerTest {
   }
   // No pending change in any manager, no damage on any soldier.
   void Fresh() {
+    ClearRelays();
+    for (sSoldierRecord* s : soldiers) s->control->GetBody()->damage = 0;
+    ResetServerDrops();
+  }
+  void ClearRelays() {
     for (int slot = 0; slot < MAX_NET_CLIENTS; ++slot) {
       for (int i = 0; i < 16; ++i) hub.Cars(slot).Slot(i).ClearMask(0xFFFFFFFFu);
       for (int i = 0; i < 64; ++i) hub.Soldiers(slot).Slot(i).ClearMask(0xFFFFFFFFu);
       for (int i = 0; i < 2; ++i) hub.Hks(slot).Slot(i).ClearMask(0xFFFFFFFFu);
     }
-    for (sSoldierRecord* s : soldiers) s->control->GetBody()->damage = 0;
-    ResetServerDrops();
   }
   int Drops(int sender) {
     int n = 0;
@@ -267,6 +272,35 @@ TEST_F(ServerHub, RecordsGoToTheOtherHumanClientsAndTheServersCopy) {
   EXPECT_EQ(copy->state.damage, 10.0f);
 }
 
+// A car left far from its spawn point wears down with nobody as its attacker (-1): the host's record of that state
+// still reaches the joined clients, and nothing is refused.
+TEST_F(ServerHub, TheWearDownOfAnAbandonedCarReachesTheJoinedClients) {
+  cPhObject* body = free->physObject;
+  body->maxDamage = 100.0f;
+  body->position = free->spawnPosition + cVector(0, 0, 100);
+  for (const u32 t : {1000u, 2200u}) {
+    cGameEngine::SimulatedTime = t;
+    for (sBaseRecord* b = cBase::Bases; b; b = b->next) UpdateVehicleDeaths(b->vehicles, b);
+  }
+  ASSERT_GT(body->damage, 0.0f);
+  // The state as the car's own packer writes it.
+  cNetwork_Car r;
+  r.SetID(21);
+  r.state.damage = body->damage;
+  r.state.lastAttacker = s32(body->lastAttacker);
+  r.AddMask(cNetwork_Car::DAMAGE);
+  EXPECT_EQ(r.state.lastAttacker, -1);
+  Send(0, r);
+  EXPECT_EQ(RelayedTo(NET_CHANNEL_CAR, 21), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Drops(0), 0);
+  const cNetwork_Car* copy = nullptr;
+  for (int i = 0; i < 16; ++i)
+    if (hub.Cars(1).Slot(i).GetID() == 21) copy = &hub.Cars(1).Slot(i);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->state.damage, body->damage);
+  EXPECT_EQ(copy->state.lastAttacker, -1);
+}
+
 TEST_F(ServerHub, TheDedicatedServersOwnClientIsRelayedNotApplied) {
   IsDedicatedServer = 1;
   LocalPlayerSlot = -1;
@@ -280,6 +314,63 @@ TEST_F(ServerHub, TheDedicatedServersOwnClientIsRelayedNotApplied) {
   SoldierRecord(own, 10, 10);
   Send(0, own);
   EXPECT_EQ(Damage(0), 10.0f);
+}
+
+// Records on their way when the sender stopped simulating the object (its soldier died, its driver left the car)
+// are dropped without a refusal for a moment; after that, or for an object the sender never had, they are refused.
+TEST_F(ServerHub, RecordsOfAnObjectJustLeftAreStaleNotRefused) {
+  struct sCase {
+    const char* name;
+    int sender;
+    u32 channel;
+    int number;
+    std::function<void()> leave, back;
+  };
+  sPlayerSlot& remote = cBase::PlayerSlots[1];
+  sPlayerSlot& host = cBase::PlayerSlots[0];
+  const std::vector<sCase> cases = {
+      {"a remote client's soldier that died", 1, NET_CHANNEL_HUMAN, 11, [&] { remote.soldier = nullptr; },
+       [&] { remote.soldier = soldiers[1]; }},
+      {"the host's soldier that died", 0, NET_CHANNEL_HUMAN, 10, [&] { host.soldier = nullptr; },
+       [&] { host.soldier = soldiers[0]; }},
+      {"a car its driver left", 1, NET_CHANNEL_CAR, 20, [&] { Car(driven)->seats[CAR_DRIVER] = nullptr; },
+       [&] { Car(driven)->seats[CAR_DRIVER] = soldiers[1]->control; }},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    const auto send = [&] {
+      if (c.channel == NET_CHANNEL_HUMAN) {
+        cNetwork_Human r;
+        SoldierRecord(r, c.number, 0);
+        Send(c.sender, r);
+      } else {
+        cNetwork_Car r;
+        r.SetID(c.number);
+        r.AddMask(cNetwork_Car::STEERING);
+        Send(c.sender, r);
+      }
+    };
+    send();
+    c.leave();
+    ClearRelays();
+    platform::AdvanceManualClock(RECORD_STALE_MS);
+    send();
+    EXPECT_EQ(Drops(c.sender), 0);
+    EXPECT_TRUE(RelayedTo(c.channel, c.number).empty());
+    platform::AdvanceManualClock(1);
+    send();
+    EXPECT_EQ(ServerDropCount(c.sender, DROP_OWNER), 1);
+    c.back();
+  }
+  // Another client's record of the same soldier is refused at once.
+  cNetwork_Human r;
+  SoldierRecord(r, 11, 0);
+  Send(1, r);
+  remote.soldier = nullptr;
+  Send(2, r);
+  EXPECT_EQ(ServerDropCount(2, DROP_OWNER), 1);
+  remote.soldier = soldiers[1];
 }
 
 TEST_F(ServerHub, HostileRecordsAreDroppedWhole) {
@@ -451,9 +542,9 @@ TEST_F(ServerHub, AClientAppliesRecordsToBuiltObjectsOnly) {
 }
 
 TEST(RecordRouting, AttackerIds) {
-  for (const s32 id : {0, 1, 32, 0x10000000, 0x100000FF, 0x20000010, 0x3000FFFF})
+  for (const s32 id : {-1, 0, 1, 32, 0x10000000, 0x100000FF, 0x20000010, 0x3000FFFF})
     EXPECT_TRUE(AttackerIdPlausible(id)) << std::hex << id;
-  for (const s32 id : {-1, 33, 0x0FFFFFFF, 0x10010000, 0x40000000, s32(0x80000001)})
+  for (const s32 id : {-2, 33, 0x0FFFFFFF, 0x10010000, 0x40000000, s32(0x80000001)})
     EXPECT_FALSE(AttackerIdPlausible(id)) << std::hex << id;
 }
 

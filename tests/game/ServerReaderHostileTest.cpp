@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/BaseWalk.h"
 #include "kernel/GameEngine.h"
 #include "tests/game/ServerReaderFixture.h"
 
@@ -114,6 +115,20 @@ TEST_F(ServerReaderHostile, EveryRowIsDroppedWithItsReasonAndChangesNothing) {
     EXPECT_TRUE(Sent().empty());
     EXPECT_TRUE(test::PendingCalls().empty());
   }
+}
+
+// A sender's requests for its soldier that died a moment ago were on their way: passed over, no refusal.
+TEST_F(ServerReaderHostile, RequestsForASoldierJustReleasedAreNoRefusal) {
+  sSoldierRecord* s = cBase::FindSoldierById(11);
+  ASSERT_NE(s, nullptr);
+  cBase::PlayerSlots[1].soldier = nullptr;
+  ReleaseSoldierRecord(s);
+  ResetServerDrops();
+  Process(1, {Msg(MSG_CL_WEAPON_SELECT, {11, 0}), Msg(MSG_CL_RELOAD, {11})});
+  EXPECT_EQ(ServerDropCount(1, DROP_SOLDIER), 0);
+  EXPECT_TRUE(Sent().empty());
+  Process(1, {Msg(MSG_CL_RELOAD, {999})});
+  EXPECT_EQ(ServerDropCount(1, DROP_SOLDIER), 1);
 }
 
 TEST_F(ServerReaderHostile, BrokenRunsAreLoggedAndActOnNothingAfterTheBreak) {

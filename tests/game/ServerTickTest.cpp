@@ -103,7 +103,7 @@ TEST_F(ServerTickTest, NothingRunsBeforeTheSceneAndItsStateOrAfterTheGameEnds) {
 }
 
 TEST_F(ServerTickTest, AWaitingFullStateRequestIsLoggedOncePerRequest) {
-  const std::string line = "2. eg: 1, ssl: 1 ";
+  const std::string line = "---\tFull state for slot 2 waits: game over 1, scene state loaded 1.";
   cBase::GameOverFlag = 1;
   ServerSlots[2].fullStateRequested = 1;
   for (int tick = 0; tick < 5; ++tick) ServerTick();
@@ -113,7 +113,7 @@ TEST_F(ServerTickTest, AWaitingFullStateRequestIsLoggedOncePerRequest) {
   cBase::GameOverFlag = 0;
   ServerTick();
   EXPECT_EQ(ServerSlots[2].fullStateRequested, 0);
-  EXPECT_EQ(LogCount("2. eg: 0, ssl: 1 "), 0);  // the same request
+  EXPECT_EQ(LogCount("---\tFull state for slot 2 waits: game over 0"), 0);  // the same request
   cBase::GameOverFlag = 1;
   ServerSlots[2].fullStateRequested = 1;
   ServerTick();

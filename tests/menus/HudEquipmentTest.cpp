@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/GameGlobals.h"
 #include "game/Missions.h"
 #include "gui/LayerManager.h"
 #include "gui/MenuMouse.h"
@@ -162,6 +163,25 @@ TEST_F(cHudEquipmentTest, TheScreenOpensOnThePlayersSide) {
   LocalPlayerSlot = -1;
   cBase::PlayerSlots[3].team = TEAM_SPECTATOR;
   RespawnPolicyTeam = 0;
+}
+
+// The HUD is made again for every map: after a map change the side chosen before is still chosen; a new game
+// starts from the data's default.
+TEST_F(cHudEquipmentTest, AMapChangeKeepsTheChosenSide) {
+  Start();
+  StartHud();
+  const int defaultSide = hud->GetSide();
+  const int other = defaultSide == 0 ? 1 : 0;
+  for (const int pending : {1, 0}) {
+    SCOPED_TRACE(pending ? "map change" : "new game");
+    hud->Side = other;
+    ChosenTeam = other;
+    MapChangePending = pending;
+    hud->Init("MenuDatas\\hud.dat");
+    EXPECT_EQ(hud->GetSide(), pending ? other : defaultSide);
+    EXPECT_EQ(ChosenTeam, pending ? other : 1);
+  }
+  MapChangePending = 0;
 }
 
 TEST_F(cHudEquipmentTest, TheLastBaseIsChosenAgainUnlessTheFactionChanged) {

@@ -18,9 +18,15 @@ TEST(Network, ErrorNames) {
     int code;
     const char* name;
   };
-  const sCase cases[] = {{10035, "WSAEWOULDBLOCK"}, {10004, "WSAEINTR"},       {10040, "WSAEMSGSIZE"},
-                         {10065, "WSAEHOSTUNREACH"}, {10066, "NO ERROR"},      {10101, "WSAEDISCON"},
-                         {11004, "WSANO_DATA"},      {0, "NO ERROR"},          {10093, "WSANOTINITIALISED"}};
+  // System errors are named as the system names them; the rest by their WSA names.
+  const sCase cases[] = {{10035, "EAGAIN (Resource temporarily unavailable)"},
+                         {10048, "EADDRINUSE (Address already in use)"},
+                         {10065, "EHOSTUNREACH (No route to host)"},
+                         {10066, "NO ERROR"},
+                         {10101, "WSAEDISCON"},
+                         {11004, "WSANO_DATA"},
+                         {0, "NO ERROR"},
+                         {10093, "WSANOTINITIALISED"}};
   cNetwork net;
   for (const sCase& c : cases) {
     winsock::WSASetLastError(c.code);

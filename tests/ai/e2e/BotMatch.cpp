@@ -166,6 +166,7 @@ sBotMatch PlayBotMatch(const std::string& runFolder, const sBotMatchSetup& setup
   match.bots = ParseBotFigures(match.log);
   match.totals = ParseBotTotals(match.log);
   match.errors = ErrorLines(match.log);
+  match.refusals = RefusalLines(match.log);
   return match;
 }
 
@@ -212,6 +213,14 @@ std::vector<std::string> ErrorLines(const std::string& log) {
   for (const std::string& line : Lines(log)) {
     if (StartsWith(line, "!!!") || StartsWith(line, "***")) out.push_back(line);
   }
+  return out;
+}
+
+std::vector<std::string> RefusalLines(const std::string& log) {
+  std::vector<std::string> out;
+  for (const std::string& line : Lines(log))
+    for (const char* start : {"----\tServer dropped ", "----\tClient dropped ", "----\tServer kicked "})
+      if (StartsWith(line, start)) out.push_back(line);
   return out;
 }
 

@@ -56,7 +56,8 @@ struct sBotMatch {
   std::string end;  // the reason of the game's "End of game: <reason>." line; empty when the match never ended
   std::vector<sBotFigures> bots;
   sBotTotals totals;
-  std::vector<std::string> errors;  // the log's error lines but the known ones (ErrorLines)
+  std::vector<std::string> errors;    // the log's error lines but the known ones (ErrorLines)
+  std::vector<std::string> refusals;  // RefusalLines
 };
 
 // The display settings of a headless run: 640 x 480.
@@ -100,5 +101,7 @@ sBotTotals ParseBotTotals(const std::string& log);
 std::string MatchEndReason(const std::string& log);
 // The log's error lines ("!!!", "***").
 std::vector<std::string> ErrorLines(const std::string& log);
+// What either side refused of the other, or a kick for refusals: none in honest play.
+std::vector<std::string> RefusalLines(const std::string& log);
 
 }  // namespace test

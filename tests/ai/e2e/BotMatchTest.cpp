@@ -75,6 +75,7 @@ void ExpectFloors(const test::sBotMatch& m, int gameMode) {
     }
   }
   EXPECT_TRUE(m.errors.empty());
+  EXPECT_EQ(m.refusals, std::vector<std::string>{});
 }
 
 // The sanitizer build runs the game code several times slower: there a pass is a frame of a 25 Hz machine, so that

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/ai/e2e/BotMatch.h"
 #include "tests/common/TestCommon.h"
@@ -37,6 +38,7 @@ TEST_P(LongBotMatch, PlaysTenMinutesAndEndsByItsLimitWithoutAnErrorLine) {
   EXPECT_EQ(m.exitCode, 0);
   EXPECT_TRUE(m.end == c.ends[0] || m.end == c.ends[1]) << m.end;
   EXPECT_TRUE(m.errors.empty()) << ErrorsOf(m);
+  EXPECT_EQ(m.refusals, std::vector<std::string>{});
   ASSERT_TRUE(m.totals.present);
   EXPECT_EQ(m.totals.bots, 2 * setup.botsPerSide);
   // The match ran its time: a limit ends it at ten minutes, a mission at its own (longer) one unless the attackers

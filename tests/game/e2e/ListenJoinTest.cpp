@@ -89,6 +89,9 @@ TEST(ListenJoin, TeamMatchEndsByItsTimeLimitWithTheSameScoresOnBothMachines) {
     if (at != std::string::npos) kills += std::atoi(line.c_str() + at + 8);
   }
   EXPECT_GT(kills, 0) << "no one scored";
+  // Honest peers: neither side refused anything of the other.
+  EXPECT_EQ(test::RefusalLines(hostLog), std::vector<std::string>{});
+  EXPECT_EQ(test::RefusalLines(guestLog), std::vector<std::string>{});
 
   for (const std::string& line : hostBoard) std::printf("[ board    ] %s\n", line.c_str() + 4);
   for (const std::string& line : Lines(guestLog))
