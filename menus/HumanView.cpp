@@ -46,6 +46,10 @@ constexpr float STEP = 0.001f;          // the kick and shake run in 1 ms steps
 constexpr float MAX_INTEGRATION = 1.0f;  // and over at most a second a frame
 constexpr float EXCITED = 2.0f;          // seconds an oscillation runs once excited
 constexpr float FLASH_THRESHOLD = 0.05f;
+// How far short of a wall the cameras stop: the chase camera, and the eye, which stays farther off than the near
+// plane's corners reach.
+constexpr float CHASE_MARGIN = 0.1f;
+constexpr float EYE_MARGIN = 0.2f;
 
 // A draw of the shared generator: -1..1 and 0..1.
 float SignedDraw() { return float(RandomDraw()) * 2.0f / 32767.0f - 1.0f; }
@@ -100,6 +104,23 @@ cObjectControl* VehicleControl(const sSceneVehicle& vehicle) {
 
 cPrimitive* GunModel(const sSceneVehicle& vehicle) {
   return vehicle.weapon ? dynamic_cast<cPrimitive*>(vehicle.weapon->model) : nullptr;
+}
+
+// The heading of a direction about the up axis, in degrees (0 along +z, 90 along +x).
+float HeadingOf(const cVector& v) { return std::atan2(v.x, v.z) * 57.29578f; }
+
+// "Debug.LogView" n > 0: every n ms of game time the local soldier's place, the camera's heading and the heading
+// he walks along are logged, so that a run of the program can tell whether walking follows the view.
+void LogView(u32 now, const cHumanControl& human, const cMatrix& camera) {
+  static u32 last = 0;
+  const s32 period = cVariables::GetInt("Debug.LogView");
+  if (period <= 0 || (now - last < u32(period) && now >= last)) return;
+  last = now;
+  cMatrix body;
+  human.GetMatrix(body);
+  const cVector at = body.GetTranslate();
+  logWrite("---\tView: position %.3f %.3f %.3f view %.2f walk %.2f", at.x, at.y, at.z, HeadingOf(camera.Row(0)),
+           HeadingOf(body.Row(2)));
 }
 }  // namespace
 
@@ -279,6 +300,9 @@ void cHumanView::ShowScores() {
   hud->SetGreenTeamValue(cBase::GetTeamScore(TEAM_GREEN));
   const bool slot = LocalPlayerSlot >= 0 && LocalPlayerSlot < MAX_PLAYERS;
   hud->ShowFrags(fragLimit ? *fragLimit : 0, slot ? cBase::PlayerSlots[LocalPlayerSlot].score : 0);
+  // The clock shows the last second of a wait as 00:00, the moment the wave comes.
+  const float respawn = float(cBase::GetRespawnTimeLeft()) * 0.001f;
+  hud->SetTimeToJoin(std::max(0, int(std::ceil(respawn - 1.0f))));
 }
 
 void cHumanView::UpdateMapZoom(float dt) {
@@ -455,18 +479,26 @@ void cHumanView::ChaseCamera(const cMatrix& m, float dt, float distance, float u
     chaseVelocity = chaseVelocity * s;
   }
   chasePreviousTarget = target;
-  cVector at = target + chaseVelocity;
-  if (physics) {
-    const cVector d = at - head;
-    const float length = d.Len();
-    if (length > 1e-10f) {
-      const cVector unit = d * (1.0f / length);
-      cVector point = head;
-      physics->GetNearestPoint(point, unit * (length + 0.1f), 1.0f);
-      at = point - unit * 0.1f;
-    }
-  }
+  const cVector at = PullIn(head, target + chaseVelocity, CHASE_MARGIN);
   WriteCamera(HorizontalUnit(head - at), cVector(0, 1, 0), at);
+}
+
+cVector cHumanView::PullIn(const cVector& from, const cVector& to, float margin) const {
+  const cVector d = to - from;
+  const float length = d.Len();
+  if (!physics || !(length > 1e-10f)) return to;
+  const cVector unit = d * (1.0f / length);
+  cVector point = from;
+  physics->GetNearestPoint(point, unit * (length + margin), 1.0f);
+  return point - unit * margin;
+}
+
+void cHumanView::KeepEyeInside(const cHumanControl& human) {
+  cMatrix body;
+  human.GetMatrix(body);
+  const cVector centre(body.GetTranslate().x, eye.y, body.GetTranslate().z);
+  eye = PullIn(centre, eye, EYE_MARGIN);
+  cameraVars.matrix.SetTranslate(eye);
 }
 
 void cHumanView::BodyToController(sSoldierRecord* soldier) {
@@ -555,6 +587,9 @@ void cHumanView::Update(sSceneVehicle* vehicle) {
     }
     BodyToController(soldier);
     FirstPersonCamera(HeadMatrix());
+    // The head bone may reach past the body (lying, leaning over a wall): the eye stays on the body's side.
+    if (const auto* human = dynamic_cast<const cHumanControl*>(soldier->control); human && !inVehicle)
+      KeepEyeInside(*human);
     IntegrateKickShake(dt);
   } else if (vehicleCamera == 1) {
     hud->UpdateCrosshair(0);
@@ -564,6 +599,7 @@ void cHumanView::Update(sSceneVehicle* vehicle) {
   } else {
     OrbitCamera(vehicleCamera);
   }
+  if (const auto* human = dynamic_cast<const cHumanControl*>(soldier->control)) LogView(now, *human, cameraVars.matrix);
   UpdateMapZoom(dt);
 
   const sVehicleRecord* seat = soldier->inVehicle ? soldier->vehicle : nullptr;

@@ -10,6 +10,7 @@
 #include "world/SoldierAnimController.h"
 
 class cHud;
+class cHumanControl;
 class cObject;
 class cBone;
 class cCollision;
@@ -80,7 +81,7 @@ class cHumanView {
   int GetViewedSlot() const;
 
   // The steps of Update, reachable on their own.
-  // The team scores and the local player's frags to the HUD.
+  // The team scores, the local player's frags and the respawn clock to the HUD.
   void ShowScores();
   // Integrates kick and shake in 1 ms steps over at most 1 s; nothing for dt <= 0.
   void IntegrateKickShake(float dt);
@@ -106,6 +107,11 @@ class cHumanView {
   void OrbitCamera(int mode);
   // The chase camera behind the point `head` of matrix M, for `dt` seconds; `distance` and `up` from the vehicle.
   void ChaseCamera(const cMatrix& head, float dt, float distance, float up);
+  // The camera point `to` as seen from `from`, a point on the soldier's side of every wall: pulled in along the ray
+  // to `margin` short of the first level face that cuts it (unchanged without the level's collision).
+  cVector PullIn(const cVector& from, const cVector& to, float margin) const;
+  // The first-person eye pulled in towards the body's axis at eye height when a wall lies between them.
+  void KeepEyeInside(const cHumanControl& human);
   // v turned about the unit axis a by t radians.
   static cVector Rodrigues(const cVector& v, const cVector& a, float t);
 

@@ -17,10 +17,11 @@ namespace {
 
 constexpr float PI = 3.14159265f;
 constexpr float FK_HALF_WIDTH = 0.6f, FK_HEIGHT = 1.8f;
-// The skeleton below is laid out facing -z. The game takes a third-person model's forward to be +x: it draws the
-// model with the body's matrix turned about y, and shoots along the weapon bone mapped the same way. So the
-// third-person files are written turned about y by this much; the first-person arms stay as laid out.
-constexpr float TPS_TURN_DEGREES = 90.0f;
+// The skeleton below is laid out facing -z. The game takes a soldier model's forward to be +x: it draws both the
+// third-person body and the first-person arms with the body's matrix turned about y, puts the first-person camera
+// on the arms' head bone and shoots along the weapon bone mapped the same way. So both views' files are written
+// turned about y by this much; arms left as laid out would look and hold the gun a quarter turn off the walk.
+constexpr float VIEW_TURN_DEGREES = 90.0f;
 
 struct sBoneDef {
   const char* name;
@@ -63,23 +64,23 @@ struct sLimb {
 
 cVector Pos(int bone) { return cVector(kBones[bone].x, kBones[bone].y, kBones[bone].z); }
 
-// The turn of a view's files (see TPS_TURN_DEGREES).
-cMatrix ViewTurn(bool firstPerson) {
+// The turn of a view's files (see VIEW_TURN_DEGREES); both views turn alike.
+cMatrix ViewTurn() {
   cMatrix t;
-  t.Yrotate(firstPerson ? 0.0f : TPS_TURN_DEGREES);
+  t.Yrotate(VIEW_TURN_DEGREES);
   return t;
 }
 
 // A laid-out point or direction in the view's frame.
-cVector Turned(cVector v, bool firstPerson) {
-  v.Rotate_w0(ViewTurn(firstPerson));
+cVector Turned(cVector v) {
+  v.Rotate_w0(ViewTurn());
   return v;
 }
 
 // A matrix of the model's space (a bone's rest, the root joint's pose) in the view's frame; the other joints' poses
 // are relative to their parents and turn with them.
-cMatrix Turned(cMatrix m, bool firstPerson) {
-  m.Concat(ViewTurn(firstPerson));
+cMatrix Turned(cMatrix m) {
+  m.Concat(ViewTurn());
   return m;
 }
 
@@ -354,9 +355,27 @@ sClip ClipOf(const sAnimSpec& spec) {
   return c;
 }
 
-cVector RestLocal(int bone) {
+// How far the first-person files move a bone from the skeleton's layout. The game hangs the arms model from the
+// third-person body's "spinebone2" (it lifts the model to that bone), so the arms are laid out with that bone at
+// their origin, the head bone (the eye) just above it; and the arms are raised so that the gun sits low in the view
+// rather than below it. The third-person files keep the layout.
+constexpr float FPS_ARMS_RAISE = 0.2f;
+
+bool UnderHands(int bone) {
+  for (int b = bone; b >= 0; b = kBones[b].parent)
+    if (b == HANDS) return true;
+  return false;
+}
+
+cVector ViewOffset(int bone, bool firstPerson) {
+  if (!firstPerson) return cVector(0, 0, 0);
+  return cVector(0, UnderHands(bone) ? FPS_ARMS_RAISE : 0.0f, 0) - Pos(SPINE2);
+}
+
+cVector RestLocal(int bone, bool firstPerson) {
   const int parent = kBones[bone].parent;
-  return parent < 0 ? Pos(bone) : Pos(bone) - Pos(parent);
+  const cVector at = Pos(bone) + ViewOffset(bone, firstPerson);
+  return parent < 0 ? at : at - (Pos(parent) + ViewOffset(parent, firstPerson));
 }
 
 std::vector<std::string> Tokens(const std::string& text) {
@@ -404,8 +423,8 @@ std::string ModelText(const std::string& name, bool firstPerson) {
     }
     cMatrix m;
     m.Ident();
-    m.SetTranslate(Pos(b));
-    o << "    Matrix { " << MatrixText(Turned(m, firstPerson)) << " }\n";
+    m.SetTranslate(Pos(b) + ViewOffset(b, firstPerson));
+    o << "    Matrix { " << MatrixText(Turned(m)) << " }\n";
     if (*kBones[b].zone) {
       if (kBones[b].sphere) {
         o << "    Target { Type " << kBones[b].zone << " Vectors { 0 0 0 0.12 0 0 } Sphere { Pos 0.4 Size 1 } }\n";
@@ -425,9 +444,10 @@ std::string ModelText(const std::string& name, bool firstPerson) {
   for (size_t i = 0; i < limbs.size(); ++i) {
     cVector corners[8];
     Corners(limbs[i], corners);
-    const cVector centre = Turned((limbs[i].a + limbs[i].b) * 0.5f, firstPerson);
+    const cVector offset = ViewOffset(limbs[i].bone, firstPerson);
+    const cVector centre = Turned((limbs[i].a + limbs[i].b) * 0.5f + offset);
     for (int k = 0; k < 8; ++k) {
-      corners[k] = Turned(corners[k], firstPerson);
+      corners[k] = Turned(corners[k] + offset);
       coords += " " + V(corners[k]);
       normals += " " + V(~(corners[k] - centre));
       uvs += std::string(" ") + (k & 1 ? "1" : "0") + " " + (k & 4 ? "1" : "0");
@@ -459,8 +479,8 @@ std::string ModelText(const std::string& name, bool firstPerson) {
     for (size_t v = 0; v < vertexNum; ++v) o << (v / 8 == i ? " 1" : " 0");
     o << " } }\n";
   }
-  o << "    }\n  }\n  LocatorNumber 1\n  cLocator { ID 0 Position { " << V(Turned(Pos(HEAD), firstPerson))
-    << " } Direction { " << V(Turned(cVector(0, 0, -1), firstPerson)) << " } }\n"
+  o << "    }\n  }\n  LocatorNumber 1\n  cLocator { ID 0 Position { " << V(Turned(Pos(HEAD) + ViewOffset(HEAD, firstPerson)))
+    << " } Direction { " << V(Turned(cVector(0, 0, -1))) << " } }\n"
     << "  cBoundingBox { cMin { " << V(lo) << " } cMax { " << V(hi) << " } }\n}\n";
   return o.str();
 }
@@ -476,8 +496,8 @@ std::string AnmText(const sAnimSpec& spec, bool firstPerson) {
       cMatrix m;
       m.Ident();
       m.Rotate(p.rx, p.ry, p.rz);
-      m.SetTranslate(RestLocal(j) + p.offset);
-      if (j == HIPS) m = Turned(m, firstPerson);
+      m.SetTranslate(RestLocal(j, firstPerson) + p.offset);
+      if (j == HIPS) m = Turned(m);
       o << "\t\tJoint { Name \"" << kBones[j].name << "\" TransformationMatrix { " << MatrixText(m) << " } }\n";
     }
     o << "\t}\n";

@@ -19,7 +19,7 @@ struct sAnimSpec {
 std::string ModelText(const std::string& name, bool firstPerson);
 // The FK machine's body block: a box about the machine from its feet up, in the body's own geometry format.
 std::vector<unsigned char> FKBlock();
-// The third-person files (firstPerson false) face +x, the first-person arms -z.
+// Both views' files face +x, as the game draws soldier models; the first-person arms hang from "spinebone2".
 std::string AnmText(const sAnimSpec& spec, bool firstPerson = false);
 // "AnimationLib" naming `folder` + "\" + state + ".anm" for every state.
 std::string LibText(const std::string& folder, const std::vector<sAnimSpec>& anims);

@@ -374,11 +374,14 @@ void cSceneTask::DrawScenePlayer(int index, u32 now) {
   if (!seen) return;
   lightGrid.SetupLights(s.position + cVector(0, size.y, 0), 1.0f);
   s.lastDrawTime = now;
+  // In first person the eye sits inside the own body's head: the view's arms model stands in for the body and its
+  // gun, and only the shadow shows the rest.
+  const bool ownEye = living && view && view->GetScenePlayer() == &s && view->vehicleCamera == 0;
   PrepareLod(s.model, frameDistanceFactor);
-  s.model->Draw(nullptr);
+  if (!ownEye) s.model->Draw(nullptr);
   if (shadowSwitch && *shadowSwitch && objectShadows.GetTile(index) != -1)
     objectShadows.ProjectShadow(ScenePlayers, index, s.position, physics, cVector(1.2f, 8, 1.2f));
-  if (!living) return;
+  if (!living || ownEye) return;
   const int current = s.record->currentWeapon;
   if (current < 0 || current >= SCENE_WEAPONS || !s.record->weapons[current].weapon) return;
   sWeaponModel* weapon = s.weapons[current];

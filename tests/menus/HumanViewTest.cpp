@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "game/GameGlobals.h"
 #include "game/GameRecords.h"
 #include "gui/Label.h"
 #include "kernel/Log.h"
@@ -22,9 +23,12 @@
 #include "Graphics_Engine/ObjectFactory.h"
 #include "Graphics_Engine/Primitive.h"
 #include "physics/PhObject.h"
+#include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
 #include "tests/Graphics_Engine/SkinModelText.h"
 #include "tests/menus/HudFixture.h"
+#include "tests/physics/SoldierFixtures.h"
+#include "tools/SoldierWriter.h"
 #include "world/SceneTask.h"
 
 namespace {
@@ -392,6 +396,53 @@ cPrimitive* AttachHeadedModel(cHumanView& view, sSoldierRecord& soldier, sCastRe
   return dynamic_cast<cPrimitive*>(view.GetFpsModel());
 }
 
+// Degrees from heading a to heading b of two directions about the up axis, in -180..180.
+float HeadingGap(const cVector& a, const cVector& b) {
+  float d = (std::atan2(b.x, b.z) - std::atan2(a.x, a.z)) * 57.29578f;
+  while (d > 180) d -= 360;
+  while (d < -180) d += 360;
+  return d;
+}
+
+// The view looks where the soldier walks: with the demo's first-person arms on a soldier of the physics world, the
+// camera's heading follows the walking direction at every yaw (beyond a half turn, both ways), in every stance on
+// foot, in first person and in the chase view.
+TEST_F(HumanViewTest, TheViewLooksAlongTheWalk) {
+  std::filesystem::create_directories("CA/Casts/Walker/Fps");
+  ASSERT_TRUE(soldier::WriteView("CA/Casts/Walker/Fps", "CA\\Casts\\Walker\\Fps", false, true, "Walker", {}));
+  sCastRecord cast{};
+  cast.fpsFolder = const_cast<char*>("CA\\Casts\\Walker\\Fps\\");
+  soldier.cast = &cast;
+  sScenePlayer slot;
+  slot.record = &soldier;
+  view->AttachScenePlayer(&slot);
+  ASSERT_NE(view->GetFpsModel(), nullptr);
+
+  test::sBarracks barracks;
+  cPhHuman* body = barracks.Soldier(1, cVector(0, 0, 0));
+  cHumanControl* control = body->Human();
+  soldier.control = control;
+  const float yaws[] = {0.0f, 0.6f, -1.3f, 2.2f, 3.6f, -4.0f, 7.0f};
+  for (int stance : {STANCE_WALK, STANCE_CROUCH, STANCE_LIE}) {
+    control->SetMoveMode(stance);
+    soldier.stance = stance == STANCE_CROUCH ? SOLDIER_CROUCH : stance == STANCE_LIE ? SOLDIER_LIE : SOLDIER_WALK;
+    for (int camera : {0, 1})
+      for (float yaw : yaws) {
+        control->Turn(yaw - control->GetYaw(), 0);
+        barracks.Steps(1);
+        view->vehicleCamera = camera;
+        view->chaseReset = 1;
+        view->Update(nullptr);
+        const cVector walk = body->axis[2];
+        EXPECT_NEAR(HeadingGap(walk, view->cameraVars.matrix.Row(0)), 0.0f, 2.0f)
+            << "stance " << stance << " camera " << camera << " yaw " << yaw;
+      }
+  }
+  view->vehicleCamera = 0;
+  soldier.control = nullptr;
+  view->AttachScenePlayer(nullptr);
+}
+
 // The frame picks the camera: the free camera over all, the gunner's eye for a gunner in mode 0, the orbit views
 // in modes 2-5.
 TEST_F(HumanViewTest, TheFramePicksTheCamera) {
@@ -470,6 +521,27 @@ TEST_F(HumanViewTest, TheFrameShowsScoresAndFrags) {
   EXPECT_EQ(caption(HUD_PAGE_MINIMAP, "txtFrag"), "5/20");
   cVariables::UnregisterAVar("GamePlay.FragLimit");
   cBase::Teams[TEAM_RED].score = cBase::Teams[TEAM_GREEN].score = cBase::PlayerSlots[3].score = 0;
+}
+
+// The respawn clock counts down to the next wave in whole seconds, its last second shown as 00:00.
+TEST_F(HumanViewTest, TheFrameCountsTheRespawnClockDown) {
+  auto shown = [&] {
+    sMenuNode* node = view->GetHud()->Pages[HUD_PAGE_MINIMAP]->FindByName("TimeJoin");
+    auto* label = node ? dynamic_cast<cLabel*>(node->element) : nullptr;
+    return label ? std::string(label->GetCaption()) : std::string("<none>");
+  };
+  RespawnWaveNotice = 0;
+  RespawnClock = sRespawnClock{75000, timeGetTime()};
+  const struct {
+    u32 advance;
+    const char* text;
+  } steps[] = {{0, "01:14"}, {14500, "01:00"}, {59000, "00:01"}, {600, "00:00"}, {5000, "00:00"}};
+  for (const auto& step : steps) {
+    platform::AdvanceManualClock(step.advance);
+    view->Update(nullptr);
+    EXPECT_EQ(shown(), step.text) << step.advance;
+  }
+  RespawnClock = sRespawnClock{};
 }
 
 // A first-person model that is missing, or has no bone "head", ends the program through the fatal path.

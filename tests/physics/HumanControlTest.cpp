@@ -2,6 +2,7 @@
 // bots' visibility queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <filesystem>
@@ -419,5 +420,45 @@ TEST(HumanControl, SetActiveEitherWayTakesTheBodyOutOfTheWorld) {
     s->Human()->SetActive(active);
     b.Steps(1);
     EXPECT_EQ(b.world.FindObject(id), nullptr) << active;
+  }
+}
+
+// Walking into the barracks' wall (the plane x = -12, z from -3 to 3) head on and at a slant: the soldier's box never
+// enters it, a slanted walk slides along it, and after a head-on stop a turn lets W move him on at once.
+TEST(HumanControl, WallsStopTheSoldierAndHeSlidesAlongThem) {
+  constexpr float WALL_X = -12.0f;
+  const struct {
+    float degrees;  // off the wall's normal, towards +z
+    bool slides;
+  } table[] = {{0, false}, {25, true}, {50, true}, {75, true}};
+  for (const auto& row : table) {
+    sBarracks b;
+    cPhHuman* s = b.Soldier(1, cVector(-11, 0, -2));
+    const float a = row.degrees * 0.017453292f;
+    s->PlaceAt(cVector(-11, 0, -2), cVector(-std::cos(a), 0, std::sin(a)), false);
+    b.Steps(5);
+    float deepest = 1e9f;
+    // Along the wall, up to a metre short of its end.
+    for (int i = 0; i < 400 && s->position.z < 2.0f; ++i) {
+      s->Human()->MoveForward(1);
+      b.Steps(1);
+      deepest = std::min(deepest, s->boxCentre.x - s->boxSize.x * 0.5f);
+    }
+    EXPECT_GE(deepest, WALL_X - 0.02f) << row.degrees << " degrees: the box entered the wall";
+    EXPECT_LT(s->position.x, WALL_X + 0.6f) << row.degrees << " degrees: he stopped short of the wall";
+    if (row.slides) {
+      EXPECT_GT(s->position.z, -1.5f) << row.degrees << " degrees: no slide along the wall";
+    }
+    if (row.degrees == 0) {
+      // Stuck head on? A turn of 60 degrees and W slide him along.
+      const float z = s->position.z;
+      s->Human()->Turn(-1.0472f, 0);
+      for (int i = 0; i < 100; ++i) {
+        s->Human()->MoveForward(1);
+        b.Steps(1);
+      }
+      EXPECT_GT(std::fabs(s->position.z - z), 0.3f) << "W after a turn at the wall did nothing";
+      EXPECT_GE(s->boxCentre.x - s->boxSize.x * 0.5f, WALL_X - 0.02f);
+    }
   }
 }
