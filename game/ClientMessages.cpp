@@ -62,16 +62,17 @@ float Distance2(const cVector& a, const cVector& b, bool across) {
   return d.x * d.x + d.z * d.z + (across ? 0.0f : d.y * d.y);
 }
 
-// The nearest vehicle the soldier may reach: in team deathmatch among the deathmatch vehicles in three dimensions,
-// else among every base's vehicles across the ground.
-sVehicleRecord* NearestVehicle(const sSoldierRecord& s, const cVector& at) {
+// The nearest vehicle within reach of the soldier, of the soldier's side (own team or neutral) or of the other side:
+// in team deathmatch among the deathmatch vehicles in three dimensions, else among every base's vehicles across the
+// ground.
+sVehicleRecord* NearestVehicle(const sSoldierRecord& s, const cVector& at, bool ownSide) {
   const bool tdm = cBase::CurrentGameMode == GAME_MODE_TDM;
   sVehicleRecord* best = nullptr;
   float bestDistance = VEHICLE_REACH2;
   const auto visit = [&](sVehicleRecord* list) {
     for (sVehicleRecord* v = list; v; v = v->next) {
       if (v->state != RECORD_BUILT || !v->alive || !v->physObject) continue;
-      if (v->team != s.team && v->team != TEAM_SPECTATOR) continue;
+      if ((v->team == s.team || v->team == TEAM_SPECTATOR) != ownSide) continue;
       const float d = Distance2(at, v->physObject->position, !tdm);
       if (d < bestDistance) {
         bestDistance = d;
@@ -87,6 +88,12 @@ sVehicleRecord* NearestVehicle(const sSoldierRecord& s, const cVector& at) {
   return best;
 }
 
+// Tells the local player why E did not seat him; other soldiers (bots) are refused silently.
+void RefuseVehicle(const sSoldierRecord* s, int reason) {
+  if (s != cBase::LocalSoldier || !cBase::Hud) return;
+  cBase::Hud->SetCantUseVehicleReason(reason);
+  cBase::Hud->ShowCantUseVehicle(1, CANT_USE_VEHICLE_MS);
+}
 
 // Weapon slots 0 and 1 trade places in the search for a green soldier outside single player.
 int SearchSlot(const sSoldierRecord& s, int weaponSlot) {
@@ -216,13 +223,23 @@ int SendEnterVehicle(int slot) {
   if (!s || s->inVehicle || !c) return -1;
   cMatrix m;
   c->GetMatrix(m);
-  sVehicleRecord* v = NearestVehicle(*s, m.GetTranslate());
-  if (!v) return -1;
-  if (s == cBase::LocalSoldier && cBase::Hud && !CastMayEnterVehicle(s->castClass, v->name)) {
-    cBase::Hud->ShowCantUseVehicle(1, CANT_USE_VEHICLE_MS);
+  sVehicleRecord* v = NearestVehicle(*s, m.GetTranslate(), true);
+  if (!v) {
+    if (NearestVehicle(*s, m.GetTranslate(), false)) RefuseVehicle(s, VEHICLE_REFUSED_SIDE);
     return -1;
   }
-  if (!c->CanEnterVehicle(CarControlOf(v))) return 0;
+  if (s == cBase::LocalSoldier && cBase::Hud && !CastMayEnterVehicle(s->castClass, v->name)) {
+    RefuseVehicle(s, VEHICLE_REFUSED_CLASS);
+    return -1;
+  }
+  if (!c->CanEnterVehicle(CarControlOf(v))) {
+    RefuseVehicle(s, c->GetMoveMode() == STANCE_LIE ? VEHICLE_REFUSED_LYING : VEHICLE_REFUSED_BLOCKED);
+    return 0;
+  }
+  if (!SeatOpenTo(s, v)) {
+    RefuseVehicle(s, VEHICLE_REFUSED_FULL);
+    return 0;
+  }
   Append(sGameMessage(MSG_CL_ENTER_VEHICLE).U(u32(s->id)).U(u32(v->id)));
   return 0;
 }
@@ -338,4 +355,19 @@ void DeliverTeamCommand(int senderSlot, int menu, int item) {
 
 cCarControl* CarControlOf(const sVehicleRecord* v) {
   return v && v->physObject ? dynamic_cast<cCarControl*>(v->physObject->GetControl()) : nullptr;
+}
+
+bool SeatOpenTo(const sSoldierRecord* requester, const sVehicleRecord* v) {
+  const cCarControl* car = CarControlOf(v);
+  if (!car) return false;
+  const bool human = requester && requester->playerSlot && !requester->playerSlot->bot;
+  for (int seat = 0; seat < 8; ++seat) {
+    if (!(v->seatMask & (1 << seat))) continue;
+    cObjectControl* occupant = car->GetPassanger(car_passanger(seat));
+    if (!occupant) return true;
+    // The server takes a bot out of its seat for a human player.
+    const sSoldierRecord* o = cBase::FindSoldierByControl(occupant);
+    if (human && o && o->playerSlot && o->playerSlot->bot) return true;
+  }
+  return false;
 }

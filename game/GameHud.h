@@ -20,6 +20,10 @@ struct sMinimapObject {
   cGameImage* objectiveMarker;
 };
 
+// Why a soldier beside a vehicle was not seated.
+enum eVehicleRefusal { VEHICLE_REFUSED_CLASS, VEHICLE_REFUSED_SIDE, VEHICLE_REFUSED_BLOCKED, VEHICLE_REFUSED_FULL,
+                       VEHICLE_REFUSED_LYING };
+
 class cGameHud {
  public:
   // Makes an icon (null when refused, e.g. a second own icon).
@@ -53,6 +57,8 @@ class cGameHud {
   virtual void SetObjectiveIcon(int index, sMinimapObject* object, int number) {}
   virtual void ShowAnnouncement(int message, int side) {}
   virtual void ShowCantUseVehicle(int flag, int durationMs) {}
+  // Why the next ShowCantUseVehicle refuses: one of VEHICLE_REFUSED_*.
+  virtual void SetCantUseVehicleReason(int reason) {}
   virtual void ShowEquipmentScreen(int reset) {}
   virtual void ShowPackIndicator(bool on) {}
   virtual void ShowInBase(bool on) {}

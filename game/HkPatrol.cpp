@@ -2,6 +2,7 @@
 
 #include "game/Base.h"
 #include "game/ServerReader.h"
+#include "kernel/Log.h"
 #include "physics/HKControl.h"
 
 namespace {
@@ -24,6 +25,7 @@ void UpdateHkPatrol() {
       // One HK answers each call.
       control->SetTarget(HkCall.target, true, static_cast<unsigned long>(HkCall.caller));
       HkCall.pending = 0;
+      logWrite("---\tHK %d called to %.1f %.1f %.1f.", hk->id, HkCall.target.x, HkCall.target.y, HkCall.target.z);
       continue;
     }
     if (!patrol) continue;

@@ -33,6 +33,7 @@ struct sRequestWatch {
   u32 since = 0;  // simulated ms
 };
 sRequestWatch Watch;
+bool HkCallAvailable = false;  // what the HUD's Call-HK indicator shows
 
 sPlayerSlot* LocalSlot() {
   return LocalPlayerSlot >= 0 && LocalPlayerSlot < MAX_PLAYERS ? &cBase::PlayerSlots[LocalPlayerSlot] : nullptr;
@@ -153,6 +154,11 @@ bool BaseChoiceStep() {
   return false;
 }
 
+bool WalksOnFoot(const char* castName) {
+  const int cls = CastClassOf(castName);
+  return cls != CAST_CLASS_FK && cls != CAST_CLASS_GORRAN;
+}
+
 void MissionStepsOnClient() {
   for (sBaseRecord* b = cBase::Bases; b; b = b->next) MissionBaseStep(b, true);
   for (sMissionObjectRecord* o = cBase::MissionObjects; o; o = o->next) MissionObjectStep(o, true);
@@ -160,9 +166,12 @@ void MissionStepsOnClient() {
 
 }  // namespace
 
+void AutoDeploy();
+
 void DominationLocalRules() {
   GiveUpStaleRequest();
   Reopen();
+  AutoDeploy();
   BaseChoiceStep();
   UpdateCallHkIndicator();
   UpdateLocalHudState();
@@ -181,8 +190,9 @@ void MissionLocalRules() {
 }
 
 // Runs without a player at the keys ("Debug.AutoDeploy" 1, for test matches): a waiting local player takes the
-// first walking cast of its team's side (of the smaller team while it has none) with the cast's own weapons, as if
-// it had confirmed that on the equipment screen.
+// first walking cast of its team's side (of the smaller team while it has none), or the cast that
+// "Debug.AutoDeployCast" names, with the cast's own weapons, as if it had confirmed that on the equipment screen;
+// where the mode has bases, the team's main base is clicked for the next respawn wave.
 void AutoDeploy() {
   if (RespawnChoiceActive || cBase::GameOverFlag || !LocalSlotWaiting()) return;
   if (cVariables::GetInt("Debug.AutoDeploy") <= 0) return;
@@ -194,14 +204,19 @@ void AutoDeploy() {
     team = players[TEAM_GREEN] < players[TEAM_RED] ? TEAM_GREEN : TEAM_RED;
   }
   const int side = team == TEAM_GREEN ? 1 : 0;
+  const char* wanted = cVariables::GetString("Debug.AutoDeployCast");
   for (const sCastRecord* c = cBase::Casts; c; c = c->next) {
     if (!c->name || c->side != side) continue;
-    const int cls = CastClassOf(c->name);
-    if (cls == CAST_CLASS_FK || cls == CAST_CLASS_GORRAN) continue;
+    if (wanted && wanted[0] ? std::strcmp(c->name, wanted) != 0 : !WalksOnFoot(c->name)) continue;
     ChosenTeam = team;
     CopyTextField(ChosenCast, c->name);
     ChosenPrimaryWeapon[0] = ChosenSecondaryWeapon[0] = 0;
     RespawnChoiceActive = 1;
+    for (sBaseRecord* b = cBase::Bases; b; b = b->next)
+      if (b->team == team && !b->capturable && b->minimap) {
+        b->minimap->clickMark = 1;
+        break;
+      }
     return;
   }
 }
@@ -261,6 +276,27 @@ void SinglePlayerLocalRules() {
   UpdateLocalHudState();
 }
 
+void TraceLocalSoldier() {
+  static u32 last = 0;
+  const int period = cVariables::GetInt("Debug.TraceLocalSoldierMs");
+  const sSoldierRecord* s = cBase::LocalSoldier;
+  const auto* human = s ? dynamic_cast<const cHumanControl*>(s->control) : nullptr;
+  if (period <= 0 || !human) return;
+  const u32 now = cGameEngine::GetSimulatedTime();
+  if (now - last < u32(period)) return;
+  last = now;
+  cMatrix m;
+  human->GetMatrix(m);
+  const cVector p = m.GetTranslate();
+  logWrite("---\tLocal soldier: %.2f %.2f %.2f yaw %.1f vehicle %d hk call %d", p.x, p.y, p.z,
+           human->GetYaw() * 57.29578f, s->inVehicle && s->vehicle ? s->vehicle->id : -1, HkCallAvailable ? 1 : 0);
+  for (const sHkRecord* hk = cBase::Hks; hk; hk = hk->next)
+    if (hk->state == RECORD_BUILT && hk->control) {
+      const cVector at = hk->control->GetLocation();
+      logWrite("---\tHK %d: %.1f %.1f %.1f", hk->id, at.x, at.y, at.z);
+    }
+}
+
 void UpdateCallHkIndicator() {
   if (!cBase::Hud) return;
   bool available = false;
@@ -277,5 +313,6 @@ void UpdateCallHkIndicator() {
       available = dx * dx + dz * dz < HK_CALL_REACH_SQ;
     }
   }
+  HkCallAvailable = available;
   cBase::Hud->SetCallHKAvailable(available);
 }

@@ -6,6 +6,9 @@ void MissionLocalRules();
 void TdmLocalRules();
 void SinglePlayerLocalRules();
 
+// With "Debug.TraceLocalSoldierMs" above 0, a log line of the local soldier's place, yaw and vehicle that often,
+// for scripted runs that steer by the game's own state.
+void TraceLocalSoldier();
 // The HUD's Call-HK indicator: on for a local VarkonHeavy within reach of a live HK machine.
 void UpdateCallHkIndicator();
 // The HUD's indicators (pack, in base, stations) and the minimap icons of soldiers, bases and vehicles.

@@ -86,6 +86,7 @@ void cBase::Update() {
   UpdateLocalControls();
   if (CurrentGameMode >= 0 && CurrentGameMode < int(sizeof(LOCAL_RULES) / sizeof(LOCAL_RULES[0])))
     LOCAL_RULES[CurrentGameMode]();
+  TraceLocalSoldier();
   RunCountdown();
   // A respawn wave's notice marks the one frame in which it arrived.
   RespawnWaveNotice = 0;

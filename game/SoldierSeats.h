@@ -9,5 +9,8 @@ class cCarControl;
 // The vehicle's car control, or null for none (no body yet, or a body of another kind).
 cCarControl* CarControlOf(const sVehicleRecord* vehicle);
 
+// Whether the vehicle has a seat for the soldier: a free one, or for a human player one that a bot holds.
+bool SeatOpenTo(const sSoldierRecord* requester, const sVehicleRecord* vehicle);
+
 void StopSoldierFiring(sSoldierRecord* soldier);
 void SetSeatDamageMode(sSoldierRecord* soldier, const sVehicleRecord* vehicle, int seat);

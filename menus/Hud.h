@@ -219,6 +219,7 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   void UpdateFactionTexts();
   void SelectCast(const char* castName) override;
   void ShowCantUseVehicle(int flag, int durationMs) override;
+  void SetCantUseVehicleReason(int reason) override;
   void SetObjectiveIcon(int index, sMinimapObject* object, int number) override;
   void StopObjectiveBlinks() override;
   // The view's hit flashes: the human side's red one, and the machine side's with the noise layer flashing along.

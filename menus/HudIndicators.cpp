@@ -7,6 +7,7 @@
 #include "game/Base.h"
 #include "game/GameRecords.h"
 #include "gui/Image.h"
+#include "gui/Language.h"
 #include "kernel/Events.h"
 #include "kernel/GameEngine.h"
 #include "menus/Hud.h"
@@ -25,6 +26,9 @@ struct sRect {
 constexpr sRect HIT_PICTURES[2] = {{305, 352, 336, 512}, {337, 352, 377, 512}};
 
 void* Flag(bool on) { return reinterpret_cast<void*>(std::intptr_t(on ? 1 : 0)); }
+
+// The refusal texts by eVehicleRefusal.
+constexpr const char* VEHICLE_REFUSAL_KEYS[] = {"m301", "m310", "m311", "m312", "m313"};
 
 // 255 x v truncated, 0 for a negative v.
 int Strength(float v) { return v >= 0 ? int(v * 255.0f) : 0; }
@@ -129,6 +133,12 @@ void cHud::ShowHitDirection(float angle, int team) {
       hit->SetTextureLimits(r.left, r.top, 0, r.right, r.bottom, 0);
       hit->SetOpacity(Strength(side.strength));
     }
+}
+
+void cHud::SetCantUseVehicleReason(int reason) {
+  constexpr int count = int(sizeof VEHICLE_REFUSAL_KEYS / sizeof VEHICLE_REFUSAL_KEYS[0]);
+  const char* key = VEHICLE_REFUSAL_KEYS[reason >= 0 && reason < count ? reason : VEHICLE_REFUSED_CLASS];
+  SetCaption(HUD_PAGE_HUD, "txtYouCantUseVehicle", LanguageTexts ? GetLanguageText(key, LanguageTexts) : "");
 }
 
 void cHud::ShowCantUseVehicle(int flag, int durationMs) {

@@ -67,26 +67,43 @@ TEST_F(Packers, EnterVehicleRefusals) {
   cBase::AttachHud(&hints);
   sSoldierRecord* local = Soldier(0, 10, TEAM_RED, cVector(0, 0, 0));
   cBase::LocalSoldier = local;
-  sVehicleRecord* green = Vehicle(1, "Car", cVector(1, 0, 0), TEAM_GREEN);
-  EXPECT_EQ(SendEnterVehicle(0), -1) << "a vehicle of the other team";
+  sVehicleRecord* green = Vehicle(1, "Car", cVector(1, 0, 0), TEAM_GREEN, 0x1);
+  // The local player is told why; each refusal sends nothing.
+  const auto refused = [&](const char* what, int result, int reason) {
+    hints.calls.clear();
+    EXPECT_EQ(SendEnterVehicle(0), result) << what;
+    EXPECT_EQ(hints.calls, (std::vector<std::string>{"reason " + std::to_string(reason), "hint 1500"})) << what;
+  };
+  refused("a vehicle of the other team", -1, VEHICLE_REFUSED_SIDE);
   green->team = TEAM_RED;
   local->castClass = 8;
-  EXPECT_EQ(SendEnterVehicle(0), -1) << "the class rule for the local soldier";
-  EXPECT_EQ(hints.calls, std::vector<std::string>{"hint 1500"});
+  refused("the class rule for the local soldier", -1, VEHICLE_REFUSED_CLASS);
   local->castClass = 0;
   Armed(local)->SetStance(STANCE_LIE);
-  EXPECT_EQ(SendEnterVehicle(0), 0) << "the control cannot enter";
+  refused("lying down", 0, VEHICLE_REFUSED_LYING);
   Armed(local)->SetStance(STANCE_WALK);
+  sSoldierRecord* rider = Soldier(2, 12, TEAM_RED, cVector(5, 0, 5));
+  cBase::PlayerSlots[2].bot = 0;
+  ASSERT_TRUE(Car(green)->SetPassanger(rider->control, car_passanger(0)));
+  refused("the one seat taken by a player", 0, VEHICLE_REFUSED_FULL);
+  cBase::PlayerSlots[2].bot = 1;
+  hints.calls.clear();
+  EXPECT_EQ(SendEnterVehicle(0), 0) << "a bot's seat is open to a player";
+  EXPECT_TRUE(hints.calls.empty());
+  EXPECT_EQ(SentIds(), std::vector<int>{MSG_CL_ENTER_VEHICLE});
+  Car(green)->RemovePassanger(rider->control, false);
   local->inVehicle = 1;
   EXPECT_EQ(SendEnterVehicle(0), -1) << "already seated";
   local->inVehicle = 0;
   EXPECT_EQ(SendEnterVehicle(5), -1) << "no soldier";
   EXPECT_TRUE(SentIds().empty());
-  // A bot of class 8 is not held to the class rule here (the server is).
+  // A bot of class 8 is not held to the class rule here (the server is), and is told nothing.
+  hints.calls.clear();
   sSoldierRecord* bot = Soldier(1, 11, TEAM_RED, cVector(0, 0, 1));
   bot->castClass = 8;
   EXPECT_EQ(SendEnterVehicle(1), 0);
   EXPECT_EQ(SentIds(), std::vector<int>{MSG_CL_ENTER_VEHICLE});
+  EXPECT_TRUE(hints.calls.empty());
   cBase::AttachHud(nullptr);
 }
 

@@ -166,6 +166,7 @@ class cHintHud final : public cGameHud {
   void RemoveMinimapObject(sMinimapObject*) override {}
   void PrintMessage(const char*) override {}
   void ShowCantUseVehicle(int flag, int ms) override { calls.push_back("hint " + std::to_string(ms)); }
+  void SetCantUseVehicleReason(int reason) override { calls.push_back("reason " + std::to_string(reason)); }
   void ShowTeamCommand(sMinimapObject*, const char* name, int, int menu, int item, const char*) override {
     calls.push_back(std::string("command ") + name + " " + std::to_string(menu) + " " + std::to_string(item));
   }

@@ -380,6 +380,19 @@ TEST_F(cHudTest, TheFrameCentresTheWholeMapDropsAnotherSidesBaseAndTimesOutTheVe
   hud->Update();
   EXPECT_EQ(text->opacity, 0);
   EXPECT_EQ(hud->CantUseVehicleTime, -1);
+  // The text says why, by the reason the game rules give; a reason out of range reads as the class rule.
+  auto* label = dynamic_cast<cLabel*>(text);
+  ASSERT_NE(label, nullptr);
+  for (const auto& [reason, key] : {std::pair<int, const char*>{VEHICLE_REFUSED_FULL, "m312"},
+                                    {VEHICLE_REFUSED_SIDE, "m310"},
+                                    {VEHICLE_REFUSED_BLOCKED, "m311"},
+                                    {VEHICLE_REFUSED_LYING, "m313"},
+                                    {VEHICLE_REFUSED_CLASS, "m301"},
+                                    {99, "m301"}}) {
+    static_cast<cGameHud*>(hud.get())->SetCantUseVehicleReason(reason);
+    EXPECT_FALSE(Lang(key).empty()) << key;
+    EXPECT_EQ(std::string(label->GetCaption()), Lang(key)) << key;
+  }
 }
 
 // The join timers pulse from Init; the apply button stops pulsing while the player has a base to pick and has not
