@@ -32,7 +32,6 @@ const char* const MenuSlotNames[MENU_SLOTS] = {
 namespace {
 constexpr const char* MAIN_MENU_ITEMS[] = {"Profiles", "SinglePlayer", "Multiplayer", "Options",
                                            "Credits",  "Quit",         "txtActProfile"};
-constexpr const char* CONTROLLS_HIDDEN_GROUPS[] = {"FK", "Vehicles", "Action", "Other"};
 constexpr float CREDITS_SPEED = 0.00125f;
 constexpr float CREDITS_TOP = 200;
 constexpr float CREDITS_RESTART_Y = -14;
@@ -106,8 +105,7 @@ void cGameMenu::Init(const char* menuFile) {
   ReadSceneTable();
   FillEditorElementLists();  // the editor edits the page shown (without its window it only takes that page)
   editorListPage = CurrentMenuPage;
-  Pages[SLOT_CONTROLLS]->SetGroupVisible("Movement", true);
-  for (const char* group : CONTROLLS_HIDDEN_GROUPS) Pages[SLOT_CONTROLLS]->SetGroupVisible(group, false);
+  ShowControlsGroup(0);
   LoadSettings(&AppliedSettings);
   ApplySettings();
   PreviewSceneName[0] = 0;
