@@ -346,6 +346,8 @@ void cGameMenu::OpenPage(int slot) {
   QuitPending = 0;
   if (slot != -1) {
     if (slot < 0 || slot >= MENU_SLOTS || !Pages[slot]) return;
+    // The level's loading let go of the pages' textures; a page opened over the game needs them again.
+    ReloadPageTextures(0);
     Pages[slot]->OpenedInGame = 1;
     DeactivateSlots();
     Show(Pages[slot], true);
