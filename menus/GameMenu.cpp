@@ -197,7 +197,7 @@ void cGameMenu::Update() {
     editorListPage = CurrentMenuPage;
     FillEditorElementLists();
   }
-  if (MenuEditorMode == 0) PlaceCursor(sx, sy);
+  if (MenuEditorMode == 0) PlaceCursor();
   if (CreditsRunning) MoveCredits(dt);
   const bool textureMode = MenuEditorMode == 2;
   if (!textureMode) {
@@ -215,13 +215,14 @@ void cGameMenu::Update() {
   }
 }
 
-void cGameMenu::PlaceCursor(float sx, float sy) {
+void cGameMenu::PlaceCursor() {
   if (!CursorPage) return;
   for (const char* name : {"Cursor", "CursorImage"}) {
     sMenuNode* node = CursorPage->FindByName(name);
     if (!node) continue;
+    // The sprite's tip is drawn at its centre: that is where a click acts.
     cMenuObject* cursor = node->element;
-    cursor->SetPosition(MenuMouseX + cursor->GetWidth() * sx / 2, MenuMouseY - cursor->GetHeight() * sy / 2, 0);
+    cursor->SetPosition(MenuMouseX, MenuMouseY, 0);
     if (!std::strcmp(name, "Cursor") && !cursor->IsShown()) logWrite("Nem l\xE1that\xF3");
   }
 }

@@ -229,7 +229,7 @@ class cGameMenu : public cMenuControll, public cPageElements {
  private:
   void CreatePages();
   void DrawStartupFrame();
-  void PlaceCursor(float sx, float sy);
+  void PlaceCursor();
   void MoveCredits(u32 dt);
   void EditorDrag(float sx, float sy);
   void StartKey();

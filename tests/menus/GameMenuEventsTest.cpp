@@ -17,6 +17,7 @@
 #include "gui/KeyNameBox.h"
 #include "gui/ListBox.h"
 #include "gui/MenuFlags.h"
+#include "gui/MenuMouse.h"
 #include "gui/TextList.h"
 #include "kernel/CommandLine.h"
 #include "kernel/GameTasks.h"
@@ -301,6 +302,18 @@ TEST_F(cControlEventTest, EveryActionIsReboundFromItsTab) {
   BindingKeyboardState = KEY_STATE_NONE;
   // The player controls made the two secondaries the front end never writes; later tests compare the variables.
   for (const char* name : {"Controls.NextWeapon_Sec", "Controls.PreviousWeapon_Sec"}) cVariables::UnregisterAVar(name);
+}
+
+// The pointer sprite is drawn with its tip, its centre, on the point a click acts on.
+TEST_F(cControlEventTest, ThePointersTipIsWhereAClickActs) {
+  Begin();
+  MenuMouseX = 3.5f;
+  MenuMouseY = -2.25f;
+  menu->Update();
+  cMenuObject* pointer = menu->CursorPage->FindByName("Cursor")->element;
+  EXPECT_FLOAT_EQ(pointer->GetPosition().x, 3.5f);
+  EXPECT_FLOAT_EQ(pointer->GetPosition().y, -2.25f);
+  MenuMouseX = MenuMouseY = 0;
 }
 
 // ---- Clicks ------------------------------------------------------------------------------------------------------
