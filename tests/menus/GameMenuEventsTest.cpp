@@ -93,6 +93,13 @@ class cControlEventTest : public test::cFrontEndTest {
     dynamic_cast<cListBox*>(List(SLOT_CREATE_SERVER_S1, "AvaiableScenesList"))->SelectByText(scene, 0);
     Click("Add");
   }
+  // Takes the first map, which the page starts with, off the map cycle.
+  void EmptyCycle() {
+    ListSetSelected(List(SLOT_CREATE_SERVER_S1, "SelectedScenesList"), 0);
+    Click("Sub");
+    ASSERT_EQ(ListGetItemCount(List(SLOT_CREATE_SERVER_S1, "SelectedScenesList")), 0);
+    Posted();
+  }
   void UseNamedProfile(const char* name) {
     sProfile p = DefaultProfile();
     std::strncpy(p.name, name, sizeof p.name - 1);
@@ -473,6 +480,7 @@ TEST_F(cControlEventTest, HostingFillsTheVariablesAndTheServerDescription) {
       {"txtStartServerInternet", 1, 10, 5, true, true, "15", 5, 5, 0, 0, 1},
   };
   Begin();
+  EmptyCycle();
   UseNamedProfile("Host");
   AddToCycle("Beta");
   AddToCycle("Beta");  // the list takes a scene once
@@ -528,6 +536,7 @@ TEST_F(cControlEventTest, HostingFillsTheVariablesAndTheServerDescription) {
 
 TEST_F(cControlEventTest, HostingWithoutMapsShowsTheError) {
   Begin();
+  EmptyCycle();
   menu->ShowPage(SLOT_CREATE_SERVER_S1);
   Click("txtStartServerLocal");
   EXPECT_EQ(ErrorText(), Text("h100"));
