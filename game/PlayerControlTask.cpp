@@ -19,6 +19,9 @@ constexpr float MENU_PLANE_WIDTH = 28.82f;
 constexpr float MENU_PLANE_LEFT = -14.41f;
 constexpr float MENU_PLANE_HEIGHT = -21.58f;
 constexpr float MENU_PLANE_TOP = 10.79f;
+// A mouse count moves the pointer a thousandth of the plane's width, across and up and down alike: the height, a
+// shorter span, takes more of it per count.
+constexpr float POINTER_Y_PER_X = MENU_PLANE_WIDTH / -MENU_PLANE_HEIGHT;
 
 float Unit(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
@@ -100,7 +103,7 @@ bool cPlayerControlTask::ReadMouse(float weight, float* lookX, float* lookY, flo
   if (doubleClickArmed && timeGetTime() - firstClickTime >= DOUBLE_CLICK_MS) doubleClickArmed = 0;
 
   MousePointerX = Unit(MousePointerX + dx);
-  MousePointerY = Unit(MousePointerY + dy);
+  MousePointerY = Unit(MousePointerY + dy * POINTER_Y_PER_X);
   MouseWheel += dz;
   MenuMouseX = MousePointerX * MENU_PLANE_WIDTH + MENU_PLANE_LEFT;
   MenuMouseY = MousePointerY * MENU_PLANE_HEIGHT + MENU_PLANE_TOP;

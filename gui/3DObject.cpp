@@ -26,7 +26,8 @@ void c3DObject::Render() {
   b.Ident();
   lastAngles.Set(0, static_cast<float>(cGameEngine::SimulatedTime) * 0.2f, 0);
   b.Rotate(lastAngles);
-  b.Translate(cVector(5 * position.x, 5 * position.y, 5 * position.z));
+  // At its place on the menu plane, where the page's other elements are laid out.
+  b.Translate(position);
   a.Scale(sizeFactor.x);
   a.Concat(b);
   render->StartShader(shader);

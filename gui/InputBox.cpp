@@ -4,6 +4,7 @@
 
 #include "gui/Image.h"
 #include "gui/MenuMouse.h"
+#include "kernel/Input.h"
 #include "kernel/TextField.h"
 #include "platform/input/DirectInput.h"
 
@@ -88,11 +89,32 @@ void cInputBox::OnKey(int key, int state, int shift) {
     SetEditMode(0, 1);
     return;
   }
-  if (!editing) return;
-  int c = platform::TranslateScanCode(key, shift != 0);
+  // With the keyboard's ordered stream the text comes from OnTyped: a poll of the key table would put two presses
+  // between reads in scan-code order and lose quick repeats.
+  if (!editing || cInput::OrderedTyping) return;
+  const int c = platform::TranslateScanCode(key, shift != 0);
   if (c == 0 || (c < 32 && c != BACKSPACE)) return;
-  if (c == ' ') c = static_cast<u8>(spaceChar);
   if (!(state == 1 || (state == 3 && key == lastKey))) return;
+  Type(c);
+  lastKey = key;
+}
+
+void cInputBox::OnTyped(int key, int character) {
+  if (!IsShown() || !IsEnabled() || !HasFocus() || !editing) return;
+  const int c = key == DIK_BACK ? BACKSPACE : character;
+  if (c == 0 || (c < 32 && c != BACKSPACE)) return;
+  Type(c);
+}
+
+void cInputBox::TakeTypedKeys() {
+  if (typedSerial == cInput::TypedSerial) return;
+  typedSerial = cInput::TypedSerial;
+  for (int i = 0; i < cInput::TypedCount && i < platform::TYPED_KEYS_MAX; ++i)
+    OnTyped(cInput::Typed[i].dik, cInput::Typed[i].character);
+}
+
+void cInputBox::Type(int c) {
+  if (c == ' ') c = static_cast<u8>(spaceChar);
   const size_t n = std::strlen(editText);
   if (c != BACKSPACE) {
     if (static_cast<int>(n) < inputLimit && IsCharAllowed(static_cast<char>(c))) {
@@ -103,7 +125,6 @@ void cInputBox::OnKey(int key, int state, int shift) {
     editText[n - 1] = 0;
   }
   ShowEditText(HasFocus());
-  lastKey = key;
 }
 
 void cInputBox::OnMouseButton(int button, int action) {

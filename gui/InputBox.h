@@ -14,6 +14,10 @@ class cInputBox : public cLabel {
   void OnFocusLost() override;
 
   void OnKey(int key, int state, int shift);
+  // One press of the keyboard's ordered stream: its character (or Backspace) edits the text while editing.
+  void OnTyped(int key, int character);
+  // The presses of the keyboard's last read, each read once: the page may be handed its keys more than once a read.
+  void TakeTypedKeys();
   void OnMouseButton(int button, int action);
   // Starts (on) or ends editing; an end without cancel commits, unless the text is empty and that is not accepted.
   void SetEditMode(int on, int cancel);
@@ -26,6 +30,7 @@ class cInputBox : public cLabel {
 
  private:
   void ShowEditText(bool caret);
+  void Type(int c);
 
   char spaceChar = ' ';
   char editText[INPUTBOX_MAX_TEXT + 1] = {};
@@ -35,5 +40,6 @@ class cInputBox : public cLabel {
   s32 clearOnEdit = 1;
   s32 emptyAccepted = 0;
   s32 lastKey = -1;
+  u32 typedSerial = 0;
   bool ready = false;  // between InitExtra and ReleaseExtra
 };

@@ -19,6 +19,10 @@ u8 cInput::PreKeys[256];
 DIMOUSESTATE2 cInput::dims2;
 u8 cInput::mousebuttons[8];
 HWND cInput::myHwnd = nullptr;
+platform::sTypedKey cInput::Typed[platform::TYPED_KEYS_MAX];
+int cInput::TypedCount = 0;
+u32 cInput::TypedSerial = 0;
+bool cInput::OrderedTyping = false;
 
 namespace {
 // The stick-like reading's two accumulators and the limited reading's three.
@@ -90,12 +94,17 @@ void cInput::Done() {
   g_pMouse = g_pKeyboard = nullptr;
   g_pDI = nullptr;
   isKeyboard = isMouse = false;
+  OrderedTyping = false;
+  TypedCount = 0;
 }
 
 bool cInput::GetKeysTable() {
   if (!g_pKeyboard) return false;
   std::memcpy(PreKeys, Keys, sizeof Keys);
   std::memset(Keys, 0, sizeof Keys);
+  TypedCount = platform::TakeTypedKeys(Typed, platform::TYPED_KEYS_MAX);
+  ++TypedSerial;
+  OrderedTyping = true;
   if (g_pKeyboard->GetDeviceState(sizeof Keys, Keys) == DI_OK) return true;
   // No key counts as held across a lost focus.
   std::memset(Keys, 0, sizeof Keys);

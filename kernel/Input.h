@@ -33,6 +33,12 @@ class cInput {
   static DIMOUSESTATE2 dims2;
   static u8 mousebuttons[8];
   static HWND myHwnd;
+  // The presses of the last keyboard read in the order they came, for typed text; OrderedTyping is set once the
+  // keyboard delivers them, and text boxes then take their characters from here instead of the key table.
+  static platform::sTypedKey Typed[platform::TYPED_KEYS_MAX];
+  static int TypedCount;
+  static u32 TypedSerial;  // counts the reads, so that each read's presses are taken once however often asked
+  static bool OrderedTyping;
 
  private:
   static HWND GetHwnd();

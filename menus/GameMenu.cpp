@@ -32,7 +32,6 @@ const char* const MenuSlotNames[MENU_SLOTS] = {
 namespace {
 constexpr const char* MAIN_MENU_ITEMS[] = {"Profiles", "SinglePlayer", "Multiplayer", "Options",
                                            "Credits",  "Quit",         "txtActProfile"};
-constexpr const char* CONTROLLS_HIDDEN_GROUPS[] = {"FK", "Vehicles", "Action", "Other"};
 constexpr float CREDITS_SPEED = 0.00125f;
 constexpr float CREDITS_TOP = 200;
 constexpr float CREDITS_RESTART_Y = -14;
@@ -106,8 +105,7 @@ void cGameMenu::Init(const char* menuFile) {
   ReadSceneTable();
   FillEditorElementLists();  // the editor edits the page shown (without its window it only takes that page)
   editorListPage = CurrentMenuPage;
-  Pages[SLOT_CONTROLLS]->SetGroupVisible("Movement", true);
-  for (const char* group : CONTROLLS_HIDDEN_GROUPS) Pages[SLOT_CONTROLLS]->SetGroupVisible(group, false);
+  ShowControlsGroup(0);
   LoadSettings(&AppliedSettings);
   ApplySettings();
   PreviewSceneName[0] = 0;
@@ -199,7 +197,7 @@ void cGameMenu::Update() {
     editorListPage = CurrentMenuPage;
     FillEditorElementLists();
   }
-  if (MenuEditorMode == 0) PlaceCursor(sx, sy);
+  if (MenuEditorMode == 0) PlaceCursor();
   if (CreditsRunning) MoveCredits(dt);
   const bool textureMode = MenuEditorMode == 2;
   if (!textureMode) {
@@ -217,13 +215,14 @@ void cGameMenu::Update() {
   }
 }
 
-void cGameMenu::PlaceCursor(float sx, float sy) {
+void cGameMenu::PlaceCursor() {
   if (!CursorPage) return;
   for (const char* name : {"Cursor", "CursorImage"}) {
     sMenuNode* node = CursorPage->FindByName(name);
     if (!node) continue;
+    // The sprite's tip is drawn at its centre: that is where a click acts.
     cMenuObject* cursor = node->element;
-    cursor->SetPosition(MenuMouseX + cursor->GetWidth() * sx / 2, MenuMouseY - cursor->GetHeight() * sy / 2, 0);
+    cursor->SetPosition(MenuMouseX, MenuMouseY, 0);
     if (!std::strcmp(name, "Cursor") && !cursor->IsShown()) logWrite("Nem l\xE1that\xF3");
   }
 }
@@ -348,6 +347,8 @@ void cGameMenu::OpenPage(int slot) {
   QuitPending = 0;
   if (slot != -1) {
     if (slot < 0 || slot >= MENU_SLOTS || !Pages[slot]) return;
+    // The level's loading let go of the pages' textures; a page opened over the game needs them again.
+    ReloadPageTextures(0);
     Pages[slot]->OpenedInGame = 1;
     DeactivateSlots();
     Show(Pages[slot], true);

@@ -166,6 +166,12 @@ class cGameMenu : public cMenuControll, public cPageElements {
   void ApplyKeyBindings(const sProfile& profile);
   void ReadBindingControls(sProfile* profile);
   void FillControlsPage();
+  // Shows one group of key boxes on the Controlls page (0 Movement .. 4 Other) and marks its tab.
+  void ShowControlsGroup(int group);
+  // The group a tab of the Controlls page shows, -1 for any other name.
+  static int ControlsTabIndex(const char* name);
+  static constexpr int CONTROLS_GROUPS = 5;
+  s32 ControlsGroup = 0;
   static void SetDefaultKeys(sProfile* profile);
   void UpdateKeyConflictError();
   void UpdateReservedKeyError();
@@ -223,7 +229,7 @@ class cGameMenu : public cMenuControll, public cPageElements {
  private:
   void CreatePages();
   void DrawStartupFrame();
-  void PlaceCursor(float sx, float sy);
+  void PlaceCursor();
   void MoveCredits(u32 dt);
   void EditorDrag(float sx, float sy);
   void StartKey();

@@ -310,6 +310,8 @@ void cGameMenu::OnControlEvent(const char* name, int code, cMenuObject* element)
   cMenuPage* before = CurrentMenuPage;
   if (const sHandler* h = FindHandler(CLICKS, name)) {
     h->handler(*this, element);
+  } else if (const int tab = ControlsTabIndex(name); tab >= 0) {
+    ShowControlsGroup(tab);
   } else {
     for (const sProfileCheck& c : PROFILE_CHECKS) {
       if (std::strcmp(c.name, name)) continue;

@@ -1,6 +1,7 @@
 // The key bindings: the table that ties a profile's 36 key pairs to the Controlls page's key boxes and to the
 // "Controls." variables the player-control task reads.
 #include <cstdio>
+#include <cstring>
 
 #include "gui/Label.h"
 #include "gui/MenuFlags.h"
@@ -69,7 +70,36 @@ void SetKeyVar(const char* action, const char* ending, int code) {
 }
 
 constexpr u32 KEY_ERROR_MS = 500;
+
+// The page stacks its key boxes in five groups at the same place; a row of tabs chooses the one shown.
+struct sControlsTab {
+  const char* group;
+  const char* tab;
+};
+constexpr sControlsTab CONTROLS_TABS[cGameMenu::CONTROLS_GROUPS] = {
+    {"Movement", "tabMovement"}, {"FK", "tabFK"}, {"Vehicles", "tabVehicles"}, {"Action", "tabAction"},
+    {"Other", "tabOther"}};
+constexpr u32 TAB_COLOR = 0xFFB0B8C0;
+constexpr u32 TAB_CHOSEN_COLOR = 0xFFFFE080;
 }  // namespace
+
+int cGameMenu::ControlsTabIndex(const char* name) {
+  for (int i = 0; i < CONTROLS_GROUPS; ++i)
+    if (name && !std::strcmp(name, CONTROLS_TABS[i].tab)) return i;
+  return -1;
+}
+
+void cGameMenu::ShowControlsGroup(int group) {
+  cMenuPage* page = Pages[SLOT_CONTROLLS];
+  if (!page || group < 0 || group >= CONTROLS_GROUPS) return;
+  for (int i = 0; i < CONTROLS_GROUPS; ++i) {
+    page->SetGroupVisible(CONTROLS_TABS[i].group, i == group);
+    sMenuNode* node = page->FindByName(CONTROLS_TABS[i].tab);
+    if (auto* tab = node ? dynamic_cast<cLabel*>(node->element) : nullptr)
+      tab->SetColor(i == group ? TAB_CHOSEN_COLOR : TAB_COLOR);
+  }
+  ControlsGroup = group;
+}
 
 void cGameMenu::ApplyKeyBindings(const sProfile& profile) {
   for (const int pair : WRITE_ORDER)

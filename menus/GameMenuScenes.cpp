@@ -126,6 +126,14 @@ void cGameMenu::ReadSceneTable() {
     if (r.singlePlayer == 0) ListMarkItem(singleList, r.displayName, 0);
   }
   if (ListGetItemCount(singleList) > 0) ListSetSelected(singleList, 0);
+  // The host page's map cycle starts with the table's first map, so a first start has a map to load.
+  for (const sSceneData& r : SceneTable) {
+    if (!r.displayName[0]) continue;
+    ListMarkItem(hostList, r.displayName, 0);
+    const std::string row = "\"" + std::string(r.displayName) + "\"";
+    ListAddItem(Find(SLOT_CREATE_SERVER_S1, "SelectedScenesList"), row.c_str(), nullptr, -1, 1);
+    break;
+  }
 }
 
 void cGameMenu::UpdatePreviewPictures() {

@@ -187,10 +187,7 @@ void cHud::UpdateReadouts() {
   if (cMenuObject* heat = Find(HUD_PAGE_HUD, "Weapon_Heath"))
     heat->SetHorizontalFill(std::clamp(float(HudWeaponHeat) * 0.01f, 0.0f, 1.0f), 0, 0);
 
-  if (cMenuObject* cursor = Find(HUD_PAGE_CURSOR, "Cursor")) {
-    float sx = 1, sy = 1;
-    GetMenuScreenScale(800, 600, &sx, &sy);
-    cursor->SetPosition(MenuMouseX + cursor->GetWidth() * sx * 0.5f, MenuMouseY - cursor->GetHeight() * sy * 0.5f,
-                        cursor->GetPosition().z);
-  }
+  // The pointer's centre, where its tip is drawn, is the point a click acts on.
+  if (cMenuObject* cursor = Find(HUD_PAGE_CURSOR, "Cursor"))
+    cursor->SetPosition(MenuMouseX, MenuMouseY, cursor->GetPosition().z);
 }

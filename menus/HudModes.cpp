@@ -148,6 +148,8 @@ void cHud::SetMode(int mode) {
       for (const char* name : {"txtTimeToJoin2", "txtBRANNOC", "TimeLeft2", "txtFrag"}) SetVisible(mp, name, false);
       SetGroupVisible(mp, "Menu", true);
       SetGroupVisible(mp, "MenuSect1", true);
+      // The weapon arrows, names and previews: without them every cast keeps the first entry of each list.
+      SetGroupVisible(mp, "MenuSect2", true);
       SetGroupVisible(mp, "MenuSpace", false);
       if (Pages[mp] && Find(mp, "txtApply")) Pages[mp]->SetFocusByName("txtApply");
       LargeMinimapLayout();

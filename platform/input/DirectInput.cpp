@@ -61,6 +61,9 @@ struct sInputState {
   BYTE typed[256];
   bool typedSeen[256];
   int lastDownDik;  // -1 before the first press
+  // The presses and their text in arrival order, until the next keyboard read takes them.
+  platform::sTypedKey typedKeys[platform::TYPED_KEYS_MAX];
+  int typedCount;
 };
 sInputState State;
 int Users = 0;
@@ -71,6 +74,11 @@ void* CaptureUser = nullptr;
 
 // A press taken by the overlay reaches the devices as a release, so nothing stays held under a dialog.
 bool Captured(const SDL_Event& e) { return Capture && Capture(e, CaptureUser); }
+
+void QueueTyped(int dik, int character) {
+  if (State.typedCount >= platform::TYPED_KEYS_MAX) return;
+  State.typedKeys[State.typedCount++] = {dik, character};
+}
 
 void SetLive(BYTE* live, bool* changed, int index, bool down) {
   const BYTE value = down ? 0x80 : 0;
@@ -99,6 +107,7 @@ int Watch(void*, SDL_Event* e) {
         State.typedSeen[dik] = false;
         State.lastDownDik = dik;
       }
+      if (dik && e->type == SDL_KEYDOWN && !Captured(*e)) QueueTyped(dik, 0);
       break;
     }
     case SDL_TEXTINPUT:
@@ -107,6 +116,17 @@ int Watch(void*, SDL_Event* e) {
         const std::string latin = platform::Utf8ToLatin1Dropping(e->text.text);
         State.typed[State.lastDownDik] = latin.size() == 1 ? BYTE(latin[0]) : 0;
         State.typedSeen[State.lastDownDik] = true;
+      }
+      {
+        // The text belongs to the press just queued; text with no press waiting comes on its own.
+        const std::string latin = platform::Utf8ToLatin1Dropping(e->text.text);
+        for (size_t i = 0; i < latin.size(); ++i) {
+          platform::sTypedKey* last = State.typedCount > 0 ? &State.typedKeys[State.typedCount - 1] : nullptr;
+          if (i == 0 && last && last->character == 0 && last->dik != 0 && last->dik != DIK_BACK)
+            last->character = BYTE(latin[i]);
+          else
+            QueueTyped(0, BYTE(latin[i]));
+        }
       }
       break;
     case SDL_MOUSEMOTION:
@@ -319,6 +339,13 @@ int TranslateScanCode(int dik, bool shift) {
   if (dik == DIK_BACK) return 8;
   if (State.typedSeen[dik]) return State.typed[dik];
   return UsLayoutCharacter(dik, shift);
+}
+
+int TakeTypedKeys(sTypedKey* out, int max) {
+  const int n = State.typedCount < max ? State.typedCount : (max > 0 ? max : 0);
+  for (int i = 0; i < n; ++i) out[i] = State.typedKeys[i];
+  State.typedCount = 0;
+  return n;
 }
 
 int UsLayoutCharacter(int dik, bool shift) {

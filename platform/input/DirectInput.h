@@ -168,6 +168,15 @@ BYTE DikFromScancode(int scancode);
 int TranslateScanCode(int dik, bool shift);
 // The character of the DIK key on a US keyboard: letters, digits, punctuation, space and the keypad digits.
 int UsLayoutCharacter(int dik, bool shift);
+// A key press (first press or key repeat) in the order the window system gave it, with the character its text input
+// typed for it (0: none; dik 0: text with no press before it, as from an input method).
+struct sTypedKey {
+  int dik;
+  int character;
+};
+constexpr int TYPED_KEYS_MAX = 64;
+// Hands out the presses since the last call, oldest first, at most `max`; a burst beyond the queue's 64 is dropped.
+int TakeTypedKeys(sTypedKey* out, int max);
 // Moves the cursor to client coordinates of the window.
 void WarpCursor(HWND window, int x, int y);
 // The window's client size; false without a window.

@@ -196,10 +196,12 @@ TEST_F(PlayerControlTaskTest, PointerIsClampedToTheScreenAndMappedOntoTheMenuPla
   EXPECT_EQ(MousePointerY, 1.0f);
   EXPECT_NEAR(MenuMouseX, -14.41f, 1e-5f);
   EXPECT_NEAR(MenuMouseY, -10.79f, 1e-5f);
+  // The same counts move the pointer the same distance on the plane across and up: a thousandth of its width each.
   Motion(250, -250);
   ASSERT_TRUE(t.ReadMouse(0.2f, &x, &y, &w));
-  EXPECT_NEAR(MenuMouseX, 0.25f * 28.82f - 14.41f, 1e-5f);
-  EXPECT_NEAR(MenuMouseY, 0.75f * -21.58f + 10.79f, 1e-5f);
+  const float across = MenuMouseX - -14.41f, up = MenuMouseY - -10.79f;
+  EXPECT_NEAR(across, 0.25f * 28.82f, 1e-4f);
+  EXPECT_NEAR(up, across, 1e-4f);
 }
 
 TEST_F(PlayerControlTaskTest, MovementIsSmoothedOverTwentySamplesAndTheWheelIsNot) {

@@ -283,18 +283,18 @@ TEST_F(DecorationTest, ThreeDObjectTurnsWithSimulatedTimeAfterOneDepthClear) {
   EXPECT_EQ(knife.draws, 1);
   EXPECT_FLOAT_EQ(first->GetLastAngles().y, 200);
   EXPECT_GT(gun.callsBefore, 0u);  // the effect's first pass set the device state before the draw
-  // Uniform scale from the x size factor, moved by five times the position.
+  // Uniform scale from the x size factor, moved to the position on the menu plane.
   const cVector row0 = gun.drawn.Row(0);
   EXPECT_NEAR(std::sqrt(row0.x * row0.x + row0.y * row0.y + row0.z * row0.z), 2, 1e-5f);
-  EXPECT_NEAR(gun.drawn.Row(3).x, 5, 1e-5f);
-  EXPECT_NEAR(gun.drawn.Row(3).y, 10, 1e-5f);
-  EXPECT_NEAR(gun.drawn.Row(3).z, 15, 1e-5f);
+  EXPECT_NEAR(gun.drawn.Row(3).x, 1, 1e-5f);
+  EXPECT_NEAR(gun.drawn.Row(3).y, 2, 1e-5f);
+  EXPECT_NEAR(gun.drawn.Row(3).z, 3, 1e-5f);
   cMatrix expected;
   expected.Ident();
   cMatrix turn;
   turn.Ident();
   turn.Rotate(cVector(0, 200, 0));
-  turn.Translate(cVector(5, 10, 15));
+  turn.Translate(cVector(1, 2, 3));
   expected.Scale(2);
   expected.Concat(turn);
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(gun.drawn.m[i], expected.m[i], 1e-5f) << i;

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "tests/gui/GuiFixture.h"
+#include "gui/InputBox.h"
 #include "gui/MenuFlags.h"
 #include "gui/MenuPage.h"
 #include "kernel/Input.h"
+#include "kernel/TextField.h"
 
 using test::sMade;
 
@@ -229,4 +231,46 @@ TEST_F(MenuPageInputTest, EditorModeNudgesTheSelectionAndKeepsKeysFromElements) 
   EXPECT_FLOAT_EQ(one->GetPosition().y, 0.01f);
   EXPECT_STREQ(FocusName(), "one");
   EXPECT_EQ(TakeFocusEvents(), 0);
+}
+
+// Typed text through the page: presses that overlap within one read keep the order they came in (the key table
+// would give them in scan-code order), every Backspace of a quick run takes effect, and the read's Return commits
+// after the text before it.
+TEST_F(MenuPageInputTest, TypedTextKeepsTheOrderOfOverlappedPresses) {
+  sLabelDesc d{};
+  CopyTextField(d.name, "Name");
+  d.height = d.size = 1;
+  d.visible = d.enabled = d.tabStop = 1;
+  d.opacity = 255;
+  d.lengthLimit = 128;
+  d.spaceChar = ' ';
+  auto* box = new cInputBox;
+  box->Init(d);
+  page.AddObject(box, MENU_TYPE_INPUTBOX);
+  page.SetFocusByName("Name");
+  box->SetEditMode(1, 0);
+  cInput::OrderedTyping = true;
+  const auto read = [&](std::vector<platform::sTypedKey> typed, std::initializer_list<int> down) {
+    Read(down);
+    cInput::TypedCount = int(typed.size());
+    for (size_t i = 0; i < typed.size(); ++i) cInput::Typed[i] = typed[i];
+    ++cInput::TypedSerial;
+    page.OnKeyDown();
+    page.OnKeyDown();  // the page gets the keys once per key event, several a read: each press counts once
+    cInput::TypedCount = 0;
+    platform::AdvanceManualClock(12);
+  };
+  read({{DIK_LSHIFT, 0}, {DIK_Q, 'Q'}, {DIK_U, 'u'}}, {DIK_LSHIFT, DIK_Q, DIK_U});
+  read({{DIK_I, 'i'}, {DIK_C, 'c'}, {DIK_K, 'k'}}, {DIK_I, DIK_C, DIK_K});  // k (37) before c (46) in the table
+  read({{DIK_F, 'f'}, {DIK_I, 'i'}, {DIK_N, 'n'}, {DIK_G, 'g'}, {DIK_E, 'e'}, {DIK_R, 'r'}, {DIK_S, 's'}}, {DIK_S});
+  EXPECT_STREQ(box->GetEditText(), "Quickfingers");
+  read({{DIK_BACK, 0}, {DIK_BACK, 0}, {DIK_BACK, 0}, {DIK_BACK, 0}, {DIK_BACK, 0}, {DIK_BACK, 0}}, {DIK_BACK});
+  read({{DIK_BACK, 0}, {DIK_BACK, 0}, {DIK_BACK, 0}, {DIK_BACK, 0}, {DIK_BACK, 0}}, {DIK_BACK});
+  EXPECT_STREQ(box->GetEditText(), "Q");
+  read({{DIK_A, 'a'}, {DIK_RETURN, 0}}, {DIK_A, DIK_RETURN});
+  Read({});  // Return comes up: the edit commits with the text typed before it
+  page.OnKeyUp();
+  EXPECT_FALSE(box->IsEditing());
+  EXPECT_STREQ(box->GetCaption(), "Qa");
+  cInput::OrderedTyping = false;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,15 +14,19 @@
 #include "game/GameGlobals.h"
 #include "gui/Button.h"
 #include "gui/InputBox.h"
+#include "gui/KeyNameBox.h"
 #include "gui/ListBox.h"
 #include "gui/MenuFlags.h"
+#include "gui/MenuMouse.h"
 #include "gui/TextList.h"
 #include "kernel/CommandLine.h"
 #include "kernel/GameTasks.h"
 #include "kernel/Variables.h"
+#include "game/LocalControls.h"
 #include "menus/MenuFiles.h"
 #include "menus/MenuSceneDriver.h"
 #include "network/NetMessage.h"
+#include "platform/input/DirectInput.h"
 #include "platform/sound/SoundDevice.h"
 #include "tests/menus/FrontEndFixture.h"
 
@@ -87,6 +92,13 @@ class cControlEventTest : public test::cFrontEndTest {
     ASSERT_TRUE(ListGetItemCount(List(SLOT_CREATE_SERVER_S1, "AvaiableScenesList")) > 0);
     dynamic_cast<cListBox*>(List(SLOT_CREATE_SERVER_S1, "AvaiableScenesList"))->SelectByText(scene, 0);
     Click("Add");
+  }
+  // Takes the first map, which the page starts with, off the map cycle.
+  void EmptyCycle() {
+    ListSetSelected(List(SLOT_CREATE_SERVER_S1, "SelectedScenesList"), 0);
+    Click("Sub");
+    ASSERT_EQ(ListGetItemCount(List(SLOT_CREATE_SERVER_S1, "SelectedScenesList")), 0);
+    Posted();
   }
   void UseNamedProfile(const char* name) {
     sProfile p = DefaultProfile();
@@ -220,6 +232,95 @@ TEST_F(cControlEventTest, KeyBoxesMoveTheirTwins) {
   menu->ProfileModified = 0;
   Changed("KeyJumpPri");
   EXPECT_EQ(menu->ProfileModified, 1) << "a box without a twin still updates the profile";
+}
+
+// Every action the player controls read, but the mission information on its reserved key, is rebound on the
+// Controlls page: its tab shows its box (and hides the other groups), the box takes a fresh key, OK applies it, and
+// the player controls then act on the new key. Entering a vehicle shares its key with Use, checked there.
+TEST_F(cControlEventTest, EveryActionIsReboundFromItsTab) {
+  Begin();
+  Click("txtControlls");
+  struct sCase {
+    const char* tab;
+    const char* box;
+    int action;  // -1: a box with no action of its own
+  };
+  constexpr sCase cases[] = {
+      {"tabMovement", "KeyForwardPri", BIND_FORWARD},       {"tabMovement", "KeyBackwardSec", BIND_BACKWARD},
+      {"tabMovement", "KeyStrafeLeftPri", BIND_STRAFE_LEFT}, {"tabMovement", "KeyStrafeRightSec", BIND_STRAFE_RIGHT},
+      {"tabMovement", "KeyJumpPri", BIND_JUMP},             {"tabMovement", "KeyCrouchSec", BIND_CROUCH},
+      {"tabMovement", "KeyWalkPri", BIND_WALK},             {"tabFK", "FKForwardPri", -1},
+      {"tabFK", "FKStrafeRightSec", -1},                    {"tabFK", "FKUpPri", BIND_FK_UP},
+      {"tabFK", "FKDownSec", BIND_FK_DOWN},                 {"tabFK", "EnterOrExitPri", -1},
+      {"tabVehicles", "AcceleratePri", BIND_ACCELERATE},    {"tabVehicles", "BrakeSec", BIND_BRAKE},
+      {"tabVehicles", "TurnLeftPri", BIND_TURN_LEFT},       {"tabVehicles", "TurnRightPri", BIND_TURN_RIGHT},
+      {"tabVehicles", "HandBrakeSec", BIND_HAND_BRAKE},     {"tabVehicles", "ChangeViewPri", BIND_CHANGE_CAMERA},
+      {"tabAction", "FirePri", BIND_FIRE},                  {"tabAction", "AltFireSec", BIND_ALT_FIRE},
+      {"tabAction", "NextWeaponPri", BIND_NEXT_WEAPON},     {"tabAction", "PrevWeaponPri", BIND_PREVIOUS_WEAPON},
+      {"tabAction", "ReloadSec", BIND_RELOAD},              {"tabAction", "UsePri", BIND_USE},
+      {"tabAction", "BinocularPri", BIND_BINOCULAR},        {"tabAction", "ZoomInSec", BIND_ZOOM_IN},
+      {"tabAction", "ZoomOutPri", BIND_ZOOM_OUT},           {"tabOther", "TalkToTeamPri", BIND_TALK_TO_TEAM},
+      {"tabOther", "TalkToAllSec", BIND_TALK_TO_ALL},       {"tabOther", "MapZoomPri", BIND_MAP_ZOOM},
+  };
+  // Keys no default binding uses, one per case.
+  constexpr int FRESH[] = {DIK_U, DIK_O, DIK_P, DIK_H, DIK_J, DIK_K, DIK_L, DIK_Z, DIK_B, DIK_N, DIK_Y,
+                           DIK_F, 12,    13,    39,    40,    41,    43,    51,    52,    53,    71,
+                           72,    73,    74,    75,    76,    77,    78,    79};
+  static_assert(std::size(FRESH) >= std::size(cases));
+  cMenuPage* page = menu->Pages[SLOT_CONTROLLS];
+  int n = 0;
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.box);
+    Click(c.tab);
+    auto* box = dynamic_cast<cKeyNameBox*>(Element(SLOT_CONTROLLS, c.box));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->IsShown());
+    for (const char* other : {"KeyJumpPri", "FKUpPri", "BrakePri", "ReloadPri", "MapZoomPri"})
+      if (sMenuNode* node = page->FindByName(other); node && std::strcmp(node->element->GetGroup(), box->GetGroup()))
+        EXPECT_FALSE(node->element->IsShown()) << other;
+    const int key = FRESH[n++];
+    page->SetFocusByName(c.box);
+    box->OnKey(DIK_RETURN, 1, 0);
+    box->OnKey(key, 1, 0);
+    ASSERT_EQ(box->GetKey(), key);
+    char name[MENU_NAME_SIZE];
+    int code = 0;
+    cMenuObject* element = nullptr;
+    bool changed = false;
+    while (page->PollEvent(name, &code, &element)) {
+      changed |= element == box && code == MENU_EVENT_CHANGED;
+      menu->OnControlEvent(name, code, element);
+    }
+    EXPECT_TRUE(changed);
+  }
+  Click("txtControlsOk");
+
+  InitLocalControls();
+  BindingKeyboardState = KEY_STATE_PRESSED;
+  n = 0;
+  for (const sCase& c : cases) {
+    const int key = FRESH[n++];
+    if (c.action < 0) continue;
+    SCOPED_TRACE(c.box);
+    cInput::Keys[key] = 0x80;
+    EXPECT_EQ(ActionState(c.action), KEY_STATE_PRESSED);
+    cInput::Keys[key] = 0;
+  }
+  BindingKeyboardState = KEY_STATE_NONE;
+  // The player controls made the two secondaries the front end never writes; later tests compare the variables.
+  for (const char* name : {"Controls.NextWeapon_Sec", "Controls.PreviousWeapon_Sec"}) cVariables::UnregisterAVar(name);
+}
+
+// The pointer sprite is drawn with its tip, its centre, on the point a click acts on.
+TEST_F(cControlEventTest, ThePointersTipIsWhereAClickActs) {
+  Begin();
+  MenuMouseX = 3.5f;
+  MenuMouseY = -2.25f;
+  menu->Update();
+  cMenuObject* pointer = menu->CursorPage->FindByName("Cursor")->element;
+  EXPECT_FLOAT_EQ(pointer->GetPosition().x, 3.5f);
+  EXPECT_FLOAT_EQ(pointer->GetPosition().y, -2.25f);
+  MenuMouseX = MenuMouseY = 0;
 }
 
 // ---- Clicks ------------------------------------------------------------------------------------------------------
@@ -379,6 +480,7 @@ TEST_F(cControlEventTest, HostingFillsTheVariablesAndTheServerDescription) {
       {"txtStartServerInternet", 1, 10, 5, true, true, "15", 5, 5, 0, 0, 1},
   };
   Begin();
+  EmptyCycle();
   UseNamedProfile("Host");
   AddToCycle("Beta");
   AddToCycle("Beta");  // the list takes a scene once
@@ -434,6 +536,7 @@ TEST_F(cControlEventTest, HostingFillsTheVariablesAndTheServerDescription) {
 
 TEST_F(cControlEventTest, HostingWithoutMapsShowsTheError) {
   Begin();
+  EmptyCycle();
   menu->ShowPage(SLOT_CREATE_SERVER_S1);
   Click("txtStartServerLocal");
   EXPECT_EQ(ErrorText(), Text("h100"));

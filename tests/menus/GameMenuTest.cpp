@@ -383,8 +383,12 @@ TEST_F(cFrontEndTest, TheSceneTableFillsBothListsInFileOrder) {
   for (int row = 0; row < 3; ++row) {
     EXPECT_EQ(ListGetItemText(host, row, 0), names[row]);
     EXPECT_EQ(ListGetItemText(single, row, 0), names[row]);
-    EXPECT_EQ(ListGetItemHighlight(host, row), 1);
+    EXPECT_EQ(ListGetItemHighlight(host, row), row == 0 ? 0 : 1) << "the first map is on the cycle already";
   }
+  // The host page's map cycle starts with the first map, so a first "Start local game" has one.
+  cMenuObject* cycle = Element(SLOT_CREATE_SERVER_S1, "SelectedScenesList");
+  ASSERT_EQ(ListGetItemCount(cycle), 1);
+  EXPECT_EQ(ListGetItemText(cycle, 0, 0), "Alpha");
   EXPECT_EQ(ListGetItemHighlight(single, 1), 0) << "Beta is not offered for single player";
   EXPECT_EQ(ListGetSelected(single), 0);
   for (int i = 3; i < SCENE_RECORDS; ++i) EXPECT_EQ(SceneTable[i].displayName[0], 0);

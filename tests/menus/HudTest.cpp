@@ -178,6 +178,8 @@ TEST_F(cHudTest, SetModeLaysOutTheMinimapAndItsOpacities) {
   EXPECT_TRUE(Shown(HUD_PAGE_MINIMAP, "Menu"));
   EXPECT_FALSE(Shown(HUD_PAGE_MINIMAP, "txtFrag"));
   EXPECT_TRUE(GroupShown(HUD_PAGE_MINIMAP, "MenuSect1"));
+  EXPECT_TRUE(GroupShown(HUD_PAGE_MINIMAP, "MenuSect2")) << "the weapon choice";
+  EXPECT_TRUE(Shown(HUD_PAGE_MINIMAP, "btnPrimaryRight"));
 
   SetGameMode(GAME_MODE_TDM);
   hud->SetMode(1);

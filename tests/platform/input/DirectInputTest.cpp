@@ -1,6 +1,7 @@
 #include "platform/input/DirectInput.h"
 
 #include <SDL.h>
+#include <iterator>
 #include <gtest/gtest.h>
 
 #include "platform/win/SdlWindow.h"
@@ -243,4 +244,38 @@ TEST_F(DirectInputTest, AWindowsMouseLetsThePointerGoForMenusDialogsAndOtherWind
   EXPECT_TRUE(platform::PointerCaptured());
   mouse->Release();
   EXPECT_FALSE(platform::PointerCaptured());
+}
+
+// Overlapped typing as fast fingers do it: the second key goes down before the first comes up, a key repeats, and
+// the texts follow their presses. The ordered stream keeps arrival order, which no key table can.
+TEST_F(DirectInputTest, TypedKeysComeInArrivalOrderWithTheirText) {
+  platform::sTypedKey typed[platform::TYPED_KEYS_MAX];
+  platform::TakeTypedKeys(typed, platform::TYPED_KEYS_MAX);  // whatever earlier events left
+  PushKey(SDL_SCANCODE_C, true);
+  PushText("c");
+  PushKey(SDL_SCANCODE_K, true);  // before C comes up
+  PushText("k");
+  PushKey(SDL_SCANCODE_C, false);
+  PushKey(SDL_SCANCODE_LSHIFT, true);
+  PushKey(SDL_SCANCODE_B, true);
+  PushText("B");
+  PushKey(SDL_SCANCODE_K, false);
+  PushKey(SDL_SCANCODE_BACKSPACE, true);
+  PushKey(SDL_SCANCODE_BACKSPACE, true);  // its repeat
+  PushText("\xC3\xA9");                    // text with no press of its own (an input method)
+  SDL_PumpEvents();
+  const int n = platform::TakeTypedKeys(typed, platform::TYPED_KEYS_MAX);
+  const platform::sTypedKey expected[] = {{DIK_C, 'c'},   {DIK_K, 'k'},    {DIK_LSHIFT, 0},
+                                          {DIK_B, 'B'},   {DIK_BACK, 0},   {DIK_BACK, 0},
+                                          {0, 0xE9}};
+  ASSERT_EQ(n, int(std::size(expected)));
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(typed[i].dik, expected[i].dik) << i;
+    EXPECT_EQ(typed[i].character, expected[i].character) << i;
+  }
+  EXPECT_EQ(platform::TakeTypedKeys(typed, platform::TYPED_KEYS_MAX), 0) << "each press is handed out once";
+  // A burst beyond the queue is cut, never written past it.
+  for (int i = 0; i < platform::TYPED_KEYS_MAX + 10; ++i) PushKey(SDL_SCANCODE_X, true);
+  SDL_PumpEvents();
+  EXPECT_EQ(platform::TakeTypedKeys(typed, platform::TYPED_KEYS_MAX), platform::TYPED_KEYS_MAX);
 }
