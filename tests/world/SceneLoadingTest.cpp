@@ -29,6 +29,7 @@
 #include "menus/HumanView.h"
 #include "physics/HumanControl.h"
 #include "physics/PhBase.h"
+#include "physics/PPoly.h"
 #include "physics/PhEngine.h"
 #include "physics/PhysicsTask.h"
 #include "platform/win/Clock.h"
@@ -176,6 +177,22 @@ TEST_F(SceneLoadingTest, DemoLevelLoadsThroughTheChainToItsStaticObjects) {
   EXPECT_EQ(task->physics->triangleCount, 10 * 12) << "the floor slab and nine blocks, 12 triangles each";
   EXPECT_TRUE(task->physics->levelBox.valid);
   EXPECT_FLOAT_EQ(task->physics->levelBox.max.y, 8.0f) << "the tallest building";
+  // The faces carry the surface they look like: what a shot or a foot meets from above, by the face flags.
+  const struct {
+    const char* what;
+    cVector above;
+    u32 flags;
+  } surfaces[] = {{"the yard's grass", {30, 5, -30}, 0xF0001}, {"a wall", {0, 9, -40.5f}, 0xF0002},
+                  {"the wooden house", {-7, 9, 11}, 0xF0006},  {"the steel hall", {11, 9, -15}, 0xF0004},
+                  {"the bunker", {-26, 9, -21}, 0xF0002},      {"the metal crate", {21.5f, 9, 21.5f}, 0xF0008}};
+  for (const auto& s : surfaces) {
+    SCOPED_TRACE(s.what);
+    cVector at = s.above;
+    cPPoly* face = nullptr;
+    ASSERT_GE(task->physics->GetNearestPoint(at, cVector(0, -1, 0), 20, face), 0.0f);
+    ASSERT_TRUE(face && face->owner);
+    EXPECT_EQ(face->owner->id, s.flags);
+  }
 
   // The level's files: its model, details, sky and settings; the weapon and cast models; gamma off until play.
   EXPECT_NE(task->scene, nullptr);
