@@ -1,10 +1,14 @@
-// ravx_weapon <stage folder>
+// ravx_weapon <stage folder> [turret block]
 // Writes the demo weapons' models, animation libraries and animation files (Weapons/<W>/), the projectile models of
 // the weapons that have one, the bases' flag models (Bases/), the gun base's wreck and grip and the HK machine's body
-// (Vehicles/HK/body.sca) below the stage folder.
+// (Vehicles/HK/body.sca) below the stage folder. The turret block (a plain body block) goes into the model of the
+// vehicles' gun, M2_360, which makes a car armed with it a turret car.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "tools/WeaponWriter.h"
 
@@ -20,11 +24,20 @@ bool WriteText(const fs::path& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: ravx_weapon <stage folder>\n");
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: ravx_weapon <stage folder> [turret block]\n");
     return 2;
   }
   const fs::path root = argv[1];
+  std::vector<unsigned char> turret;
+  if (argc == 3) {
+    std::ifstream in(argv[2], std::ios::binary);
+    if (in) turret.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (turret.empty()) {
+      std::fprintf(stderr, "ravx_weapon: cannot read the turret block %s\n", argv[2]);
+      return 1;
+    }
+  }
   const struct {
     const char* name;
     bool mounted, bullets;
@@ -43,8 +56,9 @@ int main(int argc, char** argv) {
   for (const auto& w : weapons) {
     const fs::path out = root / "Weapons" / w.name;
     fs::create_directories(out);
+    const bool vehicleGun = std::string(w.name) == "M2_360";
     if (!weapon::WriteWeapon(out.string(), std::string("Weapons\\") + w.name, w.name, w.mounted, w.bullets,
-                             weapon::StateNames())) {
+                             weapon::StateNames(), vehicleGun ? turret : std::vector<unsigned char>())) {
       std::fprintf(stderr, "ravx_weapon: cannot write %s\n", out.string().c_str());
       return 1;
     }

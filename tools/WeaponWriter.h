@@ -23,9 +23,16 @@ std::string HKModelText();
 // A plain box model (the projectile, a flag on its pole).
 std::string BoxModelText(const std::string& name, float width, float height, float depth);
 
+// A model's physics block as the model text carries it ("CarPhysicsSize", "CarPhysics").
+std::string PhysicsText(const std::vector<unsigned char>& bytes);
+// The model text with `extras` inserted before its closing brace.
+std::string WithExtras(std::string model, const std::string& extras);
+
 // Writes model.sca, anim.lib, the ANM files and (with `bullets`) bullets.sca into `out`; the library names its files
-// below `anmFolder` (a pack path). False when a file cannot be written.
+// below `anmFolder` (a pack path). A mounted gun's `physics`, when given, is its turret body: the model carries it,
+// and a vehicle armed with the gun becomes a turret car. False when a file cannot be written.
 bool WriteWeapon(const std::string& out, const std::string& anmFolder, const std::string& name, bool mounted,
-                 bool bullets, const std::vector<std::string>& states);
+                 bool bullets, const std::vector<std::string>& states,
+                 const std::vector<unsigned char>& physics = {});
 
 }  // namespace weapon

@@ -31,6 +31,8 @@
 #include "physics/PhBase.h"
 #include "physics/PPoly.h"
 #include "physics/PhEngine.h"
+#include "physics/PhGunBase.h"
+#include "physics/PhTurretCar.h"
 #include "physics/PhysicsTask.h"
 #include "platform/win/Clock.h"
 #include "tests/Graphics_Engine/FrameImages.h"
@@ -255,8 +257,11 @@ TEST_F(SceneLoadingTest, DemoLevelIsPopulatedFromTheGameRulesRequests) {
 
   sVehicleRecord vehicles[2] = {};
   sWorldRequest vehicleRequests[2] = {{21, "Vehicles\\Car", &vehicles[0]}, {22, "Vehicles\\Gunbase", &vehicles[1]}};
-  char name[] = "Car";
+  char name[] = "Car", gunName[] = "M2_360";
+  sWeaponRecord gun{};
+  gun.name = gunName;
   for (int i = 0; i < 2; ++i) {
+    vehicles[i].weapon = &gun;  // the demo vehicles' gun
     vehicles[i].objectNumber = 21 + i;
     vehicles[i].wheelCount = i == 0 ? 4 : 0;
     vehicles[i].alive = 1;
@@ -273,8 +278,11 @@ TEST_F(SceneLoadingTest, DemoLevelIsPopulatedFromTheGameRulesRequests) {
   EXPECT_NE(hk.control, nullptr);
 
   cPhEngine* world = PhysicsTask->engine;
-  EXPECT_NE(world->FindObject(PH_TYPE_CAR | 21), nullptr);
-  EXPECT_NE(world->FindObject(PH_TYPE_GUNBASE | 22), nullptr);
+  // The gun's model carries the turret body: the car is a turret car, the gun base stays a gun base.
+  const auto* turretCar = dynamic_cast<cPhTurretCar*>(world->FindObject(PH_TYPE_CAR | 21));
+  ASSERT_NE(turretCar, nullptr);
+  EXPECT_NE(turretCar->Turret(), nullptr);
+  EXPECT_NE(dynamic_cast<cPhGunBase*>(world->FindObject(PH_TYPE_GUNBASE | 22)), nullptr);
   // The soldier goes again: the reply names its request, and its body leaves the physics world.
   const sEvent deleted = ask(EV_GAME_DELETE_SOLDIER, &soldierRequest, EV_GAME_SOLDIER_DELETED);
   EXPECT_EQ(deleted.id, EV_GAME_SOLDIER_DELETED);
