@@ -98,7 +98,7 @@ std::string ModelText(const std::string& name, bool mounted) {
   return o.str();
 }
 
-std::string HKModelText() {
+std::string HKModelText(const std::vector<unsigned char>& physics) {
   const std::vector<sBox> boxes = {{"Body", {-4, -0.8f, -1.2f}, {4, 0.7f, 1.2f}},
                                    {"EngineLeft", {-1.5f, -0.4f, -2.8f}, {2, 0.6f, -1.2f}},
                                    {"EngineRight", {-1.5f, -0.4f, 1.2f}, {2, 0.6f, 2.8f}},
@@ -124,6 +124,7 @@ std::string HKModelText() {
       << F(l.direction[2]) << " } }\n";
   }
   WriteBounds(o, boxes);
+  if (!physics.empty()) o << PhysicsText(physics);
   o << "}\n";
   return o.str();
 }

@@ -18,8 +18,9 @@ std::string AnmText(const std::string& state, int frames);
 std::string LibText(const std::string& folder, const std::vector<std::string>& states, int frames);
 // The HK machine's body: a fuselage with its nose along -x (the physics side mirrors x, so the nose is the body's
 // +x), two engine pods and a gun under the nose; locator 0 the gun's muzzle, 1 to 3 the engines' exhausts and 4 to 9
-// the six beam lamps under the body (three along each side, pointing down).
-std::string HKModelText();
+// the six beam lamps under the body (three along each side, pointing down). `physics`, when given, is the body the
+// HK machine flies as: the model's physics block.
+std::string HKModelText(const std::vector<unsigned char>& physics = {});
 // A plain box model (the projectile, a flag on its pole).
 std::string BoxModelText(const std::string& name, float width, float height, float depth);
 

@@ -276,6 +276,22 @@ TEST_F(SceneLoadingTest, DemoLevelIsPopulatedFromTheGameRulesRequests) {
   sWorldRequest hkRequest{31, "Vehicles\\HK", &hk};
   ASSERT_EQ(ask(EV_GAME_CREATE_HK, &hkRequest, EV_GAME_HK_CREATED).data, &hk);
   EXPECT_NE(hk.control, nullptr);
+  // The FK machine and the HK take the bodies their models carry.
+  char fkName[] = "Fk";
+  char fkTps[] = "CA\\Casts\\Fk\\Tps\\";
+  sCastRecord fkCast{2, fkName, 1, nullptr, fkTps, 0, {}, 100.0f, 20.0f, nullptr};
+  sPlayerSlot fkPlayer{};
+  sSoldierRecord fk{};
+  fk.id = fk.objectNumber = 12;
+  fk.cast = &fkCast;
+  fk.castClass = 8;
+  fk.playerSlot = &fkPlayer;
+  sWorldRequest fkRequest{12, "CA\\Casts\\Fk\\Tps", &fk};
+  ASSERT_EQ(ask(EV_GAME_CREATE_SOLDIER, &fkRequest, EV_GAME_SOLDIER_CREATED).data, &fk);
+  EXPECT_NE(fk.control, nullptr);
+  EXPECT_NE(Log().find("---\tFK fizika : 0x"), std::string::npos);
+  EXPECT_NE(Log().find("---\tHK fizika : 0x"), std::string::npos);
+  EXPECT_EQ(Log().find("fizika : (nil)"), std::string::npos);
 
   cPhEngine* world = PhysicsTask->engine;
   // The gun's model carries the turret body: the car is a turret car, the gun base stays a gun base.
