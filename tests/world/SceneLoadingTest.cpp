@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -215,6 +216,27 @@ TEST_F(SceneLoadingTest, DemoLevelLoadsThroughTheChainToItsStaticObjects) {
 // Headless, end to end on the demo content: the level loads, and the requests a game would post build a soldier,
 // a car, the gun base and the HK in the physics world; each is answered with its record, and the soldier is removed
 // again.
+// A soldier of a demo cast as the game rules request it, with the records the request points to.
+struct sRequestedSoldier {
+  sRequestedSoldier(const char* castName, int number, int castClass)
+      : name(castName), tps(std::string("CA\\Casts\\") + castName + "\\Tps\\") {
+    cast = sCastRecord{1, name.data(), 1, nullptr, tps.data(), 0, {}, 100.0f, 20.0f, nullptr};
+    soldier.id = soldier.objectNumber = number;
+    soldier.cast = &cast;
+    soldier.castClass = castClass;
+    soldier.playerSlot = &player;
+    request.id = number;
+    std::snprintf(request.path, sizeof request.path, "CA\\Casts\\%s\\Tps", castName);
+    request.record = &soldier;
+  }
+  sRequestedSoldier(const sRequestedSoldier&) = delete;
+  std::string name, tps;
+  sCastRecord cast{};
+  sPlayerSlot player{};
+  sSoldierRecord soldier{};
+  sWorldRequest request{};
+};
+
 TEST_F(SceneLoadingTest, DemoLevelIsPopulatedFromTheGameRulesRequests) {
   ASSERT_TRUE(LoadLevel("Demo"));
   Advance(20);
@@ -231,17 +253,10 @@ TEST_F(SceneLoadingTest, DemoLevelIsPopulatedFromTheGameRulesRequests) {
     }
     return sEvent{0, 0, nullptr};
   };
-  char castName[] = "Hunter";
-  char tps[] = "CA\\Casts\\Hunter\\Tps\\";
-  sCastRecord cast{1, castName, 1, nullptr, tps, 0, {}, 100.0f, 20.0f, nullptr};
-  sPlayerSlot player{};
-  sSoldierRecord soldier{};
-  soldier.id = soldier.objectNumber = 11;
-  soldier.cast = &cast;
-  soldier.castClass = 2;
-  soldier.playerSlot = &player;
-  sWorldRequest soldierRequest{11, "CA\\Casts\\Hunter\\Tps", &soldier};
-  ASSERT_EQ(ask(EV_GAME_CREATE_SOLDIER, &soldierRequest, EV_GAME_SOLDIER_CREATED).data, &soldier);
+  sRequestedSoldier hunter("Hunter", 11, 2);
+  sSoldierRecord& soldier = hunter.soldier;
+  sWorldRequest& soldierRequest = hunter.request;
+  ASSERT_EQ(ask(EV_GAME_CREATE_SOLDIER, &hunter.request, EV_GAME_SOLDIER_CREATED).data, &soldier);
   ASSERT_NE(soldier.control, nullptr);
   // Placed at a respawn point of the yard, the soldier stands on its floor for good.
   auto* human = dynamic_cast<cHumanControl*>(soldier.control);
@@ -277,18 +292,9 @@ TEST_F(SceneLoadingTest, DemoLevelIsPopulatedFromTheGameRulesRequests) {
   ASSERT_EQ(ask(EV_GAME_CREATE_HK, &hkRequest, EV_GAME_HK_CREATED).data, &hk);
   EXPECT_NE(hk.control, nullptr);
   // The FK machine and the HK take the bodies their models carry.
-  char fkName[] = "Fk";
-  char fkTps[] = "CA\\Casts\\Fk\\Tps\\";
-  sCastRecord fkCast{2, fkName, 1, nullptr, fkTps, 0, {}, 100.0f, 20.0f, nullptr};
-  sPlayerSlot fkPlayer{};
-  sSoldierRecord fk{};
-  fk.id = fk.objectNumber = 12;
-  fk.cast = &fkCast;
-  fk.castClass = 8;
-  fk.playerSlot = &fkPlayer;
-  sWorldRequest fkRequest{12, "CA\\Casts\\Fk\\Tps", &fk};
-  ASSERT_EQ(ask(EV_GAME_CREATE_SOLDIER, &fkRequest, EV_GAME_SOLDIER_CREATED).data, &fk);
-  EXPECT_NE(fk.control, nullptr);
+  sRequestedSoldier fk("Fk", 12, 8);
+  ASSERT_EQ(ask(EV_GAME_CREATE_SOLDIER, &fk.request, EV_GAME_SOLDIER_CREATED).data, &fk.soldier);
+  EXPECT_NE(fk.soldier.control, nullptr);
   EXPECT_NE(Log().find("---\tFK fizika : 0x"), std::string::npos);
   EXPECT_NE(Log().find("---\tHK fizika : 0x"), std::string::npos);
   EXPECT_EQ(Log().find("fizika : (nil)"), std::string::npos);
