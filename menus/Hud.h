@@ -360,6 +360,9 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   void EnableFactionButtons();
   void LockCurrentFaction() override;
   void UpdateFactionCastText() override;
+  // The round flags of a new login or the next map: the mission information comes up once, the team choice again.
+  void RaiseMissionBriefing() override;
+  void RaiseMatchReset() override;
   // The entry copied to `out`: an empty name, or one not in the table, gives an empty entry of scale 1.
   void FindPreviewMesh(sHudMesh* out, const char* name) const;
   void AddPreviewMesh(const char* name, const char* file, float scale);

@@ -52,6 +52,10 @@ void cHud::StartNextMap(int force) {
     NextMapFlag = 1;
     SetVisible(HUD_PAGE_SCORE_BOARD, "txtNextMap", false);
   }
-  if (InfoKey(GameModeVar) == GAME_MODE_MISSION) MissionInfoPending = 1;
-  TeamChoicePending = 1;
+  if (InfoKey(GameModeVar) == GAME_MODE_MISSION) RaiseMissionBriefing();
+  RaiseMatchReset();
 }
+
+void cHud::RaiseMissionBriefing() { MissionInfoPending = 1; }
+
+void cHud::RaiseMatchReset() { TeamChoicePending = 1; }

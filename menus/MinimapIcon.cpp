@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Graphics_Engine/Render.h"
+#include "Graphics_Engine/TextureManager.h"
 #include "game/GameGlobals.h"
 #include "game/GameHud.h"
 #include "gui/Layer.h"
@@ -12,6 +14,7 @@
 #include "kernel/Function.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
+#include "kernel/Variables.h"
 #include "menus/HudGlobals.h"
 
 namespace {
@@ -102,6 +105,8 @@ void cMinimapIcon::Init(const sImageDesc& d, sMinimapObject* record) {
   SetScale(1, 1, 1);
   SetSizeFactor(1, 1, 1);
   SetOpacity(d.opacity);
+  created = cGameEngine::SimulatedTime;
+  StepVideo(100);
   flashCurve = std::make_unique<cFunction>();
   flashCurve->Load(d.curve[0] ? d.curve : "Menu\\flash.fv");
   SetParent(nullptr);
@@ -242,6 +247,13 @@ void cMinimapIcon::EmitQuad(const float m[6], float left, float top, float right
   for (int i = 0; i < 4; ++i) cLayerManager::AddVertex(xs[i], ys[i], position.z, argb, us[i], vs[i], target->layerIndex);
 }
 
+void cMinimapIcon::StepVideo(u32 milliseconds) const {
+  const auto* target = dynamic_cast<const cLayer*>(layer);
+  sTexture* texture = target ? target->GetTexture() : nullptr;
+  auto* render = static_cast<cRender*>(cVariables::GetPtr("System.Render"));
+  if (texture && texture->video && render) render->GetTextureManager().GetAviFrame(texture, milliseconds);
+}
+
 void cMinimapIcon::Render() {
   const u32 now = cGameEngine::SimulatedTime;
   if (blinkTimed && now - blinkStart >= blinkDuration) {
@@ -257,6 +269,7 @@ void cMinimapIcon::Render() {
   if (animState == 1) StepMove();
   if (animState == 4) StepFade();
   if (!IsShown() || o.shown != 1) return;
+  StepVideo(now - created);
 
   if (o.kind == 0 && o.team >= 0 && o.team < 3)
     SetTextureLimits(cVector(BASE_PICTURES[o.team].left, BASE_PICTURES[o.team].top, 0),

@@ -76,6 +76,8 @@ class cMinimapIcon : public cMinimapIconElement {
   };
   void StepMove();
   void StepFade();
+  // Shows the frame at `milliseconds` of a video on the icons' layer; nothing for a still picture.
+  void StepVideo(u32 milliseconds) const;
   // Emits one quad of the texel rectangle through the corner transform `m` (2 x 3, row vector times matrix).
   void EmitQuad(const float m[6], float left, float top, float right, float bottom, u32 argb, bool keepBounds);
 
@@ -91,4 +93,5 @@ class cMinimapIcon : public cMinimapIconElement {
   u32 blinkStart = 0, blinkDuration = 0;
   int blinkTimed = 0;
   int colourOverride = -1;
+  u32 created = 0;  // engine time of Init: a video on the layer runs from then
 };

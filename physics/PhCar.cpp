@@ -419,8 +419,9 @@ std::vector<u8> cPhCar::WriteBlocks() {
 cPhCar* cPhCar::Create(cPhEngine& world, const sCarData& request) {
   if (!request.carBlock || request.carBlockSize <= 0) return nullptr;
   const u32 number = request.id & ~PH_TYPE_MASK;
-  const bool gunBase = !request.turretBlock && (request.id & PH_TYPE_GUNBASE);
-  cPhTurretCar* turretCar = request.turretBlock ? new cPhTurretCar(number) : nullptr;
+  // A gun base stays one whatever gun it mounts: a turret body in the gun's model is for the cars that carry it.
+  const bool gunBase = request.id & PH_TYPE_GUNBASE;
+  cPhTurretCar* turretCar = request.turretBlock && !gunBase ? new cPhTurretCar(number) : nullptr;
   cPhCar* car = turretCar ? turretCar : gunBase ? new cPhGunBase(request.id) : new cPhCar(number);
   world.AddObject(car, true);
   car->Control()->Set(&car->gearbox, &car->carEngine, car);  // the control takes the world now the car is in it

@@ -234,7 +234,8 @@ void cSoundEffects::PlayFootstep(const cSoundNotify* cue) {
   sSoldierSound& s = Soldiers[slot];
   const cHumanControl* human = HumanOf(s.soldier);
   if (!human || human->IsInAir()) return;
-  const s32 material = s32(human->GetGroundMaterial() & PH_FACE_MATERIAL);
+  // Cast files key footsteps by the ground's whole face flags (categories and surface), as the physics gives them.
+  const s32 material = s32(human->GetGroundMaterial());
   int d = PickSoldierSound(slot, SOUND_TYPE_FOOTSTEP, material);
   if (d < 0) return;
   // Drawn again only while another entry can come: with failed random loads the draw may have one to give.

@@ -26,13 +26,6 @@ bool WriteFile(const std::filesystem::path& out, const std::string& text) {
   return bool(file);
 }
 
-// A box model with the body's extras inserted before its closing brace.
-std::string WithExtras(std::string model, const std::string& extras) {
-  const size_t end = model.rfind('}');
-  model.insert(end, extras);
-  return model;
-}
-
 float Mirrored(float x) { return x == 0.0f ? 0.0f : -x; }
 
 // The locators the description gives (a zero direction marks an unused one). The model keeps the physics' x
@@ -52,18 +45,10 @@ std::string LocatorText(const cPhCar& car) {
   return o.str();
 }
 
-std::string PhysicsText(const std::vector<u8>& bytes) {
-  std::ostringstream o;
-  o << "  CarPhysicsSize " << bytes.size() << "\n  CarPhysics {";
-  for (size_t i = 0; i < bytes.size(); ++i) o << (i % 32 ? " " : "\n   ") << int(bytes[i]);
-  o << "\n  }\n";
-  return o.str();
-}
-
 bool WriteModels(const std::filesystem::path& folder, const cPhCar& car, const std::vector<u8>& bytes, bool wheels) {
   std::filesystem::create_directories(folder);
   const std::string body = weapon::BoxModelText("Body", 1.8f, 1.2f, 3.6f);
-  bool ok = WriteFile(folder / "body.sca", WithExtras(body, LocatorText(car) + PhysicsText(bytes)));
+  bool ok = WriteFile(folder / "body.sca", weapon::WithExtras(body, LocatorText(car) + weapon::PhysicsText(bytes)));
   if (!wheels) return ok;
   ok = ok && WriteFile(folder / "wrecked.sca", weapon::BoxModelText("Wrecked", 1.8f, 0.9f, 3.6f));
   ok = ok && WriteFile(folder / "wheel.sca", weapon::BoxModelText("Wheel", 0.3f, 0.6f, 0.6f));

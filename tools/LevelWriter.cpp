@@ -4,8 +4,9 @@
 //   ravx_level <layout.txt> <out folder>
 // Layout lines ('#' starts a comment; units are metres, y is up):
 //   texture <folder>                                        the model's texture folder
-//   floor <x0> <z0> <x1> <z1> <tile>                        a floor at y 0 cut into tiles of that size
-//   block <x0> <y0> <z0> <x1> <y1> <z1> [occluder]          a box drawn by its top and four sides
+//   floor <x0> <z0> <x1> <z1> <tile> [<surface>]            a floor at y 0 cut into tiles of that size
+//   block <x0> <y0> <z0> <x1> <y1> <z1> [occluder] [<surface>]  a box drawn by its top and four sides (the two
+//                                                                  words in either order)
 //   details <grass> <stones>                                that many tufts and stones on the floors, off the blocks
 // Floors go into vertex buffer 0 and blocks into vertex buffer 1; both carry base ("Textcoord0", repeating every
 // 4 m) and lightmap ("Textcoord1", over the level's extent) coordinates. Floors and block sides use the "LIGHTMAP"
@@ -14,7 +15,9 @@
 // become closed boxes in "scene.ocl". Numbers are written without exponents, as the text format reads them.
 // Collision: the floors and every block become hull meshes of the model (physics data only, nothing drawn), one
 // instance each at the origin, so that the level asks the physics world for one static object per hull. The hull
-// points are written the way the hull reader takes world coordinates (x and z negated).
+// points are written the way the hull reader takes world coordinates (x and z negated). Each hull's faces carry the
+// surface material of their line (SURFACES below; none when the line names none), which picks the bullet marks,
+// impacts, dust and footstep sounds of that surface.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -54,6 +57,23 @@ struct sPiece {
   std::map<int, std::vector<int>> triangles;  // material -> indices
   sBox box;
 };
+// The physics world's surface materials by the names a layout line gives them.
+constexpr struct {
+  const char* name;
+  u16 material;
+} SURFACES[] = {{"softsoil", 1}, {"concrete", 2}, {"hardsoil", 3}, {"steel", 4},
+                {"glass", 5},    {"wood", 6},     {"aluminium", 8}};
+
+// The material of a surface name; false for a word that names none.
+bool SurfaceMaterial(const std::string& name, u16& material) {
+  for (const auto& s : SURFACES)
+    if (name == s.name) {
+      material = s.material;
+      return true;
+    }
+  return false;
+}
+
 struct sLevel {
   std::string textures = "Scene\\Demo";
   std::vector<sVertex> vertices[2];
@@ -62,6 +82,7 @@ struct sLevel {
   sBox extent;
   std::vector<std::array<float, 4>> floors;  // x0 z0 x1 z1
   std::vector<std::array<float, 6>> blocks;
+  std::vector<u16> floorMaterials, blockMaterials;  // surface material of each floor and block
   int grass = 0, stones = 0;
 };
 
@@ -170,27 +191,27 @@ std::string EscapedFolder(const sLevel& level) {
 
 // A closed box as a hull, its faces wound so that the physics world's normals point outwards: the collision code
 // takes a face's normal as (p2 - p1) x (p1 - p0), so each face runs clockwise seen from outside.
-sHullMesh BoxHull(const std::array<float, 6>& b) {
+sHullMesh BoxHull(const std::array<float, 6>& b, u16 material) {
   sHullMesh mesh;
   for (int i = 0; i < 8; ++i)
     mesh.points.push_back(cVector(i & 1 ? b[3] : b[0], i & 2 ? b[4] : b[1], i & 4 ? b[5] : b[2]));
   constexpr u16 QUADS[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
   for (const auto& q : QUADS) {
-    mesh.triangles.push_back({{q[0], q[2], q[1]}, HULL_FLAG_ALL});
-    mesh.triangles.push_back({{q[0], q[3], q[2]}, HULL_FLAG_ALL});
+    mesh.triangles.push_back({{q[0], q[2], q[1]}, u16(HULL_FLAG_ALL | material)});
+    mesh.triangles.push_back({{q[0], q[3], q[2]}, u16(HULL_FLAG_ALL | material)});
   }
   return mesh;
 }
 
 // A floor at y 0 as a slab 1 m deep: a soldier's body does not stand on a lone quad of no depth, it sinks through.
-sHullMesh FloorHull(const std::array<float, 4>& f) {
-  return BoxHull({f[0], -1.0f, f[1], f[2], 0.0f, f[3]});
+sHullMesh FloorHull(const std::array<float, 4>& f, u16 material) {
+  return BoxHull({f[0], -1.0f, f[1], f[2], 0.0f, f[3]}, material);
 }
 
 std::vector<sHullMesh> LevelHulls(const sLevel& level) {
   std::vector<sHullMesh> hulls;
-  for (const auto& f : level.floors) hulls.push_back(FloorHull(f));
-  for (const auto& b : level.blocks) hulls.push_back(BoxHull(b));
+  for (size_t i = 0; i < level.floors.size(); ++i) hulls.push_back(FloorHull(level.floors[i], level.floorMaterials[i]));
+  for (size_t i = 0; i < level.blocks.size(); ++i) hulls.push_back(BoxHull(level.blocks[i], level.blockMaterials[i]));
   for (sHullMesh& hull : hulls)
     for (cVector& p : hull.points) p = cVector(-p.x, p.y, -p.z);
   return hulls;
@@ -425,16 +446,30 @@ int main(int argc, char** argv) {
       ok = bool(words >> level.textures);
     } else if (kind == "floor") {
       float x0, z0, x1, z1, tile;
+      u16 material = 0;
+      std::string word;
       ok = bool(words >> x0 >> z0 >> x1 >> z1 >> tile) && x0 < x1 && z0 < z1 && tile > 0;
-      if (ok) Floor(level, x0, z0, x1, z1, tile);
+      if (ok && words >> word) ok = SurfaceMaterial(word, material) && !(words >> word);
+      if (ok) {
+        Floor(level, x0, z0, x1, z1, tile);
+        level.floorMaterials.push_back(material);
+      }
     } else if (kind == "block") {
       std::array<float, 6> b;
       for (float& v : b) ok = ok && bool(words >> v);
       ok = ok && b[0] < b[3] && b[1] < b[4] && b[2] < b[5];
-      std::string flag;
+      bool occluder = false, named = false;
+      u16 material = 0;
+      for (std::string word; ok && words >> word;) {
+        if (word == "occluder" && !occluder)
+          occluder = true;
+        else
+          ok = !named && SurfaceMaterial(word, material) && (named = true);
+      }
       if (ok) {
         Block(level, b);
-        if (words >> flag && flag == "occluder") level.occluders.push_back(b);
+        level.blockMaterials.push_back(material);
+        if (occluder) level.occluders.push_back(b);
       }
     } else if (kind == "details") {
       ok = bool(words >> level.grass >> level.stones) && level.grass >= 0 && level.stones >= 0 &&

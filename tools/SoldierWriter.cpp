@@ -10,6 +10,7 @@
 #include "kernel/Vector.h"
 #include "physics/BlockWriter.h"
 #include "physics/PhObject.h"
+#include "tools/WeaponWriter.h"
 #include "world/SoldierAnimStates.h"
 
 namespace soldier {
@@ -463,12 +464,6 @@ std::string ModelText(const std::string& name, bool firstPerson) {
       for (int k : t) indices += " " + std::to_string(i * 8 + size_t(k));
   }
   o << "  MeshNumber 1\n  cMesh {\n    Name \"Body\"\n";
-  if (name == "Fk" && !firstPerson) {
-    const std::vector<unsigned char> block = FKBlock();
-    o << "    PhysicsSize " << block.size() << "\n    Physics {";
-    for (unsigned char b : block) o << " " << int(b);
-    o << " }\n";
-  }
   o << "    SubMeshNumber 1\n    cSubMesh {\n      Name \"Body_sub\"\n"
     << "      Shader { Type DIFFUSE BaseTexture base.tga }\n      Type TriangleList\n      VertexNumber " << vertexNum
     << "\n      Coordinates {" << coords << " }\n      Normals {" << normals << " }\n      Textcoord0 {" << uvs
@@ -481,7 +476,10 @@ std::string ModelText(const std::string& name, bool firstPerson) {
   }
   o << "    }\n  }\n  LocatorNumber 1\n  cLocator { ID 0 Position { " << V(Turned(Pos(HEAD) + ViewOffset(HEAD, firstPerson)))
     << " } Direction { " << V(Turned(cVector(0, 0, -1))) << " } }\n"
-    << "  cBoundingBox { cMin { " << V(lo) << " } cMax { " << V(hi) << " } }\n}\n";
+    << "  cBoundingBox { cMin { " << V(lo) << " } cMax { " << V(hi) << " } }\n";
+  // The FK machine's body is the model's physics block, where the scene looks for it.
+  if (name == "Fk" && !firstPerson) o << weapon::PhysicsText(FKBlock());
+  o << "}\n";
   return o.str();
 }
 

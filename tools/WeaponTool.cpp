@@ -1,10 +1,15 @@
-// ravx_weapon <stage folder>
+// ravx_weapon <stage folder> [turret block [HK block]]
 // Writes the demo weapons' models, animation libraries and animation files (Weapons/<W>/), the projectile models of
 // the weapons that have one, the bases' flag models (Bases/), the gun base's wreck and grip and the HK machine's body
-// (Vehicles/HK/body.sca) below the stage folder.
+// (Vehicles/HK/body.sca) below the stage folder. The turret block (a plain body block) goes into the model of the
+// vehicles' gun, M2_360, which makes a car armed with it a turret car; the HK block (a plain body block) into the HK
+// machine's body.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "tools/WeaponWriter.h"
 
@@ -17,14 +22,23 @@ bool WriteText(const fs::path& path, const std::string& text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   return std::fclose(f) == 0 && written;
 }
+// A physics block file, whole; false (with a line) when it cannot be read or is empty.
+bool ReadBlock(const char* path, std::vector<unsigned char>& block) {
+  std::ifstream in(path, std::ios::binary);
+  if (in) block.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (block.empty()) std::fprintf(stderr, "ravx_weapon: cannot read the block %s\n", path);
+  return !block.empty();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: ravx_weapon <stage folder>\n");
+  if (argc < 2 || argc > 4) {
+    std::fprintf(stderr, "usage: ravx_weapon <stage folder> [turret block [HK block]]\n");
     return 2;
   }
   const fs::path root = argv[1];
+  std::vector<unsigned char> turret, hk;
+  if ((argc > 2 && !ReadBlock(argv[2], turret)) || (argc > 3 && !ReadBlock(argv[3], hk))) return 1;
   const struct {
     const char* name;
     bool mounted, bullets;
@@ -43,8 +57,9 @@ int main(int argc, char** argv) {
   for (const auto& w : weapons) {
     const fs::path out = root / "Weapons" / w.name;
     fs::create_directories(out);
+    const bool vehicleGun = std::string(w.name) == "M2_360";
     if (!weapon::WriteWeapon(out.string(), std::string("Weapons\\") + w.name, w.name, w.mounted, w.bullets,
-                             weapon::StateNames())) {
+                             weapon::StateNames(), vehicleGun ? turret : std::vector<unsigned char>())) {
       std::fprintf(stderr, "ravx_weapon: cannot write %s\n", out.string().c_str());
       return 1;
     }
@@ -61,5 +76,5 @@ int main(int argc, char** argv) {
       !WriteText(root / "Vehicles" / "Gunbase" / "swheel.sca", weapon::BoxModelText("Gunbase_grip", 0.3f, 0.1f, 0.1f)))
     return 1;
   fs::create_directories(root / "Vehicles" / "HK");
-  return WriteText(root / "Vehicles" / "HK" / "body.sca", weapon::HKModelText()) ? 0 : 1;
+  return WriteText(root / "Vehicles" / "HK" / "body.sca", weapon::HKModelText(hk)) ? 0 : 1;
 }

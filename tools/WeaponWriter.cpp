@@ -98,7 +98,7 @@ std::string ModelText(const std::string& name, bool mounted) {
   return o.str();
 }
 
-std::string HKModelText() {
+std::string HKModelText(const std::vector<unsigned char>& physics) {
   const std::vector<sBox> boxes = {{"Body", {-4, -0.8f, -1.2f}, {4, 0.7f, 1.2f}},
                                    {"EngineLeft", {-1.5f, -0.4f, -2.8f}, {2, 0.6f, -1.2f}},
                                    {"EngineRight", {-1.5f, -0.4f, 1.2f}, {2, 0.6f, 2.8f}},
@@ -124,6 +124,7 @@ std::string HKModelText() {
       << F(l.direction[2]) << " } }\n";
   }
   WriteBounds(o, boxes);
+  if (!physics.empty()) o << PhysicsText(physics);
   o << "}\n";
   return o.str();
 }
@@ -163,15 +164,31 @@ std::string LibText(const std::string& folder, const std::vector<std::string>& s
   return o.str();
 }
 
+std::string PhysicsText(const std::vector<unsigned char>& bytes) {
+  std::ostringstream o;
+  o << "  CarPhysicsSize " << bytes.size() << "\n  CarPhysics {";
+  for (size_t i = 0; i < bytes.size(); ++i) o << (i % 32 ? " " : "\n   ") << int(bytes[i]);
+  o << "\n  }\n";
+  return o.str();
+}
+
+std::string WithExtras(std::string model, const std::string& extras) {
+  const size_t end = model.rfind('}');
+  model.insert(end, extras);
+  return model;
+}
+
 bool WriteWeapon(const std::string& out, const std::string& anmFolder, const std::string& name, bool mounted,
-                 bool bullets, const std::vector<std::string>& states) {
+                 bool bullets, const std::vector<std::string>& states, const std::vector<unsigned char>& physics) {
   constexpr int FRAMES = 4;
   const auto write = [&](const std::string& file, const std::string& text) {
     std::ofstream f(out + "/" + file, std::ios::binary);
     f << text;
     return bool(f);
   };
-  bool ok = write("model.sca", ModelText(name, mounted)) && write("anim.lib", LibText(anmFolder, states, FRAMES));
+  const std::string model =
+      physics.empty() ? ModelText(name, mounted) : WithExtras(ModelText(name, mounted), PhysicsText(physics));
+  bool ok = write("model.sca", model) && write("anim.lib", LibText(anmFolder, states, FRAMES));
   for (const std::string& s : states) ok = ok && write(s + ".anm", AnmText(s, FRAMES));
   if (bullets) ok = ok && write("bullets.sca", BoxModelText(name + "Bullet", 0.02f, 0.02f, 0.3f));
   return ok;

@@ -550,7 +550,12 @@ TEST_F(HudEffects, TheMissionInformationShowsOnceForFiveSeconds) {
   cBase::MissionTitles[0].id = 1;
   std::strcpy(cBase::MissionTitles[0].text, "Hold");
   StartClock();
-  MissionInfoPending = 1;
+  // The game rules raise the round flags through the HUD's interface when a mission game's login comes.
+  cGameHud* rules = hud.get();
+  rules->RaiseMatchReset();
+  EXPECT_EQ(TeamChoicePending, 1);
+  rules->RaiseMissionBriefing();
+  EXPECT_EQ(MissionInfoPending, 1);
   ChatInputActive = 1;
   Step(50);
   EXPECT_FALSE(Page(HUD_PAGE_MISSION_INFO)->IsVisible()) << "not over an open chat line";

@@ -14,11 +14,15 @@
 #include "gui/LayerManager.h"
 #include "gui/MenuDescs.h"
 #include "gui/MenuUtils.h"
+#include "Graphics_Engine/TextureManager.h"
+#include "Graphics_Engine/VideoTexture.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Matrix.h"
+#include "kernel/Variables.h"
 #include "menus/GameImage.h"
 #include "menus/HudGlobals.h"
 #include "menus/MinimapIcon.h"
+#include "platform/video/Avi.h"
 #include "tests/gui/LayerFixture.h"
 
 namespace {
@@ -79,6 +83,23 @@ class MinimapIconTest : public test::tLayerTest<RenderTest> {
   std::vector<std::unique_ptr<sMinimapObject>> records;
   std::vector<std::unique_ptr<cMinimapIcon>> icons;
 };
+
+// A video on the icons' layer starts with the icon and then runs on the engine's clock from the icon's creation.
+TEST_F(MinimapIconTest, AVideoOnTheLayerRunsFromTheIconsCreation) {
+  std::vector<std::vector<uint8_t>> frames(40, std::vector<uint8_t>(64 * 64 * 3, 0x80));
+  test::WriteFile("icons.avi", platform::WriteAvi(64, 64, 66666, frames));  // 15 frames a second
+  cVariables::SetPtr("System.Render", render.get());
+  layer = MakeLayer("Video", "icons.avi");
+  ASSERT_TRUE(layer->GetTexture() && layer->GetTexture()->video);
+  const cVideoTexture& video = *layer->GetTexture()->video;
+  cGameEngine::SimulatedTime = 5000;
+  cMinimapIcon& icon = Icon(Record(2, 1));
+  EXPECT_EQ(video.GetCurrentFrame(), 1) << "started at 100 ms";
+  cGameEngine::SimulatedTime = 6000;
+  EXPECT_EQ(Drawn(icon).size(), 6u);
+  EXPECT_EQ(video.GetCurrentFrame(), 15) << "a second after the icon was made";
+  cVariables::SetPtr("System.Render", nullptr);
+}
 
 // Own soldiers, all bases and shown neutral objects are on the map; enemy soldiers and vehicles never are, and the
 // large map hides the own arrow.

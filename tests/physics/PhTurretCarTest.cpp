@@ -9,6 +9,7 @@
 #include "physics/BlockWriter.h"
 #include "physics/CarControl.h"
 #include "physics/PhEngine.h"
+#include "physics/PhGunBase.h"
 #include "physics/PhTurretCar.h"
 #include "tests/physics/CarFixtures.h"
 #include "tests/physics/PhysicsFixtures.h"
@@ -44,8 +45,8 @@ class TurretCar : public test::cCarDataTest {
     car = BoxCarBlock();
   }
   // A vehicle of the world at `at` facing +z; a turret block makes it a turret car.
-  cPhCar* Vehicle(u32 number, const cVector& at, const std::vector<u8>* turret) {
-    sCarData request = test::VehicleRequest(PH_TYPE_CAR | PH_ID_NETMAIN | number, car, "", at, cVector(0, 0, 1));
+  cPhCar* Vehicle(u32 number, const cVector& at, const std::vector<u8>* turret, u32 type = PH_TYPE_CAR) {
+    sCarData request = test::VehicleRequest(type | PH_ID_NETMAIN | number, car, "", at, cVector(0, 0, 1));
     if (turret) {
       request.turretBlock = turret->data();
       request.turretBlockSize = int(turret->size());
@@ -79,6 +80,11 @@ TEST_F(TurretCar, TurretPointsAndFacesFollowTheCars) {
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(dynamic_cast<cPhTurretCar*>(plain), nullptr);
   EXPECT_EQ(plain->GetPointCount(), 8);
+  // A gun base mounting the same gun stays a gun base.
+  cPhCar* base = Vehicle(3, cVector(0, 5, 40), &turretBlock, PH_TYPE_GUNBASE);
+  ASSERT_NE(base, nullptr);
+  EXPECT_NE(dynamic_cast<cPhGunBase*>(base), nullptr);
+  EXPECT_EQ(dynamic_cast<cPhTurretCar*>(base), nullptr);
 }
 
 // The turret sits at locator 9 facing backwards at lr = 0 and turns by -lr about the car's up axis; the up-down aim

@@ -51,23 +51,34 @@ TEST_F(SoundDemoData, DemoLevelLoadsAtEveryRate) {
     EXPECT_TRUE(SoundEffects.GlobalSounds[2].volumeCurve.IsLoaded());
     EXPECT_TRUE(SoundEffects.GlobalSounds[2].freqCurve.IsLoaded());
     EXPECT_EQ(SoundEffects.WeaponSetsRead, 10);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(SoundEffects.Weapons[i].count, 13) << SoundEffects.Weapons[i].name;
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(SoundEffects.Weapons[i].count, 29) << SoundEffects.Weapons[i].name;
     EXPECT_EQ(SoundEffects.CastNumber("VarkonHeavy"), 8);
-    EXPECT_EQ(SoundEffects.Weapons[0].defs[7].type, SOUND_TYPE_RELOAD);
-    EXPECT_EQ(SoundEffects.Weapons[0].defs[7].collsubtype, SoundEffects.CastNumber("Brannoc"));
+    EXPECT_EQ(SoundEffects.Weapons[0].defs[21].type, SOUND_TYPE_RELOAD);
+    EXPECT_EQ(SoundEffects.Weapons[0].defs[21].collsubtype, SoundEffects.CastNumber("Brannoc"));
     // What a shot strikes picks the explosion: the level's faces, a soldier, a car.
     EXPECT_EQ(SoundEffects.FindWeaponSound(SOUND_TYPE_EXPLODE, 0xF0000, 0), 2);
-    EXPECT_EQ(SoundEffects.FindWeaponSound(SOUND_TYPE_EXPLODE, 0x1000005, 0), 3);
-    EXPECT_EQ(SoundEffects.FindWeaponSound(SOUND_TYPE_EXPLODE, 0x100003, 0), 4);
+    EXPECT_EQ(SoundEffects.FindWeaponSound(SOUND_TYPE_EXPLODE, 0x1000005, 0), 10);
+    EXPECT_EQ(SoundEffects.FindWeaponSound(SOUND_TYPE_EXPLODE, 0x100003, 0), 11);
+    // Every surface of the level has its impact in every set: a bullet's is short, only explosives explode.
+    for (int i = 0; i < 10; ++i) {
+      const std::string set = SoundEffects.Weapons[i].name;
+      const bool explosive = set == "GRENADE" || set == "EMP" || set == "FK1" || set == "M4_2";
+      for (const u32 face : {0xF0000u, 0xF0001u, 0xF0002u, 0xF0003u, 0xF0004u, 0xF0005u, 0xF0006u, 0xF0008u}) {
+        const int d = SoundEffects.FindWeaponSound(SOUND_TYPE_EXPLODE, face, i);
+        ASSERT_GE(d, 0) << set << " " << face;
+        const std::string file = SoundEffects.Weapons[i].defs[d].filename;
+        EXPECT_EQ(file.find("Explode") != std::string::npos, explosive) << set << " " << face << " " << file;
+      }
+    }
     // Every cast's own sounds; the stand-ins share their originals' samples.
     for (const char* cast : {"Brannoc", "Infiltrator", "Fk", "Hunter", "HeavyHunter", "Scout", "Supply", "VarkonS",
                              "VarkonHeavy"}) {
       const int slot = SoundEffects.FindCastSlot(cast);
       ASSERT_GE(slot, 0) << cast;
-      EXPECT_EQ(SoundEffects.CastSlots[slot].ownCount, std::string(cast) == "Fk" ? 19 : 17) << cast;
+      EXPECT_EQ(SoundEffects.CastSlots[slot].ownCount, std::string(cast) == "Fk" ? 23 : 21) << cast;
     }
     // The environment sounds add the bird call.
-    EXPECT_EQ(LoadedFrom(folder), 23 + 16 + 1);
+    EXPECT_EQ(LoadedFrom(folder), 30 + 16 + 1);
     // The level's music (streams beside the rate folders), environment sounds and reverb data set.
     ASSERT_EQ(SoundEffects.MusicCount, 5);
     for (int i = 0; i < SoundEffects.MusicCount; ++i) EXPECT_GE(SoundEffects.Music[i].stream, 0) << i;
@@ -95,7 +106,7 @@ TEST_F(SoundDemoData, DemoLevelLoadsAtEveryRate) {
     for (const sVehicleRecord& v : vehicles) SoundEffects.LoadVehicle(&v);
     sHkRecord hk{};
     SoundEffects.LoadHK(&hk);
-    EXPECT_EQ(SoundEffects.Vehicles[0].count, 7);
+    EXPECT_EQ(SoundEffects.Vehicles[0].count, 14);
     EXPECT_EQ(SoundEffects.Vehicles[1].count, 3);
     EXPECT_EQ(SoundEffects.HKs[0].count, 3);
     EXPECT_TRUE(SoundEffects.Vehicles[0].freqCurves[0].IsLoaded() && SoundEffects.HKs[0].volCurves[0].IsLoaded());

@@ -24,7 +24,8 @@
 namespace test {
 
 constexpr int M4_ID = 2;
-constexpr u32 COLL_GROUND = 0x01, COLL_METAL = 0x02;
+// Level faces as the physics world gives them: every face category and the surface material (soft soil, steel).
+constexpr u32 COLL_GROUND = 0xF0001, COLL_METAL = 0xF0004;
 
 // A two-sample ".fv" curve: a straight line from (xMin, y0) to (xMax, y1).
 inline std::string Curve(float xMin, float xMax, float y0, float y1) {
@@ -91,7 +92,7 @@ class cSoundEventTest : public cSoundEffectsTest {
     Put("Sound/Casts/casts.dat", "{ Brannoc Infiltrator }");
     Put("Sound/Weapons/weapons.dat", "{ M4 2 GUN 13 }");
     const std::string defines =
-        "#define COLL_GROUND 0x01\n#define COLL_METAL 0x02\n#define COLL_CAR 0x100000\n#define COLL_HUMAN 0x1000000\n#define COLL_HK 0x2000000\n";
+        "#define COLL_GROUND 0xF0001\n#define COLL_METAL 0xF0004\n#define COLL_CAR 0x100000\n#define COLL_HUMAN 0x1000000\n#define COLL_HK 0x2000000\n";
     auto def = [](const std::string& type, const std::string& sample, const std::string& more = "") {
       return "{ type " + type + " filename Sound/Samples/" + Sample(sample) + " volume 255 distance 10 100 " + more +
              " }\n";
@@ -176,7 +177,8 @@ class cSoundEventTest : public cSoundEffectsTest {
                                "nvon",  "damage", "step1", "step2", "step3", "stepmetal", "stepwood", "jumpok",
                                "jumperr", "wheeze", "life1", "life2", "death1", "death2", "respawn", "fkloop",
                                "fkfps", "reload1", "reload2", "engine", "slide", "use", "release", "wreck",
-                               "crash", "hkloop", "hkboom", "hkboom2"})
+                               "crash", "hkloop", "hkboom", "hkboom2", "stepconcrete", "impactsoil",
+                               "impactconcrete", "impactmetal", "impactwood", "impactglass", "explode"})
         f[name] = n += 10;
       return f;
     }();
@@ -315,7 +317,7 @@ class cSoundEventTest : public cSoundEffectsTest {
     h.record.weapons[0] = {0, &h.weapon};
     h.body.position = at;
     h.body.inAir = 0;
-    h.body.groundOwner = 0xF0000 | COLL_GROUND;  // the category bits are not the material
+    h.body.groundOwner = COLL_GROUND;
     return h;
   }
 

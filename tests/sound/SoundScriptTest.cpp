@@ -29,7 +29,7 @@ class SoundScript : public test::cSoundEventTest {
     test::PutCarControlCurves();
     const std::string d = " volume 255 distance 10 100 }\n";
     Put("Sound/Casts/Infiltrator/human.dat",
-        "#define COLL_GROUND 0x01\n{ type FOOTSTEP colltype COLL_GROUND randomfiles 1 randomfilename "
+        "#define COLL_GROUND 0xF0001\n{ type FOOTSTEP colltype COLL_GROUND randomfiles 1 randomfilename "
         "Sound/Samples/step1.wav" + d + "{ type JUMP_OK filename Sound/Samples/jumpok.wav" + d +
             "{ type HUMANDEATH2 filename Sound/Samples/death2.wav hw3d DISABLE" + d);
     Put("Sound/Vehicles/Car/Vehicle.dat",

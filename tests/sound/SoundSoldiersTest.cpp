@@ -4,6 +4,9 @@
 #include <set>
 
 #include "Graphics_Engine/SoundNotify.h"
+#include "physics/CollisionHull.h"
+#include "physics/HullBlock.h"
+#include "physics/Weapon.h"
 #include "tests/sound/SoundEventFixture.h"
 
 namespace {
@@ -16,7 +19,7 @@ class SoundSoldiers : public cSoundEventTest {
   void PutLevelFiles() override {
     const std::string s = "Sound/Samples/";
     Put("Sound/Casts/Infiltrator/human.dat",
-        "#define COLL_GROUND 0x01\n#define COLL_METAL 0x02\n#define COLL_WOOD 0x03\n"
+        "#define COLL_GROUND 0xF0001\n#define COLL_METAL 0xF0004\n#define COLL_WOOD 0xF0006\n"
         "{ type FOOTSTEP colltype COLL_GROUND randomfiles 3 randomfilename " + s + "step1.wav randomfilename " + s +
             "step2.wav randomfilename " + s + "step3.wav volume 255 distance 10 100 }\n"
         "{ type FOOTSTEP colltype COLL_METAL randomfiles 1 randomfilename " + s + "stepmetal.wav volume 255 distance 10 100 }\n"
@@ -55,6 +58,13 @@ class SoundSoldiers : public cSoundEventTest {
   // The voice a slot's definition last played on.
   const platform::cRecordingSoundDevice::sVoice& VoiceOfDef(const sSoldierSound& s, int d) const {
     return Rec()->voices[size_t(Voice(s.channels[d]))];
+  }
+  void ReloadStage(int objectNumber, int stage) {
+    cSoundNotify* cue = new cSoundNotify;
+    *cue = cSoundNotify{};
+    cue->owner = objectNumber;
+    cue->subKind = stage;
+    SoundEffects.QueueEvent(cue, SOUND_EVENT_RELOAD_CUE);
   }
   void Step(int objectNumber, const cVector& at) {
     cSoundNotify* cue = new cSoundNotify;
@@ -136,7 +146,8 @@ TEST_F(SoundSoldiers, FootstepsFollowTheGroundAndNeverRepeatARandomFile) {
   } cases[] = {
       {"three files", test::COLL_GROUND, false, 12, {"step1", "step2", "step3"}},
       {"one random file repeats", test::COLL_METAL, false, 3, {"stepmetal"}},
-      {"no random files: never chosen", 0x3, false, 3, {}},
+      {"no random files: never chosen", 0xF0006, false, 3, {}},
+      {"the surface without its face categories", test::COLL_GROUND & PH_FACE_MATERIAL, false, 3, {}},
       {"in the air", test::COLL_GROUND, true, 3, {}},
   };
   for (const auto& c : cases) {
@@ -169,13 +180,7 @@ TEST_F(SoundSoldiers, JumpsAndReloadStagesPlayTheirDefinitions) {
   Advance(51);
   SoundEffects.Update();
   SoundEffects.QueueEvent(&bad, SOUND_EVENT_PLAYER_ACTION);
-  for (int stage : {1, 7}) {  // a stage outside the five is ignored
-    cSoundNotify* cue = new cSoundNotify;
-    *cue = cSoundNotify{};
-    cue->owner = 5;
-    cue->subKind = stage;
-    SoundEffects.QueueEvent(cue, SOUND_EVENT_RELOAD_CUE);
-  }
+  for (int stage : {1, 7}) ReloadStage(5, stage);  // a stage outside the five is ignored
   Advance(51);
   SoundEffects.Update();
   EXPECT_EQ(NamesSince(mark), (std::vector<std::string>{"jumpok", "jumperr", "reload2"}));
@@ -284,6 +289,67 @@ TEST_F(SoundSoldiers, DeathAndRespawnReachOnlyTheirSoldiers) {
   SoundEffects.PlayLocalDeath(5);
   SoundEffects.PlayDeath(5);
   EXPECT_EQ(NamesSince(mark), (std::vector<std::string>{"death1", "death2"}));
+}
+
+// The shipped cast and weapon sound files on the faces of the demo level, with the face flags the physics world
+// gives a hull face of each surface the level tool writes: every surface is heard underfoot, a bullet's impact is
+// the short sample of its surface, and the weapon's reload stages reach the soldier that carries it.
+class ShippedSoldierSounds : public SoundSoldiers {
+ public:
+  void PutLevelFiles() override {
+    for (const char* file : {"Casts/Brannoc/human.dat", "Casts/Infiltrator/human.dat", "Weapons/M4/weapon.dat"})
+      Put(std::string("Sound/") + file, test::ReadFile(std::string(RAVX_SOUND_DATA "/") + file));
+  }
+};
+
+TEST_F(ShippedSoldierSounds, EverySurfaceHasItsFootstepsAndItsBulletImpact) {
+  sHuman& h = MakeHuman(5, cVector(20, 0, 0), "Brannoc");
+  SoundEffects.LoadHuman(&h.record);
+  Settle();
+  const std::set<std::string> soil = {"step1", "step2", "step3"};
+  const struct {
+    const char* surface;
+    u16 material;
+    std::set<std::string> steps;
+    std::string impact;
+  } cases[] = {
+      {"soft soil", 1, soil, "impactsoil"},        {"concrete", 2, {"stepconcrete"}, "impactconcrete"},
+      {"hard soil", 3, soil, "impactsoil"},        {"steel", 4, {"stepmetal"}, "impactmetal"},
+      {"wood", 6, {"stepwood"}, "impactwood"},     {"aluminium", 8, {"stepmetal"}, "impactmetal"},
+      {"no surface", 0, soil, "impactconcrete"},
+  };
+  float x = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.surface);
+    const u32 face = HullFaceFlags(u16(HULL_FLAG_ALL | c.material));
+    h.body.groundOwner = face;
+    for (int i = 0; i < 2; ++i) {
+      const size_t mark = Mark();
+      Step(5, cVector(20, 0, 0));
+      Advance(51);
+      SoundEffects.Update();
+      const std::vector<std::string> heard = NamesSince(mark);
+      ASSERT_EQ(heard.size(), 1u);
+      EXPECT_TRUE(c.steps.count(heard[0])) << heard[0];
+    }
+    const size_t mark = Mark();
+    cCollision hit = Record(SoldierId(5), face, WEAPON_BULLET, cVector(x += 3, 0, 0));
+    SoundEffects.QueueEvent(&hit, SOUND_EVENT_IMPACT);
+    Advance(51);
+    SoundEffects.Update();
+    EXPECT_EQ(NamesSince(mark), std::vector<std::string>{c.impact});
+  }
+}
+
+TEST_F(ShippedSoldierSounds, ReloadStagesComeFromTheCarriedWeapon) {
+  sHuman& h = MakeHuman(5, cVector(20, 0, 0), "Brannoc");
+  SoundEffects.LoadHuman(&h.record);
+  Settle();
+  const size_t mark = Mark();
+  for (int stage : {0, 1}) ReloadStage(5, stage);
+  Advance(51);
+  SoundEffects.Update();
+  EXPECT_EQ(NamesSince(mark), (std::vector<std::string>{"reload1", "reload2"}));
 }
 
 }  // namespace

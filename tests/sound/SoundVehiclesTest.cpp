@@ -26,7 +26,7 @@ class SoundVehicles : public cSoundEventTest {
     test::PutCarControlCurves();
     const std::string s = "Sound/Samples/", d = " volume 255 distance 10 200 ";
     Put("Sound/Vehicles/Car/Vehicle.dat",
-        "#define COLL_GROUND 0x01\n"
+        "#define COLL_GROUND 0xF0001\n"
         "{ type CAR filename " + s + "engine.wav attachtocar ON loop ON volume 200 distance 10 200 vol_fv RPM freq_fv RPM "
         "fvfile_vol Sound/Curves/rpmvol.fv fvfile_freq Sound/Curves/rpmfreq.fv defaultfreq 1000 }\n"
         "{ type CAR filename " + s + "slide.wav attachtocar ON loop ON" + d + "vol_fv SLIDE freq_fv NONE "

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -29,7 +30,10 @@
 #include "menus/HumanView.h"
 #include "physics/HumanControl.h"
 #include "physics/PhBase.h"
+#include "physics/PPoly.h"
 #include "physics/PhEngine.h"
+#include "physics/PhGunBase.h"
+#include "physics/PhTurretCar.h"
 #include "physics/PhysicsTask.h"
 #include "platform/win/Clock.h"
 #include "tests/Graphics_Engine/FrameImages.h"
@@ -176,6 +180,22 @@ TEST_F(SceneLoadingTest, DemoLevelLoadsThroughTheChainToItsStaticObjects) {
   EXPECT_EQ(task->physics->triangleCount, 10 * 12) << "the floor slab and nine blocks, 12 triangles each";
   EXPECT_TRUE(task->physics->levelBox.valid);
   EXPECT_FLOAT_EQ(task->physics->levelBox.max.y, 8.0f) << "the tallest building";
+  // The faces carry the surface they look like: what a shot or a foot meets from above, by the face flags.
+  const struct {
+    const char* what;
+    cVector above;
+    u32 flags;
+  } surfaces[] = {{"the yard's grass", {30, 5, -30}, 0xF0001}, {"a wall", {0, 9, -40.5f}, 0xF0002},
+                  {"the wooden house", {-7, 9, 11}, 0xF0006},  {"the steel hall", {11, 9, -15}, 0xF0004},
+                  {"the bunker", {-26, 9, -21}, 0xF0002},      {"the metal crate", {21.5f, 9, 21.5f}, 0xF0008}};
+  for (const auto& s : surfaces) {
+    SCOPED_TRACE(s.what);
+    cVector at = s.above;
+    cPPoly* face = nullptr;
+    ASSERT_GE(task->physics->GetNearestPoint(at, cVector(0, -1, 0), 20, face), 0.0f);
+    ASSERT_TRUE(face && face->owner);
+    EXPECT_EQ(face->owner->id, s.flags);
+  }
 
   // The level's files: its model, details, sky and settings; the weapon and cast models; gamma off until play.
   EXPECT_NE(task->scene, nullptr);
@@ -196,6 +216,27 @@ TEST_F(SceneLoadingTest, DemoLevelLoadsThroughTheChainToItsStaticObjects) {
 // Headless, end to end on the demo content: the level loads, and the requests a game would post build a soldier,
 // a car, the gun base and the HK in the physics world; each is answered with its record, and the soldier is removed
 // again.
+// A soldier of a demo cast as the game rules request it, with the records the request points to.
+struct sRequestedSoldier {
+  sRequestedSoldier(const char* castName, int number, int castClass)
+      : name(castName), tps(std::string("CA\\Casts\\") + castName + "\\Tps\\") {
+    cast = sCastRecord{1, name.data(), 1, nullptr, tps.data(), 0, {}, 100.0f, 20.0f, nullptr};
+    soldier.id = soldier.objectNumber = number;
+    soldier.cast = &cast;
+    soldier.castClass = castClass;
+    soldier.playerSlot = &player;
+    request.id = number;
+    std::snprintf(request.path, sizeof request.path, "CA\\Casts\\%s\\Tps", castName);
+    request.record = &soldier;
+  }
+  sRequestedSoldier(const sRequestedSoldier&) = delete;
+  std::string name, tps;
+  sCastRecord cast{};
+  sPlayerSlot player{};
+  sSoldierRecord soldier{};
+  sWorldRequest request{};
+};
+
 TEST_F(SceneLoadingTest, DemoLevelIsPopulatedFromTheGameRulesRequests) {
   ASSERT_TRUE(LoadLevel("Demo"));
   Advance(20);
@@ -212,17 +253,10 @@ TEST_F(SceneLoadingTest, DemoLevelIsPopulatedFromTheGameRulesRequests) {
     }
     return sEvent{0, 0, nullptr};
   };
-  char castName[] = "Hunter";
-  char tps[] = "CA\\Casts\\Hunter\\Tps\\";
-  sCastRecord cast{1, castName, 1, nullptr, tps, 0, {}, 100.0f, 20.0f, nullptr};
-  sPlayerSlot player{};
-  sSoldierRecord soldier{};
-  soldier.id = soldier.objectNumber = 11;
-  soldier.cast = &cast;
-  soldier.castClass = 2;
-  soldier.playerSlot = &player;
-  sWorldRequest soldierRequest{11, "CA\\Casts\\Hunter\\Tps", &soldier};
-  ASSERT_EQ(ask(EV_GAME_CREATE_SOLDIER, &soldierRequest, EV_GAME_SOLDIER_CREATED).data, &soldier);
+  sRequestedSoldier hunter("Hunter", 11, 2);
+  sSoldierRecord& soldier = hunter.soldier;
+  sWorldRequest& soldierRequest = hunter.request;
+  ASSERT_EQ(ask(EV_GAME_CREATE_SOLDIER, &hunter.request, EV_GAME_SOLDIER_CREATED).data, &soldier);
   ASSERT_NE(soldier.control, nullptr);
   // Placed at a respawn point of the yard, the soldier stands on its floor for good.
   auto* human = dynamic_cast<cHumanControl*>(soldier.control);
@@ -238,8 +272,11 @@ TEST_F(SceneLoadingTest, DemoLevelIsPopulatedFromTheGameRulesRequests) {
 
   sVehicleRecord vehicles[2] = {};
   sWorldRequest vehicleRequests[2] = {{21, "Vehicles\\Car", &vehicles[0]}, {22, "Vehicles\\Gunbase", &vehicles[1]}};
-  char name[] = "Car";
+  char name[] = "Car", gunName[] = "M2_360";
+  sWeaponRecord gun{};
+  gun.name = gunName;
   for (int i = 0; i < 2; ++i) {
+    vehicles[i].weapon = &gun;  // the demo vehicles' gun
     vehicles[i].objectNumber = 21 + i;
     vehicles[i].wheelCount = i == 0 ? 4 : 0;
     vehicles[i].alive = 1;
@@ -254,10 +291,20 @@ TEST_F(SceneLoadingTest, DemoLevelIsPopulatedFromTheGameRulesRequests) {
   sWorldRequest hkRequest{31, "Vehicles\\HK", &hk};
   ASSERT_EQ(ask(EV_GAME_CREATE_HK, &hkRequest, EV_GAME_HK_CREATED).data, &hk);
   EXPECT_NE(hk.control, nullptr);
+  // The FK machine and the HK take the bodies their models carry.
+  sRequestedSoldier fk("Fk", 12, 8);
+  ASSERT_EQ(ask(EV_GAME_CREATE_SOLDIER, &fk.request, EV_GAME_SOLDIER_CREATED).data, &fk.soldier);
+  EXPECT_NE(fk.soldier.control, nullptr);
+  EXPECT_NE(Log().find("---\tFK fizika : 0x"), std::string::npos);
+  EXPECT_NE(Log().find("---\tHK fizika : 0x"), std::string::npos);
+  EXPECT_EQ(Log().find("fizika : (nil)"), std::string::npos);
 
   cPhEngine* world = PhysicsTask->engine;
-  EXPECT_NE(world->FindObject(PH_TYPE_CAR | 21), nullptr);
-  EXPECT_NE(world->FindObject(PH_TYPE_GUNBASE | 22), nullptr);
+  // The gun's model carries the turret body: the car is a turret car, the gun base stays a gun base.
+  const auto* turretCar = dynamic_cast<cPhTurretCar*>(world->FindObject(PH_TYPE_CAR | 21));
+  ASSERT_NE(turretCar, nullptr);
+  EXPECT_NE(turretCar->Turret(), nullptr);
+  EXPECT_NE(dynamic_cast<cPhGunBase*>(world->FindObject(PH_TYPE_GUNBASE | 22)), nullptr);
   // The soldier goes again: the reply names its request, and its body leaves the physics world.
   const sEvent deleted = ask(EV_GAME_DELETE_SOLDIER, &soldierRequest, EV_GAME_SOLDIER_DELETED);
   EXPECT_EQ(deleted.id, EV_GAME_SOLDIER_DELETED);
