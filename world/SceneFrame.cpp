@@ -381,7 +381,7 @@ void cSceneTask::DrawScenePlayer(int index, u32 now) {
   if (!living) return;
   const int current = s.record->currentWeapon;
   if (current < 0 || current >= SCENE_WEAPONS || !s.record->weapons[current].weapon) return;
-  sWeaponModel* weapon = s.weapons[current];
+  sWeaponModel* weapon = HeldWeaponModel(s);
   if (!weapon || !weapon->model) return;
   PrepareLod(weapon->model, frameDistanceFactor);
   cMatrix m = s.controller.GetWeaponMatrix();

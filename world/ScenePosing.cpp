@@ -189,7 +189,7 @@ void cSceneTask::PoseWeaponInHand(int index, bool firstPerson) {
   sSoldierRecord* record = slot.record;
   const int current = record->currentWeapon;
   if (current < 0 || current >= SCENE_WEAPONS || !record->weapons[current].weapon) return;
-  sWeaponModel* weapon = slot.weapons[current];
+  sWeaponModel* weapon = HeldWeaponModel(slot);
   if (!weapon || !weapon->model) return;
   cSoldierAnimController& source = firstPerson ? view->GetFpsController() : slot.controller;
   cWeaponAnimController& w = weapon->controller;
