@@ -4,6 +4,7 @@
 #include "kernel/Types.h"
 
 extern u8 IsDedicatedServer;  // set by the game rules at the dedicated login, cleared when the session ends
-// Nobody watches this machine's world: set with IsDedicatedServer, unless "Debug.ViewerWork" 1 asks for the
-// viewer's work all the same (which shows that skipping it changes no play).
+// Nobody watches this machine's world: set with IsDedicatedServer, unless "Debug.ViewerWork" asks for the viewer's
+// work all the same: 1 all of it but the rag dolls (the same seeded match plays the same), 2 with the rag dolls,
+// which are bodies that bullets and soldiers meet (the same figures over many seeds).
 extern u8 NoViewer;

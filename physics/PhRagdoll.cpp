@@ -442,8 +442,10 @@ int cPhRagdoll::ResolveCollisions(cPPoly**, int) {
 
 cPhRagdoll* MakeRagdoll(cPhHuman& soldier) {
   cObjectControl* c = soldier.GetControl();
-  // A rag doll only shows a death; nobody looks at a dedicated server's world.
-  if ((soldier.id & PH_TYPE_MASK) != PH_TYPE_HUMAN || !soldier.engine || !c || !c->GetRagDoll() || NoViewer ||
+  // A rag doll only shows a death; nobody looks at a dedicated server's world ("Debug.ViewerWork" 2 makes them
+  // there all the same, to compare matches).
+  const bool unseen = IsDedicatedServer && cVariables::GetInt("Debug.ViewerWork") < 2;
+  if ((soldier.id & PH_TYPE_MASK) != PH_TYPE_HUMAN || !soldier.engine || !c || !c->GetRagDoll() || unseen ||
       cVariables::GetInt("Graphics.Ragdoll") == 0 || !soldier.GetSkeleton())
     return nullptr;
   auto* ragdoll = new cPhRagdoll;

@@ -329,6 +329,7 @@ class cSceneTask {
   void EndDrawnFrame();
   void MenuOnlyFrame();
   void DedicatedFrame();
+  void LogServerStatus() const;
   void UpdateMenu();
   void RenderShadowCasters();
   void DrawMovingObjects(u32 now);

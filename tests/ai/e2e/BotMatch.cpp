@@ -89,7 +89,7 @@ std::string BotMatchAutoexec(const sBotMatchSetup& s) {
   }
   text += "GamePlay.BotSeed " + std::to_string(s.seed) + "\n";
   text += "GamePlay.BotStats 1\n";
-  return text;
+  return text + s.settings;
 }
 
 void StageRunFolder(const cTempDir& dir, const std::string& runFolder, const std::string& autoexec,

@@ -26,6 +26,7 @@ struct sBotMatchSetup {
   int runSeconds = 0;  // game time after which the run stops whatever the match does (0: the limit and a margin)
   std::string plugin;  // a plug-in library to play with instead of the run folder's "Ai.so"
   bool realClock = false;  // the machine's own clock, and no end of its own: the caller stops the run
+  std::string settings;    // more lines of the staged Autoexec.cfg
 };
 
 // One bot's line of the plug-in's match summary.
