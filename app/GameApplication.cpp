@@ -12,6 +12,7 @@
 #include "kernel/Input.h"
 #include "kernel/Log.h"
 #include "kernel/LogoPlayer.h"
+#include "kernel/ServerRole.h"
 #include "kernel/SystemInfo.h"
 #include "kernel/Timer.h"
 #include "kernel/Variables.h"
@@ -118,8 +119,9 @@ void cGameApplication::TickOnce() {
   const u32 framesBefore = GetFramesBegun();
   cGameEngine::Tick();
   if (GameTasks) GameTasks->Tick();
-  // Until a task draws the scene, the window still shows a cleared frame each pass.
-  if (GetFramesBegun() == framesBefore) ShowEmptyFrame();
+  // Until a task draws the scene, the window still shows a cleared frame each pass; nobody looks at the window of
+  // a dedicated server.
+  if (GetFramesBegun() == framesBefore && !NoViewer) ShowEmptyFrame();
   // Test runs and demos may end themselves after a number of main-loop passes (0: never).
   const s32 quitAfter = cVariables::GetInt("Debug.QuitAfterTicks");
   if (quitAfter > 0 && ++Ticks >= u32(quitAfter)) QuitFlag = 1;

@@ -163,6 +163,7 @@ void cBase::Init() {
   GameOverFlag = 0;
   WeaponIndex = 0;
   IsDedicatedServer = 0;
+  NoViewer = 0;
   ServerBroadcastMessage.buffer.Clean();
   ServerTargetedMessage.buffer.Clean();
   ClientMessageBuffer.buffer.Clean();

@@ -120,6 +120,7 @@ void cGameTask::Login(sLoginInfo* info, bool dedicated) {
   if (!info) return;
   if (dedicated) {
     IsDedicatedServer = 1;
+    NoViewer = cVariables::GetInt("Debug.ViewerWork") == 0 ? 1 : 0;
     logWrite("---\tDedicated server started. %.250s", info->hostName);
   } else {
     // Every later use of the local slot indexes the 32 player slots.

@@ -18,10 +18,6 @@ cBSPTree* cBSPTree::Init(int nodeCapacity_, int leafCapacity_, const cBox3d& bou
   nodeCapacity = nodeCapacity_ > 0 ? nodeCapacity_ : 0;
   leafCapacity = leafCapacity_ > 0 ? leafCapacity_ : 0;
   bounds = bounds_;
-  nodes = new cBSPNode[nodeCapacity]();
-  leafs = new sBSPLeaf[leafCapacity]();
-  if (!nodes) FatalError("BSP Tree out of Nodes");
-  if (!leafs) FatalError("BSP Tree out of Leafs");
   nodesUsed = 0;
   leafsUsed = 0;
   maxLeafsPerNode = 0;
@@ -30,23 +26,31 @@ cBSPTree* cBSPTree::Init(int nodeCapacity_, int leafCapacity_, const cBox3d& bou
 }
 
 void cBSPTree::Done() {
-  delete[] nodes;
-  delete[] leafs;
-  nodes = nullptr;
-  leafs = nullptr;
+  nodeBlocks.clear();
+  leafBlocks.clear();
   root = nullptr;
   nodesUsed = leafsUsed = 0;
 }
 
-// The pools are fixed; running out of either is a level too big for the capacities the world chose.
+// Hands out entry `used` of a block pool, adding a zeroed block when the last one is full.
+template <typename T>
+static T* TakeFromPool(std::vector<std::unique_ptr<T[]>>& blocks, int& used) {
+  const size_t block = size_t(used / BSP_POOL_BLOCK);
+  if (block >= blocks.size()) blocks.emplace_back(new T[BSP_POOL_BLOCK]());
+  T* entry = &blocks[block][size_t(used % BSP_POOL_BLOCK)];
+  ++used;
+  return entry;
+}
+
+// Running out of either capacity is a level too big for what the world chose.
 cBSPNode* cBSPTree::TakeNode() {
   if (nodesUsed >= nodeCapacity) FatalError("BSP Tree out of Nodes");
-  return &nodes[nodesUsed++];
+  return TakeFromPool(nodeBlocks, nodesUsed);
 }
 
 sBSPLeaf* cBSPTree::TakeLeaf() {
   if (leafsUsed >= leafCapacity) FatalError("BSP Tree out of Leafs");
-  return &leafs[leafsUsed++];
+  return TakeFromPool(leafBlocks, leafsUsed);
 }
 
 void cBSPTree::SplitBox(const cBox3d& box, cBox3d& lower, cBox3d& upper, cBSPNode* node) {

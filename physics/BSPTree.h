@@ -1,7 +1,11 @@
 // The level collision tree: an axis-aligned space partition built lazily by halving a node's box on its longest
-// axis once its list grows too long. Nodes and list entries come from two pools allocated once; queries return
-// the non-empty nodes they meet, chained through `next` (valid until the next query).
+// axis once its list grows too long. Nodes and list entries come from two pools that grow in blocks as the level
+// needs them, up to the capacities given to Init (blocks never move, so the links stay valid); queries return the
+// non-empty nodes they meet, chained through `next` (valid until the next query).
 #pragma once
+#include <memory>
+#include <vector>
+
 #include "kernel/Box.h"
 #include "kernel/Types.h"
 
@@ -30,6 +34,7 @@ class cBSPNode {
 constexpr int BSP_MAX_DEPTH = 26;
 constexpr int BSP_SPLIT_COUNT = 10;
 constexpr int BSP_SPLIT_INHERITED = 100000;
+constexpr int BSP_POOL_BLOCK = 1024;  // nodes or list entries a pool adds at a time
 
 class cBSPTree {
  public:
@@ -51,11 +56,15 @@ class cBSPTree {
 
   cBSPNode* TakeNode();
   sBSPLeaf* TakeLeaf();
+  // The list entries handed out so far, 0 .. leafsUsed - 1.
+  sBSPLeaf& Leaf(int i) { return leafBlocks[size_t(i / BSP_POOL_BLOCK)][size_t(i % BSP_POOL_BLOCK)]; }
+  // Bytes the pools hold: what the level has needed, rounded up to whole blocks.
+  size_t PoolBytes() const {
+    return nodeBlocks.size() * BSP_POOL_BLOCK * sizeof(cBSPNode) + leafBlocks.size() * BSP_POOL_BLOCK * sizeof(sBSPLeaf);
+  }
 
   int nodeCapacity = 0;
   int leafCapacity = 0;
-  cBSPNode* nodes = nullptr;
-  sBSPLeaf* leafs = nullptr;
   cBox3d bounds;
   int nodesUsed = 0;
   int leafsUsed = 0;
@@ -69,4 +78,7 @@ class cBSPTree {
   void VisitBox(cBSPNode* node, const cBox3d& box, cBSPNode*& chain);
   void VisitSphere(cBSPNode* node, const cVector& centre, float radius, cBSPNode*& chain);
   void VisitSegment(cBSPNode* node, const cVector& a, const cVector& b, cBSPNode*& chain);
+
+  std::vector<std::unique_ptr<cBSPNode[]>> nodeBlocks;
+  std::vector<std::unique_ptr<sBSPLeaf[]>> leafBlocks;
 };

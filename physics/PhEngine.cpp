@@ -324,7 +324,7 @@ u32 cPhEngine::NextQueryStamp() {
   if (++queryStamp == PH_STAMP_NEVER) {
     // Wrapped round: a stamp left from the first round would make a query skip what it never met.
     if (tree) {
-      for (int i = 0; i < tree->leafsUsed; ++i) tree->leafs[i].primitive->stamp = 0;
+      for (int i = 0; i < tree->leafsUsed; ++i) tree->Leaf(i).primitive->stamp = 0;
     }
     for (auto* p : primitives) p->stamp = 0;
     queryStamp = 1;

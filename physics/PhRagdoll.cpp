@@ -9,6 +9,7 @@
 #include "kernel/FileParser.h"
 #include "kernel/Log.h"
 #include "kernel/Random.h"
+#include "kernel/ServerRole.h"
 #include "kernel/Variables.h"
 #include "physics/ContactTests.h"
 #include "physics/HumanControl.h"
@@ -441,7 +442,10 @@ int cPhRagdoll::ResolveCollisions(cPPoly**, int) {
 
 cPhRagdoll* MakeRagdoll(cPhHuman& soldier) {
   cObjectControl* c = soldier.GetControl();
-  if ((soldier.id & PH_TYPE_MASK) != PH_TYPE_HUMAN || !soldier.engine || !c || !c->GetRagDoll() ||
+  // A rag doll only shows a death; nobody looks at a dedicated server's world ("Debug.ViewerWork" 2 makes them
+  // there all the same, to compare matches).
+  const bool unseen = IsDedicatedServer && cVariables::GetInt("Debug.ViewerWork") < 2;
+  if ((soldier.id & PH_TYPE_MASK) != PH_TYPE_HUMAN || !soldier.engine || !c || !c->GetRagDoll() || unseen ||
       cVariables::GetInt("Graphics.Ragdoll") == 0 || !soldier.GetSkeleton())
     return nullptr;
   auto* ragdoll = new cPhRagdoll;

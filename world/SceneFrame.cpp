@@ -67,6 +67,18 @@ bool DedicatedPageDue() {
   return true;
 }
 
+constexpr u32 DEDICATED_STATUS_MS = 10000;  // a status line of a server nobody watches, this often
+
+bool DedicatedStatusDue() {
+  static u32 LastStatus = 0;
+  static bool Written = false;
+  const u32 now = cGameEngine::GetSimulatedTime();
+  if (Written && now - LastStatus < DEDICATED_STATUS_MS) return false;
+  LastStatus = now;
+  Written = true;
+  return true;
+}
+
 // On the real clock a dedicated server's main loop would spin a core: it needs a pass no more often than every
 // other game tick (the pass of the bot matches on the stepped clock), so the rest of each pass is slept away. A stepped clock (test runs) passes no time in a
 // sleep, and such runs go as fast as they can.
@@ -223,6 +235,8 @@ void cSceneTask::UpdateWorld() {
   if (view && !view->GetScenePlayer()) view->Update(nullptr);
   PoseVehicles();
   PoseScenePlayers();
+  // Past the poses (shots, hit zones) all is for a viewer: the camera, the level's own animation, lights, the HUD.
+  if (NoViewer) return;
   // Nobody sees a dedicated server's world: its shadows are not drawn.
   if (!IsDedicatedServer && shadowSwitch && *shadowSwitch) RenderShadowCasters();
   if (camera) camera->Update();
@@ -384,7 +398,7 @@ void cSceneTask::DrawScenePlayer(int index, u32 now) {
   if (!living || ownEye) return;
   const int current = s.record->currentWeapon;
   if (current < 0 || current >= SCENE_WEAPONS || !s.record->weapons[current].weapon) return;
-  sWeaponModel* weapon = s.weapons[current];
+  sWeaponModel* weapon = HeldWeaponModel(s);
   if (!weapon || !weapon->model) return;
   PrepareLod(weapon->model, frameDistanceFactor);
   cMatrix m = s.controller.GetWeaponMatrix();
@@ -563,6 +577,13 @@ void cSceneTask::MenuOnlyFrame() {
 }
 
 void cSceneTask::DedicatedFrame() {
+  if (NoViewer) {
+    // Nobody looks at the window: the status goes to the log and the terminal instead of a drawn page.
+    if (DedicatedStatusDue()) LogServerStatus();
+    if (view) view->UpdateNextMap();
+    WaitOutDedicatedPass();
+    return;
+  }
   // The server's page is redrawn a few times a second: drawing it each pass cost twice the game itself. The passes
   // between keep the window's last picture (a frame begun that neither clears nor shows).
   const bool redraw = DedicatedPageDue();
@@ -575,3 +596,20 @@ void cSceneTask::DedicatedFrame() {
   WaitOutDedicatedPass();
 }
 
+void cSceneTask::LogServerStatus() const {
+  int players = 0, bots = 0;
+  const sPlayerSlot* best = nullptr;
+  for (const sPlayerSlot& p : cBase::PlayerSlots) {
+    if (!p.name[0]) continue;
+    ++players;
+    bots += p.bot ? 1 : 0;
+    if (!best || p.score > best->score) best = &p;
+  }
+  char line[256];
+  std::snprintf(line, sizeof line, "---\tServer: map %.64s, %d players (%d bots), red %d, green %d, best %.32s %d",
+                sceneName, players, bots, cBase::GetTeamScore(TEAM_RED), cBase::GetTeamScore(TEAM_GREEN),
+                best ? best->name : "-", best ? best->score : 0);
+  logWrite("%s", line);
+  std::printf("%s\n", line + 4);
+  std::fflush(stdout);
+}

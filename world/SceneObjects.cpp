@@ -198,6 +198,7 @@ void cSceneTask::DeleteSoldier(const sWorldRequest* request) {
     slot->id = -1;
     slot->record = nullptr;
     slot->controller.Freeze();
+    ReleaseSoldierWeapons(*slot);  // a body shows no weapon
   }
   u32 id = u32(record->objectNumber & 0xff) | (record->remote ? FLAG_REMOTE : FLAG_HERE) | PH_TYPE_HUMAN;
   if (record->castClass == CAST_FK) id |= FLAG_FK;

@@ -128,6 +128,7 @@ void cSceneTask::PoseScenePlayers() {
     cObjectControl* control = corpse ? slot.control : slot.record ? slot.record->control : nullptr;
     auto* human = dynamic_cast<cHumanControl*>(control);
     if (!slot.model || !human) continue;
+    if (corpse && NoViewer) continue;  // a body's frozen pose only shows
     sSoldierRecord* record = slot.record;
 
     float turn = -90.0f;
@@ -163,6 +164,9 @@ void cSceneTask::PoseScenePlayers() {
 
     if (!corpse && record) {
       c.SpawnShot(record);
+    }
+    // The muzzle flash and the name tags are for a viewer.
+    if (!corpse && record && !NoViewer) {
       cVector point(0, 0, 0), direction(0, 0, 1);
       cObjectControl* carControl = record->inVehicle ? BodyControl(record->vehicle) : nullptr;
       if (carControl && record->vehicle->physObject->GetMatrix()) {
@@ -179,7 +183,7 @@ void cSceneTask::PoseScenePlayers() {
       const float p[3] = {point.x, point.y, point.z}, d[3] = {direction.x, direction.y, direction.z};
       muzzleFire.Move(i, 0, p, d);
     }
-    FillHudTags(i);
+    if (!NoViewer) FillHudTags(i);
   }
   cVariables::CreateAVar("Camera.FovMUL", viewedZoom > 0 ? viewedZoom : 1.0f);
 }
@@ -189,7 +193,7 @@ void cSceneTask::PoseWeaponInHand(int index, bool firstPerson) {
   sSoldierRecord* record = slot.record;
   const int current = record->currentWeapon;
   if (current < 0 || current >= SCENE_WEAPONS || !record->weapons[current].weapon) return;
-  sWeaponModel* weapon = slot.weapons[current];
+  sWeaponModel* weapon = HeldWeaponModel(slot);
   if (!weapon || !weapon->model) return;
   cSoldierAnimController& source = firstPerson ? view->GetFpsController() : slot.controller;
   cWeaponAnimController& w = weapon->controller;

@@ -463,11 +463,7 @@ sScenePlayer* cSceneTask::FindFreeScenePlayer() {
 void cSceneTask::ReleaseScenePlayer(sScenePlayer* slot) {
   if (!ScenePlayers || !slot) return;
   if (slot->model) {
-    for (sWeaponModel*& weapon : slot->weapons) {
-      if (!weapon) continue;
-      ReleaseWeaponModel(weapon);
-      weapon = nullptr;
-    }
+    ReleaseSoldierWeapons(*slot);
     if (slot->record) slot->record->control = nullptr;
     slot->controller.Detach();
     cObject* model = slot->model;

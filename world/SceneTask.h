@@ -167,6 +167,9 @@ class cSceneTask {
   void AttachCastModel(const char* folder, const char* kind, sScenePlayer* slot, int id);
   sWeaponModel* LoadWeaponModel(const char* name, const char* displayText, int projectileId);
   sWeaponModel* LoadVehicleWeapon(const char* name);
+  // The model of the weapon a living soldier has in hand, made the first time it is needed.
+  sWeaponModel* HeldWeaponModel(sScenePlayer& slot);
+  static void ReleaseSoldierWeapons(sScenePlayer& slot);
   sWeaponModel* FindWeaponModel(int projectileId) const;
   static void ReleaseWeaponModel(sWeaponModel* record);
 
@@ -326,6 +329,7 @@ class cSceneTask {
   void EndDrawnFrame();
   void MenuOnlyFrame();
   void DedicatedFrame();
+  void LogServerStatus() const;
   void UpdateMenu();
   void RenderShadowCasters();
   void DrawMovingObjects(u32 now);

@@ -112,11 +112,9 @@ void cSceneTask::AttachCastModel(const char* folder, const char*, sScenePlayer* 
   SetPerMeshLod(primitive);
   slot->controller.Reset();
   slot->controller.AttachModel(primitive);
-  for (int i = 0; i < SCENE_WEAPONS; ++i) {
-    const sWeaponRecord* weapon = slot->record ? slot->record->weapons[i].weapon : nullptr;
-    slot->weapons[i] = weapon ? LoadVehicleWeapon(weapon->name) : nullptr;
-    slot->statistics[i].key = -1;
-  }
+  // Weapon models come when the soldier first takes each weapon in hand (HeldWeaponModel).
+  ReleaseSoldierWeapons(*slot);
+  for (sShotStatistics& statistics : slot->statistics) statistics.key = -1;
   slot->created = cGameEngine::GetSimulatedTime();
   const cVector away(SCENE_OUT_OF_SIGHT, SCENE_OUT_OF_SIGHT, SCENE_OUT_OF_SIGHT);
   cMatrix body;
@@ -167,6 +165,22 @@ sWeaponModel* cSceneTask::LoadVehicleWeapon(const char* name) {
     record->controller.AttachInstance(primitive);
   }
   return record;
+}
+
+sWeaponModel* cSceneTask::HeldWeaponModel(sScenePlayer& slot) {
+  const sSoldierRecord* record = slot.record;
+  const int current = record ? record->currentWeapon : -1;
+  if (current < 0 || current >= SCENE_WEAPONS || !record->weapons[current].weapon) return nullptr;
+  sWeaponModel*& weapon = slot.weapons[current];
+  if (!weapon) weapon = LoadVehicleWeapon(record->weapons[current].weapon->name);
+  return weapon;
+}
+
+void cSceneTask::ReleaseSoldierWeapons(sScenePlayer& slot) {
+  for (sWeaponModel*& weapon : slot.weapons) {
+    ReleaseWeaponModel(weapon);
+    weapon = nullptr;
+  }
 }
 
 sWeaponModel* cSceneTask::FindWeaponModel(int projectileId) const {

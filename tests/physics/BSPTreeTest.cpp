@@ -105,6 +105,26 @@ TEST(BSPTree, TheEleventhInsertSplitsTheRoot) {
   EXPECT_EQ(Listed(tree.GetNodesInBox(tree.bounds)).size(), 11u);
 }
 
+// The level's capacities are a ceiling, not an allocation: a small level holds little, and a tree that outgrows
+// several pool blocks keeps every link (blocks never move) and every entry reachable.
+TEST(BSPTree, PoolsGrowWithTheLevelNotTheCapacity) {
+  cBSPTree tree;
+  tree.Init(300000, 700000, Cube(1000));
+  EXPECT_EQ(tree.PoolBytes(), 0u);
+  std::vector<cBoxPrimitive> dots;
+  for (int i = 0; i < 3000; ++i) dots.push_back(Dot(float(i % 50) * 20 + 1, float(i / 50 % 50) * 20 + 1, float(i / 2500) * 20 + 1));
+  for (auto& d : dots) tree.Insert(&d);
+  EXPECT_GT(tree.leafsUsed, 2 * BSP_POOL_BLOCK);
+  EXPECT_LE(tree.PoolBytes(), size_t(tree.nodesUsed + tree.leafsUsed + 2 * BSP_POOL_BLOCK) * sizeof(cBSPNode));
+  const std::set<cBSPPrimitive*> all = Listed(tree.GetNodesInBox(tree.bounds));
+  EXPECT_EQ(all.size(), dots.size());
+  std::set<cBSPPrimitive*> fromLeafs;
+  for (int i = 0; i < tree.leafsUsed; ++i) fromLeafs.insert(tree.Leaf(i).primitive);
+  EXPECT_EQ(fromLeafs, all);
+  tree.Done();
+  EXPECT_EQ(tree.PoolBytes(), 0u);
+}
+
 TEST(BSPTree, StraddlingPrimitiveLandsInBothSubtrees) {
   cBSPTree tree;
   tree.Init(100, 100, cBox3d(cVector(0, 0, 0), cVector(100, 10, 10)));

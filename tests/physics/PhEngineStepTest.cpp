@@ -178,7 +178,7 @@ TEST(PhEngineStep, QueryStampsWrapWithoutLosingPolygons) {
   world.queryStamp = PH_STAMP_NEVER - 2;
   EXPECT_EQ(body->QueryLevelSphere(cVector(-10, 0, 0), 1, out, 16), all);
   // The last query of the round stamped the polygons with PH_STAMP_NEVER - 1; pretend one was met by stamp 1.
-  for (int i = 0; i < world.tree->leafsUsed; ++i) world.tree->leafs[i].primitive->stamp = 1;
+  for (int i = 0; i < world.tree->leafsUsed; ++i) world.tree->Leaf(i).primitive->stamp = 1;
   EXPECT_EQ(body->QueryLevelSphere(cVector(-10, 0, 0), 1, out, 16), all);
   EXPECT_EQ(world.queryStamp, 1u);
   EXPECT_EQ(body->QueryLevelSphere(cVector(-10, 0, 0), 1, out, 16), all);

@@ -334,6 +334,7 @@ class SceneFrameTest : public SceneTaskTest {
     EffectLog = nullptr;
     AiPlugin = nullptr;
     IsDedicatedServer = 0;
+    NoViewer = 0;
     cVariables::SetPtr("Network.Send", nullptr);
     SceneTaskTest::TearDown();
   }
@@ -441,6 +442,19 @@ TEST_F(SceneFrameTest, GatesMenuFramesAndTheDedicatedFrame) {
   EXPECT_TRUE(Has(trace, "Clear 0 0x3 0x00000000 1 0")) << trace.size();
   EXPECT_FALSE(Has(trace, "ai Draw"));
   EXPECT_EQ(FrameCounter, frames);
+
+  // Nobody at its screen: no frame at all, and the status goes to the log, once in a while.
+  NoViewer = 1;
+  cGameEngine::SimulatedTime = 100000;
+  trace = Frame();
+  EXPECT_FALSE(Has(trace, "Clear 0 0x3 0x00000000 1 0"));
+  EXPECT_FALSE(Has(trace, "Present"));
+  const std::string log = test::ReadFile("debug.log");
+  EXPECT_NE(log.find("---\tServer: map "), std::string::npos);
+  cGameEngine::SimulatedTime = 101000;
+  Frame();
+  EXPECT_EQ(test::ReadFile("debug.log"), log) << "not every pass";
+  NoViewer = 0;
 }
 
 TEST_F(SceneFrameTest, AScreenshotTakesTheNextFreeNumberAndHidesTheHud) {

@@ -275,6 +275,55 @@ TEST_F(SceneObjectsTest, DeletedSoldierLeavesACorpseABlastAndAStatisticsLine) {
   EXPECT_EQ(slot->model, nullptr);
 }
 
+// A soldier's weapon models are made for the weapon he takes in hand, not for each entry of his record, and go
+// when he dies: a body shows no weapon, and a full server of bodies would otherwise hold nine models each.
+TEST_F(SceneObjectsTest, WeaponModelsComeWithTheWeaponInHandAndGoWithTheSoldier) {
+  WriteCast("Hunter", "Tps");
+  WriteWeapon("M4", false);
+  WriteWeapon("GRENADE", false);
+  StartWithRecorder();
+  sWeaponRecord gun{1, const_cast<char*>("M4"), WEAPON_TYPE_AUTOMATE, 0, 0, 0, 0, nullptr};
+  sWeaponRecord nade{2, const_cast<char*>("GRENADE"), WEAPON_TYPE_GRENADE, 0, 0, 0, 0, nullptr};
+  sSoldierRecord record{};
+  Soldier(record, 50);
+  record.weapons[0] = {0, &gun};
+  record.weapons[1] = {3, &nade};
+  sWorldRequest request = Request(400, "Casts\\Hunter", &record);
+  Deliver(EV_GAME_CREATE_SOLDIER, &request);
+  cArmedControl control(PH_TYPE_HUMAN | 50);
+  Deliver(EV_OBJ_CREATED, static_cast<cPhBase*>(&control));
+  auto* slot = static_cast<sScenePlayer*>(control.exitArgument);
+  ASSERT_NE(slot, nullptr);
+  const auto made = [slot] {
+    int n = 0;
+    for (const sWeaponModel* w : slot->weapons) n += w != nullptr;
+    return n;
+  };
+  EXPECT_EQ(made(), 0);
+  sWeaponModel* inHand = task->HeldWeaponModel(*slot);
+  ASSERT_NE(inHand, nullptr);
+  EXPECT_NE(inHand->model, nullptr);
+  EXPECT_EQ(slot->weapons[0], inHand);
+  EXPECT_EQ(task->HeldWeaponModel(*slot), inHand) << "made once";
+  EXPECT_EQ(made(), 1);
+  record.currentWeapon = 1;
+  EXPECT_NE(task->HeldWeaponModel(*slot), nullptr);
+  EXPECT_EQ(made(), 2);
+  record.currentWeapon = 2;  // an empty entry holds nothing
+  EXPECT_EQ(task->HeldWeaponModel(*slot), nullptr);
+  record.currentWeapon = SCENE_WEAPONS;
+  EXPECT_EQ(task->HeldWeaponModel(*slot), nullptr);
+  EXPECT_EQ(made(), 2);
+
+  Posted();
+  Deliver(EV_GAME_DELETE_SOLDIER, &request);
+  EXPECT_EQ(slot->control, &control);
+  EXPECT_EQ(made(), 0) << "the body keeps no weapon models";
+  EXPECT_EQ(task->HeldWeaponModel(*slot), nullptr);
+  control.exitProc(control.exitArgument);
+  EXPECT_EQ(slot->model, nullptr);
+}
+
 TEST_F(SceneObjectsTest, VehiclesGunBasesAndTheirAnswers) {
   WriteVehicle("Vehicles/Car", 5);
   WriteVehicle("Vehicles/Gunbase", 4);

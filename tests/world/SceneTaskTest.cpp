@@ -214,7 +214,7 @@ TEST_F(SceneTaskTest, CastsLoadSceaAfterLodAndLogWhatIsMissing) {
   EXPECT_GT(task->casts->controller->GetAnimation().GetAnimNum(), 0u);
 }
 
-TEST_F(SceneTaskTest, AttachedCastModelIsOutOfSightWithWeaponInstances) {
+TEST_F(SceneTaskTest, AttachedCastModelIsOutOfSightAndMakesWeaponInstancesOnNeed) {
   WriteCast("Hunter", "Tps");
   WriteWeapon("M4", true);
   WriteWeapon("GRENADE", true);
@@ -256,8 +256,10 @@ TEST_F(SceneTaskTest, AttachedCastModelIsOutOfSightWithWeaponInstances) {
   for (int i = 0; i < SCENE_WEAPONS; ++i) {
     EXPECT_EQ(slot->statistics[i].key, -1);
     EXPECT_EQ(slot->statistics[i].fired, 4) << "counts are not touched";
-    EXPECT_EQ(slot->weapons[i] != nullptr, i == 0 || i == 3) << i;
+    EXPECT_EQ(slot->weapons[i], nullptr) << i << ": made when taken in hand";
   }
+  record.currentWeapon = 0;
+  ASSERT_NE(task->HeldWeaponModel(*slot), nullptr);
   ASSERT_NE(slot->weapons[0]->model, nullptr);
   EXPECT_EQ(slot->weapons[0]->controller.GetAnimation().GetAnim(0), WEAPON_IDLE) << "the M4's states copied";
   EXPECT_EQ(slot->weapons[0]->bulletsModel, nullptr);

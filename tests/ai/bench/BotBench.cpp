@@ -3,7 +3,7 @@
 // summary: the baseline that tuning the bots is measured against; and the server's cost: its processor time per
 // second of game time (start-up and level load included) and its largest resident size.
 //   ai_bot_bench [--minutes N] [--mission-seconds N] [--step MS] [--skill N] [--bots PER_SIDE] [--modes LIST]
-//                [seed ...]
+//                [--setting "Name value"] [seed ...]
 // LIST is a comma-separated list of mode numbers (0 Domination, 1 Mission, 2 team deathmatch; default 2,0,1).
 #include <algorithm>
 #include <cstdio>
@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
   int minutes = 2, missionSeconds = 60, step = 10, skill = 1, perSide = 3;
   std::vector<int> modes = {test::BOT_MATCH_TDM, test::BOT_MATCH_DOMINATION, test::BOT_MATCH_MISSION};
   std::vector<unsigned> seeds;
+  std::string settings;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (!std::strcmp(argv[i], "--minutes") && hasValue)
@@ -105,6 +106,8 @@ int main(int argc, char** argv) {
       perSide = Number(argv[++i]);
     else if (!std::strcmp(argv[i], "--modes") && hasValue)
       modes = Modes(argv[++i]);
+    else if (!std::strcmp(argv[i], "--setting") && hasValue)
+      settings += std::string(argv[++i]) + "\n";
     else
       seeds.push_back(unsigned(Number(argv[i])));
   }
@@ -118,6 +121,7 @@ int main(int argc, char** argv) {
       setup.stepMs = step;
       setup.skill = skill;
       setup.botsPerSide = perSide;
+      setup.settings = settings;
       // A mission runs for its own limit; the bench watches only its first part.
       if (mode == test::BOT_MATCH_MISSION) setup.runSeconds = missionSeconds;
       Print(test::PlayBotMatch(RAVX_RUN_FOLDER, setup), mode, seed,

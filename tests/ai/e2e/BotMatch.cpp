@@ -82,12 +82,14 @@ std::string BotMatchAutoexec(const sBotMatchSetup& s) {
                                               SPARE_SECONDS;
   const int step = s.stepMs > 0 ? s.stepMs : 20;
   std::string text;
-  text += "Debug.StepClockMs " + std::to_string(step) + "\n";
-  text += "Debug.QuitAfterGameOver 1\n";
-  text += "Debug.QuitAfterTicks " + std::to_string(seconds * 1000 / step) + "\n";
+  if (!s.realClock) {
+    text += "Debug.StepClockMs " + std::to_string(step) + "\n";
+    text += "Debug.QuitAfterGameOver 1\n";
+    text += "Debug.QuitAfterTicks " + std::to_string(seconds * 1000 / step) + "\n";
+  }
   text += "GamePlay.BotSeed " + std::to_string(s.seed) + "\n";
   text += "GamePlay.BotStats 1\n";
-  return text;
+  return text + s.settings;
 }
 
 void StageRunFolder(const cTempDir& dir, const std::string& runFolder, const std::string& autoexec,
@@ -148,6 +150,19 @@ sRunUsage RunCommand(const std::string& command, const std::function<bool()>& wh
   result.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
   result.peakKb = usage.ru_maxrss;
   return result;
+}
+
+int ProgramProcess(const std::string& folder) {
+  std::error_code error;
+  const fs::path wanted = fs::canonical(folder, error);
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code ignored;
+    if (fs::read_symlink(entry.path() / "exe", ignored).filename() != "Ravx") continue;
+    if (fs::read_symlink(entry.path() / "cwd", ignored) == wanted) return std::atoi(name.c_str());
+  }
+  return -1;
 }
 
 sBotMatch PlayBotMatch(const std::string& runFolder, const sBotMatchSetup& setup) {

@@ -25,6 +25,8 @@ struct sBotMatchSetup {
   int stepMs = 20;     // game time per main-loop pass: a machine drawing 50 frames a second
   int runSeconds = 0;  // game time after which the run stops whatever the match does (0: the limit and a margin)
   std::string plugin;  // a plug-in library to play with instead of the run folder's "Ai.so"
+  bool realClock = false;  // the machine's own clock, and no end of its own: the caller stops the run
+  std::string settings;    // more lines of the staged Autoexec.cfg
 };
 
 // One bot's line of the plug-in's match summary.
@@ -90,6 +92,9 @@ std::string BotMatchAutoexec(const sBotMatchSetup& setup);
 
 // Whether runs can have a network namespace of their own (`unshare -rn`) with only the loopback device.
 bool OwnNetworkNamespace();
+
+// The process of the program running in `folder` (its working folder), or -1 when none runs there.
+int ProgramProcess(const std::string& folder);
 
 // Stages a folder from `runFolder` (the build's run folder), plays the match there and reads its log.
 sBotMatch PlayBotMatch(const std::string& runFolder, const sBotMatchSetup& setup);

@@ -108,6 +108,32 @@ TEST(BotMatch, TeamDeathmatchReachesTheFloorsAndTheSameSeedPlaysTheSameMatch) {
   EXPECT_EQ(second.totals.kills, first.totals.kills);
 }
 
+// A dedicated server skips what only a viewer needs (the poses of bodies, muzzle flashes, name tags, the camera,
+// the drawn status page); asked to do that work all the same, it plays the same seeded match: the same kills and
+// deaths. Rag dolls are bodies in the physics world that bullets and soldiers meet, so a match without them is
+// another match of the seed (its figures over many seeds are the bench's); both runs here go without them.
+TEST(BotMatch, ADedicatedServerPlaysTheSameMatchWithoutTheViewersWork) {
+  test::sBotMatchSetup setup = MatchSetup(test::BOT_MATCH_TDM);
+  const test::sBotMatch lean = test::PlayBotMatch(RAVX_RUN_FOLDER, setup);
+  setup.settings = "Debug.ViewerWork 1\n";
+  const test::sBotMatch full = test::PlayBotMatch(RAVX_RUN_FOLDER, setup);
+  SCOPED_TRACE(Describe(lean));
+  EXPECT_EQ(lean.exitCode, 0);
+  EXPECT_EQ(lean.end, full.end);
+  EXPECT_NE(lean.log.find("---\tServer: map "), std::string::npos) << "the status goes to the log";
+  EXPECT_EQ(full.log.find("---\tServer: map "), std::string::npos);
+  ASSERT_EQ(lean.bots.size(), full.bots.size());
+  for (size_t i = 0; i < lean.bots.size(); ++i) {
+    SCOPED_TRACE(lean.bots[i].name);
+    EXPECT_EQ(lean.bots[i].name, full.bots[i].name);
+    EXPECT_EQ(lean.bots[i].kills, full.bots[i].kills);
+    EXPECT_EQ(lean.bots[i].deaths, full.bots[i].deaths);
+  }
+  EXPECT_GE(lean.totals.kills, 1);
+  EXPECT_EQ(lean.totals.kills, full.totals.kills);
+  EXPECT_TRUE(lean.errors.empty());
+}
+
 TEST(BotMatch, DominationReachesTheFloors) { ExpectFloors(Play(test::BOT_MATCH_DOMINATION), test::BOT_MATCH_DOMINATION); }
 
 // The server's side of a bot match, with bots that only spawn and stand: a dedicated server with nobody but bots

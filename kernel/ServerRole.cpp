@@ -1,0 +1,4 @@
+#include "kernel/ServerRole.h"
+
+u8 IsDedicatedServer = 0;
+u8 NoViewer = 0;

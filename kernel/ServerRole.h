@@ -1,0 +1,10 @@
+// What this machine is in a session. A dedicated server has nobody at its screen: every layer skips there what only
+// a viewer needs (rag dolls, weapon animation, effects, shadows, sound), whatever the graphics options say.
+#pragma once
+#include "kernel/Types.h"
+
+extern u8 IsDedicatedServer;  // set by the game rules at the dedicated login, cleared when the session ends
+// Nobody watches this machine's world: set with IsDedicatedServer, unless "Debug.ViewerWork" asks for the viewer's
+// work all the same: 1 all of it but the rag dolls (the same seeded match plays the same), 2 with the rag dolls,
+// which are bodies that bullets and soldiers meet (the same figures over many seeds).
+extern u8 NoViewer;

@@ -1,0 +1,154 @@
+// Runs the real dedicated server with bots on the machine's own clock, as it runs for players, and prints what it
+// costs: its share of one core over a measured stretch of play (after the level has loaded and the bots have
+// spawned) and its largest resident size, both read from /proc, with the machine's load beside them. The stepped
+// bench (ai_bot_bench) runs as fast as the machine allows, which says how much work a game second is, not how much
+// of a core the server takes while it waits for time to pass.
+//   ai_server_bench [--seconds N] [--warmup N] [--bots N] [--mode N] [--skill N] [seed]
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/ai/e2e/BotMatch.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int MAX_WAIT_FOR_START_S = 120;  // a level load on a loaded machine, with margin
+
+int Number(const char* text) {
+  char* end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  if (!*text || *end || n < 0 || n > 100000) {
+    std::fprintf(stderr, "ai_server_bench: \"%s\" is no number\n", text);
+    std::exit(2);
+  }
+  return int(n);
+}
+
+// User and system time of a process in clock ticks (fields 14 and 15 of its stat line), or -1.
+long long ProcessTicks(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return -1;
+  const size_t close = line.rfind(')');  // the name may hold blanks
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(line.substr(close + 2));
+  std::string field;
+  long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::atoll(field.c_str());
+    if (i == 15) stime = std::atoll(field.c_str());
+  }
+  return utime + stime;
+}
+
+// A "Key:  N kB" line of /proc/<pid>/status, in kB, or -1.
+long StatusKb(int pid, const char* key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
+  return -1;
+}
+
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int seconds = 60, warmup = 10;
+  test::sBotMatchSetup setup;
+  setup.realClock = true;
+  setup.botsPerSide = 16;
+  setup.minutes = 30;  // longer than any run: the match never ends while it is measured
+  setup.seed = 1;
+  for (int i = 1; i < argc; ++i) {
+    const bool hasValue = i + 1 < argc;
+    if (!std::strcmp(argv[i], "--seconds") && hasValue)
+      seconds = Number(argv[++i]);
+    else if (!std::strcmp(argv[i], "--warmup") && hasValue)
+      warmup = Number(argv[++i]);
+    else if (!std::strcmp(argv[i], "--bots") && hasValue)
+      setup.botsPerSide = (Number(argv[++i]) + 1) / 2;
+    else if (!std::strcmp(argv[i], "--mode") && hasValue)
+      setup.gameMode = Number(argv[++i]) % 3;
+    else if (!std::strcmp(argv[i], "--skill") && hasValue)
+      setup.skill = Number(argv[++i]);
+    else
+      setup.seed = unsigned(Number(argv[i]));
+  }
+  if (setup.botsPerSide < 1 || setup.botsPerSide > 16) {
+    std::fprintf(stderr, "ai_server_bench: 2 to 32 bots\n");
+    return 2;
+  }
+
+  test::cTempDir dir;
+  test::StageRunFolder(dir, RAVX_RUN_FOLDER, test::BotMatchAutoexec(setup), test::HEADLESS_DISPLAY);
+  const long tick = sysconf(_SC_CLK_TCK);
+  const Clock::time_point launched = Clock::now();
+  int pid = -1;
+  bool started = false, failed = false;
+  Clock::time_point from{};
+  long long ticksFrom = 0, ticksTo = 0;
+  long peakKb = -1, residentKb = -1;
+  std::string loadFrom, loadTo;
+  double measured = 0;
+  const auto watch = [&]() -> bool {
+    const Clock::time_point now = Clock::now();
+    if (pid < 0) pid = test::ProgramProcess(dir.Path());
+    if (!started) {
+      if (pid > 0 && test::ReadFile(dir.File("debug.log")).find("Dedicated server started") != std::string::npos) {
+        started = true;
+        from = now + std::chrono::seconds(warmup);
+      } else if (now - launched > std::chrono::seconds(MAX_WAIT_FOR_START_S)) {
+        failed = true;
+        return true;
+      }
+      return false;
+    }
+    if (now < from) return false;
+    if (!ticksFrom) {
+      ticksFrom = ProcessTicks(pid);
+      loadFrom = LoadAverage();
+      from = now;
+      return ticksFrom < 0 && (failed = true);
+    }
+    if (now - from < std::chrono::seconds(seconds)) return false;
+    ticksTo = ProcessTicks(pid);
+    peakKb = StatusKb(pid, "VmHWM:");
+    residentKb = StatusKb(pid, "VmRSS:");
+    loadTo = LoadAverage();
+    measured = std::chrono::duration<double>(now - from).count();
+    return true;
+  };
+  const test::sRunUsage run =
+      test::RunCommand(test::ProgramCommand(dir.Path(), test::BotMatchArguments(setup), true), watch);
+  if (failed || ticksTo <= 0 || measured <= 0) {
+    std::printf("ai_server_bench: the server did not run to the measurement (exit %d)\n", run.exitCode);
+    for (const std::string& line : test::ErrorLines(test::ReadFile(dir.File("debug.log"))))
+      std::printf("  error line: %s\n", line.c_str());
+    std::fflush(stdout);
+    return 1;
+  }
+  const double cpu = double(ticksTo - ticksFrom) / double(tick);
+  std::printf("dedicated server, real clock, %d bots, seed %u, game mode %d\n", 2 * setup.botsPerSide, setup.seed,
+              setup.gameMode);
+  std::printf("  processor: %.2f s over %.1f s of play = %.2f %% of one core\n", cpu, measured,
+              100.0 * cpu / measured);
+  std::printf("  resident: %.1f MB at most (VmHWM), %.1f MB at the end\n", peakKb / 1024.0, residentKb / 1024.0);
+  std::printf("  load (/proc/loadavg): %s at the start, %s at the end\n", loadFrom.c_str(), loadTo.c_str());
+  const std::string log = test::ReadFile(dir.File("debug.log"));
+  const size_t errors = test::ErrorLines(log).size();
+  if (errors) std::printf("  error lines in the log: %zu\n", errors);
+  return 0;
+}
