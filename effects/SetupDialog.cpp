@@ -10,6 +10,7 @@
 #include "kernel/FileManager.h"
 #include "kernel/Log.h"
 #include "kernel/Variables.h"
+#include "platform/win/MessageBox.h"
 
 using platform::dialog::eControlKind;
 using platform::dialog::sControlTemplate;
@@ -306,10 +307,14 @@ void cSetupDialog::Command(WORD id, WORD notification) {
 }
 
 bool cSetupDialog::WriteFiles() {
-  bool written = true;
+  std::string failed;
   for (const sSetupFile& file : layout.files)
-    if (file.text && !WriteSetupFile(file.name, file.text())) written = false;
-  return written;
+    if (file.text && !WriteSetupFile(file.name, file.text())) failed += std::string(failed.empty() ? "" : ", ") + file.name;
+  if (failed.empty()) return true;
+  // The old files stay as they were; whoever moves the bars must know the change is not saved.
+  const std::string text = "Not saved (the old file is kept): " + failed;
+  MessageBox(window, text.c_str(), "Error", MB_OK | MB_ICONWARNING);
+  return false;
 }
 
 void AppendFormat(std::string& out, const char* format, ...) {
@@ -350,9 +355,9 @@ bool WriteSetupFile(const char* name, const std::string& text) {
   const int size = int(text.size());
   errno = 0;
   const int written = file->Write(text.data(), size);
+  const bool finished = cFileManager::CloseWritten(file);
   const int reason = errno;
-  cFileManager::Close(file);
-  if (written != size) {
+  if (written != size || !finished) {
     logWrite("***\tThe file '%s' was not written whole: %s.", name, reason ? std::strerror(reason) : "short write");
     return false;
   }

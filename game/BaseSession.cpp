@@ -130,6 +130,8 @@ void ClearSlot(int slot) {
   cBase::PlayerSlots[slot].id = slot;
   cBase::PlayerSlots[slot].team = TEAM_SPECTATOR;
   ResetServerReaderSlot(slot);
+  // The scoreboard rows are sent only when they change; the previous occupant's values would stay.
+  if (ServerHub) ServerHub->ResetPlayerRow(slot);
 }
 
 // A player leaves its slot: the notices of the HUD and the plug-in, its soldier dies quietly, the hub lets go.

@@ -156,6 +156,11 @@ void cServer::SetPlayerDeaths(int slot, int value) {
   for (cNetPlayerDeathsState& s : playerDeaths) s.Set(slot, value);
 }
 
+void cServer::ResetPlayerRow(int slot) {
+  for (cNetPlayerScoreState& s : playerScores) s.Set(slot, 0);
+  for (cNetPlayerDeathsState& s : playerDeaths) s.Set(slot, 0);
+}
+
 void cServer::DispatchPackets(sNetDatas* datas) {
   if (!datas || !datas->first) return;
   for (u32 i = 0; i < datas->count; ++i) {

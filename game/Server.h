@@ -43,6 +43,8 @@ class cServer {
   void SetGreenScore(int value);
   void SetPlayerScore(int slot, int value);
   void SetPlayerDeaths(int slot, int value);
+  // A slot's new occupant starts at zero on every client's scoreboard.
+  void ResetPlayerRow(int slot);
 
   // For the server's tests and statistics.
   bool IsAdded(int slot) const { return ValidSlot(slot) && added[slot] != 0; }

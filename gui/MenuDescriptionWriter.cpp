@@ -1,5 +1,6 @@
 #include "gui/MenuDescriptionWriter.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -742,6 +743,7 @@ void GenerateMenuDescription() {
       }
     }
   }
+  errno = 0;
   cFile* file = cFileManager::Open(relative.c_str(), FILE_MODE_WRITE);
   if (file && !file->open) {
     cFileManager::Close(file);
@@ -759,6 +761,13 @@ void GenerateMenuDescription() {
   for (sMenuNode* node = page->head; node; node = node->next)
     if (!node->element->runtimeCreated) ElementBlock(out, node->element);
   WriteDescriptionLine(file, "END");
-  if (file) cFileManager::Close(file);
+  if (file && !cFileManager::CloseWritten(file)) {
+    // The old description stays as it was; the editor hears why.
+    const char* reason = errno ? std::strerror(errno) : "short write";
+    logWrite("!!! Menu description \"%s\" not written: %s; the old file is kept", relative.c_str(), reason);
+    char text[1024];
+    std::snprintf(text, sizeof text, "The file \"%s\" could not be written (%s)!!!", relative.c_str(), reason);
+    MessageBox(nullptr, text, "Error", MB_OK | MB_ICONWARNING);
+  }
   page->SortByZOrder();
 }

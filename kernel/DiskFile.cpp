@@ -1,5 +1,6 @@
 #include "kernel/DiskFile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,7 @@ void cDiskFile::Reset() {
   content = nullptr;
   contentSize = 0;
   writing = 0;
+  writeFailed = 0;
   position = 0;
 }
 
@@ -31,24 +33,49 @@ bool cDiskFile::Open(const char* fileName, int mode) {
     default: return false;
   }
   const std::string path = platform::ResolvePath(fileName);
-  handle = std::fopen(path.c_str(), how);
+  if (mode == FILE_MODE_WRITE) {
+    if (!platform::BeginReplace(path, &replacement)) return false;
+    handle = replacement.temp;
+  } else {
+    handle = std::fopen(path.c_str(), how);
+  }
   if (!handle) return false;
+  writeFailed = 0;
   writing = mode != FILE_MODE_READ;
   size = -1;
   position = 0;
   return true;
 }
 
-void cDiskFile::Close() {
-  if (handle) std::fclose(handle);  // flushes written data to the disk
+void cDiskFile::Close() { Finish(); }
+
+bool cDiskFile::Finish() {
+  bool good = true;
+  if (replacement.temp) {
+    if (writeFailed) {
+      const int reason = errno;
+      platform::AbortReplace(&replacement);
+      errno = reason ? reason : EIO;
+      good = false;
+    } else {
+      good = platform::FinishReplace(&replacement, nullptr);
+    }
+  } else if (handle) {
+    good = std::fclose(handle) == 0 && !writeFailed;
+  }
   handle = nullptr;
+  const int reason = errno;
   FreeData();
+  errno = reason;
+  return good;
 }
 
 int cDiskFile::Write(const void* bytes, int n) {
   if (!handle || !bytes || n <= 0) return 0;
   size = -1;
-  return static_cast<int>(std::fwrite(bytes, 1, static_cast<size_t>(n), handle));
+  const size_t written = std::fwrite(bytes, 1, static_cast<size_t>(n), handle);
+  if (written != static_cast<size_t>(n)) writeFailed = 1;
+  return static_cast<int>(written);
 }
 
 int cDiskFile::Read(void* buffer, int n) {

@@ -1,5 +1,6 @@
 #include "kernel/FileManager.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -327,6 +328,15 @@ void cFileManager::Close(cFile* file) {
   file->Close();
   file->Release();
   delete file;
+}
+
+bool cFileManager::CloseWritten(cFile* file) {
+  if (!file) return false;
+  const bool good = file->Finish();
+  const int reason = errno;
+  Close(file);
+  errno = reason;
+  return good;
 }
 
 cFile* FileManagerOpen(const char* name, int mode) { return cFileManager::Open(name, mode, "", 0); }

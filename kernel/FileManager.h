@@ -23,6 +23,9 @@ class cFileManager {
   static void AddCacheName(const char* fragment);
   static cFile* Open(const char* name, int mode, const char* text = "", int unused = 0);
   static void Close(cFile* file);
+  // Closes a file opened for writing; true when all of it reached the disk (errno tells why not). A file that
+  // fails leaves the old one as it was.
+  static bool CloseWritten(cFile* file);
   // Whether a file can be read, for a caller that tries one name before another: a no is not a missing file.
   static bool Exists(const char* name);
   // Records a name of the given kind ("file", "language key", ...) that was asked for and not found; each once.

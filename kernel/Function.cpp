@@ -42,8 +42,9 @@ bool cFunction::Save(const char* fileName) {
     return false;
   }
   const bool good = Serialize(file);
-  cFileManager::Close(file);
-  return good;
+  if (cFileManager::CloseWritten(file) && good) return true;
+  logWrite("***\tcFunction: %s not written whole; the old file is kept", fileName);
+  return false;
 }
 
 bool cFunction::Serialize(cFileInfo* stream) {

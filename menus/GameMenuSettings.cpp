@@ -1,10 +1,12 @@
 // The settings file and the player profiles: reading, applying and writing them, and the profile list.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 
 #include "Graphics_Engine/Render.h"
+#include "gui/MenuFlags.h"
 #include "gui/MenuPage.h"
 #include "gui/ProfileName.h"
 #include "kernel/Events.h"
@@ -25,6 +27,7 @@ namespace {
 constexpr const char* SETTINGS_FILE = "GameSettings.dat";
 constexpr const char* SETTINGS_SAVE_FAILED = "!!!\t(cGameMenu) Nem siker\xFClt az options ment\xE9se!!!";
 constexpr const char* PROFILE_SAVE_FAILED = "!!!\t(cGameMenu) Nem siker\xFClt a %s profile ment\xE9se!!!";
+constexpr const char* SAVE_FAILED_TEXT = "h112";
 constexpr const char* PROFILE_LOAD_FAILED = "!!!\t(cGameMenu) Nem siker\xFClt a %s profile bet\xF6lt\xE9se!!!";
 constexpr const char* BOT_ELEMENTS[] = {"MinPlayerScroll", "TeamBalancingScroll", "txtTeamBalancing",
                                         "txtTeamBalance",  "txtMinPlayer",        "LabelMinPlayer",
@@ -41,12 +44,23 @@ int ReadWhole(const char* path, u8* out, int capacity) {
   return n < 0 ? 0 : n;
 }
 
+// The old file stays whole unless the new one reached the disk; the reason of a failure goes to the log.
 bool WriteWhole(const char* path, const u8* bytes, int size) {
+  errno = 0;
   cFile* file = cFileManager::Open(path, FILE_MODE_WRITE);
-  if (!file) return false;
-  const int n = file->Write(bytes, size);
-  cFileManager::Close(file);
-  return n == size;
+  bool good = file != nullptr;
+  if (file) {
+    const bool written = file->Write(bytes, size) == size;
+    good = cFileManager::CloseWritten(file) && written;
+  }
+  if (!good) logWrite("***	The file '%s' cannot be written: %s.", path, errno ? std::strerror(errno) : "short write");
+  return good;
+}
+
+// The player learns of a save that failed on the menu's error page.
+void TellSaveFailed() {
+  auto* menu = dynamic_cast<cGameMenu*>(ActiveGameMenu);
+  if (menu && menu->ErrorPage) menu->ShowError(menu->Text(SAVE_FAILED_TEXT), CurrentMenuPage);
 }
 
 // The profile name of a "profiles\<name>.pro" path, or null when the path is not of that form.
@@ -71,6 +85,7 @@ bool SaveSettingsFile(const sGameSettings& settings) {
   EncodeGameSettings(settings, bytes);
   if (WriteWhole(SETTINGS_FILE, bytes, GAME_SETTINGS_SIZE)) return true;
   logWrite("%s", SETTINGS_SAVE_FAILED);
+  TellSaveFailed();
   return false;
 }
 
@@ -82,11 +97,13 @@ bool ProfileFileExists(const char* path) {
 bool SaveProfileFile(const char* path, const sProfile& profile) {
   u8 bytes[PROFILE_SIZE];
   EncodeProfile(profile, bytes);
-  if (path && ProfilePathNameUsable(path)) {
+  const bool usable = path && ProfilePathNameUsable(path);
+  if (usable) {
     CreateDirectoryA("profiles", nullptr);
     if (WriteWhole(path, bytes, PROFILE_SIZE)) return true;
   }
   logWrite(PROFILE_SAVE_FAILED, path ? path : "");
+  if (usable) TellSaveFailed();
   return false;
 }
 

@@ -157,8 +157,9 @@ bool cPhObject::SaveGeometry(const char* name) {
     return false;
   }
   const bool ok = Serialize(file);
-  cFileManager::Close(file);
-  return ok;
+  if (cFileManager::CloseWritten(file) && ok) return true;
+  logWrite("***\tPHYSICS: geometry %s not written whole; the old file is kept", name);
+  return false;
 }
 
 bool cPhObject::LoadGeometry(const char* name) {

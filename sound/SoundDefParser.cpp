@@ -657,8 +657,7 @@ bool WriteVolumesBin(const sSoundVolumes* volumes) {
   if (!file.Open("Sound/volumes.bin", FILE_MODE_WRITE)) return false;
   sSoundVolumes copy = *volumes;
   const bool good = SerializeSoundVolumes(&file, &copy);
-  file.Close();
-  return good;
+  return file.Finish() && good;
 }
 
 bool AppendSoundDefBin(const sSoundDef* def, const char* path) {

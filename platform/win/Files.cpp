@@ -1,6 +1,7 @@
 #include "platform/win/Files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -92,4 +94,92 @@ std::vector<std::string> FindFilesByExtension(std::string_view folder, std::stri
   return names;
 }
 
+}  // namespace platform
+
+namespace platform {
+namespace {
+std::string Reason(int error) { return error ? std::strerror(error) : "unknown error"; }
+
+// The folder's entry of the rename must reach the disk too, or a crash can bring back the old file.
+void SyncFolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+}  // namespace
+
+bool BeginReplace(const std::string& path, sReplacement* out) {
+  if (!out || path.empty()) {
+    errno = EINVAL;
+    return false;
+  }
+  *out = sReplacement{};
+  out->path = path;
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    out->path = real;
+    std::free(real);
+  }
+  out->tempPath = out->path + ".tmp";
+  const int fd = ::open(out->tempPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  // The new file keeps the old one's permissions.
+  struct stat st;
+  if (::stat(out->path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  out->temp = ::fdopen(fd, "w+b");
+  if (!out->temp) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(out->tempPath.c_str());
+    errno = error;
+    return false;
+  }
+  return true;
+}
+
+bool FinishReplace(sReplacement* r, std::string* error) {
+  if (!r || !r->temp) {
+    if (error) *error = "not open";
+    return false;
+  }
+  int failure = 0;
+  if (std::ferror(r->temp)) failure = errno ? errno : EIO;
+  if (!failure && std::fflush(r->temp) != 0) failure = errno;
+  if (!failure && ::fsync(::fileno(r->temp)) != 0) failure = errno;
+  if (std::fclose(r->temp) != 0 && !failure) failure = errno;
+  r->temp = nullptr;
+  if (!failure && std::rename(r->tempPath.c_str(), r->path.c_str()) != 0) failure = errno;
+  if (failure) {
+    ::unlink(r->tempPath.c_str());
+    if (error) *error = Reason(failure);
+    errno = failure;
+    return false;
+  }
+  SyncFolderOf(r->path);
+  return true;
+}
+
+void AbortReplace(sReplacement* r) {
+  if (!r || !r->temp) return;
+  std::fclose(r->temp);
+  r->temp = nullptr;
+  ::unlink(r->tempPath.c_str());
+}
+
+bool ReplaceFileWhole(const std::string& path, const void* bytes, size_t size, std::string* error) {
+  sReplacement r;
+  if (!BeginReplace(path, &r)) {
+    if (error) *error = Reason(errno);
+    return false;
+  }
+  if (size && std::fwrite(bytes, 1, size, r.temp) != size) {
+    const int failure = errno ? errno : EIO;
+    AbortReplace(&r);
+    if (error) *error = Reason(failure);
+    return false;
+  }
+  return FinishReplace(&r, error);
+}
 }  // namespace platform

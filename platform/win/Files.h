@@ -1,6 +1,7 @@
 // File removal, the folder search and the user name with their Win32 names. Names go through the path rule first,
 // so they are matched on disk without regard to case like every other name the game opens.
 #pragma once
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,4 +28,22 @@ namespace platform {
 // ascending order of name without regard to case: the stand-in for a "*.pro" search. Empty when the folder is
 // missing.
 std::vector<std::string> FindFilesByExtension(std::string_view folder, std::string_view extension);
+
+// A file written by replacement: the bytes go to "<path>.tmp" beside it, which is flushed to the disk and renamed over
+// the old file only when every step succeeded. A crash, a kill or a full disk leaves the old file or the new one,
+// whole, never a cut one. A path that is a symbolic link replaces the file it names.
+struct sReplacement {
+  std::FILE* temp = nullptr;
+  std::string path;      // the file replaced
+  std::string tempPath;  // the temporary file beside it
+};
+// Opens the temporary file; false (errno set) when it cannot be made.
+bool BeginReplace(const std::string& path, sReplacement* out);
+// Flushes, syncs, closes and renames; on any failure the temporary file goes, the old file stays, and the reason
+// (the system's text) is in `error` and its number in errno. The replacement is closed either way.
+bool FinishReplace(sReplacement* r, std::string* error);
+// Drops the temporary file; the old file stays.
+void AbortReplace(sReplacement* r);
+// The whole of a small file written by replacement.
+bool ReplaceFileWhole(const std::string& path, const void* bytes, size_t size, std::string* error);
 }  // namespace platform

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win/Files.h"
 #include "platform/win/Path.h"
 
 struct sWin32Key {
@@ -293,18 +294,9 @@ bool Save(const std::string& path, const sRegistry& reg) {
   std::string out;
   for (size_t i = 0; i < reg.lines.size(); ++i)
     if (!reg.dropped[i]) out += reg.lines[i] + "\n";
-  const std::string temp = path + ".tmp" + std::to_string(getpid());
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    Warn("registry: cannot write " + temp + ": " + std::strerror(errno));
-    return false;
-  }
-  const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size() && std::fflush(f) == 0 &&
-                       ::fsync(fileno(f)) == 0;
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-    Warn("registry: cannot write " + path + ": " + std::strerror(errno));
-    std::remove(temp.c_str());
+  std::string error;
+  if (!platform::ReplaceFileWhole(path, out.data(), out.size(), &error)) {
+    Warn("registry: cannot write " + path + ": " + error);
     return false;
   }
   return true;

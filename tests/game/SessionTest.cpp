@@ -451,3 +451,35 @@ TEST_F(SessionTest, ChangeMapLogsTheBotsOutResetsTheSlotsAndFreesOldCopies) {
 }
 
 }  // namespace
+
+// A player who takes a slot must not inherit the previous occupant's score and deaths on the clients' scoreboards.
+TEST_F(SessionTest, ANewOccupantsScoreboardRowStartsAtZero) {
+  cBase::Init();
+  IsServer = 1;
+  TwoPlayers();
+  ASSERT_NE(ServerHub, nullptr);
+  const struct {
+    const char* what;
+    std::function<void()> run;
+  } cases[] = {
+      {"a rename", [] { cBase::SetPlayerInfo(4, "Human4b", false, TEAM_GREEN); }},
+      {"a leave and a join", [] {
+         cBase::SetPlayerInfo(4, "", false, TEAM_SPECTATOR);
+         cBase::SetPlayerInfo(4, "Other", false, TEAM_RED);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ServerHub->SetPlayerScore(4, 7);
+    ServerHub->SetPlayerDeaths(4, 3);
+    ServerHub->SetPlayerScore(3, 5);
+    c.run();
+    for (int client : {0, 4, 31}) {
+      EXPECT_EQ(ServerHub->PlayerScores(client).Get(4), 0);
+      EXPECT_EQ(ServerHub->PlayerDeaths(client).Get(4), 0);
+    }
+    // The other rows keep their values.
+    EXPECT_EQ(ServerHub->PlayerScores(0).Get(3), 5);
+  }
+  cBase::Done();
+}

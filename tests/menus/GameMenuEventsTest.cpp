@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -28,6 +30,7 @@
 #include "network/NetMessage.h"
 #include "platform/input/DirectInput.h"
 #include "platform/sound/SoundDevice.h"
+#include "tests/common/DiskFaults.h"
 #include "tests/menus/FrontEndFixture.h"
 
 namespace {
@@ -924,6 +927,75 @@ TEST_F(cControlEventTest, UseShowsTheMainMenuWhenTheTimerFires) {
   EXPECT_EQ(CurrentMenuPage, m->Pages[SLOT_MENU]);
   driver.HandleEvent(sEvent{EV_SYS_DONE, 0, nullptr});
   TaskDriver = nullptr;
+}
+
+// The profile and the settings file: a full disk keeps the old file and tells the player; a kill at any moment leaves
+// the old or the new file whole.
+struct sUserFile {
+  const char* what;
+  const char* file;
+  std::function<bool(int variant)> save;  // false when the save failed
+  std::function<std::string(int variant)> bytes;
+};
+std::vector<sUserFile> UserFiles() {
+  const auto profile = [](int variant) {
+    sProfile p = DefaultProfile();
+    std::snprintf(p.name, sizeof p.name, "Tim%d", variant);
+    p.gameMode = variant;
+    return p;
+  };
+  const auto settings = [](int variant) {
+    sGameSettings s = DefaultGameSettings();
+    s.masterVolume = variant;
+    return s;
+  };
+  return {{"profile", "profiles/Tim.pro",
+           [=](int v) { return SaveProfileFile("profiles\\Tim.pro", profile(v)); },
+           [=](int v) {
+             u8 bytes[PROFILE_SIZE];
+             EncodeProfile(profile(v), bytes);
+             return std::string(reinterpret_cast<char*>(bytes), PROFILE_SIZE);
+           }},
+          {"settings", "GameSettings.dat", [=](int v) { return SaveSettingsFile(settings(v)); },
+           [=](int v) {
+             u8 bytes[GAME_SETTINGS_SIZE];
+             EncodeGameSettings(settings(v), bytes);
+             return std::string(reinterpret_cast<char*>(bytes), GAME_SETTINGS_SIZE);
+           }}};
+}
+
+TEST_F(cControlEventTest, AFullDiskKeepsTheUserFilesAndTellsThePlayer) {
+  Begin();
+  for (const sUserFile& f : UserFiles()) {
+    SCOPED_TRACE(f.what);
+    const std::string result = test::OnSmallDisk(dir->File("disk"), 64 * 1024, [&] {
+      if (!f.save(1)) return std::string("the first save failed");
+      test::FillDisk();
+      if (f.save(2)) return std::string("the save was reported as done");
+      if (ReadFile(f.file) != f.bytes(1)) return std::string("the old file was changed");
+      if (!menu->ErrorPage->IsVisible() || ErrorText() != Text("h112")) return "the player saw: " + ErrorText();
+      return std::string();
+    });
+    if (result == test::SMALL_DISK_UNAVAILABLE) GTEST_SKIP() << "no small file system can be made here";
+    EXPECT_EQ(result, "");
+  }
+}
+
+TEST_F(cControlEventTest, AKillDuringASaveLeavesTheOldOrTheNewUserFile) {
+  Begin();
+  for (const sUserFile& f : UserFiles()) {
+    SCOPED_TRACE(f.what);
+    ASSERT_TRUE(f.save(0));
+    const std::string failure = test::KillWhileSaving([&](int round) { f.save(round % 2); },
+                                                      [&] {
+                                                        const std::string found = ReadFile(f.file);
+                                                        return found == f.bytes(0) || found == f.bytes(1)
+                                                                   ? std::string()
+                                                                   : "a file of " + std::to_string(found.size());
+                                                      },
+                                                      8);
+    EXPECT_EQ(failure, "");
+  }
 }
 
 // ---- Options -----------------------------------------------------------------------------------------------------

@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/win/Module.h"
 #include "platform/win/Registry.h"
+#include "tests/common/DiskFaults.h"
 #include "tests/common/TestCommon.h"
 
 namespace {
@@ -306,4 +308,54 @@ TEST_F(RegistryTest, OversizedFileIsRefusedWithOneLogLine) {
   RegCloseKey(key);
   EXPECT_EQ(logged, "registry: 2 line(s) of " + file + " not understood and kept as they are (the first is line 2)\n");
   platform::SetRegistryLog(nullptr);
+}
+
+// The settings file is never cut: on a full disk a write fails and leaves the old file, and a kill at any moment
+// leaves the old or the new file whole.
+TEST_F(RegistryTest, TheFileIsNeverCutByAFullDiskOrAKill) {
+  const auto setAll = [](DWORD value, int count) {
+    HKEY key = Create(HKEY_CURRENT_USER, DisplayKey);
+    for (int i = 0; i < count; ++i) SetDword(key, ("Value" + std::to_string(i)).c_str(), value);
+    RegCloseKey(key);
+  };
+  const std::string result = test::OnSmallDisk(dir.File("disk"), 32 * 1024, [&] {
+    platform::SetRegistryFile(dir.File("disk") + "/registry.txt");
+    setAll(10, 40);
+    const std::string old = test::ReadFile("registry.txt");
+    test::FillDisk();
+    HKEY key = nullptr;
+    RegCreateKeyEx(HKEY_CURRENT_USER, DisplayKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                   nullptr);
+    const std::string big(20000, 'x');
+    const LSTATUS rc = RegSetValueEx(key, "Big", 0, REG_SZ, reinterpret_cast<const BYTE*>(big.c_str()),
+                                     DWORD(big.size() + 1));
+    RegCloseKey(key);
+    if (rc == ERROR_SUCCESS) return std::string("the write was reported as done");
+    if (test::ReadFile("registry.txt") != old) return std::string("the old file was changed");
+    return std::string();
+  });
+  if (result == test::SMALL_DISK_UNAVAILABLE) GTEST_SKIP() << "no small file system can be made here";
+  EXPECT_EQ(result, "");
+
+  platform::SetRegistryFile(file);
+  setAll(10, 40);
+  // Each save sets one value, so a kill may leave some at 10 and some at 11, but every line whole.
+  const auto whole = [&] {
+    const std::string text = test::ReadFile(file);
+    int lines = 0;
+    for (int i = 0; i < 40; ++i) {
+      const std::string line = "Value" + std::to_string(i) + "=dword:";
+      lines += text.find(line + "10\n") != text.npos || text.find(line + "11\n") != text.npos;
+    }
+    return lines == 40 ? std::string() : "a cut file:\n" + text;
+  };
+  const std::string failure =
+      test::KillWhileSaving(
+          [&](int round) {
+            HKEY key = Create(HKEY_CURRENT_USER, DisplayKey);
+            SetDword(key, ("Value" + std::to_string(round % 40)).c_str(), round % 2 ? 10 : 11);
+            RegCloseKey(key);
+          },
+          whole, 8);
+  EXPECT_EQ(failure, "");
 }
