@@ -80,7 +80,13 @@ eRecordOwner RecordOwnerOf(u32 channel, int number, int sender) {
     if (at) *at = now ? now : 1;
     return RECORD_OWNED;
   }
-  return at && *at && now - *at <= RECORD_STALE_MS ? RECORD_STALE : RECORD_NOT_OWNED;
+  if (at && *at && now - *at <= RECORD_STALE_MS) return RECORD_STALE;
+  // The sender's own soldier that has just died (out of its slot, not yet removed) before a record of it was taken.
+  if (channel == NET_CHANNEL_HUMAN && !FindSlotSoldierByObjectNumber(number)) {
+    const sSoldierRecord* s = cBase::FindSoldierByObjectId(number);
+    if (s && s->state == RECORD_TO_REMOVE && SenderMayActFor(sender, SlotOf(s))) return RECORD_STALE;
+  }
+  return RECORD_NOT_OWNED;
 }
 
 void ResetRecordOwners() { std::memset(OwnedAt, 0, sizeof(OwnedAt)); }

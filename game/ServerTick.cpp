@@ -89,21 +89,24 @@ constexpr u32 QUIT_MIN_WAIT_MS = 1000;
 constexpr u32 QUIT_MAX_WAIT_MS = 5000;
 u8 GameOverSeen = 0;  // this server has ticked after the end of its match
 u32 GameOverAt = 0;   // the clock then
+int MatchesEnded = 0;  // by this program
 }  // namespace
 
 void ServerTick() {
   LogWaitingRequests();
   if (cBase::GameOverFlag) {
-    // Test runs and the bot bench end with their first match instead of going on to the next map: at once without
-    // remote clients, else once they have acknowledged the end (the message may still be on its way to their
-    // channels in the first second) or have had a few seconds for it.
-    if (cVariables::GetInt("Debug.QuitAfterGameOver") > 0) {
+    const u32 now = timeGetTime();
+    if (!GameOverSeen) {
+      GameOverSeen = 1;
+      GameOverAt = now;
+      ++MatchesEnded;
+    }
+    // Test runs and the bot bench end with their n-th match (the setting's value) instead of going on to the next
+    // map: at once without remote clients, else once they have acknowledged the end (the message may still be on
+    // its way to their channels in the first second) or have had a few seconds for it.
+    const s32 quitAfter = cVariables::GetInt("Debug.QuitAfterGameOver");
+    if (quitAfter > 0 && MatchesEnded >= quitAfter) {
       const cNetServer* server = ActiveNetServer();
-      const u32 now = timeGetTime();
-      if (!GameOverSeen) {
-        GameOverSeen = 1;
-        GameOverAt = now;
-      }
       int remote = 0;
       const bool caughtUp = !server || server->RemoteClientsCaughtUp(&remote);
       const u32 waited = now - GameOverAt;

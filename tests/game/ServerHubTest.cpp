@@ -370,6 +370,14 @@ TEST_F(ServerHub, RecordsOfAnObjectJustLeftAreStaleNotRefused) {
   remote.soldier = nullptr;
   Send(2, r);
   EXPECT_EQ(ServerDropCount(2, DROP_OWNER), 1);
+  // A soldier that died before any record of it was taken: its own client's record is stale, another's refused.
+  ResetServerDrops();
+  soldiers[1]->state = RECORD_TO_REMOVE;
+  Send(1, r);
+  EXPECT_EQ(Drops(1), 0);
+  Send(2, r);
+  EXPECT_EQ(ServerDropCount(2, DROP_OWNER), 1);
+  soldiers[1]->state = RECORD_BUILT;
   remote.soldier = soldiers[1];
 }
 
