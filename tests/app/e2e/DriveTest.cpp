@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -112,21 +113,41 @@ TEST_F(DriveTest, ThePlayerWalksToHisSidesCarDrivesItAndGetsOut) {
 
   // Walk straight out of the respawn point: the car stands beside the way. Single player opens the team and
   // equipment screen over the deployed soldier, and W moves him only once Escape has taken the player to play.
+  // A soldier that runs past the car between two looks at the log walks back with S.
+  std::string key = "w";
   Xdotool("keydown w");
   auto tried = Clock::now();
+  float nearest = Across(spawn, CAR_X, CAR_Z);
   const bool reached = WaitFor([&](const sTrace& t) {
     if (Across(t, spawn.x, spawn.z) < 0.5f && Clock::now() - tried > std::chrono::seconds(3)) {
       Xdotool("keyup w key Escape sleep 0.5 keydown w");
       tried = Clock::now();
     }
-    return Across(t, CAR_X, CAR_Z) < REACH;
+    const float d = Across(t, CAR_X, CAR_Z);
+    if (d > nearest + 0.5f) {
+      Xdotool("keyup " + key);
+      key = key == "w" ? "s" : "w";
+      Xdotool("keydown " + key);
+      nearest = d;
+    }
+    nearest = std::min(nearest, d);
+    return d < REACH;
   });
-  Xdotool("keyup w");
+  Xdotool("keyup " + key);
   ASSERT_TRUE(reached) << "the walk did not pass the car" << Diagnosis();
 
   // E beside the car seats the soldier (a tap now and then, as a player presses again).
+  // A soldier that came to a stop out of reach steps back towards the car first.
+  float last = Across(trace, CAR_X, CAR_Z);
   const bool seated = WaitFor([&](const sTrace& t) {
-    if (t.vehicle < 0) Tap("e");
+    const float d = Across(t, CAR_X, CAR_Z);
+    if (t.vehicle < 0 && d >= REACH) {
+      if (d > last) key = key == "w" ? "s" : "w";
+      last = d;
+      Xdotool("keydown " + key + " sleep 0.08 keyup " + key + " sleep 0.3");
+    } else if (t.vehicle < 0) {
+      Tap("e");
+    }
     return t.vehicle >= 0;
   });
   ASSERT_TRUE(seated) << "E did not seat the soldier" << Diagnosis();
