@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -48,13 +49,21 @@ int main(int argc, char** argv) {
   const std::string cast = argv[3];
   const std::string source = argc > 4 ? argv[4] : cast;
   const std::vector<std::string> weapons = soldier::CastWeapons(Slurp(argv[2]));
-  const auto anims = soldier::DemoStates(weapons);
+  // The states of the shared cast, whose files this cast names; it writes its own for the weapons only it carries.
+  std::set<std::string> shared;
+  if (source != cast)
+    for (const soldier::sAnimSpec& a :
+         soldier::DemoStates(soldier::CastWeapons(Slurp(fs::path(argv[2]).parent_path() / (source + ".dat")))))
+      shared.insert(a.state);
   for (const char* view : {"Tps", "Fps"}) {
     const fs::path out = root / "CA" / "Casts" / cast / view;
     std::error_code ec;
     fs::remove_all(out, ec);
     fs::create_directories(out, ec);
     const std::string folder = "CA\\Casts\\" + source + "\\" + view;
+    auto anims = soldier::DemoStates(weapons);
+    for (soldier::sAnimSpec& a : anims)
+      if (source != cast && !shared.count(a.state)) a.ownFolder = "CA\\Casts\\" + cast + "\\" + view;
     if (!soldier::WriteView(out.string(), folder, source == cast, std::string(view) == "Fps", cast, anims)) {
       std::fprintf(stderr, "ravx_soldier: cannot write %s\n", out.string().c_str());
       return 1;

@@ -515,7 +515,8 @@ std::string LibText(const std::string& folder, const std::vector<sAnimSpec>& ani
   o << "// The soldier's animations by state, written by ravx_soldier.\nAnimationLib\n{\n\tAnimNum " << anims.size()
     << "\n";
   for (const sAnimSpec& a : anims)
-    o << "\tAnim { Name " << a.state << " File " << folder << "\\" << a.state << ".anm Speed 1.0 Len "
+    o << "\tAnim { Name " << a.state << " File " << (a.ownFolder.empty() ? folder : a.ownFolder) << "\\" << a.state
+      << ".anm Speed 1.0 Len "
       << F(ClipOf(a).len) << " }\n";
   o << "}\n";
   return o.str();
@@ -574,8 +575,8 @@ bool WriteView(const std::string& out, const std::string& anmFolder, bool writeA
     return bool(f);
   };
   bool ok = write("model.sca", ModelText(name, firstPerson)) && write("anim.lib", LibText(anmFolder, anims));
-  if (writeAnms)
-    for (const sAnimSpec& a : anims) ok = ok && write(a.state + ".anm", AnmText(a, firstPerson));
+  for (const sAnimSpec& a : anims)
+    if (writeAnms || !a.ownFolder.empty()) ok = ok && write(a.state + ".anm", AnmText(a, firstPerson));
   return ok;
 }
 

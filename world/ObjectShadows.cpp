@@ -244,21 +244,11 @@ void cObjectShadows::RenderCaster(sScenePlayer* players, int slot, cCamera* came
   if (!CasterColour(CameraDistance(position, camera), &colour)) return;
   DrawFlat(player.model, colour, nullptr, false);
 
+  // Seated soldiers hold no weapon in hand.
   if (const sSoldierRecord* record = player.record) {
-    const sVehicleRecord* vehicle = record->vehicle;
-    const bool seatedAndShown = record->inVehicle && vehicle && vehicle->physObject;
     const int current = record->currentWeapon;
     const bool hasWeapon = current >= 0 && current < SCENE_WEAPONS && record->weapons[current].weapon;
-    // A seated soldier is shown only where the vehicle shows its passengers; there he holds his weapon.
-    bool drawWeapon = false;
-    if (seatedAndShown) {
-      for (int v = 0; SceneTask && SceneTask->vehicles && v < SCENE_VEHICLES; ++v)
-        if (SceneTask->vehicles[v].record == vehicle) drawWeapon = !VehicleHidesPassengers(SceneTask->vehicles[v]);
-    } else {
-      drawWeapon = !record->inVehicle && hasWeapon;
-    }
-    if (drawWeapon && current >= 0 && current < SCENE_WEAPONS && player.weapons[current] &&
-        player.weapons[current]->model) {
+    if (!record->inVehicle && hasWeapon && player.weapons[current] && player.weapons[current]->model) {
       const cMatrix weapon = player.controller.GetWeaponMatrix();
       DrawFlat(player.weapons[current]->model, colour, &weapon, false);
     }
@@ -296,7 +286,7 @@ void cVehicleShadows::RenderCaster(sSceneVehicle* slots, int slot, cCamera* came
   if (!slots || slot < 0 || slot >= slotCount || drawnCount >= projectorCount || drawnCount >= SHADOW_TILES) return;
   sSceneVehicle& vehicle = slots[slot];
   cObjectControl* control = VehicleControl(vehicle);
-  if (!control || !vehicle.body || !VehicleHidesPassengers(vehicle)) return;
+  if (!control || !vehicle.body) return;
   const cVector position = vehicle.matrix.GetTranslate();
   if (!InFront(position, camera)) return;
   cVector size(0, 0, 0);
@@ -316,14 +306,10 @@ void cVehicleShadows::ProjectShadow(sSceneVehicle* slots, int slot, const cVecto
   if (!slots || slot < 0 || slot >= slotCount || tiles[slot] < 0) return;
   const sSceneVehicle& vehicle = slots[slot];
   cObjectControl* control = VehicleControl(vehicle);
-  if (!control || !VehicleHidesPassengers(vehicle)) return;
+  if (!control) return;
   cVector size(0, 0, 0);
   control->GetSize(size);
   const float g = LargerHorizontal(size);
   Project(tiles[slot], tiles[slot], position, world, cVector(g, 4.0f * size.y, g));
 }
 
-bool VehicleHidesPassengers(const sSceneVehicle&) {
-  // The physics bodies carry no switch that shows the passengers: seated soldiers always ride unseen.
-  return true;
-}

@@ -109,5 +109,3 @@ class cVehicleShadows : public cShadowCasters {
                      const cVector& extent);
 };
 
-// Whether a vehicle's physics object hides its passengers (they then ride unseen and the vehicle casts the shadow).
-bool VehicleHidesPassengers(const sSceneVehicle& vehicle);

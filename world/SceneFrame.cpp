@@ -265,7 +265,7 @@ void cSceneTask::RenderShadowCasters() {
       const int slot = objectShadows.GetCaster(j);
       if (slot < 0) continue;
       const sScenePlayer& p = ScenePlayers[slot];
-      const bool living = p.record && p.record->control && !p.record->inVehicle;
+      const bool living = p.record && p.record->control;
       if (p.model && (p.control || living)) objectShadows.RenderCaster(ScenePlayers, slot, eye);
     }
   } else {
@@ -375,7 +375,6 @@ void cSceneTask::DrawScenePlayer(int index, u32 now) {
   if (index < 0 || index >= SCENE_PLAYERS) return;
   sScenePlayer& s = ScenePlayers[index];
   const bool living = s.id != -1 && s.model && s.record && s.record->control;
-  if (living && s.record->inVehicle) return;  // seated soldiers ride unseen
   if (!living) s.visible = 0;
   if (!living && !(s.control && s.model)) return;
   cObjectControl* control = living ? s.record->control : s.control;
@@ -395,7 +394,8 @@ void cSceneTask::DrawScenePlayer(int index, u32 now) {
   if (!ownEye) s.model->Draw(nullptr);
   if (shadowSwitch && *shadowSwitch && objectShadows.GetTile(index) != -1)
     objectShadows.ProjectShadow(ScenePlayers, index, s.position, physics, cVector(1.2f, 8, 1.2f));
-  if (!living || ownEye) return;
+  // Seated soldiers keep their hands on the wheel or the gun.
+  if (!living || ownEye || s.record->inVehicle) return;
   const int current = s.record->currentWeapon;
   if (current < 0 || current >= SCENE_WEAPONS || !s.record->weapons[current].weapon) return;
   sWeaponModel* weapon = HeldWeaponModel(s);

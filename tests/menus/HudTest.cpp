@@ -46,9 +46,9 @@ TEST_F(cHudTest, InitSetsPlayModeAndASecondInitReleasesTheFirst) {
   for (const char* group : {"Human_Weapons", "Ravonix_Weapons", "Installed_Weapons"})
     EXPECT_FALSE(GroupShown(HUD_PAGE_HUD, group)) << group;
   EXPECT_TRUE(Page(HUD_PAGE_MINIMAP)->IsVisible());
-  EXPECT_EQ(hud->WeaponPanelCount, 7);
+  EXPECT_EQ(hud->WeaponPanelCount, 13);
   const int meshes = hud->MeshCount;
-  EXPECT_EQ(meshes, 10);  // seven weapons and three casts
+  EXPECT_EQ(meshes, 22);  // thirteen weapons and nine casts
 
   // The icons' records stay with their owners, who free them through RemoveMinimapObject even after the HUD let
   // go of its list.
@@ -61,7 +61,7 @@ TEST_F(cHudTest, InitSetsPlayModeAndASecondInitReleasesTheFirst) {
   hud->RemoveMinimapObject(base);
   hud->RemoveMinimapObject(own);
   EXPECT_EQ(hud->MeshCount, meshes);
-  EXPECT_EQ(hud->WeaponPanelCount, 7);
+  EXPECT_EQ(hud->WeaponPanelCount, 13);
   EXPECT_NE(Page(HUD_PAGE_HUD), nullptr);
   (void)firstHud;
   EXPECT_NE(ReadFile("debug.log").find("---\tcHudManager Done..."), std::string::npos);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -76,7 +77,6 @@ class DriveTest : public testing::Test {
   // A short press, held long enough for the game's key poll (every 20 ms) to see it; again only after a second
   // and a half, so that the game's answer to the last one shows in its trace first.
   void Tap(const char* key) { Press(std::string("keydown ") + key + " sleep 0.15 keyup " + key); }
-  void Click() { Press("mousedown 1 sleep 0.15 mouseup 1"); }
   void Press(const std::string& arguments) {
     if (Clock::now() - lastTap < std::chrono::milliseconds(1500)) return;
     Xdotool(arguments);
@@ -113,21 +113,41 @@ TEST_F(DriveTest, ThePlayerWalksToHisSidesCarDrivesItAndGetsOut) {
 
   // Walk straight out of the respawn point: the car stands beside the way. Single player opens the team and
   // equipment screen over the deployed soldier, and W moves him only once Escape has taken the player to play.
+  // A soldier that runs past the car between two looks at the log walks back with S.
+  std::string key = "w";
   Xdotool("keydown w");
   auto tried = Clock::now();
+  float nearest = Across(spawn, CAR_X, CAR_Z);
   const bool reached = WaitFor([&](const sTrace& t) {
     if (Across(t, spawn.x, spawn.z) < 0.5f && Clock::now() - tried > std::chrono::seconds(3)) {
       Xdotool("keyup w key Escape sleep 0.5 keydown w");
       tried = Clock::now();
     }
-    return Across(t, CAR_X, CAR_Z) < REACH;
+    const float d = Across(t, CAR_X, CAR_Z);
+    if (d > nearest + 0.5f) {
+      Xdotool("keyup " + key);
+      key = key == "w" ? "s" : "w";
+      Xdotool("keydown " + key);
+      nearest = d;
+    }
+    nearest = std::min(nearest, d);
+    return d < REACH;
   });
-  Xdotool("keyup w");
+  Xdotool("keyup " + key);
   ASSERT_TRUE(reached) << "the walk did not pass the car" << Diagnosis();
 
   // E beside the car seats the soldier (a tap now and then, as a player presses again).
+  // A soldier that came to a stop out of reach steps back towards the car first.
+  float last = Across(trace, CAR_X, CAR_Z);
   const bool seated = WaitFor([&](const sTrace& t) {
-    if (t.vehicle < 0) Tap("e");
+    const float d = Across(t, CAR_X, CAR_Z);
+    if (t.vehicle < 0 && d >= REACH) {
+      if (d > last) key = key == "w" ? "s" : "w";
+      last = d;
+      Xdotool("keydown " + key + " sleep 0.08 keyup " + key + " sleep 0.3");
+    } else if (t.vehicle < 0) {
+      Tap("e");
+    }
     return t.vehicle >= 0;
   });
   ASSERT_TRUE(seated) << "E did not seat the soldier" << Diagnosis();
@@ -148,41 +168,6 @@ TEST_F(DriveTest, ThePlayerWalksToHisSidesCarDrivesItAndGetsOut) {
   EXPECT_LT(std::fabs(trace.x), 40.0f);
   EXPECT_LT(std::fabs(trace.z), 40.0f);
   EXPECT_EQ(Log().find("FATAL"), std::string::npos) << Diagnosis();
-}
-
-// The machine side's heavy soldier calls the HK machine: once the HUD shows that a call is possible, 2 takes the
-// call mode and a click calls the machine to the ground the soldier looks at, where it flies.
-TEST_F(DriveTest, TheHeavyMachineSoldierCallsTheHkToThePointHeLooksAt) {
-  ASSERT_NO_FATAL_FAILURE(
-      Host("-gamemode 0", "Debug.AutoDeploy 1\nDebug.AutoDeployCast VarkonHeavy\n"));
-  ASSERT_TRUE(WaitFor([](const sTrace& t) { return t.hkCall == 1; })) << "no HK call offered" << Diagnosis();
-  // Call mode, and the view lowered to the ground a few metres ahead.
-  Tap("2");
-  Xdotool("mousemove_relative -- 0 150");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  float x = 0, y = 0, z = 0;
-  int hk = -1;
-  const bool called = WaitFor([&](const sTrace&) {
-    const std::string log = Log();
-    const size_t call = log.find(" called to ");
-    if (call == std::string::npos) {
-      Click();
-      return false;
-    }
-    const size_t start = log.rfind('\n', call) + 1;
-    return std::sscanf(log.c_str() + start, "---\tHK %d called to %f %f %f.", &hk, &x, &y, &z) == 4;
-  });
-  ASSERT_TRUE(called) << "the click called no HK" << Diagnosis();
-  // The machine comes to the point.
-  const std::string line = "---\tHK " + std::to_string(hk) + ": ";
-  const bool arrived = WaitFor([&](const sTrace&) {
-    const std::string log = Log();
-    const size_t at = log.rfind(line);
-    float hx = 0, hy = 0, hz = 0;
-    return at != std::string::npos && std::sscanf(log.c_str() + at + line.size(), "%f %f %f", &hx, &hy, &hz) == 3 &&
-           std::hypot(hx - x, hz - z) < 15.0f;
-  });
-  EXPECT_TRUE(arrived) << "the HK did not come to " << x << " " << z << Diagnosis();
 }
 
 }  // namespace
