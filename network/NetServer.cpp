@@ -364,7 +364,9 @@ void cNetServer::Connect() {
   s.channel = new sNetChannel;
   transport->OpenChannel(s.channel, sender, socket, 1, 0.0f);
   s.channel->token = number;
-  transport->SetDebugChannel(s.channel);
+  // The extra log lines follow the client the admin names ("Network.DebugSlot", the slot counted from 1), never
+  // whoever connected last.
+  if (slot + 1 == cVariables::GetInt(NET_DEBUG_SLOT_VARIABLE)) transport->SetDebugChannel(s.channel);
   SetBandwith(s.channel);
   Answer("%s %u", NET_OOB_CONNECTED, number);
   s.infoSent = 0;

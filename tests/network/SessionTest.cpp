@@ -541,6 +541,11 @@ TEST_F(SessionLink, FloodFromOneClientIsLimited) {
   EXPECT_EQ(fromRemote, 10);
   EXPECT_LE(Count(EV_NET_DATA), 10 * 2 * cNetMessageBoxes::MAX_BATCHES_PER_PUMP);
   EXPECT_TRUE(Logged("----\tcNetServer: too many messages from 1 in one pump, dropped"));
+  // Ten flooded pumps within half a second: one line, not one a pump.
+  const std::string log = Log();
+  int lines = 0;
+  for (size_t at = log.find("in one pump"); at != std::string::npos; at = log.find("in one pump", at + 1)) ++lines;
+  EXPECT_EQ(lines, 1);
   (void)host;
 }
 
