@@ -126,6 +126,8 @@ class cNetServer {
   bool Pending(int slot) const;
   // Gives up the oldest pending slot (of one address, or of any when `address` is 0); false when there is none.
   bool GiveUpOldestPending(u32 address);
+  // Frees a slot whose handshake never carried a channel packet.
+  void GiveUpPending(int slot);
   sNetChannel* ChannelOf(int slot) const;
   void Route();
   void SendGoodbyes();

@@ -569,3 +569,17 @@ TEST_F(SessionLink, SilentPeerCannotGrowTheReliableQueue) {
   EXPECT_TRUE(Logged("---\tcNetServer: 0 client acknowledges nothing!"));
 }
 }  // namespace
+
+// A login that answers the challenge and then stays silent gives its place back within a few seconds.
+TEST_F(SessionLink, ASilentLoginGivesItsPlaceBack) {
+  sMachine& host = Host();
+  sProbe silent("127.0.2.1", NET_CLIENT_PORT);
+  ASSERT_TRUE(ProbeJoin(silent));
+  ASSERT_EQ(host.server().Slot(0)->state, NET_SLOT_CONNECTED);
+  Run(NET_PENDING_TIMEOUT_MS - 1000);
+  EXPECT_EQ(host.server().Slot(0)->state, NET_SLOT_CONNECTED);
+  Run(1200);
+  EXPECT_TRUE(Logged("---\tcNetServer: 0 handshake given up."));
+  EXPECT_EQ(host.server().Slot(0)->state, NET_SLOT_FREE);
+  EXPECT_EQ(host.server().Slot(0)->channel, nullptr);
+}
