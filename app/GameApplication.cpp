@@ -64,7 +64,12 @@ void cGameApplication::Init() {
   HWND intro = CreateIntroWindow(instance, icon);
   logWrite("----------------< Initializing >-----------------");
   logWrite("%s", "");
-  if (!cFileManager::AddPack("Language.cod", 0)) std::exit(-1);
+  if (!cFileManager::AddPack("Language.cod", 0)) {
+    // Say which file is wrong rather than end without a word.
+    logWrite("***\tLanguage.cod is missing or damaged");
+    MessageBox(intro, "THE FILE LANGUAGE.COD IS MISSING OR DAMAGED.\nPLEASE REINSTALL THE GAME!", GAME_NAME, BOX_STYLE);
+    std::exit(-1);
+  }
   if (!cFileManager::AddPack("Game.Cod", GameCodIntegrity)) {
     MessageBox(intro, "THE COD FILE IS DAMAGED.\nPLEASE REINSTALL THE GAME!", GAME_NAME, BOX_STYLE);
     std::exit(-1);

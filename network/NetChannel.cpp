@@ -521,7 +521,8 @@ bool cNetwork::GetNextPacket(sNetChannel* channel, cNetBuffer* packet, cNetBuffe
       CopyPayload(packet, AttachReadedReliable(channel, r), length);
     } else {
       SkipPayload(packet, length);
-      if (channel == debugChannel) logWrite("PROBLEM incomming event: %u (%u)", r, next);
+      // A peer decides how often it resends: the line is limited like every other line a peer can cause.
+      if (channel == debugChannel) LogFrom(channel->address, "PROBLEM incomming event: %u (%u)", r, next);
     }
   }
   GetNextReadablePacket(channel, element);

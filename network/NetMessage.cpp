@@ -5,6 +5,7 @@
 #include "kernel/Events.h"
 #include "kernel/Log.h"
 #include "network/NetHooks.h"
+#include "platform/win/Clock.h"
 
 cNetDatas_MemoryPool& sNetDatas::mem_pool() { return cNetDatas_MemoryPool::Instance(); }
 void* sNetDatas::operator new(size_t size) { return mem_pool().newObject(size); }
@@ -101,16 +102,23 @@ void cNetMessageBoxes::Flush(bool post) {
   batchStart = cursor;
 }
 
+void cNetMessageBoxes::LogDrop(s32 sender, const char* format) {
+  u32 unlogged = 0;
+  if (!dropLog.Allow(u32(sender), 0, format, timeGetTime(), &unlogged)) return;
+  if (unlogged) logWrite("----\t%u more lines like the next not logged", unlogged);
+  logWrite(format, owner, sender);
+}
+
 sNetMessage* cNetMessageBoxes::NextBox(s32 sender) {
   const int who = SenderIndex(sender);
   if (perSender[who] >= MAX_MESSAGES_PER_SENDER) {
-    if (!senderLogged[who]) logWrite("----\t%s: too many messages from %d in one pump, dropped", owner, sender);
+    if (!senderLogged[who]) LogDrop(sender, "----\t%s: too many messages from %d in one pump, dropped");
     senderLogged[who] = true;
     return nullptr;
   }
   if (cursor - batchStart >= PER_BATCH) {
     if (batchesThisPump + 1 >= MAX_BATCHES_PER_PUMP) {
-      if (!floodLogged) logWrite("----\t%s: too many messages in one pump, dropped", owner);
+      if (!floodLogged) LogDrop(-1, "----\t%s: too many messages in one pump, dropped");
       floodLogged = true;
       return nullptr;
     }

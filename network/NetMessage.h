@@ -86,6 +86,8 @@ class cNetMessageBoxes {
   void Flush(bool post);
   void FreeIdleRetired();
   static int SenderIndex(s32 sender);
+  // A dropped-message line, at most once a second per sender and kind, with the count of those not written.
+  void LogDrop(s32 sender, const char* format);
 
   const char* owner;
   bool logNewCount;
@@ -97,6 +99,7 @@ class cNetMessageBoxes {
   bool floodLogged;
   u16 perSender[67];
   bool senderLogged[67];
+  cNetLogLimit dropLog;
   sRetired* retired;
 };
 

@@ -9,6 +9,8 @@ constexpr int NET_PROTOCOL_VERSION = 851;
 constexpr int NET_MAX_PLAYERS = 32;
 // Handshakes that have not carried a channel packet yet, held at once for one source address.
 constexpr int NET_PENDING_PER_ADDRESS = 2;
+// A handshake that carries no channel packet for this long gives its place back: silent logins cannot hold places.
+constexpr unsigned NET_PENDING_TIMEOUT_MS = 5000;
 
 // Text fields with their closing zero. User infos are held in 500 characters but limited to 490 where they enter,
 // so a configuration command (4 + 16 + 491 * 8 bits) still fits one reliable of 4000 bits.

@@ -13,6 +13,9 @@ cNetLogLimit RefusalLog;
 }  // namespace
 
 void ClearRecordRefusalLog() { RefusalLog.Clear(); }
+bool AllowRecordRefusalLine(const char* kind, u32* unlogged) {
+  return RefusalLog.Allow(0, 0, kind, cGameEngine::GetSimulatedTime(), unlogged);
+}
 
 bool cNetRecord::BeginPack(cNetBuffer* buffer) {
   if (!enable || !GetMask()) return false;
@@ -37,7 +40,7 @@ bool cNetRecord::Commit(bool valid, u32 bits, const char* kind) {
   if (!valid) {
     // Refusals follow what peers send: a stream of bad records must not become a stream of log lines.
     u32 unlogged = 0;
-    if (RefusalLog.Allow(0, 0, kind, cGameEngine::GetSimulatedTime(), &unlogged))
+    if (AllowRecordRefusalLine(kind, &unlogged))
       logWrite("***\t%s: record %d refused: cut short or with a bad value (%u more)", kind, id, unlogged);
     return false;
   }

@@ -66,6 +66,9 @@ class cRecordReader {
 
 // Refused records are logged at most once a second per kind, with the count since; this forgets the counts.
 void ClearRecordRefusalLog();
+// Whether a refused record of `kind` (a constant text) may be logged now: at most once a second per kind, with the
+// refusals not logged since in `unlogged`. Peers decide how many bad records come.
+bool AllowRecordRefusalLine(const char* kind, u32* unlogged);
 
 void WriteRaw(cNetBuffer* buffer, float value);
 void WriteRawVector(cNetBuffer* buffer, const cVector& value);

@@ -279,13 +279,17 @@ bool cNetServer::GiveUpOldestPending(u32 address) {
     if (oldest < 0 || now - slots[i].connectTime > now - slots[oldest].connectTime) oldest = i;
   }
   if (oldest < 0) return false;
-  transport->LogFrom(slots[oldest].channel->address, "---\tcNetServer: %d handshake given up.", oldest);
-  DropClient(oldest, 3);
+  GiveUpPending(oldest);
+  return true;
+}
+
+void cNetServer::GiveUpPending(int slot) {
+  transport->LogFrom(slots[slot].channel->address, "---\tcNetServer: %d handshake given up.", slot);
+  DropClient(slot, 3);
   // Its channel never carried anything: the place is free at once, without zombie time.
-  sNetClientSlot& s = slots[oldest];
+  sNetClientSlot& s = slots[slot];
   FreeChannel(s.channel);
   s.state = NET_SLOT_FREE;
-  return true;
 }
 
 void cNetServer::Connect() {
@@ -364,7 +368,9 @@ void cNetServer::Connect() {
   s.channel = new sNetChannel;
   transport->OpenChannel(s.channel, sender, socket, 1, 0.0f);
   s.channel->token = number;
-  transport->SetDebugChannel(s.channel);
+  // The extra log lines follow the client the admin names ("Network.DebugSlot", the slot counted from 1), never
+  // whoever connected last.
+  if (slot + 1 == cVariables::GetInt(NET_DEBUG_SLOT_VARIABLE)) transport->SetDebugChannel(s.channel);
   SetBandwith(s.channel);
   Answer("%s %u", NET_OOB_CONNECTED, number);
   s.infoSent = 0;
@@ -650,6 +656,10 @@ void cNetServer::CheckTimeouts() {
   const u32 now = timeGetTime();
   for (int i = 0; i < description.maxPlayers; ++i) {
     sNetClientSlot& s = slots[i];
+    if (Pending(i) && now - s.connectTime > NET_PENDING_TIMEOUT_MS) {
+      GiveUpPending(i);
+      continue;
+    }
     if (s.state == NET_SLOT_CONNECTED && !s.bot && s.channel) {
       if (cNetwork::QueuedReliables(s.channel) > NET_MAX_QUEUED_RELIABLES) {
         logWrite("---\tcNetServer: %d client acknowledges nothing!", i);

@@ -17,6 +17,8 @@ class cNetInteligentObject;
 // (-1 = any bot) it returns the slot of a bot that may be removed, or -1.
 typedef int (*tKillBotCallback)(int team);
 constexpr const char* NET_KILLBOT_VARIABLE = "Network.KillBot";
+// The slot (counted from 1) whose channel writes the extra log lines; 0 for none. Set by the admin.
+constexpr const char* NET_DEBUG_SLOT_VARIABLE = "Network.DebugSlot";
 
 // The description of a game to host, copied whole by Start.
 struct sServerInfo {
@@ -124,6 +126,8 @@ class cNetServer {
   bool Pending(int slot) const;
   // Gives up the oldest pending slot (of one address, or of any when `address` is 0); false when there is none.
   bool GiveUpOldestPending(u32 address);
+  // Frees a slot whose handshake never carried a channel packet.
+  void GiveUpPending(int slot);
   sNetChannel* ChannelOf(int slot) const;
   void Route();
   void SendGoodbyes();

@@ -5,6 +5,7 @@
 
 #include "kernel/Log.h"
 #include "network/NetClient.h"
+#include "network/NetRecord.h"
 #include "physics/PhHK.h"
 
 namespace {
@@ -139,7 +140,9 @@ bool cPhHK::UnpackState(cNetBuffer* buffer) {
   if (!buffer) return false;
   sHKRecord r{};
   if (!ReadRecord(buffer, r)) {
-    logWrite("***\tPHYSICS: HK record for %x refused: cut short or with a bad value", id);
+    u32 unlogged = 0;
+    if (AllowRecordRefusalLine("PHYSICS HK", &unlogged))
+      logWrite("***\tPHYSICS: HK record for %x refused: cut short or with a bad value (%u more)", id, unlogged);
     return false;
   }
   destinationChanged = r.destinationChanged;

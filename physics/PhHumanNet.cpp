@@ -4,6 +4,7 @@
 
 #include "kernel/Log.h"
 #include "network/NetClient.h"
+#include "network/NetRecord.h"
 #include "physics/PhHuman.h"
 
 namespace {
@@ -126,7 +127,9 @@ bool cPhHuman::UnpackState(cNetBuffer* buffer) {
       valid = false;
   }
   if (!valid) {
-    logWrite("***\tPHYSICS: soldier record for %x refused: cut short or with a bad value", id);
+    u32 unlogged = 0;
+    if (AllowRecordRefusalLine("PHYSICS soldier", &unlogged))
+      logWrite("***\tPHYSICS: soldier record for %x refused: cut short or with a bad value (%u more)", id, unlogged);
     return false;
   }
 

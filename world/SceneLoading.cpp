@@ -66,7 +66,11 @@ void SceneNotFound(const char* name) {
     cGameEngine::AddEvent(EV_NET_LOGOUT, nullptr);
     return;
   }
-  FatalError("tehen");
+  // Name the level and where it lives: a damaged pack entry must not end in a box that says nothing.
+  char text[160];
+  std::snprintf(text, sizeof text, "The level \"%s\" cannot be loaded: %s is missing or damaged in Game.Cod.", name,
+                SceneFile(name, "").c_str());
+  FatalError(text);
 }
 
 }  // namespace

@@ -122,6 +122,12 @@ bool BeginReplace(const std::string& path, sReplacement* out) {
     out->path = real;
     std::free(real);
   }
+  // A folder in the file's place can never be replaced: refuse before writing anything.
+  struct stat target;
+  if (::stat(out->path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
   out->tempPath = out->path + ".tmp";
   const int fd = ::open(out->tempPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;

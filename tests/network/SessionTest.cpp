@@ -569,6 +569,11 @@ TEST_F(SessionLink, FloodFromOneClientIsLimited) {
   EXPECT_EQ(fromRemote, 10);
   EXPECT_LE(Count(EV_NET_DATA), 10 * 2 * cNetMessageBoxes::MAX_BATCHES_PER_PUMP);
   EXPECT_TRUE(Logged("----\tcNetServer: too many messages from 1 in one pump, dropped"));
+  // Ten flooded pumps within half a second: one line, not one a pump.
+  const std::string log = Log();
+  int lines = 0;
+  for (size_t at = log.find("in one pump"); at != std::string::npos; at = log.find("in one pump", at + 1)) ++lines;
+  EXPECT_EQ(lines, 1);
   (void)host;
 }
 
@@ -592,3 +597,17 @@ TEST_F(SessionLink, SilentPeerCannotGrowTheReliableQueue) {
   EXPECT_TRUE(Logged("---\tcNetServer: 0 client acknowledges nothing!"));
 }
 }  // namespace
+
+// A login that answers the challenge and then stays silent gives its place back within a few seconds.
+TEST_F(SessionLink, ASilentLoginGivesItsPlaceBack) {
+  sMachine& host = Host();
+  sProbe silent("127.0.2.1", NET_CLIENT_PORT);
+  ASSERT_TRUE(ProbeJoin(silent));
+  ASSERT_EQ(host.server().Slot(0)->state, NET_SLOT_CONNECTED);
+  Run(NET_PENDING_TIMEOUT_MS - 1000);
+  EXPECT_EQ(host.server().Slot(0)->state, NET_SLOT_CONNECTED);
+  Run(1200);
+  EXPECT_TRUE(Logged("---\tcNetServer: 0 handshake given up."));
+  EXPECT_EQ(host.server().Slot(0)->state, NET_SLOT_FREE);
+  EXPECT_EQ(host.server().Slot(0)->channel, nullptr);
+}

@@ -209,3 +209,23 @@ TEST(PhHKNet, HostileRecordsAreRefusedWhole) {
   EXPECT_TRUE(copy->HK()->UpdateNetHK(wire));
   EXPECT_GT(copy->dyingTime, 0);
 }
+
+// A peer sending bad records as fast as it likes gets at most one log line a second, which carries the count.
+TEST(PhHKNet, AFloodOfBadRecordsLeavesOneLogLine) {
+  sHangar h;
+  cPhHK* copy = h.HK(2, cVector(5, 0, 5), cVector(1, 0, 0), true);
+  const auto lines = [] {
+    const std::string log = test::ReadFile("debug.log");
+    size_t n = 0;
+    for (size_t at = log.find("HK record for"); at != std::string::npos; at = log.find("HK record for", at + 1)) ++n;
+    return n;
+  };
+  const size_t before = lines();
+  for (int i = 0; i < 500; ++i) {
+    cNetBuffer wire;
+    wire.WriteUnsignedINT(0xF, 4);  // every part announced, none there
+    wire.BeginRead();
+    EXPECT_FALSE(copy->HK()->UpdateNetHK(wire));
+  }
+  EXPECT_LE(lines() - before, 1u);
+}

@@ -375,7 +375,7 @@ TEST_F(SceneLoadingDeathTest, MissingOwnLevelIsFatal) {
         test::ReportFatal(folder);
         LoadLevel("Missing", 200);
       },
-      "\\[fatal tehen\\]");
+      "\\[fatal The level .Missing. cannot be loaded: Scene/Missing/ is missing or damaged in Game.Cod.\\]");
 }
 
 // A restart queued behind the level's name lands in the middle of the chain: it drops the steps still queued, so

@@ -125,6 +125,7 @@ TEST_F(RavxTest, StartUpFailuresShowTheirBoxAndExitWith255) {
   const std::string missing = "AI.DLL NOT FOUND.\nPLEASE REINSTALL THE GAME!";
   const std::string broken = "AI.DLL DAMAGED.\nPLEASE REINSTALL THE GAME!";
   const std::string logo = "LOGO FILE IS DAMAGED.\nPLEASE REINSTALL THE GAME!";
+  const std::string language = "THE FILE LANGUAGE.COD IS MISSING OR DAMAGED.\nPLEASE REINSTALL THE GAME!";
   // The shipped logo with its length changed by `delta` bytes.
   const auto resizeLogo = [](int delta) {
     return [delta](const test::cTempDir& d) {
@@ -138,7 +139,12 @@ TEST_F(RavxTest, StartUpFailuresShowTheirBoxAndExitWith255) {
     std::function<void(const test::cTempDir&)> spoil;
     std::string box;  // empty: no box at all
   } cases[] = {
-      {"no Language.cod", [](const test::cTempDir& d) { fs::remove(d.File("Language.cod")); }, ""},
+      {"no Language.cod", [](const test::cTempDir& d) { fs::remove(d.File("Language.cod")); }, language},
+      {"Language.cod cut short",
+       [](const test::cTempDir& d) {
+         test::WriteFile(d.File("Language.cod"), test::ReadFile(d.File("Language.cod")).substr(0, 100));
+       },
+       language},
       {"Game.Cod with another sum",
        [](const test::cTempDir& d) {
          cPackWriter pack;
