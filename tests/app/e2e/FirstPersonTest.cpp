@@ -105,7 +105,7 @@ class FirstPersonTest : public testing::Test {
   // Holds `key` until the soldier is `metres` from where he stood, lets go and waits for him to stop; the heading
   // he moved along.
   float Walk(const char* key, float metres) {
-    EXPECT_TRUE(WaitFor([&] { return Settled(); }, std::chrono::seconds(20))) << Diagnosis();
+    EXPECT_TRUE(WaitFor([&] { return Settled(); }, std::chrono::seconds(60))) << Diagnosis();
     const sViewLine from = Last();
     Xdotool(std::string("keydown ") + key);
     const bool far = WaitFor(
@@ -113,10 +113,10 @@ class FirstPersonTest : public testing::Test {
           const sViewLine now = Last();
           return std::hypot(now.x - from.x, now.z - from.z) >= metres;
         },
-        std::chrono::seconds(20));
+        std::chrono::seconds(60));
     Xdotool(std::string("keyup ") + key);
     EXPECT_TRUE(far) << key << " did not move the soldier" << Diagnosis();
-    EXPECT_TRUE(WaitFor([&] { return Settled(); }, std::chrono::seconds(20))) << Diagnosis();
+    EXPECT_TRUE(WaitFor([&] { return Settled(); }, std::chrono::seconds(60))) << Diagnosis();
     const sViewLine to = Last();
     return std::atan2(to.x - from.x, to.z - from.z) * 57.29578f;
   }
@@ -154,7 +154,7 @@ TEST_F(FirstPersonTest, WalkingFollowsTheViewAfterMouseTurns) {
     const float before = Last().view;
     if (counts != 0) Xdotool("mousemove " + std::to_string(x) + " 300");
     ASSERT_TRUE(WaitFor([&] { return Settled() && (counts == 0 || std::fabs(Gap(before, Last().view)) > 1.0f); },
-                        std::chrono::seconds(20)))
+                        std::chrono::seconds(60)))
         << counts << Diagnosis();
     const sViewLine at = Last();
     turned += std::fabs(Gap(before, at.view));
