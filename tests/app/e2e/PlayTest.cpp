@@ -42,6 +42,7 @@ constexpr int FRAME_W = 640, FRAME_H = 480;  // the game's picture, scaled up to
 constexpr const char* LauncherCaption = "Ravonix 3 - Duskreach launcher";
 constexpr const char* OptionsCaption = "Game options";
 constexpr uint32_t PROFILE_PANEL = 0x303B51;  // the profile manager's panel, at the frame's centre
+constexpr int PANEL_PROBE_Y = SCREEN_H / 2 + 60;  // below the pointer, which starts at the centre
 
 template <typename Done>
 bool WaitFor(Done done, Clock::duration patience) {
@@ -259,7 +260,7 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
       [&] {
         Key("Escape");
         const test::sScreen screen = test::GrabScreen(xvfb->Name());
-        return screen.width == SCREEN_W && ChannelDifference(screen.At(SCREEN_W / 2, SCREEN_H / 2), PROFILE_PANEL) < 8;
+        return screen.width == SCREEN_W && ChannelDifference(screen.At(SCREEN_W / 2, PANEL_PROBE_Y), PROFILE_PANEL) < 8;
       },
       std::chrono::seconds(60)))
       << Diagnosis();
