@@ -73,9 +73,9 @@ for run in "${runs[@]}"; do
     status=1
     continue
   fi
-  # The names the program missed, and its error lines.
-  found=$( (grep -E $'^---\tMissing ' "$log" | grep -vE $'^---\tMissing names: '; grep -E '^(\*\*\*|!!!)' "$log") |
-    sort -u)
+  # The names the program missed, its error lines, and a machine spawned without the body its model should carry.
+  found=$( (grep -E $'^---\tMissing ' "$log" | grep -vE $'^---\tMissing names: '; grep -E '^(\*\*\*|!!!)' "$log"
+    grep -E $'^---\t(FK|HK) fizika : \\(nil\\)' "$log") | sort -u)
   if [ -n "$found" ]; then
     printf '%s\n' "$found" | sed 's/^/FAIL: /'
     status=1
