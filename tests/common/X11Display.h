@@ -1,8 +1,10 @@
 // An X server of a test's own (Xvfb with Mesa's GLX) and what a test reads from it, for the runs of the real
 // programs on an X11 display, as on a desktop.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace test {
@@ -37,5 +39,14 @@ struct sWindowPlace {
   int x = 0, y = 0, width = 0, height = 0;
 };
 bool FindWindow(const std::string& display, const std::string& title, sWindowPlace* place);
+
+// Polls `done` until it holds or `patience` runs out: the runs wait for states, as a loaded machine plays slowly.
+template <typename Done>
+bool WaitFor(Done done, std::chrono::steady_clock::duration patience) {
+  for (const auto until = std::chrono::steady_clock::now() + patience; std::chrono::steady_clock::now() < until;
+       std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+    if (done()) return true;
+  return false;
+}
 
 }  // namespace test

@@ -30,13 +30,7 @@ struct sViewLine {
 // Degrees from heading a to heading b, in -180..180.
 float Gap(float a, float b) { return std::remainder(b - a, 360.0f); }
 
-template <typename Done>
-bool WaitFor(Done done, Clock::duration patience) {
-  for (const auto until = Clock::now() + patience; Clock::now() < until;
-       std::this_thread::sleep_for(std::chrono::milliseconds(100)))
-    if (done()) return true;
-  return false;
-}
+using test::WaitFor;
 
 class FirstPersonTest : public testing::Test {
  protected:

@@ -44,13 +44,7 @@ constexpr const char* OptionsCaption = "Game options";
 constexpr uint32_t PROFILE_PANEL = 0x303B51;  // the profile manager's panel, at the frame's centre
 constexpr int PANEL_PROBE_Y = SCREEN_H / 2 + 60;  // below the pointer, which starts at the centre
 
-template <typename Done>
-bool WaitFor(Done done, Clock::duration patience) {
-  for (const auto until = Clock::now() + patience; Clock::now() < until;
-       std::this_thread::sleep_for(std::chrono::milliseconds(100)))
-    if (done()) return true;
-  return false;
-}
+using test::WaitFor;
 
 int ChannelDifference(uint32_t a, uint32_t b) {
   int worst = 0;

@@ -19,7 +19,9 @@ namespace {
 
 constexpr int SCREEN_W = 1280, SCREEN_H = 720;  // wider than the game's 4:3 frame, so full screen shows bars
 constexpr uint32_t CLEARED = 0x102040;           // the menu frame's cleared colour, around the first page
-constexpr uint32_t PANEL = 0x303B51;             // the profile manager's panel, at the frame's centre
+constexpr uint32_t PANEL = 0x303B51;             // the profile manager's panel, around the frame's centre
+// The panel is probed 60 frame pixels left of the centre: the pointer starts with its tip at the centre.
+constexpr int LEFT = 60;
 constexpr auto PATIENCE = std::chrono::seconds(90);
 
 // Red, green and blue of a pixel of a 24-bit BMP, top row 0.
@@ -89,9 +91,9 @@ TEST_F(X11Test, PlaysInAWindowOfTheSettingsSize) {
   ASSERT_NO_FATAL_FAILURE(Play(values));
   EXPECT_NE(log.find("---\tFormat: 640x480x32, 24+0 Windowed\n"), std::string::npos) << log;
   for (const auto& [x, y] : {std::pair{0, 0}, {639, 479}}) EXPECT_EQ(BmpPixel(bmp, x, y), CLEARED);
-  EXPECT_EQ(BmpPixel(bmp, 320, 240), PANEL);
+  EXPECT_EQ(BmpPixel(bmp, 320 - LEFT, 240), PANEL);
   // The window sits at the top left of the desktop; the rest of the screen is not the game's.
-  EXPECT_EQ(screen.At(320, 240), PANEL);
+  EXPECT_EQ(screen.At(320 - LEFT, 240), PANEL);
   EXPECT_EQ(screen.At(630, 470), CLEARED);
   EXPECT_NE(screen.At(SCREEN_W - 10, SCREEN_H - 10), CLEARED);
 }
@@ -99,14 +101,14 @@ TEST_F(X11Test, PlaysInAWindowOfTheSettingsSize) {
 TEST_F(X11Test, FullScreenCoversTheDesktopAndScalesTheFrameWithBars) {
   ASSERT_NO_FATAL_FAILURE(Play(Display640));
   EXPECT_NE(log.find("---\tFormat: 640x480x32, 24+0 FullScreen\n"), std::string::npos) << log;
-  EXPECT_EQ(BmpPixel(bmp, 320, 240), PANEL);
+  EXPECT_EQ(BmpPixel(bmp, 320 - LEFT, 240), PANEL);
   if (log.find("***\tFull screen not available, running in a window.\n") != std::string::npos) {
     // The fallback: the frame in a window of its own size.
-    EXPECT_EQ(screen.At(320, 240), PANEL);
+    EXPECT_EQ(screen.At(320 - LEFT, 240), PANEL);
     return;
   }
   // The 4:3 frame fills the height of the 16:9 desktop, 960 wide and centred: black bars of 160 on each side.
-  EXPECT_EQ(screen.At(640, 360), PANEL);
+  EXPECT_EQ(screen.At(640 - LEFT * 3 / 2, 360), PANEL);
   for (const auto& [x, y] : {std::pair{170, 5}, {1110, 714}, {170, 714}})
     EXPECT_EQ(screen.At(x, y), CLEARED) << x << "," << y;
   for (const auto& [x, y] : {std::pair{5, 360}, {150, 5}, {1130, 714}, {1275, 360}})
@@ -118,7 +120,7 @@ TEST_F(X11Test, AStoredModeTheDisplayDoesNotOfferFallsBackToTheDefaults) {
                                 "VSync=dword:0", "Trilinear=dword:1", "Windowed=dword:1"}));
   EXPECT_NE(log.find("***\tDisplay mode 1920x1080x32 not offered, using the defaults.\n"), std::string::npos) << log;
   EXPECT_NE(log.find("---\tFormat: 800x600x32, 24+0 Windowed\n"), std::string::npos) << log;
-  EXPECT_EQ(screen.At(400, 300), PANEL);
+  EXPECT_EQ(screen.At(400 - LEFT, 300), PANEL);
 }
 
 // A host started from the command line on the desktop: its game runs, the debug rotation changes the map once, the

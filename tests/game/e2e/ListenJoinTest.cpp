@@ -48,14 +48,10 @@ int RunShell(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
 }
 
-TEST(ListenJoin, TeamMatchEndsByItsTimeLimitWithTheSameScoresOnBothMachines) {
-  test::cTempDir host, guest, script;
-  // Both end with their first match: the host at its end, the joined program (started from the command line) with
-  // its session, which the host's end closes.
-  const std::string settings = "Debug.QuitAfterGameOver 1\nDebug.AutoDeploy 1\nGamePlay.BotSeed 7\n";
-  test::StageRunFolder(host, RAVX_RUN_FOLDER, settings, test::HEADLESS_DISPLAY);
-  test::StageRunFolder(guest, RAVX_RUN_FOLDER, settings, test::HEADLESS_DISPLAY);
-  const std::string limit = "timeout -s KILL " + std::to_string(KILL_AFTER_SECONDS) + " ";
+// Starts the joining program, then the host, each killed after `seconds`, in a network of their own where the
+// machine allows one, and waits for both; each writes its exit code into "rc" of its folder.
+void RunHostAndGuest(const test::cTempDir& host, const test::cTempDir& guest, const test::cTempDir& script, int seconds) {
+  const std::string limit = "timeout -s KILL " + std::to_string(seconds) + " ";
   const bool ownNamespace = test::OwnNetworkNamespace();
   test::WriteFile(script.File("run.sh"),
                   std::string(ownNamespace ? "ip link set lo up\n" : "") + "(" +
@@ -63,6 +59,16 @@ TEST(ListenJoin, TeamMatchEndsByItsTimeLimitWithTheSameScoresOnBothMachines) {
                       ") &\nsleep 2\n(" + test::LaunchCommand(host.Path(), HOST_ARGUMENTS, true, limit) + "; echo $? >" +
                       host.File("rc") + ") &\nwait\n");
   RunShell((ownNamespace ? "unshare -rn sh " : "sh ") + script.File("run.sh"));
+}
+
+TEST(ListenJoin, TeamMatchEndsByItsTimeLimitWithTheSameScoresOnBothMachines) {
+  test::cTempDir host, guest, script;
+  // Both end with their first match: the host at its end, the joined program (started from the command line) with
+  // its session, which the host's end closes.
+  const std::string settings = "Debug.QuitAfterGameOver 1\nDebug.AutoDeploy 1\nGamePlay.BotSeed 7\n";
+  test::StageRunFolder(host, RAVX_RUN_FOLDER, settings, test::HEADLESS_DISPLAY);
+  test::StageRunFolder(guest, RAVX_RUN_FOLDER, settings, test::HEADLESS_DISPLAY);
+  RunHostAndGuest(host, guest, script, KILL_AFTER_SECONDS);
 
   const std::string hostLog = test::ReadFile(host.File("debug.log"));
   const std::string guestLog = test::ReadFile(guest.File("debug.log"));
@@ -136,14 +142,7 @@ TEST(ListenJoin, TheJoinedPlayerGoesOnThroughTwoMapChanges) {
                                "Debug.QuitAfterGameOver " + std::to_string(MATCHES) + "\n";
   test::StageRunFolder(host, RAVX_RUN_FOLDER, settings, test::HEADLESS_DISPLAY);
   test::StageRunFolder(guest, RAVX_RUN_FOLDER, settings, test::HEADLESS_DISPLAY);
-  const std::string limit = "timeout -s KILL " + std::to_string(LIMIT_SECONDS) + " ";
-  const bool ownNamespace = test::OwnNetworkNamespace();
-  test::WriteFile(script.File("run.sh"),
-                  std::string(ownNamespace ? "ip link set lo up\n" : "") + "(" +
-                      test::LaunchCommand(guest.Path(), GUEST_ARGUMENTS, true, limit) + "; echo $? >" + guest.File("rc") +
-                      ") &\nsleep 2\n(" + test::LaunchCommand(host.Path(), HOST_ARGUMENTS, true, limit) + "; echo $? >" +
-                      host.File("rc") + ") &\nwait\n");
-  RunShell((ownNamespace ? "unshare -rn sh " : "sh ") + script.File("run.sh"));
+  RunHostAndGuest(host, guest, script, LIMIT_SECONDS);
 
   const std::string hostLog = test::ReadFile(host.File("debug.log"));
   const std::string guestLog = test::ReadFile(guest.File("debug.log"));

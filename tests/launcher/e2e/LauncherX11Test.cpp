@@ -31,10 +31,7 @@ const platform::dialog::sBaseUnits Base{6, 13};  // "MS Sans Serif" 8
 
 template <typename Done>
 bool WaitFor(Done done, Clock::duration patience = PATIENCE) {
-  for (const auto until = Clock::now() + patience; Clock::now() < until;
-       std::this_thread::sleep_for(std::chrono::milliseconds(50)))
-    if (done()) return true;
-  return false;
+  return test::WaitFor(done, patience);
 }
 
 int Channel(uint32_t c, int shift) { return int((c >> shift) & 0xFF); }
