@@ -311,6 +311,10 @@ TEST_F(SceneLoadingTest, DemoLevelIsPopulatedFromTheGameRulesRequests) {
   EXPECT_EQ(intptr_t(deleted.data), 11);
   Advance(20);
   EXPECT_EQ(soldier.control, nullptr);
+  // The FK machine goes too: the scene must not keep a record that ends with this test.
+  ask(EV_GAME_DELETE_SOLDIER, &fk.request, EV_GAME_SOLDIER_DELETED);
+  Advance(20);
+  EXPECT_EQ(fk.soldier.control, nullptr);
   IsServer = 0;
 }
 
