@@ -90,8 +90,9 @@ void cGameApplication::Init() {
   DWORD windowedSetting = 0;
   const int fullScreen = cRender::ReadRegistryValue("D3D_Windowed", &windowedSetting) && windowedSetting ? 0 : 1;
   InitDisplay(nullptr, 800, 600, 32, 24, 0, fullScreen, 0, 0, title, false);
-  DestroyIntroWindow(intro, instance);
+  // The player draws into the intro window: it lets go of it before the window goes.
   LogoPlayer.Close();
+  DestroyIntroWindow(intro, instance);
   cInput::Init();
   InitEngineTasks();
   cGameEngine::InitTime();

@@ -108,14 +108,21 @@ void StartLocalView(sSoldierRecord* s) {
   if (scoped) SetGammaMode(s->castClass == 9 ? GAMMA_MODE_GORRAN : GAMMA_MODE_SYNTHAR);
 }
 
+// Where a soldier goes: its respawn point, or parked out of the world without one; false when its point is gone.
+bool SoldierPlace(const sSoldierRecord* s, cVector& position, cVector& direction) {
+  position.Set(PARKED, PARKED, PARKED);
+  direction.Set(-1, 0, 0);
+  if (s->respawnPointId == 0) return true;
+  const sRespawnPoint* point = cBase::FindRespawnPointById(s->respawnPointId);
+  if (!point) return false;
+  position = point->position;
+  direction = point->direction;
+  return true;
+}
+
 void PlaceSoldier(sSoldierRecord* s) {
-  cVector position(PARKED, PARKED, PARKED), direction(-1, 0, 0);
-  if (s->respawnPointId != 0) {
-    const sRespawnPoint* point = cBase::FindRespawnPointById(s->respawnPointId);
-    if (!point) return;
-    position = point->position;
-    direction = point->direction;
-  }
+  cVector position, direction;
+  if (!SoldierPlace(s, position, direction)) return;
   if (cHumanControl* human = dynamic_cast<cHumanControl*>(s->control)) {
     human->Place(position, direction);
   } else if (s->control) {
@@ -174,9 +181,12 @@ void cBase::ClearRequests() {
 }
 
 void cBase::RequestSoldier(sSoldierRecord* s) {
-  if (s)
-    SendRequest(SoldierRequest, EV_GAME_CREATE_SOLDIER, s->id, s, s->cast ? s->cast->tpsFolder : nullptr, nullptr,
-                SoldiersWaiting);
+  if (!s) return;
+  // Built where it will be placed: a body built anywhere else stands there for a step, in the way of shots.
+  cVector direction;
+  if (!SoldierPlace(s, SoldierRequest.start, direction)) SoldierRequest.start.Set(PARKED, PARKED, PARKED);
+  SendRequest(SoldierRequest, EV_GAME_CREATE_SOLDIER, s->id, s, s->cast ? s->cast->tpsFolder : nullptr, nullptr,
+              SoldiersWaiting);
 }
 
 void cBase::RequestVehicle(sVehicleRecord* v) {

@@ -8,7 +8,14 @@ namespace {
 const cVector kZero(0, 0, 0);
 }
 
-cPhObject::cPhObject() {
+namespace {
+u32 NextSerial() {
+  static u32 last = 0;
+  return ++last;
+}
+}  // namespace
+
+cPhObject::cPhObject() : serial(NextSerial()) {
   id = PH_TYPE_CAR;
   for (int k = 0; k < 3; ++k) {
     axis[k] = previousAxis[k] = kZero;

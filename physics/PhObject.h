@@ -56,6 +56,10 @@ class cPhObject : public cPhBase {
   cPhObject(const cPhObject&) = delete;
   cPhObject& operator=(const cPhObject&) = delete;
 
+  // The body's own number, never given twice in a run: what outlives a body names it by this, as a new body may
+  // take a freed one's address.
+  const u32 serial;
+
   // Virtual operations, in slot order after Dummy.
   virtual void UpdateMass();
   virtual void ResetMotion();

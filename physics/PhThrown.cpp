@@ -149,8 +149,8 @@ void cPhThrown::Blast(cPhObject& other) {
     return;
   }
   bool handled = false;
-  if ((other.id & PH_ID_NETMAIN) && std::find(damaged.begin(), damaged.end(), &other) == damaged.end()) {
-    damaged.push_back(&other);
+  if ((other.id & PH_ID_NETMAIN) && std::find(damaged.begin(), damaged.end(), other.serial) == damaged.end()) {
+    damaged.push_back(other.serial);
     float v = 0.0f;
     if (dist < innerRadius) {
       v = 1.0f;
@@ -234,7 +234,7 @@ void cPhThrown::ApplyForces(float dt) {
     } else {
       if (nearestBody && nearestBody->id > PH_TYPE_CAR) {
         auto* body = static_cast<cPhObject*>(nearestBody);
-        damaged.push_back(body);
+        damaged.push_back(body->serial);
         const cVector centre = Centre(*body);
         if (body->id & PH_ID_NETMAIN) body->Damage(secondDamage, 1.0f, shooterGameId, false, &centre, &velocity);
         cVector push = velocity;

@@ -38,8 +38,8 @@ class cPhThrown : public cPhProjectile {
   cVector lastNormal{0, 0, 0};
   bool bounced = false;
   cVector firstBounce{0, 0, 0};
-  // Bodies the blast has damaged: each at most once, however many it reaches.
-  std::vector<const cPhObject*> damaged;
+  // Bodies the blast has damaged (their serials): each at most once, however many it reaches.
+  std::vector<u32> damaged;
 
  private:
   void Blast(cPhObject& other);

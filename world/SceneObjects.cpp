@@ -144,7 +144,7 @@ void cSceneTask::CreateSoldier(const sWorldRequest* request) {
   data.fkBlock = fk ? fk->data() : nullptr;
   data.fkBlockSize = fk ? int(fk->size()) : 0;
   data.gameId = record->playerSlot ? SoldierGameId(record->playerSlot->id) : 0;
-  data.start = cVector(0, 0, 0);
+  data.start = request->start;
   data.fired = OnBulletFired;
   data.freed = OnBulletHit;
   data.boneSet = primitive ? primitive->rootBone : nullptr;

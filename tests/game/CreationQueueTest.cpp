@@ -322,6 +322,8 @@ TEST_F(CreationQueueTest, SoldierRepliesPlaceReleaseAndRemove) {
   sSoldierRecord* parked = Soldier(10, 0);
   IsServer = 1;
   Run();
+  // Each body is built where it is then placed, never at the world's origin, where shots fly meanwhile.
+  EXPECT_EQ(cBase::SoldierRequest.start, cVector(-100000, -100000, -100000));
   Answer();
   ASSERT_NE(parked->control, nullptr);
   ExpectAt(parked, cVector(-100000, -100000, -100000));
@@ -333,6 +335,7 @@ TEST_F(CreationQueueTest, SoldierRepliesPlaceReleaseAndRemove) {
   sSoldierRecord* local = Soldier(11);
   cBase::LocalSoldier = local;
   Run();
+  EXPECT_EQ(cBase::SoldierRequest.start, cVector(4, 1, 5));
   Answer();
   ExpectAt(local, cVector(4, 1, 5));
   EXPECT_EQ(local->minimap->own, 1);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "physics/ObjectControl.h"
@@ -96,6 +97,35 @@ TEST(PhThrown, BlastScalesASoldiersDamageByItsExposure) {
   EXPECT_FLOAT_EQ(car.damage, 0.4f);
   grenade->CollideWithObject(&soldier);  // damaged once per blast
   EXPECT_FLOAT_EQ(soldier.damage, 0.4f * 0.25f);
+}
+
+// A body that dies within a blast and a new one built at its freed address (a soldier coming back meanwhile) are two
+// bodies: the blast reaches the new one, as it would at any other address.
+TEST(PhThrown, ABlastReachesANewBodyAtADamagedOnesAddress) {
+  sYard yard("0 { type granade shootsPerMin 1 bullets 3 speed 0.1 range 2 6 damage 1.0 0.4 timeToExplode 3 }");
+  yard.control->StartShootPrimary(yard.thrower);
+  cPhThrown* grenade = Flying(yard.world);
+  ASSERT_NE(grenade, nullptr);
+  grenade->Explode();
+  grenade->radius = grenade->innerRadius;
+  std::optional<test::sPartlyExposed> body;
+  const auto build = [&] {
+    body.emplace(1.0f);
+    body->id = PH_TYPE_HUMAN | PH_ID_NETMAIN | 5;
+    body->maxDamage = 10;
+    body->position = grenade->position + cVector(1, 0, 0);
+  };
+  build();
+  const void* first = &*body;
+  const u32 firstSerial = body->serial;
+  grenade->CollideWithObject(&*body);
+  EXPECT_FLOAT_EQ(body->damage, 0.4f);
+  body.reset();
+  build();
+  ASSERT_EQ(static_cast<const void*>(&*body), first);
+  EXPECT_NE(body->serial, firstSerial);
+  grenade->CollideWithObject(&*body);
+  EXPECT_FLOAT_EQ(body->damage, 0.4f);
 }
 
 // A bullet passing within a grenade's game radius sets it off long before its fuse runs down.

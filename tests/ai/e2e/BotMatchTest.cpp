@@ -110,10 +110,8 @@ TEST(BotMatch, TeamDeathmatchReachesTheFloorsAndTheSameSeedPlaysTheSameMatch) {
 
 // A dedicated server skips what only a viewer needs (the poses of bodies, muzzle flashes, name tags, the camera,
 // the drawn status page) and writes its status to the log instead; asked to do that work all the same, it plays the
-// seeded match to the same end with its bots. The work still shifts the match now and then (the kills of single bots
-// differ in about one run of four), so the equal outcome is shown over many seeds by the bench (`ai_bot_bench
-// --setting "Debug.ViewerWork 1"`), not bot by bot here.
-TEST(BotMatch, ADedicatedServerWithoutTheViewersWorkPlaysTheMatchToTheSameEnd) {
+// seeded match the same way, bot by bot.
+TEST(BotMatch, ADedicatedServerWithoutTheViewersWorkPlaysTheSameMatch) {
   test::sBotMatchSetup setup = MatchSetup(test::BOT_MATCH_TDM);
   const test::sBotMatch lean = test::PlayBotMatch(RAVX_RUN_FOLDER, setup);
   setup.settings = "Debug.ViewerWork 1\n";
@@ -125,9 +123,14 @@ TEST(BotMatch, ADedicatedServerWithoutTheViewersWorkPlaysTheMatchToTheSameEnd) {
   EXPECT_NE(lean.log.find("---\tServer: map "), std::string::npos) << "the status goes to the log";
   EXPECT_EQ(full.log.find("---\tServer: map "), std::string::npos);
   ASSERT_EQ(lean.bots.size(), full.bots.size());
-  for (size_t i = 0; i < lean.bots.size(); ++i) EXPECT_EQ(lean.bots[i].name, full.bots[i].name);
+  for (size_t i = 0; i < lean.bots.size(); ++i) {
+    SCOPED_TRACE(lean.bots[i].name);
+    EXPECT_EQ(lean.bots[i].name, full.bots[i].name);
+    EXPECT_EQ(lean.bots[i].kills, full.bots[i].kills);
+    EXPECT_EQ(lean.bots[i].deaths, full.bots[i].deaths);
+  }
   EXPECT_GE(lean.totals.kills, 1);
-  EXPECT_GE(full.totals.kills, 1);
+  EXPECT_EQ(lean.totals.kills, full.totals.kills);
   EXPECT_TRUE(lean.errors.empty());
   EXPECT_TRUE(full.errors.empty());
 }
