@@ -18,6 +18,19 @@ using test::sYard;
 
 namespace {
 cPhThrown* Flying(cPhEngine& world) { return test::FirstShot<cPhThrown>(world); }
+
+const char* const SLOW_GRENADE =
+    "0 { type granade shootsPerMin 1 bullets 3 speed 0.1 range 2 6 damage 1.0 0.4 timeToExplode 3 }";
+
+// The yard's grenade thrown and exploded at once, its blast at the inner radius.
+cPhThrown* ThrownAndExploded(sYard& yard) {
+  yard.control->StartShootPrimary(yard.thrower);
+  cPhThrown* grenade = Flying(yard.world);
+  if (!grenade) return nullptr;
+  grenade->Explode();
+  grenade->radius = grenade->innerRadius;
+  return grenade;
+}
 }  // namespace
 
 // A grenade with a 3 s fuse bounces (each bounce at least halving its speed), explodes at 3 s, and its blast grows
@@ -75,12 +88,9 @@ TEST(PhThrown, GrenadeBouncesExplodesAtThreeSecondsAndItsBlastDamagesOnceButPush
 // A soldier in a blast takes the damage scaled by its exposure to the blast's centre (unweighted); a car-typed
 // body beside it takes the whole amount.
 TEST(PhThrown, BlastScalesASoldiersDamageByItsExposure) {
-  sYard yard("0 { type granade shootsPerMin 1 bullets 3 speed 0.1 range 2 6 damage 1.0 0.4 timeToExplode 3 }");
-  yard.control->StartShootPrimary(yard.thrower);
-  cPhThrown* grenade = Flying(yard.world);
+  sYard yard(SLOW_GRENADE);
+  cPhThrown* grenade = ThrownAndExploded(yard);
   ASSERT_NE(grenade, nullptr);
-  grenade->Explode();
-  grenade->radius = grenade->innerRadius;
   test::sPartlyExposed soldier(0.25f);
   soldier.id = PH_TYPE_HUMAN | PH_ID_NETMAIN | 5;
   soldier.maxDamage = 10;
@@ -102,12 +112,9 @@ TEST(PhThrown, BlastScalesASoldiersDamageByItsExposure) {
 // A body that dies within a blast and a new one built at its freed address (a soldier coming back meanwhile) are two
 // bodies: the blast reaches the new one, as it would at any other address.
 TEST(PhThrown, ABlastReachesANewBodyAtADamagedOnesAddress) {
-  sYard yard("0 { type granade shootsPerMin 1 bullets 3 speed 0.1 range 2 6 damage 1.0 0.4 timeToExplode 3 }");
-  yard.control->StartShootPrimary(yard.thrower);
-  cPhThrown* grenade = Flying(yard.world);
+  sYard yard(SLOW_GRENADE);
+  cPhThrown* grenade = ThrownAndExploded(yard);
   ASSERT_NE(grenade, nullptr);
-  grenade->Explode();
-  grenade->radius = grenade->innerRadius;
   std::optional<test::sPartlyExposed> body;
   const auto build = [&] {
     body.emplace(1.0f);
