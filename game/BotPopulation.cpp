@@ -48,6 +48,8 @@ void PopulateBots(bool add, int team, int excludedSlot) {
   const int redTarget = Target(cBase::RedBotNumber);
   const int greenTarget = Target(cBase::GreenBotNumber);
   if (!add) {
+    // Only a player taking a bot's place takes a bot out: a bot's own spawn that did would churn the bots.
+    if (excludedSlot >= 0 && excludedSlot < MAX_PLAYERS && cBase::PlayerSlots[excludedSlot].bot) return;
     const bool full = (team == TEAM_RED && red >= redTarget) || (team == TEAM_GREEN && green >= greenTarget);
     if (!full) return;
     cNetServer* server = ActiveNetServer();
@@ -56,7 +58,7 @@ void PopulateBots(bool add, int team, int excludedSlot) {
     return;
   }
   const int capacity = Capacity();
-  auto full = [&] { return red + green + count[TEAM_SPECTATOR] + 1 >= capacity; };
+  auto full = [&] { return red + green + count[TEAM_SPECTATOR] >= capacity; };
   if (full()) return;
   if (green < greenTarget) {
     AddBot(cBase::HumanNames, "Human AI", TEAM_GREEN);
