@@ -3,6 +3,7 @@
 #include "game/Base.h"
 #include "game/NameList.h"
 #include "game/ServerRules.h"
+#include "game/ServerValidation.h"
 #include "kernel/AiPlugin.h"
 #include "kernel/Log.h"
 #include "network/NetMessage.h"
@@ -41,7 +42,9 @@ void PopulateBots(bool add, int team, int excludedSlot) {
   for (int slot = 0; slot < MAX_PLAYERS; ++slot) {
     const sPlayerSlot& p = cBase::PlayerSlots[slot];
     if (slot == excludedSlot || !p.name[0]) continue;
-    if (p.team >= 0 && p.team < TEAM_COUNT) ++count[p.team];
+    const int made = ServerSlots[slot].soldierTeam;
+    const int team = made ? made - 1 : p.team;
+    if (team >= 0 && team < TEAM_COUNT) ++count[team];
   }
   int& red = count[TEAM_RED];
   int& green = count[TEAM_GREEN];

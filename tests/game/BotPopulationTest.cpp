@@ -9,8 +9,10 @@
 #include "game/AiCallbacks.h"
 #include "game/GameGlobals.h"
 #include "game/NameList.h"
+#include "game/ServerReader.h"
 #include "game/ServerRules.h"
 #include "game/ServerTick.h"
+#include "game/ServerValidation.h"
 #include "kernel/NetworkSend.h"
 #include "kernel/Variables.h"
 #include "network/Comm.h"
@@ -216,6 +218,20 @@ TEST_F(BotPopulation, TheCapacityCountsEveryTeamAndIsHeldToThePlayerSlots) {
     for (int slot = 0; slot < MAX_PLAYERS; ++slot) cBase::SetPlayerInfo(slot, nullptr, false, TEAM_SPECTATOR);
     cBase::SetPlayerInfo(0, "Host", false, TEAM_RED);
   }
+}
+
+// The server has made the host a green soldier; its slot turns green only when its client hears of it. Meanwhile
+// the bots must count the host as green already, or red gets one bot too many that a later spawn takes out again.
+TEST_F(BotPopulation, APlayerCountsInTheTeamOfTheSoldierJustMadeForIt) {
+  redTarget = greenTarget = 2;
+  ServerSlots[0].soldierTeam = u8(TEAM_GREEN + 1);
+  for (int tick = 0; tick < 3; ++tick) Tick();
+  int bots[TEAM_COUNT] = {};
+  for (const sPlayerSlot& p : cBase::PlayerSlots)
+    if (p.name[0] && p.bot) ++bots[p.team];
+  EXPECT_EQ(bots[TEAM_RED], 2);
+  EXPECT_EQ(bots[TEAM_GREEN], 1);
+  ResetServerReaderSlot(0);
 }
 
 TEST_F(BotPopulation, ABotLeavesOnlyWhenItsTeamIsFullWithoutTheExcludedSlot) {
