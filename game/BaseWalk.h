@@ -65,4 +65,6 @@ void ReleaseSoldierRecord(sSoldierRecord* soldier);
 // Whether the id is one of the last soldiers released: a message naming it was on its way when the soldier died,
 // and is passed over without a refusal. Forgotten with the records.
 bool SoldierRecentlyReleased(int id);
+// Messages naming the id are then late, not wrong (a soldier whose creation was passed over as well).
+void RememberReleasedSoldier(int id);
 void ForgetReleasedSoldiers();

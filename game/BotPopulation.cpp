@@ -3,6 +3,7 @@
 #include "game/Base.h"
 #include "game/NameList.h"
 #include "game/ServerRules.h"
+#include "game/ServerValidation.h"
 #include "kernel/AiPlugin.h"
 #include "kernel/Log.h"
 #include "network/NetMessage.h"
@@ -41,13 +42,17 @@ void PopulateBots(bool add, int team, int excludedSlot) {
   for (int slot = 0; slot < MAX_PLAYERS; ++slot) {
     const sPlayerSlot& p = cBase::PlayerSlots[slot];
     if (slot == excludedSlot || !p.name[0]) continue;
-    if (p.team >= 0 && p.team < TEAM_COUNT) ++count[p.team];
+    const int made = ServerSlots[slot].soldierTeam;
+    const int team = made ? made - 1 : p.team;
+    if (team >= 0 && team < TEAM_COUNT) ++count[team];
   }
   int& red = count[TEAM_RED];
   int& green = count[TEAM_GREEN];
   const int redTarget = Target(cBase::RedBotNumber);
   const int greenTarget = Target(cBase::GreenBotNumber);
   if (!add) {
+    // Only a player taking a bot's place takes a bot out: a bot's own spawn that did would churn the bots.
+    if (excludedSlot >= 0 && excludedSlot < MAX_PLAYERS && cBase::PlayerSlots[excludedSlot].bot) return;
     const bool full = (team == TEAM_RED && red >= redTarget) || (team == TEAM_GREEN && green >= greenTarget);
     if (!full) return;
     cNetServer* server = ActiveNetServer();
@@ -56,7 +61,7 @@ void PopulateBots(bool add, int team, int excludedSlot) {
     return;
   }
   const int capacity = Capacity();
-  auto full = [&] { return red + green + count[TEAM_SPECTATOR] + 1 >= capacity; };
+  auto full = [&] { return red + green + count[TEAM_SPECTATOR] >= capacity; };
   if (full()) return;
   if (green < greenTarget) {
     AddBot(cBase::HumanNames, "Human AI", TEAM_GREEN);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/Base.h"
+#include "game/BaseWalk.h"
 #include "game/ClientHandlers.h"
 #include "game/FinalScores.h"
 #include "game/GameGlobals.h"
@@ -82,6 +83,7 @@ void CreateSoldier(const sGameMessage& m, int) {
   // out at once): the message is late, not wrong.
   if (!slot.name[0] || std::strcmp(name, slot.name) != 0) {
     logWrite("---\tCreate Soldier 0x%x for slot %u passed over: the player left.", soldierId, slotIndex);
+    RememberReleasedSoldier(int(soldierId));
     return;
   }
   logWrite("---\tCreate Soldier 0x%x", soldierId);

@@ -22,8 +22,11 @@ constexpr float MAX_STATION_RADIUS = 10000.0f;
 sSoldierRecord* Soldier(const sGameMessage& m, int field) {
   const int id = int(m.GetU(field));
   sSoldierRecord* s = cBase::FindSoldierById(id);
-  // A soldier that died a moment ago: the message came late.
-  if (!s && !SoldierRecentlyReleased(id)) ClientRefuse(m.id, DROP_SOLDIER);
+  // A soldier that died a moment ago: the message came late. Before this client has the game state (joining, or
+  // loading the next map, while the server's broadcasts go on) it came early: the state brings the soldier with its
+  // weapon choice.
+  const bool early = !IsServer && !cBase::SceneStateLoaded;
+  if (!s && !early && !SoldierRecentlyReleased(id)) ClientRefuse(m.id, DROP_SOLDIER);
   return s;
 }
 

@@ -47,15 +47,55 @@ int HkOwner(int k) {
   return KILLER_UNKNOWN;
 }
 
-void ScoreKill(const sSoldierRecord* victim, int k) {
+// The player a vehicle stands for when it kills (running over, its gun): its driver, else its gunner. An empty
+// vehicle rolling on kills for nobody.
+int VehicleCrew(int k) {
+  const sVehicleRecord* v = cBase::FindVehicleByObjectNumber(int(u32(k) - GAME_ID_VEHICLE));
+  const cCarControl* car = v ? CarControlOf(v) : nullptr;
+  if (!car) return KILLER_UNKNOWN;
+  for (const car_passanger seat : {CAR_DRIVER, CAR_GUNNER}) {
+    const cObjectControl* c = car->GetPassanger(seat);
+    const sSoldierRecord* s = c ? cBase::FindSoldierByControl(c) : nullptr;
+    if (s && s->playerSlot && s->playerSlot->name[0]) return s->playerSlot->id + 1;
+  }
+  return KILLER_UNKNOWN;
+}
+
+enum eDeathCause { DEATH_KILL, DEATH_TEAM_KILL, DEATH_SUICIDE, DEATH_WORLD };
+
+eDeathCause ScoreKill(const sSoldierRecord* victim, int k) {
   sPlayerSlot* own = victim->playerSlot;
   if (k == 0 || (own && k > 0 && k - 1 == own->id)) {
     Score(own, victim->team, -1);
-    return;
+    return DEATH_SUICIDE;
   }
   sPlayerSlot* killer = PlayerOfKiller(k);
-  if (!killer) return;
-  Score(killer, killer->team, killer->team == victim->team ? -1 : 1);
+  if (!killer) return DEATH_WORLD;
+  const bool team = killer->team == victim->team;
+  Score(killer, killer->team, team ? -1 : 1);
+  return team ? DEATH_TEAM_KILL : DEATH_KILL;
+}
+
+// Every death in the log with its cause, so that the kills, team kills, suicides and deaths by the world add up to
+// the deaths on the board.
+void LogDeath(const sSoldierRecord* victim, int k, eDeathCause cause) {
+  const sPlayerSlot* own = victim->playerSlot;
+  const int slot = own ? own->id : -1;
+  const char* name = own ? own->name : "";
+  const sPlayerSlot* killer = cause == DEATH_KILL || cause == DEATH_TEAM_KILL ? PlayerOfKiller(k) : nullptr;
+  switch (cause) {
+    case DEATH_KILL:
+    case DEATH_TEAM_KILL:
+      logWrite("---\tDeath: slot %d \"%.*s\" %s slot %d \"%.*s\".", slot, PLAYER_NAME_SIZE - 1, name,
+               cause == DEATH_KILL ? "killed by" : "team kill by", killer->id, PLAYER_NAME_SIZE - 1, killer->name);
+      return;
+    case DEATH_SUICIDE:
+      logWrite("---\tDeath: slot %d \"%.*s\" suicide.", slot, PLAYER_NAME_SIZE - 1, name);
+      return;
+    case DEATH_WORLD:
+      logWrite("---\tDeath: slot %d \"%.*s\" by the world.", slot, PLAYER_NAME_SIZE - 1, name);
+      return;
+  }
 }
 
 // A shot-down HK counts for a green shooter and against anyone else.
@@ -128,8 +168,13 @@ int CreditKill(sSoldierRecord* victim) {
   if (!victim) return 0;
   int k = victim->control ? int(victim->control->GetFragger()) : 0;
   if (k == -1) k = KILLER_UNKNOWN;
-  if (k != KILLER_UNKNOWN && (u32(k) & GAME_ID_HK)) k = HkOwner(k);
-  ScoreKill(victim, k);
+  if (k != KILLER_UNKNOWN) {
+    const u32 tag = u32(k) & GAME_ID_TAG_MASK;
+    if (tag == GAME_ID_HK) k = HkOwner(k);
+    else if (tag == GAME_ID_VEHICLE) k = VehicleCrew(k);
+    else if (tag != 0) k = KILLER_UNKNOWN;  // a mission object
+  }
+  LogDeath(victim, k, ScoreKill(victim, k));
   return k;
 }
 

@@ -18,6 +18,9 @@ struct sServerSlotState {
   u8 sceneReady;  // honoured once per game start
   u8 soldierInFlight;
   u32 soldierCreatedAt;
+  // The team + 1 of the last soldier the server made for the slot (0: none yet). The slot's own team follows only
+  // when its client hears of the soldier, and the bot population must not count the player in its old team meanwhile.
+  u8 soldierTeam;
   int runActions;  // weapon choices and reloads relayed for the slot's soldier in the present run
   u8 requestLogged;  // the server tick has logged the waiting request
   sRateBucket asked[MSG_CL_COUNT];  // the client's requests by message id, each kind at a player's pace

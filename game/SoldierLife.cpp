@@ -80,11 +80,14 @@ void ForgetReleasedSoldiers() {
   ReleasedNext = 0;
 }
 
+void RememberReleasedSoldier(int id) {
+  if (id <= 0) return;
+  Released[ReleasedNext] = id;
+  ReleasedNext = (ReleasedNext + 1) % RELEASED_KEPT;
+}
+
 void ReleaseSoldierRecord(sSoldierRecord* s) {
-  if (s->id > 0) {
-    Released[ReleasedNext] = s->id;
-    ReleasedNext = (ReleasedNext + 1) % RELEASED_KEPT;
-  }
+  RememberReleasedSoldier(s->id);
   const int team = s->team;
   if (team >= 0 && team < TEAM_COUNT) UnlinkFromList(cBase::Teams[team].soldiers, s);
   s->state = RECORD_RELEASED;

@@ -9,8 +9,10 @@
 #include "game/AiCallbacks.h"
 #include "game/GameGlobals.h"
 #include "game/NameList.h"
+#include "game/ServerReader.h"
 #include "game/ServerRules.h"
 #include "game/ServerTick.h"
+#include "game/ServerValidation.h"
 #include "kernel/NetworkSend.h"
 #include "kernel/Variables.h"
 #include "network/Comm.h"
@@ -193,11 +195,13 @@ TEST_F(BotPopulation, TheCapacityCountsEveryTeamAndIsHeldToThePlayerSlots) {
     int players;  // in use before the tick, the host included
     int added;
   } rows[] = {
-      {"no room", 2, 1, 0},
-      {"room for the green bot only", 3, 1, 1},
-      {"room for both", 4, 1, 2},
-      {"a spectator takes room", 4, 2, 1},
-      {"more places than player slots", 40, 31, 0},
+      {"no room", 1, 1, 0},
+      {"room for the green bot only", 2, 1, 1},
+      {"room for both", 3, 1, 2},
+      {"a spectator takes room", 3, 2, 1},
+      {"the last place", 32, 31, 1},
+      {"more places than player slots", 40, 31, 1},
+      {"all player slots in use", 40, 32, 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -214,6 +218,20 @@ TEST_F(BotPopulation, TheCapacityCountsEveryTeamAndIsHeldToThePlayerSlots) {
     for (int slot = 0; slot < MAX_PLAYERS; ++slot) cBase::SetPlayerInfo(slot, nullptr, false, TEAM_SPECTATOR);
     cBase::SetPlayerInfo(0, "Host", false, TEAM_RED);
   }
+}
+
+// The server has made the host a green soldier; its slot turns green only when its client hears of it. Meanwhile
+// the bots must count the host as green already, or red gets one bot too many that a later spawn takes out again.
+TEST_F(BotPopulation, APlayerCountsInTheTeamOfTheSoldierJustMadeForIt) {
+  redTarget = greenTarget = 2;
+  ServerSlots[0].soldierTeam = u8(TEAM_GREEN + 1);
+  for (int tick = 0; tick < 3; ++tick) Tick();
+  int bots[TEAM_COUNT] = {};
+  for (const sPlayerSlot& p : cBase::PlayerSlots)
+    if (p.name[0] && p.bot) ++bots[p.team];
+  EXPECT_EQ(bots[TEAM_RED], 2);
+  EXPECT_EQ(bots[TEAM_GREEN], 1);
+  ResetServerReaderSlot(0);
 }
 
 TEST_F(BotPopulation, ABotLeavesOnlyWhenItsTeamIsFullWithoutTheExcludedSlot) {
@@ -240,6 +258,18 @@ TEST_F(BotPopulation, ABotLeavesOnlyWhenItsTeamIsFullWithoutTheExcludedSlot) {
     EXPECT_EQ(Slots().size(), before - (row.left ? 1 : 0));
     if (row.left) EXPECT_FALSE(cBase::PlayerSlots[row.answer].name[0]);
   }
+  // Green (1, 3) is over a target of 1 even without the spawning slot, but that slot is a bot: its own spawn takes
+  // no bot out, where a human's would.
+  greenTarget = 1;
+  botToKill = 3;
+  const size_t before = Slots().size();
+  PopulateBots(false, TEAM_GREEN, 1);
+  EXPECT_EQ(Slots().size(), before);
+  const int guest = comm->server.BotLogin("Guest", 0);  // the place red's bot left
+  ASSERT_EQ(guest, 4);
+  cBase::SetPlayerInfo(guest, "Guest", false, TEAM_GREEN);
+  PopulateBots(false, TEAM_GREEN, guest);
+  EXPECT_FALSE(cBase::PlayerSlots[3].name[0]);
   EXPECT_STREQ(cBase::PlayerSlots[0].name, "Host");
 }
 

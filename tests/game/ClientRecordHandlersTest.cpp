@@ -614,10 +614,13 @@ TEST_F(ClientRecords, TheHostileRowsBaseMessagesAreApplied) {
 // A slot left or taken over by another player meanwhile: the old player's soldier (or score) changes nothing, not
 // even the team, and is no refusal (the message only came late).
 TEST_F(ClientRecords, ASoldierForAPlayerWhoLeftTheSlotChangesNothing) {
+  cBase::SceneStateLoaded = 1;
   const std::string before = ClientState();
   Read({WithText(WithU(SoldierMsg(), 2, TEAM_GREEN), 0, "Former")});
   Read({WithU(SoldierMsg(), 1, 10)});
   Read({WithU(PlayerScoreMsg(), 0, 10)});  // the score of a player who left
+  // What the server then says of that soldier is as late as its creation.
+  Read({sGameMessage(MSG_SV_WEAPON_SELECT).U(0xc8).U(1), sGameMessage(MSG_SV_RELOAD).U(0xc8)});
   EXPECT_EQ(ClientState(), before);
   EXPECT_EQ(cBase::PlayerSlots[4].team, TEAM_RED);
   EXPECT_EQ(LogCount("---\tCreate Soldier 0xc8 for slot 4 passed over: the player left."), 1);

@@ -69,6 +69,7 @@ class ClientVehicles : public cClientReaderTest {
   void SetUp() override {
     cClientReaderTest::SetUp();
     IsServer = 0;
+    cBase::SceneStateLoaded = 1;  // in play: the game state is in
     ShowOwnHealth = 1;
     VehicleCameraMode = 0;
     for (int slot = 0; slot < 4; ++slot) {
@@ -93,6 +94,7 @@ class ClientVehicles : public cClientReaderTest {
   }
   void TearDown() override {
     events.reset();
+    cBase::SceneStateLoaded = 0;
     ShowOwnHealth = 1;
     VehicleCameraMode = 0;
     cClientReaderTest::TearDown();
@@ -532,6 +534,18 @@ TEST_F(ClientVehicles, AMessageAboutASoldierJustReleasedIsPassedOver) {
   Read({sGameMessage(MSG_SV_RELOAD).U(id), sGameMessage(MSG_SV_WEAPON_SELECT).U(id).U(0)});
   EXPECT_EQ(Dropped(DROP_SOLDIER), before);
   Read({sGameMessage(MSG_SV_RELOAD).U(999)});
+  EXPECT_EQ(Dropped(DROP_SOLDIER), before + 1);
+}
+
+// Before this client has the game state (joining, or loading the next map) the server's broadcasts may name soldiers
+// that the state is still to bring: early, not wrong. Once the state is in, an unknown soldier is refused.
+TEST_F(ClientVehicles, AMessageAboutASoldierBeforeTheGameStateIsPassedOver) {
+  const int before = Dropped(DROP_SOLDIER);
+  cBase::SceneStateLoaded = 0;
+  Read({sGameMessage(MSG_SV_WEAPON_SELECT).U(999).U(1), sGameMessage(MSG_SV_RELOAD).U(999)});
+  EXPECT_EQ(Dropped(DROP_SOLDIER), before);
+  cBase::SceneStateLoaded = 1;
+  Read({sGameMessage(MSG_SV_WEAPON_SELECT).U(999).U(1)});
   EXPECT_EQ(Dropped(DROP_SOLDIER), before + 1);
 }
 

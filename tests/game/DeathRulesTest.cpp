@@ -14,6 +14,18 @@ using DeathRules = cDeathRulesTest;
 
 const char* PathName(bool tdm) { return tdm ? "team deathmatch" : "bases' modes"; }
 
+// The death lines logged since the last call.
+std::string DeathLines() {
+  static size_t seen = 0;
+  const std::string log = test::ReadFile("debug.log");
+  if (log.size() < seen) seen = 0;  // a new log
+  std::string lines;
+  for (size_t at = log.find("---\tDeath: ", seen); at != std::string::npos; at = log.find("---\tDeath: ", at + 1))
+    lines += log.substr(at, log.find('\n', at) + 1 - at);
+  seen = log.size();
+  return lines;
+}
+
 // Slots: 0 red (soldier 10), 1 red (11), 2 green (12), 3 red bot (13); player id + 1 names a killer.
 TEST_F(DeathRules, KillCreditScoresAndTheKillerOnTheWire) {
   hkBody->SetOwner(3);  // works for slot 2 (green)
@@ -24,21 +36,26 @@ TEST_F(DeathRules, KillCreditScoresAndTheKillerOnTheWire) {
     bool hkWithoutControl;
     const char* wire;
     const char* scores;
+    const char* death;  // the death's line, after "---\tDeath: slot "
     const char* log;
   } rows[] = {
-      {"own grenade", 0, 1, false, "2: 10 1", "-1 0 0 | 0:-1", nullptr},
-      {"no killer", 2, 0, false, "2: 12 0", "0 -1 0 | 2:-1", nullptr},
-      {"unknown killer", 2, 0xFFFFFFFFu, false, "2: 12 65534", "0 0 0 |", nullptr},
-      {"team kill", 0, 2, false, "2: 10 2", "-1 0 0 | 1:-1", nullptr},
-      {"enemy kill", 2, 4, false, "2: 12 4", "1 0 0 | 3:1", nullptr},
-      {"killer left the game", 2, 6, false, "2: 12 6", "0 0 0 |", nullptr},
-      {"hk credited to its owner", 0, GAME_ID_HK + 1, false, "2: 10 3", "0 1 0 | 2:1", nullptr},
-      {"hk owner kills its own", 2, GAME_ID_HK + 1, false, "2: 12 3", "0 -1 0 | 2:-1", nullptr},
-      {"no such hk", 0, GAME_ID_HK + 99, false, "2: 10 65534", "0 0 0 |",
+      {"own grenade", 0, 1, false, "2: 10 1", "-1 0 0 | 0:-1", "0 \"P0\" suicide.", nullptr},
+      {"no killer", 2, 0, false, "2: 12 0", "0 -1 0 | 2:-1", "2 \"P2\" suicide.", nullptr},
+      {"unknown killer", 2, 0xFFFFFFFFu, false, "2: 12 65534", "0 0 0 |", "2 \"P2\" by the world.", nullptr},
+      {"team kill", 0, 2, false, "2: 10 2", "-1 0 0 | 1:-1", "0 \"P0\" team kill by slot 1 \"P1\".", nullptr},
+      {"enemy kill", 2, 4, false, "2: 12 4", "1 0 0 | 3:1", "2 \"P2\" killed by slot 3 \"P3\".", nullptr},
+      {"killer left the game", 2, 6, false, "2: 12 6", "0 0 0 |", "2 \"P2\" by the world.", nullptr},
+      {"hk credited to its owner", 0, GAME_ID_HK + 1, false, "2: 10 3", "0 1 0 | 2:1",
+       "0 \"P0\" killed by slot 2 \"P2\".", nullptr},
+      {"hk owner kills its own", 2, GAME_ID_HK + 1, false, "2: 12 3", "0 -1 0 | 2:-1", "2 \"P2\" suicide.", nullptr},
+      {"no such hk", 0, GAME_ID_HK + 99, false, "2: 10 65534", "0 0 0 |", "0 \"P0\" by the world.",
        "***\tError: HK too complex. Fragger: 0x10000063 Hk: 0x0 Control: 0x0"},
-      {"hk without control", 0, GAME_ID_HK + 1, true, "2: 10 65534", "0 0 0 |",
+      {"hk without control", 0, GAME_ID_HK + 1, true, "2: 10 65534", "0 0 0 |", "0 \"P0\" by the world.",
        "***\tError: HK too complex. Fragger: 0x10000001 Hk: 0x"},
+      {"a mission object", 0, GAME_ID_MISSION_OBJECT + 1, false, "2: 10 65534", "0 0 0 |", "0 \"P0\" by the world.",
+       nullptr},
   };
+  DeathLines();
   for (const bool tdm : {false, true}) {
     for (const auto& row : rows) {
       SCOPED_TRACE(std::string(PathName(tdm)) + ": " + row.name);
@@ -50,6 +67,7 @@ TEST_F(DeathRules, KillCreditScoresAndTheKillerOnTheWire) {
       EXPECT_EQ(Broadcast(), Lines{row.wire});
       EXPECT_EQ(Scores(), row.scores);
       EXPECT_EQ(victim->dead, 1);
+      EXPECT_EQ(DeathLines(), std::string("---\tDeath: slot ") + row.death + "\n");
       if (row.log) EXPECT_TRUE(test::Logged(row.log));
       victim->dead = 0;
       Heal(victim->control);
@@ -204,6 +222,43 @@ TEST_F(VehicleDeaths, AbandonedVehicleWearsDown) {
       v->abandonTimer = 0;
       v->physObject->position = v->spawnPosition;
       Broadcast();
+    }
+  }
+}
+
+// A vehicle kills (running over, its gun) for its driver, else for its gunner; an empty one for nobody.
+TEST_F(VehicleDeaths, AVehiclesKillCountsForItsCrew) {
+  const struct {
+    const char* name;
+    int driver, gunner;  // slots, -1 for an empty seat
+    const char* wire;
+    const char* scores;
+    const char* death;
+  } rows[] = {
+      {"an enemy driver", 2, -1, "2: 10 3", "0 1 0 | 2:1", "0 \"P0\" killed by slot 2 \"P2\"."},
+      {"the driver before the gunner", 2, 1, "2: 10 3", "0 1 0 | 2:1", "0 \"P0\" killed by slot 2 \"P2\"."},
+      {"a team mate's gun", -1, 1, "2: 10 2", "-1 0 0 | 1:-1", "0 \"P0\" team kill by slot 1 \"P1\"."},
+      {"nobody inside", -1, -1, "2: 10 65534", "0 0 0 |", "0 \"P0\" by the world."},
+  };
+  DeathLines();
+  for (const bool tdm : {false, true}) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(PathName(tdm)) + ": " + row.name);
+      ClearScores();
+      sVehicleRecord* v = Car(tdm);
+      v->physObject->id = 0x41;
+      if (row.driver >= 0) Seat(SoldierOf(row.driver), v, CAR_DRIVER);
+      if (row.gunner >= 0) Seat(SoldierOf(row.gunner), v, CAR_GUNNER);
+      sSoldierRecord* victim = SoldierOf(0);
+      Wound(victim->control, GAME_ID_VEHICLE + 0x41);
+      Rules(tdm);
+      EXPECT_EQ(Broadcast(), Lines{row.wire});
+      EXPECT_EQ(Scores(), row.scores);
+      EXPECT_EQ(DeathLines(), std::string("---\tDeath: slot ") + row.death + "\n");
+      for (const int slot : {row.driver, row.gunner})
+        if (slot >= 0) ApplyVehicleExit(SoldierOf(slot)->id, v->id);
+      victim->dead = 0;
+      Heal(victim->control);
     }
   }
 }

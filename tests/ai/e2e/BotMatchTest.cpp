@@ -46,7 +46,7 @@ void ExpectFloors(const test::sBotMatch& m, int gameMode) {
   EXPECT_EQ(m.totals.bots, BOTS);
   ASSERT_EQ(int(m.bots.size()), BOTS);
   int kills[2] = {};
-  int captures = 0, vehicles = 0;
+  int captures = 0, vehicles = 0, deaths = 0;
   float driven = 0;
   // A bot whose chance to respawn came has a soldier again within 2 s of it; in team deathmatch, where the chance
   // comes every tick, within 3 s of its death.
@@ -55,12 +55,18 @@ void ExpectFloors(const test::sBotMatch& m, int gameMode) {
     SCOPED_TRACE(b.name);
     ASSERT_TRUE(b.team == 0 || b.team == 1);
     kills[b.team] += b.kills;
+    deaths += b.deaths;
     captures += b.captures;
     vehicles += b.vehicles;
     driven = std::max(driven, b.driven);
     EXPECT_LE(b.respawnMs, respawnMs);
     EXPECT_LT(b.longest, 10.0f) << "stood within 1 m while it wanted to move";
   }
+  // Every death on the board was logged with its cause: a kill, a team kill, a suicide or the world.
+  const int caused = Count(m.log, "---\tDeath: slot ");
+  EXPECT_EQ(caused, Count(m.log, " killed by slot ") + Count(m.log, " team kill by slot ") +
+                        Count(m.log, "\" suicide.\n") + Count(m.log, "\" by the world.\n"));
+  EXPECT_EQ(caused, deaths);
   EXPECT_GE(kills[0], 1) << "red";
   EXPECT_GE(kills[1], 1) << "green";
   // The level's car stands by the red base in Domination, on the way to the middle base; in team deathmatch the

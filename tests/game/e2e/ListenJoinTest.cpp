@@ -96,10 +96,9 @@ TEST(ListenJoin, TeamMatchEndsByItsTimeLimitWithTheSameScoresOnBothMachines) {
     if (at != std::string::npos) kills += std::atoi(line.c_str() + at + 8);
   }
   EXPECT_GT(kills, 0) << "no one scored";
-  // Honest peers should refuse nothing of each other; a few races remain (a message about a soldier not yet made
-  // there), so the refusals are shown, not yet asserted.
-  for (const std::string& log : {hostLog, guestLog})
-    for (const std::string& line : test::RefusalLines(log)) std::printf("[ refused  ] %s\n", line.c_str() + 5);
+  // Honest peers refuse nothing of each other.
+  EXPECT_EQ(test::RefusalLines(hostLog), std::vector<std::string>{});
+  EXPECT_EQ(test::RefusalLines(guestLog), std::vector<std::string>{});
 
   for (const std::string& line : hostBoard) std::printf("[ board    ] %s\n", line.c_str() + 4);
   for (const std::string& line : Lines(guestLog))
@@ -158,8 +157,8 @@ TEST(ListenJoin, TheJoinedPlayerGoesOnThroughTwoMapChanges) {
   EXPECT_EQ(test::ReadFile(host.File("rc")), "0\n");
   EXPECT_EQ(test::ReadFile(guest.File("rc")), "0\n");
   EXPECT_EQ(CountOf(hostLog, "---\tNext Level: "), MATCHES - 1);
-  for (const std::string& log : {hostLog, guestLog})
-    for (const std::string& line : test::RefusalLines(log)) std::printf("[ refused  ] %s\n", line.c_str() + 5);
+  EXPECT_EQ(test::RefusalLines(hostLog), std::vector<std::string>{});
+  EXPECT_EQ(test::RefusalLines(guestLog), std::vector<std::string>{});
   if (HasFailure()) {
     for (const auto& [name, log] : {std::make_pair("host", &hostLog), std::make_pair("guest", &guestLog)}) {
       const std::vector<std::string> lines = Lines(*log);
