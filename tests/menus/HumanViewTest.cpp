@@ -443,6 +443,38 @@ TEST_F(HumanViewTest, TheViewLooksAlongTheWalk) {
   view->AttachScenePlayer(nullptr);
 }
 
+// The gun is in view: with the demo's first-person arms, the weapon bone's frame (where the held weapon is drawn)
+// lies ahead of the eye along the view and below it, at every yaw. The arms once faced away from the head's axis,
+// which put the gun behind the eye.
+TEST_F(HumanViewTest, TheHeldWeaponSitsAheadOfTheEye) {
+  std::filesystem::create_directories("CA/Casts/Holder/Fps");
+  ASSERT_TRUE(soldier::WriteView("CA/Casts/Holder/Fps", "CA\\Casts\\Holder\\Fps", false, true, "Holder", {}));
+  sCastRecord cast{};
+  cast.fpsFolder = const_cast<char*>("CA\\Casts\\Holder\\Fps\\");
+  soldier.cast = &cast;
+  sScenePlayer slot;
+  slot.record = &soldier;
+  view->AttachScenePlayer(&slot);
+  ASSERT_NE(view->GetFpsModel(), nullptr);
+
+  test::sBarracks barracks;
+  cHumanControl* control = barracks.Soldier(1, cVector(0, 0, 0))->Human();
+  soldier.control = control;
+  soldier.stance = SOLDIER_WALK;
+  for (float yaw : {0.0f, 1.1f, -2.5f, 3.6f}) {
+    control->Turn(yaw - control->GetYaw(), 0);
+    barracks.Steps(1);
+    view->Update(nullptr);
+    const cVector forward = ~view->cameraVars.matrix.Row(0);
+    const cVector gun = view->GetFpsController().GetWeaponMatrix().GetTranslate() - view->eye;
+    EXPECT_GT(gun.Dotproduct(forward), 0.2f) << "yaw " << yaw;
+    EXPECT_LT(gun.Len(), 1.0f) << "yaw " << yaw;
+    EXPECT_LT(gun.y, 0.0f) << "yaw " << yaw;
+  }
+  soldier.control = nullptr;
+  view->AttachScenePlayer(nullptr);
+}
+
 // The frame picks the camera: the free camera over all, the gunner's eye for a gunner in mode 0, the orbit views
 // in modes 2-5.
 TEST_F(HumanViewTest, TheFramePicksTheCamera) {
