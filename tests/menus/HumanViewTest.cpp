@@ -67,7 +67,19 @@ class HumanViewTest : public cHudTest {
     LocalPlayerSlot = -1;
     cHudTest::TearDown();
   }
+  // Writes the demo's first-person arms and binds the view to them through a scene slot of the soldier.
+  void AttachDemoArms() {
+    std::filesystem::create_directories("CA/Casts/Walker/Fps");
+    ASSERT_TRUE(soldier::WriteView("CA/Casts/Walker/Fps", "CA\\Casts\\Walker\\Fps", false, true, "Walker", {}));
+    cast.fpsFolder = const_cast<char*>("CA\\Casts\\Walker\\Fps\\");
+    soldier.cast = &cast;
+    slot.record = &soldier;
+    view->AttachScenePlayer(&slot);
+    ASSERT_NE(view->GetFpsModel(), nullptr);
+  }
   sSoldierRecord soldier{};
+  sCastRecord cast{};
+  sScenePlayer slot;
   std::unique_ptr<cHumanView> view;
 };
 
@@ -408,15 +420,7 @@ float HeadingGap(const cVector& a, const cVector& b) {
 // camera's heading follows the walking direction at every yaw (beyond a half turn, both ways), in every stance on
 // foot, in first person and in the chase view.
 TEST_F(HumanViewTest, TheViewLooksAlongTheWalk) {
-  std::filesystem::create_directories("CA/Casts/Walker/Fps");
-  ASSERT_TRUE(soldier::WriteView("CA/Casts/Walker/Fps", "CA\\Casts\\Walker\\Fps", false, true, "Walker", {}));
-  sCastRecord cast{};
-  cast.fpsFolder = const_cast<char*>("CA\\Casts\\Walker\\Fps\\");
-  soldier.cast = &cast;
-  sScenePlayer slot;
-  slot.record = &soldier;
-  view->AttachScenePlayer(&slot);
-  ASSERT_NE(view->GetFpsModel(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(AttachDemoArms());
 
   test::sBarracks barracks;
   cPhHuman* body = barracks.Soldier(1, cVector(0, 0, 0));
@@ -447,15 +451,7 @@ TEST_F(HumanViewTest, TheViewLooksAlongTheWalk) {
 // lies ahead of the eye along the view and below it, at every yaw. The arms once faced away from the head's axis,
 // which put the gun behind the eye.
 TEST_F(HumanViewTest, TheHeldWeaponSitsAheadOfTheEye) {
-  std::filesystem::create_directories("CA/Casts/Holder/Fps");
-  ASSERT_TRUE(soldier::WriteView("CA/Casts/Holder/Fps", "CA\\Casts\\Holder\\Fps", false, true, "Holder", {}));
-  sCastRecord cast{};
-  cast.fpsFolder = const_cast<char*>("CA\\Casts\\Holder\\Fps\\");
-  soldier.cast = &cast;
-  sScenePlayer slot;
-  slot.record = &soldier;
-  view->AttachScenePlayer(&slot);
-  ASSERT_NE(view->GetFpsModel(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(AttachDemoArms());
 
   test::sBarracks barracks;
   cHumanControl* control = barracks.Soldier(1, cVector(0, 0, 0))->Human();
