@@ -22,6 +22,9 @@ constexpr float FK_HALF_WIDTH = 0.6f, FK_HEIGHT = 1.8f;
 // third-person body and the first-person arms with the body's matrix turned about y, puts the first-person camera
 // on the arms' head bone and shoots along the weapon bone mapped the same way. So both views' files are written
 // turned about y by this much; arms left as laid out would look and hold the gun a quarter turn off the walk.
+// The camera looks along the head bone's +z, so the layout's points and joint turns are also written a half turn
+// about y (Front) while the bones keep their axes; without it the arms and the gun sat behind the eye and the
+// third-person body faced away from its walk.
 constexpr float VIEW_TURN_DEGREES = 90.0f;
 
 struct sBoneDef {
@@ -63,7 +66,10 @@ struct sLimb {
   bool arms;  // part of the first-person arms
 };
 
-cVector Pos(int bone) { return cVector(kBones[bone].x, kBones[bone].y, kBones[bone].z); }
+// A laid-out point or offset turned to face the bones' +z.
+cVector Front(const cVector& v) { return cVector(-v.x, v.y, -v.z); }
+
+cVector Pos(int bone) { return Front(cVector(kBones[bone].x, kBones[bone].y, kBones[bone].z)); }
 
 // The turn of a view's files (see VIEW_TURN_DEGREES); both views turn alike.
 cMatrix ViewTurn() {
@@ -87,19 +93,19 @@ cMatrix Turned(cMatrix m) {
 
 std::vector<sLimb> Limbs() {
   return {
-      {HIPS, cVector(0, 0.88f, 0), cVector(0, 1.1f, 0), 0.16f, false},
+      {HIPS, Front(cVector(0, 0.88f, 0)), Front(cVector(0, 1.1f, 0)), 0.16f, false},
       {LEFT_THIGH, Pos(LEFT_THIGH), Pos(LEFT_CALF), 0.07f, false},
-      {LEFT_CALF, Pos(LEFT_CALF), cVector(0.12f, 0.05f, 0), 0.06f, false},
+      {LEFT_CALF, Pos(LEFT_CALF), Front(cVector(0.12f, 0.05f, 0)), 0.06f, false},
       {RIGHT_THIGH, Pos(RIGHT_THIGH), Pos(RIGHT_CALF), 0.07f, false},
-      {RIGHT_CALF, Pos(RIGHT_CALF), cVector(-0.12f, 0.05f, 0), 0.06f, false},
+      {RIGHT_CALF, Pos(RIGHT_CALF), Front(cVector(-0.12f, 0.05f, 0)), 0.06f, false},
       {SPINE, Pos(SPINE), Pos(SPINE2), 0.15f, false},
-      {SPINE2, Pos(SPINE2), cVector(0, 1.52f, 0), 0.18f, false},
-      {HEAD, cVector(0, 1.56f, 0), cVector(0, 1.82f, 0), 0.11f, false},
+      {SPINE2, Pos(SPINE2), Front(cVector(0, 1.52f, 0)), 0.18f, false},
+      {HEAD, Front(cVector(0, 1.56f, 0)), Front(cVector(0, 1.82f, 0)), 0.11f, false},
       {LEFT_ARM, Pos(LEFT_ARM), Pos(LEFT_FOREARM), 0.05f, true},
-      {LEFT_FOREARM, Pos(LEFT_FOREARM), cVector(0.1f, 1.22f, -0.4f), 0.045f, true},
+      {LEFT_FOREARM, Pos(LEFT_FOREARM), Front(cVector(0.1f, 1.22f, -0.4f)), 0.045f, true},
       {RIGHT_ARM, Pos(RIGHT_ARM), Pos(RIGHT_FOREARM), 0.05f, true},
       {RIGHT_FOREARM, Pos(RIGHT_FOREARM), Pos(RIGHT_WRIST), 0.045f, true},
-      {RIGHT_WRIST, cVector(-0.15f, 1.24f, -0.3f), cVector(-0.15f, 1.24f, -0.75f), 0.03f, true},  // the gun
+      {RIGHT_WRIST, Front(cVector(-0.15f, 1.24f, -0.3f)), Front(cVector(-0.15f, 1.24f, -0.75f)), 0.03f, true},  // the gun
   };
 }
 
@@ -475,7 +481,7 @@ std::string ModelText(const std::string& name, bool firstPerson) {
     o << " } }\n";
   }
   o << "    }\n  }\n  LocatorNumber 1\n  cLocator { ID 0 Position { " << V(Turned(Pos(HEAD) + ViewOffset(HEAD, firstPerson)))
-    << " } Direction { " << V(Turned(cVector(0, 0, -1))) << " } }\n"
+    << " } Direction { " << V(Turned(Front(cVector(0, 0, -1)))) << " } }\n"
     << "  cBoundingBox { cMin { " << V(lo) << " } cMax { " << V(hi) << " } }\n";
   // The FK machine's body is the model's physics block, where the scene looks for it.
   if (name == "Fk" && !firstPerson) o << weapon::PhysicsText(FKBlock());
@@ -493,8 +499,9 @@ std::string AnmText(const sAnimSpec& spec, bool firstPerson) {
       const sJointPose p = c.pose(j, f, c.frames, c.variant);
       cMatrix m;
       m.Ident();
-      m.Rotate(p.rx, p.ry, p.rz);
-      m.SetTranslate(RestLocal(j, firstPerson) + p.offset);
+      // The half turn of the layout turns a joint's tilts about x and z the other way; its turn about y stays.
+      m.Rotate(-p.rx, p.ry, -p.rz);
+      m.SetTranslate(RestLocal(j, firstPerson) + Front(p.offset));
       if (j == HIPS) m = Turned(m);
       o << "\t\tJoint { Name \"" << kBones[j].name << "\" TransformationMatrix { " << MatrixText(m) << " } }\n";
     }

@@ -67,7 +67,19 @@ class HumanViewTest : public cHudTest {
     LocalPlayerSlot = -1;
     cHudTest::TearDown();
   }
+  // Writes the demo's first-person arms and binds the view to them through a scene slot of the soldier.
+  void AttachDemoArms() {
+    std::filesystem::create_directories("CA/Casts/Walker/Fps");
+    ASSERT_TRUE(soldier::WriteView("CA/Casts/Walker/Fps", "CA\\Casts\\Walker\\Fps", false, true, "Walker", {}));
+    cast.fpsFolder = const_cast<char*>("CA\\Casts\\Walker\\Fps\\");
+    soldier.cast = &cast;
+    slot.record = &soldier;
+    view->AttachScenePlayer(&slot);
+    ASSERT_NE(view->GetFpsModel(), nullptr);
+  }
   sSoldierRecord soldier{};
+  sCastRecord cast{};
+  sScenePlayer slot;
   std::unique_ptr<cHumanView> view;
 };
 
@@ -408,15 +420,7 @@ float HeadingGap(const cVector& a, const cVector& b) {
 // camera's heading follows the walking direction at every yaw (beyond a half turn, both ways), in every stance on
 // foot, in first person and in the chase view.
 TEST_F(HumanViewTest, TheViewLooksAlongTheWalk) {
-  std::filesystem::create_directories("CA/Casts/Walker/Fps");
-  ASSERT_TRUE(soldier::WriteView("CA/Casts/Walker/Fps", "CA\\Casts\\Walker\\Fps", false, true, "Walker", {}));
-  sCastRecord cast{};
-  cast.fpsFolder = const_cast<char*>("CA\\Casts\\Walker\\Fps\\");
-  soldier.cast = &cast;
-  sScenePlayer slot;
-  slot.record = &soldier;
-  view->AttachScenePlayer(&slot);
-  ASSERT_NE(view->GetFpsModel(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(AttachDemoArms());
 
   test::sBarracks barracks;
   cPhHuman* body = barracks.Soldier(1, cVector(0, 0, 0));
@@ -439,6 +443,30 @@ TEST_F(HumanViewTest, TheViewLooksAlongTheWalk) {
       }
   }
   view->vehicleCamera = 0;
+  soldier.control = nullptr;
+  view->AttachScenePlayer(nullptr);
+}
+
+// The gun is in view: with the demo's first-person arms, the weapon bone's frame (where the held weapon is drawn)
+// lies ahead of the eye along the view and below it, at every yaw. The arms once faced away from the head's axis,
+// which put the gun behind the eye.
+TEST_F(HumanViewTest, TheHeldWeaponSitsAheadOfTheEye) {
+  ASSERT_NO_FATAL_FAILURE(AttachDemoArms());
+
+  test::sBarracks barracks;
+  cHumanControl* control = barracks.Soldier(1, cVector(0, 0, 0))->Human();
+  soldier.control = control;
+  soldier.stance = SOLDIER_WALK;
+  for (float yaw : {0.0f, 1.1f, -2.5f, 3.6f}) {
+    control->Turn(yaw - control->GetYaw(), 0);
+    barracks.Steps(1);
+    view->Update(nullptr);
+    const cVector forward = ~view->cameraVars.matrix.Row(0);
+    const cVector gun = view->GetFpsController().GetWeaponMatrix().GetTranslate() - view->eye;
+    EXPECT_GT(gun.Dotproduct(forward), 0.2f) << "yaw " << yaw;
+    EXPECT_LT(gun.Len(), 1.0f) << "yaw " << yaw;
+    EXPECT_LT(gun.y, 0.0f) << "yaw " << yaw;
+  }
   soldier.control = nullptr;
   view->AttachScenePlayer(nullptr);
 }
