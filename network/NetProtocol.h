@@ -11,6 +11,11 @@ constexpr int NET_MAX_PLAYERS = 32;
 constexpr int NET_PENDING_PER_ADDRESS = 2;
 // A handshake that carries no channel packet for this long gives its place back: silent logins cannot hold places.
 constexpr unsigned NET_PENDING_TIMEOUT_MS = 5000;
+// Such handshakes held at once from all sources; beyond it the oldest is given up, so however many addresses a
+// flood of silent logins comes from, most places stay free for players.
+constexpr int NET_PENDING_IN_ALL = 8;
+// The places one address may hold at once (players and unfinished handshakes), unless the admin sets another.
+constexpr int NET_PLACES_PER_ADDRESS = 4;
 
 // Text fields with their closing zero. User infos are held in 500 characters but limited to 490 where they enter,
 // so a configuration command (4 + 16 + 491 * 8 bits) still fits one reliable of 4000 bits.

@@ -283,6 +283,17 @@ bool cNetServer::GiveUpOldestPending(u32 address) {
   return true;
 }
 
+int cNetServer::PlacesOf(u32 address, bool pendingOnly) const {
+  int count = 0;
+  for (int i = 0; i < description.maxPlayers; ++i) {
+    const sNetClientSlot& s = slots[i];
+    if (s.state != NET_SLOT_CONNECTED || s.bot || !s.channel || IsOwnPeer(s.channel)) continue;
+    if (address && s.channel->address.address != address) continue;
+    count += pendingOnly ? Pending(i) : 1;
+  }
+  return count;
+}
+
 void cNetServer::GiveUpPending(int slot) {
   transport->LogFrom(slots[slot].channel->address, "---\tcNetServer: %d handshake given up.", slot);
   DropClient(slot, 3);
@@ -343,12 +354,18 @@ void cNetServer::Connect() {
     }
   }
 
-  // One address holds only a few unfinished handshakes; a full server gives up its oldest unfinished one
-  // before it turns anyone away, so silent handshakes cannot keep players out.
-  int pendingHere = 0;
-  for (int i = 0; i < description.maxPlayers; ++i)
-    pendingHere += Pending(i) && slots[i].channel->address.address == sender.address;
-  if (pendingHere >= NET_PENDING_PER_ADDRESS) GiveUpOldestPending(sender.address);
+  // One address holds only a few unfinished handshakes, and all addresses together only a few more; a full
+  // server gives up its oldest unfinished one before it turns anyone away, so silent handshakes cannot keep
+  // players out.
+  if (PlacesOf(sender.address, true) >= NET_PENDING_PER_ADDRESS) GiveUpOldestPending(sender.address);
+  if (PlacesOf(0, true) >= NET_PENDING_IN_ALL) GiveUpOldestPending(0);
+  const cVar* perAddress = cVariables::FindAVar(NET_PLACES_PER_ADDRESS_VARIABLE);
+  const int placesHere = perAddress ? perAddress->ivalue : NET_PLACES_PER_ADDRESS;
+  if (placesHere > 0 && !transport->IsOwnPeer(sender) && PlacesOf(sender.address, false) >= placesHere) {
+    Answer("%s %d Too many players from one address!", NET_OOB_REJECT, NET_REJECT_FULL);
+    transport->LogFrom(sender, "---\tcNetServer: rejected connection from %s, too many players from it", address);
+    return;
+  }
   int slot = -1;
   for (int i = 0; i < description.maxPlayers && slot < 0; ++i)
     if (slots[i].state == NET_SLOT_FREE) slot = i;

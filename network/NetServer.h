@@ -19,6 +19,8 @@ typedef int (*tKillBotCallback)(int team);
 constexpr const char* NET_KILLBOT_VARIABLE = "Network.KillBot";
 // The slot (counted from 1) whose channel writes the extra log lines; 0 for none. Set by the admin.
 constexpr const char* NET_DEBUG_SLOT_VARIABLE = "Network.DebugSlot";
+// The places one address may hold at once (NET_PLACES_PER_ADDRESS when unset; 0 or less: no limit).
+constexpr const char* NET_PLACES_PER_ADDRESS_VARIABLE = "Network.PlacesPerAddress";
 
 // The description of a game to host, copied whole by Start.
 struct sServerInfo {
@@ -126,6 +128,8 @@ class cNetServer {
   bool Pending(int slot) const;
   // Gives up the oldest pending slot (of one address, or of any when `address` is 0); false when there is none.
   bool GiveUpOldestPending(u32 address);
+  // The remote places in use (pending ones included), of one address or of any when `address` is 0.
+  int PlacesOf(u32 address, bool pendingOnly) const;
   // Frees a slot whose handshake never carried a channel packet.
   void GiveUpPending(int slot);
   sNetChannel* ChannelOf(int slot) const;
