@@ -21,6 +21,7 @@ struct sSenderDrops {
   int unlogged;
   bool logged;
   sRateBucket kick;  // the refusals not yet forgiven
+  u64 session;       // whose refusals they are (cNetServer::Session)
 };
 sSenderDrops Drops[SENDERS];
 int Kicks = 0;
@@ -31,10 +32,21 @@ bool IsOwnClient(int sender) {
   return LocalPlayerSlot >= 0 && sender == LocalPlayerSlot;
 }
 
+// The refusals count against one client session (its address and token), never against a name: a rename keeps
+// them, and a new client in the place starts without them.
+void FollowSession(int slot, sSenderDrops& d) {
+  const cNetServer* server = ActiveNetServer();
+  const u64 session = server ? server->Session(slot) : 0;
+  if (d.session == session) return;
+  d.session = session;
+  d.kick = sRateBucket{};
+}
+
 // Only a remote human's client is kicked: the server's own client speaks for the host and the bots, and a sender
 // that is no player has nothing to lose (its packets are not read at all).
 void CountTowardsKick(int sender, sSenderDrops& d, const char* what) {
   if (!SlotInUse(sender) || IsOwnClient(sender) || cBase::PlayerSlots[sender].bot) return;
+  FollowSession(sender, d);
   if (d.kick.Take(timeGetTime(), KICK_FORGIVEN_PER_S, float(KICK_THRESHOLD))) return;
   d.kick = sRateBucket{};
   cNetServer* server = ActiveNetServer();
@@ -82,7 +94,7 @@ void ServerDrop(int sender, eServerDrop reason, const char* what) {
 int ServerKickCount() { return Kicks; }
 
 void ForgiveRefusals(int slot) {
-  if (slot >= 0 && slot < MAX_PLAYERS) Drops[slot].kick = sRateBucket{};
+  if (slot >= 0 && slot < MAX_PLAYERS) FollowSession(slot, Drops[slot]);
 }
 
 bool sRateBucket::Take(u32 now, float perSecond, float burst) {

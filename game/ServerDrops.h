@@ -26,7 +26,7 @@ constexpr float KICK_FORGIVEN_PER_S = 5.0f;
 void ServerDrop(int sender, eServerDrop reason, const char* what);
 // The kicks of remote clients for their refusals since the last reset.
 int ServerKickCount();
-// A player takes the slot: the refusals of the one before count no more towards a kick.
+// A player takes the slot or renames: the refusals of another client session count no more towards a kick.
 void ForgiveRefusals(int slot);
 // The drops counted for the sender and reason since the last reset.
 int ServerDropCount(int sender, eServerDrop reason);

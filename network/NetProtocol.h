@@ -11,6 +11,15 @@ constexpr int NET_MAX_PLAYERS = 32;
 constexpr int NET_PENDING_PER_ADDRESS = 2;
 // A handshake that carries no channel packet for this long gives its place back: silent logins cannot hold places.
 constexpr unsigned NET_PENDING_TIMEOUT_MS = 5000;
+// Such handshakes held at once from all sources; beyond it the oldest is given up, so however many addresses a
+// flood of silent logins comes from, most places stay free for players.
+constexpr int NET_PENDING_IN_ALL = 8;
+// The places one address may hold at once (players and unfinished handshakes), unless the admin sets another.
+constexpr int NET_PLACES_PER_ADDRESS = 4;
+// A kicked client's address may not log in again for this long, unless the admin sets another time; the bars
+// are kept for this many addresses at once (a new one replaces the one that ends first).
+constexpr int NET_KICK_BAR_S = 60;
+constexpr int NET_KICK_BARS = 32;
 
 // Text fields with their closing zero. User infos are held in 500 characters but limited to 490 where they enter,
 // so a configuration command (4 + 16 + 491 * 8 bits) still fits one reliable of 4000 bits.

@@ -29,6 +29,12 @@ bool StartsWith(const cNetBuffer* b, const u8* prefix, int bytes) {
   return b->GetSize() >= bytes && std::memcmp(b->GetBuffer(), prefix, size_t(bytes)) == 0;
 }
 
+// An admin's setting, or the fallback when it is not set at all (a setting of 0 is kept).
+int Setting(const char* name, int fallback) {
+  const cVar* v = cVariables::FindAVar(name);
+  return v ? v->ivalue : fallback;
+}
+
 // A user info entering from outside is cut to its limit.
 void CopyUserInfo(char* dst, const char* text) {
   CopyTextField(dst, NET_USER_INFO_CHARS + 1, text);
@@ -58,6 +64,7 @@ cNetServer::cNetServer()
   std::memset(&description, 0, sizeof(description));
   std::memset(&sender, 0, sizeof(sender));
   std::memset(&dedicatedLogin, 0, sizeof(dedicatedLogin));
+  std::memset(kickBars, 0, sizeof(kickBars));
   secretKey[0] = 0;
 }
 
@@ -283,6 +290,17 @@ bool cNetServer::GiveUpOldestPending(u32 address) {
   return true;
 }
 
+int cNetServer::PlacesOf(u32 address, bool pendingOnly) const {
+  int count = 0;
+  for (int i = 0; i < description.maxPlayers; ++i) {
+    const sNetClientSlot& s = slots[i];
+    if (s.state != NET_SLOT_CONNECTED || s.bot || !s.channel || IsOwnPeer(s.channel)) continue;
+    if (address && s.channel->address.address != address) continue;
+    count += pendingOnly ? Pending(i) : 1;
+  }
+  return count;
+}
+
 void cNetServer::GiveUpPending(int slot) {
   transport->LogFrom(slots[slot].channel->address, "---\tcNetServer: %d handshake given up.", slot);
   DropClient(slot, 3);
@@ -320,6 +338,11 @@ void cNetServer::Connect() {
     return;
   }
 
+  if (Barred(sender.address, timeGetTime())) {
+    Answer("%s %d %d You were kicked!", NET_OOB_REJECT, NET_REJECT_DROP, NET_REJECT_DROP);
+    transport->LogFrom(sender, "---\tcNetServer: rejected connection from %s, kicked a while ago", address);
+    return;
+  }
   for (int i = 0; i < description.maxPlayers; ++i) {
     sNetClientSlot& s = slots[i];
     if (s.bot || !s.channel || s.channel->address.address != sender.address ||
@@ -343,12 +366,17 @@ void cNetServer::Connect() {
     }
   }
 
-  // One address holds only a few unfinished handshakes; a full server gives up its oldest unfinished one
-  // before it turns anyone away, so silent handshakes cannot keep players out.
-  int pendingHere = 0;
-  for (int i = 0; i < description.maxPlayers; ++i)
-    pendingHere += Pending(i) && slots[i].channel->address.address == sender.address;
-  if (pendingHere >= NET_PENDING_PER_ADDRESS) GiveUpOldestPending(sender.address);
+  // One address holds only a few unfinished handshakes, and all addresses together only a few more; a full
+  // server gives up its oldest unfinished one before it turns anyone away, so silent handshakes cannot keep
+  // players out.
+  if (PlacesOf(sender.address, true) >= NET_PENDING_PER_ADDRESS) GiveUpOldestPending(sender.address);
+  if (PlacesOf(0, true) >= NET_PENDING_IN_ALL) GiveUpOldestPending(0);
+  const int placesHere = Setting(NET_PLACES_PER_ADDRESS_VARIABLE, NET_PLACES_PER_ADDRESS);
+  if (placesHere > 0 && !transport->IsOwnPeer(sender) && PlacesOf(sender.address, false) >= placesHere) {
+    Answer("%s %d Too many players from one address!", NET_OOB_REJECT, NET_REJECT_FULL);
+    transport->LogFrom(sender, "---\tcNetServer: rejected connection from %s, too many players from it", address);
+    return;
+  }
   int slot = -1;
   for (int i = 0; i < description.maxPlayers && slot < 0; ++i)
     if (slots[i].state == NET_SLOT_FREE) slot = i;
@@ -632,8 +660,36 @@ bool cNetServer::Kick(int slot) {
   const sNetClientSlot& s = slots[slot];
   if (s.state != NET_SLOT_CONNECTED || s.bot || !s.channel || IsOwnPeer(s.channel)) return false;
   transport->LogFrom(s.channel->address, "---\tcNetServer: %d kicked.", slot);
+  const s32 seconds = Setting(NET_KICK_BAR_VARIABLE, NET_KICK_BAR_S);
+  if (seconds > 0) {
+    const u32 now = timeGetTime();
+    const u32 ms = u32(seconds > 86400 ? 86400 : seconds) * 1000u;
+    // The same address keeps one bar; otherwise a free entry, or the one that ends first.
+    sKickBar* bar = &kickBars[0];
+    for (sKickBar& b : kickBars) {
+      if (b.address == s.channel->address.address) {
+        bar = &b;
+        break;
+      }
+      if (s32(b.until - now) < s32(bar->until - now)) bar = &b;
+    }
+    *bar = sKickBar{s.channel->address.address, now + ms};
+  }
   DropClient(slot, NET_REJECT_DROP);
   return true;
+}
+
+bool cNetServer::Barred(u32 address, u32 now) const {
+  for (const sKickBar& b : kickBars)
+    if (b.address && b.address == address && s32(b.until - now) > 0) return true;
+  return false;
+}
+
+u64 cNetServer::Session(int slot) const {
+  if (!ValidSlot(slot)) return 0;
+  const sNetClientSlot& s = slots[slot];
+  if (s.state != NET_SLOT_CONNECTED || s.bot || !s.channel) return 0;
+  return u64(s.channel->address.address) << 32 | s.channel->token;
 }
 
 // Whether the client keeps sending while it acknowledges nothing of the server's full window.

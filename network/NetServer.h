@@ -19,6 +19,10 @@ typedef int (*tKillBotCallback)(int team);
 constexpr const char* NET_KILLBOT_VARIABLE = "Network.KillBot";
 // The slot (counted from 1) whose channel writes the extra log lines; 0 for none. Set by the admin.
 constexpr const char* NET_DEBUG_SLOT_VARIABLE = "Network.DebugSlot";
+// The places one address may hold at once (NET_PLACES_PER_ADDRESS when unset; 0 or less: no limit).
+constexpr const char* NET_PLACES_PER_ADDRESS_VARIABLE = "Network.PlacesPerAddress";
+// Seconds a kicked client's address may not log in again (NET_KICK_BAR_S when unset; 0: no bar).
+constexpr const char* NET_KICK_BAR_VARIABLE = "Network.KickBar";
 
 // The description of a game to host, copied whole by Start.
 struct sServerInfo {
@@ -80,6 +84,9 @@ class cNetServer {
   void ChangeConfig(int slot, const char* text);
   void SendFullConfig(int slot);
   int GetPing(int slot) const;
+  // Who holds a remote player's place: its address and session token in one number, 0 for a place without a
+  // remote client. A rename keeps it; a new client in the place has another.
+  u64 Session(int slot) const;
   void ChangeMap(const char* name);
   void MapLoadingDone();
   void Lock() { locked = 1; }
@@ -126,6 +133,10 @@ class cNetServer {
   bool Pending(int slot) const;
   // Gives up the oldest pending slot (of one address, or of any when `address` is 0); false when there is none.
   bool GiveUpOldestPending(u32 address);
+  // Whether a kick bars the address from logging in at `now`.
+  bool Barred(u32 address, u32 now) const;
+  // The remote places in use (pending ones included), of one address or of any when `address` is 0.
+  int PlacesOf(u32 address, bool pendingOnly) const;
   // Frees a slot whose handshake never carried a channel packet.
   void GiveUpPending(int slot);
   sNetChannel* ChannelOf(int slot) const;
@@ -181,4 +192,9 @@ class cNetServer {
   u8 reportingActive;
   listing::cQueryReport report;
   listing::cNatNegotiation nat;
+  struct sKickBar {
+    u32 address;
+    u32 until;
+  };
+  sKickBar kickBars[NET_KICK_BARS];
 };

@@ -2,10 +2,12 @@
 // or port), sent to a real server session and a real client session. None may disconnect, replace or speak for a
 // player, nor keep new players out or grow the log without bound.
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "kernel/Events.h"
 #include "kernel/Random.h"
+#include "kernel/Variables.h"
 #include "platform/win/Clock.h"
 #include "tests/common/TestCommon.h"
 #include "tests/network/PacketBuilder.h"
@@ -22,8 +24,8 @@ constexpr const char* PLAYER = "127.0.1.2";
 class BlindAttack : public cSessionTest {
  protected:
   // A host with one remote player logged in as slot 0.
-  sMachine& HostWithPlayer() {
-    sMachine& host = Host();
+  sMachine& HostWithPlayer(int maxPlayers = 8) {
+    sMachine& host = Host(HOST, maxPlayers);
     EXPECT_TRUE(Join(Joiner(PLAYER), "127.0.1.1:60005"));
     Run(200);
     posted.clear();
@@ -155,6 +157,100 @@ TEST_F(BlindAttack, SilentHandshakesDoNotKeepPlayersOut) {
     EXPECT_LE(pendingHere, NET_PENDING_PER_ADDRESS) << c.name;
     silent.clear();
     machines.clear();
+  }
+}
+
+// A hundred logins that answer the challenge and go silent, from 25 addresses with 4 ports each, arriving 20 a
+// pump at a server of 32 places: the player in keeps its place and its messages flowing, a late player gets in within a few seconds, and the
+// unfinished handshakes held at any moment stay within their bounds (in all and per address).
+TEST_F(BlindAttack, AHundredSilentLoginsKeepNoPlayerOut) {
+  sMachine& host = HostWithPlayer(NET_MAX_PLAYERS);
+  const sNetChannel* channel = host.server().Slot(0)->channel;
+  sMachine& late = Joiner("127.0.1.3");
+  late.client().Login("127.0.1.1:60005");
+  std::vector<std::unique_ptr<sProbe>> silent;
+  int mostPending = 0, mostPendingHere = 0, answered = 0;
+  auto step = [&] {
+    Run(20);
+    int pending = 0;
+    std::map<u32, int> here;
+    for (int i = 0; i < host.server().MaxPlayers(); ++i) {
+      const sNetClientSlot* s = host.server().Slot(i);
+      if (s->state != NET_SLOT_CONNECTED || !s->channel || s->channel->incomingSequence != 0) continue;
+      ++pending;
+      mostPendingHere = std::max(mostPendingHere, ++here[s->channel->address.address]);
+    }
+    mostPending = std::max(mostPending, pending);
+    sNetMessage m{NET_TARGET_SERVER, 0, 0, {}};
+    m.buffer.WriteDword(0x600D);
+    Player().client().Send(&m);
+  };
+  for (int batch = 0; batch < 5; ++batch) {
+    const size_t first = silent.size();
+    for (int i = 0; i < 20; ++i) {
+      const int n = batch * 20 + i;
+      const std::string address = "127.0.2." + std::to_string(n / 4 + 1);
+      silent.push_back(std::make_unique<sProbe>(address.c_str(), 2000 + n % 4));
+      silent.back()->silent = true;
+      silent.back()->Say("try");
+    }
+    step();
+    for (size_t i = first; i < silent.size(); ++i) {
+      const std::vector<std::string> answers = silent[i]->Answers();
+      ASSERT_FALSE(answers.empty());
+      silent[i]->Say(ConnectText(answers[0].substr(9)));
+    }
+    step();
+    for (size_t i = first; i < silent.size(); ++i) {
+      const std::vector<std::string> answers = silent[i]->Answers();
+      answered += !answers.empty() && answers[0].rfind("connected ", 0) == 0;
+    }
+  }
+  for (int i = 0; i < 150 && late.client().State() != NET_CLIENT_LOGGED_IN; ++i) step();
+  EXPECT_EQ(late.client().State(), NET_CLIENT_LOGGED_IN);
+  EXPECT_GT(answered, 50);  // the flood did take places, and gave them up to the next one
+  EXPECT_LE(mostPending, NET_PENDING_IN_ALL);
+  EXPECT_LE(mostPendingHere, NET_PENDING_PER_ADDRESS);
+  ExpectPlayerUntouched(host, channel, "after the silent logins");
+  int fromPlayer = 0;
+  for (const test::sPosted& p : posted)
+    if (p.id == EV_NET_DATA)
+      for (s32 s : p.senders) fromPlayer += s == 0;
+  EXPECT_GT(fromPlayer, 5);
+}
+
+// One address holds at most the admin's number of places ("Network.PlacesPerAddress", 4 when unset, none with
+// 0); the one beyond is told the server is full. Each place here has carried a packet (no unfinished handshake).
+TEST_F(BlindAttack, OneAddressHoldsAFewPlaces) {
+  struct sCase {
+    const char* name;
+    int setting;  // -1: unset
+    int placesIn;
+  };
+  const sCase cases[] = {{"unset", -1, NET_PLACES_PER_ADDRESS}, {"two", 2, 2}, {"no limit", 0, 6}};
+  for (const sCase& c : cases) {
+    if (c.setting >= 0) cVariables::CreateAVar(NET_PLACES_PER_ADDRESS_VARIABLE, c.setting);
+    sMachine& host = Host(HOST, 8);
+    std::vector<std::unique_ptr<sProbe>> probes;
+    int in = 0;
+    for (int i = 0; i < 6; ++i) {
+      probes.push_back(std::make_unique<sProbe>("127.0.2.1", 2000 + i));
+      const bool joined = ProbeJoin(*probes.back());
+      EXPECT_EQ(joined, i < c.placesIn) << c.name << " " << i;
+      if (!joined) continue;
+      ++in;
+      cNetBuffer nop;
+      nop.WriteUnsignedINT(NETCMD_NOP, 4);
+      probes.back()->Element(nop, false);
+      Run(20);
+    }
+    EXPECT_EQ(in, c.placesIn) << c.name;
+    // Another address still gets in.
+    EXPECT_TRUE(Join(Joiner(PLAYER), "127.0.1.1:60005")) << c.name;
+    EXPECT_EQ(host.server().HumanPlayers(), c.placesIn + 1) << c.name;
+    probes.clear();
+    machines.clear();
+    cVariables::UnregisterAVar(NET_PLACES_PER_ADDRESS_VARIABLE);
   }
 }
 

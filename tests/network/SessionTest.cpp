@@ -611,3 +611,44 @@ TEST_F(SessionLink, ASilentLoginGivesItsPlaceBack) {
   EXPECT_EQ(host.server().Slot(0)->state, NET_SLOT_FREE);
   EXPECT_EQ(host.server().Slot(0)->channel, nullptr);
 }
+
+// A kick bars the address (not only the port) for the admin's time ("Network.KickBar" in seconds, 60 when unset,
+// none with 0): its logins are told they were kicked, other addresses get in, and after the bar it is let in again.
+TEST_F(Session, AKickBarsTheAddressForItsTime) {
+  struct sCase {
+    const char* name;
+    int setting;  // -1: unset
+    u32 barMs;
+  };
+  const sCase cases[] = {{"unset", -1, NET_KICK_BAR_S * 1000u}, {"ten seconds", 10, 10000}, {"no bar", 0, 0}};
+  for (const sCase& c : cases) {
+    if (c.setting >= 0) cVariables::CreateAVar(NET_KICK_BAR_VARIABLE, c.setting);
+    sMachine& host = Host();
+    sMachine& kicked = Joiner("127.0.2.1");
+    ASSERT_TRUE(Join(kicked, "127.0.1.1:60005")) << c.name;
+    ASSERT_TRUE(host.server().Kick(0)) << c.name;
+    const u32 kickTime = timeGetTime();
+    // Each login of the kicked player's program starts a new session, as its network task does.
+    auto rejoin = [&](u32 ms) {
+      kicked.comm.CloseSession();
+      kicked.comm.StartSession(nullptr);
+      return Join(kicked, "127.0.1.1:60005", ms);
+    };
+    Run(4000);  // the zombie time of its place
+    posted.clear();
+    if (c.barMs > 0) {
+      EXPECT_FALSE(rejoin(1000)) << c.name;
+      EXPECT_EQ(Reasons(EV_NET_DISCONNECTED), std::vector<intptr_t>{NET_REJECT_DROP}) << c.name;
+      EXPECT_TRUE(Logged("---\tcNetServer: rejected connection from 127.0.2.1, kicked a while ago")) << c.name;
+      sProbe otherPort("127.0.2.1", 3000);
+      EXPECT_FALSE(ProbeJoin(otherPort)) << c.name;
+      EXPECT_TRUE(Join(Joiner("127.0.1.3"), "127.0.1.1:60005")) << c.name;
+      Run(kickTime + c.barMs - 1200 - timeGetTime());
+      EXPECT_FALSE(rejoin(1000)) << c.name << ": still within the bar";
+      Run(kickTime + c.barMs + 20 - timeGetTime());
+    }
+    EXPECT_TRUE(rejoin(3000)) << c.name;
+    machines.clear();
+    cVariables::UnregisterAVar(NET_KICK_BAR_VARIABLE);
+  }
+}

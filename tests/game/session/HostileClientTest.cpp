@@ -683,6 +683,17 @@ std::vector<sCase> Cases() {
          h.Run(run);
        },
        DROP_FLOOD, true},
+      // Forty refused requests a second, each second under a new name: a rename keeps the count of its session.
+      {"RenamesOnceASecondWhileFlooding",
+       [](HostileClient& h) {
+         for (int i = 0; i < 6 && h.Server().Slot(HOSTILE)->state == NET_SLOT_CONNECTED; ++i) {
+           const std::string name = "P2-" + std::to_string(i);
+           cBase::SetPlayerInfo(HOSTILE, name.c_str(), false, TEAM_RED);
+           h.Run(std::vector<sGameMessage>(40, Msg(MSG_CL_GET_GAMESTATE).U(HOSTILE)));
+           h.Play(1000);
+         }
+       },
+       DROP_FLOOD, true},
       {"GameStateFlood", [](HostileClient& h) { h.Run(std::vector<sGameMessage>(200, Msg(MSG_CL_GET_GAMESTATE).U(HOSTILE))); },
        DROP_FLOOD, true},
       {"FireFlood",  // records that each start a single shot, far faster than any weapon fires
