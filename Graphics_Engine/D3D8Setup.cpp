@@ -318,7 +318,9 @@ HRESULT cRender::D3D_Create(const char* title) {
     d3d = nullptr;
     return E_FAIL;
   }
-  if (!hWnd) {
+  // A device that shows nothing needs no window.
+  const bool headless = platform::GetD3D8Backend() == platform::eD3D8Backend::Headless;
+  if (!hWnd && !headless) {
     WNDCLASS wc{};
     wc.lpfnWndProc = StaticWndProc;
     wc.hInstance = hInstance;
@@ -336,7 +338,7 @@ HRESULT cRender::D3D_Create(const char* title) {
       d3d = nullptr;
       return E_FAIL;
     }
-  } else if (windowed) {
+  } else if (windowed && hWnd) {
     windowStyle = WINDOWED_STYLE;
     SetWindowPos(hWnd, HWND_TOPMOST, 0, 0, width, height, 0);
     D3D_AdjustWindow();

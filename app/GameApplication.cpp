@@ -61,7 +61,9 @@ void cGameApplication::Init() {
   HINSTANCE instance = static_cast<HINSTANCE>(cVariables::GetPtr("Global_WIN32_hInstance"));
   ShowCursor(FALSE);
   HICON icon = LoadIcon(instance, MAKEINTRESOURCE(ICON_RESOURCE));
-  HWND intro = CreateIntroWindow(instance, icon);
+  // A dedicated server from the command line has no screen: no intro window, no logo, a device that draws nothing.
+  if (HeadlessProgram) platform::SetD3D8Backend(platform::eD3D8Backend::Headless);
+  HWND intro = HeadlessProgram ? nullptr : CreateIntroWindow(instance, icon);
   logWrite("----------------< Initializing >-----------------");
   logWrite("%s", "");
   if (!cFileManager::AddPack("Language.cod", 0)) {
@@ -84,8 +86,10 @@ void cGameApplication::Init() {
   char title[128];
   std::snprintf(title, sizeof title, "%s ( %s %s - %s )", GAME_NAME, GAME_VERSION, __DATE__, __TIME__);
   SetCursor(nullptr);
-  LogoPlayer.Open("logo.avi", intro, LogoFileSize);
-  LogoPlayer.Play();
+  if (!HeadlessProgram) {
+    LogoPlayer.Open("logo.avi", intro, LogoFileSize);
+    LogoPlayer.Play();
+  }
   // Full screen unless the settings ask for a window ("D3D_Windowed" 1 beside the display values).
   DWORD windowedSetting = 0;
   const int fullScreen = cRender::ReadRegistryValue("D3D_Windowed", &windowedSetting) && windowedSetting ? 0 : 1;
@@ -221,6 +225,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int) {
     return -1;
   }
   if (!ParseCommandLine(commandLine)) return -1;
+  HeadlessProgram = CommandLineSession && CommandLineOptions.ServerFlag && CommandLineOptions.DedicatedFlag ? 1 : 0;
   logWrite("%s", "");
   Application.Init();
   Application.Run();

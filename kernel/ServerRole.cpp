@@ -2,3 +2,4 @@
 
 u8 IsDedicatedServer = 0;
 u8 NoViewer = 0;
+u8 HeadlessProgram = 0;

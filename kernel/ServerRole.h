@@ -8,3 +8,6 @@ extern u8 IsDedicatedServer;  // set by the game rules at the dedicated login, c
 // work all the same: 1 all of it but the rag dolls (the same seeded match plays the same), 2 with the rag dolls,
 // which are bodies that bullets and soldiers meet (the same figures over many seeds).
 extern u8 NoViewer;
+// This program was started as a dedicated server from its command line: it opens no window, no graphics device and
+// no sound device at all (the renderer and the sound layer run idle), so it runs on a machine without either.
+extern u8 HeadlessProgram;

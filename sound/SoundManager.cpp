@@ -5,6 +5,7 @@
 
 #include "kernel/FileManager.h"
 #include "kernel/Log.h"
+#include "kernel/ServerRole.h"
 #include "kernel/TextField.h"
 #include "platform/sound/SoundDevice.h"
 
@@ -108,7 +109,10 @@ bool cSoundManager::Init(bool sound, int mixRate) {
   bClosed = true;
   bSound = bEAX = bHardware = false;
   logWrite("---\tFMOD Version: %.2f", FSOUND_GetVersion());
-  if (sound) {
+  if (HeadlessProgram) {
+    // Nobody listens: the kit stays closed (its calls are safe so) and no output device is opened or probed.
+    logWrite("---\tFMOD no sound: dedicated server");
+  } else if (sound) {
     FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND);
     const int drivers = FSOUND_GetNumDrivers();
     for (int i = 0; i < drivers; ++i) {
@@ -124,7 +128,7 @@ bool cSoundManager::Init(bool sound, int mixRate) {
   FSOUND_SetMaxHardwareChannels(MaxHWChannel);
 
   unsigned caps = 0;
-  if (!FSOUND_GetDriverCaps(0, &caps)) caps = 0;
+  if (HeadlessProgram || !FSOUND_GetDriverCaps(0, &caps)) caps = 0;
   if (caps & FSOUND_CAPS_HARDWARE) logWrite("---\tDriver supports hardware 3D sound!");
   if (caps & FSOUND_CAPS_EAX2) {
     logWrite("---\tDriver supports EAX 2 reverb!");
@@ -135,7 +139,9 @@ bool cSoundManager::Init(bool sound, int mixRate) {
     bEAX = true;
   }
 
-  if (FSOUND_Init(MixRate, MaxSWChannel, 0)) {
+  if (HeadlessProgram) {
+    bSound = false;
+  } else if (FSOUND_Init(MixRate, MaxSWChannel, 0)) {
     bSound = true;
     logWrite("---\tChannels allocated: %d", FSOUND_GetMaxChannels());
     logWrite("---\tHardware channels: %d", FSOUND_GetNumHWChannels(nullptr, nullptr, nullptr));

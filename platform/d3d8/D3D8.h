@@ -181,7 +181,8 @@ struct IDirect3D8 : IUnknown {
 IDirect3D8* Direct3DCreate8(UINT sdkVersion);
 
 namespace platform {
-enum class eD3D8Backend { OpenGL, Recording };
+// Headless: a device that shows nothing and needs no window (a dedicated server started from its command line).
+enum class eD3D8Backend { OpenGL, Recording, Headless };
 void SetD3D8Backend(eD3D8Backend backend);
 eD3D8Backend GetD3D8Backend();
 // Test hook for the lost-device paths: TestCooperativeLevel (and Present) answer `result` until a Reset. The GL

@@ -1,6 +1,7 @@
 #include "platform/d3d8/D3D8.h"
 #include "platform/d3d8/DeviceBase.h"
 #include "platform/d3d8/GlDevice.h"
+#include "platform/d3d8/HeadlessDevice.h"
 #include "platform/d3d8/RecordingDevice.h"
 
 namespace platform {
@@ -21,5 +22,6 @@ IDirect3D8* Direct3DCreate8(UINT sdkVersion) {
   if (sdkVersion != D3D_SDK_VERSION) return nullptr;
   if (platform::GetD3D8Backend() == platform::eD3D8Backend::Recording)
     return platform::RecordingSetup().direct3DFails ? nullptr : platform::CreateRecordingDirect3D();
+  if (platform::GetD3D8Backend() == platform::eD3D8Backend::Headless) return platform::CreateHeadlessDirect3D();
   return platform::CreateGlDirect3D();
 }

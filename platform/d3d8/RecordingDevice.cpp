@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/d3d8/Formats.h"
+#include "platform/d3d8/HeadlessDevice.h"
 #include "platform/d3d8/ShaderTokens.h"
 
 namespace platform {
@@ -17,9 +19,11 @@ bool setupMade = false;
 // The GL device's capabilities, so that what is tested here is what the game gets; a test may change them.
 D3DCAPS8 FullCaps() { return d3d8::CommonCaps(); }
 
+// Lists the configured adapters; makes recording devices, or for a headless program devices that keep nothing.
 class cRecordingDirect3D final : public d3d8::tComObject<IDirect3D8> {
  public:
-  cRecordingDirect3D() : adapters(RecordingSetup().adapters) {}
+  cRecordingDirect3D(std::vector<sRecordingAdapter> listed, bool headless)
+      : adapters(std::move(listed)), headless(headless) {}
 
   UINT GetAdapterCount() override { return UINT(adapters.size()); }
   HRESULT GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER8* out) override {
@@ -81,11 +85,16 @@ class cRecordingDirect3D final : public d3d8::tComObject<IDirect3D8> {
     const DWORD processing = behavior & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
                                          D3DCREATE_MIXED_VERTEXPROCESSING);
     auto injected = RecordingSetup().createDeviceResult.find(processing);
-    if (injected != RecordingSetup().createDeviceResult.end() && FAILED(injected->second)) return injected->second;
+    if (!headless && injected != RecordingSetup().createDeviceResult.end() && FAILED(injected->second))
+      return injected->second;
     if (params->BackBufferCount == 0) params->BackBufferCount = 1;
     D3DCAPS8 caps = adapters[adapter].caps;
     caps.AdapterOrdinal = adapter;
-    *out = new cRecordingDevice(this, D3DDEVICE_CREATION_PARAMETERS{adapter, type, focus, behavior}, *params, caps);
+    const D3DDEVICE_CREATION_PARAMETERS creation{adapter, type, focus, behavior};
+    if (headless)
+      *out = new cHeadlessDevice(this, creation, *params, caps);
+    else
+      *out = new cRecordingDevice(this, creation, *params, caps);
     return D3D_OK;
   }
 
@@ -95,6 +104,7 @@ class cRecordingDirect3D final : public d3d8::tComObject<IDirect3D8> {
     return std::find(list.begin(), list.end(), value) != list.end();
   }
   std::vector<sRecordingAdapter> adapters;
+  bool headless;
 };
 
 void FillColour(cSurface* surface, const RECT& rect, D3DCOLOR color) {
@@ -246,6 +256,13 @@ void cRecordingDevice::OnBufferLock(d3d8::cBufferCore* buffer, DWORD flags) {
 
 cRecordingDevice* AsRecordingDevice(IDirect3DDevice8* device) { return dynamic_cast<cRecordingDevice*>(device); }
 
-IDirect3D8* CreateRecordingDirect3D() { return new cRecordingDirect3D(); }
+IDirect3D8* CreateRecordingDirect3D() { return new cRecordingDirect3D(RecordingSetup().adapters, false); }
+
+IDirect3D8* CreateHeadlessDirect3D() {
+  sRecordingAdapter adapter = DefaultRecordingAdapter();
+  std::strcpy(adapter.identifier.Driver, "headless");
+  std::strcpy(adapter.identifier.Description, "Headless device");
+  return new cRecordingDirect3D({adapter}, true);
+}
 
 }  // namespace platform

@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     return true;
   };
   const test::sRunUsage run =
-      test::RunCommand(test::ProgramCommand(dir.Path(), test::BotMatchArguments(setup), true), watch);
+      test::RunCommand(test::ProgramCommand(dir.Path(), test::BotMatchArguments(setup), true, true), watch);
   if (failed || ticksTo <= 0 || measured <= 0) {
     std::printf("ai_server_bench: the server did not run to the measurement (exit %d)\n", run.exitCode);
     for (const std::string& line : test::ErrorLines(test::ReadFile(dir.File("debug.log"))))

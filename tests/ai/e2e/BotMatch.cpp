@@ -102,17 +102,19 @@ void StageRunFolder(const cTempDir& dir, const std::string& runFolder, const std
 }
 
 std::string LaunchCommand(const std::string& folder, const std::string& arguments, bool headless,
-                          const std::string& runner) {
-  return "cd " + Quoted(folder) + " && env " +
-         (headless ? "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen " : "") +
-         "ALSOFT_DRIVERS=null RAVX_REGISTRY=" + Quoted(folder + "/registry.txt") +
+                          const std::string& runner, bool bare) {
+  // Bare: SDL would fall back to its offscreen driver and OpenAL Soft finds no output, were either asked.
+  const char* devices = bare       ? "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ALSOFT_DRIVERS=none "
+                        : headless ? "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null "
+                                   : "ALSOFT_DRIVERS=null ";
+  return "cd " + Quoted(folder) + " && env " + devices + "RAVX_REGISTRY=" + Quoted(folder + "/registry.txt") +
          " XDG_CONFIG_HOME=" + Quoted(folder + "/config") +
          " RAVX_LISTING_SETTINGS=" + Quoted(folder + "/Autoexec/Listing.txt") + " " + runner + "./Ravx " + arguments +
          " >out.txt 2>err.txt";
 }
 
-std::string ProgramCommand(const std::string& folder, const std::string& arguments, bool headless) {
-  const std::string run = LaunchCommand(folder, arguments, headless, "");
+std::string ProgramCommand(const std::string& folder, const std::string& arguments, bool headless, bool bare) {
+  const std::string run = LaunchCommand(folder, arguments, headless, "", bare);
   return OwnNetworkNamespace() ? "unshare -rn sh -c 'ip link set lo up && " + run + "'" : run;
 }
 
@@ -170,7 +172,16 @@ sBotMatch PlayBotMatch(const std::string& runFolder, const sBotMatchSetup& setup
   StageRunFolder(dir, runFolder, BotMatchAutoexec(setup), HEADLESS_DISPLAY);
   if (!setup.plugin.empty()) fs::copy_file(setup.plugin, dir.File("Ai.so"), fs::copy_options::overwrite_existing);
   sBotMatch match;
-  const sRunUsage run = RunCommand(ProgramCommand(dir.Path(), BotMatchArguments(setup), true));
+  // A dedicated server needs neither a display nor a sound driver. What it has mapped is read once its world runs.
+  int looks = 0;
+  const auto watch = [&] {
+    if (!match.maps.empty() || ++looks % 50 != 0) return false;
+    if (ReadFile(dir.File("debug.log")).find("---\tCreate Soldier ") == std::string::npos) return false;
+    const int pid = ProgramProcess(dir.Path());
+    if (pid > 0) match.maps = ReadFile("/proc/" + std::to_string(pid) + "/maps");
+    return false;
+  };
+  const sRunUsage run = RunCommand(ProgramCommand(dir.Path(), BotMatchArguments(setup), true, true), watch);
   match.exitCode = run.exitCode;
   match.wallSeconds = run.wallSeconds;
   match.cpuSeconds = run.cpuSeconds;

@@ -60,6 +60,7 @@ struct sBotMatch {
   sBotTotals totals;
   std::vector<std::string> errors;    // the log's error lines but the known ones (ErrorLines)
   std::vector<std::string> refusals;  // RefusalLines
+  std::string maps;  // the program's mapped files (/proc/<pid>/maps) once its first soldier was made
 };
 
 // The display settings of a headless run: 640 x 480.
@@ -69,12 +70,13 @@ extern const std::vector<std::string> HEADLESS_DISPLAY;
 void StageRunFolder(const cTempDir& dir, const std::string& runFolder, const std::string& autoexec,
                     const std::vector<std::string>& displayValues);
 // The shell command that runs the program staged in `folder` with `arguments` (in a network namespace of its own
-// where the system allows one), its output in out.txt and err.txt; headless: without a display.
-std::string ProgramCommand(const std::string& folder, const std::string& arguments, bool headless);
+// where the system allows one), its output in out.txt and err.txt; headless: without a display; bare: with no
+// display driver and no sound driver at all either (only a dedicated server from its command line runs there).
+std::string ProgramCommand(const std::string& folder, const std::string& arguments, bool headless, bool bare = false);
 // The same command without the namespace, for a script that runs several programs in one; `runner`
 // ("timeout 60 ", ...) goes before the program.
 std::string LaunchCommand(const std::string& folder, const std::string& arguments, bool headless,
-                          const std::string& runner);
+                          const std::string& runner, bool bare = false);
 
 struct sRunUsage {
   int exitCode = -1;

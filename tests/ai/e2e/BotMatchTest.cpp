@@ -145,7 +145,8 @@ TEST(BotMatch, DominationReachesTheFloors) { ExpectFloors(Play(test::BOT_MATCH_D
 
 // The server's side of a bot match, with bots that only spawn and stand: a dedicated server with nobody but bots
 // adds them, their first soldier starts the match clock, the time limit ends the match, and the run ends with it
-// instead of going on to the next map.
+// instead of going on to the next map. It runs with no display and no sound driver, and opens neither a window, the
+// GL device nor a sound output: nobody looks at it or listens.
 TEST(BotMatch, ADedicatedServerWithOnlyBotsPlaysItsMatchToTheTimeLimitAndTheRunEndsWithIt) {
   test::sBotMatchSetup setup = MatchSetup(test::BOT_MATCH_TDM);
   setup.minutes = 1;
@@ -167,6 +168,15 @@ TEST(BotMatch, ADedicatedServerWithOnlyBotsPlaysItsMatchToTheTimeLimitAndTheRunE
   const int ticks = Count(m.log.substr(first, end - first), "---\tTick\n");
   EXPECT_GE(ticks, 18);
   EXPECT_LE(ticks, 20);
+  EXPECT_NE(m.log.find("---\tDevice: Headless device\n"), std::string::npos);
+  EXPECT_NE(m.log.find("---\tFMOD no sound: dedicated server\n"), std::string::npos);
+  for (const char* opened : {"---\tChannels allocated", "FMOD Init failed", "---\t1 - "})
+    EXPECT_EQ(m.log.find(opened), std::string::npos) << opened;
+  EXPECT_EQ(m.err.find("SDL video"), std::string::npos) << "no window system was asked for";
+  // The GL drivers come with a GL context (the sound libraries are linked in, so only the log tells of those).
+  ASSERT_FALSE(m.maps.empty()) << "the running program was not found";
+  for (const char* library : {"_dri.so", "libLLVM", "libGLX_mesa", "libEGL_mesa", "libglapi"})
+    EXPECT_EQ(m.maps.find(library), std::string::npos) << library;
 }
 
 // The readers, on a log of two games: the figures are the last summary's, the waypoint line is no bot, and a line
