@@ -34,6 +34,6 @@ if [ "${RAVX_SKIP_SANITIZE:-0}" != 1 ]; then
   # The Domination bot match plays another match of its seed in this build, in which the green bots take their
   # base's car and never leave it (a bot fault still open); the first build plays and checks that match.
   (cd "$root/build-asan" && ctest -j "$jobs" --output-on-failure --timeout 900 \
-    -E 'HillDrop|HillField|X11Test|PlayTest|FirstPersonTest|DriveTest|BotMatch\.DominationReachesTheFloors|tools\.contentcheck$')
+    -E 'HillDrop|HillField|X11Test|PlayTest|FirstPersonTest|DriveTest|HearingTest|BotMatch\.DominationReachesTheFloors|tools\.contentcheck$')
 fi
 stamp done

@@ -7,6 +7,8 @@
 #include "kernel/Log.h"
 #include "kernel/ServerRole.h"
 #include "kernel/TextField.h"
+#include "kernel/Timer.h"
+#include "kernel/Variables.h"
 #include "platform/sound/SoundDevice.h"
 
 int cSoundManager::MixRate = 44100;
@@ -27,6 +29,7 @@ int cSoundManager::StreamNum = 0;
 int cSoundManager::SavedSampleNum = 0;
 int cSoundManager::SavedStreamNum = 0;
 int cSoundManager::UsedMemory = 0;
+u32 cSoundManager::OpenedAt = 0;
 
 namespace {
 
@@ -93,6 +96,16 @@ void ResetStream(sStream& s) {
 
 bool Valid(int channel) { return channel >= 0; }  // the kit's negative "all channels" codes are not the game's
 
+// With "Debug.LogSounds" on, every started sound is logged with where the mix stands, which is where it begins in
+// what a file-writing output records (the mix may lag the clock on a busy machine); without a mix clock, the time
+// since the kit opened.
+void LogPlay(const char* kind, const char* name, int channel) {
+  if (channel < 0 || cVariables::GetInt("Debug.LogSounds") <= 0) return;
+  long long at = platform::SoundKitOutputMs();
+  if (at < 0) at = cTimer::GetNewTime() - cSoundManager::GetOpenedAt();
+  logWrite("---\t%s: %s at %lld ms", kind, name, at);
+}
+
 }  // namespace
 
 // --- lifecycle
@@ -143,6 +156,7 @@ bool cSoundManager::Init(bool sound, int mixRate) {
     bSound = false;
   } else if (FSOUND_Init(MixRate, MaxSWChannel, 0)) {
     bSound = true;
+    OpenedAt = cTimer::GetNewTime();
     logWrite("---\tChannels allocated: %d", FSOUND_GetMaxChannels());
     logWrite("---\tHardware channels: %d", FSOUND_GetNumHWChannels(nullptr, nullptr, nullptr));
   } else {
@@ -508,7 +522,10 @@ int cSoundManager::GetStreamSyncPointNum(int slot) {
 
 int cSoundManager::PlayStream(int slot, bool paused) {
   const sStream* s = Opened(slot);
-  return s ? FSOUND_Stream_PlayEx(FSOUND_FREE, s->handle, nullptr, paused) : -1;
+  if (!s) return -1;
+  const int channel = FSOUND_Stream_PlayEx(FSOUND_FREE, s->handle, nullptr, paused);
+  LogPlay("Stream", s->name, channel);
+  return channel;
 }
 
 bool cSoundManager::StopStream(int slot) {
@@ -537,6 +554,7 @@ int cSoundManager::PlayOn(int slot, bool paused, FSOUND_DSPUNIT* dsp) {
   const sSample* s = Loaded(slot);
   if (!s) return -1;
   const int channel = FSOUND_PlaySoundEx(FSOUND_FREE, s->handle, dsp, paused);
+  LogPlay("Sound", s->name, channel);
   return channel >= 0 ? channel : -1;
 }
 

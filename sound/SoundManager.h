@@ -74,6 +74,8 @@ class cSoundManager {
   static bool GetSound() { return bSound; }
   static bool GetEAX() { return bEAX; }
   static bool GetClosed() { return bClosed; }
+  // When the kit last opened, on the engine's millisecond clock.
+  static u32 GetOpenedAt() { return OpenedAt; }
   static bool SetMasterVolume(int volume);
   static int GetMasterVolume();
   static int GetCPUUSage();
@@ -169,4 +171,5 @@ class cSoundManager {
   static bool Place(int channel, const cVector& position, const cVector* velocity);
 
   static int UsedMemory;
+  static u32 OpenedAt;
 };

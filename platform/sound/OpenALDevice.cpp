@@ -53,6 +53,7 @@ class cOpenALDevice : public cSoundDevice {
     }
     if (!device) return false;
     efx = alcIsExtensionPresent(device, "ALC_EXT_EFX") == ALC_TRUE;
+    clock = alcIsExtensionPresent(device, "ALC_SOFT_device_clock") == ALC_TRUE;
     const ALCint attrs[] = {ALC_FREQUENCY,
                             mixRate,
                             ALC_MONO_SOURCES,
@@ -253,6 +254,13 @@ class cOpenALDevice : public cSoundDevice {
     alAuxiliaryEffectSloti(slot, AL_EFFECTSLOT_EFFECT, ALint(effect));
   }
 
+  long long OutputMs() override {
+    if (!device || !clock) return -1;
+    ALCint64SOFT ns = 0;
+    alcGetInteger64vSOFT(device, ALC_DEVICE_CLOCK_SOFT, 1, &ns);
+    return ns / 1000000;
+  }
+
   bool Render(s16* out, int frames) {
     if (!loopback || !device || !context) return false;
     alcRenderSamplesSOFT(device, out, frames);
@@ -338,6 +346,7 @@ class cOpenALDevice : public cSoundDevice {
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
   bool efx = false;
+  bool clock = false;
   ALuint effect = 0, slot = 0;
   std::vector<sVoice> voices;
   sListenerParams listener;

@@ -62,6 +62,8 @@ class cSoundDevice {
   virtual void Listener(const sListenerParams& params) = 0;
   virtual void Reverb(const FSOUND_REVERB_PROPERTIES& props) = 0;
   virtual void Commit() {}
+  // Milliseconds of sound the output has mixed since it opened; -1 where the device keeps no such clock.
+  virtual long long OutputMs() { return -1; }
 };
 
 // Which device the next FSOUND_Init opens.
@@ -71,6 +73,9 @@ void SoundKitSelectDevice(eSoundDevice device);
 cSoundDevice* SoundKitDevice();
 // Renders mixed interleaved stereo from the loopback device; false when the loopback device is not open.
 bool SoundKitRenderLoopback(s16* out, int frames);
+// Where the mix stands, in milliseconds since the output opened (what a file-writing output has written); -1 while
+// the kit is closed or its device keeps no clock.
+long long SoundKitOutputMs();
 // The hardware channel count the kit reports (only chooses menu defaults); 32 unless set.
 void SoundKitSetHardwareChannels(int count);
 // Why the last sample or stream image was refused ("" when none was).

@@ -397,6 +397,11 @@ bool SoundKitRenderLoopback(s16* out, int frames) {
   return RenderOpenALLoopback(k.device.get(), out, frames);
 }
 
+long long SoundKitOutputMs() {
+  const auto lock = Lock();
+  return Kit().running ? Kit().device->OutputMs() : -1;
+}
+
 void SoundKitSetHardwareChannels(int count) {
   const auto lock = Lock();
   Kit().hardwareChannels = count < 0 ? 0 : count;

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -58,6 +60,10 @@ int StartOnDisplay(const std::string& display, const std::string& folder, const 
     _exit(127);
   }
   return pid;
+}
+
+bool Xdotool(const std::string& display, const std::string& arguments) {
+  return std::system(("DISPLAY=" + display + " xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 sScreen GrabScreen(const std::string& display) {

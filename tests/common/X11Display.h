@@ -26,6 +26,14 @@ class cXvfb {
 // that folder, its output into "out.txt" there. The process id, or -1.
 int StartOnDisplay(const std::string& display, const std::string& folder, const char* program);
 
+// The settings-file display values of a game run in a 640 x 480 window.
+inline const std::vector<std::string> WINDOWED_640X480 = {"Adapter=dword:0", "Width=dword:640",  "Height=dword:480",
+                                                          "BitDepth=dword:32", "VSync=dword:0", "Trilinear=dword:1",
+                                                          "Windowed=dword:1"};
+
+// Runs xdotool with `arguments` on the display, as a player's keys and mouse; false when it failed.
+bool Xdotool(const std::string& display, const std::string& arguments);
+
 // The X server's picture of the whole screen, as 0xRRGGBB values.
 struct sScreen {
   int width = 0, height = 0;

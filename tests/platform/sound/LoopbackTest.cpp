@@ -61,6 +61,18 @@ class Loopback : public ::testing::Test {
   FSOUND_SAMPLE* sample = nullptr;
 };
 
+// The mix clock is where a sound begins in the rendered output: it counts what was rendered, not what time passed.
+TEST_F(Loopback, OutputClockCountsTheRenderedMix) {
+  const long long start = SoundKitOutputMs();
+  if (start < 0) GTEST_SKIP() << "no device clock";
+  Render(RATE / 2);
+  EXPECT_NEAR(double(SoundKitOutputMs() - start), 500.0, 2.0);
+  Render(RATE / 10);
+  EXPECT_NEAR(double(SoundKitOutputMs() - start), 600.0, 2.0);
+  FSOUND_Close();
+  EXPECT_EQ(SoundKitOutputMs(), -1);
+}
+
 TEST_F(Loopback, SourceOnTheRightIsLouderOnTheRight) {
   // Facing +x with +y up in left-handed coordinates, -z is on the right: only right with the z flip.
   Listener(1, 0, 0);
