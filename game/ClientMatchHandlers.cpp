@@ -11,6 +11,7 @@
 #include "game/ClientMission.h"
 #include "game/FinalScores.h"
 #include "game/GameGlobals.h"
+#include "game/ServerMessages.h"
 #include "game/ServerRules.h"
 #include "kernel/AiPlugin.h"
 #include "kernel/Events.h"
@@ -29,8 +30,6 @@ constexpr u32 GAME_OVER_REASONS = 3;  // objectives, time limit, frag limit
 constexpr u32 ANNOUNCEMENTS = 15;
 constexpr u32 TIME_LIMIT_MAX_MS = 24u * 60u * 60u * 1000u;
 constexpr int HUD_MODE_SCOREBOARD = 4;
-constexpr int NEXT_MAP_DELAY_DEDICATED_MS = 10000;
-constexpr int NEXT_MAP_DELAY_SERVER_MS = 25000;
 
 int MusicWinner = -1;      // the winning team the music last played for, -1 none
 u8 MenuReturnPosted = 0;   // the loading screen was asked to close and has not been seen closed since
@@ -85,7 +84,10 @@ void GameOver(const sGameMessage& m, int) {
   if (hud) {
     hud->ShowWinner(int(reason), int(team));
     hud->SetMode(HUD_MODE_SCOREBOARD);
-    if (IsServer) hud->StartNextMapTimer(NEXT_MAP_DELAY_SERVER_MS);
+    if (IsServer)
+      hud->StartNextMapTimer(NEXT_MAP_DELAY_SERVER_MS);
+    else
+      hud->ShowMapChangeIn(int(m.GetU(2)));  // the server changes the map; this end screen counts down to it
   }
   // The music and the loading screen hear of the end once, however often the server repeats it.
   if (int(team) != MusicWinner && PostClientSound(EV_SFX_MUSIC, EventValue(team))) MusicWinner = int(team);

@@ -66,6 +66,8 @@ class cGameHud {
                                const char* castName) {}
   virtual void ShowWinner(int reason, int team) {}
   virtual void StartNextMapTimer(int delayMs) {}
+  // A joined player's end screen: the server changes the map in this many seconds (0: it did not say).
+  virtual void ShowMapChangeIn(int seconds) {}
   virtual void StopObjectiveBlinks() {}
   virtual void ToggleMissionInfo() {}
   virtual void UpdateFactionCastText() {}

@@ -66,7 +66,7 @@ constexpr sMessageLayout ServerLayouts[MSG_SV_COUNT] = {
     {nullptr, 0, {}},
     {nullptr, 0, {}},
     {"MSG_SV_GAME_MODE", 14, {U(2)}},
-    {"MSG_SV_GAME_OVER", 16, {U(2), U(2)}},
+    {"MSG_SV_GAME_OVER", 0, {U(2), U(2), U(6)}},
     {"MSG_SV_CREATE_TDM_RESPAWN_POINT", 222, {U(16), U(2), VEC, VEC}},
     Vehicle("MSG_SV_CREATE_TDM_VEHICLE", false),
     {"MSG_SV_MISSION_INFO", 140, {U(32), U(32), U(32), U(32)}},

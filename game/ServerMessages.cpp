@@ -5,6 +5,7 @@
 #include "game/GameGlobals.h"
 #include "game/GameMessageSender.h"
 #include "game/SoldierSeats.h"
+#include "kernel/GameEngine.h"
 #include "kernel/Log.h"
 #include "physics/HumanControl.h"
 #include "physics/PhObject.h"
@@ -94,6 +95,9 @@ sNetMessage ServerTargetedMessage = MakeServerMessage(0);
 u8 ServerBroadcastMode = 1;
 int GameOverReason = 0;
 int GameOverWinner = 0;
+namespace {
+u32 GameOverSentAt = 0;  // simulated ms of the last end sent to everyone
+}  // namespace
 
 bool BeginServerMessage(cNetworkSend* send, sNetMessage* message, int id, int bits) {
   cNetBuffer& b = message->buffer;
@@ -227,9 +231,16 @@ void ServerSendVehicleRespawn(cNetworkSend* send, sNetMessage* message, int vehi
 }
 
 void ServerSendGameOver(cNetworkSend* send, sNetMessage* message, int reason, int winner) {
+  // The end itself goes to everyone; a repeat for one late comer tells what is left of the delay.
+  const u32 now = cGameEngine::SimulatedTime;
+  if (message == &ServerBroadcastMessage || !cBase::GameOverFlag) GameOverSentAt = now;
   GameOverReason = reason;
   GameOverWinner = winner;
-  Send(send, message, sGameMessage(MSG_SV_GAME_OVER).U(u32(reason)).U(u32(winner)));
+  const u32 delay = u32(IsDedicatedServer ? NEXT_MAP_DELAY_DEDICATED_MS : NEXT_MAP_DELAY_SERVER_MS);
+  const u32 passed = now - GameOverSentAt;
+  const bool change = cBase::CurrentGameMode != GAME_MODE_SINGLEPLAYER && passed < delay;
+  const u32 seconds = change ? (delay - passed + 999) / 1000 : 0;
+  Send(send, message, sGameMessage(MSG_SV_GAME_OVER).U(u32(reason)).U(u32(winner)).U(seconds));
 }
 
 void ServerSendCreateTdmRespawnPoint(cNetworkSend* send, sNetMessage* message, const sRespawnPoint* p) {

@@ -38,7 +38,12 @@ void ServerSendCreateCast(cNetworkSend* send, sNetMessage* message, const sCastR
 void ServerSendCreateWeapon(cNetworkSend* send, sNetMessage* message, const sWeaponRecord* weapon);
 void ServerSendVehicleDestroyed(cNetworkSend* send, sNetMessage* message, int vehicleId);
 void ServerSendVehicleRespawn(cNetworkSend* send, sNetMessage* message, int vehicleId);
+// The end of the match, with the seconds left until the server changes the map (its own end screen's delay), so
+// that joined players can count down to it.
 void ServerSendGameOver(cNetworkSend* send, sNetMessage* message, int reason, int winner);
+// The end screen's delay before the next map: a dedicated server's, or a listen host's.
+constexpr int NEXT_MAP_DELAY_DEDICATED_MS = 10000;
+constexpr int NEXT_MAP_DELAY_SERVER_MS = 25000;
 void ServerSendCreateTdmRespawnPoint(cNetworkSend* send, sNetMessage* message, const sRespawnPoint* point);
 void ServerSendCreateTdmVehicle(cNetworkSend* send, sNetMessage* message, const sVehicleRecord* vehicle);
 void ServerSendWeaponUpload(cNetworkSend* send, sNetMessage* message, const sUploadStation* station);

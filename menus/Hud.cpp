@@ -98,6 +98,7 @@ void cHud::Init(const char* fileName) {
   SetUpMenuViewport(MenuViewport);
   if (Render) Render->SetViewport(&MenuViewport, 1.0f, nullptr);
   SideClickTime = 0;
+  MapChangeKnown = 0;
   ZoomMode = 0;
   ZoomScopeShown = 0;
   RedFlash = NoiseAmount = Darkening = 0;

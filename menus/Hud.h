@@ -317,6 +317,10 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   u8 NextMapFlag = 0;
   int NextMapStart = -1;
   int NextMapDelay = 0;
+  // A joined player's end screen: when the server changes the map, and the number shown for it (-1 none yet).
+  u8 MapChangeKnown = 0;
+  u32 MapChangeAt = 0;
+  int MapChangeShown = -1;
   u8 ChatJustOpened = 0;
   u8 CastApplied = 0;
 
@@ -370,6 +374,8 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   void ResetScreenEffects();
   void HideGamePages();
   void StartNextMapTimer(int delayMs) override;
+  void ShowMapChangeIn(int seconds) override;
+  void UpdateMapChangeTime();
   // True once, at the first call after the delay has passed.
   bool IsNextMapDue();
   void StartNextMap(int force);

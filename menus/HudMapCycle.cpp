@@ -1,4 +1,7 @@
-// The host's map cycle: the delay after a match ends and the start of the cycle's next scene.
+// The host's map cycle: the delay after a match ends and the start of the cycle's next scene; a joined player's
+// countdown to the server's map change.
+#include <cstdio>
+
 #include "game/Base.h"
 #include "game/GameRecords.h"
 #include "kernel/GameEngine.h"
@@ -20,6 +23,25 @@ int MapCycleCount() {
 void cHud::StartNextMapTimer(int delayMs) {
   NextMapStart = int(cGameEngine::SimulatedTime);
   NextMapDelay = delayMs < 0 ? 0 : delayMs;
+}
+
+void cHud::ShowMapChangeIn(int seconds) {
+  MapChangeKnown = seconds > 0 ? 1 : 0;
+  MapChangeAt = cGameEngine::SimulatedTime + u32(seconds > 0 ? seconds : 0) * 1000u;
+  MapChangeShown = -1;
+  UpdateMapChangeTime();
+}
+
+// The number between "Map change in" and "sec": the whole seconds left, rounded up, down to 0.
+void cHud::UpdateMapChangeTime() {
+  if (!MapChangeKnown) return;
+  const s32 left = s32(MapChangeAt - cGameEngine::SimulatedTime);
+  const int seconds = left > 0 ? int((left + 999) / 1000) : 0;
+  if (seconds == MapChangeShown) return;
+  MapChangeShown = seconds;
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", seconds);
+  SetCaption(HUD_PAGE_SCORE_BOARD, "txtMapChangeTime", text);
 }
 
 bool cHud::IsNextMapDue() {

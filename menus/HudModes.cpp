@@ -318,6 +318,7 @@ void cHud::Update() {
   GetMenuScreenScale(800, 600, &sx, &sy);
   UpdateScreenEffects();
   UpdateObjectiveBlinks();
+  UpdateMapChangeTime();
   if (Render) Render->SetViewport(&MenuViewport, 1.0f, nullptr);
   if (WeaponSelectTime != 0 && t - WeaponSelectTime > WEAPON_SELECT_SHOW_MS) {
     WeaponSelectTime = 0;

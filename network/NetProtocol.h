@@ -5,7 +5,8 @@
 
 // 851: every channel packet carries the session token agreed in the handshake ("connected <token>"), so builds
 // of 850 and earlier are refused at connect rather than misread.
-constexpr int NET_PROTOCOL_VERSION = 851;
+// 852: the end of a match carries the seconds until the server's map change.
+constexpr int NET_PROTOCOL_VERSION = 852;
 constexpr int NET_MAX_PLAYERS = 32;
 // Handshakes that have not carried a channel packet yet, held at once for one source address.
 constexpr int NET_PENDING_PER_ADDRESS = 2;

@@ -180,7 +180,7 @@ TEST_F(Domination, TheDeathTickSendsTheKillAndTheNextEndsTheMatchOnce) {
   ASSERT_EQ(death.size(), 1u);
   EXPECT_EQ(Ids(death), std::vector<int>{MSG_SV_KILL});
   ASSERT_EQ(cBase::KillSoldier(Of(2)->id, 0, true), 0);
-  EXPECT_EQ(Tick(DominationServerRules, T0 + 22), Lines{"28: 0 0"});
+  EXPECT_EQ(Tick(DominationServerRules, T0 + 22), Lines{"28: 0 0 25"});
   EXPECT_EQ(cBase::ModeRulesRunning, 0);
   EXPECT_EQ(cBase::GameOverFlag, 1);
   EXPECT_EQ(Tick(DominationServerRules, T0 + 33), Lines{});
@@ -194,7 +194,7 @@ TEST_F(Domination, TheTimeLimitEndsBeforeTheDominationEnd) {
   cBase::TimeLimit = 60000;
   cBase::Teams[TEAM_GREEN].score = 3;
   platform::UseManualClock(START + 60000);
-  EXPECT_EQ(Tick(DominationServerRules, T0), Lines{"28: 1 1"});
+  EXPECT_EQ(Tick(DominationServerRules, T0), Lines{"28: 1 1 25"});
   EXPECT_EQ(LogCount("---\tEnd of game: Timelimit."), 1);
   EXPECT_EQ(LogCount("---\tEnd of game: Domination."), 0);
 }

@@ -37,7 +37,7 @@ TEST_F(MissionRules, RunTheObjectsThePickupsAndTheBasesInServerMode) {
   MissionObjectives[0].done = MissionObjectives[1].done = 1;
   cBase::PickupMarkers[5].id = 13;
   cBase::PickupMarkers[5].droppedAt = T0 - 15001;
-  EXPECT_EQ(Tick(MissionServerRules, T0), (Lines{"28: 0 1", "45: 13"}));
+  EXPECT_EQ(Tick(MissionServerRules, T0), (Lines{"28: 0 1 25", "45: 13"}));
   EXPECT_EQ(cBase::PickupMarkers[5].id, -1);
 }
 
@@ -67,9 +67,9 @@ TEST_F(MissionRules, TheTimeLimitEndsOnceForTheDefenders) {
     Lines sent;
   } rows[] = {
       {TEAM_GREEN, 600000, 599999, {}},
-      {TEAM_GREEN, 600000, 600000, {"28: 0 0"}},
-      {TEAM_RED, 600000, 700000, {"28: 0 1"}},
-      {TEAM_SPECTATOR, 1000, 1000, {"28: 0 1"}},
+      {TEAM_GREEN, 600000, 600000, {"28: 0 0 25"}},
+      {TEAM_RED, 600000, 700000, {"28: 0 1 25"}},
+      {TEAM_SPECTATOR, 1000, 1000, {"28: 0 1 25"}},
       {TEAM_GREEN, 0, 700000, {}},  // no limit
   };
   for (const auto& r : rows) {
@@ -108,7 +108,7 @@ TEST_F(MissionRules, TheAdminCapShortensEveryTimeLimit) {
   platform::UseManualClock(START + 89999);
   EXPECT_EQ(Tick(MissionServerRules, T0), Lines{});
   platform::UseManualClock(START + 90000);
-  EXPECT_EQ(Tick(MissionServerRules, T0), (Lines{"28: 0 0"}));
+  EXPECT_EQ(Tick(MissionServerRules, T0), (Lines{"28: 0 0 25"}));
   EXPECT_EQ(LogCount("---\tEnd of game: Mission timelimit.") - logged, 1);
   cVariables::UnregisterAVar("Debug.MatchTimeLimitSeconds");
 }

@@ -153,8 +153,8 @@ class MissionSteps : public cModeRulesTest {
   int savedOrder = 0;
 };
 
-const std::string ATTACKERS_WIN = Msg(MSG_SV_GAME_OVER, "0 0");
-const std::string DEFENDERS_WIN = Msg(MSG_SV_GAME_OVER, "0 1");
+const std::string ATTACKERS_WIN = Msg(MSG_SV_GAME_OVER, "0 0 25");
+const std::string DEFENDERS_WIN = Msg(MSG_SV_GAME_OVER, "0 1 25");
 
 // An ordered mission: the HUD's clock is the current objective's limit; the server ends the match for the
 // attackers when the last objective is done, once.

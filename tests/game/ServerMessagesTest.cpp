@@ -341,7 +341,7 @@ TEST_F(ServerMessages, EveryPackerWritesItsFields) {
       {[&] { ServerSendCreateWeapon(n, b, &gun); }, "20: 44 'M2_360'"},
       {[&] { ServerSendVehicleDestroyed(n, b, 8); }, "21: 8"},
       {[&] { ServerSendVehicleRespawn(n, b, 8); }, "22: 8"},
-      {[&] { ServerSendGameOver(n, b, 2, 0); }, "28: 2 0"},
+      {[&] { ServerSendGameOver(n, b, 2, 0); }, "28: 2 0 25"},
       {[&] { ServerSendCreateTdmRespawnPoint(n, b, &point); },
        "29: 12 0 " + f(7) + " " + f(8) + " " + f(9) + " " + f(1) + " " + f(0) + " " + f(0)},
       {[&] { ServerSendCreateTdmVehicle(n, b, &car); },

@@ -88,13 +88,16 @@ TEST_F(ServerReader, OutsideARunningMatchOnlyTheGameStateRequestIsTaken) {
   EXPECT_TRUE(test::Logged("---\t1. need gamestate. (0)"));
 }
 
+// The late comer also hears what is left of the host's 25 s before the map change, in whole seconds rounded up.
 TEST_F(ServerReader, GameStateRequestDuringTheEndScreenGetsTheGameOverAtOnce) {
+  cGameEngine::SimulatedTime = 100000;
+  ServerSendGameOver(nullptr, &ServerBroadcastMessage, 2, TEAM_GREEN);  // the end, to everyone
+  ServerBroadcastMessage.buffer.Clean();
   cBase::GameOverFlag = 1;
-  GameOverReason = 2;
-  GameOverWinner = TEAM_GREEN;
+  cGameEngine::SimulatedTime = 105500;
   cBase::PlayerSlots[2].receivesBroadcasts = 0;
   Process(2, {Msg(MSG_CL_GET_GAMESTATE, {2})});
-  EXPECT_EQ(Sent(), std::vector<std::string>{"2>28: 2 1"});
+  EXPECT_EQ(Sent(), std::vector<std::string>{"2>28: 2 1 20"});
   EXPECT_EQ(cBase::PlayerSlots[2].receivesBroadcasts, 1);
   EXPECT_EQ(ServerSlots[2].fullStateRequested, 1) << "the request stays marked";
   EXPECT_EQ(ServerBroadcastMode, 1);

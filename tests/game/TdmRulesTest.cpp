@@ -45,11 +45,11 @@ TEST_F(TdmRules, LimitsEndTheMatchOnce) {
     const char* end;  // the game-over message, nullptr: the match goes on
     const char* log;
   } rows[] = {
-      {"time limit, a draw", 60000, 0, 7, 7, 60000, false, "28: 1 2", "---\tEnd of game: Timelimit."},
+      {"time limit, a draw", 60000, 0, 7, 7, 60000, false, "28: 1 2 25", "---\tEnd of game: Timelimit."},
       {"time limit not yet", 60000, 0, 7, 7, 59999, false, nullptr, nullptr},
-      {"time before frags", 60000, 20, 20, 3, 60000, false, "28: 1 0", "---\tEnd of game: Timelimit."},
-      {"frag limit reached by a kill", 0, 20, 19, 3, 0, true, "28: 2 0", "---\tEnd of game: Fraglimit."},
-      {"frag limit by green", 0, 20, 3, 21, 0, false, "28: 2 1", "---\tEnd of game: Fraglimit."},
+      {"time before frags", 60000, 20, 20, 3, 60000, false, "28: 1 0 25", "---\tEnd of game: Timelimit."},
+      {"frag limit reached by a kill", 0, 20, 19, 3, 0, true, "28: 2 0 25", "---\tEnd of game: Fraglimit."},
+      {"frag limit by green", 0, 20, 3, 21, 0, false, "28: 2 1 25", "---\tEnd of game: Fraglimit."},
       {"frag limit not yet", 0, 20, 19, 19, 0, false, nullptr, nullptr},
       {"a draw at the frag limit goes on", 0, 20, 20, 20, 0, false, nullptr, nullptr},
   };
@@ -80,7 +80,7 @@ TEST_F(TdmRules, LimitsEndTheMatchOnce) {
     if (row.end) {
       EXPECT_TRUE(Broadcast().empty());
       EXPECT_EQ(LogCount(row.log), 1);
-      EXPECT_EQ("28: " + std::to_string(GameOverReason) + " " + std::to_string(GameOverWinner), row.end)
+      EXPECT_EQ("28: " + std::to_string(GameOverReason) + " " + std::to_string(GameOverWinner) + " 25", row.end)
           << "kept for later state requests";
     }
     Broadcast();

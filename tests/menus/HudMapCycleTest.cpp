@@ -123,4 +123,24 @@ TEST_F(HudMapCycle, TheNextMapIsDueOnceAfterTheDelay) {
   EXPECT_FALSE(hud->IsNextMapDue());
 }
 
+// A joined player's end screen counts down to the server's map change, in whole seconds rounded up, down to 0.
+TEST_F(HudMapCycle, AJoinedPlayersEndScreenCountsDownToTheServersMapChange) {
+  const auto shown = [&] {
+    auto* label = dynamic_cast<cLabel*>(Element(HUD_PAGE_SCORE_BOARD, "txtMapChangeTime"));
+    return label ? std::string(label->GetCaption()) : std::string("<none>");
+  };
+  cGameEngine::SimulatedTime = 50000;
+  hud->ShowMapChangeIn(25);
+  EXPECT_EQ(shown(), "25");
+  const struct {
+    u32 at;
+    const char* text;
+  } rows[] = {{52500, "23"}, {74000, "1"}, {75000, "0"}, {90000, "0"}};
+  for (const auto& row : rows) {
+    cGameEngine::SimulatedTime = row.at;
+    hud->Update();
+    EXPECT_EQ(shown(), row.text) << row.at;
+  }
+}
+
 }  // namespace

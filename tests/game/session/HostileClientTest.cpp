@@ -648,7 +648,8 @@ std::vector<sCase> Cases() {
       // Kinds the server never takes from a client.
       {"ServerMessageKinds",
        [](HostileClient& h) {
-         h.RawRun(cRawRun().Channel().Id(MSG_SV_GAME_OVER).Put(1, 2).Put(TEAM_RED, 2).Id(MSG_SV_CHANGE_MAP).Text("Elsewhere")
+         h.RawRun(cRawRun().Channel().Id(MSG_SV_GAME_OVER).Put(1, 2).Put(TEAM_RED, 2).Put(0, 6)
+                      .Id(MSG_SV_CHANGE_MAP).Text("Elsewhere")
                       .Id(MSG_SV_KILL).Put(u32(h.Soldier(0)), 16).Put(HOSTILE, 16).End());
        },
        NO_REASON, false},

@@ -63,7 +63,7 @@ TEST_F(MatchSession, ATeamDeathmatchEndsAtTheFragLimitOnBothMachinesAndTheMapCha
   EXPECT_EQ(built, 5);
   EXPECT_EQ(removed, 4);
   // The listen server's own client saw the end and showed it.
-  const std::string over = std::to_string(MSG_SV_GAME_OVER) + ": 2 " + std::to_string(TEAM_RED);
+  const std::string over = std::to_string(MSG_SV_GAME_OVER) + ": 2 " + std::to_string(TEAM_RED) + " 25";
   const std::vector<std::string> hostSaw = GameMessagesIn(HostBoxes);
   EXPECT_EQ(Count(hostSaw, MSG_SV_CREATE_SOLDIER), 5);
   EXPECT_EQ(Count(hostSaw, MSG_SV_KILL), 4);

@@ -112,7 +112,7 @@ TEST_F(MissionMatch, ScriptedPlayersPlayAnOrderedMissionToTheAttackersWin) {
   EXPECT_EQ(cBase::Teams[TEAM_RED].score, 6);
 
   // Both machines saw the mission's messages and the one end, the attackers' win.
-  const std::string over = std::to_string(MSG_SV_GAME_OVER) + ": 0 " + std::to_string(TEAM_RED);
+  const std::string over = std::to_string(MSG_SV_GAME_OVER) + ": 0 " + std::to_string(TEAM_RED) + " 25";
   for (const std::vector<sNetMessage>* boxes : {&HostBoxes, &RemoteBoxes}) {
     SCOPED_TRACE(boxes == &HostBoxes ? "host" : "remote");
     const std::vector<std::string> saw = GameMessagesIn(*boxes);
