@@ -136,7 +136,7 @@ void cGameMenu::GameSettingsDefault() {
   sProfile& p = EditedProfile;
   p.minimapTransparency = 1.0f;
   p.messageDelay = 1;
-  p.colorGamma = 1;
+  p.colorGamma = 0;
   p.fpsWeapon = 1;
   p.crosshairType = 0;
   p.forceCrosshair = 0;

@@ -28,6 +28,12 @@ int LowByte(float v) {
   return int(static_cast<unsigned>(static_cast<long long>(v)) & 0xFFu);
 }
 
+// The hit flash tints the screen's edges only, translucent at its strongest, so that the crosshair and the middle of
+// the view stay clear; the machine side's noise comes along as a light veil.
+constexpr const char* FLASH_EDGES[] = {"Piros", "PirosRight", "PirosTop", "PirosBottom"};
+constexpr float FLASH_EDGE_OPACITY = 0.6f;
+constexpr float FLASH_NOISE_OPACITY = 0.25f;
+
 // A curve's length is its last sample position.
 float Length(const std::unique_ptr<cFunction>& curve) { return curve ? curve->xMax : 0.0f; }
 float At(const std::unique_ptr<cFunction>& curve, float x) { return curve ? curve->Value(x) : 0.0f; }
@@ -77,9 +83,9 @@ void cHud::UpdateScreenEffects() {
   if (!(WhiteOut > 0)) {
     WhiteOut = 0;
     const float flash = LowByte(At(Curves[0], (1 - RedFlash) * Length(Curves[0])) * 255);
-    SetOpacity(FG, "Piros", flash);
+    for (const char* edge : FLASH_EDGES) SetOpacity(FG, edge, int(flash * FLASH_EDGE_OPACITY));
     if (noise) {
-      noise->SetOpacity(FlashWithoutNoise ? 0 : flash);
+      noise->SetOpacity(FlashWithoutNoise ? 0 : int(flash * FLASH_NOISE_OPACITY));
       if (!FlashWithoutNoise) noise->SetVisible(true);
     }
     if (SecondNoise == 1) {

@@ -36,7 +36,7 @@ sProfile DefaultProfile() {
   p.mouseSensitivity = 7;
   p.autoRun = 1;
   p.ragdolls = p.detailObjects = p.detailTextures = p.effects = 1;
-  p.colorGamma = 1;
+  p.colorGamma = 0;  // the sides' tinted screens are a choice: a new profile sees the neutral picture
   p.fpsWeapon = 1;
   p.timeLimit = 10;
   for (int i = 0; i < KEY_PAIRS; ++i) p.keys[i] = DefaultKeys[i];

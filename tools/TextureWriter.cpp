@@ -269,11 +269,10 @@ uint32_t MinimapIcons(float u, float v) {
 // The pieces are white on clear, a texel of clear around each, so the layers tint and stretch them.
 enum eSightPiece { DOT_CROSS, RING, BRACKETS, CHEVRON, DIAMOND, TICK, LOCK_FRAME, CORNER, DISC, LINE, DIAMOND_FRAME };
 
-uint32_t SightPiece(int piece, float s, float t) {
+uint32_t SightShape(int piece, float s, float t) {
   const float dx = s - 0.5f, dy = t - 0.5f, r = 2 * std::sqrt(dx * dx + dy * dy);
   const float ax = std::fabs(dx), ay = std::fabs(dy);
   const uint32_t on = Argb(1, 1, 1, 1), off = Argb(0, 1, 1, 1);
-  if (s < 1.0f / 32 || t < 1.0f / 32 || s > 31.0f / 32 || t > 31.0f / 32) return off;
   switch (piece) {
     case DOT_CROSS: return r < 0.12f || (ax < 0.03f && ay > 0.2f) || (ay < 0.03f && ax > 0.2f) ? on : off;
     case RING: return (r > 0.7f && r < 0.82f) || r < 0.08f ? on : off;
@@ -288,6 +287,19 @@ uint32_t SightPiece(int piece, float s, float t) {
     case DIAMOND_FRAME: return std::fabs(ax + ay - 0.38f) < 0.05f ? on : off;
   }
   return off;
+}
+
+// A piece with a dark rim two texels wide around its white strokes, so that a crosshair reads on bright ground as on
+// dark (the tint leaves the rim dark); the soft disc keeps its own edge.
+uint32_t SightPiece(int piece, float s, float t) {
+  constexpr float TEXEL = 1.0f / 32, RIM = 2 * TEXEL;
+  if (s < TEXEL || t < TEXEL || s > 1 - TEXEL || t > 1 - TEXEL) return Argb(0, 1, 1, 1);
+  const uint32_t own = SightShape(piece, s, t);
+  if (own >> 24 != 0 || piece == DISC) return own;
+  for (float oy = -RIM; oy <= RIM; oy += TEXEL)
+    for (float ox = -RIM; ox <= RIM; ox += TEXEL)
+      if (SightShape(piece, s + ox, t + oy) >> 24 != 0) return Argb(0.75f, 0, 0, 0);
+  return own;
 }
 
 uint32_t Scope(float s, float t, int kind) {

@@ -493,7 +493,16 @@ TEST_F(HudEffects, TheRedFlashDecaysByItsCurve) {
   StartClock();
   hud->StartRedFlash(1);
   hud->UpdateScreenEffects();
-  EXPECT_EQ(Opacity(HUD_PAGE_FOREGROUND, "Piros"), 255);
+  // The strongest flash is a translucent tint along the four edges; none of them reaches the middle of the
+  // 800 x 600 page, where the crosshair is.
+  for (const char* edge : {"Piros", "PirosRight", "PirosTop", "PirosBottom"}) {
+    EXPECT_EQ(Opacity(HUD_PAGE_FOREGROUND, edge), 153) << edge;
+    const cMenuObject* e = Element(HUD_PAGE_FOREGROUND, edge);
+    ASSERT_NE(e, nullptr) << edge;
+    const cVector at = e->GetPosition();
+    EXPECT_TRUE(at.x + e->GetWidth() < 300 || at.x > 500 || at.y + e->GetHeight() < 200 || at.y > 400)
+        << edge << " reaches into the middle";
+  }
   EXPECT_EQ(Opacity(HUD_PAGE_FOREGROUND, "Noise"), 0) << "the human side's flash comes without noise";
   Step(500);
   const float longCurve = hud->RedFlash;
@@ -508,6 +517,7 @@ TEST_F(HudEffects, TheRedFlashDecaysByItsCurve) {
   hud->StartWhiteFlash(1);
   hud->UpdateScreenEffects();
   EXPECT_GT(Opacity(HUD_PAGE_FOREGROUND, "Noise"), 0) << "the machine side's flash brings the noise along";
+  EXPECT_LE(Opacity(HUD_PAGE_FOREGROUND, "Noise"), 64) << "as a light veil";
   Step(500);
   EXPECT_LT(hud->RedFlash, longCurve);
 

@@ -240,6 +240,12 @@ TEST_F(HumanViewTest, AHealthDropFlashesTheHud) {
   EXPECT_NEAR(view->GetHud()->RedFlash, 0.6f, 1e-6f);
   EXPECT_EQ(view->GetHud()->FlashWithoutNoise, 0);
   EXPECT_EQ(view->GetHud()->WhiteOut, 0.0f);
+  // Once the HUD has let the flash fade, the next hit starts afresh; hits in a row never pass a full flash.
+  view->GetHud()->RedFlash = 0;
+  view->CheckDamage(0.6f);
+  EXPECT_NEAR(view->hitFlash, 0.3f, 1e-6f);
+  for (float health : {0.5f, 0.4f, 0.3f, 0.2f, 0.1f}) view->CheckDamage(health);
+  EXPECT_EQ(view->hitFlash, 1.0f);
   cBase::PlayerSlots[3].team = 0;
 }
 

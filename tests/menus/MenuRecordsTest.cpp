@@ -42,7 +42,8 @@ std::vector<u8> DefaultProfileImage() {
   std::memcpy(out.data(), "NONAME", 6);
   for (s32 v : {15, 5, 32, 24, 1, 0}) PutInt(out, v);
   PutFloat(out, 1.0f);
-  for (s32 v : {1, 0, 0, 0, 0, 0, 7, 1, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0, 10}) PutInt(out, v);
+  // The colour gamma (the sides' tinted screens) is off in a new profile: the 0 after the two crosshair fields.
+  for (s32 v : {1, 0, 0, 0, 0, 0, 7, 1, 0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 10}) PutInt(out, v);
   const s32 keys[36][2] = {{17, 200}, {31, 208}, {30, 203}, {32, 205}, {57, 0},   {56, 0},  {42, 0},  {17, 200},
                            {31, 208}, {30, 203}, {32, 205}, {57, 0},   {56, 0},   {18, 0},  {17, 200}, {31, 208},
                            {30, 203}, {32, 205}, {57, 0},   {0, 0},    {47, 0},   {256, 0}, {257, 0}, {27, 0},
