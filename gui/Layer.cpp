@@ -80,7 +80,7 @@ void cLayer::Init(const sLayerDesc& desc, const char* pageName) {
 }
 
 void cLayer::Release() {
-  if (registered) cLayerManager::UnregisterLayer(layerKey);
+  if (registered) cLayerManager::UnregisterLayer(layerKey, this);
   registered = false;
   layerIndex = -1;
   FreeCache();

@@ -222,12 +222,13 @@ void cLayerManager::RegisterLayer(const char* key, cLayer* layer) {
   logWrite("tul sok");
 }
 
-void cLayerManager::UnregisterLayer(const char* key) {
+void cLayerManager::UnregisterLayer(const char* key, const cLayer* layer) {
   char name[LAYER_NAME_SIZE];
   CopyTextField(name, key);
   const u32 hash = NameHash(name);
   for (sLayerRecord& r : Records) {
     if (!r.used || r.nameHash != hash || std::strcmp(r.name, name) != 0) continue;
+    if (layer && r.layer != layer) continue;
     if (r.layer) r.layer->layerIndex = -1;
     std::memset(&r, 0, sizeof r);
   }

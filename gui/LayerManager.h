@@ -33,7 +33,9 @@ class cLayerManager {
   static void BeginFrame();
 
   static void RegisterLayer(const char* key, cLayer* layer);
-  static void UnregisterLayer(const char* key);
+  // With a layer, only that layer's record goes: two controllers may each have a page and layer of the same name
+  // (the front end's and the HUD's "Cursor"), and one releasing its page must not unhook the other's layer.
+  static void UnregisterLayer(const char* key, const cLayer* layer = nullptr);
 
   // Every fourth vertex completes a quad; a vertex of a layer index outside the records is dropped.
   static void AddVertex(float x, float y, float z, u32 colour, float u, float v, int layerIndex);

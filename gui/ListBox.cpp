@@ -313,9 +313,10 @@ int cListBox::PickRow(float x, float y) {
     if (!item->visible) continue;
     if (seen++ == index) break;
   }
-  if (!item) return 0;
+  // A row that cannot be picked leaves the selection where the bar shows it: a hidden selection would have the
+  // page act (add a map, join a server) on a row the player does not see chosen.
+  if (!item || !item->selectable) return 0;
   selected = at;
-  if (!item->selectable) return 0;
   ShowBarOnLine(line);
   return 1;
 }

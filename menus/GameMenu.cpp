@@ -198,6 +198,7 @@ void cGameMenu::Update() {
     FillEditorElementLists();
   }
   if (MenuEditorMode == 0) PlaceCursor();
+  UpdateSearchNotice(now);
   if (CreditsRunning) MoveCredits(dt);
   const bool textureMode = MenuEditorMode == 2;
   if (!textureMode) {

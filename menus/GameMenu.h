@@ -44,6 +44,9 @@ extern const char* const MenuSlotNames[MENU_SLOTS];
 
 constexpr int USER_NAME_SIZE = 256;
 constexpr int LOADING_TEXT_SIZE = 1024;
+// How long the browser waits for a first answer before it says that no server answered (a LAN answers within
+// milliseconds; the internet list comes through the master server).
+constexpr u32 SERVER_SEARCH_PATIENCE = 5000;
 
 class cGameMenu : public cMenuControll, public cPageElements {
  public:
@@ -92,6 +95,10 @@ class cGameMenu : public cMenuControll, public cPageElements {
   void OpenBrowser(int source, bool fromBrowserButton);
   void CloseBrowser();
   void RefreshBrowser();
+  // A search of the given source (0 local, 1 internet); after SERVER_SEARCH_PATIENCE ms without an answer the
+  // browser says that no server answered, instead of an empty list.
+  void StartServerSearch(int source);
+  void UpdateSearchNotice(u32 now);
   void SetServerListSource(int source);
   void AddServerRow(const char* serverText);
   void JoinSelectedServer();
@@ -217,6 +224,8 @@ class cGameMenu : public cMenuControll, public cPageElements {
   char PreviewSceneName[255] = {};
   u8 CreditsRunning = 0;
   u32 LastUpdateTime = 0;
+  u32 SearchStartTime = 0;
+  u8 SearchRunning = 0;
   u8 SettingsFileMissing = 0;
   u8 NoProfileLoaded = 0;
   cHardwareDefaults HardwareDefaults;

@@ -268,7 +268,7 @@ void cGameMenu::OpenBrowser(int source, bool fromBrowserButton) {
   }
   ListClear(list);
   if (fromBrowserButton) source = AppliedProfile.serverListSource;
-  cGameEngine::AddEvent(source == 0 ? EV_NET_SEARCH_LAN : EV_NET_SEARCH_INTERNET, nullptr);
+  StartServerSearch(source);
   if (fromBrowserButton) return;
   AppliedProfile.serverListSource = source;
   SetChecked(SLOT_JOIN_LAN, "btnLocal", source == 0);
@@ -284,7 +284,21 @@ void cGameMenu::CloseBrowser() {
 
 void cGameMenu::RefreshBrowser() {
   ListClear(Find(SLOT_JOIN_LAN, "ServersList"));
-  cGameEngine::AddEvent(AppliedProfile.serverListSource == 0 ? EV_NET_SEARCH_LAN : EV_NET_SEARCH_INTERNET, nullptr);
+  StartServerSearch(AppliedProfile.serverListSource);
+}
+
+void cGameMenu::StartServerSearch(int source) {
+  cGameEngine::AddEvent(source == 0 ? EV_NET_SEARCH_LAN : EV_NET_SEARCH_INTERNET, nullptr);
+  SearchStartTime = cGameEngine::GetSimulatedTime();
+  SearchRunning = 1;
+  SetVisible(SLOT_JOIN_LAN, "txtNoServer", false);
+}
+
+void cGameMenu::UpdateSearchNotice(u32 now) {
+  if (!SearchRunning) return;
+  const bool browsing = CurrentMenuPage && CurrentMenuPage == Pages[SLOT_JOIN_LAN];
+  const bool empty = ListGetItemCount(Find(SLOT_JOIN_LAN, "ServersList")) == 0;
+  SetVisible(SLOT_JOIN_LAN, "txtNoServer", browsing && empty && now - SearchStartTime >= SERVER_SEARCH_PATIENCE);
 }
 
 void cGameMenu::SetServerListSource(int source) {

@@ -95,6 +95,16 @@ void cHud::UpdateScoreBoard(int form) {
   const char* scoreKey = GetLanguageText("s103", LanguageTexts);
   const char* deathsKey = GetLanguageText("s104", LanguageTexts);
   const char* ratioKey = GetLanguageText("s105", LanguageTexts);
+  // The column headings, in the row format of the player lists.
+  char heading[LIST_BOX_TEXT];
+  std::snprintf(heading, sizeof heading, "\"#\" \"%s\" \"%s\" \"%s\" \"%s\" \"%s\"",
+                GetLanguageText("sb106", LanguageTexts), scoreKey, deathsKey, ratioKey,
+                GetLanguageText("sb107", LanguageTexts));
+  for (const char* name : {"ListRedHeading", "ListGreenHeading"})
+    if (auto* list = dynamic_cast<cListBox*>(Find(SB, name))) {
+      list->Clear();
+      list->AddItem(heading, "", -1, 0, 1);
+    }
   auto summary = [&](int team, const char* format, const char* label, auto value) {
     char row[LIST_BOX_TEXT];
     std::snprintf(row, sizeof row, format, label, value);

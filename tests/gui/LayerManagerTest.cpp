@@ -173,6 +173,25 @@ TEST_F(LayerTest, RegistrationLimitsAndTheFrameAfterIt) {
   EXPECT_EQ(MakeLayer("Again", "NULL")->layerIndex, 3);
 }
 
+// The front end and the HUD each have a "Cursor" page with a "CursorLayer": the HUD's release between two games
+// left the menu's pointer layer without a record, so the pointer was never drawn again.
+TEST_F(LayerTest, ReleasingALayerKeepsAnotherOfTheSameName) {
+  cLayer* menu = MakeLayer("CursorLayer", "NULL");
+  cLayer* hud = MakeLayer("CursorLayer", "NULL");
+  const int kept = menu->layerIndex;
+  ASSERT_GE(kept, 0);
+  ASSERT_NE(hud->layerIndex, kept);
+  hud->Release();
+  EXPECT_EQ(menu->layerIndex, kept);
+  EXPECT_EQ(cLayerManager::GetRecord(kept).layer, menu);
+  cLayerManager::BeginFrame();
+  test::AddQuad(kept, 0, 0, 10, 10);
+  EXPECT_EQ(cLayerManager::GetStagedVertexCount(), 6) << "the kept layer still draws";
+  // The key alone still clears every record of that name.
+  cLayerManager::UnregisterLayer("Page CursorLayer");
+  EXPECT_EQ(menu->layerIndex, -1);
+}
+
 TEST_F(LayerTest, TexturesAreCachedAndReleasedByPass) {
   test::WriteLayerTexture("a.tga", 8, 8, 0xFFFFFFFF);
   test::WriteLayerTexture("b.tga", 4, 4, 0xFFFFFFFF);

@@ -180,6 +180,13 @@ TEST_F(ListBoxTest, PressesAndDoubleClicks) {
   EXPECT_EQ(list->IsBarShown(), 1);
   EXPECT_FLOAT_EQ(list->GetBar()->GetPosition().y, -2.0f);
   Release();
+  // A press on the unselectable row keeps the selection that the bar shows.
+  PointAtLine(1);
+  Press(MenuMouseX, MenuMouseY);
+  EXPECT_EQ(list->GetSelected(), 2);
+  EXPECT_EQ(list->IsBarShown(), 1);
+  EXPECT_FLOAT_EQ(list->GetBar()->GetPosition().y, -2.0f);
+  Release();
 
   PointAtLine(0);
   TakeClicks();

@@ -584,6 +584,36 @@ TEST_F(cControlEventTest, ServerRowsGetNumberedNames) {
   EXPECT_EQ(ListGetItemText(list, 0, 2), "TDM");
 }
 
+// Offline the local search finds nothing: after a while the browser says so instead of showing an empty list.
+TEST_F(cControlEventTest, AnEmptySearchSaysThatNoServerAnswered) {
+  Begin();
+  cMenuObject* notice = Element(SLOT_JOIN_LAN, "txtNoServer");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(dynamic_cast<cLabel*>(notice)->GetCaption(), std::string(menu->Text("jl113")));
+  menu->OpenBrowser(0, false);
+  menu->FinishPageTransition();
+  u32 start = menu->SearchStartTime;
+  menu->UpdateSearchNotice(start + SERVER_SEARCH_PATIENCE - 1);
+  EXPECT_FALSE(notice->IsVisible()) << "still waiting";
+  menu->UpdateSearchNotice(start + SERVER_SEARCH_PATIENCE);
+  EXPECT_TRUE(notice->IsVisible());
+  // A late answer replaces the notice; a refresh waits again.
+  menu->AddServerRow("10.0.0.1:60005 \"N\" 1/8 \"alpha\" 30 0");
+  menu->UpdateSearchNotice(start + 2 * SERVER_SEARCH_PATIENCE);
+  EXPECT_FALSE(notice->IsVisible());
+  menu->RefreshBrowser();
+  start = menu->SearchStartTime;
+  menu->UpdateSearchNotice(start + 1);
+  EXPECT_FALSE(notice->IsVisible());
+  menu->UpdateSearchNotice(start + SERVER_SEARCH_PATIENCE);
+  EXPECT_TRUE(notice->IsVisible());
+  // Only on the browser.
+  menu->CloseBrowser();
+  menu->FinishPageTransition();
+  menu->UpdateSearchNotice(start + 3 * SERVER_SEARCH_PATIENCE);
+  EXPECT_FALSE(notice->IsVisible());
+}
+
 TEST_F(cControlEventTest, HostileServerTextsStayInBounds) {
   Begin();
   cMenuObject* list = List(SLOT_JOIN_LAN, "ServersList");

@@ -799,6 +799,32 @@ TEST_F(HudScoreBoard, PlayersRankedPerFactionWithRatios) {
   EXPECT_EQ(Column("ListGreenPlayerStat", 1), (tTexts{"Bob", "Cid"}));
 }
 
+// A winner board showed 9 beside the team's name and "Score 2" below its rows: the number beside the name counts
+// the team's points (taken objectives and players gone included), so it carries that heading, and each list has
+// column headings over its rows.
+TEST_F(HudScoreBoard, TheColumnsAndTheTeamTotalHaveHeadings) {
+  AddPlayer(0, "Ann", 1, 2, 1);
+  cBase::Teams[1].score = 9;
+  hud->UpdateScoreBoard(2);
+  const tTexts heading{"#", Lang("sb106"), Lang("s103"), Lang("s104"), Lang("s105"), Lang("sb107")};
+  for (const char* list : {"ListRedHeading", "ListGreenHeading"}) {
+    ASSERT_EQ(List(list)->GetItemCount(), 1) << list << ": one heading row, also after a refill";
+    tTexts columns;
+    for (int c = 0; c < 6; ++c) columns.push_back(List(list)->GetItemText(0, c));
+    EXPECT_EQ(columns, heading) << list;
+  }
+  hud->UpdateScoreBoard(2);
+  EXPECT_EQ(List("ListGreenHeading")->GetItemCount(), 1);
+  for (const char* caption : {"txtHumanFragCaption", "txtRavonixFragCaption"}) {
+    EXPECT_EQ(Caption(HUD_PAGE_SCORE_BOARD, caption), Lang("sb105")) << caption;
+    EXPECT_TRUE(Shown(HUD_PAGE_SCORE_BOARD, caption)) << caption;
+  }
+  EXPECT_EQ(Caption(HUD_PAGE_SCORE_BOARD, "txtHumanFrag"), "9");
+  EXPECT_EQ(Column("ListGreenSummary", 0)[0], Lang("s103"));
+  EXPECT_EQ(Column("ListGreenSummary", 1)[0], "2");
+  EXPECT_NE(Lang("sb105"), Lang("s103")) << "the two totals are told apart";
+}
+
 TEST_F(HudScoreBoard, NoPlayersGiveZeroSummaries) {
   hud->UpdateScoreBoard(1);
   EXPECT_EQ(List("ListGreenPlayerStat")->GetItemCount(), 0);
