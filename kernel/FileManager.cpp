@@ -160,6 +160,8 @@ const char* cFileManager::MissingName(int index) {
 
 int cFileManager::MissingOverflow() { return MissingDropped; }
 
+const char* cFileManager::LastRefusedEntry(u32* refusals) { return cOneZipFile::LastRefused(refusals); }
+
 void cFileManager::Dump() {
   for (int i = 0; i < BigFileNum; ++i) BigFiles[i]->Dump();
 }

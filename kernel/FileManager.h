@@ -34,6 +34,8 @@ class cFileManager {
   static int MissingCount();
   static const char* MissingName(int index);
   static int MissingOverflow();
+  // The pack entry refused last ("<entry> in <pack> (<why>)") and the number of refusals so far.
+  static const char* LastRefusedEntry(u32* refusals);
 
   static bool Final;
   static cOneZipFile* BigFiles[FILE_MAX_PACKS];

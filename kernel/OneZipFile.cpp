@@ -216,7 +216,18 @@ const char* cOneZipFile::ReadLocal(int index, sLocal* local) {
   return "unknown packing method";
 }
 
+char cOneZipFile::lastRefused[2 * ZIP_NAME_SIZE + 64] = {};
+u32 cOneZipFile::refusals = 0;
+
+const char* cOneZipFile::LastRefused(u32* count) {
+  if (count) *count = refusals;
+  return lastRefused;
+}
+
 bool cOneZipFile::Refuse(int index, const char* why) {
+  ++refusals;
+  std::snprintf(lastRefused, sizeof lastRefused, "%s in %s (%s)",
+                index >= 0 && index < GetEntryNum() ? names[size_t(index)].name : "?", packName, why);
   if (index >= 0 && index < GetEntryNum()) {
     if (refused.size() != names.size()) refused.assign(names.size(), false);
     if (refused[size_t(index)]) return false;

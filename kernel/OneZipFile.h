@@ -38,6 +38,9 @@ class cOneZipFile {
 
   // False reads packs through a buffered stream instead of a mapping (the fallback path, also used by tests).
   static bool MapPacks;
+  // The entry any pack refused last, as "<entry> in <pack> (<why>)", and how many refusals there were so far: a
+  // loader whose file failed can name the entry that did.
+  static const char* LastRefused(u32* refusals);
 
  private:
   struct sLocal {
@@ -61,6 +64,8 @@ class cOneZipFile {
   std::vector<sZipName> names;
   std::vector<bool> refused;  // entries whose refusal was logged
   char packName[ZIP_NAME_SIZE] = {};
+  static char lastRefused[2 * ZIP_NAME_SIZE + 64];
+  static u32 refusals;
 };
 
 // Sum of the CRC-32 fields of a pack's central directory: the pack's integrity value.

@@ -250,6 +250,7 @@ void cNetClient::StartTry() {
   transport->SetDebugChannel(channel);
   channel->unansweredPings = 0;
   sentCount = 0;
+  unprovenReason = -2;
   // The level is applied again to the new channel.
   bandwidthLevel = -1;
 }
@@ -264,7 +265,7 @@ void cNetClient::ResendTry() {
     transport->SendOOBData(channel, serverAddress, NET_OOB_TRY, int(std::strlen(NET_OOB_TRY)) + 1);
     return;
   }
-  Disconnected(1);
+  Disconnected(unprovenReason >= -1 ? unprovenReason : 1);
   state = NET_CLIENT_IDLE;
 }
 
@@ -311,10 +312,18 @@ struct sRejectReason {
 };
 constexpr sRejectReason RejectReasons[] = {
     {NET_REJECT_VERSION, 4}, {NET_REJECT_RANDOMID, 1}, {NET_REJECT_FULL, 6}, {NET_REJECT_DROP, -1}};
+
+bool IsNumber(const char* token) {
+  if (*token == '-') ++token;
+  return std::isdigit(u8(*token));
+}
 }  // namespace
 
 // A reject ends only a login under way: any code while trying, a drop while the server info is awaited. In any
-// other state it cannot be the server's answer, so it is forged or stale and changes nothing.
+// other state it cannot be the server's answer, so it is forged or stale and changes nothing. It must also name the
+// number of this login (after the drop reason where the code has one): anyone can forge the server's address, but
+// only who saw the handshake knows the number. A reject without it (a server of an older build, or a forgery) does
+// not end the login; its reason is reported should the login run out of tries.
 void cNetClient::Rejected() {
   const char* rest = parser.GetActBufferPos();
   const int code = parser.GetToken(true) ? parser.GetTokenAsInt() : 0;
@@ -322,12 +331,19 @@ void cNetClient::Rejected() {
     transport->LogFrom(sender, "---\tcNetClient: reject %d ignored in state %d", code, int(state));
     return;
   }
-  logWrite("---\tRejected: %s", rest && *rest ? rest + 1 : "");
-  for (const sRejectReason& r : RejectReasons) {
-    if (r.code != code) continue;
-    const int reason = r.reason >= 0 ? r.reason : (parser.GetToken(true) ? parser.GetTokenAsInt() : -1);
-    NetPostEvent(EV_NET_DISCONNECTED, reinterpret_cast<void*>(intptr_t(reason)));
+  int reason = -2;  // none: a code without a reason
+  for (const sRejectReason& r : RejectReasons)
+    if (r.code == code) reason = r.reason >= 0 ? r.reason : (parser.GetToken(true) ? parser.GetTokenAsInt() : -1);
+  const bool haveNumber = parser.GetToken(true) && IsNumber(parser.Token());
+  const u32 number = haveNumber ? u32(parser.GetTokenAsInt()) : 0;
+  const bool proven = haveNumber && (state == NET_CLIENT_TRYING ? Sent(number) : channel && number == channel->token);
+  if (!proven) {
+    transport->LogFrom(sender, "---\tcNetClient: reject %d without this login's number ignored", code);
+    if (reason != -2) unprovenReason = reason;
+    return;
   }
+  logWrite("---\tRejected: %s", rest && *rest ? rest + 1 : "");
+  if (reason != -2) NetPostEvent(EV_NET_DISCONNECTED, reinterpret_cast<void*>(intptr_t(reason)));
   state = NET_CLIENT_IDLE;
 }
 

@@ -127,4 +127,6 @@ class cNetClient {
   static constexpr int SENT_NUMBERS = 4;
   u32 sentNumbers[SENT_NUMBERS];
   u32 sentCount;
+  // The disconnect reason of the last reject that did not name this login's number (-2: none).
+  s32 unprovenReason = -2;
 };

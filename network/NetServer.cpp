@@ -35,6 +35,16 @@ int Setting(const char* name, int fallback) {
   return v ? v->ivalue : fallback;
 }
 
+// A reject to a client of this protocol carries the number the client logged in with (its session token), after
+// the drop reason where the code has one: "reject <code> [<reason>] <number> <text>". Nobody who did not see the
+// handshake knows the number, so the client takes no forged reject. Older clients get the old form.
+void RejectText(char* out, size_t size, int code, int reason, u32 number, const char* text) {
+  if (code == NET_REJECT_DROP)
+    std::snprintf(out, size, "%s %d %d %u %s", NET_OOB_REJECT, code, reason, number, text);
+  else
+    std::snprintf(out, size, "%s %d %u %s", NET_OOB_REJECT, code, number, text);
+}
+
 // A user info entering from outside is cut to its limit.
 void CopyUserInfo(char* dst, const char* text) {
   CopyTextField(dst, NET_USER_INFO_CHARS + 1, text);
@@ -254,6 +264,12 @@ void cNetServer::Answer(const char* format, ...) {
   transport->SendOOBData(answerChannel, sender, text, int(std::strlen(text)) + 1);
 }
 
+void cNetServer::Reject(int code, int reason, u32 number, const char* text) {
+  char line[NET_OOB_TEXT_SIZE];
+  RejectText(line, sizeof(line), code, reason, number, text);
+  transport->SendOOBData(answerChannel, sender, line, int(std::strlen(line)) + 1);
+}
+
 void cNetServer::SendTry() {
   if ((locked || mapChanging) && !transport->IsOwnPeer(sender)) return;
   Answer("%s %u", NET_OOB_TRY_THIS, challenge.Issue(sender.address, sender.port, timeGetTime()));
@@ -333,13 +349,13 @@ void cNetServer::Connect() {
     return;
   }
   if (!challenge.Valid(number, sender.address, sender.port, timeGetTime())) {
-    Answer("%s %d Wrong randomId!", NET_OOB_REJECT, NET_REJECT_RANDOMID);
+    Reject(NET_REJECT_RANDOMID, 0, number, "Wrong randomId!");
     transport->LogFrom(sender, "---\tcNetServer: rejected connection from %s, wrong randomId!", address);
     return;
   }
 
   if (Barred(sender.address, timeGetTime())) {
-    Answer("%s %d %d You were kicked!", NET_OOB_REJECT, NET_REJECT_DROP, NET_REJECT_DROP);
+    Reject(NET_REJECT_DROP, NET_REJECT_DROP, number, "You were kicked!");
     transport->LogFrom(sender, "---\tcNetServer: rejected connection from %s, kicked a while ago", address);
     return;
   }
@@ -361,7 +377,7 @@ void cNetServer::Connect() {
     }
     if (s.state == NET_SLOT_ZOMBIE) {
       transport->LogFrom(sender, "---\tcNetServer: %d zombied.", i);
-      Answer("%s %d You are in zombie time!", NET_OOB_REJECT, NET_REJECT_RANDOMID);
+      Reject(NET_REJECT_RANDOMID, 0, number, "You are in zombie time!");
       return;
     }
   }
@@ -373,7 +389,7 @@ void cNetServer::Connect() {
   if (PlacesOf(0, true) >= NET_PENDING_IN_ALL) GiveUpOldestPending(0);
   const int placesHere = Setting(NET_PLACES_PER_ADDRESS_VARIABLE, NET_PLACES_PER_ADDRESS);
   if (placesHere > 0 && !transport->IsOwnPeer(sender) && PlacesOf(sender.address, false) >= placesHere) {
-    Answer("%s %d Too many players from one address!", NET_OOB_REJECT, NET_REJECT_FULL);
+    Reject(NET_REJECT_FULL, 0, number, "Too many players from one address!");
     transport->LogFrom(sender, "---\tcNetServer: rejected connection from %s, too many players from it", address);
     return;
   }
@@ -386,7 +402,7 @@ void cNetServer::Connect() {
   }
   if (slot < 0) {
     if (KillABot(-1) >= 0) return;
-    Answer("%s %d Server is full!", NET_OOB_REJECT, NET_REJECT_FULL);
+    Reject(NET_REJECT_FULL, 0, number, "Server is full!");
     transport->LogFrom(sender, "---\tcNetServer: connection rejected!");
     return;
   }
@@ -632,7 +648,7 @@ void cNetServer::DropClient(int slot, int reason) {
     if (own) transport->ClearLoopback();
     if (!s.infoSent) {
       char text[64];
-      std::snprintf(text, sizeof(text), "%s %d %d Drop client.", NET_OOB_REJECT, NET_REJECT_DROP, reason);
+      RejectText(text, sizeof(text), NET_REJECT_DROP, reason, s.channel->token, "Drop client.");
       transport->SendOOBData(s.channel, s.channel->address, text, int(std::strlen(text)) + 1);
     } else {
       cNetBuffer* b = transport->AttachReliable(s.channel);

@@ -146,6 +146,8 @@ class cNetServer {
   void SendTry();
   void Connect();
   void Answer(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Answers a login of this protocol with a reject that names its number (`reason`: the drop reason of code 4).
+  void Reject(int code, int reason, u32 number, const char* text);
   void ExecuteCommand(int slot);
   void Data(int slot);
   void Get_ServerInfo(int slot);

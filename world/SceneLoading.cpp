@@ -10,6 +10,7 @@
 #include "game/Base.h"
 #include "game/GameNames.h"
 #include "kernel/Events.h"
+#include "kernel/FileManager.h"
 #include "kernel/Log.h"
 #include "kernel/NetworkSend.h"
 #include "kernel/Variables.h"
@@ -56,9 +57,12 @@ bool JoinedClient() {
 
 std::string SceneFile(const char* scene, const char* file) { return std::string("Scene/") + scene + "/" + file; }
 
+// Pack refusals counted when the level's loading began: one since then names the damaged entry.
+u32 RefusalsAtLevelStart = 0;
+
 // A level that cannot be played. On this machine's own level the game cannot go on; a joined client leaves the
 // session instead, so that a server naming a level it does not have cannot stop it.
-void SceneNotFound(const char* name) {
+void SceneNotFound(const char* name, const char* file) {
   logWrite("********************************************");
   logWrite("*** SCENE NOT FOUND: %s", name);
   logWrite("********************************************");
@@ -66,10 +70,15 @@ void SceneNotFound(const char* name) {
     cGameEngine::AddEvent(EV_NET_LOGOUT, nullptr);
     return;
   }
-  // Name the level and where it lives: a damaged pack entry must not end in a box that says nothing.
-  char text[160];
-  std::snprintf(text, sizeof text, "The level \"%s\" cannot be loaded: %s is missing or damaged in Game.Cod.", name,
-                SceneFile(name, "").c_str());
+  // Name the entry that failed: a damaged pack entry must not end in a box that says nothing.
+  u32 refusals = 0;
+  const char* refused = cFileManager::LastRefusedEntry(&refusals);
+  char text[400];
+  if (refusals != RefusalsAtLevelStart)
+    std::snprintf(text, sizeof text, "The level \"%s\" cannot be loaded: the entry %s is damaged.", name, refused);
+  else
+    std::snprintf(text, sizeof text, "The level \"%s\" cannot be loaded: %s is missing in Game.Cod.", name, file);
+  logWrite("***\t%s", text);
   FatalError(text);
 }
 
@@ -95,9 +104,10 @@ void cSceneTask::OnLevelName(const char* name) {
   delete scene;
   scene = nullptr;
   if (!usable) {
-    SceneNotFound(name ? "(refused name)" : "(none)");
+    SceneNotFound(name ? "(refused name)" : "(none)", "Scene/");
     return;
   }
+  cFileManager::LastRefusedEntry(&RefusalsAtLevelStart);
   scene = cObjectFactory::LoadStructure(SceneFile(sceneName, "scene.sca").c_str(), nullptr);
   cGameEngine::SleepActiveTask();
   cGameEngine::AddEvent(EV_GAME_LOAD_SCENE, sceneName);
@@ -118,7 +128,7 @@ void cSceneTask::OnLoadScene() {
   vehicleShadows.SetShadowColour(*shadowRed, *shadowGreen, *shadowBlue, *shadowMin, *shadowMax);
   objectShadows.SetShadowColour(*shadowRed, *shadowGreen, *shadowBlue, *shadowMin, *shadowMax);
   if (!scene) {
-    SceneNotFound(sceneName);
+    SceneNotFound(sceneName, SceneFile(sceneName, "scene.sca").c_str());
     return;
   }
   auto* model = dynamic_cast<cPrimitive*>(scene);

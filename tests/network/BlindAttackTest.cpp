@@ -123,7 +123,7 @@ TEST_F(BlindAttack, NumbersAreBoundToTheAskerAndExpire) {
   Run(2 * cNetChallenge::STEP_MS);
   probe.Say(ConnectText(number));
   Run(20);
-  EXPECT_EQ(probe.Answers(), std::vector<std::string>{"reject 2 Wrong randomId!"});
+  EXPECT_EQ(probe.Answers(), std::vector<std::string>{"reject 2 " + number + " Wrong randomId!"});
   EXPECT_EQ(host.server().Slot(0)->state, NET_SLOT_FREE);
 }
 
@@ -252,6 +252,61 @@ TEST_F(BlindAttack, OneAddressHoldsAFewPlaces) {
     machines.clear();
     cVariables::UnregisterAVar(NET_PLACES_PER_ADDRESS_VARIABLE);
   }
+}
+
+// Rejects "from" the server while a player logs in, 50 a second, of every code in the old form and in the new form
+// with a guessed number: none ends any of ten logins. The server's own reject still ends one at once.
+TEST_F(BlindAttack, ForgedRejectsDuringALoginAreIgnored) {
+  const std::vector<u8> forged[] = {
+      OutOfBand("reject 1 Requested protocol version: 352"), OutOfBand("reject 2 Wrong randomId!"),
+      OutOfBand("reject 3 Server is full!"),                 OutOfBand("reject 4 7 Drop client."),
+      OutOfBand("reject 2 41 You are in zombie time!"),       OutOfBand("reject 3 41 Server is full!"),
+      OutOfBand("reject 4 7 41 Drop client."),
+  };
+  sMachine& host = Host(HOST, 2);
+  sMachine& player = Joiner(PLAYER);
+  int loggedIn = 0, sent = 0;
+  for (int login = 0; login < 10; ++login) {
+    player.comm.CloseSession();
+    player.comm.StartSession(nullptr);
+    player.client().Login("127.0.1.1:60005");
+    for (int t = 0; t < 150 && player.client().State() != NET_CLIENT_LOGGED_IN; ++t) {
+      ToPlayer(forged[sent++ % std::size(forged)]);
+      Run(20);
+    }
+    loggedIn += player.client().State() == NET_CLIENT_LOGGED_IN;
+    player.client().Logout(0);
+    Run(4000);  // the place's zombie time
+  }
+  EXPECT_EQ(loggedIn, 10);
+  for (const intptr_t reason : Reasons(EV_NET_DISCONNECTED)) EXPECT_EQ(reason, 0);  // only the logouts'
+  EXPECT_NE(Log().find("without this login's number ignored"), std::string::npos);
+
+  // A full server (a bot in each place) answers with the login's number: the login ends at once, as full.
+  ASSERT_GE(host.server().BotLogin("\"Bot1\"", 0), 0);
+  ASSERT_GE(host.server().BotLogin("\"Bot2\"", 0), 0);
+  posted.clear();
+  player.comm.CloseSession();
+  player.comm.StartSession(nullptr);
+  player.client().Login("127.0.1.1:60005");
+  Run(200);
+  EXPECT_EQ(Reasons(EV_NET_DISCONNECTED), std::vector<intptr_t>{6});
+  EXPECT_EQ(player.client().State(), NET_CLIENT_IDLE);
+}
+
+// A server of an older build rejects without the number: the login goes on trying, and when its tries run out the
+// reason of that reject is the one reported.
+TEST_F(BlindAttack, AnOldFormRejectIsReportedWhenTheTriesRunOut) {
+  sMachine& player = Joiner(PLAYER);
+  sProbe server(HOST, NET_SERVER_PORT);
+  player.client().Login("127.0.1.1:60005");
+  for (int t = 0; t < 4000 && player.client().IsStarted(); ++t) {
+    for (const std::string& text : server.Answers())
+      if (text == "try") server.Say("reject 1 Requested protocol version: 353", PLAYER, NET_CLIENT_PORT);
+    Run(20);
+  }
+  EXPECT_EQ(Reasons(EV_NET_DISCONNECTED), std::vector<intptr_t>{4});
+  EXPECT_GT(player.client().Tries(), 50);
 }
 
 // A million datagrams that are all refused (bad handshakes from forged sources, channel packets from strangers,

@@ -66,7 +66,7 @@ TEST_F(Session, HandshakeRejects) {
       {"connect 850 5 x", version},
       {"connect 849", version},
       {current.c_str(), "reject 2 No randomId!"},
-      {guessed.c_str(), "reject 2 Wrong randomId!"},
+      {guessed.c_str(), "reject 2 5 Wrong randomId!"},  // the number the asker sent, for its client to check
   };
   for (const sCase& c : cases) {
     probe.Say(c.request);
@@ -84,9 +84,10 @@ TEST_F(Session, HandshakeRejects) {
   ASSERT_EQ(tries.size(), 2u);
   EXPECT_EQ(tries[0], tries[1]);
   const std::string number = tries[0].substr(9);
-  probe.Say(ConnectText(std::to_string(u32(std::stoul(number) + 1))));
+  const std::string wrong = std::to_string(u32(std::stoul(number) + 1));
+  probe.Say(ConnectText(wrong));
   Run(40);
-  EXPECT_EQ(probe.Answers(), std::vector<std::string>{"reject 2 Wrong randomId!"});
+  EXPECT_EQ(probe.Answers(), std::vector<std::string>{"reject 2 " + wrong + " Wrong randomId!"});
 
   // Nothing after the challenge: an empty user info.
   probe.Say(ConnectText(number, ""));
@@ -106,7 +107,7 @@ TEST_F(Session, HandshakeRejects) {
   const std::string otherTry = other.Answers().at(0);
   other.Say(ConnectText(otherTry.substr(9), "y"));
   Run(40);
-  EXPECT_EQ(other.Answers(), std::vector<std::string>{"reject 3 Server is full!"});
+  EXPECT_EQ(other.Answers(), std::vector<std::string>{"reject 3 " + otherTry.substr(9) + " Server is full!"});
   EXPECT_TRUE(Logged("---\tcNetServer: connection rejected!"));
 }
 
@@ -146,7 +147,7 @@ TEST_F(Session, ReconnectZombieAndNewSlot) {
   EXPECT_EQ(host.server().Slot(0)->state, NET_SLOT_ZOMBIE);
   twin.Say(ConnectText(number));
   Run(20);
-  EXPECT_EQ(twin.Answers(), std::vector<std::string>{"reject 2 You are in zombie time!"});
+  EXPECT_EQ(twin.Answers(), std::vector<std::string>{"reject 2 " + number + " You are in zombie time!"});
   EXPECT_TRUE(Logged("---\tcNetServer: 0 zombied."));
   // Free 1500 ms after the zombie's last packet (it goes on sending until 31 are unacknowledged).
   Run(3000);
@@ -221,7 +222,7 @@ TEST_F(Session, DropsBeforeAndAfterTheServerInfo) {
   probe.silent = true;
   Run(31 * 2020 + 100);
   const std::vector<std::string> answers = probe.Answers();
-  EXPECT_NE(std::find(answers.begin(), answers.end(), "reject 4 3 Drop client."), answers.end());
+  EXPECT_NE(std::find(answers.begin(), answers.end(), "reject 4 3 " + number + " Drop client."), answers.end());
 
   // After it, through the channel; a bot's user info change reaches the remote client, never the host's own.
   sMachine& remote = Joiner("127.0.1.2");

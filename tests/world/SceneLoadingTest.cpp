@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -379,7 +380,30 @@ TEST_F(SceneLoadingDeathTest, MissingOwnLevelIsFatal) {
         test::ReportFatal(folder);
         LoadLevel("Missing", 200);
       },
-      "\\[fatal The level .Missing. cannot be loaded: Scene/Missing/ is missing or damaged in Game.Cod.\\]");
+      "\\[fatal The level .Missing. cannot be loaded: Scene/Missing/scene.sca is missing in Game.Cod.\\]");
+}
+
+// A level whose entry in the pack is damaged (a byte of its data changed, the directory intact): the box names the
+// entry and the pack.
+TEST_F(SceneLoadingDeathTest, DamagedLevelEntryNamesTheEntry) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string folder = std::filesystem::current_path().string();
+  EXPECT_DEATH(
+      {
+        test::ReportFatal(folder);
+        std::string pack = test::ReadFile("Game.Cod");
+        const std::string name = "Scene/Demo/scene.sca";
+        const size_t at = pack.find(name);  // the first match is the local header's name, before its data
+        if (at == std::string::npos || at < 2) std::abort();
+        const size_t extra = u8(pack[at - 2]) | size_t(u8(pack[at - 1])) << 8;
+        std::fstream file("Game.Cod", std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(std::streamoff(at + name.size() + extra + 40));
+        file.put(char(pack[at + name.size() + extra + 40] ^ 0x5A));
+        file.close();
+        LoadLevel("Demo", 200);
+      },
+      "\\[fatal The level .Demo. cannot be loaded: the entry Scene/Demo/scene.sca in [^ ]*Game.Cod \\(.*\\) is "
+      "damaged.\\]");
 }
 
 // A restart queued behind the level's name lands in the middle of the chain: it drops the steps still queued, so
