@@ -1,8 +1,9 @@
 // The real program's figures on the demo content, read from its log while it runs (each line timed as it appears):
 //   demo_figures startup [runs]   start to the front end's first frame, the logo skipped with Escape as a player
 //                                 does (needs a display and xdotool)
-//   demo_figures play [seconds]   a listen server with bots on the demo level at 800 x 600, its player deployed:
-//                                 the level's load and the frame rate in play, logged every second (needs a display)
+//   demo_figures play [seconds] [bots]   a listen server with bots (5 unless given, at most 31) on the demo level at
+//                                 800 x 600, its player deployed: the level's load and the frame rate in play,
+//                                 logged every second (needs a display)
 // Run under a display and the renderer to be measured, e.g.
 //   xvfb-run -a -s "-screen 0 1024x768x24" env LIBGL_ALWAYS_SOFTWARE=1 taskset -c 0,1 build/bench/demo_figures play
 #include <algorithm>
@@ -105,16 +106,20 @@ int Startup(int runs) {
   return 0;
 }
 
-int Play(int seconds) {
+int Play(int seconds, int bots) {
   test::cTempDir dir;
   // The player is deployed at once (team deathmatch), so the rate is that of the soldier's view in the level.
   test::StageRunFolder(dir, RAVX_RUN_FOLDER, "Debug.LogFrameRate 1000\nGamePlay.BotSeed 7\nDebug.AutoDeploy 1\n",
                        WINDOW_800);
   cLogWatch watch(dir.File("debug.log"));
   double ready = -1;
+  // The player and the bots fill the sides up to bots + 1 players (the room made for more than the default 30).
+  const std::string players = std::to_string(bots + 1);
   const test::sRunUsage run = test::RunCommand(
       test::ProgramCommand(dir.Path(),
-                           "-profile Bench -server Srv -maps 0 -gamemode 2 -bots -minplayers 6 -teambalancing 5", false),
+                           "-profile Bench -server Srv -maps 0 -gamemode 2 -bots -minplayers " + players +
+                               " -maxplayers " + players + " -teambalancing 5",
+                           false),
       [&] {
         watch.Poll();
         if (ready < 0) ready = watch.At("---\tWorld ready.");
@@ -156,7 +161,8 @@ int Play(int seconds) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && !std::strcmp(argv[1], "startup")) return Startup(argc >= 3 ? std::max(1, Number(argv[2], 100)) : 5);
-  if (argc >= 2 && !std::strcmp(argv[1], "play")) return Play(argc >= 3 ? std::max(1, Number(argv[2], 3600)) : 30);
-  std::fprintf(stderr, "usage: demo_figures startup [runs] | play [seconds]\n");
+  if (argc >= 2 && !std::strcmp(argv[1], "play"))
+    return Play(argc >= 3 ? std::max(1, Number(argv[2], 3600)) : 30, argc >= 4 ? std::max(1, Number(argv[3], 31)) : 5);
+  std::fprintf(stderr, "usage: demo_figures startup [runs] | play [seconds] [bots]\n");
   return 2;
 }
