@@ -165,7 +165,10 @@ bool cBotDriving::Drive(sBotWorld& w, sPlayerSlot& slot, const cVector& goal, co
   if (wrecked || arrived || stuck) {
     if (cHumanControl* h = driver ? BotControl(s) : nullptr) h->MoveForward(-DRIVE_FORWARD);  // brakes
     // A vehicle that would not come free is not walked back to at once.
-    if (stuck) noVehicleUntil = w.now + VEHICLE_APPROACH_MS;
+    if (stuck) {
+      noVehicleUntil = w.now + VEHICLE_APPROACH_MS;
+      approachId = -1;  // the walk that led here is over: out of it, the bot would get straight back in
+    }
     Request(w, w.callbacks.exitVehicle, slot);
     return false;
   }

@@ -160,6 +160,8 @@ TEST_F(VehicleFixture, LeavesNearTheGoalWhenWreckedOrStuckAndOtherwiseDrives) {
       {"reversing", cVector(80, 0, 0), 1, DRIVE_REVERSE_MS, true},
       {"stuck too long", cVector(80, 0, 0), 1, DRIVE_GIVE_UP_MS, false},
   };
+  // The bot walked to the car it sits in, a moment ago.
+  ASSERT_EQ(driving.VehicleToUse(w, soldier, cVector(10, 0, 0), cVector(100, 0, 0), AliveOfTeam), &cars[0]);
   Sit(soldier, &cars[0], CAR_DRIVER);
   for (const Case& c : cases) {
     Asked = sAsked();
