@@ -261,10 +261,10 @@ TEST_F(HudGl, TheScoreBoardShowsTheWinner) {
   for (sPlayerSlot& slot : cBase::PlayerSlots) slot = sPlayerSlot{};
   EXPECT_GT(Lit(pixels, 100, 60, 700, 540), 60000) << "the board";
   EXPECT_EQ(Lit(pixels, 0, 0, 40, 40), 0) << "the corner";
-  // Each faction's rows in their list: the machine side left, the human side right.
+  // Each faction's rows in their list, below the column headings: the machine side left, the human side right.
   auto light = [](int r, int g, int b) { return r > 180 && g > 180 && b > 160; };
-  EXPECT_GT(Count(pixels, 130, 170, 390, 200, light), 40) << "the machine side's first row";
-  EXPECT_GT(Count(pixels, 410, 170, 670, 200, light), 40) << "the human side's first row";
+  EXPECT_GT(Count(pixels, 130, 193, 390, 210, light), 40) << "the machine side's first row";
+  EXPECT_GT(Count(pixels, 410, 193, 670, 210, light), 40) << "the human side's first row";
   test::CheckReference(test::Shrink(pixels, W, H), W / 4, H / 4,
                        std::string(RAVX_MENUS_TEST_DIR) + "/golden/HudScoreBoard.bmp", 24, 0.995);
 }
