@@ -33,6 +33,7 @@ int cBase::ObjectivesInOrder = 0;
 sPickupMarker cBase::PickupMarkers[PICKUP_MARKERS];
 sSoldierRecord* cBase::LocalSoldier = nullptr;
 sSoldierRecord* cBase::ViewedSoldier = nullptr;
+int cBase::LocalKiller = 0;
 u32 cBase::IdCounter = 0;
 int cBase::SoldierObjectCounter = 1;  // the first soldier's engine object number: 0 names no object
 int cBase::VehicleObjectCounter = 1;
@@ -112,6 +113,7 @@ void cBase::ResetRecords() {
   }
   LocalSoldier = nullptr;
   ViewedSoldier = nullptr;
+  LocalKiller = 0;
   Bases = nullptr;
   TdmRespawnPoints = nullptr;
   TdmBase = sBaseRecord{};

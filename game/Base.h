@@ -36,6 +36,8 @@ class cBase {
   static sPickupMarker PickupMarkers[PICKUP_MARKERS];
   static sSoldierRecord* LocalSoldier;
   static sSoldierRecord* ViewedSoldier;
+  // Who killed the local soldier last, as a player id + 1; 0 for none: the death view turns to them.
+  static int LocalKiller;
 
   // One counter hands out the ids of casts, weapons, soldiers and scene objects. The object counters give the
   // 8-bit numbers of soldiers, vehicles and HK machines in physics events; the vehicle and HK counters start at 1

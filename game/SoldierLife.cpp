@@ -148,6 +148,7 @@ int cBase::KillSoldier(int soldierId, int killer, bool quiet) {
     SetGammaMode(GAMMA_MODE_NORMAL);
     if (ViewedSoldier == s) ViewedSoldier = nullptr;
     LocalSoldier = nullptr;
+    LocalKiller = quiet || killer < 0 ? 0 : killer;
   }
   for (sPlayerSlot& slot : PlayerSlots) {
     if (slot.soldier != s) continue;

@@ -377,6 +377,22 @@ void cHumanView::CameraFromHead() {
   cameraVars.matrix = m;
 }
 
+void cHumanView::DeathCamera() {
+  const int k = cBase::LocalKiller;
+  const sPlayerSlot* slot = k > 0 ? cBase::FindPlayerSlotById(k - 1) : nullptr;
+  const cPhObject* body = slot && slot->soldier && slot->soldier->control ? slot->soldier->control->GetBody() : nullptr;
+  if (!body) return;
+  const cVector at = cameraVars.matrix.GetTranslate();
+  const cVector to = body->position - at;
+  const float length = to.Len();
+  if (!std::isfinite(length) || length < 0.01f) return;
+  const cVector forward = to * (1.0f / length);
+  // Straight above or below the view keeps its last direction: the world's up has no part across it there.
+  const cVector up = cVector(0, 1, 0) - forward * forward.y;
+  if (up.Len() < 0.01f) return;
+  WriteCamera(forward, ~up, at);
+}
+
 cVector cHumanView::Rodrigues(const cVector& v, const cVector& a, float t) {
   const cVector across = v - a * v.Dotproduct(a);
   return v + across * (std::cos(t) - 1.0f) + (a % across) * std::sin(t);
@@ -557,7 +573,10 @@ void cHumanView::Update(sSceneVehicle* vehicle) {
       hud->StartRedFlash(0);
       hud->SetNoiseLevel(0, 1);
     }
-    CameraFromHead();
+    if (onBody)
+      DeathCamera();
+    else
+      CameraFromHead();
     chaseReset = 1;
     return;
   }
@@ -601,6 +620,7 @@ void cHumanView::Update(sSceneVehicle* vehicle) {
     OrbitCamera(vehicleCamera);
   }
   if (const auto* human = dynamic_cast<const cHumanControl*>(soldier->control)) LogView(now, *human, cameraVars.matrix);
+  onBody = 1;
   UpdateMapZoom(dt);
 
   const sVehicleRecord* seat = soldier->inVehicle ? soldier->vehicle : nullptr;

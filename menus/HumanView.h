@@ -93,6 +93,8 @@ class cHumanView {
   void PublishCounts(const cObjectControl* soldier, const cObjectControl* vehicle);
   // The camera by the head variables (no soldier): their rotation, then their translation.
   void CameraFromHead();
+  // After a death: the camera stays where the body fell and looks at the killer while the game knows where they are.
+  void DeathCamera();
   // The first-person eye from the head bone's world matrix M: rows forward, up and eye, turned by kick and shake.
   void FirstPersonCamera(const cMatrix& head);
   // The gunner's eye on the gun of `vehicle`; false (nothing written) unless the slot has a game record with a
@@ -134,6 +136,8 @@ class cHumanView {
   float kickAngle = 0, kickSpeed = 0;
   float shakeTime = 0, kickTime = 0;
   u8 chaseReset = 1;
+  // Set once the local soldier has had a view: after a death the camera stays where the body fell until the respawn.
+  u8 onBody = 0;
   cVector chaseVelocity{0, 0, 0};
   cVector chaseAcceleration{0, 0, 0};
   cVector chasePreviousTarget{0, 0, 0};

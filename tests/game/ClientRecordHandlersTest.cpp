@@ -678,6 +678,27 @@ TEST_F(ClientRecords, SceneStateDoneIsAnnouncedOnce) {
   EXPECT_EQ(LogCount("---\tInit scene state"), 1);
 }
 
+// The local soldier's death keeps who killed it for the death view: a player (id + 1), or none for a death without
+// one; another soldier's death leaves the last killer as it was.
+TEST_F(ClientRecords, TheLocalSoldiersKillerIsKept) {
+  cBase::LocalKiller = 7;
+  cBase::LocalSoldier = cBase::ViewedSoldier = cBase::FindSoldierById(11);
+  Read({sGameMessage(MSG_SV_KILL).U(10).U(3)});
+  EXPECT_EQ(cBase::LocalKiller, 7) << "another soldier's death";
+  const struct {
+    u32 victim, killer;
+    int kept;
+  } cases[] = {{11, 3, 3}, {12, 0xFFFF, 0}, {13, 0xFFFE, 0}};
+  for (const auto& c : cases) {
+    cBase::LocalKiller = 7;
+    cBase::LocalSoldier = cBase::ViewedSoldier = cBase::FindSoldierById(int(c.victim));
+    ASSERT_NE(cBase::LocalSoldier, nullptr) << c.victim;
+    Read({sGameMessage(MSG_SV_KILL).U(c.victim).U(c.killer)});
+    EXPECT_EQ(cBase::LocalKiller, c.kept) << c.killer;
+    EXPECT_EQ(cBase::ViewedSoldier, nullptr);
+  }
+}
+
 // The respawn clock counts down from the moment its value arrived; in the frame of a wave it reads 0.
 TEST_F(ClientRecords, TheRespawnClockCountsDownFromItsArrival) {
   Read({sGameMessage(MSG_SV_RESPAWN_CLOCK).U(3000)});

@@ -453,6 +453,60 @@ TEST_F(HumanViewTest, TheViewLooksAlongTheWalk) {
   view->AttachScenePlayer(nullptr);
 }
 
+// After a death the view stays where the body fell, looking at the killer while their soldier is known (and
+// where it last looked otherwise), until the respawn gives a first-person view again. A view that never had a
+// soldier sits where the head variables say.
+TEST_F(HumanViewTest, TheDeathViewStaysOnTheBodyAndTurnsToTheKiller) {
+  cBase::ViewedSoldier = nullptr;
+  view->Update(nullptr);
+  EXPECT_EQ(view->cameraVars.matrix.GetTranslate().Len(), 0.0f) << "no soldier yet: the head variables";
+  cBase::ViewedSoldier = &soldier;
+  ASSERT_NO_FATAL_FAILURE(AttachDemoArms());
+  test::sBarracks barracks;
+  cPhHuman* body = barracks.Soldier(1, cVector(3, 0, 4));
+  soldier.control = body->Human();
+  soldier.stance = SOLDIER_WALK;
+  barracks.Steps(1);
+  view->Update(nullptr);
+  const cMatrix alive = view->cameraVars.matrix;
+  ASSERT_GT(alive.GetTranslate().Len(), 1.0f);
+
+  cBase::ViewedSoldier = nullptr;  // the death
+  cBase::LocalKiller = 0;
+  view->Update(nullptr);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(view->cameraVars.matrix.m[i], alive.m[i]) << "no killer, element " << i;
+
+  sSoldierRecord killer{};
+  cPhHuman* killerBody = barracks.Soldier(2, cVector(-20, 0, 4));
+  killer.control = killerBody->Human();
+  cBase::PlayerSlots[5].id = 5;
+  cBase::PlayerSlots[5].soldier = &killer;
+  const cVector at = alive.GetTranslate();
+  for (const cVector place : {cVector(-20, 0, 4), cVector(3, 0, 30), cVector(3, 40, 5)}) {
+    killerBody->position = place;
+    cBase::LocalKiller = 6;
+    view->Update(nullptr);
+    const cMatrix& m = view->cameraVars.matrix;
+    EXPECT_NEAR((m.GetTranslate() - at).Len(), 0.0f, 1e-5f);
+    EXPECT_GT(m.Row(0).Dotproduct(~(place - at)), 0.999f) << place.x << " " << place.z;
+    EXPECT_NEAR(m.Row(0).Dotproduct(m.Row(1)), 0.0f, 1e-5f);
+    EXPECT_GT(m.Row(1).y, 0.0f);
+  }
+  cBase::PlayerSlots[5].soldier = nullptr;  // the killer died too: the view stays
+  const cMatrix last = view->cameraVars.matrix;
+  view->Update(nullptr);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(view->cameraVars.matrix.m[i], last.m[i]) << "killer gone, element " << i;
+
+  cBase::ViewedSoldier = &soldier;  // the respawn
+  view->Update(nullptr);
+  EXPECT_NEAR((view->cameraVars.matrix.GetTranslate() - at).Len(), 0.0f, 0.05f);
+  EXPECT_GT(view->cameraVars.matrix.Row(0).Dotproduct(alive.Row(0)), 0.999f);
+  cBase::LocalKiller = 0;
+  cBase::PlayerSlots[5].id = 0;
+  soldier.control = nullptr;
+  view->AttachScenePlayer(nullptr);
+}
+
 // The gun is in view: with the demo's first-person arms, the weapon bone's frame (where the held weapon is drawn)
 // lies ahead of the eye along the view and below it, at every yaw. The arms once faced away from the head's axis,
 // which put the gun behind the eye.
