@@ -34,8 +34,9 @@ sDialogTemplate OptionsTemplate() {
   t.controls = {
       {IDOK, eControlKind::Button, "OK", {55, 215, 50, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP},
       {IDC_RENDERER_GROUP, eControlKind::GroupBox, "Renderer settings", {5, 145, 148, 61}, BS_GROUPBOX},
+      // Not LBS_SORT: the lines come in size order, which text order would break (1280x720 before 640x480).
       {IDC_MODES, eControlKind::ListBox, "", {5, 50, 148, 89},
-       LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT | WS_TABSTOP},
+       LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT | WS_TABSTOP},
       {IDC_ADAPTERS, eControlKind::ComboBox, "", {5, 20, 148, 39}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
       {IDC_TRILINEAR, eControlKind::CheckBox, "Trilinear filtering", {7, 156, 143, 10}, BS_AUTOCHECKBOX | WS_TABSTOP},
       {IDC_DYNAMIC_VB, eControlKind::CheckBox, "Use dynamic vertex buffers", {7, 172, 143, 10},

@@ -200,8 +200,11 @@ TEST_F(OptionsDialog, NullTextsReturnZeroWithoutADialog) {
   EXPECT_NE(test::ReadFile(dir.File("registry.txt")).find("ravxgame"), std::string::npos);
 }
 
-TEST_F(OptionsDialog, ListsEach32BitModeOfAtLeast640x480OnceInTextOrder) {
+TEST_F(OptionsDialog, ListsEach32BitModeOfAtLeast640x480OnceByWidthThenHeight) {
   std::vector<D3DDISPLAYMODE> modes = StandardModes();
+  // Text order would put 1280x1024 before 1280x720 and both before 640x480.
+  modes.push_back(Mode(1280, 1024, D3DFMT_X8R8G8B8));
+  modes.push_back(Mode(1280, 720, D3DFMT_X8R8G8B8));
   modes.push_back(Mode(320, 240, D3DFMT_X8R8G8B8));
   modes.push_back(Mode(1280, 400, D3DFMT_X8R8G8B8));
   modes.push_back(Mode(1280, 1024, D3DFMT_A8));  // a format of neither depth: the game would refuse it
@@ -210,7 +213,8 @@ TEST_F(OptionsDialog, ListsEach32BitModeOfAtLeast640x480OnceInTextOrder) {
   a.displayFormats = {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A8};
   SetAdapters({a});
   ShowAndOk();
-  EXPECT_EQ(shown.modes, (V{"1024x768x32bit", "640x480x32bit", "800x600x32bit"}));
+  EXPECT_EQ(shown.modes,
+            (V{"640x480x32bit", "800x600x32bit", "1024x768x32bit", "1280x720x32bit", "1280x1024x32bit"}));
   EXPECT_EQ(shown.mode, "640x480x32bit");
 }
 
@@ -245,12 +249,12 @@ TEST_F(OptionsDialog, PickingAnAdapterListsItsModesAndStoresItsChoice) {
   });
   EXPECT_EQ(shown.adapters, (V{"Card A", "Card B"}));
   EXPECT_EQ(shown.mode, "1024x768x32bit");
-  EXPECT_EQ(picked.modes, (V{"1280x1024x32bit", "640x480x32bit"}));
+  EXPECT_EQ(picked.modes, (V{"640x480x32bit", "1280x1024x32bit"}));
   EXPECT_EQ(picked.mode, "640x480x32bit");
   EXPECT_EQ(StoredValue("D3D_Adapter"), 1u);
   EXPECT_EQ(StoredValue("D3D_Width"), 640u);
   // A line picked by the player is the mode stored.
-  ShowAndOk([&](HWND d) { dialogs->Choose(d, IDC_MODES, 0); });
+  ShowAndOk([&](HWND d) { dialogs->Choose(d, IDC_MODES, 1); });
   EXPECT_EQ(shown.adapter, 1);
   EXPECT_EQ(StoredValue("D3D_Width"), 1280u);
   EXPECT_EQ(StoredValue("D3D_Height"), 1024u);
@@ -264,7 +268,7 @@ TEST_F(OptionsDialog, AStoredAdapterThatExistsIsCurrentWhenTheDialogOpens) {
   Store("D3D_Height", 1024);
   ShowAndOk();
   EXPECT_EQ(shown.adapter, 1);
-  EXPECT_EQ(shown.modes, (V{"1280x1024x32bit", "640x480x32bit"}));
+  EXPECT_EQ(shown.modes, (V{"640x480x32bit", "1280x1024x32bit"}));
   EXPECT_EQ(shown.mode, "1280x1024x32bit");
   EXPECT_EQ(StoredValue("D3D_Adapter"), 1u);
   EXPECT_EQ(StoredValue("D3D_Width"), 1280u);
@@ -382,7 +386,7 @@ TEST_F(OptionsDialog, AnUnwritableSettingsFileIsReported) {
 TEST_F(OptionsDialog, TheRendererReadsWhatOkStored) {
   SetAdapters({Adapter("Card A", StandardModes())});
   ShowAndOk([&](HWND d) {
-    dialogs->Choose(d, IDC_MODES, 2);  // 800x600x32bit
+    dialogs->Choose(d, IDC_MODES, 1);  // 800x600x32bit
     dialogs->Check(d, IDC_TRILINEAR, true);
     dialogs->Check(d, IDC_VSYNC, false);
   });
