@@ -350,8 +350,9 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
 
   // The match runs to its (shortened) time limit: the winner screen.
   ASSERT_TRUE(WaitFor([&] { return LogHas("---\tEnd of game"); }, std::chrono::seconds(120))) << Diagnosis();
-  // The board is translucent over the player's last view, and the final scores vary with the bots' fights.
-  ExpectLooksLike("winner", [&] { return Frame(); }, 0.2);
+  // The board is translucent over the player's last view (where he stood, or where he fell facing his killer), and
+  // the final scores vary with the bots' fights: a missing board differs in far more.
+  ExpectLooksLike("winner", [&] { return Frame(); }, 0.35);
   EXPECT_EQ(Log().find("FATAL"), std::string::npos) << Diagnosis();
 }
 
