@@ -31,9 +31,7 @@ if [ "${RAVX_SKIP_SANITIZE:-0}" != 1 ]; then
   # and instrumented they take minutes apiece, and they test the same code. So do the runs of the game on an X11
   # display (the window tests, the scripted play, the content check): the leak checker's stop-the-world tracer
   # sometimes faults on the X driver's threads at exit.
-  # The Domination bot match plays another match of its seed in this build, in which the green bots take their
-  # base's car and never leave it (a bot fault still open); the first build plays and checks that match.
   (cd "$root/build-asan" && ctest -j "$jobs" --output-on-failure --timeout 900 \
-    -E 'HillDrop|HillField|X11Test|PlayTest|FirstPersonTest|DriveTest|HearingTest|BotMatch\.DominationReachesTheFloors|tools\.contentcheck$')
+    -E 'HillDrop|HillField|X11Test|PlayTest|FirstPersonTest|DriveTest|HearingTest|tools\.contentcheck$')
 fi
 stamp done
