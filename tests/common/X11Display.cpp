@@ -1,4 +1,5 @@
 #include "tests/common/X11Display.h"
+#include "tests/common/TestCommon.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -60,6 +61,16 @@ int StartOnDisplay(const std::string& display, const std::string& folder, const 
     _exit(127);
   }
   return pid;
+}
+
+std::string MissingX11Tool() {
+  for (const char* tool : {"xdotool", "Xvfb"})
+    if (std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) != 0) return tool;
+  return "";
+}
+
+void StageWindowedGame(const cTempDir& dir, const std::string& runFolder, const std::string& settings) {
+  StageGame(dir, runFolder, ReadFile(runFolder + "/Autoexec/Autoexec.cfg") + "\n" + settings, WINDOWED_640X480);
 }
 
 bool Xdotool(const std::string& display, const std::string& arguments) {

@@ -9,6 +9,8 @@
 
 namespace test {
 
+class cTempDir;
+
 class cXvfb {
  public:
   cXvfb(int width, int height);  // a 24-bit screen on a display number the server picks itself
@@ -30,6 +32,12 @@ int StartOnDisplay(const std::string& display, const std::string& folder, const 
 inline const std::vector<std::string> WINDOWED_640X480 = {"Adapter=dword:0", "Width=dword:640",  "Height=dword:480",
                                                           "BitDepth=dword:32", "VSync=dword:0", "Trilinear=dword:1",
                                                           "Windowed=dword:1"};
+
+// The program a run of the game on a display needs and this machine lacks (xdotool, Xvfb), or "".
+std::string MissingX11Tool();
+
+// Stages the game from `runFolder` in `dir` for a run in a 640 x 480 window: the shipped Autoexec, then `settings`.
+void StageWindowedGame(const cTempDir& dir, const std::string& runFolder, const std::string& settings);
 
 // Runs xdotool with `arguments` on the display, as a player's keys and mouse; false when it failed.
 bool Xdotool(const std::string& display, const std::string& arguments);

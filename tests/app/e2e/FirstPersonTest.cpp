@@ -35,16 +35,11 @@ using test::WaitFor;
 class FirstPersonTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+    if (const std::string tool = test::MissingX11Tool(); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
     xvfb = std::make_unique<test::cXvfb>(1024, 768);
     ASSERT_FALSE(xvfb->Name().empty()) << "Xvfb did not start";
-    const std::string run = RAVX_RUN_FOLDER;
-    test::StageGame(dir, run,
-                    test::ReadFile(run + "/Autoexec/Autoexec.cfg") +
-                        "\nDebug.AutoDeploy 1\nDebug.LogView 50\nDebug.QuitAfterTicks 100000000\n",
-                    {"Adapter=dword:0", "Width=dword:640", "Height=dword:480", "BitDepth=dword:32", "VSync=dword:0",
-                     "Trilinear=dword:1", "Windowed=dword:1"});
+    test::StageWindowedGame(dir, RAVX_RUN_FOLDER,
+                            "Debug.AutoDeploy 1\nDebug.LogView 50\nDebug.QuitAfterTicks 100000000\n");
     // Team deathmatch without bots: nobody shoots the walker.
     test::WriteFile(dir.File("host.sh"), "#!/bin/sh\nexec ./Ravx -profile Walker -server Walk -maps 0 -gamemode 2\n");
     ASSERT_EQ(chmod(dir.File("host.sh").c_str(), 0755), 0);

@@ -127,15 +127,11 @@ std::vector<sStart> Starts(const std::string& log) {
 class HearingTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+    if (const std::string tool = test::MissingX11Tool(); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
     xvfb = std::make_unique<test::cXvfb>(1024, 768);
     ASSERT_FALSE(xvfb->Name().empty()) << "Xvfb did not start";
-    const std::string run = RAVX_RUN_FOLDER;
-    test::StageGame(dir, run,
-                    test::ReadFile(run + "/Autoexec/Autoexec.cfg") +
-                        "\nDebug.AutoDeploy 1\nDebug.LogSounds 1\nDebug.QuitAfterTicks 100000000\n",
-                    test::WINDOWED_640X480);
+    test::StageWindowedGame(dir, RAVX_RUN_FOLDER,
+                            "Debug.AutoDeploy 1\nDebug.LogSounds 1\nDebug.QuitAfterTicks 100000000\n");
     // The machine's settings, read field by field: master and effect volume full, music 0, the rest as defaults.
     test::WriteFile(dir.File("GameSettings.dat"), std::string("\x64\0\0\0\x64\0\0\0\0\0\0\0", 12));
     test::WriteFile(dir.File("alsoft.conf"),
