@@ -83,8 +83,12 @@ void cHud::PrepareEquipmentScreen() {
   // Without a record of the scene, or without a picture in it, the map keeps the texture it has.
   const sSceneData* scene = FindSceneByName(CurrentSceneName);
   cMenuObject* map = Find(HUD_PAGE_MINIMAP, "Minimap01");
-  if (scene && scene->minimapPicture[0] && map)
-    if (auto* layer = dynamic_cast<cLayer*>(map->GetLayer())) layer->SetTexture(scene->minimapPicture);
+  auto* layer = map ? dynamic_cast<cLayer*>(map->GetLayer()) : nullptr;
+  if (!scene || !scene->minimapPicture[0] || !layer) return;
+  layer->SetTexture(scene->minimapPicture);
+  // The map layer's zoom and turn act about the middle of the texture, so the image shows the whole picture.
+  if (layer->GetTexture())
+    map->SetTextureLimits(0, 0, 0, float(layer->GetTextureWidth()), float(layer->GetTextureHeight()), 0);
 }
 
 void cHud::OnMapFrameClick() {

@@ -311,7 +311,7 @@ void cMinimapIcon::Render() {
                     scale.z * 0.3f);
     ThenScale(m, sizeFactor.x, sizeFactor.y);
     ThenMove(m, dx * MinimapScaleX, dz * MinimapScaleY);
-    ThenRotate(m, std::atan2(MinimapHeading.z, MinimapHeading.x) * DEG);
+    ThenRotate(m, std::atan2(MinimapHeading.y, MinimapHeading.x) * DEG);
     ThenMove(m, MinimapPosition.x + shift.x, MinimapPosition.y + shift.y);
     SetPosition(MinimapPosition.x + dx * MinimapScaleX + shift.x, MinimapPosition.y + dz * MinimapScaleY + shift.y,
                 MinimapPosition.z);
@@ -333,7 +333,7 @@ void cMinimapIcon::Render() {
       ThenMove(r, MinimapPosition.x, MinimapPosition.y);
     } else {
       ThenMove(r, dx * MinimapScaleX, dz * MinimapScaleY);
-      ThenRotate(r, std::atan2(MinimapHeading.z, MinimapHeading.x) * DEG);
+      ThenRotate(r, std::atan2(MinimapHeading.y, MinimapHeading.x) * DEG);
       ThenMove(r, MinimapPosition.x + shift.x, MinimapPosition.y + shift.y);
     }
     EmitQuad(r, SPAWN_RING.left, SPAWN_RING.top, SPAWN_RING.right, SPAWN_RING.bottom, 0xFFFFFFFF, false);

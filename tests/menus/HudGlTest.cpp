@@ -22,6 +22,7 @@
 #include "gui/PopUpMenu.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Variables.h"
+#include "menus/FrontEndGlobals.h"
 #include "menus/Hud.h"
 #include "menus/HudGlobals.h"
 #include "physics/ObjectControl.h"
@@ -39,6 +40,31 @@ namespace {
 
 
 constexpr int W = 800, H = 600;
+
+// A true-colour TGA of size x size texels, its first row at the top as the level tool writes the minimap picture;
+// `texel(col, row)` gives 0xRRGGBB.
+template <class F>
+void WritePicture(const std::string& path, int size, F texel) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary);
+  const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, (unsigned char)size, (unsigned char)(size >> 8),
+                                    (unsigned char)size, (unsigned char)(size >> 8), 24, 0x20};
+  out.write(reinterpret_cast<const char*>(header), sizeof header);
+  for (int row = 0; row < size; ++row)
+    for (int col = 0; col < size; ++col) {
+      const uint32_t c = texel(col, row);
+      const char bgr[3] = {char(c & 0xFF), char(c >> 8 & 0xFF), char(c >> 16 & 0xFF)};
+      out.write(bgr, 3);
+    }
+}
+
+// Makes `picture` the scene's minimap picture and lets the HUD take it, as the scene's loading does.
+void UseMinimapPicture(cHud& hud, const char* picture) {
+  std::strcpy(SceneTable[0].displayName, "Demo");
+  std::strcpy(SceneTable[0].minimapPicture, picture);
+  std::strcpy(CurrentSceneName, "Demo");
+  hud.PrepareEquipmentScreen();
+}
 
 class HudGl : public test::tLayerTest<GlRender> {
  protected:
@@ -64,6 +90,12 @@ class HudGl : public test::tLayerTest<GlRender> {
     cBase::ViewedSoldier = nullptr;
     hud = std::make_unique<cHud>();
     hud->Init("MenuDatas\\hud.dat");
+    // A level seen from above: grass with a lighter lattice and a road across it.
+    WritePicture("Scene/Demo/minimap.tga", 64, [](int col, int row) -> uint32_t {
+      if (std::abs(row - 20 - col * 2 / 5) < 2) return 0x8C8066;
+      return col % 8 == 0 || row % 8 == 0 ? 0x3A5C34 : 0x2A4A26;
+    });
+    UseMinimapPicture(*hud, "Scene\\Demo\\minimap.tga");
   }
   void TearDown() override {
     if (hud) hud->Done();
@@ -355,6 +387,73 @@ TEST_F(HudGl, TheMinimapShowsItsIcons) {
   test::CheckReference(test::Shrink(pixels, W, H), W / 4, H / 4,
                        std::string(RAVX_MENUS_TEST_DIR) + "/golden/MinimapIcons.bmp", 24, 0.995);
   for (sMinimapObject* r : records) hud->RemoveMinimapObject(r);
+}
+
+// The map picture turns and zooms with its icons: a friend standing on the picture's red mark is drawn on the mark
+// in play at every heading and zoom, and on the team screen's whole map.
+TEST_F(HudGl, TheMapPictureFollowsTheZoomAndHeadingOfItsIcons) {
+  // Black but for a red square whose middle is at u 0.625, v 0.375 (up and right of the middle).
+  WritePicture("Scene/Mark/minimap.tga", 64,
+               [](int col, int row) -> uint32_t { return col >= 38 && col < 42 && row >= 22 && row < 26 ? 0xFF0000 : 0; });
+  UseMinimapPicture(*hud, "Scene\\Mark\\minimap.tga");
+  ChosenTeam = 1;
+  sMinimapObject* friendly =
+      hud->AddMinimapObject(2, false, 1, true, cVector(0.625f * MinimapWorldSizeX, 0, 0.625f * MinimapWorldSizeZ));
+  friendly->direction.Set(0, 0, 1);
+  // The centres of the mark's red pixels and of the icon's other lit pixels inside a screen rectangle.
+  struct sSpot {
+    double x = 0, y = 0;
+    int n = 0;
+  };
+  auto spots = [](const std::vector<uint32_t>& pixels, int x0, int y0, int x1, int y1) {
+    sSpot mark, icon;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const uint32_t p = pixels[size_t(y) * W + size_t(x)];
+        const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        sSpot* s = r > 80 && g < 40 && b < 40 ? &mark : g > 40 ? &icon : nullptr;
+        if (s) s->x += x, s->y += y, ++s->n;
+      }
+    for (sSpot* s : {&mark, &icon})
+      if (s->n) s->x /= s->n, s->y /= s->n;
+    return std::make_pair(mark, icon);
+  };
+  auto expectTogether = [&](const std::vector<uint32_t>& pixels, int x0, int y0, int x1, int y1, const char* what) {
+    auto [mark, icon] = spots(pixels, x0, y0, x1, y1);
+    EXPECT_GT(mark.n, 4) << what << ": the mark is on the map";
+    EXPECT_GT(icon.n, 4) << what << ": the icon is on the map";
+    EXPECT_NEAR(mark.x, icon.x, 4) << what;
+    EXPECT_NEAR(mark.y, icon.y, 4) << what;
+    return mark;
+  };
+
+  hud->SetMode(1);
+  hud->SetMode(0);
+  hud->SetOpacity(HUD_PAGE_MINIMAP, "Grid1", 0);
+  MinimapPlayerU = MinimapPlayerV = 0.5f;
+  struct sView {
+    float zoom, hx, hz;
+  } views[] = {{1, 1, 0}, {2, 1, 0}, {2, 0, 1}, {2, -1, 0}, {1.5f, 0.6f, -0.8f}};
+  std::pair<double, double> first{}, zoomed{};
+  for (const sView& v : views) {
+    MinimapZoom = v.zoom;
+    MinimapHeading.Set(v.hx, v.hz, 0);
+    char what[64];
+    std::snprintf(what, sizeof what, "zoom %.1f heading (%.1f, %.1f)", v.zoom, v.hx, v.hz);
+    const std::string name = "MinimapTurned" + std::to_string(&v - views);
+    const sSpot mark = expectTogether(Draw(name.c_str()), 606, 8, 790, 192, what);
+    if (&v == &views[0]) first = {mark.x, mark.y};
+    if (&v == &views[1]) zoomed = {mark.x, mark.y};
+  }
+  // The zoom moves the mark away from the middle of the map (the player's place) by its factor.
+  const double cx = 700, cy = 100;
+  EXPECT_NEAR(std::hypot(zoomed.first - cx, zoomed.second - cy), 2 * std::hypot(first.first - cx, first.second - cy), 6);
+
+  hud->SetMode(1);
+  hud->SetOpacity(HUD_PAGE_MINIMAP, "Grid1", 0);
+  hud->Pages[HUD_PAGE_CURSOR]->SetVisible(false);
+  expectTogether(Draw("MinimapWhole"), 380, 80, 760, 520, "the whole map");
+  hud->RemoveMinimapObject(friendly);
 }
 
 // The indicators over the play HUD: a hit from the front right, the two stations, the data upload half done, the
