@@ -209,9 +209,14 @@ void cGameMenu::SelectFirstHostMap() {
   cMenuObject* available = Find(SLOT_CREATE_SERVER_S1, "AvaiableScenesList");
   cMenuObject* cycle = Find(SLOT_CREATE_SERVER_S1, "SelectedScenesList");
   if (ListGetSelected(available) >= 0 || ListGetSelected(cycle) >= 0) return;
-  if (ListGetItemCount(cycle) > 0) return ListSetSelected(cycle, 0);
-  for (int row = 0; row < ListGetItemCount(available); ++row)
-    if (ListGetItemHighlight(available, row)) return ListSetSelected(available, row);
+  if (ListGetItemCount(cycle) > 0) {
+    ListSetSelected(cycle, 0);
+  } else {
+    for (int row = 0; row < ListGetItemCount(available) && ListGetSelected(available) < 0; ++row)
+      if (ListGetItemHighlight(available, row)) ListSetSelected(available, row);
+  }
+  if (cMenuObject* little = Find(SLOT_CREATE_SERVER_S1, "LittlePicture"))
+    little->SetVisible(ListGetSelected(available) >= 0 || ListGetSelected(cycle) >= 0);
 }
 
 void cGameMenu::StartServer(bool internet) {

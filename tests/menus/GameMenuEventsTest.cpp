@@ -157,6 +157,7 @@ TEST_F(cControlEventTest, TheHostPageOpensWithAUsableMapSelected) {
   EXPECT_EQ(ListGetSelected(available), -1);
   menu->Update();
   EXPECT_STREQ(menu->PreviewSceneName, "Alpha") << "its picture is shown";
+  EXPECT_TRUE(Element(SLOT_CREATE_SERVER_S1, "LittlePicture")->IsVisible());
   Click("Sub");
   ASSERT_EQ(ListGetItemCount(cycle), 0) << "the selected row acts at once";
 
