@@ -92,6 +92,7 @@ class cGameMenu : public cMenuControll, public cPageElements {
   void OnBotsClick();
   void AddSceneToCycle();
   void RemoveSceneFromCycle();
+  void SelectFirstHostMap();
   void OpenBrowser(int source, bool fromBrowserButton);
   void CloseBrowser();
   void RefreshBrowser();

@@ -149,6 +149,7 @@ constexpr sHandler CLICKS[] = {
      [](cGameMenu& m, cMenuObject*) {
        m.Role = -1;
        m.SwitchPage(nullptr, SLOT_CREATE_SERVER_S1);
+       m.SelectFirstHostMap();
      }},
     {"txtMapList", [](cGameMenu& m, cMenuObject*) { Switch(m, SLOT_CREATE_SERVER_S1, SLOT_CREATE_SERVER_S2); }},
     // Hosting.

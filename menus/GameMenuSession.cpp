@@ -203,6 +203,22 @@ void cGameMenu::RemoveSceneFromCycle() {
   cGameEngine::AddEvent(EV_MENU_CLICK, nullptr);
 }
 
+// The host page opens on a row the player can act on: the cycle's first map (the one the game starts with, its
+// picture shown), else the first map that can still be added.
+void cGameMenu::SelectFirstHostMap() {
+  cMenuObject* available = Find(SLOT_CREATE_SERVER_S1, "AvaiableScenesList");
+  cMenuObject* cycle = Find(SLOT_CREATE_SERVER_S1, "SelectedScenesList");
+  if (ListGetSelected(available) >= 0 || ListGetSelected(cycle) >= 0) return;
+  if (ListGetItemCount(cycle) > 0) {
+    ListSetSelected(cycle, 0);
+  } else {
+    for (int row = 0; row < ListGetItemCount(available) && ListGetSelected(available) < 0; ++row)
+      if (ListGetItemHighlight(available, row)) ListSetSelected(available, row);
+  }
+  if (cMenuObject* little = Find(SLOT_CREATE_SERVER_S1, "LittlePicture"))
+    little->SetVisible(ListGetSelected(available) >= 0 || ListGetSelected(cycle) >= 0);
+}
+
 void cGameMenu::StartServer(bool internet) {
   constexpr int C = SLOT_CREATE_SERVER_S1;
   cMenuObject* cycle = Find(C, "SelectedScenesList");

@@ -732,11 +732,13 @@ void cNetClient::AddServer(listing::sListedServer* server) {
   char map[NET_NAME_SIZE];
   CleanName(host, sizeof(host), listing::ServerGetStringValue(server, listing::KEY_HOSTNAME, "unknown"));
   CleanName(map, sizeof(map), listing::ServerGetStringValue(server, listing::KEY_MAPNAME, "unknwon"));
+  // Any sender can answer a search: the counts are kept to what a server can hold.
+  auto bounded = [](int value) { return value < 0 ? 0 : value > NET_MAX_PLAYERS ? NET_MAX_PLAYERS : value; };
+  const int maxPlayers = bounded(listing::ServerGetIntValue(server, listing::KEY_MAXPLAYERS, 0));
+  const int players = bounded(listing::ServerGetIntValue(server, listing::KEY_NUMPLAYERS, 0));
   char* entry = found[foundCount++];
   std::snprintf(entry, NET_TEXT_SIZE, "%s:%d \"%16s\" %i/%i \"%s\" %d %d", listing::ServerGetPublicAddress(server),
-                int(winsock::ntohs(server->publicPort)), host,
-                listing::ServerGetIntValue(server, listing::KEY_NUMPLAYERS, 0),
-                listing::ServerGetIntValue(server, listing::KEY_MAXPLAYERS, 0), map, listing::ServerGetPing(server),
+                int(winsock::ntohs(server->publicPort)), host, players, maxPlayers, map, listing::ServerGetPing(server),
                 listing::ServerGetIntValue(server, listing::KEY_GAMETYPE, 9999));
   NetPostEvent(EV_NET_SERVER_FOUND, entry);
   ClearServerFromList(server->publicAddress, server->publicPort);

@@ -59,6 +59,7 @@ cNetServer::cNetServer()
       receive(nullptr),
       slots(nullptr),
       humanPlayers(0),
+      listedPlayers(0),
       ownAddress(0),
       locked(0),
       userInfos(nullptr),
@@ -108,6 +109,7 @@ void cNetServer::Start(const sServerInfo* info) {
   // The game rules have 32 player slots; every loop over the places follows this number.
   if (description.maxPlayers > NET_MAX_PLAYERS) description.maxPlayers = NET_MAX_PLAYERS;
   humanPlayers = 0;
+  listedPlayers = 0;
 
   socket = transport->OpenSocket(NET_SERVER_PORT);
   answerChannel = new sNetChannel;
@@ -908,8 +910,12 @@ void cNetServer::Multicast(const cNetBuffer* buffer) {
 
 void cNetServer::SendGameSpyUpdate() {
   humanPlayers = 0;
-  for (int i = 0; i < description.maxPlayers; ++i)
-    if (slots[i].state == NET_SLOT_CONNECTED && !slots[i].bot) ++humanPlayers;
+  listedPlayers = 0;
+  for (int i = 0; i < description.maxPlayers; ++i) {
+    if (slots[i].state != NET_SLOT_CONNECTED) continue;
+    ++listedPlayers;
+    if (!slots[i].bot) ++humanPlayers;
+  }
   if (reportingActive) report.StateChanged();
 }
 
@@ -953,7 +959,7 @@ void cNetServer::serverkey_callback(int key, listing::cKeyBuffer* buffer, void* 
     case listing::KEY_GAMEVER: buffer->AddInt(NET_PROTOCOL_VERSION); break;
     case listing::KEY_MAPNAME: buffer->AddString(d.mapName); break;
     case listing::KEY_GAMETYPE: buffer->AddInt(d.gameType); break;
-    case listing::KEY_NUMPLAYERS: buffer->AddInt(server->humanPlayers); break;
+    case listing::KEY_NUMPLAYERS: buffer->AddInt(server->listedPlayers); break;
     case listing::KEY_MAXPLAYERS: buffer->AddInt(d.maxPlayers); break;
     default: buffer->AddString(""); break;
   }

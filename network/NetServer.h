@@ -104,6 +104,8 @@ class cNetServer {
   bool RemoteClientsCaughtUp(int* remote = nullptr) const;
   const char* UserInfo(int slot) const { return ValidSlot(slot) ? userInfos[slot] : ""; }
   int HumanPlayers() const { return humanPlayers; }
+  // Humans and bots: the count the server list shows, as a player in the game sees it.
+  int ListedPlayers() const { return listedPlayers; }
   const sServerInfo& Description() const { return description; }
   bool DedicatedClientPresent() const { return dedicatedPresent != 0; }
   const sNetChannel* DedicatedChannel() const { return dedicatedChannel; }
@@ -177,6 +179,7 @@ class cNetServer {
   sNetClientSlot* slots;
   cNetChallenge challenge;
   s32 humanPlayers;
+  s32 listedPlayers;
   sServerInfo description;
   sNetAddress sender;
   cFileParser parser;

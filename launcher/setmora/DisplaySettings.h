@@ -3,10 +3,13 @@
 #pragma once
 #include "launcher/setmora/RegistryKey.h"
 
+// The game's own picture size, which the dialog offers until the player stores another.
+constexpr DWORD DefaultWidth = 800, DefaultHeight = 600;
+
 struct sDisplaySettings {
   DWORD adapter = 0;
-  DWORD width = 640;
-  DWORD height = 480;
+  DWORD width = DefaultWidth;
+  DWORD height = DefaultHeight;
   DWORD bitDepth = 32;
   DWORD vsync = 1;
   DWORD trilinear = 0;

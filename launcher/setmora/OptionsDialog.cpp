@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "launcher/Local.h"
 #include "launcher/setmora/DisplaySettings.h"
@@ -131,7 +132,10 @@ void FillModeList(HWND dialog) {
     const LRESULT at = SendDlgItemMessage(dialog, IDC_MODES, LB_ADDSTRING, 0, LPARAM(line));
     if (at < 0) continue;
     SendDlgItemMessage(dialog, IDC_MODES, LB_SETITEMDATA, WPARAM(at), LPARAM(i));
-    if (modes[i].Width == MinWidth && modes[i].Height == MinHeight) Options.mode = i;
+    // The game's default size is preferred, then the smallest offered.
+    const bool isDefault = modes[i].Width == DefaultWidth && modes[i].Height == DefaultHeight;
+    const bool isSmallest = modes[i].Width == MinWidth && modes[i].Height == MinHeight;
+    if (isDefault || (isSmallest && Options.mode == NoMode)) Options.mode = i;
   }
   if (Options.mode != NoMode) {
     const LRESULT lines = SendDlgItemMessage(dialog, IDC_MODES, LB_GETCOUNT, 0, 0);
@@ -170,8 +174,10 @@ void LoadSettings(HWND dialog) {
   ModeText(s.width, s.height, s.bitDepth, text);
   const HWND list = GetDlgItem(dialog, IDC_MODES);
   int line = s.bitDepth != 16 ? FindListItem(text, list) : -1;
-  if (line < 0) {
-    ModeText(MinWidth, MinHeight, 32, text);
+  // A stored mode the adapter lacks falls back to the game's default size, then to the smallest.
+  for (const auto& [width, height] : {std::pair<DWORD, DWORD>{DefaultWidth, DefaultHeight}, {MinWidth, MinHeight}}) {
+    if (line >= 0) break;
+    ModeText(width, height, 32, text);
     line = FindListItem(text, list);
   }
   SendMessage(list, LB_SETCURSEL, WPARAM(line), 0);

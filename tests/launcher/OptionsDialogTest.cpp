@@ -176,12 +176,12 @@ TEST_F(OptionsDialog, FirstCallCreatesTheKeyAndShowsTheDefaults) {
   EXPECT_EQ(shown.group, "Renderer settings");
   EXPECT_EQ(shown.adapters, V{"Card A"});
   EXPECT_EQ(shown.adapter, 0);
-  EXPECT_EQ(shown.mode, "640x480x32bit");
+  EXPECT_EQ(shown.mode, "800x600x32bit") << "the game's own size, so OK without looking keeps it";
   EXPECT_TRUE(shown.vsync);
   EXPECT_FALSE(shown.trilinear);
   EXPECT_FALSE(shown.dynamicVB);
   // OK stores all seven, the untouched ones too.
-  const std::map<std::string, DWORD> expected = {{"D3D_Adapter", 0}, {"D3D_Width", 640},   {"D3D_Height", 480},
+  const std::map<std::string, DWORD> expected = {{"D3D_Adapter", 0}, {"D3D_Width", 800},   {"D3D_Height", 600},
                                                  {"D3D_BitDepth", 32}, {"D3D_VSync", 1}, {"D3D_Trilinear", 0},
                                                  {"D3D_CircleDVA", 0}};
   EXPECT_EQ(Stored(), expected);
@@ -215,16 +215,22 @@ TEST_F(OptionsDialog, ListsEach32BitModeOfAtLeast640x480OnceByWidthThenHeight) {
   ShowAndOk();
   EXPECT_EQ(shown.modes,
             (V{"640x480x32bit", "800x600x32bit", "1024x768x32bit", "1280x720x32bit", "1280x1024x32bit"}));
-  EXPECT_EQ(shown.mode, "640x480x32bit");
+  EXPECT_EQ(shown.mode, "800x600x32bit");
 }
 
-TEST_F(OptionsDialog, StoredModesSelectTheirLineOrFallBackTo640x480x32) {
-  SetAdapters({Adapter("Card A", StandardModes())});
+TEST_F(OptionsDialog, StoredModesSelectTheirLineOrFallBackToTheDefaultSize) {
   const struct {
     DWORD w, h, bits;
+    bool with800;  // the adapter offers 800x600
     const char* selected;
-  } cases[] = {{1024, 768, 32, "1024x768x32bit"}, {800, 600, 16, "640x480x32bit"}, {1280, 1024, 32, "640x480x32bit"}};
+  } cases[] = {{1024, 768, 32, true, "1024x768x32bit"},
+               {800, 600, 16, true, "800x600x32bit"},
+               {1280, 1024, 32, true, "800x600x32bit"},
+               {1280, 1024, 32, false, "640x480x32bit"}};
   for (const auto& c : cases) {
+    std::vector<D3DDISPLAYMODE> modes = StandardModes();
+    if (!c.with800) std::erase_if(modes, [](const D3DDISPLAYMODE& m) { return m.Width == 800; });
+    SetAdapters({Adapter("Card A", modes)});
     Store("D3D_Width", c.w);
     Store("D3D_Height", c.h);
     Store("D3D_BitDepth", c.bits);
@@ -318,7 +324,7 @@ TEST_F(OptionsDialog, OkWithoutAValidModeKeepsTheStoredSize) {
     std::vector<D3DDISPLAYMODE> modes;
     bool stored;
     DWORD w, h, bits;
-  } cases[] = {{{}, false, 640, 480, 32},
+  } cases[] = {{{}, false, 800, 600, 32},
                {{Mode(320, 240, D3DFMT_X8R8G8B8)}, true, 800, 600, 32},
                {{Mode(1280, 1024, D3DFMT_X8R8G8B8)}, true, 800, 600, 32}};  // neither the stored nor the 640 line
   for (const auto& c : cases) {

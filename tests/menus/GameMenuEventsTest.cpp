@@ -147,6 +147,35 @@ TEST_F(cControlEventTest, NamesAreExactAndTheCodePicksTheTable) {
   }
 }
 
+// The host page opens on a row the player can use: the cycle's first map, else the first map still free.
+TEST_F(cControlEventTest, TheHostPageOpensWithAUsableMapSelected) {
+  Begin();
+  cMenuObject* available = List(SLOT_CREATE_SERVER_S1, "AvaiableScenesList");
+  cMenuObject* cycle = List(SLOT_CREATE_SERVER_S1, "SelectedScenesList");
+  Click("txtCreate");
+  EXPECT_EQ(ListGetSelected(cycle), 0);
+  EXPECT_EQ(ListGetSelected(available), -1);
+  menu->Update();
+  EXPECT_STREQ(menu->PreviewSceneName, "Alpha") << "its picture is shown";
+  EXPECT_TRUE(Element(SLOT_CREATE_SERVER_S1, "LittlePicture")->IsVisible());
+  Click("Sub");
+  ASSERT_EQ(ListGetItemCount(cycle), 0) << "the selected row acts at once";
+
+  // An empty cycle: the first map that can be added.
+  Click("txtBack");
+  Click("txtCreate");
+  EXPECT_EQ(ListGetSelected(available), 0);
+  Click("Add");
+  EXPECT_EQ(ListGetItemCount(cycle), 1);
+
+  // A row the player chose stays chosen.
+  dynamic_cast<cListBox*>(available)->SelectByText("Gamma", 0);
+  Click("txtBack");
+  Click("txtCreate");
+  EXPECT_EQ(ListGetItemText(available, ListGetSelected(available), 0), "Gamma");
+  EXPECT_EQ(ListGetSelected(cycle), -1);
+}
+
 TEST_F(cControlEventTest, DoubleClicksActAsTheirButtons) {
   Begin();
   AddToCycle("Alpha");

@@ -2,6 +2,7 @@
 // the internet search through the master service, and the three ways a login to a listed server takes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -126,13 +127,20 @@ class Listing : public ::testing::Test {
 TEST_F(Listing, LocalNetworkSearchFindsTheHostedServer) {
   cComm& host = Host();
   ASSERT_TRUE(host.server.ReportingActive());
-  host.server.BotLogin("\"Bot\"", 0);
+  const int bot = host.server.BotLogin("\"Bot\"", 0);
   host.client.Login("localhost");
   Pump(20);
   ASSERT_EQ(host.client.State(), NET_CLIENT_LOGGED_IN);
   host.client.SearchServer(false);
   Pump(5);
-  // Byte for byte: address, port, host name padded to 16, humans only, map, ping, game type.
+  // Byte for byte: address, port, host name padded to 16, players with the bots, map, ping, game type.
+  EXPECT_EQ(Found(), std::vector<std::string>{"127.0.0.1:60005 \"    Ravonix host\" 2/8 \"Demo\" 40 1"});
+
+  // A bot that leaves leaves the count.
+  Seen.clear();
+  ASSERT_TRUE(host.server.KillABotByID(bot));
+  host.client.Browser()->LANUpdate(true, NET_SERVER_PORT, NET_SERVER_PORT);
+  Pump(5);
   EXPECT_EQ(Found(), std::vector<std::string>{"127.0.0.1:60005 \"    Ravonix host\" 1/8 \"Demo\" 40 1"});
 
   // Reported again: a new text, the older node replaced.
@@ -163,7 +171,7 @@ TEST_F(Listing, ServersThatAreNotListedAndTheLimitOf49) {
   // Stand-in responders on other ports answer the search's socket: another version, a quoted name, 60 more.
   const u16 browserPort = host.client.Browser()->LocalPort();
   const u32 loopback = winsock::inet_addr("127.0.0.1");
-  auto answer = [&](const char* version, const char* name) {
+  auto answer = [&](const char* version, const char* name, const char* players = "3", const char* most = "16") {
     const winsock::SOCKET s = listing::OpenSocket(loopback, 0);
     listing::cPacketWriter w(listing::PACKET_ANSWER);
     w.U32(host.client.Browser()->SearchNonce());
@@ -171,7 +179,7 @@ TEST_F(Listing, ServersThatAreNotListedAndTheLimitOf49) {
     w.U16(0);
     w.U8(6);
     for (const auto& [key, value] : std::vector<std::pair<int, const char*>>{
-             {1, name}, {3, version}, {5, "Map \"x\""}, {6, "2"}, {8, "3"}, {10, "16"}}) {
+             {1, name}, {3, version}, {5, "Map \"x\""}, {6, "2"}, {8, players}, {10, most}}) {
       w.U8(u32(key));
       w.Text(value);
     }
@@ -186,6 +194,17 @@ TEST_F(Listing, ServersThatAreNotListedAndTheLimitOf49) {
   const std::vector<std::string> found = Found("127.0.0.1:");
   ASSERT_EQ(found.size(), 1u);
   EXPECT_NE(found[0].find(" \" A  quoted  name\" 3/16 \"Map  x \" "), std::string::npos) << found[0];
+  // Counts beyond what a server can hold are shown within its 32 places.
+  const std::vector<std::array<const char*, 3>> counts = {
+      {"-7", "16", "Counts\" 0/16 "}, {"999999", "-1", "Counts\" 32/0 "}, {"40", "4000000000", "Counts\" 32/0 "}};
+  for (const auto& [players, most, shown] : counts) {
+    const size_t before = Found("127.0.0.1:").size();
+    answer(current.c_str(), "Counts", players, most);
+    Pump(2);
+    const std::vector<std::string> counted = Found("127.0.0.1:");
+    ASSERT_EQ(counted.size(), before + 1) << players;
+    EXPECT_NE(counted.back().find(shown), std::string::npos) << counted.back();
+  }
   for (int i = 0; i < 60; ++i) answer(current.c_str(), "Many");
   Pump(2);
   EXPECT_EQ(Found("127.0.0.1:").size(), 49u);

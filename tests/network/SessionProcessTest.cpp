@@ -102,7 +102,7 @@ void PlaySession(const test::cTempDir& dir) {
       pumpUntil([&] { return !Found.empty(); }, 500);
     }
     ASSERT_FALSE(Found.empty());
-    EXPECT_EQ(Found[0].rfind("127.0.0.1:60005 \"            Peer\" 0/4 \"Demo\" ", 0), 0u) << Found[0];
+    EXPECT_EQ(Found[0].rfind("127.0.0.1:60005 \"            Peer\" 1/4 \"Demo\" ", 0), 0u) << Found[0];
     comm.client.Login(Found[0].c_str());
     ASSERT_TRUE(pumpUntil([&] { return comm.client.State() == NET_CLIENT_LOGGED_IN; }, 8000));
     EXPECT_TRUE(pumpUntil([&] { return Infos.size() >= 4; }, 3000));
