@@ -90,6 +90,14 @@ float cPhCar::GetSpeedLength() {
 bool cPhCar::Serialize(cFileInfo* stream) {
   const bool reading = !stream->IsWriting();
   if (reading && wheels) FatalError("Dupla tolt\xe9s !!!");
+  float count = wheelCount;
+  if (!SerializeBlock(stream, count)) return false;
+  if (reading) CreateWheels(int(count));
+  return true;
+}
+
+bool cPhCar::SerializeBlock(cFileInfo* stream, float& count) {
+  const bool reading = !stream->IsWriting();
   u32 version = CAR_BLOCK_VERSION;
   bool ok = SerializeValue(stream, version);
   if (reading && ok && version != CAR_BLOCK_VERSION) FatalError(kBadCar);
@@ -110,7 +118,6 @@ bool cPhCar::Serialize(cFileInfo* stream) {
   for (auto& set : points) {
     for (auto& p : set) ok = ok && SerializeVector(stream, p);
   }
-  float count = wheelCount;
   ok = ok && SerializeValue(stream, count);
   if (!reading) return ok;
 
@@ -126,7 +133,6 @@ bool cPhCar::Serialize(cFileInfo* stream) {
     locatorPoint[i] = cVector(-points[0][i].x, points[0][i].y, points[0][i].z);
     locatorDirection[i] = cVector(-points[1][i].x, points[1][i].y, points[1][i].z);
   }
-  CreateWheels(int(count));
   return true;
 }
 

@@ -182,6 +182,11 @@ class cPhCar : public cPhObject {
   // The values last handed to the record.
   sNetCarState netSent{};
 
+ protected:
+  // What a car block and a gun base block share: version, shape, the body's vector, the 16 locators (stored
+  // mirrored in x) and the wheel count. Reading checks every value (a bad one is fatal) and makes no wheels.
+  bool SerializeBlock(cFileInfo* stream, float& count);
+
  private:
   void ReadAxle(cDataBlock& block, int first, CarBodyCurves stabilizer, CarBodyCurves downForce);
   void FreeDrivetrain();

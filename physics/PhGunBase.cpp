@@ -1,5 +1,7 @@
 #include "physics/PhGunBase.h"
 
+#include "kernel/FileInfo.h"
+#include "kernel/Log.h"
 #include "physics/CarControl.h"
 
 namespace {
@@ -14,12 +16,24 @@ cPhGunBase::cPhGunBase(u32 flags) : cPhCar(flags) {
   damage = 0;
 }
 
+bool cPhGunBase::Serialize(cFileInfo* stream) {
+  const bool reading = !stream->IsWriting();
+  if (reading && wheels) FatalError("Dupla tolt\xe9s !!!");
+  float count = wheelCount;
+  if (!SerializeBlock(stream, count)) return false;
+  if (reading && !CreateWheels(int(count))) FatalError("Elfogyott a memoria ?!");
+  return true;
+}
+
+bool cPhGunBase::CreateWheels(int count) {
+  cPhCar::CreateWheels(count);
+  return WheelCount() == count;
+}
+
 void cPhGunBase::ResetMotion() {
-  cCarControl* control = Control();
-  if (!control) return;
-  for (cWeapon* weapon : {control->GetPrimary(), control->GetSecondary()}) {
-    if (weapon) weapon->Reload(0);
-  }
+  // The meter is the control's boost record {remaining, boost time}: Reset adds one to it, held in range, and
+  // reloads the primary and secondary weapons.
+  if (cCarControl* control = Control()) control->Reset();
 }
 
 void cPhGunBase::Place(const cVector* where, const cVector* direction) {

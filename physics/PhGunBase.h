@@ -7,9 +7,17 @@ class cPhGunBase : public cPhCar {
  public:
   // The request's flags and number; the id carries PH_TYPE_GUNBASE and the body collides with nothing.
   explicit cPhGunBase(u32 flags);
+  // A body without a control, for the content tools that write the block.
+  cPhGunBase() { id = PH_TYPE_GUNBASE; collideMask = 0; }
+
+  // The gun base's block: the car block's layout, its vector kept as the body's and never applied as a weight
+  // point; the wheel count read makes that many wheels. A damaged block is fatal.
+  bool Serialize(cFileInfo* stream) override;
+  // Count wheels bound to the gun base; false when they cannot be made.
+  bool CreateWheels(int count);
 
   void UpdateMass() override {}
-  // Refills the weapons of the control: a new magazine from the spare bullets.
+  // Refills the control's meter by one and gives its weapons a new magazine from the spare bullets.
   void ResetMotion() override;
   void Place(const cVector* position_, const cVector* direction) override;
   void SetPosition(const cVector* p) override { position = *p; }

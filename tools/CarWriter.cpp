@@ -1,5 +1,6 @@
 // ravx_car: writes a car's physics data, the car block followed by one block for each wheel, through the car's and
-// the wheels' own serialize routines; a description without wheels gives a gun base's block. Given a model folder
+// the wheels' own serialize routines; a description without wheels is a gun base's, written by the gun base's own
+// routine. Given a model folder
 // as well, it writes the vehicle's models there: "body.sca" carrying the whole physics data and the description's
 // locators, and for a car "wrecked.sca", "wheel.sca" and "swheel.sca".
 //
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "physics/PhCar.h"
+#include "physics/PhGunBase.h"
 #include "tools/CarReader.h"
 #include "tools/WeaponWriter.h"
 
@@ -63,8 +65,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   cPhCar car;
+  cPhGunBase gunBase;
   if (!ReadCarDescription(argv[1], car)) return 1;
-  const std::vector<u8> bytes = car.WriteBlocks();
+  const bool isGunBase = car.wheelCount == 0;
+  if (isGunBase && !ReadCarDescription(argv[1], gunBase)) return 1;
+  const std::vector<u8> bytes = isGunBase ? gunBase.WriteBlocks() : car.WriteBlocks();
   const std::filesystem::path out = argv[2];
   if (out.has_parent_path()) std::filesystem::create_directories(out.parent_path());
   std::ofstream file(out, std::ios::binary);
@@ -73,6 +78,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ravx_car: %s: cannot write\n", argv[2]);
     return 1;
   }
-  if (argc == 4 && !WriteModels(argv[3], car, bytes, car.wheelCount > 0)) return 1;
+  if (argc == 4 && !WriteModels(argv[3], car, bytes, !isGunBase)) return 1;
   return 0;
 }

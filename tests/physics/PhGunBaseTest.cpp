@@ -1,5 +1,5 @@
-// The gun base: made by the world from its block (a car block without wheels) and its option files; it never moves,
-// collides with nothing, reloads when placed, and its block is refused like a car's.
+// The gun base: made by the world from its own block and its option files; it never moves, collides with nothing,
+// refills its meter and reloads when placed, and a damaged block is fatal.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,16 +10,19 @@
 #include "physics/CarControl.h"
 #include "physics/PhEngine.h"
 #include "physics/PhGunBase.h"
+#include "physics/PhWheel.h"
 #include "tests/physics/CarFixtures.h"
 #include "tests/physics/FatalReport.h"
 #include "tests/physics/PhysicsFixtures.h"
 
 namespace {
-// A 1 x 2 x 1 box with locator 3 stored at x = 1.
-std::vector<u8> GunBaseBlock() {
-  cPhCar shape;
+// A 1 x 2 x 1 box with locator 3 stored at x = 1, written by the gun base's own routine.
+std::vector<u8> GunBaseBlock(int wheels = 0) {
+  cPhGunBase shape;
   test::SetBoxShape(shape, cVector(0.5f, 1, 0.5f));
   shape.locatorPoint[3].Set(-1, 0.5f, 0);  // written mirrored
+  shape.weightPointInput.Set(0, 0.5f, 0);
+  shape.CreateWheels(wheels);
   return shape.WriteBlocks();
 }
 
@@ -82,6 +85,30 @@ TEST_F(GunBase, PlaceReloadsANewMagazine) {
   EXPECT_EQ(base->position, at);
   EXPECT_NEAR((base->axis[2] - direction).Len(), 0.0f, 1e-6f);
   EXPECT_NEAR((base->axis[0] - cVector(0, 0, -1)).Len(), 0.0f, 1e-6f);
+}
+
+// The meter (the control's boost record) gains one on every placing, held within its maximum; the block's vector is
+// not applied as a weight point, and the block's wheel count makes that many wheels.
+TEST_F(GunBase, PlaceRefillsTheMeterWithinItsMaximum) {
+  const struct {
+    float remaining, maximum, expected;
+  } cases[] = {{0, 5, 1}, {2.5f, 3, 3}, {3, 3, 3}};
+  for (const auto& c : cases) {
+    cPhGunBase* base = Create(cVector(-10, 0, 0));
+    ASSERT_NE(base, nullptr);
+    cCarControl* control = base->Control();
+    control->nitro = new sNitro{c.remaining, c.maximum};
+    const cVector at(-5, 0, 2), direction(1, 0, 0);
+    base->Place(&at, &direction);
+    EXPECT_FLOAT_EQ(control->nitro->remaining, c.expected) << c.remaining << " of " << c.maximum;
+    EXPECT_EQ(base->weightPoint, cVector(0, 0, 0));
+    world.DeleteObject(base->id);
+  }
+  block = GunBaseBlock(2);
+  cPhGunBase* wheeled = Create(cVector(-10, 0, 0));
+  ASSERT_NE(wheeled, nullptr);
+  EXPECT_EQ(wheeled->WheelCount(), 2);
+  EXPECT_EQ(wheeled->Wheel(1)->index, 1);
 }
 
 class GunBaseDeathTest : public GunBase {};
