@@ -46,6 +46,13 @@ std::string ReadFile(const std::string& path) {
   return ss.str();
 }
 
+int CountInFile(const std::string& path, const std::string& part) {
+  const std::string text = ReadFile(path);
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 void WriteFile(const std::string& path, const std::string& content) {
   std::filesystem::path p(path);
   if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());

@@ -48,6 +48,8 @@ class cEnvOverride {
 };
 
 std::string ReadFile(const std::string& path);
+// How many times `part` stands in the file (lines of a log, say).
+int CountInFile(const std::string& path, const std::string& part);
 void WriteFile(const std::string& path, const std::string& content);
 
 // Makes `dir` a folder the real program runs in: the program, its plug-in, the packs, the launcher texts and every

@@ -159,13 +159,7 @@ TEST(HostilePackets, DropLinesLimitedPerChannel) {
   test::cTempDir dir;
   logOpen();
   cChannelPair p;
-  const auto lines = [] {
-    const std::string log = test::ReadFile("debug.log");
-    int n = 0;
-    for (size_t at = log.find("----\tDropped packet:"); at != std::string::npos; at = log.find("----\tDropped packet:", at + 1))
-      ++n;
-    return n;
-  };
+  const auto lines = [] { return test::CountInFile("debug.log", "----\tDropped packet:"); };
   cNetBuffer bad;
   WriteHeader(bad, 40, 0, NET_PACKET_DATA, 0, 0);
   WriteEnd(bad);

@@ -6,6 +6,7 @@
 #include "kernel/Events.h"
 #include "kernel/Variables.h"
 #include "platform/win/Clock.h"
+#include "tests/network/PacketBuilder.h"
 #include "tests/network/SessionHarness.h"
 
 namespace {
@@ -282,6 +283,17 @@ using test::sMachine;
 using test::sProbe;
 
 class SessionLink : public cSessionTest {};
+
+int LogLines(const std::string& part) { return test::CountInFile("debug.log", part); }
+
+// The game messages handed on from the client in `slot` since the record was cleared.
+int MessagesFrom(s32 slot) {
+  int n = 0;
+  for (const test::sPosted& p : cSessionTest::posted)
+    if (p.id == EV_NET_DATA)
+      for (s32 s : p.senders) n += s == slot;
+  return n;
+}
 
 void SetBandwidth(int level) { cVariables::FindAVar("Network.Bandwidth")->SetInt(level); }
 
@@ -563,19 +575,58 @@ TEST_F(SessionLink, FloodFromOneClientIsLimited) {
     remote.client().Send(&m);
     Run(40);
   }
-  int fromRemote = 0;
-  for (const test::sPosted& p : posted)
-    if (p.id == EV_NET_DATA)
-      for (s32 s : p.senders) fromRemote += s == 0;
-  EXPECT_EQ(fromRemote, 10);
+  EXPECT_EQ(MessagesFrom(0), 10);
   EXPECT_LE(Count(EV_NET_DATA), 10 * 2 * cNetMessageBoxes::MAX_BATCHES_PER_PUMP);
   EXPECT_TRUE(Logged("----\tcNetServer: too many messages from 1 in one pump, dropped"));
   // Ten flooded pumps within half a second: one line, not one a pump.
-  const std::string log = Log();
-  int lines = 0;
-  for (size_t at = log.find("in one pump"); at != std::string::npos; at = log.find("in one pump", at + 1)) ++lines;
-  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(LogLines("in one pump"), 1);
   (void)host;
+}
+
+// A logged-in client resends, as fast as it likes and acknowledging as it goes, a reliable the server holds behind
+// a gap. Even on the slot the admin chose for the extra lines the server logs about one line a second with the
+// count, and hands the reliable on once when the gap closes.
+TEST_F(SessionLink, ResentReliablesDoNotFloodTheLog) {
+  sMachine& host = Host();
+  cVariables::CreateAVar(NET_DEBUG_SLOT_VARIABLE, 1);
+  sProbe flooder("127.0.2.1", NET_CLIENT_PORT);
+  ASSERT_TRUE(ProbeJoin(flooder));
+  const sNetChannel* held = host.server().Slot(0)->channel;
+  ASSERT_NE(held, nullptr);
+  const u32 first = held->nextReliableToDeliver;
+  // Each copy in a packet of its own under a fresh sequence number, so the channel reads it.
+  const auto sendReliable = [&flooder](u32 number) {
+    sNetChannel& c = flooder.channel;
+    ++c.outgoingSequence;
+    cNetBuffer p;
+    p.SetMaxSize(cNetBuffer::AREA_BYTES);
+    test::WriteHeader(p, c.outgoingSequence & 511, c.incomingSequence & 511, NET_PACKET_DATA, 4, c.receivedMask,
+                      c.token);
+    p.WriteBit(true);
+    p.WriteUnsignedINT(number & 255, 8);
+    p.WriteUnsignedINT(4 + 32, 16);
+    p.WriteUnsignedINT(NETCMD_DATA, 4);
+    p.WriteDword(number);
+    test::WriteEnd(p);
+    flooder.Raw(p);
+  };
+  const u32 floodMs = 5000;
+  for (u32 t = 0; t < floodMs; t += 20) {
+    for (int i = 0; i < 10; ++i) sendReliable(first + 1);
+    Run(20);
+  }
+  ASSERT_EQ(host.server().Slot(0)->channel, held);
+  EXPECT_EQ(held->nextReliableToDeliver, first);
+  EXPECT_LE(LogLines("PROBLEM incomming event"), int(floodMs / 1000) + 1);
+  EXPECT_GE(LogLines("PROBLEM incomming event"), 1);
+  EXPECT_TRUE(Log().find("more lines like the next not logged\n") != std::string::npos);
+
+  posted.clear();
+  sendReliable(first);
+  Run(40);
+  EXPECT_EQ(MessagesFrom(0), 2);
+  EXPECT_EQ(held->nextReliableToDeliver, first + 2);
+  cVariables::UnregisterAVar(NET_DEBUG_SLOT_VARIABLE);
 }
 
 TEST_F(SessionLink, SilentPeerCannotGrowTheReliableQueue) {

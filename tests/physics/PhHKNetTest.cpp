@@ -214,12 +214,7 @@ TEST(PhHKNet, HostileRecordsAreRefusedWhole) {
 TEST(PhHKNet, AFloodOfBadRecordsLeavesOneLogLine) {
   sHangar h;
   cPhHK* copy = h.HK(2, cVector(5, 0, 5), cVector(1, 0, 0), true);
-  const auto lines = [] {
-    const std::string log = test::ReadFile("debug.log");
-    size_t n = 0;
-    for (size_t at = log.find("HK record for"); at != std::string::npos; at = log.find("HK record for", at + 1)) ++n;
-    return n;
-  };
+  const auto lines = [] { return test::CountInFile("debug.log", "HK record for"); };
   const size_t before = lines();
   for (int i = 0; i < 500; ++i) {
     cNetBuffer wire;
@@ -227,5 +222,5 @@ TEST(PhHKNet, AFloodOfBadRecordsLeavesOneLogLine) {
     wire.BeginRead();
     EXPECT_FALSE(copy->HK()->UpdateNetHK(wire));
   }
-  EXPECT_LE(lines() - before, 1u);
+  EXPECT_LE(lines() - before, 1);
 }

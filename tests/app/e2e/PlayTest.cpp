@@ -156,6 +156,26 @@ class PlayTest : public testing::Test {
     Xdotool(std::string("keydown ") + key + " sleep " + std::to_string(holdMs / 1000.0) + " keyup " + key);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
   }
+  // A key whose effect shows: the next step waits until the frame changed, so that on a slow machine no key
+  // reaches a page that is not drawn yet.
+  bool KeyChangingFrame(const char* key) {
+    const sImage before = Frame();
+    Key(key);
+    return WaitFor([&] { return DifferentShare(Frame(), before, 16) > 0.004; }, std::chrono::seconds(30));
+  }
+  // The frame stays the same from one look to the next: an opening or closing page has been drawn.
+  bool FrameSettled() {
+    sImage last = Frame();
+    return WaitFor(
+        [&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          sImage now = Frame();
+          const bool same = DifferentShare(now, last, 16) < 0.001;
+          last = std::move(now);
+          return same;
+        },
+        std::chrono::seconds(30));
+  }
   void ClickAt(int x, int y) {
     Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.3 mousedown 1 sleep 0.1 mouseup 1");
   }
@@ -260,17 +280,18 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
       << Diagnosis();
 
   // A new profile under the offered name, selected: the main menu.
-  Key("Return");  // New profile
+  ASSERT_TRUE(KeyChangingFrame("Return")) << "New profile: no name box" << Diagnosis();
   Key("Return");  // OK
   ASSERT_TRUE(WaitFor([&] { return fs::exists(dir.File("profiles/New player.pro")); }, std::chrono::seconds(20)));
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  for (int i = 0; i < 3; ++i) Key("Tab");
+  ASSERT_TRUE(FrameSettled()) << Diagnosis();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(KeyChangingFrame("Tab")) << "Tab " << i << " moved no focus" << Diagnosis();
   Key("Return");  // Select
   ExpectLooksLike("main-menu", [&] { return Frame(); });
 
   // Single player, the demo level: the loading page until the level is loaded, then a key starts.
-  Key("Tab");
-  Key("Return");  // Single player
+  ASSERT_TRUE(KeyChangingFrame("Tab")) << Diagnosis();
+  ASSERT_TRUE(KeyChangingFrame("Return")) << "no single-player page" << Diagnosis();
+  ASSERT_TRUE(FrameSettled()) << Diagnosis();
   Key("Return");  // the selected level starts
   ASSERT_TRUE(WaitFor([&] { return LogHas("---\tScene: Demo\n"); }, std::chrono::seconds(20))) << Diagnosis();
   ASSERT_TRUE(WaitFor([&] { return LogHas("---\tWorld ready.\n"); }, std::chrono::seconds(120))) << Diagnosis();
@@ -329,7 +350,8 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
   // Walking moves the view; a burst of fire spends rounds, which the readout shows.
   const sImage standing = readouts();
   Key("w", 1500);
-  EXPECT_GT(DifferentShare(readouts(), standing, 40), 0.05) << "the view did not move";
+  EXPECT_TRUE(WaitFor([&] { return DifferentShare(readouts(), standing, 40) > 0.05; }, std::chrono::seconds(20)))
+      << "the view did not move";
   const auto rounds = [&] {  // the right-hand readout with the rounds left
     const sImage band = readouts();
     sImage box;
@@ -341,8 +363,8 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
   };
   const sImage loaded = rounds();
   Xdotool("mousedown 1 sleep 1.5 mouseup 1");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_GT(DifferentShare(rounds(), loaded, 60), 0.005) << "the rounds readout did not change";
+  EXPECT_TRUE(WaitFor([&] { return DifferentShare(rounds(), loaded, 60) > 0.005; }, std::chrono::seconds(20)))
+      << "the rounds readout did not change";
 
   Xdotool("keydown Tab");
   ExpectLooksLike("scoreboard", [&] { return Frame(); }, 0.15);  // the bots' scores change
