@@ -46,8 +46,9 @@ TEST_F(SoundDemoData, DemoLevelLoadsAtEveryRate) {
     SoundEffects.LoadLevel("Demo");
     ASSERT_TRUE(SoundEffects.LevelLoaded);
     const char* folder = SoundEffects.RateFolder;
-    // Click, focus, death, three hits, three radio and two game messages, six stations, four pickups and seven cues.
-    EXPECT_EQ(SoundEffects.Readers[SOUND_READER_GLOBAL].GetCount(), 28);
+    // Click, focus, death, three hits, six stations, four pickups and seven cues; 108 team commands (36 per voice)
+    // and 49 announcer lines.
+    EXPECT_EQ(SoundEffects.Readers[SOUND_READER_GLOBAL].GetCount(), 23 + 108 + 49);
     EXPECT_TRUE(SoundEffects.GlobalSounds[2].volumeCurve.IsLoaded());
     EXPECT_TRUE(SoundEffects.GlobalSounds[2].freqCurve.IsLoaded());
     EXPECT_EQ(SoundEffects.WeaponSetsRead, 10);
@@ -77,8 +78,8 @@ TEST_F(SoundDemoData, DemoLevelLoadsAtEveryRate) {
       ASSERT_GE(slot, 0) << cast;
       EXPECT_EQ(SoundEffects.CastSlots[slot].ownCount, std::string(cast) == "Fk" ? 23 : 21) << cast;
     }
-    // The environment sounds add the bird call.
-    EXPECT_EQ(LoadedFrom(folder), 30 + 16 + 1);
+    // The environment sounds add the bird call; then the 157 voice lines.
+    EXPECT_EQ(LoadedFrom(folder), 29 + 16 + 1 + 157);
     // The level's music (streams beside the rate folders), environment sounds and reverb data set.
     ASSERT_EQ(SoundEffects.MusicCount, 5);
     for (int i = 0; i < SoundEffects.MusicCount; ++i) EXPECT_GE(SoundEffects.Music[i].stream, 0) << i;
