@@ -368,10 +368,14 @@ void MouseWheelEvent(const SDL_MouseWheelEvent& e) {
 
 void Translate(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT:
+    case SDL_QUIT: {
+      // A program without windows (a server with no display) ends on the request (SIGINT, SIGTERM) at once.
+      bool closing = false;
       for (HWND w : Windows())
-        if (IsTopLevel(w)) Post(w, WM_CLOSE, 0, 0);
+        if (IsTopLevel(w)) closing = Post(w, WM_CLOSE, 0, 0) || closing;
+      if (!closing) PostQuitMessage(0);
       break;
+    }
     case SDL_WINDOWEVENT:
       WindowEvent(e.window);
       break;
@@ -400,9 +404,16 @@ void Translate(const SDL_Event& e) {
 // Not reentrant: a window procedure that peeks while a sent message is delivered sees the queue only.
 void Pump() {
   sWindowState& s = State();
-  if (!s.videoReady || s.pumping) return;
-  s.pumping = true;
+  if (s.pumping) return;
   SDL_Event e;
+  if (!s.videoReady) {
+    // Without video only the quit request that SDL makes of a signal matters; it must still end the program.
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) Translate(e);
+    return;
+  }
+  s.pumping = true;
   while (SDL_PollEvent(&e)) {
     bool taken = false;
     for (const auto& [watch, user] : std::vector(s.watches)) taken = taken || watch(e, user);

@@ -29,6 +29,7 @@ constexpr int SPARE_SECONDS = 60;
 constexpr int MISSION_SECONDS = 20 * 60;
 constexpr int DEFAULT_MAX_PLAYERS = 30;
 constexpr unsigned WATCH_MICROSECONDS = 2000;  // how often a watcher looks while the program runs
+constexpr int KILL_AFTER_SECONDS = 60;          // a program that ignores the stop is killed, not waited for
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
@@ -101,21 +102,30 @@ void StageRunFolder(const cTempDir& dir, const std::string& runFolder, const std
   WriteFile(dir.File("Autoexec/Listing.txt"), "GameName=ravonix3\nSecretKey=tEst42\nMaster=\nBroadcast=127.255.255.255\n");
 }
 
-std::string LaunchCommand(const std::string& folder, const std::string& arguments, bool headless,
-                          const std::string& runner, bool bare) {
+namespace {
+// The program's own part of a launch, run from its folder: the environment, the program and its output files.
+std::string ProgramLine(const std::string& folder, const std::string& arguments, bool headless,
+                        const std::string& runner, bool bare) {
   // Bare: SDL would fall back to its offscreen driver and OpenAL Soft finds no output, were either asked.
   const char* devices = bare       ? "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ALSOFT_DRIVERS=none "
                         : headless ? "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null "
                                    : "ALSOFT_DRIVERS=null ";
-  return "cd " + Quoted(folder) + " && env " + devices + "RAVX_REGISTRY=" + Quoted(folder + "/registry.txt") +
+  return "env " + std::string(devices) + "RAVX_REGISTRY=" + Quoted(folder + "/registry.txt") +
          " XDG_CONFIG_HOME=" + Quoted(folder + "/config") +
          " RAVX_LISTING_SETTINGS=" + Quoted(folder + "/Autoexec/Listing.txt") + " " + runner + "./Ravx " + arguments +
          " >out.txt 2>err.txt";
 }
+}  // namespace
+
+std::string LaunchCommand(const std::string& folder, const std::string& arguments, bool headless,
+                          const std::string& runner, bool bare) {
+  return "cd " + Quoted(folder) + " && " + ProgramLine(folder, arguments, headless, runner, bare);
+}
 
 std::string ProgramCommand(const std::string& folder, const std::string& arguments, bool headless, bool bare) {
-  const std::string run = LaunchCommand(folder, arguments, headless, "", bare);
-  return OwnNetworkNamespace() ? "unshare -rn sh -c 'ip link set lo up && " + run + "'" : run;
+  // Each shell gives way to the next, so that a stop reaches the program and its exit status is the run's.
+  const std::string run = "cd " + Quoted(folder) + " && exec " + ProgramLine(folder, arguments, headless, "", bare);
+  return OwnNetworkNamespace() ? "exec unshare -rn sh -c 'ip link set lo up && " + run + "'" : run;
 }
 
 sRunUsage RunCommand(const std::string& command, const std::function<bool()>& whileRunning) {
@@ -132,7 +142,8 @@ sRunUsage RunCommand(const std::string& command, const std::function<bool()>& wh
   setpgid(child, child);
   int status = -1;
   rusage usage{};
-  bool stopped = false;
+  bool stopped = false, killed = false;
+  std::chrono::steady_clock::time_point stoppedAt{};
   for (;;) {
     const pid_t done = wait4(child, &status, whileRunning ? WNOHANG : 0, &usage);
     if (done == child) break;
@@ -141,6 +152,11 @@ sRunUsage RunCommand(const std::string& command, const std::function<bool()>& wh
       if (!stopped && whileRunning()) {
         kill(-child, SIGTERM);
         stopped = true;
+        stoppedAt = std::chrono::steady_clock::now();
+      } else if (stopped && !killed &&
+                 std::chrono::steady_clock::now() - stoppedAt > std::chrono::seconds(KILL_AFTER_SECONDS)) {
+        kill(-child, SIGKILL);
+        killed = true;
       }
       usleep(WATCH_MICROSECONDS);
     }
@@ -175,8 +191,10 @@ sBotMatch PlayBotMatch(const std::string& runFolder, const sBotMatchSetup& setup
   // A dedicated server needs neither a display nor a sound driver. What it has mapped is read once its world runs.
   int looks = 0;
   const auto watch = [&] {
-    if (!match.maps.empty() || ++looks % 50 != 0) return false;
-    if (ReadFile(dir.File("debug.log")).find("---\tCreate Soldier ") == std::string::npos) return false;
+    if (++looks % 50 != 0) return false;
+    const std::string log = ReadFile(dir.File("debug.log"));
+    if (!setup.stopAt.empty() && log.find(setup.stopAt) != std::string::npos) return true;
+    if (!match.maps.empty() || log.find("---\tCreate Soldier ") == std::string::npos) return false;
     const int pid = ProgramProcess(dir.Path());
     if (pid > 0) match.maps = ReadFile("/proc/" + std::to_string(pid) + "/maps");
     return false;

@@ -27,6 +27,7 @@ struct sBotMatchSetup {
   std::string plugin;  // a plug-in library to play with instead of the run folder's "Ai.so"
   bool realClock = false;  // the machine's own clock, and no end of its own: the caller stops the run
   std::string settings;    // more lines of the staged Autoexec.cfg
+  std::string stopAt;      // a log text at which the run is asked to end (SIGTERM), as a terminal's user would
 };
 
 // One bot's line of the plug-in's match summary.
@@ -85,7 +86,7 @@ struct sRunUsage {
   long peakKb = 0;        // the program's largest resident size
 };
 // Runs a shell command to its end; `whileRunning`, when given, is called every 2 ms meanwhile, and its first true
-// ends the command's processes (SIGTERM to their group).
+// ends the command's processes (SIGTERM to their group, SIGKILL a minute later if they still run).
 sRunUsage RunCommand(const std::string& command, const std::function<bool()>& whileRunning = {});
 
 // The program's arguments and the staged Autoexec.cfg of a match.

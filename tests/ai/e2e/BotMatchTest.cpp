@@ -179,6 +179,21 @@ TEST(BotMatch, ADedicatedServerWithOnlyBotsPlaysItsMatchToTheTimeLimitAndTheRunE
     EXPECT_EQ(m.maps.find(library), std::string::npos) << library;
 }
 
+// A dedicated server has no window to close: stopped from its terminal (SIGTERM, as Ctrl-C or a service manager
+// ends it) while it plays, it shuts down as the menus would end it, rather than run on unseen.
+TEST(BotMatch, ADedicatedServerShutsDownWhenItsTerminalStopsIt) {
+  test::sBotMatchSetup setup = MatchSetup(test::BOT_MATCH_TDM);
+  setup.realClock = true;
+  setup.plugin = RAVX_SPAWNING_PLUGIN;
+  setup.stopAt = "---\tCreate Soldier ";
+  const test::sBotMatch m = test::PlayBotMatch(RAVX_RUN_FOLDER, setup);
+  SCOPED_TRACE(Describe(m));
+  EXPECT_EQ(m.exitCode, 0);
+  EXPECT_NE(m.log.find("---------------< Shuting down >"), std::string::npos);
+  EXPECT_NE(m.log.find("-------------------< End >"), std::string::npos);
+  EXPECT_TRUE(m.errors.empty());
+}
+
 // The readers, on a log of two games: the figures are the last summary's, the waypoint line is no bot, and a line
 // that does not hold all the figures is left out.
 TEST(BotMatch, TheLogReadersTakeTheLastSummaryTheEndAndTheErrorLines) {

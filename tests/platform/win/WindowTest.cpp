@@ -114,6 +114,19 @@ TEST_F(MessageQueue, PostedMessagesComeInOrderAndTheQuitLast) {
   EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
+// A server with no display has no window to close: a quit request (as SIGTERM makes) still ends its loop.
+TEST_F(MessageQueue, AQuitRequestWithoutVideoOrWindowsQuits) {
+  ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_QUIT);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 TEST_F(MessageQueue, GetMessageReturnsPostedMessages) {
   PostMessage(nullptr, WM_USER, 1, 2);
   MSG msg;
