@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "launcher/setmora/strlib/StringIterator.h"
+
 namespace {
 constexpr const char* ArrayEmpty = "KALDE ERROR: tStringArray::operator [] - The current string-array is empty.";
 constexpr const char* IndexTooBig = "KALDE ERROR: tStringArray::operator [] - The index value is too big.";
@@ -42,9 +44,9 @@ tStatus tStringArray::Clear() {
 }
 
 int tStringArray::GetCount() const {
-  int count = 0;
-  for (const tStringHolder* h = first; h; h = h->next) ++count;
-  return count;
+  tStringIterator walker;
+  walker.Attach(first);
+  return walker.GetCount();
 }
 
 tString tStringArray::operator[](int index) {
