@@ -1,4 +1,5 @@
 // The scene table, the scene lists and their preview pictures, and the loading page of a session.
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "gui/MenuFlags.h"
 #include "gui/MenuPage.h"
 #include "gui/MenuUtils.h"
+#include "gui/ProgressBar.h"
 #include "gui/TextManager.h"
 #include "kernel/Events.h"
 #include "kernel/FileParser.h"
@@ -175,6 +177,9 @@ void cGameMenu::ShowLoadingText(const char* format, ...) {
   std::vsnprintf(text, sizeof text, format ? format : "", args);
   va_end(args);
   SetCaption(SLOT_LOADING, "txtLoadingInformation", text);
+  // Each step lights a cell; the last one waits for the end of the loading.
+  if (auto* bar = dynamic_cast<cProgressBar*>(Find(SLOT_LOADING, "LoadingProgress")))
+    bar->SetPosition(std::min(bar->GetFilled() + 1, bar->GetCellCount() - 1));
   cLayerManager::BeginFrame();
   if (Render && Render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, sColor{0, 0, 0, 0}, 1.0f, 0) == CR_OK) {
     Update();
@@ -228,6 +233,7 @@ void cGameMenu::ClearLoadingPage() {
   SetVisible(L, "txtSceneName", false);
   if (auto* texts = dynamic_cast<cTextManager*>(Find(L, "TextDowner"))) texts->Clear();
   SetCaption(L, "txtLoadingInformation", "");
+  if (auto* bar = dynamic_cast<cProgressBar*>(Find(L, "LoadingProgress"))) bar->SetPosition(0);
   if (Pages[L]) Pages[L]->SetGroupVisible("Connect", true);
   if (CursorPage) CursorPage->SetVisible(false);
   LoadingScreenUp = 1;
@@ -241,6 +247,7 @@ void cGameMenu::WaitForStartKey() {
     return;
   }
   ShowLoadingText("%s", Text("u133"));
+  if (auto* bar = dynamic_cast<cProgressBar*>(Find(SLOT_LOADING, "LoadingProgress"))) bar->SetPosition(bar->GetCellCount());
   if (auto* label = dynamic_cast<cLabel*>(Find(SLOT_LOADING, "txtLoadingInformation"))) label->pulsing = 1;
   WaitingForStartKey = 1;
 }

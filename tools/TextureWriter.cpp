@@ -70,6 +70,15 @@ uint32_t Glow(float u, float v) {
   return Argb(a * a, 1.0f, 0.9f, 0.6f);
 }
 
+// A progress bar's cell in two halves: the upper one empty (a dim frame), the lower one filled (a bright block).
+uint32_t ProgressCells(float u, float v) {
+  const float y = v < 0.5f ? v * 2.0f : (v - 0.5f) * 2.0f;
+  const float edge = std::fmin(std::fmin(u, 1.0f - u), std::fmin(y, 1.0f - y));
+  if (edge < 0.08f) return 0;
+  if (v < 0.5f) return edge < 0.2f ? Argb(0.8f, 0.45f, 0.55f, 0.7f) : Argb(0.35f, 0.1f, 0.14f, 0.22f);
+  return Argb(1, 0.55f + edge, 0.75f + edge * 0.5f, 1.0f);
+}
+
 // One bullet hole per atlas cell: a dark core, a lighter torn rim whose radius wobbles with the cell, and alpha
 // falling to 0 outside the rim. Rows differ in size and tint so each surface type gets its own look.
 uint32_t Holes(float u, float v, int columns, int rows) {
@@ -361,7 +370,8 @@ constexpr sPatternName Patterns[] = {{"base", Base}, {"lightmap", Lightmap}, {"d
                                   {"muzzlestreak", MuzzleStreak}, {"muzzlestar", MuzzleStar}, {"tracer", Tracer},
                                   {"spark", Spark},
                                   {"lightning", Lightning}, {"cases", Cases},
-                                  {"puff", SoftPuff}, {"beam", Beam}};
+                                  {"puff", SoftPuff}, {"beam", Beam},
+                                  {"progresscells", ProgressCells}};
 
 // The DDS writer asks texel by texel; the chosen pattern and the top level's size are set once in main.
 tPattern Chosen = nullptr;
@@ -372,7 +382,7 @@ uint32_t DdsTexel(int, int level, UINT x, UINT y) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: ravx_texture <base|lightmap|detail|glow|grass|stone|holes44|holes42|digits|minimapicons|flare|fire|smoke|debris|muzzlestreak|muzzlestar|tracer|spark|lightning|cases|puff|beam> <width> <height> <out.tga|out.dds|out.jpg> "
+  std::fprintf(stderr, "usage: ravx_texture <base|lightmap|detail|glow|grass|stone|holes44|holes42|digits|minimapicons|flare|fire|smoke|debris|muzzlestreak|muzzlestar|tracer|spark|lightning|cases|puff|beam|progresscells> <width> <height> <out.tga|out.dds|out.jpg> "
                        "[--mips] [--cube]\n");
   return 2;
 }

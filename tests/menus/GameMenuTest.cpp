@@ -12,9 +12,12 @@
 #include "gui/Button.h"
 #include "gui/ColorLabel.h"
 #include "gui/KeyNameBox.h"
+#include "gui/ListBox.h"
+#include "gui/MenuMouse.h"
 #include "gui/Layer.h"
 #include "gui/MenuFlags.h"
 #include "gui/MenuUtils.h"
+#include "gui/ProgressBar.h"
 #include "gui/PropertiesPanel.h"
 #include "gui/TextManager.h"
 #include "kernel/CommandLine.h"
@@ -369,6 +372,48 @@ TEST_F(cFrontEndTest, OptionPagesShowTheEditedRecords) {
   EXPECT_EQ(Caption(SLOT_GAME_SETTINGS, "txtMinimapTransMonitor"), Text("u120b"));
 }
 
+// ---- Lists ---------------------------------------------------------------------------------------------------------
+
+// Every list of the front end has its scroll bar: longer than its rows, it scrolls with the wheel over it.
+TEST_F(cFrontEndTest, EveryListScrollsWithTheWheel) {
+  Start();
+  StartRender();
+  StartMenu();
+  const std::pair<int, const char*> lists[] = {{SLOT_CREATE_SERVER_S1, "AvaiableScenesList"},
+                                               {SLOT_CREATE_SERVER_S1, "SelectedScenesList"},
+                                               {SLOT_JOIN_LAN, "ServersList"},
+                                               {SLOT_SINGLE_PLAYER, "SinglePlayerScenesList"},
+                                               {SLOT_PROFILE_MANAGER, "ProfilesList"}};
+  for (const auto& [slot, name] : lists) {
+    auto* list = dynamic_cast<cListBox*>(Element(slot, name));
+    ASSERT_NE(list, nullptr) << name;
+    ASSERT_NE(list->GetScrollBar(), nullptr) << name;
+    cGameMenu::Show(menu->Pages[slot], true);
+    for (int i = 0; i < list->GetRowCount() + 5; ++i) ListAddItem(list, ("\"row" + std::to_string(i) + "\"").c_str(), "", -1, 1);
+    // A point over the list: its rows are wherever the page put them.
+    bool over = false;
+    for (float y = 10; y > -10 && !over; y -= 0.25f)
+      for (float x = -14; x < 14 && !over; x += 0.25f)
+        if (list->HitTest(x, y)) {
+          MenuMouseX = x;
+          MenuMouseY = y;
+          over = true;
+        }
+    ASSERT_TRUE(over) << name;
+    const int top = list->GetTopRow();
+    MouseWheel -= 120;
+    list->Process(0, 0);
+    list->Process(0, 0);
+    EXPECT_EQ(list->GetTopRow(), top + 1) << name;
+    MouseWheel += 120;
+    list->Process(0, 0);
+    list->Process(0, 0);
+    EXPECT_EQ(list->GetTopRow(), top) << name;
+    cGameMenu::Show(menu->Pages[slot], false);
+  }
+  MouseWheel = 0;
+}
+
 // ---- Scene table and loading page -------------------------------------------------------------------------------
 
 TEST_F(cFrontEndTest, TheSceneTableFillsBothListsInFileOrder) {
@@ -487,8 +532,20 @@ TEST_F(cFrontEndTest, TheLoadingPageRunsThroughItsStates) {
   menu->ShowSceneDescription();
   EXPECT_LT(texts->GetLineCount(), withMode) << "mode 5 adds no mode text";
 
+  // The progress cells: one per step, the last kept for the end, all lit at the start key, none on a new page.
+  auto* progress = dynamic_cast<cProgressBar*>(Element(L, "LoadingProgress"));
+  ASSERT_NE(progress, nullptr);
+  ASSERT_GT(progress->GetCellCount(), 2);
+  EXPECT_EQ(progress->GetFilled(), 0);
+  menu->ShowLoadingText("%s", "step");
+  menu->ShowLoadingText("%s", "step");
+  EXPECT_EQ(progress->GetFilled(), 2);
+  for (int i = 0; i < 100; ++i) menu->ShowLoadingText("%s", "step");
+  EXPECT_EQ(progress->GetFilled(), progress->GetCellCount() - 1);
+
   MenuActive = 1;
   menu->WaitForStartKey();
+  EXPECT_EQ(progress->GetFilled(), progress->GetCellCount());
   EXPECT_EQ(WaitingForStartKey, 1);
   EXPECT_EQ(Caption(L, "txtLoadingInformation"), "100%s%n") << "a language text is never a format";
   EXPECT_EQ(dynamic_cast<cLabel*>(Element(L, "txtLoadingInformation"))->pulsing, 1);
@@ -504,6 +561,7 @@ TEST_F(cFrontEndTest, TheLoadingPageRunsThroughItsStates) {
 
   // A level change brings the loading page back; world-ready data other than 0 closes it without a key.
   menu->OnLevelChange();
+  EXPECT_EQ(progress->GetFilled(), 0);
   EXPECT_EQ(MenuActive, 1);
   EXPECT_EQ(CurrentMenuPage, menu->Pages[L]);
   menu->CloseLoadingScreen();
