@@ -70,6 +70,11 @@ TEST_F(SoundDemoData, DemoLevelLoadsAtEveryRate) {
         const std::string file = SoundEffects.Weapons[i].defs[d].filename;
         EXPECT_EQ(file.find("Explode") != std::string::npos, explosive) << set << " " << face << " " << file;
       }
+      // The second sound of a soldier's hit on a soldier: a bullet's is a short thud, not a blast.
+      const int second = SoundEffects.FindWeaponSound(SOUND_TYPE_EXPLODE2, 0x1000005, i);
+      ASSERT_GE(second, 0) << set;
+      const std::string file = SoundEffects.Weapons[i].defs[second].filename;
+      EXPECT_EQ(file.find("Explode") != std::string::npos, explosive) << set << " " << file;
     }
     // Every cast's own sounds; the stand-ins share their originals' samples.
     for (const char* cast : {"Brannoc", "Infiltrator", "Fk", "Hunter", "HeavyHunter", "Scout", "Supply", "VarkonS",
@@ -79,7 +84,7 @@ TEST_F(SoundDemoData, DemoLevelLoadsAtEveryRate) {
       EXPECT_EQ(SoundEffects.CastSlots[slot].ownCount, std::string(cast) == "Fk" ? 23 : 21) << cast;
     }
     // The environment sounds add the bird call; then the 157 voice lines.
-    EXPECT_EQ(LoadedFrom(folder), 29 + 16 + 1 + 157);
+    EXPECT_EQ(LoadedFrom(folder), 30 + 16 + 1 + 157);
     // The level's music (streams beside the rate folders), environment sounds and reverb data set.
     ASSERT_EQ(SoundEffects.MusicCount, 5);
     for (int i = 0; i < SoundEffects.MusicCount; ++i) EXPECT_GE(SoundEffects.Music[i].stream, 0) << i;
