@@ -82,6 +82,19 @@ sImage Shrink(const test::sScreen& screen, int x0, int y0, int width, int height
   return out;
 }
 
+// The part of a picture at (x, y) of the given size (empty when it does not lie inside).
+sImage Crop(const sImage& image, int x0, int y0, int width, int height) {
+  sImage out;
+  if (x0 < 0 || y0 < 0 || width < 1 || height < 1 || x0 + width > image.width || y0 + height > image.height) return out;
+  out.width = width;
+  out.height = height;
+  for (int y = y0; y < y0 + height; ++y) {
+    const auto row = image.pixels.begin() + ptrdiff_t(size_t(y) * size_t(image.width));
+    out.pixels.insert(out.pixels.end(), row + x0, row + x0 + width);
+  }
+  return out;
+}
+
 bool WritePng(const std::string& path, const sImage& image) {
   std::vector<uint8_t> rgb;
   rgb.reserve(image.pixels.size() * 3);
@@ -289,8 +302,11 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
   ExpectLooksLike("main-menu", [&] { return Frame(); });
 
   // Single player, the demo level: the loading page until the level is loaded, then a key starts.
-  ASSERT_TRUE(KeyChangingFrame("Tab")) << Diagnosis();
-  ASSERT_TRUE(KeyChangingFrame("Return")) << "no single-player page" << Diagnosis();
+  // Single player is clicked, as with the mouse: the click reaches its button wherever the focus rests.
+  const sImage menu = Frame();
+  GameClickAt(320, 162);  // Single player
+  ASSERT_TRUE(WaitFor([&] { return DifferentShare(Frame(), menu, 16) > 0.05; }, std::chrono::seconds(30)))
+      << "no single-player page" << Diagnosis();
   ASSERT_TRUE(FrameSettled()) << Diagnosis();
   Key("Return");  // the selected level starts
   ASSERT_TRUE(WaitFor([&] { return LogHas("---\tScene: Demo\n"); }, std::chrono::seconds(20))) << Diagnosis();
@@ -324,12 +340,7 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
   // shows the bots' messages and the minimap's moving icons.
   const auto readouts = [&] {
     const sImage frame = Frame();
-    sImage band;
-    if (frame.pixels.empty()) return band;
-    band.width = frame.width;
-    band.height = frame.height / 6;
-    band.pixels.assign(frame.pixels.end() - ptrdiff_t(size_t(band.width) * size_t(band.height)), frame.pixels.end());
-    return band;
+    return Crop(frame, 0, frame.height - frame.height / 6, frame.width, frame.height / 6);
   };
   // The two readout panels alone: the floor behind them depends on which of the base's respawn points the soldier
   // got, and shows through them only dimmed.
@@ -354,20 +365,17 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
       << "the view did not move";
   const auto rounds = [&] {  // the right-hand readout with the rounds left
     const sImage band = readouts();
-    sImage box;
-    box.width = band.width / 4;
-    box.height = band.height;
-    for (int y = 0; y < band.height; ++y)
-      for (int x = band.width - box.width; x < band.width; ++x) box.pixels.push_back(band.pixels[size_t(y * band.width + x)]);
-    return box;
+    return Crop(band, band.width - band.width / 4, 0, band.width / 4, band.height);
   };
   const sImage loaded = rounds();
   Xdotool("mousedown 1 sleep 1.5 mouseup 1");
   EXPECT_TRUE(WaitFor([&] { return DifferentShare(rounds(), loaded, 60) > 0.005; }, std::chrono::seconds(20)))
       << "the rounds readout did not change";
 
+  // The board alone, without the chat lines, the minimap and the readouts around it; the bots' scores change, and the
+  // view behind the translucent board depends on where the fights left the player.
   Xdotool("keydown Tab");
-  ExpectLooksLike("scoreboard", [&] { return Frame(); }, 0.15);  // the bots' scores change
+  ExpectLooksLike("scoreboard", [&] { return Crop(Frame(), 40, 30, 240, 180); }, 0.15);
   Xdotool("keyup Tab");
 
   // The match runs to its (shortened) time limit: the winner screen.
