@@ -68,3 +68,6 @@ bool SoldierRecentlyReleased(int id);
 // Messages naming the id are then late, not wrong (a soldier whose creation was passed over as well).
 void RememberReleasedSoldier(int id);
 void ForgetReleasedSoldiers();
+// Whether the soldier's player has left its slot (a bot the team balance took out, say): messages and records for it
+// that were on their way then are late, not wrong.
+inline bool SoldiersPlayerLeft(const sSoldierRecord* s) { return s && s->playerSlot && !s->playerSlot->name[0]; }

@@ -64,7 +64,8 @@ void Soldiers() {
   for (int slot = 0; slot < MAX_PLAYERS; ++slot) {
     const sPlayerSlot& p = cBase::PlayerSlots[slot];
     const sSoldierRecord* s = p.soldier;
-    if (!p.name[0] || !s) continue;
+    // A dead one's kill went only to the slots that took broadcasts: sent here, it would live on for good.
+    if (!p.name[0] || !s || s->dead) continue;
     sWeaponIdPair weapons[WEAPON_PAIRS];
     for (int i = 0; i < WEAPON_PAIRS; ++i)
       weapons[i] = {s->weapons[i].slot, s->weapons[i].weapon ? s->weapons[i].weapon->id : 0};
@@ -137,6 +138,11 @@ void SendFullGameState(int slot) {
 
 void SendDueFullGameStates() {
   if (cBase::GameOverFlag || !cBase::SceneStateLoaded) return;
+  // A soldier's creation went only to the slots that took broadcasts then, and the records gain it when the server's
+  // own client reads it: a state sent in between would lack it for good, and the soldier's every later message
+  // would name one its receiver never met.
+  for (int slot = 0; slot < MAX_PLAYERS; ++slot)
+    if (SoldierOnItsWay(slot, FULL_STATE_HOLD_MS)) return;
   const u32 now = timeGetTime();
   for (int slot = 0; slot < MAX_PLAYERS; ++slot) {
     const sServerSlotState& s = ServerSlots[slot];

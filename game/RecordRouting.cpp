@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/Base.h"
+#include "game/BaseWalk.h"
 #include "game/ServerDrops.h"
 #include "game/SoldierSeats.h"
 #include "network/Network_Car.h"
@@ -81,10 +82,12 @@ eRecordOwner RecordOwnerOf(u32 channel, int number, int sender) {
     return RECORD_OWNED;
   }
   if (at && *at && now - *at <= RECORD_STALE_MS) return RECORD_STALE;
-  // The sender's own soldier that has just died (out of its slot, not yet removed) before a record of it was taken.
+  // The sender's own soldier that has just died (out of its slot, not yet removed) before a record of it was taken;
+  // or one whose player has just left (a bot the team balance took out), for whom nobody may send any more.
   if (channel == NET_CHANNEL_HUMAN && !FindSlotSoldierByObjectNumber(number)) {
     const sSoldierRecord* s = cBase::FindSoldierByObjectId(number);
-    if (s && s->state == RECORD_TO_REMOVE && SenderMayActFor(sender, SlotOf(s))) return RECORD_STALE;
+    if (s && s->state == RECORD_TO_REMOVE && (SoldiersPlayerLeft(s) || SenderMayActFor(sender, SlotOf(s))))
+      return RECORD_STALE;
   }
   return RECORD_NOT_OWNED;
 }

@@ -76,6 +76,7 @@ void CreateSoldier(const sGameMessage& m, int) {
   if (base) base->nextRespawnPoint = point->next;
   ServerSlots[slot].soldierInFlight = 1;
   ServerSlots[slot].soldierCreatedAt = timeGetTime();
+  ServerSlots[slot].soldierInFlightId = id;
   ServerSlots[slot].soldierTeam = u8(team + 1);
 }
 

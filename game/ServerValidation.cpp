@@ -12,6 +12,14 @@
 
 sServerSlotState ServerSlots[MAX_PLAYERS];
 
+bool SoldierOnItsWay(int slot, u32 withinMs) {
+  if (slot < 0 || slot >= MAX_PLAYERS) return false;
+  const sServerSlotState& state = ServerSlots[slot];
+  const sPlayerSlot& p = cBase::PlayerSlots[slot];
+  if (!state.soldierInFlight || !p.name[0] || timeGetTime() - state.soldierCreatedAt >= withinMs) return false;
+  return !p.soldier || p.soldier->id != state.soldierInFlightId;
+}
+
 namespace {
 // An HK call point may lie at most this far from the caller (the client's ray is as long).
 constexpr float HK_CALL_RANGE = 1000.0f;
@@ -28,9 +36,11 @@ struct sVerdict {
 };
 constexpr sVerdict OK{DROP_RANGE, true};
 constexpr sVerdict Refuse(eServerDrop reason) { return {reason, false}; }
-// A soldier not found, or not the sender's: a refusal, unless it died a moment ago.
+// A soldier not found, or not the sender's: a refusal, unless it died a moment ago or its player has just left.
 sVerdict NoSoldier(const sGameMessage& m) {
-  return SoldierRecentlyReleased(int(m.GetU(0))) ? sVerdict{DROP_SOLDIER, false, true} : Refuse(DROP_SOLDIER);
+  const int id = int(m.GetU(0));
+  const sSoldierRecord* s = id > 0 ? cBase::FindSoldierById(id) : nullptr;
+  return SoldierRecentlyReleased(id) || SoldiersPlayerLeft(s) ? sVerdict{DROP_SOLDIER, false, true} : Refuse(DROP_SOLDIER);
 }
 
 sVerdict SlotOf(const sGameMessage& m, int sender) {
@@ -59,9 +69,9 @@ sVerdict RespawnRequest(const sGameMessage& m, int sender) {
     if (weaponId != 0 && !cBase::FindWeaponById(int(weaponId))) return Refuse(DROP_RANGE);
   }
   // At most one soldier per slot: none while it has one, none while one made for it is on its way.
-  const sServerSlotState& state = ServerSlots[slot];
-  if (p.soldier) return Refuse(DROP_STATE);
-  if (state.soldierInFlight && timeGetTime() - state.soldierCreatedAt < SOLDIER_IN_FLIGHT_MS) return Refuse(DROP_STATE);
+  // A soldier whose death the server has sent is gone for its player, who may ask at once (the server's own client
+  // may not have read the death yet).
+  if ((p.soldier && !p.soldier->dead) || SoldierOnItsWay(slot, SOLDIER_IN_FLIGHT_MS)) return Refuse(DROP_STATE);
   return OK;
 }
 

@@ -10,6 +10,9 @@ constexpr u32 FULL_STATE_PERIOD_MS = 2000;
 // A soldier the server created for a slot counts as on its way until the server's own client registers it, at
 // most this long.
 constexpr u32 SOLDIER_IN_FLIGHT_MS = 1000;
+// A game state waits at most this long for a soldier on its way (one the server's own client never registers, its
+// player gone, must not hold it back for good).
+constexpr u32 FULL_STATE_HOLD_MS = 5000;
 
 struct sServerSlotState {
   u8 fullStateRequested;
@@ -18,6 +21,7 @@ struct sServerSlotState {
   u8 sceneReady;  // honoured once per game start
   u8 soldierInFlight;
   u32 soldierCreatedAt;
+  int soldierInFlightId;  // the id of the last soldier made for the slot
   // The team + 1 of the last soldier the server made for the slot (0: none yet). The slot's own team follows only
   // when its client hears of the soldier, and the bot population must not count the player in its old team meanwhile.
   u8 soldierTeam;
@@ -30,6 +34,10 @@ extern sServerSlotState ServerSlots[MAX_PLAYERS];
 
 // A record that starts a shot may come at most at the weapon's rate, with a few at once for bunched packets.
 constexpr float SHOT_BURST = 4.0f;
+
+// Whether a soldier made for the slot less than `withinMs` ago is not yet the slot's soldier in the records: its
+// creation went out to the slots that took broadcasts then, and the server's own client has not read it yet.
+bool SoldierOnItsWay(int slot, u32 withinMs);
 
 // Whether the server acts on the message from this sender now; false after counting and logging the drop. A remote
 // client may ask each kind only at the pace of a player's keys and mouse; beyond it the message is dropped as a

@@ -173,4 +173,54 @@ TEST_F(FullGameState, ReachesItsSlotAloneWithTheSlotOffBroadcastsMeanwhile) {
   EXPECT_TRUE(flags.runs.empty());
 }
 
+// A soldier made while a slot waits for its state went out only to the slots taking broadcasts: the state waits until
+// the server's own client has registered it, so that it holds the soldier, but not for one that never comes.
+TEST_F(FullGameState, WaitsForASoldierOnItsWayIntoTheRecords) {
+  const struct {
+    const char* name;
+    bool registered, playerLeft;
+    u32 waited;
+    bool stateSent;
+  } rows[] = {
+      {"still on its way", false, false, FULL_STATE_HOLD_MS - 1, false},
+      {"never registered, past the hold", false, false, FULL_STATE_HOLD_MS, true},
+      {"its player left", false, true, 0, true},
+      {"registered", true, false, 0, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    platform::UseManualClock(START);
+    ResetServerReader();
+    Use(4, TEAM_RED);
+    cBase::PlayerSlots[2].receivesBroadcasts = 0;
+    ServerSlots[2].fullStateRequested = 1;
+    Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
+    const int made = int(cBase::IdCounter) - 1;
+    EXPECT_TRUE(SentTo(2).empty()) << "the creation passed the waiting slot by";
+    SendDueFullGameStates();
+    EXPECT_TRUE(SentTo(2).empty()) << "the state waits";
+    if (row.registered) Soldier(4, made, TEAM_RED, cVector(5, 0, 5));
+    if (row.playerLeft) cBase::PlayerSlots[4] = sPlayerSlot{};
+    platform::AdvanceManualClock(row.waited);
+    SendDueFullGameStates();
+    const std::vector<std::string> state = SentTo(2);
+    EXPECT_EQ(!state.empty(), row.stateSent);
+    const std::string creation = "1: " + std::to_string(made) + " 4 ";
+    const bool holdsIt = std::any_of(state.begin(), state.end(),
+                                     [&](const std::string& m) { return m.rfind(creation, 0) == 0; });
+    EXPECT_EQ(holdsIt, row.registered);
+  }
+}
+
+// A soldier whose kill went out (its record stays until the server's own client reads the kill) is no part of the
+// state: its receiver would make it alive and never hear of its death.
+TEST_F(FullGameState, LeavesOutASoldierWhoseKillWentOut) {
+  cBase::FindSoldierById(13)->dead = 1;
+  SendFullGameState(2);
+  std::vector<std::string> made;
+  for (const std::string& m : SentTo(2))
+    if (std::stoi(m) == MSG_SV_CREATE_SOLDIER) made.push_back(m.substr(3, 2));
+  EXPECT_EQ(made, (std::vector<std::string>{"10", "11", "12"}));
+}
+
 }  // namespace

@@ -379,6 +379,19 @@ TEST_F(ServerHub, RecordsOfAnObjectJustLeftAreStaleNotRefused) {
   EXPECT_EQ(ServerDropCount(2, DROP_OWNER), 1);
   soldiers[1]->state = RECORD_BUILT;
   remote.soldier = soldiers[1];
+  // The team balance takes the bot out while the host still sends its soldier's records: stale, from anyone.
+  ResetServerDrops();
+  sPlayerSlot& bot = cBase::PlayerSlots[3];
+  const sPlayerSlot kept = bot;
+  bot = sPlayerSlot{};
+  soldiers[3]->state = RECORD_TO_REMOVE;
+  SoldierRecord(r, 13, 0);
+  Send(0, r);
+  Send(2, r);
+  EXPECT_EQ(Drops(0) + Drops(2), 0);
+  EXPECT_TRUE(RelayedTo(NET_CHANNEL_HUMAN, 13).empty());
+  soldiers[3]->state = RECORD_BUILT;
+  bot = kept;
 }
 
 TEST_F(ServerHub, HostileRecordsAreDroppedWhole) {

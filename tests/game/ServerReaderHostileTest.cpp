@@ -131,6 +131,20 @@ TEST_F(ServerReaderHostile, RequestsForASoldierJustReleasedAreNoRefusal) {
   EXPECT_EQ(ServerDropCount(1, DROP_SOLDIER), 1);
 }
 
+// The team balance takes a bot out while the host's client still sends for its soldier: those messages were on their
+// way, and act on nothing. Another's living soldier stays a refusal.
+TEST_F(ServerReaderHostile, RequestsForTheSoldierOfAPlayerWhoJustLeftAreNoRefusal) {
+  cBase::PlayerSlots[3].name[0] = 0;
+  ResetServerDrops();
+  const std::string before = State();
+  Process(0, {Msg(MSG_CL_WEAPON_SELECT, {13, 0}), Msg(MSG_CL_RELOAD, {13})});
+  EXPECT_EQ(ServerDropCount(0, DROP_SOLDIER), 0);
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_EQ(State(), before);
+  Process(2, {Msg(MSG_CL_RELOAD, {11})});
+  EXPECT_EQ(ServerDropCount(2, DROP_SOLDIER), 1);
+}
+
 TEST_F(ServerReaderHostile, BrokenRunsAreLoggedAndActOnNothingAfterTheBreak) {
   const std::string before = State();
   // A fresh window of the reader's log lines: the rows above used up the sender's.
@@ -161,6 +175,7 @@ TEST_F(ServerReaderHostile, FloodsAreAnsweredOnce) {
   std::vector<int> ids = Ids(SentTo(0));
   EXPECT_EQ(std::count(ids.begin(), ids.end(), MSG_SV_CREATE_SOLDIER), 1);
   EXPECT_EQ(ServerDropCount(4, DROP_STATE), 1);
+  Soldier(4, 100, TEAM_RED, cVector(5, 0, 5));  // the server's own client has read it: no state waits for it
   // A thousand game-state requests: one full state; asking again inside 2 s waits for its end.
   for (int run = 0; run < 10; ++run) Process(1, std::vector<sGameMessage>(100, Msg(MSG_CL_GET_GAMESTATE, {1})));
   EXPECT_EQ(ServerDropCount(1, DROP_FLOOD), 999);

@@ -136,6 +136,21 @@ TEST_F(ServerReader, RespawnCreatesOneSoldierAtATimeForTheSlot) {
   EXPECT_TRUE(Sent().empty());
 }
 
+// The player hears of its soldier's death and may ask at once, before the server's own client has read the kill and
+// freed the slot: the request is taken, and the new soldier counts as on its way until the records hold it.
+TEST_F(ServerReader, ARespawnRequestIsTakenOnceTheSoldiersKillWentOut) {
+  Process(1, {test::Respawn(1, TEAM_RED, 30, 1, "P1")});
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_EQ(ServerDropCount(1, DROP_STATE), 1) << "a living soldier";
+  cBase::FindSoldierById(11)->dead = 1;
+  Process(1, {test::Respawn(1, TEAM_RED, 30, 1, "P1")});
+  EXPECT_EQ(Ids(SentTo(1)), std::vector<int>{MSG_SV_CREATE_SOLDIER});
+  EXPECT_EQ(ServerDropCount(1, DROP_STATE), 1);
+  EXPECT_TRUE(SoldierOnItsWay(1, SOLDIER_IN_FLIGHT_MS)) << "the dead soldier is still the slot's";
+  Soldier(1, 100, TEAM_RED, cVector(0, 0, 0));
+  EXPECT_FALSE(SoldierOnItsWay(1, SOLDIER_IN_FLIGHT_MS));
+}
+
 TEST_F(ServerReader, ObjectIdsWrapAndSkipNumbersInUse) {
   cBase::IdCounter = 65000;
   cBase::SoldierObjectCounter = 254;

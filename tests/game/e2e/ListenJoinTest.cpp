@@ -96,10 +96,9 @@ TEST(ListenJoin, TeamMatchEndsByItsTimeLimitWithTheSameScoresOnBothMachines) {
     if (at != std::string::npos) kills += std::atoi(line.c_str() + at + 8);
   }
   EXPECT_GT(kills, 0) << "no one scored";
-  // The guest may still refuse a message naming a soldier it does not know yet while it plays, on a loaded machine
-  // (the order fault the map-change run below shows too): shown, not yet asserted.
-  for (const std::string& log : {hostLog, guestLog})
-    for (const std::string& line : test::RefusalLines(log)) std::printf("[ refused  ] %s\n", line.c_str() + 5);
+  // Honest peers refuse nothing of each other.
+  EXPECT_EQ(test::RefusalLines(hostLog), std::vector<std::string>{});
+  EXPECT_EQ(test::RefusalLines(guestLog), std::vector<std::string>{});
 
   for (const std::string& line : hostBoard) std::printf("[ board    ] %s\n", line.c_str() + 4);
   for (const std::string& line : Lines(guestLog))
@@ -158,10 +157,8 @@ TEST(ListenJoin, TheJoinedPlayerGoesOnThroughTwoMapChanges) {
   EXPECT_EQ(test::ReadFile(host.File("rc")), "0\n");
   EXPECT_EQ(test::ReadFile(guest.File("rc")), "0\n");
   EXPECT_EQ(CountOf(hostLog, "---\tNext Level: "), MATCHES - 1);
-  // Through the map changes the guest still refuses a few messages naming a soldier it does not know while it
-  // plays (weapon choices, reloads, seat orders): shown, not yet asserted.
-  for (const std::string& log : {hostLog, guestLog})
-    for (const std::string& line : test::RefusalLines(log)) std::printf("[ refused  ] %s\n", line.c_str() + 5);
+  EXPECT_EQ(test::RefusalLines(hostLog), std::vector<std::string>{});
+  EXPECT_EQ(test::RefusalLines(guestLog), std::vector<std::string>{});
   if (HasFailure()) {
     for (const auto& [name, log] : {std::make_pair("host", &hostLog), std::make_pair("guest", &guestLog)}) {
       const std::vector<std::string> lines = Lines(*log);
