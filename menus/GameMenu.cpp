@@ -351,6 +351,7 @@ void cGameMenu::OpenPage(int slot) {
     // The level's loading let go of the pages' textures; a page opened over the game needs them again.
     ReloadPageTextures(0);
     Pages[slot]->OpenedInGame = 1;
+    Pages[slot]->SetGroupVisible("InGame", true);
     DeactivateSlots();
     Show(Pages[slot], true);
     MenuPageRequest = -1;
@@ -374,7 +375,10 @@ void cGameMenu::OpenPage(int slot) {
   Show(Pages[SLOT_MENU], true);
   CurrentMenuPage = Pages[SLOT_MENU];
   for (cMenuPage* page : Pages)
-    if (page) page->OpenedInGame = 0;
+    if (page) {
+      page->OpenedInGame = 0;
+      page->SetGroupVisible("InGame", false);
+    }
   if (CursorPage) CursorPage->SetVisible(true);
 }
 

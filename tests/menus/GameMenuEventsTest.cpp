@@ -359,6 +359,7 @@ TEST_F(cControlEventTest, ThePointersTipIsWhereAClickActs) {
 
 TEST_F(cControlEventTest, CrosshairStepsStopAtTheEnds) {
   Begin();
+  for (const char* arrow : {"imgLeft", "imgRight"}) ASSERT_NE(Element(SLOT_GAME_SETTINGS, arrow), nullptr) << arrow;
   for (auto [type, button] : {std::pair{0, "imgLeft"}, std::pair{3, "imgRight"}}) {
     menu->EditedProfile.crosshairType = type;
     menu->ProfileModified = 0;
@@ -687,6 +688,7 @@ TEST_F(cControlEventTest, TheBrowserOpensSortsAndJoins) {
   auto checked = [&](int slot, const char* name) { return IsCheckedElement(menu->Find(slot, name)); };
   EXPECT_TRUE(checked(SLOT_JOIN_LAN, "btnLocal"));
   EXPECT_FALSE(checked(SLOT_JOIN_LAN, "btnInternet"));
+  ASSERT_NE(Element(SLOT_JOIN_TO_SERVER_S1, "txtBrowser"), nullptr) << "the join-by-address page links the browser";
   Click("txtBrowser");
   EXPECT_TRUE(Posted().empty()) << "no second session or search while the browser is shown";
 
@@ -1128,6 +1130,7 @@ TEST_F(cControlEventTest, OptionPagesApplyOrDropTheirEdits) {
 
   // Back from the options: to the menu, or to the game when they were opened from it.
   menu->ShowPage(SLOT_OPTIONS_MAIN);
+  EXPECT_FALSE(Any("Resume")->IsVisible());
   Click("txtOptionsMainBack");
   EXPECT_EQ(CurrentMenuPage, menu->Pages[SLOT_MENU]);
   MenuActive = 1;
@@ -1135,6 +1138,23 @@ TEST_F(cControlEventTest, OptionPagesApplyOrDropTheirEdits) {
   Click("txtOptionsMainBack");
   EXPECT_EQ(CurrentMenuPage, menu->Pages[SLOT_LOADING]);
   EXPECT_EQ(MenuActive, 0);
+
+  // Over a game the option menu also offers Resume and Disconnect; the front end's does not.
+  MenuActive = 1;
+  menu->OpenPage(SLOT_OPTIONS_MAIN);
+  ASSERT_TRUE(Any("Resume")->IsVisible());
+  ASSERT_TRUE(Any("txtEquipBack")->IsVisible());
+  Click("Resume");
+  EXPECT_EQ(CurrentMenuPage, menu->Pages[SLOT_LOADING]);
+  EXPECT_EQ(MenuActive, 0);
+  menu->OpenPage(SLOT_OPTIONS_MAIN);
+  menu->Role = 0;
+  Posted();
+  Click("txtEquipBack");
+  EXPECT_EQ(Ids(Posted()), std::vector<u32>{EV_NET_STOP});
+  menu->OpenPage(-1);
+  EXPECT_FALSE(Any("Resume")->IsVisible());
+  EXPECT_FALSE(Any("txtEquipBack")->IsVisible());
 }
 
 TEST_F(cControlEventTest, VideoOkWithAnotherTextureQualityDrawsTheNotice) {
