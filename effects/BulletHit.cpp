@@ -88,7 +88,7 @@ bool cBulletHit::Init(int capacity, int second) {
   cVariables::GetFloatPointer("Effects.TimeDiv", &timeDiv);
   cVariables::GetFloatPointer("Effects.Distance", &repeatDistance);
   BindLodVariables(lod);
-  if (VarValue(effects) == 1) CreateBuffers();
+  if (EffectsShown(effects)) CreateBuffers();
   OpenSetupDialog();
   return true;
 }

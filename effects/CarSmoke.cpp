@@ -86,7 +86,7 @@ bool cCarSmoke::Init(int capacity, int second) {
   poolSize = capacity < 0 ? 0 : capacity > CARSMOKE_MAX_POOL ? CARSMOKE_MAX_POOL : capacity;
   cVariables::GetIntPointer("Graphics.Effects", &effects);
   BindLodVariables(lod);
-  if (VarValue(effects) == 1) CreateBuffers();
+  if (EffectsShown(effects)) CreateBuffers();
   OpenSetupDialog(*this);
   return true;
 }

@@ -77,7 +77,7 @@ bool cCases::Init(int capacity, int second) {
   poolSize = capacity < 0 ? 0 : capacity > CASES_MAX_POOL ? CASES_MAX_POOL : capacity;
   shooters = second < 0 ? 0 : second > CASES_MAX_SHOOTERS ? CASES_MAX_SHOOTERS : second;
   cVariables::GetIntPointer("Graphics.Effects", &effects);
-  if (VarValue(effects) == 1) CreateBuffers();
+  if (EffectsShown(effects)) CreateBuffers();
   OpenSetupDialog(*this);
   return true;
 }

@@ -85,7 +85,7 @@ bool cDust::Init(int capacity, int second) {
   ReadDefinitions();
   cVariables::GetIntPointer("Graphics.Effects", &effects);
   BindLodVariables(lod);
-  if (VarValue(effects) == 1) CreateBuffers();
+  if (EffectsShown(effects)) CreateBuffers();
   OpenSetupDialogs();
   return true;
 }

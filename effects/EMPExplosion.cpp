@@ -67,7 +67,7 @@ bool cEMPExplosion::Init(int capacity, int second) {
   ReadDefinitions();
   poolSize = capacity < 0 ? 0 : capacity > EMP_MAX_POOL ? EMP_MAX_POOL : capacity;
   cVariables::GetIntPointer("Graphics.Effects", &effects);
-  if (VarValue(effects) == 1) CreateBuffers();
+  if (EffectsShown(effects)) CreateBuffers();
   OpenSetupDialog(*this);
   return true;
 }

@@ -139,7 +139,7 @@ bool cExplosion::Init(int capacity, int second) {
   poolSize = capacity < 0 ? 0 : capacity > EXPLOSION_MAX_POOL ? EXPLOSION_MAX_POOL : capacity;
   cVariables::GetIntPointer("Graphics.Effects", &effects);
   BindLodVariables(lod);
-  if (VarValue(effects) == 1) CreateBuffers();
+  if (EffectsShown(effects)) CreateBuffers();
   OpenSetupDialog();
   return true;
 }

@@ -68,7 +68,7 @@ bool cFKEngine::Init(int capacity, int second) {
   ReadDefinitions();
   cVariables::GetIntPointer("Graphics.Effects", &effects);
   cVariables::GetIntPointer("Effects.DistanceScaleClamp", &distanceClamp);
-  if (VarValue(effects) == 1) CreateBuffers();
+  if (EffectsShown(effects)) CreateBuffers();
   OpenSetupDialog(*this);
   return true;
 }

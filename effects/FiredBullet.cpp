@@ -48,7 +48,7 @@ bool cFiredBullet::Init(int capacity, int second) {
   ReadDefinitions();
   poolSize = capacity < 0 ? 0 : capacity > TRACER_MAX_POOL ? TRACER_MAX_POOL : capacity;
   cVariables::GetIntPointer("Graphics.Effects", &effects);
-  if (VarValue(effects) == 1) CreateBuffers();
+  if (EffectsShown(effects)) CreateBuffers();
   OpenSetupDialog(*this);
   return true;
 }

@@ -55,7 +55,7 @@ bool cGlow::Init(int capacity, int second) {
   cVariables::GetIntPointer("Graphics.Effects", &effects);
   static const char* const CAMERA[3] = {"CAMERA_X", "CAMERA_Y", "CAMERA_Z"};
   for (int i = 0; i < 3; ++i) cVariables::GetFloatPointer(CAMERA[i], &camera[i]);
-  if (VarValue(effects) == 1) CreateBuffers();
+  if (EffectsShown(effects)) CreateBuffers();
   OpenSetupDialog(*this);
   return true;
 }

@@ -35,7 +35,7 @@ bool cHKVolumeLight::Init(int capacity, int second) {
   cEffectFamily::Init(capacity, second);
   poolSize = capacity < 0 ? 0 : capacity > HKLIGHT_MAX_POOL ? HKLIGHT_MAX_POOL : capacity;
   cVariables::GetIntPointer("Graphics.Effects", &effects);
-  if (VarValue(effects) == 1) CreateBuffers();
+  if (EffectsShown(effects)) CreateBuffers();
   return true;
 }
 

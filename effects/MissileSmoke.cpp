@@ -61,7 +61,7 @@ bool cMissileSmoke::Init(int capacity, int second) {
   poolSize = capacity < 0 ? 0 : capacity > SMOKE_MAX_POOL ? SMOKE_MAX_POOL : capacity;
   cVariables::GetIntPointer("Graphics.Effects", &effects);
   BindLodVariables(lod);
-  if (VarValue(effects) == 1) CreateBuffers();
+  if (EffectsShown(effects)) CreateBuffers();
   OpenSetupDialog(*this);
   return true;
 }

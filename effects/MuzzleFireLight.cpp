@@ -82,7 +82,7 @@ bool cMuzzleFireLight::Init(int capacity, int second) {
   ReadDefinitions();
   slotCount = capacity < 0 ? 0 : capacity > MAX_SLOTS ? MAX_SLOTS : capacity;
   cVariables::GetIntPointer("Graphics.Effects", &effects);
-  if (VarValue(effects) == 1) CreateBuffers();
+  if (EffectsShown(effects)) CreateBuffers();
   OpenSetupDialog(*this);
   return true;
 }

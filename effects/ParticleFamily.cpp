@@ -11,6 +11,7 @@
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
 #include "kernel/Random.h"
+#include "kernel/ServerRole.h"
 #include "kernel/Variables.h"
 #include "world/Quality.h"
 
@@ -302,10 +303,11 @@ bool ReadDefinitions(const sDefinitionFile& file) {
 
 int EffectQuality(const s32* quality) { return ClampQuality(VarValue(quality)); }
 
+bool EffectsShown(const s32* effects) { return !HeadlessProgram && VarValue(effects) == 1; }
+
 eEffectsAction FollowEffects(const s32* effects, bool live) {
-  const int value = VarValue(effects);
-  if (value == 1 && !live) return EFFECTS_BUILD;
-  if (value == 0 && live) return EFFECTS_RELEASE;
+  if (EffectsShown(effects) && !live) return EFFECTS_BUILD;
+  if (VarValue(effects) == 0 && live) return EFFECTS_RELEASE;
   return EFFECTS_KEEP;
 }
 

@@ -173,6 +173,9 @@ inline int VarValue(const s32* p) { return p ? *p : 0; }
 // "Graphics.EffectQuality" clamped into 0..3.
 int EffectQuality(const s32* quality);
 // What "Graphics.Effects" asks of buffers that are live or not.
+// Whether a family keeps its buffers: "Graphics.Effects" 1, on a program that has a screen (a headless server
+// shows no effects, whatever its settings say).
+bool EffectsShown(const s32* effects);
 enum eEffectsAction { EFFECTS_KEEP, EFFECTS_BUILD, EFFECTS_RELEASE };
 eEffectsAction FollowEffects(const s32* effects, bool live);
 // A family's ApplySettings: its buffers built or released as "Graphics.Effects" asks.

@@ -10,6 +10,7 @@
 #include "gui/Layer.h"
 #include "kernel/Crc32.h"
 #include "kernel/Log.h"
+#include "kernel/ServerRole.h"
 #include "kernel/TextField.h"
 #include "kernel/Variables.h"
 
@@ -159,7 +160,6 @@ void SortByLayer() {
 
 void cLayerManager::Init() {
   Renderer = static_cast<cRender*>(cVariables::GetPtr("System.Render"));
-  EnsureStaging();
   if (Renderer) {
     SharedVertices = Renderer->CreateVertexArray(VF_POSITION | VF_NORMAL | VF_DIFFUSE | VF_TEX1, LAYER_SHARED_VERTICES,
                                                  true, false);
@@ -195,7 +195,6 @@ void cLayerManager::Done() {
 }
 
 void cLayerManager::BeginFrame() {
-  EnsureStaging();
   Dirty = true;
   QuadCount = 0;
   CurrentLayer = 0;
@@ -235,7 +234,8 @@ void cLayerManager::UnregisterLayer(const char* key, const cLayer* layer) {
 }
 
 void cLayerManager::AddVertex(float x, float y, float z, u32 colour, float u, float v, int layerIndex) {
-  if (LayersChanged || layerIndex < 0 || layerIndex >= LAYER_RECORDS) return;
+  // The staging (megabytes) is made by the first vertex: a program without a screen never draws one.
+  if (HeadlessProgram || LayersChanged || layerIndex < 0 || layerIndex >= LAYER_RECORDS) return;
   EnsureStaging();
   sMenuVertex& q = Quad[QuadCount];
   cMenuObject::MakeMenuVertex(&q, x, y, z, colour, u, v);

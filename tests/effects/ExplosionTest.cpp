@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "kernel/ServerRole.h"
 #include "tests/effects/EffectsFixture.h"
 
 namespace {
@@ -94,6 +95,19 @@ TEST_F(ExplosionTest, ACarExplosionStartsTwoLayersAndItsPartsWithinTheirSpread) 
     if (entry >= 6 && entry <= 8) continue;
     for (int level = 0; level < EXPLOSION_LEVELS; ++level) EXPECT_EQ(Pool(entry, level), 0) << entry;
   }
+}
+
+// A program without a screen (a headless server) builds no pools or buffers, whatever "Graphics.Effects" says, and
+// its explosions start nothing.
+TEST_F(ExplosionTest, AHeadlessProgramBuildsNoPoolsAndStartsNothing) {
+  HeadlessProgram = 1;
+  const size_t buffers = Calls("CreateVertexBuffer").size();
+  StartExplosion(DefinitionEntry("Explosion_Car_Parts", "EmitterNumber 8"));
+  explosion.Spawn(EXPLOSION_CAR, cVector(10, 0, 0), Up(), Zero(), false);
+  explosion.ApplySettings();
+  HeadlessProgram = 0;
+  EXPECT_EQ(Calls("CreateVertexBuffer").size(), buffers);
+  for (int entry = 0; entry < EXPLOSION_ENTRIES; ++entry) EXPECT_EQ(Pool(entry), 0) << entry;
 }
 
 TEST_F(ExplosionTest, ABallisticPartFallsAndCarriesItsTangent) {
