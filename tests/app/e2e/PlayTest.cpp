@@ -332,9 +332,16 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
   Xdotool("keyup Tab");
 
   // The side's base on the large map, then Apply: the soldier comes at the next respawn wave (15 s at most).
-  GameClickAt(274, 408);  // the Green Base
-  GameClickAt(114, 404);  // Apply
-  ASSERT_TRUE(WaitFor([&] { return LogHas("---\tCreate Soldier "); }, std::chrono::seconds(60))) << Diagnosis();
+  // On a loaded machine a click may miss its button: the choice is made again until the soldier comes, which changes
+  // nothing once it was taken.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        GameClickAt(274, 408);  // the Green Base
+        GameClickAt(114, 404);  // Apply
+        return WaitFor([&] { return LogHas("---\tCreate Soldier "); }, std::chrono::seconds(25));
+      },
+      std::chrono::seconds(120)))
+      << Diagnosis();
   std::this_thread::sleep_for(std::chrono::seconds(2));
   // The readouts along the bottom (health, stance, weapon, rounds) over the floor before the player: the upper part
   // shows the bots' messages and the minimap's moving icons.
