@@ -13,7 +13,9 @@
 #include "kernel/Log.h"
 #include "kernel/TextField.h"
 #include "kernel/Variables.h"
+#include "physics/HKControl.h"
 #include "physics/HumanControl.h"
+#include "physics/PhHK.h"
 
 namespace {
 
@@ -293,7 +295,10 @@ void TraceLocalSoldier() {
   for (const sHkRecord* hk = cBase::Hks; hk; hk = hk->next)
     if (hk->state == RECORD_BUILT && hk->control) {
       const cVector at = hk->control->GetLocation();
-      logWrite("---\tHK %d: %.1f %.1f %.1f", hk->id, at.x, at.y, at.z);
+      const cHKControl* hkControl = dynamic_cast<const cHKControl*>(hk->control);
+      const cPhHK* body = hkControl ? hkControl->GetHK() : nullptr;
+      const cVector to = body ? body->destination : at;
+      logWrite("---\tHK %d: %.1f %.1f %.1f to %.1f %.1f", hk->id, at.x, at.y, at.z, to.x, to.z);
     }
 }
 
