@@ -60,6 +60,8 @@ class cGameHud {
   // Why the next ShowCantUseVehicle refuses: one of VEHICLE_REFUSED_*.
   virtual void SetCantUseVehicleReason(int reason) {}
   virtual void ShowEquipmentScreen(int reset) {}
+  // Chooses the spawn base of `base`'s record for the next respawn wave, as a click on it and Apply do.
+  virtual void ChooseSpawnBase(sMinimapObject* base) {}
   virtual void ShowPackIndicator(bool on) {}
   virtual void ShowInBase(bool on) {}
   virtual void ShowTeamCommand(sMinimapObject* sender, const char* name, int zero, int menu, int item,

@@ -13,7 +13,9 @@
 #include "kernel/Log.h"
 #include "kernel/TextField.h"
 #include "kernel/Variables.h"
+#include "physics/HKControl.h"
 #include "physics/HumanControl.h"
+#include "physics/PhHK.h"
 
 namespace {
 
@@ -166,9 +168,12 @@ void MissionStepsOnClient() {
 
 }  // namespace
 
+void AutoDeploy();
+
 void DominationLocalRules() {
   GiveUpStaleRequest();
   Reopen();
+  AutoDeploy();
   BaseChoiceStep();
   UpdateCallHkIndicator();
   UpdateLocalHudState();
@@ -187,8 +192,9 @@ void MissionLocalRules() {
 }
 
 // Runs without a player at the keys ("Debug.AutoDeploy" 1, for test matches): a waiting local player takes the
-// first walking cast of its team's side (of the smaller team while it has none) with the cast's own weapons, as if
-// it had confirmed that on the equipment screen.
+// first walking cast of its team's side (of the smaller team while it has none), or the cast that
+// "Debug.AutoDeployCast" names, with the cast's own weapons, as if it had confirmed that on the equipment screen;
+// where the mode has bases, the HUD chooses the team's main base for the next respawn wave.
 void AutoDeploy() {
   if (RespawnChoiceActive || cBase::GameOverFlag || !LocalSlotWaiting()) return;
   if (cVariables::GetInt("Debug.AutoDeploy") <= 0) return;
@@ -200,12 +206,19 @@ void AutoDeploy() {
     team = players[TEAM_GREEN] < players[TEAM_RED] ? TEAM_GREEN : TEAM_RED;
   }
   const int side = team == TEAM_GREEN ? 1 : 0;
+  const char* wanted = cVariables::GetString("Debug.AutoDeployCast");
   for (const sCastRecord* c = cBase::Casts; c; c = c->next) {
-    if (!c->name || c->side != side || !WalksOnFoot(c->name)) continue;
+    if (!c->name || c->side != side) continue;
+    if (wanted && wanted[0] ? std::strcmp(c->name, wanted) != 0 : !WalksOnFoot(c->name)) continue;
     ChosenTeam = team;
     CopyTextField(ChosenCast, c->name);
     ChosenPrimaryWeapon[0] = ChosenSecondaryWeapon[0] = 0;
     RespawnChoiceActive = 1;
+    for (sBaseRecord* b = cBase::Bases; b && cBase::Hud; b = b->next)
+      if (b->team == team && !b->capturable && b->minimap) {
+        cBase::Hud->ChooseSpawnBase(b->minimap);
+        break;
+      }
     return;
   }
 }
@@ -282,7 +295,10 @@ void TraceLocalSoldier() {
   for (const sHkRecord* hk = cBase::Hks; hk; hk = hk->next)
     if (hk->state == RECORD_BUILT && hk->control) {
       const cVector at = hk->control->GetLocation();
-      logWrite("---\tHK %d: %.1f %.1f %.1f", hk->id, at.x, at.y, at.z);
+      const cHKControl* hkControl = dynamic_cast<const cHKControl*>(hk->control);
+      const cPhHK* body = hkControl ? hkControl->GetHK() : nullptr;
+      const cVector to = body ? body->destination : at;
+      logWrite("---\tHK %d: %.1f %.1f %.1f to %.1f %.1f", hk->id, at.x, at.y, at.z, to.x, to.z);
     }
 }
 

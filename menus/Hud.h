@@ -218,6 +218,7 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   void ShowHitDirection(float angle, int team);
   void UpdateFactionTexts();
   void SelectCast(const char* castName) override;
+  void ChooseSpawnBase(sMinimapObject* base) override;
   void ShowCantUseVehicle(int flag, int durationMs) override;
   void SetCantUseVehicleReason(int reason) override;
   void SetObjectiveIcon(int index, sMinimapObject* object, int number) override;

@@ -212,3 +212,14 @@ void cHud::ClearSpawnSelection() {
     if (n->object) n->object->clickMark = 0;
   SelectedSpawnBase = nullptr;
 }
+
+void cHud::ChooseSpawnBase(sMinimapObject* base) {
+  sMinimapNode* n = MinimapHead;
+  while (n && n->object != base) n = n->next;
+  if (!n || !IsBase(base) || (base->team != 0 && base->team != 1)) return;
+  ClearSpawnSelection();
+  // The base's side becomes the HUD's, or the selection would be dropped as another side's base.
+  Side = base->team;
+  base->clickMark = 1;
+  SelectedSpawnBase = PendingSpawnBase = n;
+}

@@ -20,6 +20,10 @@ class cLocalHud final : public cIconHud {
   int GetMode() override { return mode; }
   void ShowEquipmentScreen(int reset) override { calls.push_back("equipment " + std::to_string(reset)); }
   void SelectCast(const char* name) override { calls.push_back(std::string("cast ") + name); }
+  void ChooseSpawnBase(sMinimapObject* base) override {
+    chosenBase = base;
+    base->clickMark = 1;
+  }
   void StopObjectiveBlinks() override { calls.push_back("stop blinks"); }
   void ShowPackIndicator(bool on) override { shown["pack"] = on; }
   void ShowInBase(bool on) override { shown["in base"] = on; }
@@ -32,6 +36,7 @@ class cLocalHud final : public cIconHud {
   std::vector<std::string> calls;
   std::map<std::string, int> shown;  // the last value given to each indicator
   std::vector<std::pair<sMinimapObject*, cVector>> markers;
+  sMinimapObject* chosenBase = nullptr;
 };
 
 }  // namespace test

@@ -113,6 +113,35 @@ TEST_F(LocalRulesTest, ChoiceBecomesARequestWhenTheModeAllows) {
   }
 }
 
+// In a mode with bases the automatic choice names the cast the setting asks for and has the HUD choose the team's
+// main base; the request waits for the respawn wave.
+TEST_F(LocalRulesTest, AutoDeployWithBasesTakesTheNamedCastAtTheMainBase) {
+  cVariables::CreateAVar("Debug.AutoDeploy", 1);
+  cVariables::CreateAVar("Debug.AutoDeployCast", "Varkon");
+  RespawnChoiceActive = 0;
+  Local().respawnRequested = 0;
+  localHud.mode = 0;
+  const sBaseRecord* main = nullptr;
+  for (const sBaseRecord* b = cBase::Bases; b && !main; b = b->next)
+    if (b->team == Local().team && !b->capturable) main = b;
+  ASSERT_NE(main, nullptr);
+  Frame(GAME_MODE_DOMINATION);
+  EXPECT_TRUE(Requests().empty());
+  EXPECT_EQ(localHud.chosenBase, main->minimap);
+  localHud.mode = 1;
+  Frame(GAME_MODE_DOMINATION, true);
+  const Lines requests = Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  char cast[64] = "";
+  int slot = -1, team = -1, base = -1;
+  ASSERT_EQ(std::sscanf(requests[0].c_str(), "%d %d %63s %d", &slot, &team, cast, &base), 4) << requests[0];
+  EXPECT_EQ(std::string(cast), "Varkon");
+  EXPECT_EQ(team, Local().team);
+  EXPECT_EQ(base, main->id);
+  cVariables::UnregisterAVar("Debug.AutoDeploy");
+  cVariables::UnregisterAVar("Debug.AutoDeployCast");
+}
+
 // Test matches deploy the waiting local player without the equipment screen: a walking cast of its team's side,
 // only with the setting, and never after the end of the match.
 TEST_F(LocalRulesTest, AutoDeployRequestsACastOfTheTeamsSide) {

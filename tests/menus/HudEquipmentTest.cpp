@@ -206,6 +206,35 @@ TEST_F(cHudEquipmentTest, TheLastBaseIsChosenAgainUnlessTheFactionChanged) {
   hud->RemoveMinimapObject(other);
 }
 
+// A base chosen for the player (not by a click) holds as the clicked one does: through the screen's opening after a
+// death and the HUD's frames on the other side's screen, while a record that is no base of a side is refused.
+TEST_F(cHudEquipmentTest, AChosenSpawnBaseOutlastsTheScreenAndTheFrames) {
+  Start();
+  StartHud();
+  sMinimapObject* red = hud->AddMinimapObject(0, false, 0, true, cVector(0, 0, 0));
+  sMinimapObject* green = hud->AddMinimapObject(15, false, 1, true, cVector(0, 0, 0));
+  sMinimapObject* neutral = hud->AddMinimapObject(0, false, 2, true, cVector(0, 0, 0));
+  sMinimapObject* soldier = hud->AddMinimapObject(2, false, 0, true, cVector(0, 0, 0));
+  hud->Side = 1;
+  green->clickMark = 1;
+  hud->ChooseSpawnBase(red);
+  EXPECT_EQ(hud->Side, 0);
+  EXPECT_EQ(green->clickMark, 0);
+  hud->ShowEquipmentScreen(1);
+  hud->SetMode(2);
+  hud->Update();
+  EXPECT_EQ(red->clickMark, 1);
+  EXPECT_EQ(hud->SelectedSpawnBase, NodeOf(red));
+  EXPECT_EQ(hud->PendingSpawnBase, NodeOf(red));
+
+  for (sMinimapObject* refused : {neutral, soldier, static_cast<sMinimapObject*>(nullptr)}) {
+    hud->ChooseSpawnBase(refused);
+    EXPECT_EQ(hud->SelectedSpawnBase, NodeOf(red));
+    EXPECT_EQ(hud->Side, 0);
+  }
+  for (sMinimapObject* o : {red, green, neutral, soldier}) hud->RemoveMinimapObject(o);
+}
+
 TEST_F(cHudEquipmentTest, PreparingChoosesTheFirstOfferedCastsAndTheScenesMinimap) {
   Start();
   StartRender();
