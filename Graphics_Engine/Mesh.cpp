@@ -113,6 +113,10 @@ bool LoadShaderData(cFileParser* parser, const char* folder, cShaderData* data) 
       }
     } else if (IsToken(parser, "basetexture") || IsToken(parser, "BaseTexture")) {
       if (parser->GetToken(true)) ReplaceTexture(&data->baseTexture, LoadModelTexture(folder, parser->Token(), 0));
+    } else if (IsToken(parser, "proceduraltexture") || IsToken(parser, "ProceduralTexture")) {
+      // A base texture the renderer fills itself with moving noise; the name only shares it between materials.
+      if (parser->GetToken(true))
+        ReplaceTexture(&data->baseTexture, LoadModelTexture(folder, parser->Token(), TEXTURE_PROCEDURAL));
     } else if (IsToken(parser, "basetexture_uvset") || IsToken(parser, "BaseTexture_uvset")) {
       if (parser->GetToken(true)) data->baseSet = std::clamp(parser->GetTokenAsInt(), 0, 3);
     } else if (IsToken(parser, "lightmap_uvset") || IsToken(parser, "Lightmap_uvset")) {

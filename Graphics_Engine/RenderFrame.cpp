@@ -127,6 +127,8 @@ CRESULT cRender::BeginFrame(int flags, sColor color, float z, DWORD stencil) {
   ++framesBegun;
   lastVertexFormat = -1;
   if (LostDeviceTest() != CR_OK) return CR_DEVICELOST;
+  // Moving textures get their next picture before the scene that draws them.
+  textureManager.UpdateProceduralTextures();
   if (FAILED(d3dDevice->BeginScene())) return CR_DEVICELOST;
   cMatrix identity;
   identity.Ident();

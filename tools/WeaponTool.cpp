@@ -65,9 +65,12 @@ int main(int argc, char** argv) {
     }
   }
   fs::create_directories(root / "Bases");
+  // The neutral flag, not yet anybody's, shimmers: its texture is the renderer's moving noise.
   for (const char* flag : {"none", "red", "green"})
     if (!WriteText(root / "Bases" / (std::string(flag) + ".sca"),
-                   weapon::BoxModelText(std::string("Flag_") + flag, 0.8f, 3.0f, 0.05f)))
+                   weapon::BoxModelText(std::string("Flag_") + flag, 0.8f, 3.0f, 0.05f,
+                                        std::string(flag) == "none" ? "ProceduralTexture NeutralFlag"
+                                                                    : "BaseTexture base.tga")))
       return 1;
   // The gun base's wreck (its plinth, flattened) and the grip its gunner holds, which vehicles load as their
   // steering wheel.

@@ -21,7 +21,7 @@ struct sBox {
 };
 
 // Eight corners, twelve triangles; every vertex weighted to the "gun" bone.
-void WriteMesh(std::ostringstream& o, const sBox& b, bool bones) {
+void WriteMesh(std::ostringstream& o, const sBox& b, bool bones, const std::string& shader = "BaseTexture base.tga") {
   std::string coords, normals, uvs, indices, weights;
   for (int k = 0; k < 8; ++k) {
     const float x = k & 1 ? b.hi[0] : b.lo[0], y = k & 2 ? b.hi[1] : b.lo[1], z = k & 4 ? b.hi[2] : b.lo[2];
@@ -36,7 +36,7 @@ void WriteMesh(std::ostringstream& o, const sBox& b, bool bones) {
   for (const auto& t : kFaces)
     for (int k : t) indices += " " + std::to_string(k);
   o << "  cMesh {\n    Name \"" << b.mesh << "\"\n    SubMeshNumber 1\n    cSubMesh {\n      Name \"" << b.mesh
-    << "_sub\"\n      Shader { Type DIFFUSE BaseTexture base.tga }\n      Type TriangleList\n      VertexNumber 8\n"
+    << "_sub\"\n      Shader { Type DIFFUSE " << shader << " }\n      Type TriangleList\n      VertexNumber 8\n"
     << "      Coordinates {" << coords << " }\n      Normals {" << normals << " }\n      Textcoord0 {" << uvs
     << " }\n      IndexNumber 36\n      Indices {" << indices << " }\n";
   if (bones) o << "      WeightmapNumber 1\n      Weightmap { BoneName \"gun\" Weights {" << weights << " } }\n";
@@ -129,12 +129,12 @@ std::string HKModelText(const std::vector<unsigned char>& physics) {
   return o.str();
 }
 
-std::string BoxModelText(const std::string& name, float width, float height, float depth) {
+std::string BoxModelText(const std::string& name, float width, float height, float depth, const std::string& texture) {
   const sBox box{"Body", {-width / 2, 0, -depth / 2}, {width / 2, height, depth / 2}};
   std::ostringstream o;
   o << "// " << name << ", written by ravx_weapon.\ncPrimitive {\n  Name \"" << name
     << "\"\n  Version 1.0\n  TextureLibrary \"Scene\\\\Demo\"\n  MeshNumber 1\n";
-  WriteMesh(o, box, false);
+  WriteMesh(o, box, false, texture);
   WriteBounds(o, {box});
   o << "}\n";
   return o.str();

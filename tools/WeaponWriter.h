@@ -22,7 +22,9 @@ std::string LibText(const std::string& folder, const std::vector<std::string>& s
 // HK machine flies as: the model's physics block.
 std::string HKModelText(const std::vector<unsigned char>& physics = {});
 // A plain box model (the projectile, a flag on its pole).
-std::string BoxModelText(const std::string& name, float width, float height, float depth);
+// `texture` is the material's texture line ("BaseTexture <file>" or "ProceduralTexture <name>").
+std::string BoxModelText(const std::string& name, float width, float height, float depth,
+                         const std::string& texture = "BaseTexture base.tga");
 
 // A model's physics block as the model text carries it ("CarPhysicsSize", "CarPhysics").
 std::string PhysicsText(const std::vector<unsigned char>& bytes);

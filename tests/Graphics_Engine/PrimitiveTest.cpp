@@ -102,6 +102,24 @@ TEST_F(PrimitiveTest, LoaderLogLines) {
   }
 }
 
+// A material may ask for the renderer's moving noise in place of a file; every frame moves it on (the generator writes
+// every second update).
+TEST_F(PrimitiveTest, AMaterialsProceduralTextureMovesWithTheFrames) {
+  cPrimitive* p = Load("cPrimitive { Name p TextureLibrary Tex MeshNumber 1 cMesh { Name m SubMeshNumber 1 " +
+                       SubMesh("s", "Shader { Type DIFFUSE ProceduralTexture shimmer } ") + "} }");
+  ASSERT_NE(p, nullptr);
+  const sTexture* texture = p->meshes[0]->subMeshes[0]->material.baseTexture;
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->flags, TEXTURE_PROCEDURAL);
+  rec->calls.clear();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(render->BeginFrame(0, sColor{0, 0, 0, 255}, 1.0f, 0), CR_OK);
+    render->EndFrame();
+  }
+  EXPECT_EQ(Calls("UpdateTexture").size(), 2u);
+  delete p;
+}
+
 TEST_F(PrimitiveTest, AWrongVersionEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_EXIT(

@@ -4,7 +4,8 @@
 // Where a footstep or a reload starts clear of other kinds of sound, and where a shot starts, the file must get
 // louder at least once; a bullet impact, which starts in the shot's noise, must at least be in sound. A muted
 // footstep, reload or shot leaves the file as it was and fails. The music plays at volume 0 (the machine's settings file), as at full volume it would drown the footsteps;
-// its start is checked in the log.
+// its start is checked in the log. A second run seats the player in his side's car and drives: the file must get
+// louder where the car's engine starts.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/e2e/CarPlayer.h"
 #include "tests/common/TestCommon.h"
 #include "tests/common/X11Display.h"
 
@@ -218,6 +220,63 @@ TEST_F(HearingTest, TheFileHoldsSoundWhereMusicShotsFootstepsReloadsAndImpactsSt
     EXPECT_GT(count, 0) << h.what << " has no start in the file";
     EXPECT_GT(heard, 0) << h.what << " is not heard where it starts (ms:before->after):" << seen;
   }
+}
+
+// Single player: the player walks to his side's car, gets in and drives off; where the engine's loop starts the
+// file gets louder (its level follows the engine's speed, so the window after the start is longer).
+class EngineHearingTest : public test::cCarPlayer {
+ protected:
+  bool Started(const std::string& log, const char* name) {
+    for (const sStart& s : Starts(log))
+      if (s.name.find(name) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(EngineHearingTest, TheCarsEngineIsHeardWhereItStarts) {
+  if (const std::string tool = test::MissingX11Tool(); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
+  test::WriteFile(dir.File("GameSettings.dat"), std::string("\x64\0\0\0\x64\0\0\0\0\0\0\0", 12));
+  test::WriteFile(dir.File("alsoft.conf"),
+                  "[general]\nsample-type = int16\n[wave]\nfile = " + dir.File("heard.wav") + "\n");
+  ASSERT_NO_FATAL_FAILURE(Host("-gamemode 3", "Debug.LogSounds 1\n",
+                               "ALSOFT_DRIVERS=wave ALSOFT_CONF='" + dir.File("alsoft.conf") + "'"));
+  ASSERT_TRUE(WaitFor([&](const test::sTrace&) { return Log().find("---\tWorld ready.") != std::string::npos; }))
+      << Diagnosis();
+  // The loading page waits for a key; the level's sound starts with it.
+  ASSERT_TRUE(test::WaitFor(
+      [&] {
+        Xdotool("key space");
+        return test::WaitFor([&] { return Started(Log(), "Music/Demo.ogg"); }, std::chrono::seconds(2));
+      },
+      std::chrono::seconds(60)))
+      << "the level's sound never started" << Diagnosis();
+  // The engine starts as the driver sits down, before the trace shows him seated.
+  const size_t walkedFrom = Log().size();
+  ASSERT_NO_FATAL_FAILURE(WalkIntoTheCar());
+  Xdotool("keydown w");
+  const bool started =
+      WaitFor([&](const test::sTrace&) { return Started(Log().substr(walkedFrom), "Samples\\Engine"); });
+  Xdotool("keyup w");
+  ASSERT_TRUE(started) << "the engine's sound never started" << Diagnosis();
+
+  constexpr int AFTER_MS = 600;
+  int engineMs = 0;
+  for (const sStart& s : Starts(Log().substr(walkedFrom)))
+    if (s.name.find("Samples\\Engine") != std::string::npos) {
+      engineMs = s.ms;
+      break;
+    }
+  sWave wave;
+  ASSERT_TRUE(test::WaitFor(
+      [&] {
+        wave = ReadWave(test::ReadFile(dir.File("heard.wav")));
+        return Peak(wave, engineMs, AFTER_MS) >= 0;
+      },
+      std::chrono::seconds(30)))
+      << "the wave file does not reach " << engineMs + AFTER_MS << " ms";
+  const int before = Peak(wave, engineMs - WINDOW_MS, WINDOW_MS), after = Peak(wave, engineMs, AFTER_MS);
+  EXPECT_TRUE(Rises(before, after)) << "the engine is not heard at " << engineMs << " ms: " << before << " -> "
+                                    << after;
 }
 
 }  // namespace

@@ -1,0 +1,156 @@
+// A player on an X11 display of the test's own who hosts a game from the command line and walks his soldier out of
+// the green base's respawn point to the side's car, then gets in with E. Keys go through xdotool as from a desktop;
+// the steps are steered by the local soldier's place, which the game logs ("Debug.TraceLocalSoldierMs").
+#pragma once
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "tests/common/TestCommon.h"
+#include "tests/common/X11Display.h"
+
+namespace test {
+
+constexpr float CAR_X = 27, CAR_Z = 27;  // the green base's car in the demo level
+constexpr float CAR_REACH = 3.8f;        // E reaches a vehicle within 4 m across the ground
+constexpr auto CAR_PATIENCE = std::chrono::seconds(120);
+
+// The last "Local soldier" line of the log.
+struct sTrace {
+  bool present = false;
+  float x = 0, y = 0, z = 0, yaw = 0;
+  int vehicle = -1;
+  int hkCall = 0;  // the HUD's Call-HK indicator
+};
+
+inline sTrace LastTrace(const std::string& log) {
+  sTrace t;
+  const size_t at = log.rfind("---\tLocal soldier: ");
+  if (at == std::string::npos) return t;
+  t.present = std::sscanf(log.c_str() + at, "---\tLocal soldier: %f %f %f yaw %f vehicle %d hk call %d", &t.x, &t.y,
+                          &t.z, &t.yaw, &t.vehicle, &t.hkCall) == 6;
+  return t;
+}
+
+inline float Across(const sTrace& t, float x, float z) { return std::hypot(t.x - x, t.z - z); }
+
+class cCarPlayer : public testing::Test {
+ protected:
+  using Clock = std::chrono::steady_clock;
+
+  void SetUp() override {
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_FALSE(xvfb.Name().empty()) << "Xvfb did not start";
+  }
+  // Hosts a game from the command line with `arguments`, the soldier's trace on and `settings` after it; the game
+  // runs with `environment` ("NAME=value ..." or "").
+  void Host(const std::string& arguments, const std::string& settings, const std::string& environment = "") {
+    test::StageGame(dir, RAVX_RUN_FOLDER, "Debug.TraceLocalSoldierMs 100\nDebug.QuitAfterTicks 1000000\n" + settings,
+                    {"Adapter=dword:0", "Width=dword:640", "Height=dword:480", "BitDepth=dword:32", "VSync=dword:0",
+                     "Trilinear=dword:1", "Windowed=dword:1"});
+    test::WriteFile(dir.File("play.sh"), "#!/bin/sh\n" + environment + " exec ./Ravx -profile Joe -server Srv -maps 0 " +
+                                             arguments + "\n");
+    ASSERT_EQ(chmod(dir.File("play.sh").c_str(), 0755), 0);
+    game = test::StartOnDisplay(xvfb.Name(), dir.Path(), "./play.sh");
+    ASSERT_GT(game, 0);
+    // Without a window manager the keys go to the window under the pointer: the game's, at the top left.
+    Xdotool("mousemove 320 240");
+  }
+  void TearDown() override {
+    if (game > 0) {
+      kill(game, SIGTERM);
+      waitpid(game, nullptr, 0);
+    }
+  }
+
+  void Xdotool(const std::string& arguments) {
+    std::system(("DISPLAY=" + xvfb.Name() + " xdotool " + arguments + " >/dev/null 2>&1").c_str());
+  }
+  // A short press, held long enough for the game's key poll (every 20 ms) to see it; again only after a second
+  // and a half, so that the game's answer to the last one shows in its trace first.
+  void Tap(const char* key) { Press(std::string("keydown ") + key + " sleep 0.15 keyup " + key); }
+  void Press(const std::string& arguments) {
+    if (Clock::now() - lastTap < std::chrono::milliseconds(1500)) return;
+    Xdotool(arguments);
+    lastTap = Clock::now();
+  }
+  std::string Log() { return test::ReadFile(dir.File("debug.log")); }
+  std::string Diagnosis() {
+    const std::string log = Log();
+    return "\nlog (end):\n" + log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+  }
+  // Polls the trace until `done` holds or the patience runs out; the last trace stays in `trace`.
+  template <typename Done>
+  bool WaitFor(Done done) {
+    for (const auto until = Clock::now() + CAR_PATIENCE; Clock::now() < until;
+         std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+      trace = LastTrace(Log());
+      if (trace.present && done(trace)) return true;
+    }
+    return false;
+  }
+
+  // From the respawn point into the car's driver seat. Walks straight out of the respawn point: the car stands
+  // beside the way. Single player opens the team and equipment screen over the deployed soldier, and W moves him
+  // only once Escape has taken the player to play. A soldier that runs past the car between two looks at the log
+  // walks back with S; then E beside the car seats him (a tap now and then, as a player presses again), and a
+  // soldier that came to a stop out of reach steps back towards the car first.
+  void WalkIntoTheCar() {
+    ASSERT_TRUE(WaitFor([](const sTrace&) { return true; })) << "no local soldier" << Diagnosis();
+    const sTrace spawn = trace;
+    ASSERT_GT(Across(spawn, CAR_X, CAR_Z), CAR_REACH) << "the soldier starts beside the car" << Diagnosis();
+    std::string key = "w";
+    Xdotool("keydown w");
+    auto tried = Clock::now();
+    float nearest = Across(spawn, CAR_X, CAR_Z);
+    const bool reached = WaitFor([&](const sTrace& t) {
+      if (Across(t, spawn.x, spawn.z) < 0.5f && Clock::now() - tried > std::chrono::seconds(3)) {
+        Xdotool("keyup w key Escape sleep 0.5 keydown w");
+        tried = Clock::now();
+      }
+      const float d = Across(t, CAR_X, CAR_Z);
+      if (d > nearest + 0.5f) {
+        Xdotool("keyup " + key);
+        key = key == "w" ? "s" : "w";
+        Xdotool("keydown " + key);
+        nearest = d;
+      }
+      nearest = std::min(nearest, d);
+      return d < CAR_REACH;
+    });
+    Xdotool("keyup " + key);
+    ASSERT_TRUE(reached) << "the walk did not pass the car" << Diagnosis();
+
+    float last = Across(trace, CAR_X, CAR_Z);
+    const bool seated = WaitFor([&](const sTrace& t) {
+      const float d = Across(t, CAR_X, CAR_Z);
+      if (t.vehicle < 0 && d >= CAR_REACH) {
+        if (d > last) key = key == "w" ? "s" : "w";
+        last = d;
+        Xdotool("keydown " + key + " sleep 0.08 keyup " + key + " sleep 0.3");
+      } else if (t.vehicle < 0) {
+        Tap("e");
+      }
+      return t.vehicle >= 0;
+    });
+    ASSERT_TRUE(seated) << "E did not seat the soldier" << Diagnosis();
+  }
+
+  test::cXvfb xvfb{1024, 768};
+  test::cTempDir dir;
+  int game = -1;
+  sTrace trace;
+  Clock::time_point lastTap{};
+};
+
+}  // namespace test
