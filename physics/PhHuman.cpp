@@ -51,7 +51,6 @@ cPhHuman::cPhHuman(u32 flags) {
   id = flags | PH_TYPE_HUMAN;
   collideMask = HUMAN_COLLIDE_MASK;
   radius = 1.0f;
-  scratch.resize(PH_SCRATCH_POLYGONS);
   shapeMatrix.Ident();
   auto* c = new cHumanControl;
   SetControl(c);
@@ -280,8 +279,14 @@ cVector cPhHuman::FromSphere(const cVector& v) const {
   return ScaleAlongAxes(v, axis[0], 1.0f / sphereScale[0], axis[2], 1.0f / sphereScale[1]);
 }
 
+std::vector<cPhHuman::sFaceCopy>& cPhHuman::Scratch() {
+  thread_local std::vector<sFaceCopy> faces(PH_SCRATCH_POLYGONS);
+  return faces;
+}
+
 int cPhHuman::ResolveCollisions(cPPoly** polygons, int count) {
   count = std::min(count, PH_SCRATCH_POLYGONS);
+  std::vector<sFaceCopy>& scratch = Scratch();
   int n = 0;
   for (int i = 0; i < count; ++i) {
     scratch[size_t(n)].source = polygons[i];
@@ -295,6 +300,7 @@ int cPhHuman::ResolveCollisions(cPPoly** polygons, int count) {
 
 int cPhHuman::ResolveFaces(int count, const cVector& saved) {
   if (count <= 0) return 0;
+  std::vector<sFaceCopy>& scratch = Scratch();
   cHumanControl* control_ = Human();
   const float maxSlope = control_ ? control_->maxSlope : 0.70710677f;
   savedHeight = position.y;
@@ -447,6 +453,7 @@ int cPhHuman::CollideWithObject(cPhObject* other) {
     const int n = std::min(other->GetFaceCount(), PH_SCRATCH_POLYGONS);
     // A body's faces are taken facing out of it (its face records carry no fixed winding).
     const cVector centre = other->position + other->boxCentreOffset;
+    std::vector<sFaceCopy>& scratch = Scratch();
     for (int i = 0; i < n; ++i) {
       sFaceCopy& copy = scratch[size_t(i)];
       copy.source = other->GetFace(i);

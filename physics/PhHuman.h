@@ -113,7 +113,9 @@ class cPhHuman : public cPhObject {
   int shapeCount = 0, builtCount = 0;
   sHitShape shapes[HUMAN_HIT_SHAPES] = {};
   float sphereScale[2] = {1, 1};  // along X and Z
-  std::vector<sFaceCopy> scratch;
+  // The faces of one collision call, copied and used within it: one list serves every soldier of the thread
+  // (a list each cost 216 KB a soldier).
+  static std::vector<sFaceCopy>& Scratch();
   cNetBuffer netBuffer;
   cNetwork_Human network;
   cNetClient* netClient = nullptr;
