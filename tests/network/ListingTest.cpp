@@ -197,13 +197,19 @@ TEST_F(Listing, ServersThatAreNotListedAndTheLimitOf49) {
   // Counts beyond what a server can hold are shown within its 32 places.
   const std::vector<std::array<const char*, 3>> counts = {
       {"-7", "16", "Counts\" 0/16 "}, {"999999", "-1", "Counts\" 32/0 "}, {"40", "4000000000", "Counts\" 32/0 "}};
+  // Only the stand-in's texts: a game server elsewhere on this machine may answer the search too.
+  auto counted = [&] {
+    std::vector<std::string> out;
+    for (const std::string& text : Found("127.0.0.1:"))
+      if (text.find("Counts\"") != std::string::npos) out.push_back(text);
+    return out;
+  };
   for (const auto& [players, most, shown] : counts) {
-    const size_t before = Found("127.0.0.1:").size();
+    const size_t before = counted().size();
     answer(current.c_str(), "Counts", players, most);
     Pump(2);
-    const std::vector<std::string> counted = Found("127.0.0.1:");
-    ASSERT_EQ(counted.size(), before + 1) << players;
-    EXPECT_NE(counted.back().find(shown), std::string::npos) << counted.back();
+    ASSERT_EQ(counted().size(), before + 1) << players;
+    EXPECT_NE(counted().back().find(shown), std::string::npos) << counted().back();
   }
   for (int i = 0; i < 60; ++i) answer(current.c_str(), "Many");
   Pump(2);
