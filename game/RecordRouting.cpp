@@ -89,6 +89,9 @@ eRecordOwner RecordOwnerOf(u32 channel, int number, int sender) {
     if (s && s->state == RECORD_TO_REMOVE && (SoldiersPlayerLeft(s) || SenderMayActFor(sender, SlotOf(s))))
       return RECORD_STALE;
   }
+  // The server's own client is this program: its records race the server's own kills, removals and creations
+  // (through the loopback queue) and are late, never a peer's fault.
+  if (SenderIsOwnClient(sender)) return RECORD_STALE;
   return RECORD_NOT_OWNED;
 }
 

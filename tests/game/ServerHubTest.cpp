@@ -325,6 +325,7 @@ TEST_F(ServerHub, RecordsOfAnObjectJustLeftAreStaleNotRefused) {
     u32 channel;
     int number;
     std::function<void()> leave, back;
+    int refusedLater = 1;  // the server's own client is never refused: its records only race the server's own
   };
   sPlayerSlot& remote = cBase::PlayerSlots[1];
   sPlayerSlot& host = cBase::PlayerSlots[0];
@@ -332,7 +333,7 @@ TEST_F(ServerHub, RecordsOfAnObjectJustLeftAreStaleNotRefused) {
       {"a remote client's soldier that died", 1, NET_CHANNEL_HUMAN, 11, [&] { remote.soldier = nullptr; },
        [&] { remote.soldier = soldiers[1]; }},
       {"the host's soldier that died", 0, NET_CHANNEL_HUMAN, 10, [&] { host.soldier = nullptr; },
-       [&] { host.soldier = soldiers[0]; }},
+       [&] { host.soldier = soldiers[0]; }, 0},
       {"a car its driver left", 1, NET_CHANNEL_CAR, 20, [&] { Car(driven)->seats[CAR_DRIVER] = nullptr; },
        [&] { Car(driven)->seats[CAR_DRIVER] = soldiers[1]->control; }},
   };
@@ -360,7 +361,8 @@ TEST_F(ServerHub, RecordsOfAnObjectJustLeftAreStaleNotRefused) {
     EXPECT_TRUE(RelayedTo(c.channel, c.number).empty());
     platform::AdvanceManualClock(1);
     send();
-    EXPECT_EQ(ServerDropCount(c.sender, DROP_OWNER), 1);
+    EXPECT_EQ(ServerDropCount(c.sender, DROP_OWNER), c.refusedLater);
+    EXPECT_TRUE(RelayedTo(c.channel, c.number).empty());
     c.back();
   }
   // Another client's record of the same soldier is refused at once.
