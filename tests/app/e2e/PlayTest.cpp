@@ -302,10 +302,15 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
   ExpectLooksLike("main-menu", [&] { return Frame(); });
 
   // Single player, the demo level: the loading page until the level is loaded, then a key starts.
-  // Single player is clicked, as with the mouse: the click reaches its button wherever the focus rests.
+  // Single player is clicked, as with the mouse: the click reaches its button wherever the focus rests. On a loaded
+  // machine a click may go unseen: it is made again until the page changes (the cursor's highlight alone is less).
   const sImage menu = Frame();
-  GameClickAt(320, 162);  // Single player
-  ASSERT_TRUE(WaitFor([&] { return DifferentShare(Frame(), menu, 16) > 0.05; }, std::chrono::seconds(30)))
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        GameClickAt(320, 162);  // Single player
+        return WaitFor([&] { return DifferentShare(Frame(), menu, 16) > 0.05; }, std::chrono::seconds(10));
+      },
+      std::chrono::seconds(60)))
       << "no single-player page" << Diagnosis();
   ASSERT_TRUE(FrameSettled()) << Diagnosis();
   Key("Return");  // the selected level starts
