@@ -144,6 +144,7 @@ void cGameMenu::ApplySettings() {
     HardwareDefaults.Detect(Render);
     HardwareDefaults.ApplySettingsDefaults(&s);
   }
+  cHardwareDefaults::ApplySkinning(Render);
   ApplySoundSettings();
   if (s.textureQuality >= 0 && s.textureQuality <= 3 && Render)
     Render->GetTextureManager().SetTextureSize(TEXTURE_SIZES[s.textureQuality]);

@@ -1,6 +1,7 @@
 #include "menus/HardwareDefaults.h"
 
 #include "Graphics_Engine/Render.h"
+#include "kernel/Log.h"
 #include "kernel/SystemInfo.h"
 #include "kernel/Variables.h"
 #include "sound/SoundManager.h"
@@ -24,6 +25,7 @@ constexpr sAdapterLevel ADAPTER_LEVELS[] = {
 
 constexpr u32 PS_1_4 = 0x0104;
 constexpr u32 PS_1_1 = 0x0101;
+constexpr u32 VS_1_1 = 0x0101;
 
 void SetInt(const char* name, int value) { cVariables::CreateAVar(name, value); }
 
@@ -99,4 +101,17 @@ void cHardwareDefaults::ApplyDetail(sProfile* p) {
   SetInt("Graphics.DetailObjects", p->detailObjects);
   SetInt("Graphics.DetailTexture", p->detailTextures);
   SetInt("Graphics.Effects", p->effects);
+}
+
+void cHardwareDefaults::ApplySkinning(const cRender* render) {
+  D3DCAPS8 caps{};
+  const bool device = render && render->GetDevice() && SUCCEEDED(render->GetDevice()->GetDeviceCaps(&caps));
+  ApplySkinning(device && !render->InSoftwareVPMode(), device ? caps.VertexShaderVersion & 0xFFFF : 0);
+}
+
+void cHardwareDefaults::ApplySkinning(bool hardwareVertexProcessing, u32 vertexShaderVersion) {
+  if (cVariables::FindAVar("Graphics.UseVSSkinning")) return;
+  const int on = hardwareVertexProcessing && vertexShaderVersion >= VS_1_1 ? 1 : 0;
+  SetInt("Graphics.UseVSSkinning", on);
+  logWrite("---\tVertex shader skinning: %s", on ? "on" : "off");
 }

@@ -25,6 +25,10 @@ class cHardwareDefaults {
   void ApplySound(sGameSettings* settings);
   void ApplyQuality(sGameSettings* settings);
   void ApplyDetail(sProfile* profile);
+  // Vertex-shader skinning ("Graphics.UseVSSkinning") where the device runs vertex shaders 1.1 or later in hardware,
+  // chosen at every start before models load; a value the start-up settings gave is kept.
+  static void ApplySkinning(const cRender* render);
+  static void ApplySkinning(bool hardwareVertexProcessing, u32 vertexShaderVersion);
 
   s32 CpuMHz = 0;
   s32 ShaderScore = 0;

@@ -69,4 +69,22 @@ TEST(HardwareDefaults, ShaderScoreFollowsProcessingAndPixelShader) {
   }
 }
 
+// Shader skinning where vertex shaders run in hardware; a value set before (the start-up settings) stays.
+TEST(HardwareDefaults, ShaderSkinningWhereTheDeviceRunsVertexShaders) {
+  const struct {
+    bool hardware;
+    u32 vs;
+    int preset;  // -1: not set before
+    int expected;
+  } cases[] = {{true, 0x0101, -1, 1}, {true, 0x0200, -1, 1}, {false, 0x0101, -1, 0},
+               {true, 0x0000, -1, 0}, {true, 0x0101, 0, 0},  {false, 0, 1, 1}};
+  for (const auto& c : cases) {
+    cVariables::UnregisterAVar("Graphics.UseVSSkinning");
+    if (c.preset >= 0) cVariables::CreateAVar("Graphics.UseVSSkinning", c.preset);
+    cHardwareDefaults::ApplySkinning(c.hardware, c.vs);
+    EXPECT_EQ(cVariables::GetInt("Graphics.UseVSSkinning"), c.expected) << c.hardware << " " << c.vs << " " << c.preset;
+  }
+  cVariables::UnregisterAVar("Graphics.UseVSSkinning");
+}
+
 }  // namespace
