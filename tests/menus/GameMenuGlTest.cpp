@@ -1,7 +1,8 @@
-// The front end's start-up frame and its first page on the OpenGL device. With RAVX_KEEP_PICTURES set to a folder the
-// frame is kept there to be looked at.
+// The front end's start-up frame and its first page on the OpenGL device. With
+// RAVX_KEEP_PICTURES set to a folder the frame is kept there to be looked at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -17,27 +18,39 @@
 
 namespace {
 
-using GameMenuGl = test::tLayerTest<GlRender>;
+class GameMenuGl : public test::tLayerTest<GlRender> {
+ protected:
+  // The shipped page descriptions with the generated textures and the shipped
+  // shaders, on a 640 x 480 screen.
+  std::unique_ptr<cGameMenu> StartShippedMenu() {
+    StartGl();
+    StartLayers();
+    test::WriteCurve("fv/menu/slide.fv");
+    test::WriteCurve("fv/Menu/flash.fv");
+    test::CopyMenuAssets();
+    const std::string data = RAVX_DATA_DIR;
+    for (const char *name : {"MenuDatas/menu.dat", "MenuDatas/menu_main.inc"}) test::CopyFile(data + "/" + name, name);
+    test::CopyFile(data + "/Game/Shaders/halvo_pr2.shd", "Shaders/halvo_pr2.shd");
+    cVariables::CreateAVar("Gfx.Width", 640);
+    cVariables::CreateAVar("Gfx.Height", 480);
+    auto menu = std::make_unique<cGameMenu>();
+    menu->Init("MenuDatas\\menu.dat");
+    return menu;
+  }
+};
 
-// The colour at a pixel of the 640 x 480 back buffer, counted from the top left.
-uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) { return pixels[size_t(y) * 640 + x] & 0xFFFFFF; }
+// The colour at a pixel of the 640 x 480 back buffer, counted from the top
+// left.
+uint32_t At(const std::vector<uint32_t> &pixels, int x, int y) { return pixels[size_t(y) * 640 + x] & 0xFFFFFF; }
 
-// The start-up frame and the ProfileManager page drawn on the menu plane over the shipped description, with the
-// generated atlas and glyph fonts: the panels cover the centre, the screen's edges stay clear, and the picture matches
-// its reference in 4 x 4 averages (RAVX_UPDATE_GOLDEN=1 rewrites it). The tolerance takes in the rounding of
-// filtering and blending that differs between renderer versions, not a moved or missing element or text.
+// The start-up frame and the ProfileManager page drawn on the menu plane over
+// the shipped description, with the generated atlas and glyph fonts: the panels
+// cover the centre, the screen's edges stay clear, and the picture matches its
+// reference in 4 x 4 averages (RAVX_UPDATE_GOLDEN=1 rewrites it). The tolerance
+// takes in the rounding of filtering and blending that differs between renderer
+// versions, not a moved or missing element or text.
 TEST_F(GameMenuGl, TheProfileManagerIsDrawnOnTheMenuPlane) {
-  StartGl();
-  StartLayers();
-  test::WriteCurve("fv/menu/slide.fv");
-  test::WriteCurve("fv/Menu/flash.fv");
-  test::CopyMenuAssets();
-  const std::string data = RAVX_DATA_DIR;
-  for (const char* name : {"MenuDatas/menu.dat", "MenuDatas/menu_main.inc"}) test::CopyFile(data + "/" + name, name);
-  cVariables::CreateAVar("Gfx.Width", 640);
-  cVariables::CreateAVar("Gfx.Height", 480);
-  auto menu = std::make_unique<cGameMenu>();
-  menu->Init("MenuDatas\\menu.dat");
+  auto menu = StartShippedMenu();
   std::vector<uint32_t> pixels(640 * 480);
   ASSERT_TRUE(render->GetBackBuffer(pixels.data(), false));
   EXPECT_NE(At(pixels, 320, 240), 0u) << "the start-up loading page covers the screen";
@@ -50,16 +63,56 @@ TEST_F(GameMenuGl, TheProfileManagerIsDrawnOnTheMenuPlane) {
     render->ShowFrame();
   }
   ASSERT_TRUE(render->GetBackBuffer(pixels.data(), false));
-  for (uint32_t& p : pixels) p &= 0xFFFFFF;
-  if (const char* keep = std::getenv("RAVX_KEEP_PICTURES"))
+  for (uint32_t &p : pixels) p &= 0xFFFFFF;
+  if (const char *keep = std::getenv("RAVX_KEEP_PICTURES"))
     test::WritePpm(std::string(keep) + "/ProfileManager.ppm", pixels, 640, 480);
   EXPECT_NE(At(pixels, 320, 240), 0u) << "the profile panel";
   EXPECT_NE(At(pixels, 160, 240), 0u) << "the panel's edge";
-  for (const auto& [x, y] : {std::pair{5, 5}, {634, 5}, {5, 474}, {634, 474}, {60, 240}, {580, 240}})
+  for (const auto &[x, y] : {std::pair{5, 5}, {634, 5}, {5, 474}, {634, 474}, {60, 240}, {580, 240}})
     EXPECT_EQ(At(pixels, x, y), 0u) << x << "," << y;
-  // One block in two hundred may be off: a caption moved by half its width leaves one in sixty.
+  // One block in two hundred may be off: a caption moved by half its width
+  // leaves one in sixty.
   test::CheckReference(test::Shrink(pixels, 640, 480), 160, 120,
                        std::string(RAVX_MENUS_TEST_DIR) + "/golden/ProfileManager.bmp", 24, 0.995);
+  menu->Done();
+}
+
+// The loading page of a level: the cells drawn straight through the renderer
+// land on the menu plane where the page places them (lit ones bright, the rest
+// dim), and the frame round the level's description shows.
+TEST_F(GameMenuGl, TheLoadingPageShowsItsProgressCellsAndFrame) {
+  // The cell texture: the upper half the empty cell, the lower half the filled one.
+  std::vector<uint32_t> cells(32 * 64, 0xFF303848u);
+  std::fill(cells.begin() + 32 * 32, cells.end(), 0xFFE0F0FFu);
+  const auto tga = platform::image::Tga32(32, 64, cells);
+  test::WriteFile("Graphics/MenuTextures/ProgressCells.tga", std::string(tga.begin(), tga.end()));
+  auto menu = StartShippedMenu();
+  menu->OnLevelChange();
+  menu->PrepareSceneLoading(nullptr);
+  for (int step = 0; step < 6; ++step) menu->ShowLoadingText("%s", "step");
+  std::vector<uint32_t> pixels(640 * 480);
+  ASSERT_TRUE(render->GetBackBuffer(pixels.data(), false));
+  if (const char *keep = std::getenv("RAVX_KEEP_PICTURES"))
+    test::WritePpm(std::string(keep) + "/Loading.ppm", pixels, 640, 480);
+  // 480 / 21.7 pixels a unit: the bar's top left corner at (-8.64, -8.2), cells
+  // 0.72 units square.
+  const float unit = 480.0f / 21.71f;
+  const auto cell = [&](int i) {
+    return At(pixels, int(320 + (-8.64f + 0.72f * (float(i) + 0.5f)) * unit), int(240 + (8.2f + 0.36f) * unit));
+  };
+  const auto bright = [](uint32_t c) { return (c & 0xFF) > 0xC0 && (c >> 8 & 0xFF) > 0xC0; };
+  for (int i : {0, 3, 5}) EXPECT_TRUE(bright(cell(i))) << "lit cell " << i << ": " << std::hex << cell(i);
+  for (int i : {7, 12, 23}) {
+    EXPECT_NE(cell(i), 0u) << "dim cell " << i;
+    EXPECT_FALSE(bright(cell(i))) << "dim cell " << i << ": " << std::hex << cell(i);
+  }
+  EXPECT_EQ(At(pixels, int(320 + 9.5f * unit), int(240 + 8.56f * unit)), 0u) << "right of the bar";
+  // The frame's lower edge, a line of about one pixel 55 pixels of 800 x 600
+  // below its centre (-6).
+  const int edge = int(240 + (6 + 55 * 21.71f / 600) * unit);
+  bool frame = false;
+  for (int y = edge - 3; y <= edge + 3; ++y) frame = frame || At(pixels, int(320 + 5 * unit), y) != 0;
+  EXPECT_TRUE(frame) << "the frame's lower edge near row " << edge;
   menu->Done();
 }
 
