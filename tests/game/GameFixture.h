@@ -25,7 +25,8 @@ class cRecordingHud final : public cGameHud {
     for (sMinimapObject* o : live) delete o;
   }
   sMinimapObject* AddMinimapObject(int kind, bool own, int team, bool shown, const cVector& position) override {
-    sMinimapObject* o = new sMinimapObject{kind, position, team, shown ? 1 : 0, 0, cVector(0, 0, 0), own ? 1 : 0};
+    sMinimapObject* o =
+        new sMinimapObject{kind, position, team, shown ? 1 : 0, 0, cVector(0, 0, 0), own ? 1 : 0, nullptr, nullptr};
     live.push_back(o);
     return o;
   }

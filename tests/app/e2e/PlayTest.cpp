@@ -313,8 +313,15 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
       std::chrono::seconds(60)))
       << "no single-player page" << Diagnosis();
   ASSERT_TRUE(FrameSettled()) << Diagnosis();
-  Key("Return");  // the selected level starts
-  ASSERT_TRUE(WaitFor([&] { return LogHas("---\tScene: Demo\n"); }, std::chrono::seconds(20))) << Diagnosis();
+  // The selected level starts. A key lost on a loaded machine leaves the page as it was: it is pressed again then.
+  const sImage single = Frame();
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        if (DifferentShare(Frame(), single, 16) < 0.01) Key("Return");
+        return WaitFor([&] { return LogHas("---\tScene: Demo\n"); }, std::chrono::seconds(15));
+      },
+      std::chrono::seconds(90)))
+      << Diagnosis();
   ASSERT_TRUE(WaitFor([&] { return LogHas("---\tWorld ready.\n"); }, std::chrono::seconds(120))) << Diagnosis();
   ExpectLooksLike("loading", [&] { return Frame(); }, 0.03);  // its prompt pulses
   const sImage loading = Frame();

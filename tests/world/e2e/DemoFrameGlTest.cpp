@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -151,6 +152,12 @@ TEST_F(DemoFrameGl, SoldierAndCarOnTheLitLevel) {
   // The session runs with the menu down: the engine's frames draw the world.
   *task->enableRender = 1;
   MenuActive = 0;
+  // As the menu's start does for the level it loaded: the minimap takes the level's picture.
+  SceneTable[0] = sSceneData{};
+  std::strcpy(SceneTable[0].displayName, "Demo");
+  std::strcpy(SceneTable[0].minimapPicture, "Scene\\Demo\\minimap.tga");
+  std::strcpy(CurrentSceneName, "Demo");
+  task->GetView()->PrepareEquipmentScreen();
   task->GetView()->GetHud()->SetMode(0);
   const u32 frames = FrameCounter;
   Advance(100);
