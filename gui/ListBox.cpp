@@ -289,7 +289,8 @@ int cListBox::PickRow(float x, float y) {
   if (!bar) return 0;
   float sx, sy;
   Scales(&sx, &sy);
-  cVector p = position;
+  // Rows are drawn shifted by the page's offset, so they are picked where they are drawn.
+  cVector p = position + pageOffset;
   if (parent) p = p + parent->GetPosition();
   const auto* scroll = dynamic_cast<const cScrollBar*>(yScroll);
   if (scroll) p.y += static_cast<float>(scroll->GetValue()) * 0.5f;

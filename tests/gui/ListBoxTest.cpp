@@ -204,6 +204,23 @@ TEST_F(ListBoxTest, PressesAndDoubleClicks) {
   EXPECT_EQ(TakeClicks(), 0);
 }
 
+// A page that rests away from the origin (its slide ends there) shifts where the rows are drawn: a press picks the
+// row drawn under the pointer, as the hover test sees it.
+TEST_F(ListBoxTest, PressPicksTheRowWhereAnOffsetPageDrawsIt) {
+  cListBox* list = List(ListDesc(3, 3));
+  for (const char* name : {"a", "b", "c"}) list->AddItem(Row({name}).c_str(), "", 0, 1, 1);
+  page.SetOffset(2, -1, 0);
+  PointAtLine(1);
+  MenuMouseX = page.mouseX += 2;
+  MenuMouseY = page.mouseY -= 1;
+  EXPECT_EQ(list->HitTest(MenuMouseX, MenuMouseY), 1);
+  Press(MenuMouseX, MenuMouseY);
+  EXPECT_EQ(list->GetEvent(), MENU_EVENT_CHANGED);
+  EXPECT_EQ(list->GetSelected(), 1);
+  EXPECT_EQ(list->IsBarShown(), 1);
+  Release();
+}
+
 // The keyboard on a page: the list takes Up and Down while it has the focus, leaves them to the page at its ends,
 // and Return acts as a double click; Tab walks the focus out of it.
 TEST_F(ListBoxTest, KeysMoveTheSelectionAndEnterActsAsADoubleClick) {

@@ -704,7 +704,18 @@ TEST_F(cControlEventTest, TheBrowserOpensSortsAndJoins) {
   Click("txtJoin");
   EXPECT_EQ(ErrorText(), Text("h102"));
   Click("ErrorOk");
-  ListSetSelected(list, 0);
+  // A press on the first row, through the page as the pointer gives it, selects that row.
+  {
+    auto* box = dynamic_cast<cListBox*>(list);
+    ASSERT_NE(box, nullptr);
+    const cVector at = box->GetPosition() + box->GetPageOffset();
+    cMenuPage* page = menu->Pages[SLOT_JOIN_LAN];
+    MenuMouseX = page->mouseX = at.x + box->GetWidth() / 2;
+    MenuMouseY = page->mouseY = at.y;
+    for (int buttons : {1, 3, 0}) page->OnMouseButton(MenuMouseX, MenuMouseY, buttons, 0, 0);
+    MenuMouseX = MenuMouseY = 0;
+    EXPECT_EQ(ListGetSelected(list), 0);
+  }
   Click("txtJoin");
   const tEvents events = Posted();
   ASSERT_EQ(Ids(events), (std::vector<u32>{EV_MENU_LEAVE, EV_NET_SET_USER_INFO, EV_NET_LOGIN}));
