@@ -117,6 +117,14 @@ class DemoFrameGl : public RenderTest {
   cNetworkSend send{true, false, nullptr};
   cSceneTask* task = nullptr;
   char level[64] = "Demo";
+  // The game rules' records: the scene holds them until its shutdown, after the test's body.
+  char castName[8] = "Hunter";
+  char tps[32] = "CA\\Casts\\Hunter\\Tps\\";
+  sCastRecord cast{1, castName, 1, nullptr, tps, 0, {}, 100.0f, 20.0f, nullptr};
+  sPlayerSlot player{};
+  sSoldierRecord soldier{};
+  sVehicleRecord car{};
+  char carName[4] = "Car";
 };
 
 TEST_F(DemoFrameGl, SoldierAndCarOnTheLitLevel) {
@@ -126,11 +134,6 @@ TEST_F(DemoFrameGl, SoldierAndCarOnTheLitLevel) {
   Advance(20);
   IsServer = 1;
 
-  char castName[] = "Hunter";
-  char tps[] = "CA\\Casts\\Hunter\\Tps\\";
-  sCastRecord cast{1, castName, 1, nullptr, tps, 0, {}, 100.0f, 20.0f, nullptr};
-  sPlayerSlot player{};
-  sSoldierRecord soldier{};
   soldier.id = soldier.objectNumber = 11;
   soldier.cast = &cast;
   soldier.castClass = 2;
@@ -139,8 +142,6 @@ TEST_F(DemoFrameGl, SoldierAndCarOnTheLitLevel) {
   sWorldRequest soldierRequest{11, "CA\\Casts\\Hunter\\Tps", &soldier};
   ASSERT_TRUE(Ask(EV_GAME_CREATE_SOLDIER, &soldierRequest, EV_GAME_SOLDIER_CREATED));
 
-  sVehicleRecord car{};
-  char carName[] = "Car";
   car.objectNumber = 21;
   car.wheelCount = 4;
   car.alive = 1;
