@@ -1,5 +1,8 @@
 // The bot population of a server: bots are added one per team and tick up to the teams' targets, and one is taken
 // out when a player takes its place.
+#include <cstdio>
+#include <cstring>
+
 #include "game/Base.h"
 #include "game/NameList.h"
 #include "game/ServerRules.h"
@@ -27,9 +30,21 @@ bool RulesSlot(int slot, const char* operation) {
   return false;
 }
 
-// The list's next name logs in as a bot of the team; the list moves on even when the server is full.
+bool NameInUse(const char* name) {
+  for (const sPlayerSlot& p : cBase::PlayerSlots)
+    if (p.name[0] && std::strncmp(p.name, name, PLAYER_NAME_SIZE - 1) == 0) return true;
+  return false;
+}
+
+// The list's next name not on the board logs in as a bot of the team; when the list runs short, a number sets the
+// name apart, as every player on the board must be told apart. The list moves on even when the server is full.
 void AddBot(cNameList& names, const char* fallback, int team) {
-  const char* name = names.Next(fallback);
+  const char* listed = names.NextFree(fallback, NameInUse);
+  char name[PLAYER_NAME_SIZE] = {};
+  std::snprintf(name, sizeof(name), "%s", listed);
+  // One more name than there are slots: at most MAX_PLAYERS of them can be in use.
+  for (int n = 2; NameInUse(name) && n <= MAX_PLAYERS + 1; ++n)
+    std::snprintf(name, sizeof(name), "%.*s-%d", PLAYER_NAME_SIZE - 5, listed, n);
   cNetServer* server = ActiveNetServer();
   const int slot = server ? server->BotLogin(name, 1) : -1;
   if (RulesSlot(slot, "BotLogin")) cBase::SetPlayerInfo(slot, name, true, team);

@@ -38,3 +38,17 @@ const char* cNameList::Next(const char* fallback) {
   cursor = cursor->next;
   return name;
 }
+
+const char* cNameList::NextFree(const char* fallback, bool (*taken)(const char* name)) {
+  if (!first) return fallback;
+  if (!cursor) cursor = first;
+  sEntry* e = cursor;
+  for (int tried = 0; tried < count; ++tried) {
+    if (!taken(e->text)) {
+      cursor = e->next;
+      return e->text;
+    }
+    e = e->next ? e->next : first;
+  }
+  return Next(fallback);
+}

@@ -13,6 +13,9 @@ class cNameList {
   int Count() const { return count; }
   // The name at the cursor, which then moves on (round again after the last); `fallback` when the list is empty.
   const char* Next(const char* fallback);
+  // The first name from the cursor on that `taken` does not refuse, the cursor then past it; when all are taken,
+  // the name at the cursor as `Next` gives it.
+  const char* NextFree(const char* fallback, bool (*taken)(const char* name));
 
  private:
   struct sEntry {

@@ -18,6 +18,7 @@
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
 #include "kernel/Random.h"
+#include "kernel/ServerRole.h"
 #include "kernel/Variables.h"
 #include "menus/Hud.h"
 #include "menus/HudGlobals.h"
@@ -296,6 +297,7 @@ void cHumanView::IntegrateKickShake(float dt) {
 }
 
 void cHumanView::ShowScores() {
+  if (NoViewer) return;  // the score pages' lookups cost a headless server for nothing
   hud->SetRedTeamValue(cBase::GetTeamScore(TEAM_RED));
   hud->SetGreenTeamValue(cBase::GetTeamScore(TEAM_GREEN));
   const bool slot = LocalPlayerSlot >= 0 && LocalPlayerSlot < MAX_PLAYERS;

@@ -3,6 +3,7 @@
 // takes a team's place.
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,8 +118,8 @@ TEST_F(BotPopulation, EachTickAddsAtMostOneBotPerTeamUpToTheTargets) {
   Names("Ann Bea", "Rex");
   const Lines expected[] = {
       {"0 Host 0 human", "1 Ann 1 bot", "2 Rex 0 bot"},
-      {"0 Host 0 human", "1 Ann 1 bot", "2 Rex 0 bot", "3 Bea 1 bot", "4 Rex 0 bot"},
-      {"0 Host 0 human", "1 Ann 1 bot", "2 Rex 0 bot", "3 Bea 1 bot", "4 Rex 0 bot"},
+      {"0 Host 0 human", "1 Ann 1 bot", "2 Rex 0 bot", "3 Bea 1 bot", "4 Rex-2 0 bot"},
+      {"0 Host 0 human", "1 Ann 1 bot", "2 Rex 0 bot", "3 Bea 1 bot", "4 Rex-2 0 bot"},
   };
   for (size_t tick = 0; tick < 3; ++tick) {
     SCOPED_TRACE(tick);
@@ -126,6 +127,36 @@ TEST_F(BotPopulation, EachTickAddsAtMostOneBotPerTeamUpToTheTargets) {
     EXPECT_EQ(Slots(), expected[tick]);
   }
   EXPECT_EQ(cBase::BotCount, 4);
+}
+
+// A full board from short lists that share a name with each other and with the host: every name stays distinct,
+// a name freed by a leaving bot is taken again first, and the same lists give the same board.
+TEST_F(BotPopulation, EveryPlayerOnAFullBoardHasADistinctName) {
+  auto fill = [&] {
+    StartServer(32);
+    Names("Ann Bea Host Cy", "Rex Ann Max");
+    redTarget = greenTarget = 16;
+    for (int tick = 0; tick < 40; ++tick) Tick();
+  };
+  fill();
+  const Lines board = Slots();
+  ASSERT_EQ(board.size(), 32u);
+  std::set<std::string> names;
+  for (const sPlayerSlot& p : cBase::PlayerSlots) names.insert(p.name);
+  EXPECT_EQ(names.size(), 32u);
+  EXPECT_EQ(board[1], "1 Ann 1 bot");
+  EXPECT_EQ(board[2], "2 Rex 0 bot");
+  EXPECT_EQ(board[4], "4 Max 0 bot");  // the red list's "Ann" is green's already
+  EXPECT_EQ(board[6], "6 Rex-2 0 bot");
+  botToKill = 2;
+  PopulateBots(false, TEAM_RED, -1);
+  ASSERT_FALSE(cBase::PlayerSlots[2].name[0]);
+  Tick();
+  EXPECT_STREQ(cBase::PlayerSlots[2].name, "Rex");
+
+  for (int slot = 0; slot < MAX_PLAYERS; ++slot) cBase::SetPlayerInfo(slot, nullptr, false, TEAM_SPECTATOR);
+  fill();
+  EXPECT_EQ(Slots(), board);
 }
 
 TEST_F(BotPopulation, EmptyNameListsGiveTheFallbackNames) {
