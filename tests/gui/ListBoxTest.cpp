@@ -206,6 +206,33 @@ TEST_F(ListBoxTest, PressesAndDoubleClicks) {
   EXPECT_EQ(TakeClicks(), 0);
 }
 
+// The button states of successive reads reach the rows as a click however fast it was: a quick press and release
+// between two reads reads as pressed, then released, and is never seen held.
+TEST_F(ListBoxTest, AClickBetweenTwoReadsIsNotLost) {
+  cListBox* list = List(ListDesc(3, 3));
+  for (const char* name : {"a", "b", "c"}) list->AddItem(Row({name}).c_str(), "", 0, 1, 1);
+  struct sCase {
+    const char* what;
+    std::vector<int> reads;
+    int selected;
+  } cases[] = {{"held", {1, 3, 3, 2, 0}, 1},
+               {"quick", {1, 2, 0}, 1},
+               {"quick twice", {1, 2, 0, 1, 2, 0}, 1},
+               {"pressed, never released yet", {1}, -1}};
+  for (const sCase& c : cases) {
+    list->SetSelected(-1);
+    list->SetEvent(MENU_EVENT_NONE);
+    PointAtLine(1);
+    for (int state : c.reads) {
+      MouseButtonState = state;
+      page.OnMouseButton(MenuMouseX, MenuMouseY, state, 0, 0);
+    }
+    EXPECT_EQ(list->GetSelected(), c.selected) << c.what;
+    EXPECT_EQ(list->GetEvent(), c.selected < 0 ? MENU_EVENT_NONE : MENU_EVENT_CHANGED) << c.what;
+    Release();
+  }
+}
+
 // A page that rests away from the origin (its slide ends there) shifts where the rows are drawn: a press picks the
 // row drawn under the pointer, as the hover test sees it.
 TEST_F(ListBoxTest, PressPicksTheRowWhereAnOffsetPageDrawsIt) {
