@@ -204,8 +204,21 @@ void cListBox::SetColumnsSize(const char* text) {
   PlaceLabels();
 }
 
+float cListBox::GlyphHalfHeight() const {
+  const cLabel* label = labels[0][0];
+  if (!label) return 0;
+  float sx, sy;
+  Scales(&sx, &sy);
+  // A capital's height from the font file: a hostile size is not allowed to move the text off its line.
+  const float* g = label->GetGlyph('A');
+  const float h = (g[3] - g[1]) * labelDesc.height * labelDesc.size * sy;
+  return h > 0 && h < 4 * rowHeight ? h / 2 : 0;
+}
+
 void cListBox::PlaceLabels() {
   if (!ready) return;
+  // Each line's text is centred on the line, where its bar is drawn and where a press picks it.
+  const float lift = GlyphHalfHeight();
   float x = 0;
   for (int c = 0; c < columnCount; ++c) {
     const float w = columnWidth[c];
@@ -214,7 +227,7 @@ void cListBox::PlaceLabels() {
       cLabel* label = labels[r][c];
       if (!label) continue;
       label->SetAlign(columnAlign[c]);
-      label->SetPosition(at, textYOffset - (static_cast<float>(r) * rowHeight + 0.5f), 0);
+      label->SetPosition(at, textYOffset - static_cast<float>(r) * rowHeight - lift, 0);
     }
     x += w;
   }
@@ -244,7 +257,7 @@ void cListBox::Refresh() {
     float sx, sy;
     Scales(&sx, &sy);
     bar->SetWidth(sx != 0 ? width / sx : 0);
-    bar->SetPosition(bar->GetWidth() * sx / 2 + 0.8f, -static_cast<float>(at) * rowHeight, 0);
+    bar->SetPosition(bar->GetWidth() * sx / 2 + 0.8f, textYOffset - static_cast<float>(at) * rowHeight, 0);
     barShown = at >= 0 && at < rows ? 1 : 0;
     bar->SetVisible(barShown != 0);
   }
@@ -274,27 +287,25 @@ void cListBox::Process(float, float) {
 }
 
 int cListBox::HitTest(float x, float y) const {
-  float sx, sy;
-  Scales(&sx, &sy);
   cVector p = position;
   if (parent) p = p + parent->GetPosition();
-  const float half = bar ? bar->GetHeight() * sy / 2 : 0;
+  const float top = pageOffset.y + p.y + textYOffset + rowHeight / 2;
   const cVector& o = pageOffset;
-  return o.x + p.x + 0.8f < x && x < o.x + p.x + width + 0.8f && o.y + p.y - height < y && y < o.y + p.y + half
+  return o.x + p.x + 0.8f < x && x < o.x + p.x + width + 0.8f && top - height < y && y < top
              ? 1
              : 0;
 }
 
 int cListBox::PickRow(float x, float y) {
   if (!bar) return 0;
-  float sx, sy;
-  Scales(&sx, &sy);
   // Rows are drawn shifted by the page's offset, so they are picked where they are drawn.
   cVector p = position + pageOffset;
   if (parent) p = p + parent->GetPosition();
   const auto* scroll = dynamic_cast<const cScrollBar*>(yScroll);
   if (scroll) p.y += static_cast<float>(scroll->GetValue()) * 0.5f;
-  const float half = bar->GetHeight() * sy / 2;
+  p.y += textYOffset;  // the text's offset moves the lines, their bar with them
+  // Lines tile the list: half a line above and below each line's centre.
+  const float half = rowHeight / 2;
   int line = -1;
   for (int l = 0; l < rows; ++l) {
     float top = p.y + half - static_cast<float>(l) * rowHeight;
@@ -325,7 +336,7 @@ int cListBox::PickRow(float x, float y) {
 void cListBox::ShowBarOnLine(int line) {
   float sx, sy;
   Scales(&sx, &sy);
-  bar->SetPosition(bar->GetWidth() * sx / 2 + 0.8f, -static_cast<float>(line) * rowHeight, 0);
+  bar->SetPosition(bar->GetWidth() * sx / 2 + 0.8f, textYOffset - static_cast<float>(line) * rowHeight, 0);
   bar->SetVisible(true);
   barShown = 1;
 }
@@ -622,6 +633,7 @@ void cListBox::SetRowCount(int n) {
 void cListBox::SetTextYOffset(float offset) {
   textYOffset = offset;
   PlaceLabels();
+  Refresh();
 }
 
 void cListBox::SetFont(const char* fileName) {
@@ -629,6 +641,7 @@ void cListBox::SetFont(const char* fileName) {
     for (cLabel* label : row)
       if (label) label->LoadFont(fileName);
   CopyTextField(labelDesc.fontFile, fileName ? fileName : "");
+  PlaceLabels();
 }
 
 const char* cListBox::GetFontName() const { return labels[0][0] ? labelDesc.fontFile : ""; }

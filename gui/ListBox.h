@@ -120,6 +120,8 @@ class cListBox : public cMenuObject {
   void MakeLabels();
   void DeleteLabels();
   void PlaceLabels();
+  // Half the height of the font's capitals on a line: 0 for a font without glyphs.
+  float GlyphHalfHeight() const;
   void DeleteItems();
   void AfterRowChange(int refresh);
   void RunFilter();

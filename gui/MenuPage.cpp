@@ -67,7 +67,7 @@ void cMenuPage::Init() {
   editorSelectionName[0] = 0;
   lastEventName[0] = 0;
   mouseX = mouseY = lastMouseX = lastMouseY = 0;
-  active = count = lastButtons = slideMode = lastEvent = 0;
+  active = count = lastButtons = clickReleased = slideMode = lastEvent = 0;
   slideHideAtEnd = zoomHideAtEnd = buttons = labelAlignDefault = inputLocked = 0;
   menuLapRows = menuLapFirstRow = 0;
   offset.Set(0, 0, 0);

@@ -182,6 +182,7 @@ class cMenuPage {
   sMenuNode* tail = nullptr;
   float lastMouseX = 0, lastMouseY = 0;
   s32 lastButtons = 0;
+  s32 clickReleased = 0;  // the release of a quick click went out with its press
   s32 slideMode = 0;  // 0 none, 1 offset slide, 2 zoom
   cVector slideTo{0, 0, 0}, slideFrom{0, 0, 0};
   cVector zoomTo{0, 0, 0}, zoomFrom{0, 0, 0};

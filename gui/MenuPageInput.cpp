@@ -95,9 +95,22 @@ void cMenuPage::OnMouse(float x, float y) {
 void cMenuPage::OnMouseButton(float x, float y, int buttonState, int forced, int buttonIndex) {
   if (slideMode != 0 || !active || buttonState == lastButtons) return;
   // A press reaches the elements once the button has been down for one more read, its release once it is up.
-  const int state = buttonState == 0 ? 2 : (buttonState == 3 ? 1 : 0);
-  if (state != 0)
+  // A click whose press and release both fell between two reads is never seen held: its release read delivers
+  // the press and the release at once, so the click is not lost.
+  auto send = [&](int state) {
     for (sMenuNode* node = head; node; node = node->next) MouseButtonToElement(node->element, state, buttonIndex);
+  };
+  if (buttonState == KEY_STATE_HELD) {
+    send(1);
+    clickReleased = 0;
+  } else if (buttonState == KEY_STATE_RELEASED && lastButtons == KEY_STATE_PRESSED) {
+    send(1);
+    send(2);
+    clickReleased = 1;
+  } else if (buttonState == KEY_STATE_UP) {
+    if (!clickReleased) send(2);
+    clickReleased = 0;
+  }
   if (forced)
     for (sMenuNode* node = head; node; node = node->next) ForcedPressToElement(node->element);
   lastButtons = buttons = buttonState;

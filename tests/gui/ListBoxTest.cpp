@@ -1,7 +1,9 @@
 // List boxes: adding and refusing rows, column and text bounds, sorting, the linked scroll bar, picking rows with
 // the mouse and double clicks, the server filter with hostile rows, drawing, and "listbox" blocks.
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/Image.h"
@@ -204,6 +206,33 @@ TEST_F(ListBoxTest, PressesAndDoubleClicks) {
   EXPECT_EQ(TakeClicks(), 0);
 }
 
+// The button states of successive reads reach the rows as a click however fast it was: a quick press and release
+// between two reads reads as pressed, then released, and is never seen held.
+TEST_F(ListBoxTest, AClickBetweenTwoReadsIsNotLost) {
+  cListBox* list = List(ListDesc(3, 3));
+  for (const char* name : {"a", "b", "c"}) list->AddItem(Row({name}).c_str(), "", 0, 1, 1);
+  struct sCase {
+    const char* what;
+    std::vector<int> reads;
+    int selected;
+  } cases[] = {{"held", {1, 3, 3, 2, 0}, 1},
+               {"quick", {1, 2, 0}, 1},
+               {"quick twice", {1, 2, 0, 1, 2, 0}, 1},
+               {"pressed, never released yet", {1}, -1}};
+  for (const sCase& c : cases) {
+    list->SetSelected(-1);
+    list->SetEvent(MENU_EVENT_NONE);
+    PointAtLine(1);
+    for (int state : c.reads) {
+      MouseButtonState = state;
+      page.OnMouseButton(MenuMouseX, MenuMouseY, state, 0, 0);
+    }
+    EXPECT_EQ(list->GetSelected(), c.selected) << c.what;
+    EXPECT_EQ(list->GetEvent(), c.selected < 0 ? MENU_EVENT_NONE : MENU_EVENT_CHANGED) << c.what;
+    Release();
+  }
+}
+
 // A page that rests away from the origin (its slide ends there) shifts where the rows are drawn: a press picks the
 // row drawn under the pointer, as the hover test sees it.
 TEST_F(ListBoxTest, PressPicksTheRowWhereAnOffsetPageDrawsIt) {
@@ -348,6 +377,46 @@ TEST_F(ListBoxTest, ServerFilterWithHostileRows) {
   list->SetFilter(LIST_FILTER_TDM | LIST_FILTER_FULL, 1);
   EXPECT_EQ(list->FindItem(0, "later")->visible, 1);
   EXPECT_EQ(list->FindItem(0, "full")->visible, 1);
+}
+
+// On a page whose labels are centred (`label_vertical_align 1`, as the front end's pages are), a press anywhere
+// on a row's drawn text picks that row, and the bar is drawn centred on the text.
+TEST_F(ListBoxTest, PressOnTheDrawnTextPicksItsRowAndTheBarCoversIt) {
+  test::WriteFile("page.dat",
+                  "INC_BEGIN\n label_vertical_align 1\n"
+                  " listbox Servers text_layer L gr_layer L fontattrib_file_name font.fa x_pos -2 y_pos 3"
+                  " width 8 height 10.6 rows 12 text_y_offset 0.1 columns 2 columnssize \"5 L 3 C\"\n"
+                  "  items { }\n }\nEND\n");
+  cMenuControll controll;
+  controll.LoadMenu("page.dat", &page);
+  auto* list = dynamic_cast<cListBox*>(page.FindByName("Servers")->element);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(page.GetLabelAlignDefault(), 1);
+  for (const char* name : {"alpha", "bravo", "charlie"}) list->AddItem(Row({name, "1/8"}).c_str(), "", 0, 1, 1);
+  // The vertical span in menu units of what one draw call stages (staged in pixels up from the screen's bottom).
+  auto span = [](auto draw) {
+    cLayerManager::BeginFrame();
+    draw();
+    const sMenuVertex* v = cLayerManager::GetStagedVertices();
+    float lo = 1e9f, hi = -1e9f;
+    for (int i = 0; i < cLayerManager::GetStagedVertexCount(); ++i) {
+      lo = std::min(lo, v[i].y);
+      hi = std::max(hi, v[i].y);
+    }
+    return std::pair<float, float>{test::UnitsY(lo - 300), test::UnitsY(hi - 300)};
+  };
+  for (int row : {0, 2}) {
+    const auto text = span([&] { list->GetLabel(row, 0)->Render(0, 0, 0); });
+    ASSERT_LT(text.first, text.second) << row;
+    for (float share : {0.1f, 0.5f, 0.9f}) {
+      list->SetSelected(-1);
+      Press(1, text.first + share * (text.second - text.first));
+      EXPECT_EQ(list->GetSelected(), row) << row << " at " << share << " of the text's height";
+      Release();
+    }
+    const auto bar = span([&] { list->GetBar()->Render(); });
+    EXPECT_NEAR((bar.first + bar.second) / 2, (text.first + text.second) / 2, 0.05f) << row;
+  }
 }
 
 TEST_F(ListBoxTest, BlocksLoadLinkAndDraw) {
