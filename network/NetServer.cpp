@@ -544,6 +544,7 @@ void cNetServer::Set_Config(int slot) {
   element->ReadString(text, sizeof(text));
   if (slot == -1 || !ValidSlot(slot)) return;
   text[NET_USER_INFO_CHARS] = 0;
+  MakeDistinct(slot, text);
   sNetClientSlot& s = slots[slot];
   // Every change fans out to every client, so a client's changes go out at most once a second, the latest
   // text winning; a text equal to the slot's own changes nothing.
@@ -584,9 +585,27 @@ void cNetServer::QueueConfig(sNetChannel* channel, int slot, const char* text) {
   b->WriteString(text);
 }
 
+void cNetServer::MakeDistinct(int slot, char* text) const {
+  if (!text[0]) return;
+  auto taken = [&](const char* candidate) {
+    for (int i = 0; i < description.maxPlayers; ++i)
+      if (i != slot && slots[i].state != NET_SLOT_FREE && std::strcmp(userInfos[i], candidate) == 0) return true;
+    return false;
+  };
+  if (!taken(text)) return;
+  char given[NET_USER_INFO_SIZE];
+  CopyUserInfo(given, text);
+  // One more number than there are other places: one of them is free.
+  for (int n = 2; n <= description.maxPlayers + 1; ++n) {
+    std::snprintf(text, NET_USER_INFO_CHARS + 1, "%.*s-%d", NET_USER_INFO_CHARS - 4, given, n);
+    if (!taken(text)) return;
+  }
+}
+
 void cNetServer::ChangeConfig(int slot, const char* text) {
   if (!ValidSlot(slot)) return;
   CopyUserInfo(userInfos[slot], text);
+  MakeDistinct(slot, userInfos[slot]);
   const bool bot = slots[slot].bot != 0;
   // A bot's user info never goes to a client of this program: the game there already knows its bots.
   if (dedicatedPresent && dedicatedChannel && (!bot || !IsOwnPeer(dedicatedChannel)))

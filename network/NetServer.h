@@ -164,6 +164,8 @@ class cNetServer {
   void DistributePendingConfigs();
   void DropClient(int slot, int reason);
   void QueueConfig(sNetChannel* channel, int slot, const char* text);
+  // Numbers a user info another place already shows, as every player on the board must be told apart.
+  void MakeDistinct(int slot, char* text) const;
   // `line`: the log line's format, with the slot for its one number.
   bool RequestTooSoon(int slot, u8 kind, u32* last, const char* line);
   void FreeChannel(sNetChannel*& channel);

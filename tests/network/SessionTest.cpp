@@ -52,6 +52,34 @@ TEST_F(Session, HostLoginAndPlayerInfos) {
   EXPECT_EQ(host.server().HumanPlayers(), 2);
 }
 
+// A name already on the board gets a number, whoever asks for it: a joining player, a bot or a renamed player, so
+// nobody can pass for another. The board keeps the number when its holder sends the same name again.
+TEST_F(Session, EveryPlaceShowsADistinctName) {
+  sMachine& host = Host();
+  host.client().SetUserInfo("Maren");
+  ASSERT_TRUE(Join(host, "localhost"));
+  EXPECT_EQ(host.server().BotLogin("Maren", 0), 1);
+  sMachine& remote = Joiner("127.0.1.2");
+  remote.client().SetUserInfo("Maren");
+  ASSERT_TRUE(Join(remote, "127.0.1.1:60005"));
+  Run(200);
+  EXPECT_STREQ(host.server().UserInfo(0), "Maren");
+  EXPECT_STREQ(host.server().UserInfo(1), "Maren-2");
+  EXPECT_STREQ(host.server().UserInfo(2), "Maren-3");
+  EXPECT_STREQ(remote.client().LoginRecord().playerInfos[2].userInfo, "Maren-3");
+
+  remote.client().SetUserInfo("Maren");
+  host.client().SetUserInfo("Maren-3");
+  Run(2500);
+  EXPECT_STREQ(host.server().UserInfo(2), "Maren-3");
+  EXPECT_STREQ(host.server().UserInfo(0), "Maren-3-2");
+  // A name taken by nobody else stays as it is.
+  remote.client().SetUserInfo("Tobin");
+  Run(2500);
+  EXPECT_STREQ(host.server().UserInfo(2), "Tobin");
+  EXPECT_STREQ(remote.client().LoginRecord().playerInfos[2].userInfo, "Tobin");
+}
+
 TEST_F(Session, HandshakeRejects) {
   sMachine& host = Host("127.0.1.1", 1);
   sProbe probe("127.0.2.1", NET_CLIENT_PORT);
