@@ -86,13 +86,20 @@ int cLabelBackEffect::CellOpacity(float life) {
   return static_cast<int>(life * 510);
 }
 
+bool cLabelBackEffect::IsSpent() const {
+  for (int i = 0; i < cellCount; ++i)
+    if (cells[i].life > 0) return false;
+  return true;
+}
+
 void cLabelBackEffect::Render() {
   const u32 now = cGameEngine::SimulatedTime;
   const float elapsed = static_cast<float>(now - lastTime);
   for (int i = 0; i < cellCount && child; ++i) {
     sLabelBackCell& c = cells[i];
     if (c.life <= 0) continue;
-    child->SetPosition(c.x, c.y, c.z);
+    // The cells are cut in page units, and the child is placed relative to this element, its parent.
+    child->SetPosition(c.x - position.x, c.y - position.y, c.z);
     child->SetHeight(c.height);
     child->SetWidth(c.width);
     child->SetOpacity(CellOpacity(c.life));

@@ -1,5 +1,6 @@
 // A rectangle cut into random cells that light up one after another and fade out, drawn through one child image.
-// The cells exist only after GenerateCells (the menu editor's "Test"); until then the element draws nothing.
+// The page cuts new cells whenever the last ones have faded, so the effect keeps going while its page is shown;
+// the menu editor's "Test" cuts them at once.
 #pragma once
 #include <memory>
 
@@ -31,6 +32,8 @@ class cLabelBackEffect : public cMenuObject {
   // The child's opacity for a cell life: 0 while waiting, then up from 0 at 1 to 255 at 0.5 and down to 0 at 0.
   static int CellOpacity(float life);
 
+  // No cell waiting or shown: nothing cut yet, or every cell has faded out.
+  bool IsSpent() const;
   int GetCellCount() const { return cellCount; }
   const sLabelBackCell& GetCell(int i) const { return cells[i]; }
   cImage* GetChild() const { return child.get(); }

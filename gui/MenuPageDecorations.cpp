@@ -63,7 +63,10 @@ bool cMenuPage::ProcessDecoration(cMenuObject* element) {
       }
       return true;
     case MENU_TYPE_LABEL_BCK_EFFECT:
-      if (auto* effect = dynamic_cast<cLabelBackEffect*>(element)) effect->Render();
+      if (auto* effect = dynamic_cast<cLabelBackEffect*>(element)) {
+        if (effect->IsShown() && effect->IsSpent()) effect->GenerateCells();
+        effect->Render();
+      }
       return true;
     case MENU_TYPE_3D_OBJECT:
       if (auto* object = dynamic_cast<c3DObject*>(element)) {

@@ -307,6 +307,10 @@ void cGameMenu::OnControlEvent(const char* name, int code, cMenuObject* element)
       OnChanged(name, element);
     return;
   }
+  if (code == MENU_EVENT_CHEAT) {
+    if (!std::strcmp(name, "MenuCheat")) SetVisible(SLOT_MENU, "txtCheat", true);
+    return;
+  }
   if (code != MENU_EVENT_CLICK) return;
   cMenuPage* before = CurrentMenuPage;
   if (const sHandler* h = FindHandler(CLICKS, name)) {

@@ -10,6 +10,7 @@
 #include "game/Base.h"
 #include "game/GameGlobals.h"
 #include "gui/Button.h"
+#include "gui/Counter.h"
 #include "gui/InputBox.h"
 #include "gui/Label.h"
 #include "gui/Layer.h"
@@ -311,9 +312,13 @@ void cGameMenu::StartServerSearch(int source) {
 }
 
 void cGameMenu::UpdateSearchNotice(u32 now) {
-  if (!SearchRunning) return;
   const bool browsing = CurrentMenuPage && CurrentMenuPage == Pages[SLOT_JOIN_LAN];
-  const bool empty = ListGetItemCount(Find(SLOT_JOIN_LAN, "ServersList")) == 0;
+  if (!browsing && !SearchRunning) return;
+  const int found = ListGetItemCount(Find(SLOT_JOIN_LAN, "ServersList"));
+  if (browsing)
+    if (auto* counter = dynamic_cast<cCounter*>(Find(SLOT_JOIN_LAN, "ServersFound"))) counter->SetValue(found);
+  if (!SearchRunning) return;
+  const bool empty = found == 0;
   SetVisible(SLOT_JOIN_LAN, "txtNoServer", browsing && empty && now - SearchStartTime >= SERVER_SEARCH_PATIENCE);
 }
 

@@ -45,6 +45,7 @@ class DecorationTest : public test::tLayerTest<RenderTest> {
     test::WriteFile("Shaders/menushaders/halvo_cursor.shd", test::LAYER_EFFECT);
     test::WriteCurve("fv/Menu/flash.fv");
     test::WriteCurve("fv/menu/menu_sinus.fv");
+    test::WriteCurve("fv/menu/slide.fv");
     test::WriteLayerTexture("atlas.tga", 256, 128, 0xFFFFFFFF);
     layer = MakeLayer("Atlas", "atlas.tga");
     cGameEngine::SimulatedTime = 0;
@@ -141,6 +142,52 @@ TEST_F(DecorationTest, CellsLightUpOneAfterAnotherAndFade) {
   EXPECT_EQ(Alpha(staged[0].colour), 127u);
   EXPECT_EQ(Alpha(staged[6].colour), 25u);
   effect.Release();
+}
+
+// On a page the effect runs by itself: the first frame cuts the cells, and once they have all faded the next
+// frame cuts new ones, so it keeps lighting up while its page is shown; a hidden effect cuts nothing.
+TEST_F(DecorationTest, APageKeepsItsLabelBackEffectGoing) {
+  cMenuPage page;
+  page.Init();
+  cLabelBackEffect* effect = page.AddLabelBackEffect(EffectDesc(1, 100));
+  sLabelBackEffectDesc hiddenDesc = EffectDesc(1, 100);
+  hiddenDesc.visible = 0;
+  cLabelBackEffect* hidden = page.AddLabelBackEffect(hiddenDesc);
+  page.SetActive(true);
+  float ux = 1, uy = 1;
+  GetMenuScreenScale(800, 600, &ux, &uy);
+  // Every drawn corner (frame pixels, y up from the middle) lies on the element, 200 x 100 pixels round (1, 2)
+  // within the rounding to whole pixels, not round twice its position.
+  int strays = 0;
+  auto frame = [&](u32 t) {
+    cGameEngine::SimulatedTime = t;
+    cLayerManager::BeginFrame();
+    page.Process(static_cast<float>(t), 0, 0);
+    const auto staged = test::StagedVertices();
+    for (const sMenuVertex& v : staged)
+      strays += std::fabs(v.x - 400 - 1 / ux) > 102 || std::fabs(v.y - 300 - 2 / uy) > 52;
+    return staged.size();
+  };
+  EXPECT_EQ(effect->GetCellCount(), 0);
+  frame(0);
+  EXPECT_EQ(effect->GetCellCount(), 4);
+  // The four cells live 1.0 to 1.6 lives of 100 ms: all faded by 160 ms, lit again in the next round.
+  bool litFirst = false, spent = false, litAgain = false;
+  for (u32 t = 10; t <= 400; t += 10) {
+    const size_t drawn = frame(t);
+    if (!spent) {
+      litFirst |= drawn > 0;
+      spent = effect->IsSpent();
+    } else {
+      litAgain |= drawn > 0;
+    }
+  }
+  EXPECT_TRUE(litFirst);
+  EXPECT_TRUE(spent);
+  EXPECT_TRUE(litAgain);
+  EXPECT_EQ(strays, 0);
+  EXPECT_EQ(hidden->GetCellCount(), 0);
+  page.Done();
 }
 
 TEST_F(DecorationTest, DamagedLifeTimeAndIterationAreBounded) {

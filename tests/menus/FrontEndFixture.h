@@ -35,6 +35,7 @@ class cFrontEndTest : public cSoundManagerTest {
     const float samples[] = {0, 1};
     ASSERT_TRUE(line.Set(samples, 2, 0, 1, 0, 1));
     ASSERT_TRUE(line.Save("fv/menu/slide.fv"));
+    ASSERT_TRUE(line.Save("fv/menu/menu_sinus.fv"));
     std::filesystem::create_directories("fv/Menu");
     ASSERT_TRUE(line.Save("fv/Menu/flash.fv"));
     const std::string data = RAVX_DATA_DIR;

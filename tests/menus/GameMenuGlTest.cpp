@@ -25,8 +25,7 @@ class GameMenuGl : public test::tLayerTest<GlRender> {
   std::unique_ptr<cGameMenu> StartShippedMenu() {
     StartGl();
     StartLayers();
-    test::WriteCurve("fv/menu/slide.fv");
-    test::WriteCurve("fv/Menu/flash.fv");
+    for (const char* curve : {"fv/menu/slide.fv", "fv/Menu/flash.fv", "fv/menu/menu_sinus.fv"}) test::WriteCurve(curve);
     test::CopyMenuAssets();
     const std::string data = RAVX_DATA_DIR;
     for (const char *name : {"MenuDatas/menu.dat", "MenuDatas/menu_main.inc"}) test::CopyFile(data + "/" + name, name);
