@@ -56,6 +56,7 @@ cVector cPrimitive::GetBoneExtraAngles(u32 bone) const {
 
 void cPrimitive::SetBoneAnimated(u32 bone, const sAnimBoneResult& r) {
   cBone& b = bones[bone];
+  ++cBone::PosesWritten;
   b.matrix = *r.local;
   b.skinMatrix = *r.skinning;
   b.previousTime = b.latestTime;

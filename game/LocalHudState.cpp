@@ -4,6 +4,7 @@
 
 #include "game/Base.h"
 #include "game/LocalRules.h"
+#include "kernel/ServerRole.h"
 #include "physics/HumanControl.h"
 
 namespace {
@@ -130,8 +131,9 @@ void BaseTeams() {
 
 }  // namespace
 
+// Nothing in play reads these: without a viewer they are left as they are.
 void UpdateLocalHudState() {
-  if (!cBase::Hud) return;
+  if (!cBase::Hud || NoViewer) return;
   LocalIndicators(true);
   SoldierIcons(true);
   BaseTeams();
@@ -139,7 +141,7 @@ void UpdateLocalHudState() {
 }
 
 void UpdateTdmHudState() {
-  if (!cBase::Hud) return;
+  if (!cBase::Hud || NoViewer) return;
   cBase::Hud->ShowInBase(false);
   LocalIndicators(false);
   SoldierIcons(false);

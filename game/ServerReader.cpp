@@ -234,12 +234,9 @@ constexpr float TDM_IDLE_WEIGHT = 0.00005f * 40.0f;
 constexpr float TDM_SOLDIER_RANGE = 100.0f;
 constexpr float TDM_NO_SCORE = -1000000.0f;
 
-// Where the soldier is: its minimap object, or its control's position where no HUD keeps one (a dedicated server).
+// Where the soldier's body is now. Not its minimap icon: the HUD moves that only where someone looks at it, and the
+// choice must not depend on whether anyone does.
 bool SoldierPosition(const sSoldierRecord* s, cVector* at) {
-  if (s->minimap) {
-    *at = s->minimap->position;
-    return true;
-  }
   if (!s->control) return false;
   *at = s->control->GetLocation();
   return true;

@@ -73,6 +73,7 @@ cPhHuman::~cPhHuman() {
 void cPhHuman::SetSkeleton(cBone* root) {
   skeleton = root;
   shapeCount = builtCount = 0;
+  walked = false;
 }
 
 void cPhHuman::Place(const cVector* position_, const cVector* direction) {
@@ -132,7 +133,7 @@ void cPhHuman::PlaceAt(const cVector& where, const cVector& direction, bool drop
 
 void cPhHuman::AddShape(int kind, const cVector& a, const cVector& b, float r, const cBone* child) {
   if (shapeCount >= HUMAN_HIT_SHAPES) return;
-  sHitShape& s = shapes[shapeCount++];
+  sHitShape& s = modelShapes[shapeCount++];
   s.kind = kind;
   s.a = a;
   s.b = b;
@@ -141,7 +142,7 @@ void cPhHuman::AddShape(int kind, const cVector& a, const cVector& b, float r, c
   s.bone = const_cast<cBone*>(child);
 }
 
-void cPhHuman::AddBoneShapes(cBone* bone, const cMatrix& toWorld, bool& boxEmpty) {
+void cPhHuman::AddBoneShapes(cBone* bone, bool& boxEmpty) {
   const cVector p = bone->GetWorldMatrix().GetTranslate();
   const auto grow = [&](const cVector& v) {
     if (boxEmpty) {
@@ -161,23 +162,18 @@ void cPhHuman::AddBoneShapes(cBone* bone, const cMatrix& toWorld, bool& boxEmpty
     const float r = cVector(child->vectors[3], child->vectors[4], child->vectors[5]).Len();
     if (child->target && child->cylinder) {
       const cVector end = p + (q - p) * child->length;
-      cVector a = p, b = end;
-      a.Rotate(toWorld);
-      b.Rotate(toWorld);
-      AddShape(1, a, b, r, child);
+      AddShape(1, p, end, r, child);
       grow(p);
       grow(end);
     }
     if (child->target && child->sphere && shapeCount < HUMAN_HIT_SHAPES) {
       const float rs = r * child->sphereSize;
       const cVector k = q + (q - p) * child->spherePos;
-      cVector kw = k;
-      kw.Rotate(toWorld);
-      AddShape(0, kw, kw, rs, child);
+      AddShape(0, k, k, rs, child);
       grow(k + cVector(rs, rs, rs));
       grow(k - cVector(rs, rs, rs));
     }
-    AddBoneShapes(child, toWorld, boxEmpty);
+    AddBoneShapes(child, boxEmpty);
   }
 }
 
@@ -192,21 +188,32 @@ void cPhHuman::UpdateShape() {
   shapeMatrix.Ident();
   shapeMatrix.RotateByAxis(cVector(0, 1, 0), 1.5707964f);
   shapeMatrix.Concat(view);
-  bool boxEmpty = true;
-  if (!parent) {
-    localBox.min = localBox.max = cVector(0, 0, 0);
-    boxEmpty = false;
+  const bool withParent = parent != nullptr;
+  if (!walked || walkedPoses != cBone::PosesWritten || walkedSkeleton != skeleton || walkedWithParent != withParent) {
+    bool boxEmpty = true;
+    if (!parent) {
+      localBox.min = localBox.max = cVector(0, 0, 0);
+      boxEmpty = false;
+    }
+    shapeCount = 0;
+    if (skeleton) AddBoneShapes(skeleton, boxEmpty);
+    if (boxEmpty) localBox.min = localBox.max = cVector(0, 0, 0);
+    modelBox = localBox;
+    builtCount = shapeCount;
+    walked = true;
+    walkedPoses = cBone::PosesWritten;
+    walkedSkeleton = skeleton;
+    walkedWithParent = withParent;
   }
-  shapeCount = 0;
-  if (skeleton) AddBoneShapes(skeleton, shapeMatrix, boxEmpty);
-  if (boxEmpty) localBox.min = localBox.max = cVector(0, 0, 0);
+  shapeCount = builtCount;
+  shapesPlaced = false;
   // Model space to body space: the model's Z runs along the body's -X, its X along the body's Z.
-  const cBox3d model = localBox;
+  const cBox3d model = modelBox;
+  localBox = model;
   localBox.min.x = -model.max.z;
   localBox.max.x = -model.min.z;
   localBox.min.z = model.min.x;
   localBox.max.z = model.max.x;
-  builtCount = shapeCount;
   boxSize = localBox.max - localBox.min;
   localBoxCentre = (localBox.max + localBox.min) * 0.5f;
   boxCentreOffset = LocalToWorldDir(localBoxCentre);
@@ -228,8 +235,24 @@ void cPhHuman::UpdateShape() {
   worldBox.max += cVector(0.1f, 0.1f, 0.1f);
 }
 
+void cPhHuman::PlaceShapes() {
+  if (shapesPlaced) return;
+  for (int i = 0; i < builtCount; ++i) {
+    sHitShape& s = shapes[i];
+    s = modelShapes[i];
+    s.a.Rotate(shapeMatrix);
+    if (s.kind == 1) {
+      s.b.Rotate(shapeMatrix);
+    } else {
+      s.b = s.a;
+    }
+  }
+  shapesPlaced = true;
+}
+
 float cPhHuman::GetExposure(const cVector& from, bool weighted) {
   if (builtCount == 0 || shapeCount == 0) UpdateShape();
+  PlaceShapes();
   float total = 0, visible = 0;
   for (int i = 0; i < shapeCount; ++i) {
     const sHitShape& s = shapes[i];
@@ -473,6 +496,7 @@ int cPhHuman::CollideWithProjectile(cPhObject* other) {
   // Its own shots pass through it, but not its own ammunition, health and EMP packs.
   if (shot->shooterId == id && !(shot->weaponType >= WEAPON_AMMO && shot->weaponType <= WEAPON_EMP)) return 0;
   if (shapeCount == 0) UpdateShape();
+  PlaceShapes();
   const cVector a = shot->previousPosition, b = shot->position;
   float best = NO_HIT;
   int hit = -1;

@@ -53,7 +53,8 @@ class cPhHuman : public cPhObject {
   // The visible share of the soldier seen from a point: each hit shape counts (its damage factor when weighted) when
   // no level face lies between the point and the shape; 1 without shapes.
   float GetExposure(const cVector& from, bool weighted) override;
-  int GetHitShapes(const sHitShape*& out) const {
+  int GetHitShapes(const sHitShape*& out) {
+    PlaceShapes();
     out = shapes;
     return builtCount;
   }
@@ -98,7 +99,10 @@ class cPhHuman : public cPhObject {
   };
   // The control's motion step, then the ground state cleared for the contacts to set again.
   void MoveByControl(float dt);
-  void AddBoneShapes(cBone* bone, const cMatrix& toWorld, bool& boxEmpty);
+  void AddBoneShapes(cBone* bone, bool& boxEmpty);
+  // The hit shapes in the world, from the model-space ones and the matrix of the last shape update: made only when
+  // a shot or a query asks for them.
+  void PlaceShapes();
   void AddShape(int kind, const cVector& a, const cVector& b, float radius, const cBone* child);
   int ResolveFaces(int count, const cVector& savedCentreHere);
   void RespondToContact(const sContact& contact, sFaceCopy& copy, bool walkable, cVector& c);
@@ -112,6 +116,14 @@ class cPhHuman : public cPhObject {
   cBone* skeleton = nullptr;
   int shapeCount = 0, builtCount = 0;
   sHitShape shapes[HUMAN_HIT_SHAPES] = {};
+  bool shapesPlaced = false;
+  // The last walk over the bones: the shapes in model space and the box, kept while no pose was written since (the
+  // pose changes once a frame, the physics steps more often).
+  sHitShape modelShapes[HUMAN_HIT_SHAPES] = {};
+  cBox3d modelBox;
+  u32 walkedPoses = 0;
+  const cBone* walkedSkeleton = nullptr;
+  bool walked = false, walkedWithParent = false;
   float sphereScale[2] = {1, 1};  // along X and Z
   // The faces of one collision call, copied and used within it: one list serves every soldier of the thread
   // (a list each cost 216 KB a soldier).

@@ -224,28 +224,27 @@ TEST_F(ServerReader, DeathmatchPointsWeighIdleTimeAgainstSoldiersNearby) {
     for (sRespawnPoint* p = cBase::TdmRespawnPoints; p; p = p->next)
       p->createdAt = now - (p->id == 31 ? 19500 : 18900);
   };
-  // The soldiers stand far from both; one red team mate at point 32 makes it 38.8.
-  sMinimapObject near{0, cVector(-500, 0, -500), 0, 1, 0, cVector(0, 0, 0), 0};
-  sMinimapObject far{0, cVector(0, 0, 0), 0, 1, 0, cVector(0, 0, 0), 0};
+  // The soldiers stand far from both; one red team mate at point 32 makes it 38.8. Their minimap icons stand at
+  // point 32 and do not count: the HUD moves them only where someone looks.
+  sMinimapObject stale{0, cVector(-500, 0, -500), 0, 1, 0, cVector(0, 0, 0), 0};
   for (int t = 0; t < TEAM_COUNT; ++t)
-    for (sSoldierRecord* s = cBase::Teams[t].soldiers; s; s = s->next) s->minimap = &far;
-  cBase::FindSoldierById(10)->minimap = &near;
+    for (sSoldierRecord* s = cBase::Teams[t].soldiers; s; s = s->next) {
+      s->minimap = &stale;
+      if (s->control && s->control->GetBody()) s->control->GetBody()->position = cVector(0, 0, 0);
+    }
+  const auto standAt32 = [](int id) { cBase::FindSoldierById(id)->control->GetBody()->position = cVector(-500, 0, -500); };
+  standAt32(10);
   reset();
   EXPECT_EQ(ChooseTdmRespawnPoint(TEAM_RED), 31);
   EXPECT_EQ(cBase::FindRespawnPointById(31)->createdAt, now) << "the winner is marked used";
   // Two team mates there: 39.8 beats 39; for the green team they are enemies.
-  cBase::FindSoldierById(13)->minimap = &near;
+  standAt32(13);
   reset();
   EXPECT_EQ(ChooseTdmRespawnPoint(TEAM_RED), 32);
   reset();
   EXPECT_EQ(ChooseTdmRespawnPoint(TEAM_GREEN), 31);
-  // Without minimap objects (no HUD on this machine) the controls' positions count.
   for (int t = 0; t < TEAM_COUNT; ++t)
     for (sSoldierRecord* s = cBase::Teams[t].soldiers; s; s = s->next) s->minimap = nullptr;
-  cBase::FindSoldierById(10)->control->GetBody()->position = cVector(-500, 0, -500);
-  cBase::FindSoldierById(13)->control->GetBody()->position = cVector(-500, 0, -500);
-  reset();
-  EXPECT_EQ(ChooseTdmRespawnPoint(TEAM_RED), 32);
   // The request takes the chosen point.
   reset();
   Process(4, {test::Respawn(4, TEAM_RED, 30, 0, "P4")});

@@ -204,6 +204,26 @@ TEST(PhHuman, OwnBulletsAndGrenadesPassOwnPacksDoNot) {
   }
 }
 
+// The shapes are placed when asked for, from the body's latest place, and made again from the bones only after a
+// pose was written: a moved body and a crouch both show in them.
+TEST(PhHuman, HitShapesFollowTheBodyAndEachNewPose) {
+  sBarracks b;
+  cPhHuman* s = b.Soldier(1, cVector(0, 0, 0));
+  const sHitShape* shapes = nullptr;
+  ASSERT_EQ(s->GetHitShapes(shapes), 3);
+  const float standingHead = shapes[2].a.y;
+  s->PlaceAt(cVector(3, 0, 0), cVector(0, 0, 1), false);
+  ASSERT_EQ(s->GetHitShapes(shapes), 3);
+  EXPECT_NEAR(shapes[2].a.x, 3.0f, 1e-4f);
+  EXPECT_NEAR(shapes[2].a.y, standingHead, 1e-4f);
+  b.Steps(1);
+  b.skeletons.back()->Crouch();
+  b.Steps(1);
+  ASSERT_EQ(s->GetHitShapes(shapes), 3);
+  EXPECT_LT(shapes[2].a.y, standingHead - 0.4f);
+  EXPECT_NEAR(shapes[2].a.x, s->position.x, 1e-3f);
+}
+
 TEST(PhHuman, APathHitsTheShapeItEntersFirst) {
   sBarracks b;
   cPhHuman* s = b.Soldier(1, cVector(0, 0, 0));
