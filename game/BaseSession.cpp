@@ -126,10 +126,11 @@ void HudLine(const char* name, const char* key) {
 }
 
 void ClearSlot(int slot) {
+  const bool held = cBase::PlayerSlots[slot].name[0] != 0;
   cBase::PlayerSlots[slot] = sPlayerSlot{};
   cBase::PlayerSlots[slot].id = slot;
   cBase::PlayerSlots[slot].team = TEAM_SPECTATOR;
-  ResetServerReaderSlot(slot);
+  ResetServerReaderSlot(slot, held);
   // The scoreboard rows are sent only when they change; the previous occupant's values would stay.
   if (ServerHub) ServerHub->ResetPlayerRow(slot);
 }

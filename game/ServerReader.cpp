@@ -220,9 +220,13 @@ void ResetSceneReadyFlags() {
   for (sServerSlotState& s : ServerSlots) s.sceneReady = 0;
 }
 
-void ResetServerReaderSlot(int slot) {
+void ResetServerReaderSlot(int slot, bool vacated) {
   if (slot < 0 || slot >= MAX_PLAYERS) return;
+  // A new player in a slot just left keeps the mark: its former player's requests may still be on their way.
+  const sServerSlotState before = ServerSlots[slot];
   ServerSlots[slot] = sServerSlotState{};
+  ServerSlots[slot].vacated = vacated ? 1 : before.vacated;
+  ServerSlots[slot].vacatedAt = vacated ? timeGetTime() : before.vacatedAt;
   ForgiveRefusals(slot);
 }
 

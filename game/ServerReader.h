@@ -22,9 +22,9 @@ void SendFullGameState(int slot);
 void SendDueFullGameStates();
 
 // The reader's per-slot bookkeeping: every slot at a game start, one slot when a player takes it (with the refusals
-// counted towards a kick).
+// counted towards a kick). `vacated`: the slot's former player left or was renamed, noted for SlotChangedLately.
 void ResetServerReader();
-void ResetServerReaderSlot(int slot);
+void ResetServerReaderSlot(int slot, bool vacated = false);
 // A scene load starts a game: every slot's client may tell once more that its scene is ready.
 void ResetSceneReadyFlags();
 

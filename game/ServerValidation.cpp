@@ -43,8 +43,19 @@ sVerdict NoSoldier(const sGameMessage& m) {
   return SoldierRecentlyReleased(id) || SoldiersPlayerLeft(s) ? sVerdict{DROP_SOLDIER, false, true} : Refuse(DROP_SOLDIER);
 }
 
+// A slot the sender may not act for, or a name that is not the slot's: a refusal, unless the slot's former player
+// left or was renamed a moment ago and the sender is the one who spoke for it (the server's own client for a bot,
+// the player itself for a rename), whose request was on its way.
+sVerdict SlotRefusal(int slot, int sender) {
+  if (!SlotIndex(u32(slot))) return Refuse(DROP_SLOT);
+  const sServerSlotState& state = ServerSlots[slot];
+  const bool lately = state.vacated && timeGetTime() - state.vacatedAt < SLOT_CHANGE_GRACE_MS;
+  const bool speaker = SenderIsOwnClient(sender) || sender == slot;
+  return lately && speaker ? sVerdict{DROP_SLOT, false, true} : Refuse(DROP_SLOT);
+}
+
 sVerdict SlotOf(const sGameMessage& m, int sender) {
-  return SenderMayActFor(sender, int(m.GetU(0))) ? OK : Refuse(DROP_SLOT);
+  return SenderMayActFor(sender, int(m.GetU(0))) ? OK : SlotRefusal(int(m.GetU(0)), sender);
 }
 
 // The other playing side's base may not be asked for: the HUD offers only the player's own side's bases.
@@ -53,10 +64,10 @@ bool BaseOfOtherSide(const sBaseRecord* b, u32 team) {
 }
 
 sVerdict RespawnRequest(const sGameMessage& m, int sender) {
-  if (!SenderMayActFor(sender, int(m.GetU(0)))) return Refuse(DROP_SLOT);
   const int slot = int(m.GetU(0));
+  if (!SenderMayActFor(sender, slot)) return SlotRefusal(slot, sender);
   const sPlayerSlot& p = cBase::PlayerSlots[slot];
-  if (std::strcmp(m.GetText(0), p.name) != 0) return Refuse(DROP_SLOT);
+  if (std::strcmp(m.GetText(0), p.name) != 0) return SlotRefusal(slot, sender);
   const u32 team = m.GetU(1);
   if (team >= u32(TEAM_COUNT) || !cBase::FindCastById(int(m.GetU(2)))) return Refuse(DROP_RANGE);
   if (cBase::CurrentGameMode != GAME_MODE_TDM) {
@@ -76,13 +87,13 @@ sVerdict RespawnRequest(const sGameMessage& m, int sender) {
 }
 
 sVerdict GameStateRequest(const sGameMessage& m, int sender) {
-  if (!SenderMayActFor(sender, int(m.GetU(0)))) return Refuse(DROP_SLOT);
+  if (!SenderMayActFor(sender, int(m.GetU(0)))) return SlotRefusal(int(m.GetU(0)), sender);
   // A request already waiting for its answer changes nothing.
   return ServerSlots[m.GetU(0)].fullStateRequested ? Refuse(DROP_FLOOD) : OK;
 }
 
 sVerdict SceneReady(const sGameMessage& m, int sender) {
-  if (!SenderMayActFor(sender, int(m.GetU(0)))) return Refuse(DROP_SLOT);
+  if (!SenderMayActFor(sender, int(m.GetU(0)))) return SlotRefusal(int(m.GetU(0)), sender);
   return ServerSlots[m.GetU(0)].sceneReady ? Refuse(DROP_FLOOD) : OK;
 }
 
@@ -149,7 +160,7 @@ sVerdict CallHk(const sGameMessage& m, int sender) {
 }
 
 sVerdict ChatTeam(const sGameMessage& m, int sender) {
-  if (!SenderMayActFor(sender, int(m.GetU(0)))) return Refuse(DROP_SLOT);
+  if (!SenderMayActFor(sender, int(m.GetU(0)))) return SlotRefusal(int(m.GetU(0)), sender);
   return int(m.GetU(1)) == cBase::PlayerSlots[m.GetU(0)].team ? OK : Refuse(DROP_RANGE);
 }
 

@@ -13,6 +13,9 @@ constexpr u32 SOLDIER_IN_FLIGHT_MS = 1000;
 // A game state waits at most this long for a soldier on its way (one the server's own client never registers, its
 // player gone, must not hold it back for good).
 constexpr u32 FULL_STATE_HOLD_MS = 5000;
+// For this long after a slot's player left or was renamed, a request naming the slot by its former player is one
+// that was on its way (a bot's respawn while the team balance takes the bot out), not a refusal.
+constexpr u32 SLOT_CHANGE_GRACE_MS = 2000;
 
 struct sServerSlotState {
   u8 fullStateRequested;
@@ -26,6 +29,8 @@ struct sServerSlotState {
   // when its client hears of the soldier, and the bot population must not count the player in its old team meanwhile.
   u8 soldierTeam;
   int runActions;  // weapon choices and reloads relayed for the slot's soldier in the present run
+  u8 vacated;      // its former player left or was renamed, at vacatedAt
+  u32 vacatedAt;
   u8 requestLogged;  // the server tick has logged the waiting request
   sRateBucket asked[MSG_CL_COUNT];  // the client's requests by message id, each kind at a player's pace
   sRateBucket shots[2];             // the shots its soldier records start, primary and secondary weapon

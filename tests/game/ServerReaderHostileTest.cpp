@@ -145,6 +145,32 @@ TEST_F(ServerReaderHostile, RequestsForTheSoldierOfAPlayerWhoJustLeftAreNoRefusa
   EXPECT_EQ(ServerDropCount(2, DROP_SOLDIER), 1);
 }
 
+// The team balance takes the bot of slot 3 out (and another bot takes the slot), and the player of slot 4 is renamed,
+// while the host's client and that player still have requests for the slots on their way: for a moment those act on
+// nothing and are no refusal. Another sender's, and any after the moment, stay refusals.
+TEST_F(ServerReaderHostile, RequestsForASlotJustLeftOrRenamedAreNoRefusal) {
+  cBase::SetPlayerInfo(3, nullptr, true, TEAM_SPECTATOR);
+  cBase::SetPlayerInfo(4, "P4 renamed", false, TEAM_RED);
+  ResetServerDrops();
+  const sGameMessage oldBot = test::Respawn(3, TEAM_RED, 30, 1, "P3");
+  Process(0, {oldBot, Msg(MSG_CL_CHAT_ALL, {3}, "hi")});
+  cBase::SetPlayerInfo(3, "NewBot", true, TEAM_RED);
+  Process(0, {oldBot});
+  Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
+  for (int sender : {0, 4}) EXPECT_EQ(ServerDropCount(sender, DROP_SLOT), 0) << sender;
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_EQ(cBase::PlayerSlots[3].soldier, nullptr);
+
+  Process(1, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
+  EXPECT_EQ(ServerDropCount(1, DROP_SLOT), 1) << "not the slot's speaker";
+  platform::AdvanceManualClock(SLOT_CHANGE_GRACE_MS);
+  Process(0, {oldBot});
+  Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
+  EXPECT_EQ(ServerDropCount(0, DROP_SLOT), 1);
+  EXPECT_EQ(ServerDropCount(4, DROP_SLOT), 1);
+  EXPECT_TRUE(Sent().empty());
+}
+
 TEST_F(ServerReaderHostile, BrokenRunsAreLoggedAndActOnNothingAfterTheBreak) {
   const std::string before = State();
   // A fresh window of the reader's log lines: the rows above used up the sender's.
@@ -209,7 +235,7 @@ TEST_F(ServerReaderHostile, ActionsOfOneSoldierStopAtTheQueueCap) {
   EXPECT_EQ(ServerDropCount(1, DROP_STATE), 20 - MAX_SOLDIER_ACTIONS);
   EXPECT_EQ(ServerDropCount(1, DROP_FLOOD), 0);
   // Actions still queued on the server's copy count as well.
-  platform::AdvanceManualClock(2000);
+  platform::AdvanceManualClock(SLOT_CHANGE_GRACE_MS);
   cBase::FindSoldierById(11)->actions = new sSoldierAction{1, 1, nullptr};
   Process(1, std::vector<sGameMessage>(MAX_SOLDIER_ACTIONS, Msg(MSG_CL_WEAPON_SELECT, {11, 1})));
   EXPECT_EQ(SentTo(0).size(), size_t(MAX_SOLDIER_ACTIONS - 1));

@@ -96,10 +96,9 @@ TEST(ListenJoin, TeamMatchEndsByItsTimeLimitWithTheSameScoresOnBothMachines) {
     if (at != std::string::npos) kills += std::atoi(line.c_str() + at + 8);
   }
   EXPECT_GT(kills, 0) << "no one scored";
-  // The guest refuses nothing of the server. The server may still refuse a respawn request racing a bot's change of
-  // slot on a loaded machine: shown, not yet asserted.
+  // Neither refuses anything of the other.
   EXPECT_EQ(test::RefusalLines(guestLog), std::vector<std::string>{});
-  for (const std::string& line : test::RefusalLines(hostLog)) std::printf("[ refused  ] %s\n", line.c_str() + 5);
+  EXPECT_EQ(test::RefusalLines(hostLog), std::vector<std::string>{});
 
   for (const std::string& line : hostBoard) std::printf("[ board    ] %s\n", line.c_str() + 4);
   for (const std::string& line : Lines(guestLog))
@@ -159,7 +158,7 @@ TEST(ListenJoin, TheJoinedPlayerGoesOnThroughTwoMapChanges) {
   EXPECT_EQ(test::ReadFile(guest.File("rc")), "0\n");
   EXPECT_EQ(CountOf(hostLog, "---\tNext Level: "), MATCHES - 1);
   EXPECT_EQ(test::RefusalLines(guestLog), std::vector<std::string>{});
-  for (const std::string& line : test::RefusalLines(hostLog)) std::printf("[ refused  ] %s\n", line.c_str() + 5);
+  EXPECT_EQ(test::RefusalLines(hostLog), std::vector<std::string>{});
   if (HasFailure()) {
     for (const auto& [name, log] : {std::make_pair("host", &hostLog), std::make_pair("guest", &guestLog)}) {
       const std::vector<std::string> lines = Lines(*log);
