@@ -16,6 +16,15 @@ namespace {
 // texture set 0.
 constexpr u32 VS_SKIN_ARRAY_FORMAT = 0xC013;
 
+// With vertex-shader skinning a boned sub-mesh gets its arrays only in the skinning set-up; a clone copied from its
+// model before that set-up has none.
+bool ArraysBuilt(const cPrimitive& p) {
+  for (const auto& mesh : p.meshes)
+    for (const auto& sub : mesh->subMeshes)
+      if (sub->vertexCount > 0 && sub->positions && !sub->staticArray && !sub->dynamicArray) return false;
+  return true;
+}
+
 }  // namespace
 
 int cPrimitive::BoneIndex(const cBone* bone) const {
@@ -72,7 +81,7 @@ void cPrimitive::AttachSkinController(cController* controller) {
   if (controller) controller->Init(this);
   const bool vs = cVariables::GetInt("Graphics.UseVSSkinning") == 1;
   if (!hasBones || !vs) return;
-  if (isClone) {
+  if (isClone && ArraysBuilt(*this)) {
     for (auto& mesh : meshes)
       for (auto& sub : mesh->subMeshes) sub->LoadVS();
     return;

@@ -90,7 +90,7 @@ void cHud::Init(const char* fileName) {
   Done();
   LanguageTexts = new sLanguageRecord[LANGUAGE_RECORDS]();
   LoadLanguage("MenuDatas\\English.lng", LanguageTexts);
-  for (sHudMesh& m : MeshTable) m = sHudMesh{{}, nullptr, 1.0f};
+  for (sHudMesh& m : MeshTable) m = sHudMesh{{}, nullptr, 1.0f, nullptr};
   MeshCount = 0;
   cBase::MissionTitleCount = 0;
   Render = static_cast<cRender*>(cVariables::GetPtr("System.Render"));
@@ -182,11 +182,7 @@ void cHud::Init(const char* fileName) {
 }
 
 void cHud::Done() {
-  for (sHudMesh& m : MeshTable) {
-    if (m.object && m.object->Release()) delete m.object;
-    m = sHudMesh{{}, nullptr, 1.0f};
-  }
-  MeshCount = 0;
+  ReleasePreviewMeshes();
   RemoveAllMinimapObjects();
   SelectedSpawnBase = PendingSpawnBase = nullptr;
   const bool built = LanguageTexts || Pages[HUD_PAGE_HUD];

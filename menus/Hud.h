@@ -20,6 +20,7 @@ class cMenuPage;
 class cFunction;
 class cFileParser;
 class cObject;
+class cSkinController;
 class cMinimapIcon;
 struct sMenuNode;
 struct sSoldierRecord;
@@ -71,6 +72,7 @@ struct sHudMesh {
   char name[256];
   cObject* object;
   float scale;
+  cSkinController* skin;  // owned: a skinned preview is drawn at rest through it, as either skinning needs
 };
 
 // A minimap icon in the HUD's list: the game rules' record and the icon element on the Minimap page.
@@ -371,6 +373,7 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   // The entry copied to `out`: an empty name, or one not in the table, gives an empty entry of scale 1.
   void FindPreviewMesh(sHudMesh* out, const char* name) const;
   void AddPreviewMesh(const char* name, const char* file, float scale);
+  void ReleasePreviewMeshes();
   // The screen effects and pages as the equipment screen opens over play.
   void ResetScreenEffects();
   void HideGamePages();

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "Graphics_Engine/ObjectFactory.h"
+#include "Graphics_Engine/Primitive.h"
+#include "Graphics_Engine/SkinController.h"
 #include "gui/3DObject.h"
 #include "gui/Image.h"
 #include "gui/MenuPage.h"
@@ -15,7 +17,7 @@ constexpr int MM = HUD_PAGE_MINIMAP;
 constexpr u32 WHITE_FLASH_MACHINE = 0x00FF00, WHITE_FLASH_HUMAN = 0xFF0000;
 constexpr float BLACK_FADE_SECONDS = 1.75f;
 
-const sHudMesh EMPTY_MESH = {{}, nullptr, 1.0f};
+const sHudMesh EMPTY_MESH = {{}, nullptr, 1.0f, nullptr};
 
 // The pages the equipment screen hides, and whether each is also made inactive.
 constexpr struct {
@@ -86,7 +88,27 @@ void cHud::AddPreviewMesh(const char* name, const char* file, float scale) {
   CopyTextField(m.name, name ? name : "");
   m.object = file && file[0] ? cObjectFactory::CreateObject(file, 0, false) : nullptr;
   if (!m.object) logWrite("***\tcHud: no preview model %s for %s", file ? file : "", m.name);
+  // Made as the HUD starts, before the game's models set up their skinning: the preview sets up its own.
+  if (auto* primitive = m.object ? static_cast<cPrimitive*>(m.object->DynamicCast(&cPrimitive::myRTTI)) : nullptr;
+      primitive && primitive->hasBones) {
+    m.skin = new cSkinController;
+    primitive->AttachSkinController(m.skin);
+  }
   m.scale = scale;  // the weapons table reads damaged scales as 0
+}
+
+void cHud::ReleasePreviewMeshes() {
+  for (sHudMesh& m : MeshTable) {
+    if (m.skin) {
+      if (auto* primitive = static_cast<cPrimitive*>(m.object->DynamicCast(&cPrimitive::myRTTI)))
+        primitive->SetSkinController(nullptr);
+      m.skin->Done();
+      delete m.skin;
+    }
+    if (m.object && m.object->Release()) delete m.object;
+    m = EMPTY_MESH;
+  }
+  MeshCount = 0;
 }
 
 void cHud::FindPreviewMesh(sHudMesh* out, const char* name) const {

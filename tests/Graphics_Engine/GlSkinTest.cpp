@@ -1,7 +1,6 @@
 // A posed skinned model on the OpenGL device: skinned on the processor and skinned by the game's vertex shaders
 // (assembled from their sources, regrouped into bone sets, packed indices read back as a colour) it covers the
 // same pixels.
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,10 +12,10 @@
 #include "Graphics_Engine/Viewport.h"
 #include "kernel/Timer.h"
 #include "kernel/Variables.h"
-#include "platform/d3d8/D3DX8Shader.h"
 #include "platform/d3d8/ImageWriter.h"
 #include "tests/Graphics_Engine/RenderFixture.h"
 #include "tests/Graphics_Engine/SkinModelText.h"
+#include "tests/Graphics_Engine/SkinShaders.h"
 
 namespace {
 
@@ -26,15 +25,7 @@ class GlSkin : public GlRender {
  protected:
   void SetUp() override {
     GlRender::SetUp();
-    std::filesystem::create_directories("Shaders");
-    for (int n = 1; n <= 4; ++n) {
-      const std::string text = test::ReadFile(std::string(RAVX_SHADER_SOURCES) + "/vs" + std::to_string(n) + ".vsh");
-      LPD3DXBUFFER tokens = nullptr;
-      ASSERT_EQ(D3DXAssembleShader(text.data(), UINT(text.size()), 0, nullptr, &tokens, nullptr), D3D_OK) << n;
-      test::WriteFile("Shaders/vs" + std::to_string(n) + ".vso",
-                      std::string(static_cast<const char*>(tokens->GetBufferPointer()), tokens->GetBufferSize()));
-      tokens->Release();
-    }
+    test::WriteSkinningShaders(RAVX_SHADER_SOURCES);
     // Thirty bones: more than one vertex shader holds (24), so the vertex-shader model is split into bone sets.
     for (const char* name : {"cpu.sca", "vs.sca", "rest.sca"}) test::WriteFile(name, test::Strip(30, 30));
     // Lit: white, its colour all the lights'.

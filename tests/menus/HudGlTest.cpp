@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "Graphics_Engine/ObjectFactory.h"
 #include "game/Base.h"
 #include "game/GameGlobals.h"
 #include "game/GameRecords.h"
+#include "gui/3DObject.h"
 #include "gui/Layer.h"
 #include "gui/LayerManager.h"
 #include "gui/MenuPage.h"
@@ -28,10 +30,13 @@
 #include "physics/ObjectControl.h"
 #include "physics/PhObject.h"
 #include "platform/input/DirectInput.h"
+#include "platform/d3d8/ImageWriter.h"
 #include "platform/d3d8/ShaderAssembler.h"
 #include "tests/gui/LayerFixture.h"
 #include "tests/Graphics_Engine/FrameImages.h"
 #include "tests/Graphics_Engine/LookAt.h"
+#include "tests/Graphics_Engine/SkinModelText.h"
+#include "tests/Graphics_Engine/SkinShaders.h"
 #include "tests/menus/MenuAssets.h"
 #include "tests/platform/d3d8/GlTestWindow.h"
 #include "world/HudFrameData.h"
@@ -270,6 +275,58 @@ TEST_F(HudGl, TheEquipmentScreenShowsItsPanelAndTheWholeMap) {
   EXPECT_GT(Lit(pixels, 20, 40, 300, 560), 40000) << "the choice panel";
   EXPECT_GT(Lit(pixels, 360, 60, 760, 520), 60000) << "the whole map";
   EXPECT_NE(At(pixels, 0, 0), 0u) << "the cursor";
+}
+
+// The equipment screen's cast and weapon previews are skinned models drawn at rest, with processor skinning and with
+// the skinning vertex shaders alike. The previews are made as the HUD starts, before any game model sets up its
+// skinning.
+class HudGlPreviews : public HudGl {
+ protected:
+  void SetUp() override {
+    test::WriteSkinningShaders(RAVX_SHADER_SOURCES);
+    // A white three-bone strip, one unit wide and two high, for the models the first cast's screen shows.
+    const auto white = platform::image::Tga32(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFFu));
+    test::WriteFile("white.tga", std::string(white.begin(), white.end()));
+    const std::string strip = test::Strip(3, 2, "Shader { Type DIFFUSE BaseTexture white.tga }");
+    for (const char* folder : {"Weapons/M4", "Weapons/DESERTEAGLE", "CA/Casts/Brannoc/Tps"}) {
+      std::filesystem::create_directories(folder);
+      test::WriteFile(std::string(folder) + "/model.sca", strip);
+    }
+    HudGl::SetUp();
+  }
+  void TearDown() override {
+    HudGl::TearDown();
+    cObjectFactory::ClearCache();
+    cVariables::UnregisterAVar("Graphics.UseVSSkinning");
+  }
+};
+
+TEST_F(HudGlPreviews, TheEquipmentPreviewsDrawWithEitherSkinning) {
+  // The previews turn with the time: half a turn shows the strip's front to the menu camera.
+  const u32 time = cGameEngine::SimulatedTime;
+  cGameEngine::SimulatedTime = 900;
+  int covered[2] = {};
+  for (int vs : {0, 1}) {
+    cVariables::CreateAVar("Graphics.UseVSSkinning", vs);
+    hud->Done();
+    cObjectFactory::ClearCache();
+    hud = std::make_unique<cHud>();
+    hud->Init("MenuDatas\\hud.dat");
+    hud->SetMode(1);
+    hud->ShowEquipmentPreviews();
+    const auto shown = Draw(vs ? "HudPreviewsVs" : "HudPreviews");
+    for (const char* element : {"3D_Class", "3D_Primary", "3D_Secondary"})
+      if (auto* object = dynamic_cast<c3DObject*>(hud->Find(HUD_PAGE_MINIMAP, element))) {
+        ASSERT_NE(object->GetObject(), nullptr) << element;
+        object->SetObject(nullptr);
+      }
+    const auto bare = Draw("HudPreviewsBare");
+    for (size_t i = 0; i < shown.size(); ++i) covered[vs] += shown[i] != bare[i];
+  }
+  cGameEngine::SimulatedTime = time;
+  EXPECT_GT(covered[0], 2000) << "processor skinning";
+  EXPECT_GT(covered[1], covered[0] * 8 / 10) << "vertex-shader skinning";
+  EXPECT_LT(covered[1], covered[0] * 12 / 10) << "vertex-shader skinning";
 }
 
 // The game's end: the scoreboard with the winner's line over a dark screen.

@@ -3,9 +3,10 @@
 // reloads; the game logs each sound it starts with its time since the sound output opened ("Debug.LogSounds").
 // Where a footstep or a reload starts clear of other kinds of sound, and where a shot starts, the file must get
 // louder at least once; a bullet impact, which starts in the shot's noise, must at least be in sound. A muted
-// footstep, reload or shot leaves the file as it was and fails. The music plays at volume 0 (the machine's settings file), as at full volume it would drown the footsteps;
-// its start is checked in the log. A second run seats the player in his side's car and drives: the file must get
-// louder where the car's engine starts.
+// footstep, reload or shot leaves the file as it was and fails. A team command from the pop-up and the countdown's
+// announcement are voice lines the file must get louder at. The music plays at volume 0 (the machine's settings
+// file), as at full volume it would drown the footsteps; its start is checked in the log. A second run seats the
+// player in his side's car and drives: the file must get louder where the car's engine starts.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -45,7 +46,12 @@ constexpr sHeard HEARD[] = {
     {"a reload", "Samples\\Reload", RISES_ALONE, 3},
     {"gunfire", "Fire.wav", RISES, 1},
     {"a bullet impact", "Samples\\Impact", SOUNDS, 1},
+    {"a team command", "Voice\\Command", RISES, 1},
+    {"an announcement", "Voice\\Announcer", RISES_ALONE, 1},
 };
+// The countdown's announcements come by themselves, the first with the spawn's sounds: once the player's own sounds
+// are in, he stands still until one starts clear of others.
+bool ComesByItself(const sHeard& h) { return std::strstr(h.name, "Announcer") != nullptr; }
 
 // A sound started at `ms` is in the file within this window (the mixer starts it at its next update); the window
 // before it is the level it is heard against.
@@ -133,14 +139,18 @@ class HearingTest : public testing::Test {
     xvfb = std::make_unique<test::cXvfb>(1024, 768);
     ASSERT_FALSE(xvfb->Name().empty()) << "Xvfb did not start";
     test::StageWindowedGame(dir, RAVX_RUN_FOLDER,
-                            "Debug.AutoDeploy 1\nDebug.LogSounds 1\nDebug.QuitAfterTicks 100000000\n");
+                            "Debug.AutoDeploy 1\nDebug.LogSounds 1\nDebug.QuitAfterTicks 100000000\n"
+                            // Under five minutes: the countdown's announcement comes as the match starts.
+                            "GamePlay.TimeLimit 290\n");
     // The machine's settings, read field by field: master and effect volume full, music 0, the rest as defaults.
     test::WriteFile(dir.File("GameSettings.dat"), std::string("\x64\0\0\0\x64\0\0\0\0\0\0\0", 12));
     test::WriteFile(dir.File("alsoft.conf"),
                     "[general]\nsample-type = int16\n[wave]\nfile = " + dir.File("heard.wav") + "\n");
-    // No bots: every sound but the music is the player's own, near the ear.
+    // No bots: every sound but the music is the player's own, near the ear. Four minutes: the countdown announces
+    // the last five minutes as the match starts and the last three a minute later.
     test::WriteFile(dir.File("host.sh"), "#!/bin/sh\nALSOFT_DRIVERS=wave ALSOFT_CONF='" + dir.File("alsoft.conf") +
-                                             "' exec ./Ravx -profile Listener -server Hear -maps 0 -gamemode 2\n");
+                                             "' exec ./Ravx -profile Listener -server Hear -maps 0 -gamemode 2"
+                                             " -timelimit 4\n");
     ASSERT_EQ(chmod(dir.File("host.sh").c_str(), 0755), 0);
     game = test::StartOnDisplay(xvfb->Name(), dir.Path(), "./host.sh");
     ASSERT_GT(game, 0);
@@ -188,10 +198,18 @@ TEST_F(HearingTest, TheFileHoldsSoundWhereMusicShotsFootstepsReloadsAndImpactsSt
   Xdotool("key Escape");
   const bool all = WaitFor(
       [&] {
-        Xdotool("keydown w sleep 1.2 keyup w sleep 0.5 mousedown 1 sleep 0.5 mouseup 1 sleep 0.5 key r sleep 0.5");
+        const bool played = std::all_of(std::begin(HEARD), std::end(HEARD),
+                                        [&](const sHeard& h) { return ComesByItself(h) || Enough(h); });
+        if (played) {
+          Xdotool("sleep 1");
+        } else {
+          // F1 opens the team-command pop-up, picks its first group and that group's first command.
+          Xdotool("sleep 1 key F1 sleep 0.3 key F1 sleep 0.3 key F1 sleep 2");
+          Xdotool("keydown w sleep 1.2 keyup w sleep 0.5 mousedown 1 sleep 0.5 mouseup 1 sleep 0.5 key r sleep 0.5");
+        }
         return std::all_of(std::begin(HEARD), std::end(HEARD), [&](const sHeard& h) { return Enough(h); });
       },
-      std::chrono::seconds(180));
+      std::chrono::seconds(240));
   for (const sHeard& h : HEARD) EXPECT_TRUE(Enough(h)) << h.what << " started too seldom" << Diagnosis();
   ASSERT_TRUE(all);
 
