@@ -3,6 +3,9 @@
 // them, draws them on the menu plane each frame, and keeps the records the front end edits. The scene task creates
 // one, gives it the input while `MenuActive` is 1 and calls its Update every frame.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "Graphics_Engine/Viewport.h"
 #include "gui/Language.h"
 #include "gui/MenuControll.h"
@@ -88,6 +91,10 @@ class cGameMenu : public cMenuControll, public cPageElements {
   // Session starts (GameMenuSession.cpp).
   void StartSinglePlayer();
   void StartServer(bool internet);
+  // The command line that hosts the page's game as a dedicated server (the program's own path not included).
+  std::vector<std::string> DedicatedServerArguments();
+  // Starts a program with its arguments; the process id, or -1. Tests put a stand-in here.
+  static long (*StartProgram)(const std::string& program, const std::vector<std::string>& args);
   void OnGameModeClick();
   void OnBotsClick();
   void AddSceneToCycle();

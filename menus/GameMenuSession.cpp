@@ -29,6 +29,7 @@
 #include "kernel/Variables.h"
 #include "menus/GameMenu.h"
 #include "menus/MenuControls.h"
+#include "platform/win/Module.h"
 #include "menus/MenuFiles.h"
 #include "menus/MenuTexts.h"
 
@@ -220,6 +221,38 @@ void cGameMenu::SelectFirstHostMap() {
     little->SetVisible(ListGetSelected(available) >= 0 || ListGetSelected(cycle) >= 0);
 }
 
+long (*cGameMenu::StartProgram)(const std::string&, const std::vector<std::string>&) =
+    [](const std::string& program, const std::vector<std::string>& args) {
+      return platform::StartProcess(program, args);
+    };
+
+std::vector<std::string> cGameMenu::DedicatedServerArguments() {
+  constexpr int C = SLOT_CREATE_SERVER_S1;
+  const sProfile& p = AppliedProfile;
+  std::string maps;
+  cMenuObject* cycle = Find(C, "SelectedScenesList");
+  for (int i = 0; i < ListGetItemCount(cycle) && i < MAP_CYCLE_SIZE; ++i)
+    if (const sSceneData* scene = FindSceneByName(ListGetItemText(cycle, i, 0).c_str()))
+      maps += (maps.empty() ? "" : " ") + std::to_string(scene - SceneTable);
+  char server[sizeof CommandLineOptions.ServerName] = {};
+  CopyTextField(server, sizeof server, TextOf(Find(C, "InputServerName")).c_str());
+  // The command line counts the green side's share of the bots in tenths.
+  const int max = ScrollGetMaxValue(Find(C, "TeamBalancingScroll"));
+  const int tenths = max > 0 ? Clamp((p.teamBalancing * 10 + max / 2) / max, 0, 10) : 0;
+  std::vector<std::string> args = {"-profile", p.name, "-server", server[0] ? server : p.name, "-maps", maps,
+                                   "-dedicated", "-gamemode", std::to_string(p.gameMode)};
+  const std::pair<const char*, int> numbers[] = {
+      {"-maxplayers", Clamp(ScrollGetValue(Find(C, "MaxPlayerScroll")), 1, MAX_PLAYER_SLOTS)},
+      {"-respawntime", p.respawnTime}, {"-botskills", p.botSkill}, {"-teambalancing", tenths},
+      {"-minplayers", p.minPlayers},   {"-timelimit", p.timeLimit}, {"-fraglimit", p.fragLimit}};
+  for (const auto& n : numbers) {
+    args.push_back(n.first);
+    args.push_back(std::to_string(n.second));
+  }
+  if (p.botsEnabled) args.push_back("-bots");
+  return args;
+}
+
 void cGameMenu::StartServer(bool internet) {
   constexpr int C = SLOT_CREATE_SERVER_S1;
   cMenuObject* cycle = Find(C, "SelectedScenesList");
@@ -249,6 +282,21 @@ void cGameMenu::StartServer(bool internet) {
   const int red = p.botsEnabled ? p.minPlayers - green : 0;
   StartSceneVariables(green, red, p.respawnTime, p.gameMode, p.fragLimit, p.timeLimit);
   SaveAppliedProfile();
+  // A dedicated server runs as the command line starts one, a program of its own with no window, GL device or
+  // sound: this one hands the game over to it and ends.
+  if (p.dedicatedServer != 0) {
+    const std::vector<std::string> args = DedicatedServerArguments();
+    std::string line;
+    for (const std::string& a : args) line += " \"" + a + "\"";
+    if (StartProgram(platform::ProgramPath(), args) < 0) {
+      logWrite("!!!\t(cGameMenu) the dedicated server did not start:%s", line.c_str());
+      ShowError("The dedicated server did not start.", Pages[C]);
+      return;
+    }
+    logWrite("---\tDedicated server started as its own program:%s", line.c_str());
+    QuitFlag = 1;
+    return;
+  }
   SetCaption(SLOT_LOADING, "txtSceneName", scene->displayName);
   cBase::SceneCastSet = scene->castSet;
   SwitchPage(Pages[C], SLOT_LOADING);

@@ -131,19 +131,30 @@ void cPhHuman::PlaceAt(const cVector& where, const cVector& direction, bool drop
 
 // Hit shapes and the box.
 
-void cPhHuman::AddShape(int kind, const cVector& a, const cVector& b, float r, const cBone* child) {
+void cPhHuman::AddShape(int kind, const cVector& a, const cVector& b, float r, const sShapeSource& source) {
   if (shapeCount >= HUMAN_HIT_SHAPES) return;
   sHitShape& s = modelShapes[shapeCount++];
   s.kind = kind;
   s.a = a;
   s.b = b;
   s.radius = r;
-  s.factor = child->zoneFactor;
-  s.bone = const_cast<cBone*>(child);
+  s.factor = source.factor;
+  s.bone = source.bone;
 }
 
-void cPhHuman::AddBoneShapes(cBone* bone, bool& boxEmpty) {
-  const cVector p = bone->GetWorldMatrix().GetTranslate();
+void cPhHuman::ListShapeSources(const cBone* bone) {
+  for (cBone* child : bone->childs) {
+    if (!child) continue;
+    if (child->target && (child->cylinder || child->sphere)) {
+      const float r = cVector(child->vectors[3], child->vectors[4], child->vectors[5]).Len();
+      shapeSources.push_back({bone, child, r, child->length, child->spherePos, child->sphereSize, child->zoneFactor,
+                              child->cylinder != 0, child->sphere != 0});
+    }
+    ListShapeSources(child);
+  }
+}
+
+void cPhHuman::AddBoneShapes(bool& boxEmpty) {
   const auto grow = [&](const cVector& v) {
     if (boxEmpty) {
       localBox.min = localBox.max = v;
@@ -155,25 +166,23 @@ void cPhHuman::AddBoneShapes(cBone* bone, bool& boxEmpty) {
       localBox.max[k] = std::max(localBox.max[k], v[k]);
     }
   };
-  for (cBone* child : bone->childs) {
+  for (const sShapeSource& source : shapeSources) {
     if (shapeCount >= HUMAN_HIT_SHAPES) return;
-    if (!child) continue;
-    const cVector q = child->GetWorldMatrix().GetTranslate();
-    const float r = cVector(child->vectors[3], child->vectors[4], child->vectors[5]).Len();
-    if (child->target && child->cylinder) {
-      const cVector end = p + (q - p) * child->length;
-      AddShape(1, p, end, r, child);
+    const cVector p = source.from->worldMatrix.GetTranslate();
+    const cVector q = source.bone->worldMatrix.GetTranslate();
+    if (source.cylinder) {
+      const cVector end = p + (q - p) * source.length;
+      AddShape(1, p, end, source.radius, source);
       grow(p);
       grow(end);
     }
-    if (child->target && child->sphere && shapeCount < HUMAN_HIT_SHAPES) {
-      const float rs = r * child->sphereSize;
-      const cVector k = q + (q - p) * child->spherePos;
-      AddShape(0, k, k, rs, child);
+    if (source.sphere && shapeCount < HUMAN_HIT_SHAPES) {
+      const float rs = source.radius * source.sphereSize;
+      const cVector k = q + (q - p) * source.spherePos;
+      AddShape(0, k, k, rs, source);
       grow(k + cVector(rs, rs, rs));
       grow(k - cVector(rs, rs, rs));
     }
-    AddBoneShapes(child, boxEmpty);
   }
 }
 
@@ -196,7 +205,11 @@ void cPhHuman::UpdateShape() {
       boxEmpty = false;
     }
     shapeCount = 0;
-    if (skeleton) AddBoneShapes(skeleton, boxEmpty);
+    if (walkedSkeleton != skeleton || !walked) {
+      shapeSources.clear();
+      if (skeleton) ListShapeSources(skeleton);
+    }
+    AddBoneShapes(boxEmpty);
     if (boxEmpty) localBox.min = localBox.max = cVector(0, 0, 0);
     modelBox = localBox;
     builtCount = shapeCount;

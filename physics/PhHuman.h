@@ -99,11 +99,20 @@ class cPhHuman : public cPhObject {
   };
   // The control's motion step, then the ground state cleared for the contacts to set again.
   void MoveByControl(float dt);
-  void AddBoneShapes(cBone* bone, bool& boxEmpty);
+  // The bones that carry hit shapes, in the order of a walk down the skeleton, with what the shapes take from them
+  // that never changes: read once a skeleton, so that each pose reads only the bones' places.
+  struct sShapeSource {
+    const cBone* from;
+    cBone* bone;
+    float radius, length, spherePos, sphereSize, factor;
+    bool cylinder, sphere;
+  };
+  void ListShapeSources(const cBone* bone);
+  void AddBoneShapes(bool& boxEmpty);
   // The hit shapes in the world, from the model-space ones and the matrix of the last shape update: made only when
   // a shot or a query asks for them.
   void PlaceShapes();
-  void AddShape(int kind, const cVector& a, const cVector& b, float radius, const cBone* child);
+  void AddShape(int kind, const cVector& a, const cVector& b, float radius, const sShapeSource& source);
   int ResolveFaces(int count, const cVector& savedCentreHere);
   void RespondToContact(const sContact& contact, sFaceCopy& copy, bool walkable, cVector& c);
   cVector ToSphere(const cVector& v) const;
@@ -120,6 +129,7 @@ class cPhHuman : public cPhObject {
   // The last walk over the bones: the shapes in model space and the box, kept while no pose was written since (the
   // pose changes once a frame, the physics steps more often).
   sHitShape modelShapes[HUMAN_HIT_SHAPES] = {};
+  std::vector<sShapeSource> shapeSources;
   cBox3d modelBox;
   u32 walkedPoses = 0;
   const cBone* walkedSkeleton = nullptr;

@@ -30,6 +30,7 @@
 #include "network/NetMessage.h"
 #include "platform/input/DirectInput.h"
 #include "platform/sound/SoundDevice.h"
+#include "platform/win/Module.h"
 #include "tests/common/DiskFaults.h"
 #include "tests/menus/FrontEndFixture.h"
 
@@ -510,7 +511,7 @@ TEST_F(cControlEventTest, HostingFillsTheVariablesAndTheServerDescription) {
       {"txtStartServerLocal", 0, 24, 5, true, false, "15", 12, 12, 900, 7, 0},
       {"txtStartServerLocal", 2, 24, 3, true, false, "15", 7, 17, 900, 7, 0},
       {"txtStartServerInternet", 0, 24, 3, false, false, "x", 0, 0, 0, 7, 0},
-      {"txtStartServerInternet", 1, 10, 5, true, true, "15", 5, 5, 0, 0, 1},
+      {"txtStartServerInternet", 1, 10, 5, true, false, "15", 5, 5, 0, 0, 1},
   };
   Begin();
   EmptyCycle();
@@ -565,6 +566,59 @@ TEST_F(cControlEventTest, HostingFillsTheVariablesAndTheServerDescription) {
     EXPECT_EQ(cVariables::GetInt("Network.Bandwidth"), local ? 3 : 0);
     EXPECT_EQ(Enabled(SLOT_GAME_SETTINGS, "BtnModem"), !local);
   }
+}
+
+// A dedicated server is started as the command line starts one, a program of its own with the page's settings (so
+// it opens no window, GL device or sound); this program then ends. A start that fails keeps the page with an error.
+TEST_F(cControlEventTest, HostingADedicatedServerStartsItAsItsOwnProgramAndQuits) {
+  static std::vector<std::string> started;
+  static long answer = 0;
+  const auto previous = cGameMenu::StartProgram;
+  cGameMenu::StartProgram = [](const std::string& program, const std::vector<std::string>& args) {
+    started = args;
+    started.insert(started.begin(), program);
+    return answer;
+  };
+  Begin();
+  EmptyCycle();
+  UseNamedProfile("Host");
+  AddToCycle("Gamma");
+  AddToCycle("Beta");
+  const std::string maps = std::to_string(FindSceneByName("Gamma") - SceneTable) + " " +
+                           std::to_string(FindSceneByName("Beta") - SceneTable);
+  for (const long pid : {-1L, 4321L}) {
+    SCOPED_TRACE(pid);
+    answer = pid;
+    started.clear();
+    menu->ShowPage(SLOT_CREATE_SERVER_S1);
+    menu->AppliedProfile.gameMode = 2;
+    menu->AppliedProfile.dedicatedServer = 1;
+    SetBar(SLOT_CREATE_SERVER_S1, "MaxPlayerScroll", 32);
+    ScrollSetMaxValue(Element(SLOT_CREATE_SERVER_S1, "MinPlayerScroll"), 25, 0);
+    SetBar(SLOT_CREATE_SERVER_S1, "MinPlayerScroll", 12);
+    ScrollSetValue(Element(SLOT_CREATE_SERVER_S1, "TeamBalancingScroll"), 3, 0);
+    Check(SLOT_CREATE_SERVER_S1, "EnableBots", true);
+    SetBar(SLOT_CREATE_SERVER_S1, "RespawnTimeScroll", 20);
+    menu->SetCaption(SLOT_CREATE_SERVER_S1, "InputFragLimit", "7");
+    menu->SetCaption(SLOT_CREATE_SERVER_S1, "InputTimeLimit", "15");
+    menu->SetCaption(SLOT_CREATE_SERVER_S1, "InputServerName", "A server name longer than fifteen");
+    Posted();
+    Click("txtStartServerLocal");
+    const std::vector<std::string> expected = {
+        platform::ProgramPath(), "-profile", "Host", "-server", "A server name l", "-maps", maps, "-dedicated",
+        "-gamemode", "2", "-maxplayers", "32", "-respawntime", std::to_string(menu->AppliedProfile.respawnTime),
+        "-botskills", std::to_string(menu->AppliedProfile.botSkill), "-teambalancing", "3", "-minplayers", "12",
+        "-timelimit", "15", "-fraglimit", "7", "-bots"};
+    EXPECT_EQ(started, expected);
+    for (const auto& e : Posted()) EXPECT_NE(e.first, u32(EV_NET_DEDICATED_LOGIN)) << "no server in this program";
+    EXPECT_EQ(QuitFlag, pid > 0 ? 1 : 0);
+    if (pid < 0) {
+      EXPECT_EQ(ErrorText(), "The dedicated server did not start.");
+      Click("ErrorOk");
+    }
+  }
+  QuitFlag = 0;
+  cGameMenu::StartProgram = previous;
 }
 
 TEST_F(cControlEventTest, HostingWithoutMapsShowsTheError) {
