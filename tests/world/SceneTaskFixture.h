@@ -60,6 +60,7 @@ class SceneTaskTest : public RenderTest {
     ASSERT_TRUE(line.Set(samples, 2, 0, 1, 0, 1));
     std::filesystem::create_directories("fv/menu");
     ASSERT_TRUE(line.Save("fv/menu/slide.fv"));
+    ASSERT_TRUE(line.Save("fv/menu/menu_sinus.fv"));
     std::filesystem::create_directories("fv/Menu");
     ASSERT_TRUE(line.Save("fv/Menu/flash.fv"));
     // ... and the HUD's screen-effect curves, which the view's HUD loads.
