@@ -101,7 +101,7 @@ void cGameMenu::Init(const char* menuFile) {
   // Dots that pulse one after another beside the progress cells: the game is busy even while a step takes long.
   if (Pages[SLOT_LOADING])
     Pages[SLOT_LOADING]->AddPulseRow("LoadingPulse", "Graphics\\MenuTextures\\button_slider_slider.tga", 9.4f, -8.2f,
-                                     0, 0.16f, 0.16f, 4, 0.55f, 1.2f, 0);
+                                     0, 0.3f, 0.3f, 4, 0.8f, 1.2f, 0);
   DrawStartupFrame();
   logWrite("---\tMenu data file Loaded...");
   SetCaption(SLOT_CREATE_SERVER_S1, "InputServerName", UserName);

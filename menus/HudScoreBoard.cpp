@@ -11,6 +11,7 @@
 #include "game/GameRecords.h"
 #include "gui/ListBox.h"
 #include "gui/MenuPage.h"
+#include "gui/ScrollBar.h"
 #include "menus/FrontEndGlobals.h"
 #include "menus/Hud.h"
 
@@ -62,6 +63,10 @@ void cHud::UpdateScoreBoard(int form) {
                               dynamic_cast<cListBox*>(Find(SB, "ListGreenPlayerStat")),
                               dynamic_cast<cListBox*>(Find(SB, "ListRedSummary")),
                               dynamic_cast<cListBox*>(Find(SB, "ListGreenSummary"))};
+  // The refill keeps where the player scrolled each list to.
+  int scrolled[2] = {0, 0};
+  for (int i = 0; i < 2; ++i)
+    if (lists[i] && lists[i]->GetScrollBar()) scrolled[i] = lists[i]->GetScrollBar()->GetValue();
   for (int i = 0; i < 4; ++i)
     if (lists[i]) lists[i]->Clear();
 
@@ -82,9 +87,11 @@ void cHud::UpdateScoreBoard(int form) {
     faction.score += p.score;
     faction.deaths += p.deaths;
   }
-  if (count > 0)
-    for (int i = 0; i < 2; ++i)
-      if (lists[i]) lists[i]->Refresh();
+  for (int i = 0; i < 2; ++i) {
+    if (!lists[i]) continue;
+    if (count > 0) lists[i]->Refresh();
+    if (cScrollBar* bar = lists[i]->GetScrollBar()) bar->SetValue(scrolled[i]);
+  }
 
   char text[32];
   std::snprintf(text, sizeof text, "%i", cBase::GetTeamScore(1));

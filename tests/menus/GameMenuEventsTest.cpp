@@ -15,8 +15,11 @@
 #include "game/Base.h"
 #include "game/GameGlobals.h"
 #include "gui/Button.h"
+#include "gui/Cheat.h"
+#include "gui/Counter.h"
 #include "gui/InputBox.h"
 #include "gui/KeyNameBox.h"
+#include "gui/Label.h"
 #include "gui/ListBox.h"
 #include "gui/MenuFlags.h"
 #include "gui/MenuMouse.h"
@@ -668,6 +671,28 @@ TEST_F(cControlEventTest, ServerRowsGetNumberedNames) {
   EXPECT_EQ(ListGetItemText(list, 0, 2), "TDM");
 }
 
+// The main menu's code: typing it shows the team's greeting; a wrong letter on the way starts it over.
+TEST_F(cControlEventTest, TypingTheTeamsCodeOnTheMainMenuShowsItsGreeting) {
+  Begin();
+  menu->ShowPage(SLOT_MENU);
+  cMenuObject* greeting = Element(SLOT_MENU, "txtCheat");
+  auto* code = dynamic_cast<cCheat*>(Element(SLOT_MENU, "MenuCheat"));
+  ASSERT_NE(greeting, nullptr);
+  ASSERT_NE(code, nullptr);
+  auto type = [&](std::initializer_list<int> keys) {
+    for (int key : keys) {
+      code->OnKey(key, 1, 0);
+      code->OnKey(key, 2, 0);
+      menu->Update();
+    }
+  };
+  type({DIK_R, DIK_A, DIK_A, DIK_V, DIK_X});
+  EXPECT_FALSE(greeting->IsVisible());
+  type({DIK_R, DIK_A, DIK_V, DIK_X});
+  EXPECT_TRUE(greeting->IsVisible());
+  EXPECT_EQ(dynamic_cast<cLabel*>(greeting)->GetCaption(), std::string(menu->Text("cr101")));
+}
+
 // Offline the local search finds nothing: after a while the browser says so instead of showing an empty list.
 TEST_F(cControlEventTest, AnEmptySearchSaysThatNoServerAnswered) {
   Begin();
@@ -681,10 +706,14 @@ TEST_F(cControlEventTest, AnEmptySearchSaysThatNoServerAnswered) {
   EXPECT_FALSE(notice->IsVisible()) << "still waiting";
   menu->UpdateSearchNotice(start + SERVER_SEARCH_PATIENCE);
   EXPECT_TRUE(notice->IsVisible());
-  // A late answer replaces the notice; a refresh waits again.
+  auto* found = dynamic_cast<cCounter*>(Element(SLOT_JOIN_LAN, "ServersFound"));
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->GetValue(), 0);
+  // A late answer replaces the notice and is counted; a refresh waits again.
   menu->AddServerRow("10.0.0.1:60005 \"N\" 1/8 \"alpha\" 30 0");
   menu->UpdateSearchNotice(start + 2 * SERVER_SEARCH_PATIENCE);
   EXPECT_FALSE(notice->IsVisible());
+  EXPECT_EQ(found->GetValue(), 1);
   menu->RefreshBrowser();
   start = menu->SearchStartTime;
   menu->UpdateSearchNotice(start + 1);

@@ -15,6 +15,7 @@
 #include "gui/ImageGrid.h"
 #include "gui/Label.h"
 #include "gui/ListBox.h"
+#include "gui/MenuMouse.h"
 #include "gui/MenuPage.h"
 #include "gui/MenuUtils.h"
 #include "kernel/Events.h"
@@ -823,6 +824,40 @@ TEST_F(HudScoreBoard, TheColumnsAndTheTeamTotalHaveHeadings) {
   EXPECT_EQ(Column("ListGreenSummary", 0)[0], Lang("s103"));
   EXPECT_EQ(Column("ListGreenSummary", 1)[0], "2");
   EXPECT_NE(Lang("sb105"), Lang("s103")) << "the two totals are told apart";
+}
+
+// A full side has more players than a list shows: each list has a scroll bar, the wheel over it scrolls it, and
+// the refills while the board is open keep the row the player scrolled to.
+TEST_F(HudScoreBoard, AFullSideScrollsWithTheWheelAndKeepsItsPlaceOnRefills) {
+  for (int i = 0; i < 18; ++i) AddPlayer(i, ("P" + std::to_string(i)).c_str(), 1, 40 - i, 0);
+  hud->UpdateScoreBoard(0);
+  for (const char* name : {"ListRedPlayerStat", "ListGreenPlayerStat"})
+    ASSERT_NE(List(name)->GetScrollBar(), nullptr) << name;
+  cListBox* green = List("ListGreenPlayerStat");
+  ASSERT_LT(green->GetRowCount(), 18);
+  bool over = false;
+  for (float y = 10; y > -10 && !over; y -= 0.25f)
+    for (float x = -14; x < 14 && !over; x += 0.25f)
+      if (green->HitTest(x, y)) {
+        MenuMouseX = x;
+        MenuMouseY = y;
+        over = true;
+      }
+  ASSERT_TRUE(over);
+  green->Process(0, 0);
+  MouseWheel -= 240;
+  green->Process(0, 0);
+  EXPECT_EQ(green->GetTopRow(), 1);
+  hud->UpdateScoreBoard(0);
+  green->Process(0, 0);
+  EXPECT_EQ(green->GetTopRow(), 1) << "a refill keeps the scrolled place";
+  EXPECT_EQ(Column("ListGreenPlayerStat", 1).size(), 18u);
+  // Players leaving shorten the list below its place: it shows from the top again.
+  for (int i = 2; i < 18; ++i) cBase::PlayerSlots[i].name[0] = 0;
+  hud->UpdateScoreBoard(0);
+  green->Process(0, 0);
+  EXPECT_EQ(green->GetTopRow(), 0);
+  MouseWheel = 0;
 }
 
 TEST_F(HudScoreBoard, NoPlayersGiveZeroSummaries) {
