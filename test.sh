@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole suite: the normal build with every test, then a clang
 # build with AddressSanitizer (leak checking on) and UndefinedBehaviorSanitizer that also runs the fuzz targets
-# briefly.
+# briefly. The sanitizer build runs beside the first suite, at a lower priority: most of that suite waits on real
+# clocks and leaves the cores idle. Any failure in either part fails the run; both parts always run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/deps.sh"
@@ -12,26 +13,59 @@ export CCACHE_DIR=${CCACHE_DIR:-$root/.ccache}
 
 start=$SECONDS
 stamp() { echo "== $1 ($((SECONDS - start)) s)"; }
+sanitize=1
+[ "${RAVX_SKIP_SANITIZE:-0}" != 1 ] || sanitize=0
+failed=()
+
+# Known long tests start first, so that none of them ends the run alone; ctest keeps its own figures from then on.
+seed_costs() {
+  local costs=$1/Testing/Temporary/CTestCostData.txt
+  [ -f "$costs" ] && return
+  mkdir -p "$(dirname "$costs")"
+  { grep -vE '^[[:space:]]*(#|$)' "$root/tests/long-tests.txt" | awk '{ print $1, 1, $2 }'; echo ---; } >"$costs"
+}
+
 echo "== build"
 "$root/scripts/build.sh" build -DRAVX_TESTS=ON
-stamp tests
-(cd "$root/build" && ctest -j "$jobs" --output-on-failure --timeout 600)
 
-if [ "${RAVX_SKIP_SANITIZE:-0}" != 1 ]; then
-  stamp "sanitizer build"
+asan_log=$root/build/sanitizer-build.log
+if [ $sanitize = 1 ]; then
+  stamp "sanitizer build starts beside the tests (its output follows them)"
   # The drawing tests run in the first build only: the GL driver itself is not built for the sanitizers.
-  CC=clang CXX=clang++ "$root/scripts/build.sh" build-asan -DRAVX_TESTS=ON -DRAVX_BENCH=OFF -DRAVX_GL_TESTS=OFF \
-    -DRAVX_SANITIZE=ON -DRAVX_FUZZ=ON -DRAVX_FUZZ_SECONDS=12 -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
-    -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
-  stamp "sanitizer tests"
-  # Leak checking is on; the suppressions for system libraries come with the tests' environment (cmake/Ravx.cmake).
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
-  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-  # The long physics scenes (a minute of game time each on the hill field) run in the first build only: unoptimised
-  # and instrumented they take minutes apiece, and they test the same code. So do the runs of the game on an X11
-  # display (the window tests, the scripted play, the content check): the leak checker's stop-the-world tracer
-  # sometimes faults on the X driver's threads at exit.
-  (cd "$root/build-asan" && ctest -j "$jobs" --output-on-failure --timeout 900 \
-    -E 'HillDrop|HillField|X11Test|PlayTest|FirstPersonTest|DriveTest|HearingTest|tools\.contentcheck$')
+  CC=clang CXX=clang++ nice -n 10 "$root/scripts/build.sh" build-asan -DRAVX_TESTS=ON -DRAVX_BENCH=OFF \
+    -DRAVX_GL_TESTS=OFF -DRAVX_SANITIZE=ON -DRAVX_FUZZ=ON -DRAVX_FUZZ_SECONDS=12 -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" >"$asan_log" 2>&1 &
+  asan_build=$!
+fi
+
+stamp tests
+seed_costs "$root/build"
+(cd "$root/build" && ctest -j "$jobs" --output-on-failure --timeout 600) || failed+=(tests)
+
+if [ $sanitize = 1 ]; then
+  stamp "sanitizer build (waiting)"
+  asan_built=1
+  wait "$asan_build" || asan_built=0
+  cat "$asan_log"
+  if [ $asan_built = 1 ]; then
+    stamp "sanitizer tests"
+    # Leak checking is on; the suppressions for system libraries come with the tests' environment (cmake/Ravx.cmake).
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    # The long physics scenes (a minute of game time each on the hill field) run in the first build only:
+    # unoptimised and instrumented they take minutes apiece, and they test the same code. So do the runs of the game
+    # on an X11 display (the window tests, the scripted play, the content check): the leak checker's
+    # stop-the-world tracer sometimes faults on the X driver's threads at exit.
+    seed_costs "$root/build-asan"
+    (cd "$root/build-asan" && ctest -j "$jobs" --output-on-failure --timeout 900 \
+      -E 'HillDrop|HillField|X11Test|PlayTest|FirstPersonTest|DriveTest|HearingTest|tools\.contentcheck$') ||
+      failed+=("sanitizer tests")
+  else
+    failed+=("sanitizer build")
+  fi
 fi
 stamp done
+if [ ${#failed[@]} != 0 ]; then
+  echo "== FAILED: ${failed[*]}"
+  exit 1
+fi

@@ -1,6 +1,7 @@
 // The graphics device interface the renderer speaks: the device, its resources and the factory, with the API's
-// method names and argument order. Two backends stand behind it: OpenGL for the game and a recording device for
-// tests; `platform::SetD3D8Backend` chooses which one `Direct3DCreate8` hands out.
+// method names and argument order. Backends stand behind it: OpenGL for the game, a headless device, and what a
+// program registers (the tests' recording device); `platform::SetD3D8Backend` chooses which one `Direct3DCreate8`
+// hands out.
 #pragma once
 #include "platform/d3d8/D3D8Types.h"
 
@@ -185,6 +186,8 @@ namespace platform {
 enum class eD3D8Backend { OpenGL, Recording, Headless };
 void SetD3D8Backend(eD3D8Backend backend);
 eD3D8Backend GetD3D8Backend();
+// The factory maker of a backend this layer does not build itself; without one Direct3DCreate8 answers null.
+void RegisterD3D8Backend(eD3D8Backend backend, IDirect3D8* (*create)());
 // Test hook for the lost-device paths: TestCooperativeLevel (and Present) answer `result` until a Reset. The GL
 // device never loses itself.
 void InjectCooperativeLevel(IDirect3DDevice8* device, HRESULT result);

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/d3d8/Formats.h"
-#include "platform/d3d8/HeadlessDevice.h"
+#include "platform/d3d8/ListedDirect3D.h"
 #include "platform/d3d8/ShaderTokens.h"
 
 namespace platform {
@@ -16,96 +16,28 @@ using d3d8::cSurface;
 sRecordingSetup setup;
 bool setupMade = false;
 
-// The GL device's capabilities, so that what is tested here is what the game gets; a test may change them.
-D3DCAPS8 FullCaps() { return d3d8::CommonCaps(); }
-
-// Lists the configured adapters; makes recording devices, or for a headless program devices that keep nothing.
-class cRecordingDirect3D final : public d3d8::tComObject<IDirect3D8> {
+// Makes recording devices, failing where a test injected a failure for the vertex processing asked for.
+class cRecordingDirect3D final : public cListedDirect3D {
  public:
-  cRecordingDirect3D(std::vector<sRecordingAdapter> listed, bool headless)
-      : adapters(std::move(listed)), headless(headless) {}
+  using cListedDirect3D::cListedDirect3D;
 
-  UINT GetAdapterCount() override { return UINT(adapters.size()); }
-  HRESULT GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER8* out) override {
-    if (adapter >= adapters.size() || !out) return D3DERR_INVALIDCALL;
-    *out = adapters[adapter].identifier;
-    return D3D_OK;
-  }
-  UINT GetAdapterModeCount(UINT adapter) override {
-    return adapter < adapters.size() ? UINT(adapters[adapter].modes.size()) : 0;
-  }
-  HRESULT EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* out) override {
-    if (adapter >= adapters.size() || mode >= adapters[adapter].modes.size() || !out) return D3DERR_INVALIDCALL;
-    *out = adapters[adapter].modes[mode];
-    return D3D_OK;
-  }
-  HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* out) override {
-    if (adapter >= adapters.size() || !out) return D3DERR_INVALIDCALL;
-    *out = adapters[adapter].desktop;
-    return D3D_OK;
-  }
-  HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT display, D3DFORMAT backBuffer, BOOL) override {
-    if (adapter >= adapters.size() || type != D3DDEVTYPE_HAL) return D3DERR_INVALIDCALL;
-    return Has(adapters[adapter].displayFormats, display) && Has(adapters[adapter].displayFormats, backBuffer)
-               ? D3D_OK
-               : D3DERR_NOTAVAILABLE;
-  }
-  HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT, DWORD usage, D3DRESOURCETYPE,
-                            D3DFORMAT format) override {
-    if (adapter >= adapters.size() || type != D3DDEVTYPE_HAL) return D3DERR_INVALIDCALL;
-    const sRecordingAdapter& a = adapters[adapter];
-    const bool found = (usage & D3DUSAGE_DEPTHSTENCIL) ? Has(a.depthFormats, format) : Has(a.textureFormats, format);
-    return found ? D3D_OK : D3DERR_NOTAVAILABLE;
-  }
-  HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT, BOOL,
-                                     D3DMULTISAMPLE_TYPE samples) override {
-    if (adapter >= adapters.size() || type != D3DDEVTYPE_HAL) return D3DERR_INVALIDCALL;
-    if (samples == D3DMULTISAMPLE_NONE) return D3D_OK;
-    return Has(adapters[adapter].multiSamples, samples) ? D3D_OK : D3DERR_NOTAVAILABLE;
-  }
-  HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT, D3DFORMAT,
-                                 D3DFORMAT depth) override {
-    if (adapter >= adapters.size() || type != D3DDEVTYPE_HAL) return D3DERR_INVALIDCALL;
-    return Has(adapters[adapter].depthFormats, depth) ? D3D_OK : D3DERR_NOTAVAILABLE;
-  }
-  HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* out) override {
-    if (adapter >= adapters.size() || type != D3DDEVTYPE_HAL || !out) return D3DERR_INVALIDCALL;
-    *out = adapters[adapter].caps;
-    out->AdapterOrdinal = adapter;
-    return D3D_OK;
-  }
-  HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior, D3DPRESENT_PARAMETERS* params,
-                       IDirect3DDevice8** out) override {
-    if (!out) return D3DERR_INVALIDCALL;
-    *out = nullptr;
-    if (adapter >= adapters.size() || type != D3DDEVTYPE_HAL || !params || params->BackBufferWidth == 0 ||
-        params->BackBufferHeight == 0 || !d3d8::FormatInfo(params->BackBufferFormat) ||
-        (params->EnableAutoDepthStencil && !d3d8::IsDepthFormat(params->AutoDepthStencilFormat)))
-      return D3DERR_INVALIDCALL;
-    const DWORD processing = behavior & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
-                                         D3DCREATE_MIXED_VERTEXPROCESSING);
+ protected:
+  HRESULT NewDevice(DWORD processing, const D3DDEVICE_CREATION_PARAMETERS& creation,
+                    const D3DPRESENT_PARAMETERS& params, const D3DCAPS8& caps, IDirect3DDevice8** out) override {
     auto injected = RecordingSetup().createDeviceResult.find(processing);
-    if (!headless && injected != RecordingSetup().createDeviceResult.end() && FAILED(injected->second))
-      return injected->second;
-    if (params->BackBufferCount == 0) params->BackBufferCount = 1;
-    D3DCAPS8 caps = adapters[adapter].caps;
-    caps.AdapterOrdinal = adapter;
-    const D3DDEVICE_CREATION_PARAMETERS creation{adapter, type, focus, behavior};
-    if (headless)
-      *out = new cHeadlessDevice(this, creation, *params, caps);
-    else
-      *out = new cRecordingDevice(this, creation, *params, caps);
+    if (injected != RecordingSetup().createDeviceResult.end() && FAILED(injected->second)) return injected->second;
+    *out = new cRecordingDevice(this, creation, params, caps);
     return D3D_OK;
   }
-
- private:
-  template <class T>
-  static bool Has(const std::vector<T>& list, T value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
-  }
-  std::vector<sRecordingAdapter> adapters;
-  bool headless;
 };
+
+// Direct3DCreate8 hands out recording factories in every program that links the tests' doubles.
+const bool registered = [] {
+  RegisterD3D8Backend(eD3D8Backend::Recording, [] {
+    return RecordingSetup().direct3DFails ? nullptr : CreateRecordingDirect3D();
+  });
+  return true;
+}();
 
 void FillColour(cSurface* surface, const RECT& rect, D3DCOLOR color) {
   const D3DFORMAT format = surface->desc.Format;
@@ -119,21 +51,9 @@ void FillColour(cSurface* surface, const RECT& rect, D3DCOLOR color) {
 }  // namespace
 
 sRecordingAdapter DefaultRecordingAdapter() {
-  sRecordingAdapter a;
+  sRecordingAdapter a = DefaultListedAdapter();
   std::strcpy(a.identifier.Driver, "recording");
   std::strcpy(a.identifier.Description, "Recording device");
-  a.identifier.VendorId = 0x1234;
-  a.identifier.DeviceId = 0x5678;
-  a.desktop = D3DDISPLAYMODE{800, 600, 60, D3DFMT_X8R8G8B8};
-  const UINT sizes[][2] = {{640, 480}, {800, 600}, {1024, 768}};
-  for (const auto& size : sizes)
-    for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5})
-      a.modes.push_back(D3DDISPLAYMODE{size[0], size[1], 60, format});
-  a.caps = FullCaps();
-  a.displayFormats = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5};
-  a.depthFormats = {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8};
-  a.textureFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A1R5G5B5,
-                      D3DFMT_A4R4G4B4, D3DFMT_DXT1,     D3DFMT_DXT3,   D3DFMT_DXT5};
   return a;
 }
 
@@ -256,13 +176,6 @@ void cRecordingDevice::OnBufferLock(d3d8::cBufferCore* buffer, DWORD flags) {
 
 cRecordingDevice* AsRecordingDevice(IDirect3DDevice8* device) { return dynamic_cast<cRecordingDevice*>(device); }
 
-IDirect3D8* CreateRecordingDirect3D() { return new cRecordingDirect3D(RecordingSetup().adapters, false); }
-
-IDirect3D8* CreateHeadlessDirect3D() {
-  sRecordingAdapter adapter = DefaultRecordingAdapter();
-  std::strcpy(adapter.identifier.Driver, "headless");
-  std::strcpy(adapter.identifier.Description, "Headless device");
-  return new cRecordingDirect3D({adapter}, true);
-}
+IDirect3D8* CreateRecordingDirect3D() { return new cRecordingDirect3D(RecordingSetup().adapters); }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The recording device for tests: configurable adapters, modes, formats and caps, memory-backed resources, every
 // call kept as a text line and every draw kept with the bytes it read, and injectable results for the lost-device
-// paths and for creation failures. Chosen with platform::SetD3D8Backend(eD3D8Backend::Recording).
+// paths and for creation failures. Chosen with platform::SetD3D8Backend(eD3D8Backend::Recording); built into
+// the test programs only.
 #pragma once
 #include <deque>
 #include <map>
@@ -9,19 +10,11 @@
 #include <vector>
 
 #include "platform/d3d8/DeviceBase.h"
+#include "platform/d3d8/ListedDirect3D.h"
 
 namespace platform {
 
-struct sRecordingAdapter {
-  D3DADAPTER_IDENTIFIER8 identifier{};
-  D3DDISPLAYMODE desktop{};
-  std::vector<D3DDISPLAYMODE> modes;
-  D3DCAPS8 caps{};
-  std::vector<D3DFORMAT> displayFormats;       // CheckDeviceType
-  std::vector<D3DFORMAT> depthFormats;         // CheckDeviceFormat(DEPTHSTENCIL) and CheckDepthStencilMatch
-  std::vector<D3DFORMAT> textureFormats;       // CheckDeviceFormat for textures and render targets
-  std::vector<D3DMULTISAMPLE_TYPE> multiSamples;
-};
+using sRecordingAdapter = sListedAdapter;
 
 struct sRecordingSetup {
   std::vector<sRecordingAdapter> adapters;

@@ -10,7 +10,14 @@ sRecordingConfig& RecordingConfig() {
   return config;
 }
 
-std::unique_ptr<cSoundDevice> MakeRecordingDevice() { return std::make_unique<cRecordingSoundDevice>(); }
+namespace {
+// FSOUND_Init opens recording devices in every program that links the tests' doubles.
+const bool registered = [] {
+  SoundKitRegisterDevice(eSoundDevice::Recording,
+                         []() -> std::unique_ptr<cSoundDevice> { return std::make_unique<cRecordingSoundDevice>(); });
+  return true;
+}();
+}  // namespace
 
 cRecordingSoundDevice* SoundKitRecording() { return dynamic_cast<cRecordingSoundDevice*>(SoundKitDevice()); }
 

@@ -1,6 +1,7 @@
 // The recording device: renders nothing, keeps every buffer, voice and listener setting for tests to read, and
 // writes one line per device call. Select it with SoundKitSelectDevice(eSoundDevice::Recording) before
-// FSOUND_Init; RecordingConfig() shapes the next one opened, SoundKitRecording() returns the open one.
+// FSOUND_Init; RecordingConfig() shapes the next one opened, SoundKitRecording() returns the open one. Built
+// into the test programs only.
 #pragma once
 #include <map>
 #include <string>

@@ -1,6 +1,7 @@
 // What the sound kit needs of an output: buffers, voices (one per kit channel), the listener and the reverb. The
-// kit keeps channel allocation, handles, decoding and streams; a device only renders. Two devices: OpenAL Soft
-// (a real output, or its loopback device that renders into memory) and a recording device for tests.
+// kit keeps channel allocation, handles, decoding and streams; a device only renders. The devices: OpenAL Soft
+// (a real output, or its loopback device that renders into memory), a silent one for the no-sound output, and a
+// recording device that the test programs register.
 #pragma once
 #include <memory>
 #include <string>
@@ -69,6 +70,8 @@ class cSoundDevice {
 // Which device the next FSOUND_Init opens.
 enum class eSoundDevice { OpenAL, Loopback, Recording };
 void SoundKitSelectDevice(eSoundDevice device);
+// The maker of the Recording device, which the kit does not build itself; without one that choice stays silent.
+void SoundKitRegisterDevice(eSoundDevice device, std::unique_ptr<cSoundDevice> (*make)());
 // The device FSOUND_Init opened (null while the kit is closed).
 cSoundDevice* SoundKitDevice();
 // Renders mixed interleaved stereo from the loopback device; false when the loopback device is not open.

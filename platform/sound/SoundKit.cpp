@@ -35,7 +35,7 @@ struct FSOUND_STREAM {
 namespace platform {
 
 std::unique_ptr<cSoundDevice> MakeOpenALDevice(bool loopback);
-std::unique_ptr<cSoundDevice> MakeRecordingDevice();
+std::unique_ptr<cSoundDevice> MakeSilentDevice();
 bool RenderOpenALLoopback(cSoundDevice* device, s16* out, int frames);
 
 namespace {
@@ -67,6 +67,7 @@ struct sKit {
   std::unique_ptr<cSoundDevice> device;
   std::vector<std::string> drivers;
   bool driversRead = false;
+  std::unique_ptr<cSoundDevice> (*makers[3])() = {};  // devices the program registers (the tests' recording one)
   int output = FSOUND_OUTPUT_DSOUND;
   int driver = 0;
   int minHardware = 0, maxHardware = 0;
@@ -355,7 +356,8 @@ const char* const ERROR_TEXTS[] = {
 std::unique_ptr<cSoundDevice> MakeDevice(eSoundDevice which) {
   switch (which) {
     case eSoundDevice::Recording:
-      return MakeRecordingDevice();
+      // Without a registered maker (the game program) the kit stays silent rather than failing.
+      return Kit().makers[int(which)] ? Kit().makers[int(which)]() : MakeSilentDevice();
     case eSoundDevice::Loopback:
       return MakeOpenALDevice(true);
     case eSoundDevice::OpenAL:
@@ -377,6 +379,11 @@ const std::vector<std::string>& Drivers() {
 bool ValidVector(const float* v) { return v && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
 }  // namespace
+
+void SoundKitRegisterDevice(eSoundDevice device, std::unique_ptr<cSoundDevice> (*make)()) {
+  const auto lock = Lock();
+  if (device == eSoundDevice::Recording) Kit().makers[int(device)] = make;
+}
 
 void SoundKitSelectDevice(eSoundDevice device) {
   const auto lock = Lock();
@@ -506,7 +513,7 @@ bool FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigned flags) {
   k.mixRate = mixRate;
   k.device = MakeDevice(k.selected);
   // The no-sound output still runs the kit's bookkeeping over a device that renders nothing.
-  if (k.output == FSOUND_OUTPUT_NOSOUND && k.selected != eSoundDevice::Recording) k.device = MakeRecordingDevice();
+  if (k.output == FSOUND_OUTPUT_NOSOUND && k.selected != eSoundDevice::Recording) k.device = MakeSilentDevice();
   if (!k.device->Open(k.driver, mixRate, SOUND_CHANNELS)) {
     k.device.reset();
     return Fail(FMOD_ERR_INIT);

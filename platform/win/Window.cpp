@@ -18,6 +18,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/KeyTable.h"
 #include "platform/win/Path.h"
+#include "platform/win/QuitGuard.h"
 #include "platform/win/SdlWindow.h"
 #include "platform/win/Text.h"
 
@@ -409,10 +410,13 @@ void Pump() {
   if (!s.videoReady) {
     // Without video only the quit request that SDL makes of a signal matters; it must still end the program.
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    platform::GuardQuitSignals();
     SDL_PumpEvents();
     if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) Translate(e);
     return;
   }
+  platform::GuardQuitSignals();
+  platform::GuardDisplayLoss();
   s.pumping = true;
   while (SDL_PollEvent(&e)) {
     bool taken = false;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,40 @@ void Watcher(sEvent* event) {
   seen.push_back({event->id, named ? static_cast<const char*>(event->data) : "", cGameEngine::GetSimulatedTime()});
 }
 
+// A soldier of a demo cast as the game rules request it, with the records the request points to.
+struct sRequestedSoldier {
+  sRequestedSoldier(const char* castName, int number, int castClass)
+      : name(castName), tps(std::string("CA\\Casts\\") + castName + "\\Tps\\") {
+    cast = sCastRecord{1, name.data(), 1, nullptr, tps.data(), 0, {}, 100.0f, 20.0f, nullptr};
+    soldier.id = soldier.objectNumber = number;
+    soldier.cast = &cast;
+    soldier.castClass = castClass;
+    soldier.playerSlot = &player;
+    request.id = number;
+    std::snprintf(request.path, sizeof request.path, "CA\\Casts\\%s\\Tps", castName);
+    request.record = &soldier;
+  }
+  sRequestedSoldier(const sRequestedSoldier&) = delete;
+  std::string name, tps;
+  sCastRecord cast{};
+  sPlayerSlot player{};
+  sSoldierRecord soldier{};
+  sWorldRequest request{};
+};
+
+// What the population test hands the scene: the scene keeps pointers to these until its shutdown in the teardown,
+// so they live in the fixture, not on the stack of a body an assertion may leave early.
+struct sDemoRequests {
+  sRequestedSoldier hunter{"Hunter", 11, 2};
+  sRequestedSoldier fk{"Fk", 12, 8};
+  char carName[4] = "Car", gunName[7] = "M2_360";
+  sWeaponRecord gun{};
+  sVehicleRecord vehicles[2] = {};
+  sWorldRequest vehicleRequests[2] = {{21, "Vehicles\\Car", &vehicles[0]}, {22, "Vehicles\\Gunbase", &vehicles[1]}};
+  sHkRecord hk{};
+  sWorldRequest hkRequest{31, "Vehicles\\HK", &hk};
+};
+
 // The scene task, the physics task and a watcher on the engine, with the packs of the assembled run folder.
 class SceneLoadingTest : public RenderTest {
  protected:
@@ -117,6 +152,7 @@ class SceneLoadingTest : public RenderTest {
     cVariables::SetPtr("System.Render", nullptr);
     cVariables::SetPtr("Network.Send", nullptr);
     MenuActive = 0;
+    IsServer = 0;
     GammaMode = GammaEnabled = 0;
     RenderTest::TearDown();
   }
@@ -144,6 +180,7 @@ class SceneLoadingTest : public RenderTest {
   cSceneTask* task = nullptr;
   int physicsBox = -1, sceneBox = -1;
   char level[64] = {};
+  std::unique_ptr<sDemoRequests> requests;
 };
 
 TEST_F(SceneLoadingTest, DemoLevelLoadsThroughTheChainToItsStaticObjects) {
@@ -217,27 +254,6 @@ TEST_F(SceneLoadingTest, DemoLevelLoadsThroughTheChainToItsStaticObjects) {
 // Headless, end to end on the demo content: the level loads, and the requests a game would post build a soldier,
 // a car, the gun base and the HK in the physics world; each is answered with its record, and the soldier is removed
 // again.
-// A soldier of a demo cast as the game rules request it, with the records the request points to.
-struct sRequestedSoldier {
-  sRequestedSoldier(const char* castName, int number, int castClass)
-      : name(castName), tps(std::string("CA\\Casts\\") + castName + "\\Tps\\") {
-    cast = sCastRecord{1, name.data(), 1, nullptr, tps.data(), 0, {}, 100.0f, 20.0f, nullptr};
-    soldier.id = soldier.objectNumber = number;
-    soldier.cast = &cast;
-    soldier.castClass = castClass;
-    soldier.playerSlot = &player;
-    request.id = number;
-    std::snprintf(request.path, sizeof request.path, "CA\\Casts\\%s\\Tps", castName);
-    request.record = &soldier;
-  }
-  sRequestedSoldier(const sRequestedSoldier&) = delete;
-  std::string name, tps;
-  sCastRecord cast{};
-  sPlayerSlot player{};
-  sSoldierRecord soldier{};
-  sWorldRequest request{};
-};
-
 TEST_F(SceneLoadingTest, DemoLevelIsPopulatedFromTheGameRulesRequests) {
   ASSERT_TRUE(LoadLevel("Demo"));
   Advance(20);
@@ -254,7 +270,8 @@ TEST_F(SceneLoadingTest, DemoLevelIsPopulatedFromTheGameRulesRequests) {
     }
     return sEvent{0, 0, nullptr};
   };
-  sRequestedSoldier hunter("Hunter", 11, 2);
+  requests = std::make_unique<sDemoRequests>();
+  sRequestedSoldier& hunter = requests->hunter;
   sSoldierRecord& soldier = hunter.soldier;
   sWorldRequest& soldierRequest = hunter.request;
   ASSERT_EQ(ask(EV_GAME_CREATE_SOLDIER, &hunter.request, EV_GAME_SOLDIER_CREATED).data, &soldier);
@@ -271,29 +288,28 @@ TEST_F(SceneLoadingTest, DemoLevelIsPopulatedFromTheGameRulesRequests) {
   EXPECT_GT(placed.GetTranslate().y, -0.3f) << "fell through the floor";
   EXPECT_NEAR(placed.GetTranslate().x, 35.0f, 0.5f);
 
-  sVehicleRecord vehicles[2] = {};
-  sWorldRequest vehicleRequests[2] = {{21, "Vehicles\\Car", &vehicles[0]}, {22, "Vehicles\\Gunbase", &vehicles[1]}};
-  char name[] = "Car", gunName[] = "M2_360";
-  sWeaponRecord gun{};
-  gun.name = gunName;
+  sVehicleRecord* vehicles = requests->vehicles;
+  sWorldRequest* vehicleRequests = requests->vehicleRequests;
+  sWeaponRecord& gun = requests->gun;
+  gun.name = requests->gunName;
   for (int i = 0; i < 2; ++i) {
     vehicles[i].weapon = &gun;  // the demo vehicles' gun
     vehicles[i].objectNumber = 21 + i;
     vehicles[i].wheelCount = i == 0 ? 4 : 0;
     vehicles[i].alive = 1;
     vehicles[i].maxDamage = 100;
-    vehicles[i].name = name;
+    vehicles[i].name = requests->carName;
     ASSERT_EQ(ask(EV_GAME_CREATE_VEHICLE, &vehicleRequests[i], EV_GAME_VEHICLE_CREATED).data, &vehicles[i]) << i;
     EXPECT_NE(vehicles[i].physObject, nullptr) << i;
   }
-  sHkRecord hk{};
+  sHkRecord& hk = requests->hk;
   hk.objectNumber = 2;
   hk.spawnPosition = cVector(0, 20, 0);
-  sWorldRequest hkRequest{31, "Vehicles\\HK", &hk};
+  sWorldRequest& hkRequest = requests->hkRequest;
   ASSERT_EQ(ask(EV_GAME_CREATE_HK, &hkRequest, EV_GAME_HK_CREATED).data, &hk);
   EXPECT_NE(hk.control, nullptr);
   // The FK machine and the HK take the bodies their models carry.
-  sRequestedSoldier fk("Fk", 12, 8);
+  sRequestedSoldier& fk = requests->fk;
   ASSERT_EQ(ask(EV_GAME_CREATE_SOLDIER, &fk.request, EV_GAME_SOLDIER_CREATED).data, &fk.soldier);
   EXPECT_NE(fk.soldier.control, nullptr);
   EXPECT_NE(Log().find("---\tFK fizika : 0x"), std::string::npos);

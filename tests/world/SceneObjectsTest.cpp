@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Graphics_Engine/Mesh.h"
@@ -112,20 +114,39 @@ class SceneObjectsTest : public SceneTaskTest {
     return nullptr;
   }
   void Deliver(u32 id, const void* data) { Handle(id, reinterpret_cast<intptr_t>(data)); }
+  // A record or control handed to the scene: the scene keeps pointers to it until its shutdown in the teardown, so
+  // it lives with the fixture, not on the stack of a body an assertion may leave early.
+  template <class T, class... A>
+  T& Keep(A&&... args) {
+    auto kept = std::make_shared<T>(std::forward<A>(args)...);
+    handed.push_back(kept);
+    return *kept;
+  }
+  // The physics deletes a control right after its exit procedure, while the scene's slots are still there.
+  void EndControl(cArmedControl& control) {
+    control.exitProc(control.exitArgument);
+    std::erase_if(handed, [&control](const std::shared_ptr<void>& kept) { return kept.get() == &control; });
+  }
+  ~SceneObjectsTest() override {
+    while (!handed.empty()) handed.pop_back();  // newest first: controls go before the records they point into
+  }
 
   int recorder = -1;
   char castName[8] = "Hunter";
   char tps[32] = "CA\\Casts/Hunter/Tps\\";
   sCastRecord cast{1, castName, 1, nullptr, tps, 0, {}, 100.0f, 20.0f, nullptr};
   sPlayerSlot player{};
+  std::vector<std::shared_ptr<void>> handed;
 };
 
 TEST_F(SceneObjectsTest, SoldierRequestsCarryTheOptionTextFlagsAndTag) {
   WriteCast("Hunter", "Tps");
   WriteWeapon("M4", false);
   StartWithRecorder();
-  sWeaponRecord m4{1, const_cast<char*>("M4"), WEAPON_TYPE_AUTOMATE, 0, 0, 0, 0, nullptr};
-  sWeaponRecord nade{2, const_cast<char*>("GRENADE"), WEAPON_TYPE_GRENADE, 0, 0, 0, 0, nullptr};
+  sWeaponRecord& m4 = Keep<sWeaponRecord>(
+      sWeaponRecord{1, const_cast<char*>("M4"), WEAPON_TYPE_AUTOMATE, 0, 0, 0, 0, nullptr});
+  sWeaponRecord& nade = Keep<sWeaponRecord>(
+      sWeaponRecord{2, const_cast<char*>("GRENADE"), WEAPON_TYPE_GRENADE, 0, 0, 0, 0, nullptr});
   player.id = 6;
   struct sCase {
     const char* name;
@@ -143,12 +164,12 @@ TEST_F(SceneObjectsTest, SoldierRequestsCarryTheOptionTextFlagsAndTag) {
   int n = 0;
   for (const sCase& c : cases) {
     SCOPED_TRACE(c.name);
-    sSoldierRecord record{};
+    sSoldierRecord& record = Keep<sSoldierRecord>();
     Soldier(record, 20 + n);
     record.remote = c.remote;
     record.castClass = c.castClass;
     if (c.weapons) record.weapons[0] = {0, &m4}, record.weapons[3] = {3, &nade};
-    sWorldRequest request = Request(100 + n, "Casts\\Hunter", &record);
+    sWorldRequest& request = Keep<sWorldRequest>(Request(100 + n, "Casts\\Hunter", &record));
     Deliver(EV_GAME_CREATE_SOLDIER, &request);
     const auto posted = Posted();
     ASSERT_EQ(Ids(posted), std::vector<u32>{EV_OBJ_CREATE_HUMAN});
@@ -167,8 +188,10 @@ TEST_F(SceneObjectsTest, SoldierRequestsCarryTheOptionTextFlagsAndTag) {
 TEST_F(SceneObjectsTest, SoldierAnswerBindsWeaponsModesAndStatistics) {
   WriteCast("Hunter", "Tps");
   StartWithRecorder();
-  sWeaponRecord gun{1, const_cast<char*>("M4"), WEAPON_TYPE_AUTOMATE, 0, 0, 0, 0, nullptr};
-  sWeaponRecord nade{2, const_cast<char*>("GRENADE"), WEAPON_TYPE_GRENADE, 0, 0, 0, 0, nullptr};
+  sWeaponRecord& gun = Keep<sWeaponRecord>(
+      sWeaponRecord{1, const_cast<char*>("M4"), WEAPON_TYPE_AUTOMATE, 0, 0, 0, 0, nullptr});
+  sWeaponRecord& nade = Keep<sWeaponRecord>(
+      sWeaponRecord{2, const_cast<char*>("GRENADE"), WEAPON_TYPE_GRENADE, 0, 0, 0, 0, nullptr});
   struct sCase {
     const char* name;
     int castClass;
@@ -185,15 +208,15 @@ TEST_F(SceneObjectsTest, SoldierAnswerBindsWeaponsModesAndStatistics) {
   for (const sCase& c : cases) {
     SCOPED_TRACE(c.name);
     cVariables::CreateAVar("GamePlay.SaveGameplayStat", c.statistics);
-    sSoldierRecord record{};
+    sSoldierRecord& record = Keep<sSoldierRecord>();
     Soldier(record, 30 + n);
     record.castClass = c.castClass;
     record.weapons[0] = {0, c.current};
     record.weapons[1] = {3, &gun};
-    sWorldRequest request = Request(200 + n, "Casts\\Hunter", &record);
+    sWorldRequest& request = Keep<sWorldRequest>(Request(200 + n, "Casts\\Hunter", &record));
     Deliver(EV_GAME_CREATE_SOLDIER, &request);
     Posted();
-    cArmedControl control(PH_TYPE_HUMAN | u32(30 + n));
+    cArmedControl& control = Keep<cArmedControl>(PH_TYPE_HUMAN | u32(30 + n));
     control.weapons[0]->subtype = 302;  // the ammunition pack is never refilled
     control.weapons[0]->refillable = 1;
     control.weapons[2]->refillable = 0;
@@ -236,13 +259,13 @@ TEST_F(SceneObjectsTest, DeletedSoldierLeavesACorpseABlastAndAStatisticsLine) {
   StartWithRecorder();
   cVariables::CreateAVar("GamePlay.SaveGameplayStat", 1);
   std::snprintf(player.name, sizeof player.name, "%s", "Bad,name\nhere");
-  sSoldierRecord record{};
+  sSoldierRecord& record = Keep<sSoldierRecord>();
   Soldier(record, 40);
   record.castClass = 8;
   record.remote = 1;
-  sWorldRequest request = Request(300, "Casts\\Hunter", &record);
+  sWorldRequest& request = Keep<sWorldRequest>(Request(300, "Casts\\Hunter", &record));
   Deliver(EV_GAME_CREATE_SOLDIER, &request);
-  cArmedControl control(PH_TYPE_HUMAN | PH_FLAG_FK | 40);
+  cArmedControl& control = Keep<cArmedControl>(PH_TYPE_HUMAN | PH_FLAG_FK | 40);
   Deliver(EV_OBJ_CREATED, static_cast<cPhBase*>(&control));
   sScenePlayer* slot = static_cast<sScenePlayer*>(control.exitArgument);
   ASSERT_NE(slot, nullptr);
@@ -271,7 +294,7 @@ TEST_F(SceneObjectsTest, DeletedSoldierLeavesACorpseABlastAndAStatisticsLine) {
   EXPECT_NE(line.find("Bad name here,0,7,1,0,-1,0,0"), std::string::npos) << line;
   EXPECT_EQ(line.find("Bad,"), std::string::npos);
   // The exit procedure frees the corpse's slot.
-  control.exitProc(control.exitArgument);
+  EndControl(control);
   EXPECT_EQ(slot->model, nullptr);
 }
 
@@ -282,15 +305,17 @@ TEST_F(SceneObjectsTest, WeaponModelsComeWithTheWeaponInHandAndGoWithTheSoldier)
   WriteWeapon("M4", false);
   WriteWeapon("GRENADE", false);
   StartWithRecorder();
-  sWeaponRecord gun{1, const_cast<char*>("M4"), WEAPON_TYPE_AUTOMATE, 0, 0, 0, 0, nullptr};
-  sWeaponRecord nade{2, const_cast<char*>("GRENADE"), WEAPON_TYPE_GRENADE, 0, 0, 0, 0, nullptr};
-  sSoldierRecord record{};
+  sWeaponRecord& gun = Keep<sWeaponRecord>(
+      sWeaponRecord{1, const_cast<char*>("M4"), WEAPON_TYPE_AUTOMATE, 0, 0, 0, 0, nullptr});
+  sWeaponRecord& nade = Keep<sWeaponRecord>(
+      sWeaponRecord{2, const_cast<char*>("GRENADE"), WEAPON_TYPE_GRENADE, 0, 0, 0, 0, nullptr});
+  sSoldierRecord& record = Keep<sSoldierRecord>();
   Soldier(record, 50);
   record.weapons[0] = {0, &gun};
   record.weapons[1] = {3, &nade};
-  sWorldRequest request = Request(400, "Casts\\Hunter", &record);
+  sWorldRequest& request = Keep<sWorldRequest>(Request(400, "Casts\\Hunter", &record));
   Deliver(EV_GAME_CREATE_SOLDIER, &request);
-  cArmedControl control(PH_TYPE_HUMAN | 50);
+  cArmedControl& control = Keep<cArmedControl>(PH_TYPE_HUMAN | 50);
   Deliver(EV_OBJ_CREATED, static_cast<cPhBase*>(&control));
   auto* slot = static_cast<sScenePlayer*>(control.exitArgument);
   ASSERT_NE(slot, nullptr);
@@ -320,7 +345,7 @@ TEST_F(SceneObjectsTest, WeaponModelsComeWithTheWeaponInHandAndGoWithTheSoldier)
   EXPECT_EQ(slot->control, &control);
   EXPECT_EQ(made(), 0) << "the body keeps no weapon models";
   EXPECT_EQ(task->HeldWeaponModel(*slot), nullptr);
-  control.exitProc(control.exitArgument);
+  EndControl(control);
   EXPECT_EQ(slot->model, nullptr);
 }
 
@@ -329,7 +354,7 @@ TEST_F(SceneObjectsTest, VehiclesGunBasesAndTheirAnswers) {
   WriteVehicle("Vehicles/Gunbase", 4);
   WriteWeapon("M2", false);
   StartWithRecorder();
-  sWeaponRecord m2{1, const_cast<char*>("M2"), 0, 90.0f, 45.0f, 0, 0, nullptr};
+  sWeaponRecord& m2 = Keep<sWeaponRecord>(sWeaponRecord{1, const_cast<char*>("M2"), 0, 90.0f, 45.0f, 0, 0, nullptr});
   struct sCase {
     const char* name;
     const char* path;
@@ -353,14 +378,14 @@ TEST_F(SceneObjectsTest, VehiclesGunBasesAndTheirAnswers) {
   int n = 0;
   for (const sCase& c : cases) {
     SCOPED_TRACE(c.name);
-    sVehicleRecord record{};
+    sVehicleRecord& record = Keep<sVehicleRecord>();
     record.objectNumber = 17 + n;
     record.wheelCount = c.wheels;
     record.name = const_cast<char*>(c.vehicle);
     record.weapon = c.weapon ? &m2 : nullptr;
     record.maxDamage = 500;
     record.armor = 5;
-    sWorldRequest request = Request(400 + n, c.path, &record);
+    sWorldRequest& request = Keep<sWorldRequest>(Request(400 + n, c.path, &record));
     Deliver(EV_GAME_CREATE_VEHICLE, &request);
     auto posted = Posted();
     ASSERT_EQ(Ids(posted), std::vector<u32>{EV_OBJ_CREATE_CAR});
@@ -377,7 +402,7 @@ TEST_F(SceneObjectsTest, VehiclesGunBasesAndTheirAnswers) {
     sSceneVehicle* slot = task->FindVehicleSlot(400 + n);
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->weapon != nullptr, c.weapon);
-    cArmedControl control((c.flags ? PH_TYPE_GUNBASE : PH_TYPE_CAR) | u32(17 + n));
+    cArmedControl& control = Keep<cArmedControl>((c.flags ? PH_TYPE_GUNBASE : PH_TYPE_CAR) | u32(17 + n));
     Deliver(EV_OBJ_CREATED, static_cast<cPhBase*>(&control));
     posted = Posted();
     ASSERT_EQ(Ids(posted), std::vector<u32>{EV_GAME_VEHICLE_CREATED});
@@ -401,10 +426,10 @@ TEST_F(SceneObjectsTest, HKSlotKeyFindsTheSlotWhenThePhysicsDeletesIt) {
   test::WriteFile("Vehicles/HK/body.sca", CarModel(6, false));
   StartWithRecorder();
   IsServer = 1;
-  sHkRecord record{};
+  sHkRecord& record = Keep<sHkRecord>();
   record.objectNumber = 3;
   record.spawnPosition = cVector(1, 2, 3);
-  sWorldRequest request = Request(500, "Vehicles\\HK", &record);
+  sWorldRequest& request = Keep<sWorldRequest>(Request(500, "Vehicles\\HK", &record));
   Deliver(EV_GAME_CREATE_HK, &request);
   auto posted = Posted();
   ASSERT_EQ(Ids(posted), std::vector<u32>{EV_OBJ_CREATE_HK});
@@ -416,7 +441,7 @@ TEST_F(SceneObjectsTest, HKSlotKeyFindsTheSlotWhenThePhysicsDeletesIt) {
   sSceneHK* slot = task->FindHKSlot(500);
   ASSERT_NE(slot, nullptr);
   EXPECT_EQ(slot->key, 3);
-  cArmedControl control(PH_TYPE_HK | 0x103);
+  cArmedControl& control = Keep<cArmedControl>(PH_TYPE_HK | 0x103);
   Deliver(EV_OBJ_CREATED, static_cast<cPhBase*>(&control));
   EXPECT_EQ(Ids(Posted()), std::vector<u32>{EV_GAME_HK_CREATED});
   EXPECT_EQ(record.control, &control);
@@ -437,7 +462,7 @@ TEST_F(SceneObjectsTest, MissionObjectsAndBases) {
                              "SubMeshNumber 0 } }");
   StartWithRecorder();
   cMesh::GlobalPhysicsID = 7;
-  sMissionObjectRecord record{};
+  sMissionObjectRecord& record = Keep<sMissionObjectRecord>();
   record.id = 4;
   record.fileName = const_cast<char*>("box.sca");
   record.matrix.Ident();
@@ -452,7 +477,7 @@ TEST_F(SceneObjectsTest, MissionObjectsAndBases) {
   EXPECT_EQ(object->gameId, 0x30000004u);
   EXPECT_EQ(object->position, cVector(5, 6, 7));
   EXPECT_EQ(object->hasBody, 1);
-  cArmedControl control(PH_TYPE_STATIC_BODY | 7);
+  cArmedControl& control = Keep<cArmedControl>(PH_TYPE_STATIC_BODY | 7);
   Deliver(EV_OBJ_CREATED, static_cast<cPhBase*>(&control));
   posted = Posted();
   ASSERT_EQ(Ids(posted), std::vector<u32>{EV_GAME_MISSION_OBJECT_CREATED});
@@ -461,7 +486,8 @@ TEST_F(SceneObjectsTest, MissionObjectsAndBases) {
   EXPECT_EQ(control.body.maxDamage, 0.0f);
   EXPECT_EQ(control.body.damageThreshold, 10000.0f);
 
-  sBaseRecord first{}, second{};
+  sBaseRecord& first = Keep<sBaseRecord>();
+  sBaseRecord& second = Keep<sBaseRecord>();
   first.id = 1;
   second.id = 2;
   Deliver(EV_GAME_CREATE_BASE, &first);
@@ -480,17 +506,17 @@ TEST_F(SceneObjectsTest, MissionObjectsAndBases) {
 TEST_F(SceneObjectsTest, EveryStoppedRequestIsAnswered) {
   WriteVehicle("Vehicles/Car", 5);
   StartWithRecorder();
-  sSoldierRecord soldier{};
+  sSoldierRecord& soldier = Keep<sSoldierRecord>();
   Soldier(soldier, 50);
   char missing[] = "CA\\Casts/Nobody/Tps\\";
-  sCastRecord nobody = cast;
+  sCastRecord& nobody = Keep<sCastRecord>(cast);
   nobody.tpsFolder = missing;
   soldier.cast = &nobody;
-  sVehicleRecord car{};
+  sVehicleRecord& car = Keep<sVehicleRecord>();
   car.objectNumber = 9;
   car.wheelCount = 4;
-  sHkRecord hk{};
-  sMissionObjectRecord object{};
+  sHkRecord& hk = Keep<sHkRecord>();
+  sMissionObjectRecord& object = Keep<sMissionObjectRecord>();
   object.fileName = const_cast<char*>("none.sca");
   struct sCase {
     const char* name;
@@ -532,7 +558,7 @@ TEST_F(SceneObjectsTest, EveryStoppedRequestIsAnswered) {
   // Both HK slots taken.
   task->hks[0].id = 97;
   task->hks[1].id = 98;
-  sWorldRequest third = Request(99, "Vehicles\HK", &hk);
+  sWorldRequest& third = Keep<sWorldRequest>(Request(99, "Vehicles\HK", &hk));
   Deliver(EV_GAME_CREATE_HK, &third);
   answered = Posted();
   ASSERT_EQ(Ids(answered), std::vector<u32>{EV_GAME_HK_CREATED});
@@ -540,11 +566,11 @@ TEST_F(SceneObjectsTest, EveryStoppedRequestIsAnswered) {
   task->hks[0].id = task->hks[1].id = -1;
 
   // 32 vehicles fill the slots; the 33rd is answered without a physics request.
-  std::vector<sVehicleRecord> fleet(SCENE_VEHICLES + 1);
+  auto& fleet = Keep<std::vector<sVehicleRecord>>(SCENE_VEHICLES + 1);
   for (int i = 0; i <= SCENE_VEHICLES; ++i) {
     fleet[size_t(i)].objectNumber = i + 1;
     fleet[size_t(i)].wheelCount = 4;
-    sWorldRequest request = Request(600 + i, "Vehicles\\Car", &fleet[size_t(i)]);
+    sWorldRequest& request = Keep<sWorldRequest>(Request(600 + i, "Vehicles\\Car", &fleet[size_t(i)]));
     Deliver(EV_GAME_CREATE_VEHICLE, &request);
     const auto posted = Posted();
     ASSERT_EQ(posted.size(), 1u);
@@ -563,9 +589,9 @@ TEST_F(SceneObjectsTest, NoFreeScenePlayerIsAnswered) {
   WriteCast("Hunter", "Tps");
   StartWithRecorder();
   for (int i = 0; i < SCENE_PLAYERS; ++i) ScenePlayers[i].id = 1000 + i;
-  sSoldierRecord record{};
+  sSoldierRecord& record = Keep<sSoldierRecord>();
   Soldier(record, 60);
-  sWorldRequest request = Request(700, "Casts\\Hunter", &record);
+  sWorldRequest& request = Keep<sWorldRequest>(Request(700, "Casts\\Hunter", &record));
   Deliver(EV_GAME_CREATE_SOLDIER, &request);
   const auto posted = Posted();
   ASSERT_EQ(Ids(posted), std::vector<u32>{EV_GAME_SOLDIER_CREATED});
@@ -580,7 +606,7 @@ namespace {
 
 TEST_F(SceneObjectsTest, ReloadAndWeaponChangeReachTheSoldiersController) {
   Start();
-  sSoldierRecord record{};
+  sSoldierRecord& record = Keep<sSoldierRecord>();
   record.id = 5;
   record.pendingWeapon = 1;
   ScenePlayers[4].id = 5;
@@ -590,7 +616,7 @@ TEST_F(SceneObjectsTest, ReloadAndWeaponChangeReachTheSoldiersController) {
   Handle(EV_GAME_RELOAD_WEAPON, 5);
   EXPECT_EQ(record.reloading, 1);
   // The view's own soldier: the first-person arms reload too.
-  sSoldierRecord viewed{};
+  sSoldierRecord& viewed = Keep<sSoldierRecord>();
   viewed.id = 7;
   viewed.cast = FpsCast();
   ScenePlayers[6].id = 7;
@@ -609,16 +635,18 @@ TEST_F(SceneObjectsTest, ReloadAndWeaponChangeReachTheSoldiersController) {
 TEST_F(SceneObjectsTest, WeaponChangePlaysOutOnTheFramesAndSelectsTheNewSlot) {
   WriteCast("Hunter", "Tps");
   StartWithRecorder();
-  sWeaponRecord rifle{1, const_cast<char*>("M4"), WEAPON_TYPE_AUTOMATE, 0, 0, 0, 0, nullptr};
-  sWeaponRecord spare{4, const_cast<char*>("M4"), WEAPON_TYPE_AUTOMATE, 0, 0, 0, 0, nullptr};
-  sSoldierRecord record{};
+  sWeaponRecord& rifle = Keep<sWeaponRecord>(
+      sWeaponRecord{1, const_cast<char*>("M4"), WEAPON_TYPE_AUTOMATE, 0, 0, 0, 0, nullptr});
+  sWeaponRecord& spare = Keep<sWeaponRecord>(
+      sWeaponRecord{4, const_cast<char*>("M4"), WEAPON_TYPE_AUTOMATE, 0, 0, 0, 0, nullptr});
+  sSoldierRecord& record = Keep<sSoldierRecord>();
   Soldier(record, 40);
   record.castClass = 2;
   record.pendingWeapon = -1;
   for (sWeaponPair& p : record.weapons) p = {-1, nullptr};
   record.weapons[0] = {0, &rifle};
   record.weapons[3] = {3, &spare};
-  sWorldRequest request = Request(record.id, "Casts\\Hunter", &record);
+  sWorldRequest& request = Keep<sWorldRequest>(Request(record.id, "Casts\\Hunter", &record));
   Deliver(EV_GAME_CREATE_SOLDIER, &request);
   ASSERT_EQ(Ids(Posted()), std::vector<u32>{EV_OBJ_CREATE_HUMAN});
   tArmedControl<cHumanControl> control(PH_TYPE_HUMAN | 40u);
