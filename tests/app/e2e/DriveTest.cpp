@@ -50,7 +50,7 @@ TEST_F(DriveTest, TheHeavyMachineSoldierCallsTheHkToThePointHeLooksAt) {
     return t.mode == 1;
   });
   ASSERT_TRUE(callMode) << "2 did not take the call mode" << Diagnosis();
-  Xdotool("mousemove_relative -- 0 -150");
+  Xdotool("mousemove_relative -- 0 150");
   float x = 0, y = 0, z = 0;
   int hk = -1;
   const bool called = WaitFor([&](const sTrace&) {
