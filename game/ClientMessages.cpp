@@ -159,7 +159,6 @@ bool GrenadeLeft(sSoldierRecord& s, int weaponSlot) {
 }  // namespace
 
 sNetMessage ClientMessageBuffer = MakeClientBuffer();
-tHkPosition HkPosition = nullptr;
 
 int SendClientMessage(cNetworkSend* send, sNetMessage* message) {
   if (!send || !message) return 0;
@@ -310,9 +309,7 @@ void SendReload(int slot) {
 
 bool HkWithinCallReach(const cVector& at) {
   for (sHkRecord* hk = cBase::Hks; hk; hk = hk->next) {
-    cVector position;
-    if (hk->state == RECORD_BUILT && hk->control && HkPosition && HkPosition(hk, &position) &&
-        Distance2(at, position, true) < HK_CALL_REACH2)
+    if (hk->state == RECORD_BUILT && hk->control && Distance2(at, hk->control->GetLocation(), true) < HK_CALL_REACH2)
       return true;
   }
   return false;

@@ -36,9 +36,6 @@ void SendChatToTeam(int slot, int team, const char* text);
 // passes it to the bot plug-in.
 void DeliverTeamCommand(int senderSlot, int menu, int item);
 
-// The position of an HK machine's control. The HK control registers it; until then no HK is within reach.
-typedef bool (*tHkPosition)(const sHkRecord* hk, cVector* position);
-extern tHkPosition HkPosition;
 // Whether a built HK machine stands within call reach (120 m across the ground) of the position; the client's
 // packer and the server's check of a call share it.
 bool HkWithinCallReach(const cVector& at);

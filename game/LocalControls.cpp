@@ -384,8 +384,10 @@ void ApplyMouseLook(float x, float y, float wheel) {
   if (!h || InputBlocked()) return;
   const float sensitivity = cBase::MouseSensitivity ? *cBase::MouseSensitivity : 0.0f;
   const float k = sensitivity * UpdateLookZoom(s);
+  // The mouse's y grows towards the player, and the soldier's pitch grows upwards: a pull lowers the view unless the
+  // player inverts it.
   const bool invert = cBase::InvertMouse && *cBase::InvertMouse;
-  h->Turn(-k * x, invert ? -k * y : k * y);
+  h->Turn(-k * x, invert ? k * y : -k * y);
   if (s->inVehicle) return;
   if (wheel > 0) PreviousWeaponOrMode();
   if (wheel < 0) NextWeaponOrMode();

@@ -290,8 +290,9 @@ void TraceLocalSoldier() {
   cMatrix m;
   human->GetMatrix(m);
   const cVector p = m.GetTranslate();
-  logWrite("---\tLocal soldier: %.2f %.2f %.2f yaw %.1f vehicle %d hk call %d", p.x, p.y, p.z,
-           human->GetYaw() * 57.29578f, s->inVehicle && s->vehicle ? s->vehicle->id : -1, HkCallAvailable ? 1 : 0);
+  logWrite("---\tLocal soldier: %.2f %.2f %.2f yaw %.1f vehicle %d hk call %d mode %d", p.x, p.y, p.z,
+           human->GetYaw() * 57.29578f, s->inVehicle && s->vehicle ? s->vehicle->id : -1, HkCallAvailable ? 1 : 0,
+           int(s->operationMode));
   for (const sHkRecord* hk = cBase::Hks; hk; hk = hk->next)
     if (hk->state == RECORD_BUILT && hk->control) {
       const cVector at = hk->control->GetLocation();

@@ -5,6 +5,7 @@
 #include "game/Base.h"
 #include "game/GameGlobals.h"
 #include "gui/InputBox.h"
+#include "gui/Image.h"
 #include "gui/Layer.h"
 #include "gui/MenuFlags.h"
 #include "gui/MenuObject.h"
@@ -80,11 +81,16 @@ void cHud::PrepareEquipmentScreen() {
     }
   LargeMinimapLayout();
   ShowEquipmentPreviews();
-  // Without a record of the scene, or without a picture in it, the map keeps the texture it has.
+  // Without a record of the scene, or without a picture in it, the map is a dark square under its grid: the layer's
+  // own texture is the icon atlas, and an earlier level's picture belongs to another map.
   const sSceneData* scene = FindSceneByName(CurrentSceneName);
   cMenuObject* map = Find(HUD_PAGE_MINIMAP, "Minimap01");
   auto* layer = map ? dynamic_cast<cLayer*>(map->GetLayer()) : nullptr;
-  if (!scene || !scene->minimapPicture[0] || !layer) return;
+  auto* image = dynamic_cast<cImage*>(map);
+  if (!layer || !image) return;
+  const bool picture = scene && scene->minimapPicture[0];
+  image->SetColor(picture ? 0xFFFFFF : 0);
+  if (!picture) return;
   layer->SetTexture(scene->minimapPicture);
   // The map layer's zoom and turn act about the middle of the texture, so the image shows the whole picture.
   if (layer->GetTexture())

@@ -223,10 +223,14 @@ void cSceneTask::PoseWeaponInHand(int index, bool firstPerson) {
     source.muzzle = muzzle;
     source.caseEject = eject;
   }
-  source.primaryStand = point(2);
-  source.secondaryStand = point(3);
-  source.primaryLie = point(4);
-  source.secondaryLie = point(5);
+  // The shots leave from the soldier's own controller (SpawnShot) in either view: in first person it gets the
+  // weapon's shot points too, else its locators would aim nowhere (the HK call's ray among them).
+  for (cSoldierAnimController* c : {&source, &slot.controller}) {
+    c->primaryStand = point(2);
+    c->secondaryStand = point(3);
+    c->primaryLie = point(4);
+    c->secondaryLie = point(5);
+  }
 }
 
 void cSceneTask::DrawVehicleParts(sSceneVehicle& v) {

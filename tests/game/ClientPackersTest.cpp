@@ -233,17 +233,16 @@ TEST_F(Packers, CallHk) {
   cBase::AddHk(5, 100, 50, 100, 0, 0, 1, 1);
   sHkRecord* hk = cBase::FindHkById(5);
   hk->state = RECORD_BUILT;
-  int marker = 0;
-  hk->control = reinterpret_cast<cObjectControl*>(&marker);
-  static cVector hkAt;
-  HkPosition = [](const sHkRecord*, cVector* at) {
-    *at = hkAt;
-    return true;
-  };
-  hkAt = cVector(2, 50, 124);  // 121 m across
+  // The reach is measured to where the HK's body flies now, not to where it was placed.
+  cObjectControl* hkControl = new cObjectControl();
+  controls.emplace_back(hkControl);
+  cPhObject* hkBody = Body(hk->spawnPosition);
+  hkControl->Set(hkBody);
+  hk->control = hkControl;
+  hkBody->position = cVector(2, 50, 124);  // 121 m across
   SendCallHk(0);
   EXPECT_EQ(events.Posted(), (std::vector<std::pair<u32, intptr_t>>{{EV_SFX_CALL_HK_CLICK, intptr_t(s->control->id)}}));
-  hkAt = cVector(2, 500, 120);  // 117 m across, high above
+  hkBody->position = cVector(2, 500, 120);  // 117 m across, high above
   body->locatorDirection[0] = cVector(0, 1, 0);
   SendCallHk(0);
   EXPECT_TRUE(SentIds().empty()) << "the ray misses";

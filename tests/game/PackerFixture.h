@@ -86,7 +86,6 @@ class cPackerTest : public test::GameRulesTest {
     ClientMessageBuffer.buffer.Clean();
     ServerBroadcastMessage.buffer.Clean();
     ServerTargetedMessage.buffer.Clean();
-    HkPosition = nullptr;
     PhysicsEngine = nullptr;
     IsDedicatedServer = 0;
     cBase::LocalSoldier = nullptr;

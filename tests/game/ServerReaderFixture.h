@@ -60,11 +60,10 @@ class cServerReaderTest : public cPackerTest {
     cBase::AddHk(7, 50, 0, 50, 0, 0, 1, 1);
     sHkRecord* hk = cBase::FindHkById(7);
     hk->state = RECORD_BUILT;
-    hk->control = controls.front().get();  // any control: the HK's own comes with its body
-    HkPosition = [](const sHkRecord* h, cVector* at) {
-      *at = h->spawnPosition;
-      return true;
-    };
+    cObjectControl* hkControl = new cObjectControl();  // flying where it was placed
+    controls.emplace_back(hkControl);
+    hkControl->Set(Body(hk->spawnPosition));
+    hk->control = hkControl;
     cBase::SceneStateLoaded = 1;
     cBase::GameOverFlag = 0;
     cBase::MatchStarted = 1;

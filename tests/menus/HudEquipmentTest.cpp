@@ -5,6 +5,7 @@
 
 #include "game/GameGlobals.h"
 #include "game/Missions.h"
+#include "gui/Image.h"
 #include "gui/LayerManager.h"
 #include "gui/MenuMouse.h"
 #include "menus/MinimapIcon.h"
@@ -266,7 +267,13 @@ TEST_F(cHudEquipmentTest, PreparingChoosesTheFirstOfferedCastsAndTheScenesMinima
   hud->PrepareEquipmentScreen();
   EXPECT_EQ(hud->CurrentCast[0], 2);
   EXPECT_EQ(hud->CurrentCast[1], 1);
-  EXPECT_STREQ(layer->GetTextureName(), "Scene\\Demo\\minimap.tga");
+  // The other level's picture is not shown on this one's map: it is dark until a picture comes.
+  auto* map = dynamic_cast<cImage*>(Element(HUD_PAGE_MINIMAP, "Minimap01"));
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->GetColor(), 0u);
+  std::strcpy(CurrentSceneName, "Demo");
+  hud->PrepareEquipmentScreen();
+  EXPECT_EQ(map->GetColor(), 0xFFFFFFu);
 }
 
 TEST_F(cHudEquipmentTest, ADoubleClickOnTheChosenBaseSpawns) {

@@ -513,6 +513,22 @@ TEST_F(HudGl, TheMapPictureFollowsTheZoomAndHeadingOfItsIcons) {
   hud->RemoveMinimapObject(friendly);
 }
 
+// A level without a minimap picture: the map shows its grid and nothing of the icon atlas that is its layer's own
+// texture.
+TEST_F(HudGl, WithoutAMapPictureTheMinimapShowsItsGrid) {
+  UseMinimapPicture(*hud, "");
+  hud->SetMode(1);
+  hud->SetMode(0);
+  const auto grid = Draw("MinimapWithoutPicture");
+  hud->SetOpacity(HUD_PAGE_MINIMAP, "Grid1", 0);
+  const auto bare = Draw("MinimapWithoutPictureOrGrid");
+  // Inside the frame: dark but for the faint scan line that crosses the whole HUD.
+  const auto bright = [](int r, int g, int b) { return r > 40 || g > 40 || b > 40; };
+  EXPECT_EQ(Count(bare, 606, 12, 790, 188, bright), 0);
+  EXPECT_GT(Count(grid, 606, 12, 790, 188, [](int r, int g, int b) { return g > 40 && g > r + 20 && g > b + 20; }),
+            1000);
+}
+
 // The indicators over the play HUD: a hit from the front right, the two stations, the data upload half done, the
 // seat diagram of the car the player drives and the team-command pop-up open on its first menu.
 TEST_F(HudGl, TheIndicatorsShowOverThePlayHud) {

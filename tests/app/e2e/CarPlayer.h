@@ -31,14 +31,15 @@ struct sTrace {
   float x = 0, y = 0, z = 0, yaw = 0;
   int vehicle = -1;
   int hkCall = 0;  // the HUD's Call-HK indicator
+  int mode = 0;    // the heavy soldier's operation mode (1: calling the HK)
 };
 
 inline sTrace LastTrace(const std::string& log) {
   sTrace t;
   const size_t at = log.rfind("---\tLocal soldier: ");
   if (at == std::string::npos) return t;
-  t.present = std::sscanf(log.c_str() + at, "---\tLocal soldier: %f %f %f yaw %f vehicle %d hk call %d", &t.x, &t.y,
-                          &t.z, &t.yaw, &t.vehicle, &t.hkCall) == 6;
+  t.present = std::sscanf(log.c_str() + at, "---\tLocal soldier: %f %f %f yaw %f vehicle %d hk call %d mode %d", &t.x,
+                          &t.y, &t.z, &t.yaw, &t.vehicle, &t.hkCall, &t.mode) >= 6;
   return t;
 }
 

@@ -1,6 +1,6 @@
 // A player's drive, on an X11 display of the test's own: a single-player game hosted from the command line, the
 // player's soldier walks out of the green base's respawn point to the side's car, gets in with E, drives it 20 m
-// and gets out again.
+// and gets out again. The machine side's heavy soldier calls the HK machine to a point and it comes there.
 #include "tests/app/e2e/CarPlayer.h"
 
 namespace {
@@ -32,6 +32,47 @@ TEST_F(DriveTest, ThePlayerWalksToHisSidesCarDrivesItAndGetsOut) {
   EXPECT_LT(std::fabs(trace.x), 40.0f);
   EXPECT_LT(std::fabs(trace.z), 40.0f);
   EXPECT_EQ(Log().find("FATAL"), std::string::npos) << Diagnosis();
+}
+
+// Once the HUD shows that a call is possible, 2 takes the call mode and a click calls the HK machine to the ground
+// the soldier looks at; the machine then flies to that point.
+TEST_F(DriveTest, TheHeavyMachineSoldierCallsTheHkToThePointHeLooksAt) {
+  ASSERT_NO_FATAL_FAILURE(Host("-gamemode 0", "Debug.AutoDeploy 1\nDebug.AutoDeployCast VarkonHeavy\n"));
+  // A hosted match waits on its loading screen for a key; the soldier comes with the next respawn wave.
+  for (const auto until = Clock::now() + test::CAR_PATIENCE; Clock::now() < until && !test::LastTrace(Log()).present;
+       std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+    if (Log().find("World ready.") != std::string::npos) Tap("space");
+  const bool offered = WaitFor([&](const sTrace& t) { return t.hkCall == 1; });
+  ASSERT_TRUE(offered) << "no HK call offered" << Diagnosis();
+  // Call mode, and the aim lowered to the ground ahead.
+  const bool callMode = WaitFor([&](const sTrace& t) {
+    Tap("2");
+    return t.mode == 1;
+  });
+  ASSERT_TRUE(callMode) << "2 did not take the call mode" << Diagnosis();
+  Xdotool("mousemove_relative -- 0 150");
+  float x = 0, y = 0, z = 0;
+  int hk = -1;
+  const bool called = WaitFor([&](const sTrace&) {
+    const std::string log = Log();
+    const size_t call = log.find(" called to ");
+    if (call == std::string::npos) {
+      Press("mousedown 1 sleep 0.15 mouseup 1");
+      return false;
+    }
+    const size_t start = log.rfind('\n', call) + 1;
+    return std::sscanf(log.c_str() + start, "---\tHK %d called to %f %f %f.", &hk, &x, &y, &z) == 4;
+  });
+  ASSERT_TRUE(called) << "the click called no HK" << Diagnosis();
+  const std::string line = "---\tHK " + std::to_string(hk) + ": ";
+  const bool arrived = WaitFor([&](const sTrace&) {
+    const std::string log = Log();
+    const size_t at = log.rfind(line);
+    float hx = 0, hy = 0, hz = 0;
+    return at != std::string::npos && std::sscanf(log.c_str() + at + line.size(), "%f %f %f", &hx, &hy, &hz) == 3 &&
+           std::hypot(hx - x, hz - z) < 15.0f;
+  });
+  EXPECT_TRUE(arrived) << "the HK did not come to " << x << " " << z << Diagnosis();
 }
 
 }  // namespace
