@@ -17,7 +17,9 @@ bool SoldierOnItsWay(int slot, u32 withinMs) {
   const sServerSlotState& state = ServerSlots[slot];
   const sPlayerSlot& p = cBase::PlayerSlots[slot];
   if (!state.soldierInFlight || !p.name[0] || timeGetTime() - state.soldierCreatedAt >= withinMs) return false;
-  return !p.soldier || p.soldier->id != state.soldierInFlightId;
+  // In the records, or through them already (killed at its spawn and released), it has arrived.
+  const int id = state.soldierInFlightId;
+  return !cBase::FindSoldierById(id) && !SoldierRecentlyReleased(id);
 }
 
 namespace {

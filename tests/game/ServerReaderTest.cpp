@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/BaseWalk.h"
 #include "kernel/GameEngine.h"
 #include "physics/PhBase.h"
 #include "tests/game/ServerReaderFixture.h"
@@ -149,6 +150,14 @@ TEST_F(ServerReader, ARespawnRequestIsTakenOnceTheSoldiersKillWentOut) {
   EXPECT_TRUE(SoldierOnItsWay(1, SOLDIER_IN_FLIGHT_MS)) << "the dead soldier is still the slot's";
   Soldier(1, 100, TEAM_RED, cVector(0, 0, 0));
   EXPECT_FALSE(SoldierOnItsWay(1, SOLDIER_IN_FLIGHT_MS));
+  // Killed at its spawn and gone from the records within the moment: it arrived, and the next request is taken.
+  sSoldierRecord* spawnKilled = cBase::PlayerSlots[1].soldier;
+  cBase::PlayerSlots[1].soldier = nullptr;
+  ReleaseSoldierRecord(spawnKilled);
+  EXPECT_FALSE(SoldierOnItsWay(1, SOLDIER_IN_FLIGHT_MS));
+  Process(1, {test::Respawn(1, TEAM_RED, 30, 1, "P1")});
+  EXPECT_EQ(Ids(SentTo(1)), std::vector<int>{MSG_SV_CREATE_SOLDIER});
+  EXPECT_EQ(ServerDropCount(1, DROP_STATE), 1);
 }
 
 TEST_F(ServerReader, ObjectIdsWrapAndSkipNumbersInUse) {
