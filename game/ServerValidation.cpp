@@ -83,8 +83,10 @@ sVerdict RespawnRequest(const sGameMessage& m, int sender) {
   }
   // At most one soldier per slot: none while it has one, none while one made for it is on its way.
   // A soldier whose death the server has sent is gone for its player, who may ask at once (the server's own client
-  // may not have read the death yet).
-  if ((p.soldier && !p.soldier->dead) || SoldierOnItsWay(slot, SOLDIER_IN_FLIGHT_MS)) return Refuse(DROP_STATE);
+  // may not have read the death yet). A request repeated before its player heard of the soldier on its way (a bot
+  // asking again on a loaded machine) is answered by that soldier: passed over, not refused.
+  if (p.soldier && !p.soldier->dead) return Refuse(DROP_STATE);
+  if (SoldierOnItsWay(slot, SOLDIER_IN_FLIGHT_MS)) return sVerdict{DROP_STATE, false, true};
   return OK;
 }
 

@@ -119,12 +119,13 @@ TEST_F(ServerReader, RespawnCreatesOneSoldierAtATimeForTheSlot) {
   EXPECT_EQ(f.back(), "'P4'");
   EXPECT_EQ(cBase::IdCounter, 101u);
   EXPECT_NE(cBase::SoldierObjectCounter, int(objectNumber));
-  // On its way: refused until the server's own client registers it or a second has passed.
+  // On its way: a repeated request is passed over (no second soldier, no refusal) until the server's own client
+  // registers it or a second has passed.
   Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
   platform::AdvanceManualClock(SOLDIER_IN_FLIGHT_MS - 1);
   Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
   EXPECT_TRUE(Sent().empty());
-  EXPECT_EQ(ServerDropCount(4, DROP_STATE), 2);
+  EXPECT_EQ(ServerDropCount(4, DROP_STATE), 0);
   platform::AdvanceManualClock(1);
   Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
   EXPECT_EQ(Ids(SentTo(4)), std::vector<int>{MSG_SV_CREATE_SOLDIER});
