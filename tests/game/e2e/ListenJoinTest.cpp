@@ -53,15 +53,17 @@ int RunShell(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
 }
 
-// A program started from its menus on an X display: its folder and the display.
+// A program started from its menus on an X display: its folder, the display, and the file whose making starts the
+// others (once it is on its way to the server, so that the first match is not over before it gets there).
 struct sBrowserProgram {
   const test::cTempDir* dir;
   std::string display;
+  std::string go;
 };
 
-// Starts the joining program (and the one on the display, when given), then the host, each killed after `seconds`,
-// in a network of their own where the machine allows one, and waits for all; each writes its exit code into "rc" of
-// its folder.
+// Starts the program on the display, when given, and once it says go, the joining program, then the host, each
+// killed after `seconds`, in a network of their own where the machine allows one, and waits for all; each writes
+// its exit code into "rc" of its folder.
 void RunHostAndGuest(const test::cTempDir& host, const test::cTempDir& guest, const test::cTempDir& script, int seconds,
                      const sBrowserProgram* browser = nullptr) {
   const std::string limit = "timeout -s KILL " + std::to_string(seconds) + " ";
@@ -70,7 +72,7 @@ void RunHostAndGuest(const test::cTempDir& host, const test::cTempDir& guest, co
   if (browser)
     lines += "(unset SDL_VIDEODRIVER WAYLAND_DISPLAY; export DISPLAY=" + browser->display + "; " +
              test::LaunchCommand(browser->dir->Path(), "", false, limit) + "; echo $? >" + browser->dir->File("rc") +
-             ") &\n";
+             ") &\nuntil [ -e " + browser->go + " ]; do sleep 0.2; done\n";
   lines += "(" + test::LaunchCommand(guest.Path(), GUEST_ARGUMENTS, true, limit) + "; echo $? >" + guest.File("rc") +
            ") &\nsleep 2\n(" + test::LaunchCommand(host.Path(), HOST_ARGUMENTS, true, limit) + "; echo $? >" +
            host.File("rc") + ") &\nwait\n";
@@ -147,54 +149,66 @@ std::vector<std::string> GameOverLines(const std::string& log) {
   return out;
 }
 
-// The program on the display, from its first screen to the server's level, as a player gets there with the mouse:
-// a new profile ("New player"), Multiplayer, Local network games, the server's row and Join. Each click is made again
-// until its effect shows, as a click may go unseen on a loaded machine. False, with what was missing, on the way.
-bool JoinThroughTheBrowser(const std::string& display, const test::cTempDir& dir, std::string* missing) {
+// The program on the display, from its first screen to the server's level, as a player gets there: Escape past the
+// logo, then the mouse: a new profile ("New player"), Select, Multiplayer, Local network games, the server's row and
+// Join. Each action is made again until its effect shows (a click may go unseen on a loaded machine), never before
+// the last one had its time to show. `listed` is called once the browser is open (the server may start then).
+// False, with what was not reached, on the way.
+bool JoinThroughTheBrowser(const std::string& display, const test::cTempDir& dir, const std::function<void()>& listed,
+                           std::string* missing) {
   using std::chrono::seconds;
   auto logHas = [&](const char* text) { return Has(test::ReadFile(dir.File("debug.log")), text); };
   auto click = [&](int x, int y) { test::GameClickAt(display, x, y); };
-  auto step = [&](const char* what, seconds patience, const std::function<bool()>& done) {
-    if (test::WaitFor(done, patience)) return true;
+  // The frame is the game's 640 x 480 picture, scaled up to the 1600 x 1200 screen.
+  auto pixel = [&](int x, int y) {
+    const test::sScreen screen = test::GrabScreen(display);
+    return screen.width == 1600 ? screen.At(x * 5 / 2, y * 5 / 2) : 0u;
+  };
+  auto until = [&](const char* what, seconds patience, const std::function<void()>& act,
+                   const std::function<bool()>& done) {
+    if (test::WaitFor([&] { act(); return test::WaitFor(done, seconds(6)); }, patience)) return true;
     *missing = what;
     return false;
   };
-  // The frame is the game's 640 x 480 picture, scaled up to the 1600 x 1200 screen.
-  auto frameBlue = [&](int x, int y) {
-    const test::sScreen screen = test::GrabScreen(display);
-    return screen.width == 1600 ? int(screen.At(x * 5 / 2, y * 5 / 2) & 0xFF) : 0;
+  constexpr uint32_t PROFILE_PANEL = 0x303B51;  // the profile manager's panel below the frame's centre
+  auto profilePage = [&] {
+    const uint32_t p = pixel(320, 264);
+    int worst = 0;
+    for (int shift = 0; shift <= 16; shift += 8)
+      worst = std::max(worst, std::abs(int((p >> shift) & 0xFF) - int((PROFILE_PANEL >> shift) & 0xFF)));
+    return worst < 8;
   };
-  return step("the game's start", seconds(120), [&] { return logHas("Start the game"); }) &&
-         // Escape passes the logo (and closes a name box a lost click left open); New profile, then its OK.
-         step("the new profile", seconds(120),
-              [&] {
-                test::Xdotool(display, "key Escape");
-                click(205, 342);
-                click(253, 273);
-                return std::filesystem::exists(dir.File("profiles/New player.pro"));
-              }) &&
-         step("the main menu", seconds(60),
-              [&] {
-                click(320, 377);  // Select
-                return logHas("---\tLoading Profile: profiles\\New player.pro");
-              }) &&
-         // Multiplayer, then Local network games, which lies where Multiplayer's second click would fall.
-         step("the browser", seconds(90),
-              [&] {
-                click(320, 200);
-                click(320, 207);
-                return logHas("---\tcComm: session started.");
-              }) &&
-         // The server's row once listed, until its selection bar shows; then Join until the login.
-         step("the server's row", seconds(90),
-              [&] {
-                click(130, 79);
-                return frameBlue(400, 79) > 0xA0;
-              }) &&
-         step("the login", seconds(90), [&] {
-           if (!logHas("---\tcNetClient: DirectConnect")) click(320, 428);
-           return test::WaitFor([&] { return logHas("---\tLogin accepted. "); }, seconds(5));
-         });
+  const bool reached =
+      until("the game's start", seconds(120), [] {}, [&] { return logHas("Start the game"); }) &&
+      until("the profile page", seconds(90), [&] { test::Xdotool(display, "key Escape"); }, profilePage) &&
+      until("the new profile", seconds(90),
+            [&] {
+              click(205, 342);  // New profile
+              click(253, 273);  // its box's OK
+            },
+            [&] { return std::filesystem::exists(dir.File("profiles/New player.pro")); }) &&
+      until("the main menu", seconds(60), [&] { click(320, 377); },  // Select
+            [&] { return logHas("---\tLoading Profile: profiles\\New player.pro"); }) &&
+      // Multiplayer, then Local network games, which lies where Multiplayer's second click would fall.
+      until("the browser", seconds(90),
+            [&] {
+              click(320, 200);
+              click(320, 207);
+            },
+            [&] { return logHas("---\tcComm: session started."); });
+  if (!reached) return false;
+  listed();
+  // The server's row once listed (Refresh asks again), until its selection bar shows; then Join until the login.
+  int tries = 0;
+  return until("the server's row", seconds(150),
+               [&] {
+                 if (++tries % 4 == 0) click(153, 428);  // Refresh
+                 click(130, 79);
+               },
+               [&] { return (pixel(400, 79) & 0xFF) > 0xA0; }) &&
+         until("the login", seconds(90), [&] { click(320, 428); },  // Join
+               [&] { return logHas("---\tcNetClient: DirectConnect"); }) &&
+         until("the login's answer", seconds(60), [] {}, [&] { return logHas("---\tLogin accepted. "); });
 }
 
 // Three short matches of the map cycle, with two map changes between them: the players joined by address and through
@@ -208,7 +222,7 @@ TEST(ListenJoin, TheJoinedPlayersGoOnThroughTwoMapChanges) {
   ASSERT_FALSE(xvfb.Name().empty()) << "Xvfb did not start";
   test::cTempDir host, guest, browser, script;
   // The host ends with its third match, and the guest with its session; the browser's player, back on the menus,
-  // is closed after the host. A match gives the browser's player time to reach the server before the first change.
+  // is closed after the host.
   const std::string settings = "Debug.AutoDeploy 1\nGamePlay.BotSeed 7\nDebug.MatchTimeLimitSeconds 45\n"
                                "Debug.QuitAfterGameOver " + std::to_string(MATCHES) + "\n";
   test::StageRunFolder(host, RAVX_RUN_FOLDER, settings, test::HEADLESS_DISPLAY);
@@ -216,14 +230,21 @@ TEST(ListenJoin, TheJoinedPlayersGoOnThroughTwoMapChanges) {
   test::StageRunFolder(browser, RAVX_RUN_FOLDER, settings,
                        {"Adapter=dword:0", "Width=dword:640", "Height=dword:480", "BitDepth=dword:32", "VSync=dword:0",
                         "Trilinear=dword:1"});
-  const sBrowserProgram program{&browser, xvfb.Name()};
+  const sBrowserProgram program{&browser, xvfb.Name(), script.File("go")};
   std::thread run([&] { RunHostAndGuest(host, guest, script, LIMIT_SECONDS, &program); });
   std::string missing;
-  const bool joined = JoinThroughTheBrowser(xvfb.Name(), browser, &missing);
+  auto go = [&] { test::WriteFile(program.go, ""); };
+  const bool joined = JoinThroughTheBrowser(xvfb.Name(), browser, go, &missing);
+  if (!std::filesystem::exists(program.go)) go();
   test::WaitFor([&] { return std::filesystem::exists(host.File("rc")); }, std::chrono::seconds(LIMIT_SECONDS));
   const int browserProcess = test::ProgramProcess(browser.Path());
   if (browserProcess > 0) kill(browserProcess, SIGTERM);
   run.join();
+  if (!joined) {
+    const std::vector<std::string> lines = Lines(test::ReadFile(browser.File("debug.log")));
+    for (size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i)
+      std::printf("[ browser  ] %s\n", lines[i].c_str());
+  }
   ASSERT_TRUE(joined) << "the browser's player did not reach " << missing;
 
   const std::string hostLog = test::ReadFile(host.File("debug.log"));
