@@ -39,6 +39,21 @@ constexpr int CHANNELS = 3;
 constexpr int NUMBERS = 256;
 u32 OwnedAt[OWNER_SENDERS][CHANNELS][NUMBERS];
 
+// Per slot, the object number of its last soldier that went and when (0: none).
+struct sSoldierGone {
+  int number;
+  u32 at;
+};
+sSoldierGone Gone[MAX_PLAYERS];
+
+bool SlotSoldierJustGone(int number, int sender, u32 now) {
+  for (int slot = 0; slot < MAX_PLAYERS; ++slot) {
+    const sSoldierGone& g = Gone[slot];
+    if (g.at && g.number == number && now - g.at <= RECORD_STALE_MS && SenderMayActFor(sender, slot)) return true;
+  }
+  return false;
+}
+
 u32* OwnedAtOf(u32 channel, int number, int sender) {
   int index = sender;
   if (sender == NET_TARGET_DEDICATED_OWN) index = MAX_PLAYERS;
@@ -88,6 +103,7 @@ eRecordOwner RecordOwnerOf(u32 channel, int number, int sender) {
     const sSoldierRecord* s = cBase::FindSoldierByObjectId(number);
     if (s && s->state == RECORD_TO_REMOVE && (SoldiersPlayerLeft(s) || SenderMayActFor(sender, SlotOf(s))))
       return RECORD_STALE;
+    if (SlotSoldierJustGone(number, sender, now)) return RECORD_STALE;
   }
   // The server's own client is this program: its records race the server's own kills, removals and creations
   // (through the loopback queue) and are late, never a peer's fault.
@@ -95,7 +111,16 @@ eRecordOwner RecordOwnerOf(u32 channel, int number, int sender) {
   return RECORD_NOT_OWNED;
 }
 
-void ResetRecordOwners() { std::memset(OwnedAt, 0, sizeof(OwnedAt)); }
+void ResetRecordOwners() {
+  std::memset(OwnedAt, 0, sizeof(OwnedAt));
+  std::memset(Gone, 0, sizeof(Gone));
+}
+
+void NoteSlotSoldierGone(int slot, int objectNumber) {
+  if (slot < 0 || slot >= MAX_PLAYERS) return;
+  const u32 now = timeGetTime();
+  Gone[slot] = {objectNumber & 0xFF, now ? now : 1};
+}
 
 bool AttackerIdPlausible(s32 id) {
   // -1 is the game's own "no attacker" (a vehicle worn down or blown up by nobody).

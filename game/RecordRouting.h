@@ -24,6 +24,9 @@ constexpr u32 RECORD_STALE_MS = 2000;
 eRecordOwner RecordOwnerOf(u32 channel, int number, int sender);
 // Forgets which objects the senders simulated (a new game).
 void ResetRecordOwners();
+// A slot's soldier is gone (killed or its player left): records of its object number from the slot's sender stay
+// stale for a moment, even if none of them had been taken yet (a soldier killed at its spawn).
+void NoteSlotSoldierGone(int slot, int objectNumber);
 
 // A damage source the world gives out: none (0, or -1 for nobody), a player slot (slot + 1), or a vehicle, HK or mission object tag.
 bool AttackerIdPlausible(s32 id);

@@ -17,7 +17,9 @@ bool SoldierOnItsWay(int slot, u32 withinMs) {
   const sServerSlotState& state = ServerSlots[slot];
   const sPlayerSlot& p = cBase::PlayerSlots[slot];
   if (!state.soldierInFlight || !p.name[0] || timeGetTime() - state.soldierCreatedAt >= withinMs) return false;
-  return !p.soldier || p.soldier->id != state.soldierInFlightId;
+  // In the records, or through them already (killed at its spawn and released), it has arrived.
+  const int id = state.soldierInFlightId;
+  return !cBase::FindSoldierById(id) && !SoldierRecentlyReleased(id);
 }
 
 namespace {
@@ -81,8 +83,10 @@ sVerdict RespawnRequest(const sGameMessage& m, int sender) {
   }
   // At most one soldier per slot: none while it has one, none while one made for it is on its way.
   // A soldier whose death the server has sent is gone for its player, who may ask at once (the server's own client
-  // may not have read the death yet).
-  if ((p.soldier && !p.soldier->dead) || SoldierOnItsWay(slot, SOLDIER_IN_FLIGHT_MS)) return Refuse(DROP_STATE);
+  // may not have read the death yet). A request repeated before its player heard of the soldier on its way (a bot
+  // asking again on a loaded machine) is answered by that soldier: passed over, not refused.
+  if (p.soldier && !p.soldier->dead) return Refuse(DROP_STATE);
+  if (SoldierOnItsWay(slot, SOLDIER_IN_FLIGHT_MS)) return sVerdict{DROP_STATE, false, true};
   return OK;
 }
 

@@ -7,6 +7,7 @@
 #include "game/GameGlobals.h"
 #include "game/PendingRules.h"
 #include "game/RecordList.h"
+#include "game/RecordRouting.h"
 #include "game/Server.h"
 #include "kernel/Log.h"
 #include "physics/HumanControl.h"
@@ -157,6 +158,7 @@ int cBase::KillSoldier(int soldierId, int killer, bool quiet) {
       ++slot.deaths;
       if (ServerHub) ServerHub->SetPlayerDeaths(slot.id, slot.deaths);
     }
+    NoteSlotSoldierGone(slot.id, s->objectNumber);
     slot.soldier = nullptr;
   }
   DropMinimap(s->minimap);

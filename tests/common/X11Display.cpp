@@ -77,6 +77,16 @@ bool Xdotool(const std::string& display, const std::string& arguments) {
   return std::system(("DISPLAY=" + display + " xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+void GameClickAt(const std::string& display, int x, int y) {
+  constexpr int FRAME_W = 640;
+  for (int i = 0; i < 4; ++i) Xdotool(display, "mousemove_relative -- -800 -800");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Xdotool(display, "mousemove_relative " + std::to_string(x * 1000 / FRAME_W) + " " + std::to_string(y * 1000 / FRAME_W));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Xdotool(display, "mousedown 1 sleep 0.15 mouseup 1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
 sScreen GrabScreen(const std::string& display) {
   sScreen screen;
   Display* x = XOpenDisplay(display.c_str());

@@ -42,6 +42,11 @@ void StageWindowedGame(const cTempDir& dir, const std::string& runFolder, const 
 // Runs xdotool with `arguments` on the display, as a player's keys and mouse; false when it failed.
 bool Xdotool(const std::string& display, const std::string& arguments);
 
+// A click on the game's frame point (x, y) of its 640-wide picture, run full screen. The game's menu cursor follows the
+// mouse's motion, not its place: it is pushed into the frame's top left corner, then moved to the point by a
+// thousandth of the frame's width per pixel, on both axes.
+void GameClickAt(const std::string& display, int x, int y);
+
 // The X server's picture of the whole screen, as 0xRRGGBB values.
 struct sScreen {
   int width = 0, height = 0;

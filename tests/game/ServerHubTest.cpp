@@ -380,6 +380,22 @@ TEST_F(ServerHub, RecordsOfAnObjectJustLeftAreStaleNotRefused) {
   Send(2, r);
   EXPECT_EQ(ServerDropCount(2, DROP_OWNER), 1);
   soldiers[1]->state = RECORD_BUILT;
+  // Killed at its spawn and already gone from the records before any record of it was taken: its own client's
+  // record is stale for the moment, another's refused, and its own refused after the moment.
+  ResetServerDrops();
+  ClearRelays();
+  const int number = soldiers[1]->objectNumber;
+  NoteSlotSoldierGone(1, number);
+  soldiers[1]->objectNumber = 200;  // its record was released and taken by another object
+  Send(1, r);
+  EXPECT_EQ(Drops(1), 0);
+  Send(2, r);
+  EXPECT_EQ(ServerDropCount(2, DROP_OWNER), 1);
+  platform::AdvanceManualClock(RECORD_STALE_MS + 1);
+  Send(1, r);
+  EXPECT_EQ(ServerDropCount(1, DROP_OWNER), 1);
+  EXPECT_TRUE(RelayedTo(NET_CHANNEL_HUMAN, 11).empty());
+  soldiers[1]->objectNumber = number;
   remote.soldier = soldiers[1];
   // The team balance takes the bot out while the host still sends its soldier's records: stale, from anyone.
   ResetServerDrops();

@@ -196,11 +196,15 @@ TEST_F(ServerReaderHostile, BrokenRunsAreLoggedAndActOnNothingAfterTheBreak) {
 }
 
 TEST_F(ServerReaderHostile, FloodsAreAnsweredOnce) {
-  // Two respawn requests in one run: one soldier.
+  // Two respawn requests in one run: one soldier, the second passed over while it is on its way; beyond the
+  // requests' rate, floods.
   Process(4, {test::Respawn(4, 0, 30, 1, "P4"), test::Respawn(4, 0, 30, 1, "P4")});
   std::vector<int> ids = Ids(SentTo(0));
   EXPECT_EQ(std::count(ids.begin(), ids.end(), MSG_SV_CREATE_SOLDIER), 1);
-  EXPECT_EQ(ServerDropCount(4, DROP_STATE), 1);
+  EXPECT_EQ(ServerDropCount(4, DROP_STATE), 0);
+  Process(4, std::vector<sGameMessage>(5, test::Respawn(4, 0, 30, 1, "P4")));
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_EQ(ServerDropCount(4, DROP_FLOOD), 4);
   Soldier(4, 100, TEAM_RED, cVector(5, 0, 5));  // the server's own client has read it: no state waits for it
   // A thousand game-state requests: one full state; asking again inside 2 s waits for its end.
   for (int run = 0; run < 10; ++run) Process(1, std::vector<sGameMessage>(100, Msg(MSG_CL_GET_GAMESTATE, {1})));

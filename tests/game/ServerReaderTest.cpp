@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/BaseWalk.h"
 #include "kernel/GameEngine.h"
 #include "physics/PhBase.h"
 #include "tests/game/ServerReaderFixture.h"
@@ -118,12 +119,13 @@ TEST_F(ServerReader, RespawnCreatesOneSoldierAtATimeForTheSlot) {
   EXPECT_EQ(f.back(), "'P4'");
   EXPECT_EQ(cBase::IdCounter, 101u);
   EXPECT_NE(cBase::SoldierObjectCounter, int(objectNumber));
-  // On its way: refused until the server's own client registers it or a second has passed.
+  // On its way: a repeated request is passed over (no second soldier, no refusal) until the server's own client
+  // registers it or a second has passed.
   Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
   platform::AdvanceManualClock(SOLDIER_IN_FLIGHT_MS - 1);
   Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
   EXPECT_TRUE(Sent().empty());
-  EXPECT_EQ(ServerDropCount(4, DROP_STATE), 2);
+  EXPECT_EQ(ServerDropCount(4, DROP_STATE), 0);
   platform::AdvanceManualClock(1);
   Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
   EXPECT_EQ(Ids(SentTo(4)), std::vector<int>{MSG_SV_CREATE_SOLDIER});
@@ -149,6 +151,14 @@ TEST_F(ServerReader, ARespawnRequestIsTakenOnceTheSoldiersKillWentOut) {
   EXPECT_TRUE(SoldierOnItsWay(1, SOLDIER_IN_FLIGHT_MS)) << "the dead soldier is still the slot's";
   Soldier(1, 100, TEAM_RED, cVector(0, 0, 0));
   EXPECT_FALSE(SoldierOnItsWay(1, SOLDIER_IN_FLIGHT_MS));
+  // Killed at its spawn and gone from the records within the moment: it arrived, and the next request is taken.
+  sSoldierRecord* spawnKilled = cBase::PlayerSlots[1].soldier;
+  cBase::PlayerSlots[1].soldier = nullptr;
+  ReleaseSoldierRecord(spawnKilled);
+  EXPECT_FALSE(SoldierOnItsWay(1, SOLDIER_IN_FLIGHT_MS));
+  Process(1, {test::Respawn(1, TEAM_RED, 30, 1, "P1")});
+  EXPECT_EQ(Ids(SentTo(1)), std::vector<int>{MSG_SV_CREATE_SOLDIER});
+  EXPECT_EQ(ServerDropCount(1, DROP_STATE), 1);
 }
 
 TEST_F(ServerReader, ObjectIdsWrapAndSkipNumbersInUse) {

@@ -268,4 +268,29 @@ std::vector<std::string> RefusalLines(const std::string& log) {
   return out;
 }
 
+namespace {
+constexpr const char* DEATH_LINE = "---\tDeath: slot ";
+bool EndsWith(const std::string& line, const std::string& end) {
+  return line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
+}
+}  // namespace
+
+int DeathLines(const std::string& log) {
+  int n = 0;
+  for (const std::string& line : Lines(log)) n += StartsWith(line, DEATH_LINE);
+  return n;
+}
+
+std::vector<std::string> DeathsWithoutCause(const std::string& log) {
+  std::vector<std::string> out;
+  for (const std::string& line : Lines(log)) {
+    if (!StartsWith(line, DEATH_LINE)) continue;
+    const bool caused = line.find(" killed by slot ") != std::string::npos ||
+                        line.find(" team kill by slot ") != std::string::npos || EndsWith(line, "\" suicide.") ||
+                        EndsWith(line, "\" by the world.");
+    if (!caused) out.push_back(line);
+  }
+  return out;
+}
+
 }  // namespace test

@@ -63,10 +63,8 @@ void ExpectFloors(const test::sBotMatch& m, int gameMode) {
     EXPECT_LT(b.longest, 10.0f) << "stood within 1 m while it wanted to move";
   }
   // Every death on the board was logged with its cause: a kill, a team kill, a suicide or the world.
-  const int caused = Count(m.log, "---\tDeath: slot ");
-  EXPECT_EQ(caused, Count(m.log, " killed by slot ") + Count(m.log, " team kill by slot ") +
-                        Count(m.log, "\" suicide.\n") + Count(m.log, "\" by the world.\n"));
-  EXPECT_EQ(caused, deaths);
+  EXPECT_EQ(test::DeathsWithoutCause(m.log), std::vector<std::string>{});
+  EXPECT_EQ(test::DeathLines(m.log), deaths);
   EXPECT_GE(kills[0], 1) << "red";
   EXPECT_GE(kills[1], 1) << "green";
   // The level's car stands by the red base in Domination, on the way to the middle base; in team deathmatch the

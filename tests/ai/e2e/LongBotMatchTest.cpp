@@ -39,6 +39,11 @@ TEST_P(LongBotMatch, PlaysTenMinutesAndEndsByItsLimitWithoutAnErrorLine) {
   EXPECT_TRUE(m.end == c.ends[0] || m.end == c.ends[1]) << m.end;
   EXPECT_TRUE(m.errors.empty()) << ErrorsOf(m);
   EXPECT_EQ(m.refusals, std::vector<std::string>{});
+  // Every death on the board was logged with its cause.
+  EXPECT_EQ(test::DeathsWithoutCause(m.log), std::vector<std::string>{});
+  int deaths = 0;
+  for (const test::sBotFigures& b : m.bots) deaths += b.deaths;
+  EXPECT_EQ(test::DeathLines(m.log), deaths);
   ASSERT_TRUE(m.totals.present);
   EXPECT_EQ(m.totals.bots, 2 * setup.botsPerSide);
   // The match ran its time: a limit ends it at ten minutes, a mission at its own (longer) one unless the attackers

@@ -192,16 +192,7 @@ class PlayTest : public testing::Test {
   void ClickAt(int x, int y) {
     Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.3 mousedown 1 sleep 0.1 mouseup 1");
   }
-  // The game's menu cursor follows the mouse's motion, not its place: it is pushed into the frame's top left
-  // corner, then moved to the frame point (x, y) by a thousandth of the frame's width per pixel, on both axes.
-  void GameClickAt(int x, int y) {
-    for (int i = 0; i < 4; ++i) Xdotool("mousemove_relative -- -800 -800");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Xdotool("mousemove_relative " + std::to_string(x * 1000 / FRAME_W) + " " + std::to_string(y * 1000 / FRAME_W));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Xdotool("mousedown 1 sleep 0.15 mouseup 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  }
+  void GameClickAt(int x, int y) { test::GameClickAt(xvfb->Name(), x, y); }
 
   std::string Log() { return test::ReadFile(dir.File("debug.log")); }
   bool LogHas(const char* line) { return Log().find(line) != std::string::npos; }

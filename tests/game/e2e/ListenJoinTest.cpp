@@ -1,18 +1,23 @@
 // A listen server and a second program joining it over 127.0.0.1, each in a run folder of its own, in one network
 // namespace where the system allows it: a two-minute team deathmatch with bots on the real clock (two programs
-// cannot share a stepped clock), and three short matches through two map changes. The joining program starts
-// first, so neither order of start is assumed.
+// cannot share a stepped clock), and three short matches through two map changes, where a third program joins
+// through the local-network browser on an X display. The joining programs start first, so neither order of start
+// is assumed.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/ai/e2e/BotMatch.h"
 #include "tests/common/TestCommon.h"
+#include "tests/common/X11Display.h"
 
 namespace {
 
@@ -48,16 +53,30 @@ int RunShell(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
 }
 
-// Starts the joining program, then the host, each killed after `seconds`, in a network of their own where the
-// machine allows one, and waits for both; each writes its exit code into "rc" of its folder.
-void RunHostAndGuest(const test::cTempDir& host, const test::cTempDir& guest, const test::cTempDir& script, int seconds) {
+// A program started from its menus on an X display: its folder, the display, and the file whose making starts the
+// others (once it is on its way to the server, so that the first match is not over before it gets there).
+struct sBrowserProgram {
+  const test::cTempDir* dir;
+  std::string display;
+  std::string go;
+};
+
+// Starts the program on the display, when given, and once it says go, the joining program, then the host, each
+// killed after `seconds`, in a network of their own where the machine allows one, and waits for all; each writes
+// its exit code into "rc" of its folder.
+void RunHostAndGuest(const test::cTempDir& host, const test::cTempDir& guest, const test::cTempDir& script, int seconds,
+                     const sBrowserProgram* browser = nullptr) {
   const std::string limit = "timeout -s KILL " + std::to_string(seconds) + " ";
   const bool ownNamespace = test::OwnNetworkNamespace();
-  test::WriteFile(script.File("run.sh"),
-                  std::string(ownNamespace ? "ip link set lo up\n" : "") + "(" +
-                      test::LaunchCommand(guest.Path(), GUEST_ARGUMENTS, true, limit) + "; echo $? >" + guest.File("rc") +
-                      ") &\nsleep 2\n(" + test::LaunchCommand(host.Path(), HOST_ARGUMENTS, true, limit) + "; echo $? >" +
-                      host.File("rc") + ") &\nwait\n");
+  std::string lines = ownNamespace ? "ip link set lo up\n" : "";
+  if (browser)
+    lines += "(unset SDL_VIDEODRIVER WAYLAND_DISPLAY; export DISPLAY=" + browser->display + "; " +
+             test::LaunchCommand(browser->dir->Path(), "", false, limit) + "; echo $? >" + browser->dir->File("rc") +
+             ") &\nuntil [ -e " + browser->go + " ]; do sleep 0.2; done\n";
+  lines += "(" + test::LaunchCommand(guest.Path(), GUEST_ARGUMENTS, true, limit) + "; echo $? >" + guest.File("rc") +
+           ") &\nsleep 2\n(" + test::LaunchCommand(host.Path(), HOST_ARGUMENTS, true, limit) + "; echo $? >" +
+           host.File("rc") + ") &\nwait\n";
+  test::WriteFile(script.File("run.sh"), lines);
   RunShell((ownNamespace ? "unshare -rn sh " : "sh ") + script.File("run.sh"));
 }
 
@@ -130,37 +149,134 @@ std::vector<std::string> GameOverLines(const std::string& log) {
   return out;
 }
 
-// Three short matches of the map cycle, with two map changes between them: the joined player loads each map and
-// plays on, and both machines end every match with the same team scores.
-TEST(ListenJoin, TheJoinedPlayerGoesOnThroughTwoMapChanges) {
+// The program on the display, from its first screen to the server's level, as a player gets there: Escape past the
+// logo, then the mouse: a new profile ("New player"), Select, Multiplayer, Local network games, the server's row and
+// Join. Each action is made again until its effect shows (a click may go unseen on a loaded machine), never before
+// the last one had its time to show. `listed` is called once the browser is open (the server may start then).
+// False, with what was not reached, on the way.
+bool JoinThroughTheBrowser(const std::string& display, const test::cTempDir& dir, const std::function<void()>& listed,
+                           std::string* missing) {
+  using std::chrono::seconds;
+  auto logHas = [&](const char* text) { return Has(test::ReadFile(dir.File("debug.log")), text); };
+  auto click = [&](int x, int y) { test::GameClickAt(display, x, y); };
+  // The frame is the game's 640 x 480 picture, scaled up to the 1600 x 1200 screen.
+  auto pixel = [&](int x, int y) {
+    const test::sScreen screen = test::GrabScreen(display);
+    return screen.width == 1600 ? screen.At(x * 5 / 2, y * 5 / 2) : 0u;
+  };
+  auto until = [&](const char* what, seconds patience, const std::function<void()>& act,
+                   const std::function<bool()>& done) {
+    if (test::WaitFor([&] { act(); return test::WaitFor(done, seconds(6)); }, patience)) return true;
+    *missing = what;
+    return false;
+  };
+  constexpr uint32_t PROFILE_PANEL = 0x303B51;  // the profile manager's panel below the frame's centre
+  auto profilePage = [&] {
+    const uint32_t p = pixel(320, 264);
+    int worst = 0;
+    for (int shift = 0; shift <= 16; shift += 8)
+      worst = std::max(worst, std::abs(int((p >> shift) & 0xFF) - int((PROFILE_PANEL >> shift) & 0xFF)));
+    return worst < 8;
+  };
+  const bool reached =
+      until("the game's start", seconds(120), [] {}, [&] { return logHas("Start the game"); }) &&
+      until("the profile page", seconds(90), [&] { test::Xdotool(display, "key Escape"); }, profilePage) &&
+      until("the new profile", seconds(90),
+            [&] {
+              click(205, 342);  // New profile
+              click(253, 273);  // its box's OK
+            },
+            [&] { return std::filesystem::exists(dir.File("profiles/New player.pro")); }) &&
+      until("the main menu", seconds(60), [&] { click(320, 377); },  // Select
+            [&] { return logHas("---\tLoading Profile: profiles\\New player.pro"); }) &&
+      // Multiplayer, then Local network games, which lies where Multiplayer's second click would fall.
+      until("the browser", seconds(90),
+            [&] {
+              click(320, 200);
+              click(320, 207);
+            },
+            [&] { return logHas("---\tcComm: session started."); });
+  if (!reached) return false;
+  listed();
+  // The server's row once listed (Refresh asks again), until its selection bar shows; then Join until the login.
+  int tries = 0;
+  return until("the server's row", seconds(150),
+               [&] {
+                 if (++tries % 4 == 0) click(153, 428);  // Refresh
+                 click(130, 79);
+               },
+               [&] { return (pixel(400, 79) & 0xFF) > 0xA0; }) &&
+         until("the login", seconds(90), [&] { click(320, 428); },  // Join
+               [&] { return logHas("---\tcNetClient: DirectConnect"); }) &&
+         until("the login's answer", seconds(60), [] {}, [&] { return logHas("---\tLogin accepted. "); });
+}
+
+// Three short matches of the map cycle, with two map changes between them: the players joined by address and through
+// the browser load each map and play on, and all three machines end every match with the same team scores.
+TEST(ListenJoin, TheJoinedPlayersGoOnThroughTwoMapChanges) {
+  const std::string tool = test::MissingX11Tool();
+  if (!tool.empty()) GTEST_SKIP() << tool << " is not installed";
   constexpr int MATCHES = 3;
-  constexpr int LIMIT_SECONDS = 420;  // three matches of 30 s, their end screens and loads, with room
-  test::cTempDir host, guest, script;
-  // The host ends with its third match, and the guest with its session.
-  const std::string settings = "Debug.AutoDeploy 1\nGamePlay.BotSeed 7\nDebug.MatchTimeLimitSeconds 30\n"
+  constexpr int LIMIT_SECONDS = 480;  // three matches of 45 s, their end screens and loads, with room
+  test::cXvfb xvfb(1600, 1200);
+  ASSERT_FALSE(xvfb.Name().empty()) << "Xvfb did not start";
+  test::cTempDir host, guest, browser, script;
+  // The host ends with its third match, and the guest with its session; the browser's player, back on the menus,
+  // is closed after the host.
+  const std::string settings = "Debug.AutoDeploy 1\nGamePlay.BotSeed 7\nDebug.MatchTimeLimitSeconds 45\n"
                                "Debug.QuitAfterGameOver " + std::to_string(MATCHES) + "\n";
   test::StageRunFolder(host, RAVX_RUN_FOLDER, settings, test::HEADLESS_DISPLAY);
   test::StageRunFolder(guest, RAVX_RUN_FOLDER, settings, test::HEADLESS_DISPLAY);
-  RunHostAndGuest(host, guest, script, LIMIT_SECONDS);
+  test::StageRunFolder(browser, RAVX_RUN_FOLDER, settings,
+                       {"Adapter=dword:0", "Width=dword:640", "Height=dword:480", "BitDepth=dword:32", "VSync=dword:0",
+                        "Trilinear=dword:1"});
+  const sBrowserProgram program{&browser, xvfb.Name(), script.File("go")};
+  std::thread run([&] { RunHostAndGuest(host, guest, script, LIMIT_SECONDS, &program); });
+  std::string missing;
+  auto go = [&] { test::WriteFile(program.go, ""); };
+  const bool joined = JoinThroughTheBrowser(xvfb.Name(), browser, go, &missing);
+  if (!std::filesystem::exists(program.go)) go();
+  test::WaitFor([&] { return std::filesystem::exists(host.File("rc")); }, std::chrono::seconds(LIMIT_SECONDS));
+  const int browserProcess = test::ProgramProcess(browser.Path());
+  if (browserProcess > 0) kill(browserProcess, SIGTERM);
+  run.join();
+  if (!joined) {
+    const std::vector<std::string> lines = Lines(test::ReadFile(browser.File("debug.log")));
+    for (size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i)
+      std::printf("[ browser  ] %s\n", lines[i].c_str());
+  }
+  ASSERT_TRUE(joined) << "the browser's player did not reach " << missing;
 
   const std::string hostLog = test::ReadFile(host.File("debug.log"));
   const std::string guestLog = test::ReadFile(guest.File("debug.log"));
+  const std::string browserLog = test::ReadFile(browser.File("debug.log"));
   const std::vector<std::string> hostEnds = GameOverLines(hostLog);
   ASSERT_FALSE(hostEnds.empty());
-  // Every end reached the guest, the last with the host's scores.
-  EXPECT_EQ(CountOf(guestLog, "---\tGame over heard: "), MATCHES);
-  EXPECT_TRUE(Has(guestLog, hostEnds.back())) << hostEnds.back();
-  // The guest logged in to each map and had soldiers made in each.
-  EXPECT_GE(CountOf(guestLog, "---\tLogin accepted. "), MATCHES);
-  const size_t lastLogin = guestLog.rfind("---\tLogin accepted. ");
-  EXPECT_NE(guestLog.find("---\tCreate Soldier ", lastLogin), std::string::npos);
   EXPECT_EQ(test::ReadFile(host.File("rc")), "0\n");
   EXPECT_EQ(test::ReadFile(guest.File("rc")), "0\n");
   EXPECT_EQ(CountOf(hostLog, "---\tNext Level: "), MATCHES - 1);
-  EXPECT_EQ(test::RefusalLines(guestLog), std::vector<std::string>{});
+  for (const auto& [name, log] : {std::make_pair("guest", &guestLog), std::make_pair("browser", &browserLog)}) {
+    // Every end reached the player, the last with the host's scores and both joined players on its board.
+    EXPECT_EQ(CountOf(*log, "---\tGame over heard: "), MATCHES) << name;
+    EXPECT_TRUE(Has(*log, hostEnds.back())) << name << ": " << hostEnds.back();
+    const std::vector<std::string> board = LastBoard(*log);
+    EXPECT_EQ(board, LastBoard(hostLog)) << name;
+    for (const char* player : {"\"Guest\"", "\"New player\""})
+      EXPECT_EQ(std::count_if(board.begin(), board.end(), [&](const std::string& l) { return Has(l, player); }), 1)
+          << name << " " << player;
+    // It logged in to each map, its own login and the two changes, and had soldiers made in each.
+    EXPECT_EQ(CountOf(*log, "---\tLogin accepted. "), MATCHES) << name;
+    const size_t lastLogin = log->rfind("---\tLogin accepted. ");
+    EXPECT_NE(log->find("---\tCreate Soldier ", lastLogin), std::string::npos) << name;
+    // A client all along: never its own server, never the one to change the map.
+    EXPECT_FALSE(Has(*log, "---\tcNetClient: own server.")) << name;
+    EXPECT_FALSE(Has(*log, "---\tNext Level: ")) << name;
+    EXPECT_EQ(test::RefusalLines(*log), std::vector<std::string>{}) << name;
+  }
   EXPECT_EQ(test::RefusalLines(hostLog), std::vector<std::string>{});
   if (HasFailure()) {
-    for (const auto& [name, log] : {std::make_pair("host", &hostLog), std::make_pair("guest", &guestLog)}) {
+    for (const auto& [name, log] : {std::make_pair("host", &hostLog), std::make_pair("guest", &guestLog),
+                                    std::make_pair("browser", &browserLog)}) {
       const std::vector<std::string> lines = Lines(*log);
       for (size_t i = lines.size() > 80 ? lines.size() - 80 : 0; i < lines.size(); ++i)
         std::printf("[ %-8s ] %s\n", name, lines[i].c_str());
