@@ -6,6 +6,7 @@
 #include "game/Base.h"
 #include "game/BaseWalk.h"
 #include "game/ServerDrops.h"
+#include "game/ServerValidation.h"
 #include "game/SoldierSeats.h"
 #include "network/Network_Car.h"
 #include "network/Network_Hk.h"
@@ -45,6 +46,16 @@ struct sSoldierGone {
   u32 at;
 };
 sSoldierGone Gone[MAX_PLAYERS];
+
+// The sender's own new soldier that the server made but has not yet taken into its records (its own client reads
+// the creation after the sender, which heard of it first, already sends).
+bool SlotSoldierOnItsWay(int number, int sender) {
+  for (int slot = 0; slot < MAX_PLAYERS; ++slot)
+    if (ServerSlots[slot].soldierInFlightNumber == number && SenderMayActFor(sender, slot) &&
+        SoldierOnItsWay(slot, FULL_STATE_HOLD_MS))
+      return true;
+  return false;
+}
 
 bool SlotSoldierJustGone(int number, int sender, u32 now) {
   for (int slot = 0; slot < MAX_PLAYERS; ++slot) {
@@ -104,6 +115,7 @@ eRecordOwner RecordOwnerOf(u32 channel, int number, int sender) {
     if (s && s->state == RECORD_TO_REMOVE && (SoldiersPlayerLeft(s) || SenderMayActFor(sender, SlotOf(s))))
       return RECORD_STALE;
     if (SlotSoldierJustGone(number, sender, now)) return RECORD_STALE;
+    if (SlotSoldierOnItsWay(number, sender)) return RECORD_STALE;
   }
   // The server's own client is this program: its records race the server's own kills, removals and creations
   // (through the loopback queue) and are late, never a peer's fault.

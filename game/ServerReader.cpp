@@ -69,14 +69,16 @@ void CreateSoldier(const sGameMessage& m, int) {
   cBase::MatchStarted = 1;
   sWeaponIdPair weapons[WEAPON_PAIRS];
   for (int i = 0; i < WEAPON_PAIRS; ++i) weapons[i] = {int(m.GetU(4 + 2 * i)), int(m.GetU(5 + 2 * i))};
-  ServerSendCreateSoldier(Send(), &ServerBroadcastMessage, id, slot, team, castId, pointId,
-                          cBase::SoldierObjectCounter, 0, weapons, cBase::PlayerSlots[slot].name);
+  const int objectNumber = cBase::SoldierObjectCounter;
+  ServerSendCreateSoldier(Send(), &ServerBroadcastMessage, id, slot, team, castId, pointId, objectNumber, 0, weapons,
+                          cBase::PlayerSlots[slot].name);
   if (cBase::IdCounter > 65000) cBase::IdCounter = 10000;
   cBase::NextSoldierObjectNumber();
   if (base) base->nextRespawnPoint = point->next;
   ServerSlots[slot].soldierInFlight = 1;
   ServerSlots[slot].soldierCreatedAt = timeGetTime();
   ServerSlots[slot].soldierInFlightId = id;
+  ServerSlots[slot].soldierInFlightNumber = objectNumber & 0xFF;
   ServerSlots[slot].soldierTeam = u8(team + 1);
 }
 

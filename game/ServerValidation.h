@@ -25,6 +25,7 @@ struct sServerSlotState {
   u8 soldierInFlight;
   u32 soldierCreatedAt;
   int soldierInFlightId;  // the id of the last soldier made for the slot
+  int soldierInFlightNumber;  // and its object number on the wire
   // The team + 1 of the last soldier the server made for the slot (0: none yet). The slot's own team follows only
   // when its client hears of the soldier, and the bot population must not count the player in its old team meanwhile.
   u8 soldierTeam;

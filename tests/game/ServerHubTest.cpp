@@ -10,6 +10,7 @@
 #include "game/RecordRouting.h"
 #include "game/Server.h"
 #include "game/ServerDrops.h"
+#include "game/ServerValidation.h"
 #include "physics/CarControl.h"
 #include "physics/PhHuman.h"
 #include "platform/win/Clock.h"
@@ -410,6 +411,25 @@ TEST_F(ServerHub, RecordsOfAnObjectJustLeftAreStaleNotRefused) {
   EXPECT_TRUE(RelayedTo(NET_CHANNEL_HUMAN, 13).empty());
   soldiers[3]->state = RECORD_BUILT;
   bot = kept;
+  // A new soldier the server made for the remote client, whose creation the server's own client has not read yet:
+  // its own client, which heard of it first, already sends; stale from it for the moment, refused from another.
+  ResetServerDrops();
+  ClearRelays();
+  sServerSlotState& flight = ServerSlots[1];
+  flight.soldierInFlight = 1;
+  flight.soldierCreatedAt = timeGetTime();
+  flight.soldierInFlightId = 60000;
+  flight.soldierInFlightNumber = 30;
+  SoldierRecord(r, 30, 0);
+  Send(1, r);
+  EXPECT_EQ(Drops(1), 0);
+  Send(2, r);
+  EXPECT_EQ(ServerDropCount(2, DROP_OWNER), 1);
+  platform::AdvanceManualClock(FULL_STATE_HOLD_MS);
+  Send(1, r);
+  EXPECT_EQ(ServerDropCount(1, DROP_OWNER), 1);
+  EXPECT_TRUE(RelayedTo(NET_CHANNEL_HUMAN, 30).empty());
+  flight = sServerSlotState{};
 }
 
 TEST_F(ServerHub, HostileRecordsAreDroppedWhole) {
