@@ -266,6 +266,7 @@ void cGameMenu::EndLoadingWait() {
 }
 
 void cGameMenu::StartKey() {
+  logWrite("---\tStart key taken.");
   cGameEngine::AddEvent(EV_MENU_START_GAME, nullptr);
   EndLoadingWait();
   SwallowNextKeyUp = 1;

@@ -2,8 +2,9 @@
 //   demo_figures startup [runs]   start to the front end's first frame, the logo skipped with Escape as a player
 //                                 does (needs a display and xdotool)
 //   demo_figures play [seconds] [bots]   a listen server with bots (5 unless given, at most 31) on the demo level at
-//                                 800 x 600, its player deployed: the level's load and the frame rate in play,
-//                                 logged every second (needs a display)
+//                                 800 x 600, the loading page's start key pressed and its player deployed: the
+//                                 level's load and the frame rate in play, logged every second from the start key
+//                                 (needs a display and xdotool)
 // Run under a display and the renderer to be measured, e.g.
 //   xvfb-run -a -s "-screen 0 1024x768x24" env LIBGL_ALWAYS_SOFTWARE=1 taskset -c 0,1 build/bench/demo_figures play
 #include <algorithm>
@@ -112,7 +113,7 @@ int Play(int seconds, int bots) {
   test::StageRunFolder(dir, RAVX_RUN_FOLDER, "Debug.LogFrameRate 1000\nGamePlay.BotSeed 7\nDebug.AutoDeploy 1\n",
                        WINDOW_800);
   cLogWatch watch(dir.File("debug.log"));
-  double ready = -1;
+  double ready = -1, started = -1, pressed = 0;
   // The player and the bots fill the sides up to bots + 1 players (the room made for more than the default 30).
   const std::string players = std::to_string(bots + 1);
   const test::sRunUsage run = test::RunCommand(
@@ -123,7 +124,13 @@ int Play(int seconds, int bots) {
       [&] {
         watch.Poll();
         if (ready < 0) ready = watch.At("---\tWorld ready.");
-        return ready >= 0 ? watch.Elapsed() - ready > seconds : watch.Elapsed() > GIVE_UP_SECONDS;
+        if (started < 0) started = watch.At("---\tStart key taken.");
+        // The loaded level waits on its loading page for a key, pressed as a player does until it is taken.
+        if (ready >= 0 && started < 0 && watch.Elapsed() - pressed > 0.2) {
+          pressed = watch.Elapsed();
+          if (std::system("xdotool key space >/dev/null 2>&1") != 0) pressed = GIVE_UP_SECONDS;
+        }
+        return started >= 0 ? watch.Elapsed() - started > seconds : watch.Elapsed() > GIVE_UP_SECONDS;
       });
   watch.Poll();
   const double login = watch.At("---\tLogin accepted.");
@@ -131,13 +138,14 @@ int Play(int seconds, int bots) {
   const double loaded = watch.At("---\tScene loaded.");
   std::printf("exit %d, %.1f s wall, %.1f s processor, %.1f MB resident at most\n", run.exitCode, run.wallSeconds,
               run.cpuSeconds, run.peakKb / 1024.0);
+  if (started < 0) std::printf("the start key was not taken\n");
   std::printf("level load: login %.3f s, scene upload %.3f s, scene loaded %.3f s, world ready %.3f s: %.3f s from "
               "the login to the ready world\n",
               login, upload, loaded, ready, login >= 0 && ready >= 0 ? ready - login : -1.0);
   std::vector<double> rates;
   for (const sTimedLine& l : watch.lines) {
     double fps = 0;
-    if (l.at > ready && ready >= 0 && std::sscanf(l.text.c_str(), "---\tFrame rate: %lf fps", &fps) == 1)
+    if (l.at > started && started >= 0 && std::sscanf(l.text.c_str(), "---\tFrame rate: %lf fps", &fps) == 1)
       rates.push_back(fps);
   }
   for (const sTimedLine& l : watch.lines)
