@@ -4,7 +4,9 @@
 
 #include "Graphics_Engine/Render.h"
 #include "Graphics_Engine/ShaderData.h"
+#include "Graphics_Engine/VideoTexture.h"
 #include "kernel/Log.h"
+#include "kernel/Timer.h"
 
 namespace {
 
@@ -101,7 +103,10 @@ void cRender::UvTransform(int stage) {
 
 void cRender::MaterialTexture(int stage, const sTexture* texture) {
   // A missing texture keeps what the stage holds.
-  if (texture) textureManager.SetTexture(stage, texture);
+  if (!texture) return;
+  // A video plays on the engine's clock wherever a material shows it; asking again for the frame already up is free.
+  if (texture->video) texture->video->GetFrame(cTimer::GetTime());
+  textureManager.SetTexture(stage, texture);
 }
 
 // The base texture's coordinate set on stage 0 with its transform; stage 1 off.

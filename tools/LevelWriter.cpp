@@ -8,11 +8,14 @@
 //   block <x0> <y0> <z0> <x1> <y1> <z1> [occluder] [<surface>]  a box drawn by its top and four sides (the two
 //                                                                  words in either order)
 //   details <grass> <stones>                                that many tufts and stones on the floors, off the blocks
+//   screen <texture> <xl> <zl> <xr> <zr> <y0> <y1>          an upright panel showing the whole texture (a video
+//                                                           plays), its bottom left and right corners as seen from
+//                                                           the front; drawn only, it does not collide
 // Floors go into vertex buffer 0 and blocks into vertex buffer 1; both carry base ("Textcoord0", repeating every
 // 4 m) and lightmap ("Textcoord1", over the level's extent) coordinates. Floors and block sides use the "LIGHTMAP"
 // material, block tops the "BASE" one. The tree splits the pieces at the median of their centres along the longest
 // axis until a leaf holds at most two; each leaf keeps one list per vertex buffer and material. Occluder blocks
-// become closed boxes in "scene.ocl". Numbers are written without exponents, as the text format reads them.
+// become closed boxes in "scene.ocl". Each texture the screens show is a "BASE" material of its own after those two. Numbers are written without exponents, as the text format reads them.
 // Collision: the floors and every block become hull meshes of the model (physics data only, nothing drawn), one
 // instance each at the origin, so that the level asks the physics world for one static object per hull. The hull
 // points are written the way the hull reader takes world coordinates (x and z negated). Each hull's faces carry the
@@ -84,6 +87,7 @@ struct sLevel {
   std::vector<std::array<float, 6>> blocks;
   std::vector<u16> floorMaterials, blockMaterials;  // surface material of each floor and block
   int grass = 0, stones = 0;
+  std::vector<std::string> screenTextures;  // the screens' materials, after the two of the walls and floors
 };
 
 constexpr int MATERIAL_BASE = 0, MATERIAL_LIGHTMAP = 1;
@@ -130,6 +134,18 @@ void Block(sLevel& level, const std::array<float, 6>& b) {
   side({x1, y0, z0}, {x1, y0, z1}, z1 - z0);
   side({x1, y0, z1}, {x0, y0, z1}, x1 - x0);
   side({x0, y0, z1}, {x0, y0, z0}, z1 - z0);
+  level.pieces.push_back(p);
+}
+
+// A panel facing the viewer who sees l on its left and r on its right. A video's frames are stored bottom row first
+// and copied in that order, so the texture's first row goes at the bottom.
+void Screen(sLevel& level, const std::string& texture, float xl, float zl, float xr, float zr, float y0, float y1) {
+  auto known = std::find(level.screenTextures.begin(), level.screenTextures.end(), texture);
+  if (known == level.screenTextures.end()) known = level.screenTextures.insert(known, texture);
+  sPiece p;
+  p.vbuffer = 1;
+  Quad(level, p, MATERIAL_LIGHTMAP + 1 + int(known - level.screenTextures.begin()),
+       {{{xl, y1, zl}, {xr, y1, zr}, {xl, y0, zl}, {xr, y0, zr}}}, {{{0, 1}, {1, 1}, {0, 0}, {1, 0}}});
   level.pieces.push_back(p);
 }
 
@@ -251,8 +267,11 @@ void WriteModel(const sLevel& level, const std::vector<sNode>& nodes, std::ostre
     for (const sVertex& v : vb) out << " " << F(v.u1) << " " << F(v.v1);
     out << " }\n    }\n";
   }
-  out << "    ShaderNumber 2\n    Shader { Type BASE BaseTexture base.tga }\n"
-      << "    Shader { Type LIGHTMAP BaseTexture base.tga Lightmap lightmap.tga Lightmap_uvset 1 }\n"
+  out << "    ShaderNumber " << 2 + level.screenTextures.size() << "\n    Shader { Type BASE BaseTexture base.tga }\n"
+      << "    Shader { Type LIGHTMAP BaseTexture base.tga Lightmap lightmap.tga Lightmap_uvset 1 }\n";
+  for (const std::string& texture : level.screenTextures)
+    out << "    Shader { Type BASE BaseTexture " << texture << " }\n";
+  out
       << "    LeafNumber " << nodes.size() << "\n";
   for (size_t i = 0; i < nodes.size(); ++i) {
     const sNode& n = nodes[i];
@@ -471,6 +490,12 @@ int main(int argc, char** argv) {
         level.blockMaterials.push_back(material);
         if (occluder) level.occluders.push_back(b);
       }
+    } else if (kind == "screen") {
+      std::string texture;
+      float xl, zl, xr, zr, y0, y1;
+      ok = bool(words >> texture >> xl >> zl >> xr >> zr >> y0 >> y1) && y0 < y1 && (xl != xr || zl != zr) &&
+           texture.find_first_of("\"{}") == std::string::npos;
+      if (ok) Screen(level, texture, xl, zl, xr, zr, y0, y1);
     } else if (kind == "details") {
       ok = bool(words >> level.grass >> level.stones) && level.grass >= 0 && level.stones >= 0 &&
            level.grass + level.stones <= 100000;

@@ -3,6 +3,7 @@
 // also under fog. References are 160 x 120 averages of the 640 x 480 frame; RAVX_UPDATE_GOLDEN=1 rewrites them and
 // RAVX_LEVEL_IMAGES=<folder> saves the full frames for viewing.
 #include <cstdlib>
+#include <string>
 #include <filesystem>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "Graphics_Engine/Primitive.h"
 #include "Graphics_Engine/Viewport.h"
 #include "kernel/OneZipFile.h"
+#include "kernel/Timer.h"
 #include "platform/d3d8/BmpWriter.h"
 #include "tests/Graphics_Engine/FrameImages.h"
 #include "tests/Graphics_Engine/LookAt.h"
@@ -114,6 +116,29 @@ TEST_F(LevelGl, FixedPathMatchesItsReferencesAndTheShaderPath) {
       render->d3dCaps = saved;
     }
   }
+}
+
+// The bunker's screen plays its video on the engine's clock: seen face on at two times a second apart, it shows two
+// different pictures, and the level's other faces stay as they were.
+TEST_F(LevelGl, TheBunkersScreenPlaysItsVideo) {
+  const sView screen{"level_screen", {-26, 1.5f, -11}, {-26, 1.5f, -17}};
+  std::vector<u32> frames[2];
+  for (int i = 0; i < 2; ++i) {
+    cTimer::LastTime = u32(5000 + i * 1000);
+    frames[i] = Draw(screen, "level_screen" + std::to_string(i));
+  }
+  int changed = 0, edgesChanged = 0;
+  for (int y = 0; y < SH; ++y)
+    for (int x = 0; x < SW; ++x) {
+      const size_t k = size_t(y * SW + x);
+      const bool differs = test::Agreement({frames[0][k]}, {frames[1][k]}, 12) < 1.0;
+      if (std::abs(x - SW / 2) < 15 && std::abs(y - SH / 2) < 15) changed += differs;  // on the screen
+      if (std::abs(x - SW / 2) >= 40 || std::abs(y - SH / 2) >= 35) edgesChanged += differs;  // well off it
+    }
+  EXPECT_GT(changed, 30);
+  EXPECT_EQ(edgesChanged, 0);
+  const std::string log = test::ReadFile(previous + "/debug.log");
+  EXPECT_EQ(log.find("Wrong Avi Texture"), std::string::npos);
 }
 
 // A display that found no lightmap pixel shaders draws the level through the fixed path from the first batch of the
