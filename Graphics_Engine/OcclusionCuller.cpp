@@ -10,6 +10,10 @@
 
 namespace {
 
+// A box must lie this far inside a plane to count as inside: a box that only touches a shadow volume, as the
+// occluding building's own walls do (flush with its faces), stays visible, rounding in the planes included.
+constexpr float INSIDE_MARGIN = 0.01f;
+
 // Where a box lies against one plane: fully inside (positive side), fully outside, or neither.
 struct sBoxSide {
   bool inside, outside;
@@ -17,7 +21,7 @@ struct sBoxSide {
 sBoxSide BoxSide(const cPlane& p, const cVector& c, const cVector& e) {
   const float s = p.DistanceToPoint(c);
   const float r = std::fabs(p.normal.x * e.x) + std::fabs(p.normal.y * e.y) + std::fabs(p.normal.z * e.z);
-  return {s >= 0 && s >= r, s < 0 && r <= -s};
+  return {s - r >= INSIDE_MARGIN, s < 0 && r <= -s};
 }
 
 cVector FaceNormal(const cVector& u, const cVector& v, const cVector& w) {

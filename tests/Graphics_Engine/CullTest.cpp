@@ -238,6 +238,7 @@ TEST_F(CullTest, ShadowVolumesHideWhatLiesBehindAWall) {
       {"beside", Box(30, -1, 20, 32, 1, 22), 1},
       {"in front", Box(-1, -1, 3, 1, 1, 4), 1},
       {"half behind", Box(3, -1, 20, 12, 1, 22), 0},
+      {"the wall's own box, flush with its faces", Box(-5, -5, 10, 5, 5, 11), 0},
   };
   tOccluderMask all;
   all.set();
