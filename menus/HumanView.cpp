@@ -630,8 +630,13 @@ void cHumanView::Update(sSceneVehicle* vehicle) {
   CheckDamage(protectedSeat ? HudHealth : soldier->control->GetHealth());
 }
 
+bool cHumanView::ArmsInView() const {
+  const sSoldierRecord* soldier = localSoldier ? *localSoldier : nullptr;
+  return fpsModel && soldier && soldier->control && !inVehicle && vehicleCamera == 0 && showFpsView && *showFpsView;
+}
+
 void cHumanView::DrawWeapon() {
-  if (!fpsModel || inVehicle || vehicleCamera != 0 || !showFpsView || !*showFpsView) return;
+  if (!ArmsInView()) return;
   auto* render = static_cast<cRender*>(cVariables::GetPtr("System.Render"));
   if (!render) return;
   render->SetProjectionMatrix(0.09f);

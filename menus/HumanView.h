@@ -43,6 +43,8 @@ class cHumanView {
   void Update(sSceneVehicle* vehicle);
   // The first-person model and the held weapon, drawn after the scene with the near plane pulled in.
   void DrawWeapon();
+  // The arms are drawn only for a living local soldier on foot in first person: a dead one's view is the body's.
+  bool ArmsInView() const;
   void DrawGameImages();
   // Once the host's next-map delay has passed, the next scene of the map cycle.
   void UpdateNextMap();

@@ -454,9 +454,11 @@ TEST_F(HumanViewTest, TheViewLooksAlongTheWalk) {
 }
 
 // After a death the view stays where the body fell, looking at the killer while their soldier is known (and
-// where it last looked otherwise), until the respawn gives a first-person view again. A view that never had a
-// soldier sits where the head variables say.
+// where it last looked otherwise), until the respawn gives a first-person view again; the arms are not drawn over
+// it. A view that never had a soldier sits where the head variables say.
 TEST_F(HumanViewTest, TheDeathViewStaysOnTheBodyAndTurnsToTheKiller) {
+  cVariables::CreateAVar("Graphics.ShowFpsView", 1);
+  view = std::make_unique<cHumanView>(nullptr);
   cBase::ViewedSoldier = nullptr;
   view->Update(nullptr);
   EXPECT_EQ(view->cameraVars.matrix.GetTranslate().Len(), 0.0f) << "no soldier yet: the head variables";
@@ -470,10 +472,12 @@ TEST_F(HumanViewTest, TheDeathViewStaysOnTheBodyAndTurnsToTheKiller) {
   view->Update(nullptr);
   const cMatrix alive = view->cameraVars.matrix;
   ASSERT_GT(alive.GetTranslate().Len(), 1.0f);
+  EXPECT_TRUE(view->ArmsInView());
 
   cBase::ViewedSoldier = nullptr;  // the death
   cBase::LocalKiller = 0;
   view->Update(nullptr);
+  EXPECT_FALSE(view->ArmsInView());
   for (int i = 0; i < 16; ++i) EXPECT_EQ(view->cameraVars.matrix.m[i], alive.m[i]) << "no killer, element " << i;
 
   sSoldierRecord killer{};
@@ -501,10 +505,13 @@ TEST_F(HumanViewTest, TheDeathViewStaysOnTheBodyAndTurnsToTheKiller) {
   view->Update(nullptr);
   EXPECT_NEAR((view->cameraVars.matrix.GetTranslate() - at).Len(), 0.0f, 0.05f);
   EXPECT_GT(view->cameraVars.matrix.Row(0).Dotproduct(alive.Row(0)), 0.999f);
+  EXPECT_TRUE(view->ArmsInView());
   cBase::LocalKiller = 0;
   cBase::PlayerSlots[5].id = 0;
   soldier.control = nullptr;
   view->AttachScenePlayer(nullptr);
+  view.reset();
+  cVariables::UnregisterAVar("Graphics.ShowFpsView");
 }
 
 // The gun is in view: with the demo's first-person arms, the weapon bone's frame (where the held weapon is drawn)
