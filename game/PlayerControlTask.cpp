@@ -114,6 +114,7 @@ bool cPlayerControlTask::ReadMouse(float weight, float* lookX, float* lookY, flo
       MouseButtonIndex = i;
       break;
     }
+  if (MouseButtonState == KEY_STATE_PRESSED) ++MousePressSerial;
 
   if (sampleCount == MOUSE_HISTORY) {
     for (int i = 1; i < MOUSE_HISTORY; ++i) {

@@ -15,3 +15,11 @@ extern float MouseWheel;
 // button's index (0, 1, 2), which keeps its last value while all buttons are up.
 extern int MouseButtonState;
 extern int MouseButtonIndex;
+// Counts the reads that saw a button go down. The pointer is read several times a frame and the pages only once, so
+// a click that began and ended between two frames shows only here.
+extern unsigned MousePressSerial;
+
+// The button states a frame hands its pages, oldest first, into `states`; their number is returned. A press the
+// reads saw since `*seen` that the frame's state no longer shows (released or up) is handed on as pressed, then
+// released.
+int FrameButtonStates(unsigned* seen, int states[2]);

@@ -176,8 +176,10 @@ void cGameMenu::Update() {
   eventName[0] = 0;
   if (MenuEditorMode == 0) {
     UpdatePreviewPictures();
-    ForEachInputPage([&](cMenuPage* p) { p->OnMouseButton(MenuMouseX, MenuMouseY, MouseButtonState, 0,
-                                                          MouseButtonIndex); });
+    int states[2];
+    const int n = FrameButtonStates(&pressSerialSeen, states);
+    for (int i = 0; i < n; ++i)
+      ForEachInputPage([&](cMenuPage* p) { p->OnMouseButton(MenuMouseX, MenuMouseY, states[i], 0, MouseButtonIndex); });
   } else {
     EditorDrag(sx, sy);
   }

@@ -274,6 +274,7 @@ class cGameMenu : public cMenuControll, public cPageElements {
 
   char eventName[MENU_NAME_SIZE] = {};
   s32 pendingCode = 0;
+  u32 pressSerialSeen = 0;  // the pointer's press count the pages last saw
   cMenuObject* pendingElement = nullptr;
   cMenuPage* editorListPage = nullptr;  // the page the menu editor's lists were last filled for
 };

@@ -264,6 +264,7 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   sMinimapNode* MinimapHead = nullptr;
   sMinimapNode* MinimapTail = nullptr;
   u8 CursorShown = 0;
+  u32 pressSerialSeen = 0;  // the pointer's press count the pages last saw
   int ModeShown = 0;
   int HumanPanelIndex = 0;
   int VehiclePanelCode = -100;

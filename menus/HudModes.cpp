@@ -348,9 +348,12 @@ void cHud::Update() {
       if (n->object) n->object->clickMark = 0;
     SelectedSpawnBase = PendingSpawnBase = nullptr;
   }
-  for (int page : {HUD_PAGE_HUD, HUD_PAGE_TDM_OVER, HUD_PAGE_MENU, HUD_PAGE_MINIMAP, HUD_PAGE_MISSION_END,
-                   HUD_PAGE_SINGLE_MENU, HUD_PAGE_SCORE_BOARD})
-    if (Pages[page]) Pages[page]->OnMouseButton(MenuMouseX, MenuMouseY, MouseButtonState, 0, MouseButtonIndex);
+  int states[2];
+  const int n = FrameButtonStates(&pressSerialSeen, states);
+  for (int i = 0; i < n; ++i)
+    for (int page : {HUD_PAGE_HUD, HUD_PAGE_TDM_OVER, HUD_PAGE_MENU, HUD_PAGE_MINIMAP, HUD_PAGE_MISSION_END,
+                     HUD_PAGE_SINGLE_MENU, HUD_PAGE_SCORE_BOARD})
+      if (Pages[page]) Pages[page]->OnMouseButton(MenuMouseX, MenuMouseY, states[i], 0, MouseButtonIndex);
   for (int page : {HUD_PAGE_TDM_OVER, HUD_PAGE_MENU, HUD_PAGE_HUD, HUD_PAGE_MINIMAP, HUD_PAGE_MISSION_END,
                    HUD_PAGE_SINGLE_MENU, HUD_PAGE_SCORE_BOARD}) {
     char name[MENU_NAME_SIZE] = {};

@@ -233,6 +233,41 @@ TEST_F(ListBoxTest, AClickBetweenTwoReadsIsNotLost) {
   }
 }
 
+// The pointer is read several times a frame: a click whose press and release both fell within one frame leaves the
+// frame reading the button released or up, and the count of presses alone shows it. The frame's pages still get it.
+TEST_F(ListBoxTest, AClickWithinOneFrameIsNotLost) {
+  cListBox* list = List(ListDesc(3, 3));
+  for (const char* name : {"a", "b", "c"}) list->AddItem(Row({name}).c_str(), "", 0, 1, 1);
+  struct sCase {
+    const char* what;
+    int frameState;
+    int presses;
+    int selected;
+  } cases[] = {{"pressed and released within the frame", KEY_STATE_UP, 1, 1},
+               {"released at the frame's last read", KEY_STATE_RELEASED, 1, 1},
+               {"no press since the last frame", KEY_STATE_UP, 0, -1}};
+  for (const sCase& c : cases) {
+    list->SetSelected(-1);
+    list->SetEvent(MENU_EVENT_NONE);
+    PointAtLine(1);
+    unsigned seen = MousePressSerial;
+    MousePressSerial += unsigned(c.presses);
+    MouseButtonState = c.frameState;
+    int states[2];
+    const int n = FrameButtonStates(&seen, states);
+    for (int i = 0; i < n; ++i) page.OnMouseButton(MenuMouseX, MenuMouseY, states[i], 0, 0);
+    EXPECT_EQ(list->GetSelected(), c.selected) << c.what;
+    EXPECT_EQ(seen, MousePressSerial) << c.what;
+    // The next frame reads the button up: no second click.
+    list->SetEvent(MENU_EVENT_NONE);
+    MouseButtonState = KEY_STATE_UP;
+    for (int i = 0, m = FrameButtonStates(&seen, states); i < m; ++i)
+      page.OnMouseButton(MenuMouseX, MenuMouseY, states[i], 0, 0);
+    EXPECT_EQ(list->GetEvent(), MENU_EVENT_NONE) << c.what;
+    Release();
+  }
+}
+
 // A page that rests away from the origin (its slide ends there) shifts where the rows are drawn: a press picks the
 // row drawn under the pointer, as the hover test sees it.
 TEST_F(ListBoxTest, PressPicksTheRowWhereAnOffsetPageDrawsIt) {
