@@ -85,7 +85,13 @@ sVerdict RespawnRequest(const sGameMessage& m, int sender) {
   // A soldier whose death the server has sent is gone for its player, who may ask at once (the server's own client
   // may not have read the death yet). A request repeated before its player heard of the soldier on its way (a bot
   // asking again on a loaded machine) is answered by that soldier: passed over, not refused.
-  if (p.soldier && !p.soldier->dead) return Refuse(DROP_STATE);
+  if (p.soldier && !p.soldier->dead) {
+    // The soldier made for this very request, newly arrived: a repeat its player sent before hearing of it is late.
+    const sServerSlotState& made = ServerSlots[slot];
+    const bool fresh = made.soldierInFlight && p.soldier->id == made.soldierInFlightId &&
+                       timeGetTime() - made.soldierCreatedAt < FULL_STATE_HOLD_MS;
+    return fresh ? sVerdict{DROP_STATE, false, true} : Refuse(DROP_STATE);
+  }
   if (SoldierOnItsWay(slot, SOLDIER_IN_FLIGHT_MS)) return sVerdict{DROP_STATE, false, true};
   return OK;
 }

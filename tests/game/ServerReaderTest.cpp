@@ -129,6 +129,17 @@ TEST_F(ServerReader, RespawnCreatesOneSoldierAtATimeForTheSlot) {
   platform::AdvanceManualClock(1);
   Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
   EXPECT_EQ(Ids(SentTo(4)), std::vector<int>{MSG_SV_CREATE_SOLDIER});
+  // Arrived in the records: a repeat sent before its player heard of it is still passed over for a while, then
+  // refused.
+  Soldier(4, int(cBase::IdCounter) - 1, TEAM_RED, cVector(0, 0, 0));
+  platform::AdvanceManualClock(SOLDIER_IN_FLIGHT_MS);  // past the request pace
+  Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_EQ(ServerDropCount(4, DROP_STATE), 0);
+  platform::AdvanceManualClock(FULL_STATE_HOLD_MS);
+  Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_EQ(ServerDropCount(4, DROP_STATE), 1);
   // The host asks for its bots; a name that differs in case only is not the slot's.
   Use(5, TEAM_RED, true);
   Process(0, {test::Respawn(5, TEAM_RED, 30, 1, "P5")});
