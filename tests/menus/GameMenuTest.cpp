@@ -25,6 +25,7 @@
 #include "menus/MenuFiles.h"
 #include "menus/MenuSceneDriver.h"
 #include "network/NetMessage.h"
+#include "tests/menus/PointOverList.h"
 #include "tests/menus/FrontEndFixture.h"
 
 namespace {
@@ -391,15 +392,7 @@ TEST_F(cFrontEndTest, EveryListScrollsWithTheWheel) {
     cGameMenu::Show(menu->Pages[slot], true);
     for (int i = 0; i < list->GetRowCount() + 5; ++i) ListAddItem(list, ("\"row" + std::to_string(i) + "\"").c_str(), "", -1, 1);
     // A point over the list: its rows are wherever the page put them.
-    bool over = false;
-    for (float y = 10; y > -10 && !over; y -= 0.25f)
-      for (float x = -14; x < 14 && !over; x += 0.25f)
-        if (list->HitTest(x, y)) {
-          MenuMouseX = x;
-          MenuMouseY = y;
-          over = true;
-        }
-    ASSERT_TRUE(over) << name;
+    ASSERT_TRUE(test::PointOverList(list)) << name;
     const int top = list->GetTopRow();
     MouseWheel -= 120;
     list->Process(0, 0);

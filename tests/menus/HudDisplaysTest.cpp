@@ -27,6 +27,7 @@
 #include "menus/HudGlobals.h"
 #include "menus/MinimapIcon.h"
 #include "physics/ObjectControl.h"
+#include "tests/menus/PointOverList.h"
 #include "tests/menus/HudFixture.h"
 #include "world/HudFrameData.h"
 
@@ -835,15 +836,7 @@ TEST_F(HudScoreBoard, AFullSideScrollsWithTheWheelAndKeepsItsPlaceOnRefills) {
     ASSERT_NE(List(name)->GetScrollBar(), nullptr) << name;
   cListBox* green = List("ListGreenPlayerStat");
   ASSERT_LT(green->GetRowCount(), 18);
-  bool over = false;
-  for (float y = 10; y > -10 && !over; y -= 0.25f)
-    for (float x = -14; x < 14 && !over; x += 0.25f)
-      if (green->HitTest(x, y)) {
-        MenuMouseX = x;
-        MenuMouseY = y;
-        over = true;
-      }
-  ASSERT_TRUE(over);
+  ASSERT_TRUE(test::PointOverList(green));
   green->Process(0, 0);
   MouseWheel -= 240;
   green->Process(0, 0);
