@@ -120,8 +120,9 @@ void LogView(u32 now, const cHumanControl& human, const cMatrix& camera) {
   cMatrix body;
   human.GetMatrix(body);
   const cVector at = body.GetTranslate();
-  logWrite("---\tView: position %.3f %.3f %.3f view %.2f walk %.2f", at.x, at.y, at.z, HeadingOf(camera.Row(0)),
-           HeadingOf(body.Row(2)));
+  const cVector eye = camera.GetTranslate();
+  logWrite("---\tView: position %.3f %.3f %.3f view %.2f walk %.2f camera %.2f %.2f %.2f", at.x, at.y, at.z,
+           HeadingOf(camera.Row(0)), HeadingOf(body.Row(2)), eye.x, eye.y, eye.z);
 }
 }  // namespace
 

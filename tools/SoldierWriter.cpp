@@ -167,6 +167,7 @@ float Hump(int f, int n) { return std::sin(PI * Ramp(f, n)); }
 enum { STAND, WALKING, RUNNING, CROUCHED, CROUCH_MOVE, LYING, LYING_MOVE, STEP_RIGHT, STEP_LEFT, JUMPING, DYING,
        SEATED, GUN_LEFT_TURN, GUN_RIGHT_TURN };
 
+// A positive tilt swings a thigh forward and a calf's foot backward; the spine leans forward on a negative one.
 sJointPose BodyPose(int j, int f, int n, int variant) {
   sJointPose p;
   const float s = Cycle(f, n);
@@ -196,23 +197,23 @@ sJointPose BodyPose(int j, int f, int n, int variant) {
     case LEFT_THIGH:
     case RIGHT_THIGH: {
       const float side = j == LEFT_THIGH ? 1.0f : -1.0f;
-      if (crouch) p.rx = -70.0f;
-      if (variant == SEATED) p.rx = -90.0f;
+      if (crouch) p.rx = 70.0f;
+      if (variant == SEATED) p.rx = 90.0f;
       if (moving) p.rx += swing * s * side;
-      if (variant == JUMPING) p.rx = -40.0f * Hump(f, n);
+      if (variant == JUMPING) p.rx = 40.0f * Hump(f, n);
       break;
     }
     case LEFT_CALF:
     case RIGHT_CALF: {
       const float side = j == LEFT_CALF ? 1.0f : -1.0f;
-      if (crouch) p.rx = 110.0f;
-      if (variant == SEATED) p.rx = 90.0f;
-      if (moving) p.rx += swing * std::fmax(0.0f, -s * side);
-      if (variant == JUMPING) p.rx = 60.0f * Hump(f, n);
+      if (crouch) p.rx = -110.0f;
+      if (variant == SEATED) p.rx = -90.0f;
+      if (moving) p.rx -= swing * std::fmax(0.0f, -s * side);
+      if (variant == JUMPING) p.rx = -60.0f * Hump(f, n);
       break;
     }
     case SPINE:
-      p.rx = crouch ? 20.0f : 2.0f * s;
+      p.rx = crouch ? -20.0f : 2.0f * s;
       break;
     default:
       break;

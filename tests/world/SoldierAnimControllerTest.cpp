@@ -582,3 +582,32 @@ TEST_F(SoldierAnimTest, FrozenCorpseKeepsItsPoseUntilAnimatedAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Seen in play: drivers sat with their thighs along the car's floor behind them, and crouching soldiers leaned back.
+// The model faces +x: a seated or crouched soldier's knees come ahead of his hips, his feet below or behind his
+// knees, and his head stays over them.
+TEST_F(SoldierAnimTest, SeatsAndCrouchBendTheKneesForward) {
+  Build();
+  const auto at = [this](const char* bone) { return ctl.FindBone(bone)->GetWorldMatrix().GetTranslate(); };
+  record.stance = SOLDIER_WALK;
+  Frames(30);
+  const float standingHead = at("head").y;
+  const struct {
+    int stance;
+    float headDrop;  // at least
+  } cases[] = {{SOLDIER_DRIVER, 0.3f}, {SOLDIER_PASSENGER, 0.3f}, {SOLDIER_CROUCH, 0.2f}};
+  for (const auto& c : cases) {
+    record.stance = c.stance;
+    Frames(30);
+    for (const char* side : {"Left", "Right"}) {
+      const cVector hip = at((std::string(side) + "Thigh").c_str()), knee = at((std::string(side) + "Calf").c_str());
+      EXPECT_GT(knee.x - hip.x, 0.3f) << c.stance << " " << side;
+    }
+    EXPECT_GT(at("head").x, at("LeftThigh").x - 0.05f) << c.stance;
+    EXPECT_LT(at("head").y, standingHead - c.headDrop) << c.stance;
+  }
+}
+
+}  // namespace
