@@ -98,6 +98,18 @@ bool cAnimController::Init(cObject* object) {
   parentOf = new int[boneNum];
   orderNum = WalkFrom(m->GetSkeletonRoot(), order, parentOf);
   BindPose();
+  restKeys.resize(boneNum);
+  inverseBinds.resize(boneNum);
+  childFirst.assign(boneNum + 1, 0);
+  children.clear();
+  for (u32 b = 0; b < boneNum; ++b) {
+    const sAnimBindPose bind = m->GetBoneBindPose(b);
+    restKeys[b] = bind.rest;
+    inverseBinds[b] = bind.inverseBind;
+    childFirst[b] = int(children.size());
+    for (u32 k = 0; k < m->GetSkeletonChildNum(b); ++k) children.push_back(m->GetSkeletonChild(b, k));
+  }
+  childFirst[boneNum] = int(children.size());
   poses = new sBonePose[boneNum];
   for (u32 b = 0; b < boneNum; ++b) {
     sBonePose& p = poses[b];
@@ -161,6 +173,8 @@ void cAnimController::FreeBuffers() {
   delete[] parentOf;
   order = parentOf = nullptr;
   orderNum = 0;
+  posed.clear();
+  skinned = 1;
 }
 
 void cAnimController::FreeAnims() {
@@ -437,6 +451,22 @@ void cAnimController::SetLastUsedBone(int channel, const char* bone) {
   for (u32 i = 0; i < n; ++i) channels[channel].mask[subtree[i]] = 0;
 }
 
+void cAnimController::PoseForPlay(const std::vector<int>& bones) {
+  if (!hasBones) return;
+  skinned = 0;
+  std::vector<int> up(boneNum, -1);
+  for (u32 i = 0; i < orderNum; ++i) up[order[i]] = parentOf[i];
+  posed.assign(boneNum, 0);
+  for (const int bone : bones)
+    for (int at = bone; at >= 0 && u32(at) < boneNum && !posed[at]; at = up[at]) posed[at] = 1;
+}
+
+u32 cAnimController::GetPosedBoneNum() const {
+  u32 n = 0;
+  for (u32 b = 0; b < boneNum; ++b) n += Posed(b) ? 1 : 0;
+  return n;
+}
+
 int cAnimController::GetAnim(int channel) const {
   if (channel < 0 || channel >= ANIM_CHANNEL_NUM || !channels[channel].inUse) return -1;
   return channels[channel].stateId;
@@ -526,7 +556,7 @@ void cAnimController::SampleChannel(sAnimChannel& c, u32 now) {
   const sAnimKey* up = a.keys + upper * boneNum;
   const bool additive = c.additive && c.phase == -1.0f;
   for (u32 b = 0; b < boneNum; ++b) {
-    if (c.mask[b] != 1) continue;
+    if (c.mask[b] != 1 || !Posed(b)) continue;
     sAnimKey& k = c.pose[b];
     k = up[b];
     Interpolate(k, lo[b], up[b], t);
@@ -566,7 +596,7 @@ void cAnimController::CrossFade(sAnimChannel& c, u32 now) {
   c.currentFrame = int(frame);
   const sAnimKey* key = a.keys + frame * boneNum;
   for (u32 b = 0; b < boneNum; ++b) {
-    if (c.mask[b] != 1) continue;
+    if (c.mask[b] != 1 || !Posed(b)) continue;
     c.pose[b] = key[b];
     Interpolate(c.pose[b], c.blendSource[b], key[b], s);
   }
@@ -574,7 +604,8 @@ void cAnimController::CrossFade(sAnimChannel& c, u32 now) {
 
 void cAnimController::Mix() {
   for (u32 b = 0; b < boneNum; ++b) {
-    sAnimKey v = model->GetBoneBindPose(b).rest;
+    if (!Posed(b)) continue;
+    sAnimKey v = restKeys[b];
     for (int ch = 0; ch < ANIM_CHANNEL_NUM; ++ch) {
       const sAnimChannel& c = channels[ch];
       if (!(c.inUse || c.keep) || c.mask[b] != 1 || !c.pose[b].valid) continue;
@@ -606,6 +637,7 @@ void cAnimController::Mix() {
 void cAnimController::Hierarchy(u32 now) {
   for (u32 i = 0; i < orderNum; ++i) {
     const int bone = order[i];
+    if (!Posed(u32(bone))) continue;
     sBonePose& p = poses[bone];
     if (parentOf[i] < 0) p.parent = ZFlip();
     const cVector angles = model->GetBoneExtraAngles(bone);
@@ -633,15 +665,17 @@ void cAnimController::Hierarchy(u32 now) {
       world.Concat(p.parent);
       p.orientation = p.parent;
     }
-    p.skinning = model->GetBoneBindPose(bone).inverseBind;
-    p.skinning.Concat(world);
+    if (skinned) {
+      p.skinning = inverseBinds[bone];
+      p.skinning.Concat(world);
+    }
     result.local = &p.local;
     result.world = &world;
     result.skinning = &p.skinning;
     result.time = now;
     model->SetBoneAnimated(bone, result);
-    for (u32 k = 0; k < model->GetSkeletonChildNum(bone); ++k) {
-      const int child = model->GetSkeletonChild(bone, k);
+    for (int k = childFirst[bone]; k < childFirst[bone + 1]; ++k) {
+      const int child = children[k];
       if (child >= 0 && u32(child) < boneNum) poses[child].parent = world;
     }
   }

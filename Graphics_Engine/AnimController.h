@@ -3,6 +3,8 @@
 // extra aiming rotations, writes every bone's local, world and skinning matrices, and reports the notifies whose frames
 // were passed. Times are simulated milliseconds (cTimer).
 #pragma once
+#include <vector>
+
 #include "Graphics_Engine/AnimKey.h"
 #include "Graphics_Engine/Object.h"
 #include "kernel/FileParser.h"
@@ -78,6 +80,11 @@ class cAnimController : public cController {
   bool SetPhase(int channel, float phase);
   bool SetFrozen(bool flag);
   void SetLastUsedBone(int channel, const char* bone);
+  // For a model nobody looks at: from now on only these bones and the bones they hang from are sampled, mixed and
+  // written to the model, and without skinning matrices (they only serve drawing); the other bones keep their last
+  // matrices. What reads the bones there (hit zones, a hand) needs no more. Init poses all bones for drawing again.
+  void PoseForPlay(const std::vector<int>& bones);
+  u32 GetPosedBoneNum() const;
   int GetAnim(int channel) const;
   sNotifyHit* GetNotifies();
   void StopChannel(int channel);
@@ -111,11 +118,19 @@ class cAnimController : public cController {
   void FreeBuffers();
   void DebugSkeleton(bool world);
   u32 WalkFrom(int root, int* out, int* parents) const;
+  bool Posed(u32 bone) const { return posed.empty() || posed[bone]; }
 
   // The bones reachable from the root, parents before children, each once; and each one's parent (-1: root).
   int* order = nullptr;
   int* parentOf = nullptr;
   u32 orderNum = 0;
+  std::vector<u8> posed;  // one per bone, 1 = posed; empty: all
+  u8 skinned = 1;
+  // Read once from the model at Init: the bind pose this controller gave it, and each bone's children (-1 for a
+  // child not found at linking) from childFirst[bone] to childFirst[bone + 1].
+  std::vector<sAnimKey> restKeys;
+  std::vector<cMatrix> inverseBinds;
+  std::vector<int> childFirst, children;
 
   int unknown = -1;
   cFileParser parser;

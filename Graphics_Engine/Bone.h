@@ -31,6 +31,8 @@ class cBone {
   // The clone shares the names; its child pointers are linked against the cloned model.
   void Clone(cBone* out) const;
   int Save(void*) const { return 0; }
+  // The physics gives this bone a hit shape, placed from its own and its parent's world matrices.
+  bool CarriesHitShape() const { return target && (cylinder || sphere); }
 
   cMatrix* poseLocal = nullptr;  // the two pose matrices of a free-orientation bone, set by the animation
   cMatrix* poseFrame = nullptr;

@@ -145,7 +145,7 @@ void cPhHuman::AddShape(int kind, const cVector& a, const cVector& b, float r, c
 void cPhHuman::ListShapeSources(const cBone* bone) {
   for (cBone* child : bone->childs) {
     if (!child) continue;
-    if (child->target && (child->cylinder || child->sphere)) {
+    if (child->CarriesHitShape()) {
       const float r = cVector(child->vectors[3], child->vectors[4], child->vectors[5]).Len();
       shapeSources.push_back({bone, child, r, child->length, child->spherePos, child->sphereSize, child->zoneFactor,
                               child->cylinder != 0, child->sphere != 0});

@@ -202,8 +202,11 @@ void cSceneTask::PoseWeaponInHand(int index, bool firstPerson) {
   record->weaponBusy = fire != 0;
   w.primaryFire = fire == 1;
   w.secondaryFire = fire == 2;
-  w.Animate(record, !firstPerson);
-  weapon->model->Update();
+  // The weapon's own animation (bolt, magazine) only shows: its shot points are fixed in the model.
+  if (!NoViewer) {
+    w.Animate(record, !firstPerson);
+    weapon->model->Update();
+  }
 
   cPrimitive* model = AsPrimitive(weapon->model);
   auto point = [model](int id) {

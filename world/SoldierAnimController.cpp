@@ -15,6 +15,7 @@
 #include "kernel/FileParser.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
+#include "kernel/ServerRole.h"
 #include "kernel/TextField.h"
 #include "physics/ObjectControl.h"
 #include "physics/PhObject.h"
@@ -223,6 +224,16 @@ void cSoldierAnimController::AttachModel(cPrimitive* m) {
   weaponBone = m->SearchBoneLocalName("right_wrist");
   if (source) source->CopyAnimsTo(&animation);
   SetupChannels();
+  if (NoViewer) PoseForPlayOnly();
+}
+
+// Of a soldier nobody sees, play reads only the bones of its hit shapes (and the bones they hang from) and the hand
+// that holds the weapon: the other bones (fingers, face, feet) need no pose.
+void cSoldierAnimController::PoseForPlayOnly() {
+  std::vector<int> used;
+  for (size_t b = 0; b < model->bones.size(); ++b)
+    if (model->bones[b].CarriesHitShape() || &model->bones[b] == weaponBone) used.push_back(int(b));
+  animation.PoseForPlay(used);
 }
 
 void cSoldierAnimController::Detach() {

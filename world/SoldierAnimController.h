@@ -91,6 +91,7 @@ class cSoldierAnimController : public cController {
 
  private:
   void SetupChannels();
+  void PoseForPlayOnly();
   void LoadZones(const char* cast);
   void UpdateBody(int stance, const sSoldierRecord* record);
   void UpdateAim(int stance, const sSoldierRecord* record);

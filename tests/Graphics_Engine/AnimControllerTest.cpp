@@ -194,6 +194,45 @@ TEST_F(AnimControllerTest, LastUsedBoneLeavesTheSubtreeToChannelZero) {
   EXPECT_EQ(c.mask[0] + c.mask[1] * 2 + c.mask[2] * 4 + c.mask[3] * 8, 3);
 }
 
+// A model nobody looks at gets the bones that play reads, and the bones they hang from, exactly as a drawn one
+// does, through mixing and cross-fades; the other bones and every skinning matrix are left alone.
+TEST_F(AnimControllerTest, PosingForPlayWritesTheNamedBonesAndTheirParentsAsAFullPoseDoes) {
+  test::cTestSkeleton lean;
+  test::BuildChain(lean);
+  cAnimController forPlay;
+  Attach(forPlay, lean);
+  forPlay.PoseForPlay({1});
+  EXPECT_EQ(forPlay.GetPosedBoneNum(), 2u);
+  const auto both = [&](u32 ms) {
+    cTimer::LastTime = ms;
+    ctrl.Update(&skel);
+    forPlay.Update(&lean);
+  };
+  for (cAnimController* c : {&ctrl, &forPlay}) {
+    ASSERT_TRUE(c->SetAnim(0, WALK, ANIM_PLAY_LOOP));
+    ASSERT_TRUE(c->SetAnim(1, FAR, ANIM_PLAY_LOOP));
+    c->SetChannelMode(1, ANIM_PLAY_LOOP, 0.25f);
+  }
+  both(1030);
+  for (cAnimController* c : {&ctrl, &forPlay}) ASSERT_TRUE(c->BlendToAnim(0, TURN, ANIM_PLAY_LOOP, 100));
+  both(1070);
+  both(1180);
+  const auto same = [](const cMatrix& a, const cMatrix& b) { return std::memcmp(a.m, b.m, sizeof a.m) == 0; };
+  for (int b = 0; b < 2; ++b) {
+    SCOPED_TRACE(b);
+    EXPECT_TRUE(same(lean.bones[b].world, skel.bones[b].world));
+    EXPECT_TRUE(same(lean.bones[b].local, skel.bones[b].local));
+    EXPECT_TRUE(same(lean.bones[b].skinning, test::cTestSkeleton::Identity()));
+    EXPECT_EQ(lean.bones[b].time, 1180u);
+  }
+  EXPECT_FALSE(same(skel.bones[1].skinning, test::cTestSkeleton::Identity()));
+  for (int b = 2; b < 4; ++b) {
+    EXPECT_EQ(lean.bones[b].time, 0u);
+    EXPECT_EQ(skel.bones[b].time, 1180u);
+  }
+  forPlay.Done();
+}
+
 TEST_F(AnimControllerTest, BlendStartsAndTheSmoothStep) {
   cAnimController other;
   Attach(other, skel);

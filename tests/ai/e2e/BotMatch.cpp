@@ -275,16 +275,18 @@ bool EndsWith(const std::string& line, const std::string& end) {
 }
 }  // namespace
 
-int DeathLines(const std::string& log) {
-  int n = 0;
-  for (const std::string& line : Lines(log)) n += StartsWith(line, DEATH_LINE);
-  return n;
+std::vector<std::string> DeathLog(const std::string& log) {
+  std::vector<std::string> out;
+  for (const std::string& line : Lines(log))
+    if (StartsWith(line, DEATH_LINE)) out.push_back(line);
+  return out;
 }
+
+int DeathLines(const std::string& log) { return int(DeathLog(log).size()); }
 
 std::vector<std::string> DeathsWithoutCause(const std::string& log) {
   std::vector<std::string> out;
-  for (const std::string& line : Lines(log)) {
-    if (!StartsWith(line, DEATH_LINE)) continue;
+  for (const std::string& line : DeathLog(log)) {
     const bool caused = line.find(" killed by slot ") != std::string::npos ||
                         line.find(" team kill by slot ") != std::string::npos || EndsWith(line, "\" suicide.") ||
                         EndsWith(line, "\" by the world.");

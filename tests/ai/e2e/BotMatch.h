@@ -111,7 +111,9 @@ std::string MatchEndReason(const std::string& log);
 std::vector<std::string> ErrorLines(const std::string& log);
 // What either side refused of the other, or a kick for refusals: none in honest play.
 std::vector<std::string> RefusalLines(const std::string& log);
-// The log's "Death:" lines, and those among them without a cause (a kill, a team kill, a suicide or the world).
+// The log's "Death:" lines in order (who died by whom), their number, and those among them without a cause (a kill,
+// a team kill, a suicide or the world).
+std::vector<std::string> DeathLog(const std::string& log);
 int DeathLines(const std::string& log);
 std::vector<std::string> DeathsWithoutCause(const std::string& log);
 

@@ -112,8 +112,8 @@ TEST(BotMatch, TeamDeathmatchReachesTheFloorsAndTheSameSeedPlaysTheSameMatch) {
   EXPECT_EQ(second.totals.kills, first.totals.kills);
 }
 
-// A dedicated server skips what only a viewer needs (the poses of bodies, muzzle flashes, name tags, the camera,
-// the drawn status page) and writes its status to the log instead; asked to do that work all the same, it plays the
+// A dedicated server skips what only a viewer needs (the poses of bodies and of bones no hit shape or hand uses, the
+// weapons' own animation, skinning, muzzle flashes, name tags, the camera, the drawn status page) and writes its status to the log instead; asked to do that work all the same, it plays the
 // seeded match the same way, bot by bot.
 TEST(BotMatch, ADedicatedServerWithoutTheViewersWorkPlaysTheSameMatch) {
   test::sBotMatchSetup setup = MatchSetup(test::BOT_MATCH_TDM);
@@ -135,6 +135,7 @@ TEST(BotMatch, ADedicatedServerWithoutTheViewersWorkPlaysTheSameMatch) {
   }
   EXPECT_GE(lean.totals.kills, 1);
   EXPECT_EQ(lean.totals.kills, full.totals.kills);
+  EXPECT_EQ(test::DeathLog(lean.log), test::DeathLog(full.log)) << "the same kills in the same order";
   EXPECT_TRUE(lean.errors.empty());
   EXPECT_TRUE(full.errors.empty());
 }
