@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "effects/EffectFamilies.h"
+#include "kernel/ServerRole.h"
 #include "physics/Weapon.h"
 #include "world/SceneTask.h"
 
@@ -64,7 +65,8 @@ cMatrix* OnBulletFired(cWeapon& weapon, unsigned long& identifier) {
   for (float& v : node->lastPosition) v = BULLET_UNPLACED;
   node->weaponCode = weapon.subtype;
   node->weaponType = weapon.type;
-  const sWeaponModel* record = SceneTask ? SceneTask->FindWeaponModel(weapon.subtype) : nullptr;
+  // The tracer's model only shows: a dedicated server looks for none.
+  const sWeaponModel* record = SceneTask && !NoViewer ? SceneTask->FindWeaponModel(weapon.subtype) : nullptr;
   node->model = record ? record->bulletsModel : nullptr;
   if (IsMissile(node->weaponType)) MissileSmoke.AttachTrail(node);
 

@@ -208,15 +208,19 @@ void cSceneTask::PoseWeaponInHand(int index, bool firstPerson) {
     weapon->model->Update();
   }
 
-  cPrimitive* model = AsPrimitive(weapon->model);
-  auto point = [model](int id) {
-    sWeaponPoint out;
-    Locator(model, id, &out.position, &out.direction);
-    out.position.x = -out.position.x;
-    out.direction.x = -out.direction.x;
-    return out;
-  };
-  const sWeaponPoint muzzle = point(0), eject = point(6);
+  if (!weapon->pointsRead) {
+    cPrimitive* model = AsPrimitive(weapon->model);
+    for (int id = 0; id < WEAPON_POINTS; ++id) {
+      sWeaponPoint& out = weapon->points[id];
+      Locator(model, id, &out.position, &out.direction);
+      out.position.x = -out.position.x;
+      out.direction.x = -out.direction.x;
+    }
+    weapon->pointsRead = 1;
+  }
+  const sWeaponPoint* point = weapon->points;
+  const sWeaponPoint& muzzle = point[0];
+  const sWeaponPoint& eject = point[6];
   if (firstPerson) {
     view->SetMuzzleLocator(muzzle.position.x, muzzle.position.y, muzzle.position.z, muzzle.direction.x,
                            muzzle.direction.y, muzzle.direction.z);
@@ -229,10 +233,10 @@ void cSceneTask::PoseWeaponInHand(int index, bool firstPerson) {
   // The shots leave from the soldier's own controller (SpawnShot) in either view: in first person it gets the
   // weapon's shot points too, else its locators would aim nowhere (the HK call's ray among them).
   for (cSoldierAnimController* c : {&source, &slot.controller}) {
-    c->primaryStand = point(2);
-    c->secondaryStand = point(3);
-    c->primaryLie = point(4);
-    c->secondaryLie = point(5);
+    c->primaryStand = point[2];
+    c->secondaryStand = point[3];
+    c->primaryLie = point[4];
+    c->secondaryLie = point[5];
   }
 }
 

@@ -5,6 +5,7 @@
 #include "Graphics_Engine/Primitive.h"
 #include "game/Base.h"
 #include "game/GameRecords.h"
+#include "kernel/ServerRole.h"
 #include "menus/HumanView.h"
 #include "physics/Collision.h"
 #include "physics/HumanControl.h"
@@ -197,7 +198,9 @@ void cSceneTask::OnHit(const cCollision* hit) {
   if (view) view->ShakeFromImpact(*hit);
   const int shooter = ShooterSlot(hit->id);
   const bool face = (hit->otherId & PH_FACE_CATEGORIES) != 0;
-  if (face && hit->kind == KIND_BULLET) bulletMarks.AddMark(hit, physics);
+  // Nobody sees a mark on a dedicated server: there it only takes its draw of the shared random sequence, which
+  // play draws from as well, and looks for no faces to lie on.
+  if (face && hit->kind == KIND_BULLET) bulletMarks.AddMark(hit, NoViewer ? nullptr : physics);
   if (hit->kind >= KIND_MISSILE && hit->kind <= KIND_GRENADE) SpawnImpacts(*hit, shooter);
 
   const cVector up(0, 1, 0), still(0, 0, 0);

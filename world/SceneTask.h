@@ -48,12 +48,18 @@ constexpr int SCENE_MENU_TIMER_SLOT = 7;
 
 // A weapon model: the template of the weapon model list (cached model, animation list, projectile model) or an
 // instance on a clone for a soldier's weapon entry or a vehicle's gun.
+// The locators of a held weapon: 0 the muzzle, 2 to 5 the shot points standing and lying, 6 the case ejection.
+constexpr int WEAPON_POINTS = 7;
+
 struct sWeaponModel {
   int projectileId = -1;
   cObject* bulletsModel = nullptr;
   cObject* model = nullptr;
   cWeaponAnimController controller;
   sWeaponModel* next = nullptr;
+  // The model's locators in the soldier's space, read at the first pose: they are fixed in the model.
+  sWeaponPoint points[WEAPON_POINTS];
+  u8 pointsRead = 0;
 };
 
 struct sShotStatistics {
