@@ -12,6 +12,7 @@
 #include "platform/d3d8/GlInternal.h"
 #include "platform/d3d8/ShaderTokens.h"
 #include "platform/win/SdlWindow.h"
+#include "platform/win/SystemFacts.h"
 
 namespace platform {
 namespace {
@@ -50,7 +51,10 @@ D3DCAPS8 GlCaps(UINT adapter) {
 
 class cGlDirect3D final : public tComObject<IDirect3D8> {
  public:
-  cGlDirect3D() { videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+  cGlDirect3D() {
+    FitSoftwareRendererToProcessors();
+    videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
   ~cGlDirect3D() override {
     if (videoReady) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }

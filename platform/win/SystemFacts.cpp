@@ -1,7 +1,9 @@
 #include "platform/win/SystemFacts.h"
 
+#include <sched.h>
 #include <sys/utsname.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -50,6 +52,19 @@ sCpuFacts ParseCpuInfo(std::string_view text) {
       if (key == k.name && (facts.*k.field).empty()) facts.*k.field = std::string(Trim(line.substr(colon + 1)));
   }
   return facts;
+}
+
+int UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const int count = CPU_COUNT(&set);
+  return count > 0 ? count : 1;
+}
+
+void FitSoftwareRendererToProcessors() {
+  const std::string count = std::to_string(UsableProcessors());
+  setenv("LP_NUM_THREADS", count.c_str(), 0);
 }
 
 }  // namespace platform

@@ -19,4 +19,11 @@ sCpuFacts CpuFacts();
 // The first processor's lines of a /proc/cpuinfo text.
 sCpuFacts ParseCpuInfo(std::string_view text);
 
+// The processors this process may run on (its affinity mask), at least 1.
+int UsableProcessors();
+// Mesa's software rasteriser starts a thread for every processor of the machine, not of the process: on a process
+// held to two of eight cores its eight threads take turns and each frame waits for the last. Sets LP_NUM_THREADS to
+// the usable processors unless the user set it; call before the first window or GL context.
+void FitSoftwareRendererToProcessors();
+
 }  // namespace platform

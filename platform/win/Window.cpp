@@ -20,6 +20,7 @@
 #include "platform/win/Path.h"
 #include "platform/win/QuitGuard.h"
 #include "platform/win/SdlWindow.h"
+#include "platform/win/SystemFacts.h"
 #include "platform/win/Text.h"
 
 struct sWin32Icon {
@@ -90,6 +91,7 @@ bool platform::EnsureVideo() {
   if (s.videoReady) return true;
   if (s.videoFailed) return false;
   const char* driver = std::getenv("SDL_VIDEODRIVER");
+  FitSoftwareRendererToProcessors();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
     // SDL falls back to its offscreen driver when no display answers: say so, or the program runs unseen.
     const char* current = SDL_GetCurrentVideoDriver();
