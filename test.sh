@@ -18,11 +18,13 @@ sanitize=1
 failed=()
 
 # Known long tests start first, so that none of them ends the run alone; ctest keeps its own figures from then on.
+# seed_costs <build folder> <column of the figures: 2 the first build, 3 the sanitizer build>
 seed_costs() {
   local costs=$1/Testing/Temporary/CTestCostData.txt
   [ -f "$costs" ] && return
   mkdir -p "$(dirname "$costs")"
-  { grep -vE '^[[:space:]]*(#|$)' "$root/tests/long-tests.txt" | awk '{ print $1, 1, $2 }'; echo ---; } >"$costs"
+  { grep -vE '^[[:space:]]*(#|$)' "$root/tests/long-tests.txt" | awk -v c="$2" '$c > 0 { print $1, 1, $c }'
+    echo ---; } >"$costs"
 }
 
 echo "== build"
@@ -39,7 +41,7 @@ if [ $sanitize = 1 ]; then
 fi
 
 stamp tests
-seed_costs "$root/build"
+seed_costs "$root/build" 2
 (cd "$root/build" && ctest -j "$jobs" --output-on-failure --timeout 600) || failed+=(tests)
 
 if [ $sanitize = 1 ]; then
@@ -54,11 +56,15 @@ if [ $sanitize = 1 ]; then
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     # The long physics scenes (a minute of game time each on the hill field) run in the first build only:
     # unoptimised and instrumented they take minutes apiece, and they test the same code. So do the runs of the game
-    # on an X11 display (the window tests, the scripted play, the content check): the leak checker's
-    # stop-the-world tracer sometimes faults on the X driver's threads at exit.
-    seed_costs "$root/build-asan"
-    (cd "$root/build-asan" && ctest -j "$jobs" --output-on-failure --timeout 900 \
-      -E 'HillDrop|HillField|X11Test|PlayTest|FirstPersonTest|DriveTest|HearingTest|tools\.contentcheck$') ||
+    # on an X11 display (the window tests, the scripted play, the content check, the join through the browser): the
+    # leak checker's stop-the-world tracer sometimes faults on the X driver's threads at exit. The seeded team match
+    # is played there by the test of the server without the viewers' work; the test that plays it twice more to
+    # compare is left to the first build.
+    skip='HillDrop|HillField|X11Test|PlayTest|FirstPersonTest|DriveTest|HearingTest|tools\.contentcheck$'
+    skip+='|ListenJoin\.TheJoinedPlayersGoOnThroughTwoMapChanges'
+    skip+='|BotMatch\.TeamDeathmatchReachesTheFloorsAndTheSameSeedPlaysTheSameMatch'
+    seed_costs "$root/build-asan" 3
+    (cd "$root/build-asan" && ctest -j "$jobs" --output-on-failure --timeout 900 -E "$skip") ||
       failed+=("sanitizer tests")
   else
     failed+=("sanitizer build")

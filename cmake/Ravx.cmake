@@ -83,10 +83,19 @@ if(RAVX_SANITIZE)
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/common/lsan.supp:print_suppressions=0")
 endif()
 
+# Tests that start the game on its fixed ports hold the lock ravx_net_ports, so that they take turns; where the
+# user may make network namespaces, each runs in one of its own instead, beside the others. One after another they
+# were the longest path through the suite.
+execute_process(COMMAND unshare -n sh -c "ip link set lo up" RESULT_VARIABLE RAVX_OWN_NETWORK OUTPUT_QUIET ERROR_QUIET)
+set(RAVX_OWN_NETWORK_RUNNER)
+if(RAVX_OWN_NETWORK EQUAL 0)
+  set(RAVX_OWN_NETWORK_RUNNER ${CMAKE_SOURCE_DIR}/tests/common/own-network.sh)
+endif()
+
 # ravx_test(NAME n LABEL unit|gl|net|e2e [LIBS ...] [SOURCES ...] [NO_MAIN] [RESOURCE_LOCK name])
 # A GoogleTest program; without SOURCES it takes every .cpp of the calling folder. Each test case becomes one
 # CTest test with the label, run in the headless environment. Tests that share a resource (a fixed port) name
-# the same lock, so parallel runs take turns.
+# the same lock, so parallel runs take turns (ravx_net_ports: see above).
 function(ravx_test)
   cmake_parse_arguments(A "NO_MAIN" "NAME;LABEL;RESOURCE_LOCK" "LIBS;SOURCES" ${ARGN})
   if(A_LABEL STREQUAL "gl" AND NOT RAVX_GL_TESTS)
@@ -106,11 +115,14 @@ function(ravx_test)
   file(MAKE_DIRECTORY ${workdir})
   # The headless environment goes in front of the command: a list-valued ENVIRONMENT property does not survive
   # test discovery in this CMake version.
-  set_target_properties(${A_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "env;${RAVX_TEST_ENV}")
+  set(runner env ${RAVX_TEST_ENV})
   set(lock)
-  if(A_RESOURCE_LOCK)
+  if(A_RESOURCE_LOCK STREQUAL "ravx_net_ports" AND RAVX_OWN_NETWORK_RUNNER)
+    list(PREPEND runner ${RAVX_OWN_NETWORK_RUNNER})
+  elseif(A_RESOURCE_LOCK)
     set(lock RESOURCE_LOCK ${A_RESOURCE_LOCK})
   endif()
+  set_target_properties(${A_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${runner}")
   gtest_discover_tests(${A_NAME}
     WORKING_DIRECTORY ${workdir}
     DISCOVERY_MODE PRE_TEST
