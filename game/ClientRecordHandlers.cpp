@@ -10,6 +10,7 @@
 #include "game/FinalScores.h"
 #include "game/GameGlobals.h"
 #include "game/GameplayFiles.h"
+#include "game/ServerReader.h"
 #include "game/ServerRules.h"
 #include "kernel/Log.h"
 #include "platform/win/Clock.h"
@@ -312,6 +313,8 @@ void CreateWeapon(const sGameMessage& m, int) {
 
 int cBase::GetRespawnTimeLeft() {
   if (RespawnWaveNotice) return 0;
+  // The host's own client is sent no full state, so until the first wave no clock came: it reads the server's.
+  if (IsServer) return RespawnWaveTime && *RespawnWaveTime > 0 ? int(TimeToNextWave()) : 0;
   const u32 elapsed = timeGetTime() - RespawnClock.receivedAt;
   return elapsed >= RespawnClock.ms ? 0 : int(RespawnClock.ms - elapsed);
 }

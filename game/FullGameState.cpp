@@ -82,11 +82,12 @@ u32 ElapsedMatchTime() {
   return elapsed < cBase::TimeLimit ? elapsed : cBase::TimeLimit;
 }
 
+}  // namespace
+
 u32 TimeToNextWave() {
   const u32 period = cBase::RespawnWaveTime && *cBase::RespawnWaveTime > 0 ? u32(*cBase::RespawnWaveTime) : 0;
   return (period * 1000u + cBase::LastRespawnWave - cTimer::LastTime - 1u) & 0xFFFFu;
 }
-}  // namespace
 
 void SendFullGameState(int slot) {
   if (slot < 0 || slot >= MAX_PLAYERS || !cBase::PlayerSlots[slot].name[0]) return;

@@ -17,6 +17,8 @@ int ChooseTdmRespawnPoint(int team);
 
 // Sends the whole game state to one player slot through the targeted message; nothing for a free slot.
 void SendFullGameState(int slot);
+// Milliseconds to the server's next respawn wave, as the wire carries them (16 bits).
+u32 TimeToNextWave();
 // Answers every slot in use whose request is marked, each at most once per FULL_STATE_PERIOD_MS; not while the
 // match is over or the server's own scene state is not loaded.
 void SendDueFullGameStates();

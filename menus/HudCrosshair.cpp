@@ -170,11 +170,11 @@ void cHud::UpdateReadouts() {
   if (cMenuObject* e = Find(HUD_PAGE_HUD, "Szoras_also")) e->SetY(-spread);
   if (cMenuObject* e = Find(HUD_PAGE_HUD, "Szoras_bal")) e->SetX(-spread);
 
-  // A NaN from the view reads as the clamp's low end.
-  HudHealth = std::isnan(HudHealth) ? 0.01f : std::clamp(HudHealth, 0.01f, 1.0f);
+  // A NaN from the view reads as none. A dead soldier shows 0, a living one at least 1.
+  HudHealth = std::isnan(HudHealth) ? 0.0f : std::clamp(HudHealth, 0.0f, 1.0f);
   HudCarDamage = std::isnan(HudCarDamage) ? 0.0f : std::clamp(HudCarDamage, 0.0f, 1.0f);
   char text[32];
-  std::snprintf(text, sizeof text, "%.0f", HudHealth * 100);
+  std::snprintf(text, sizeof text, "%.0f", HudHealth > 0 ? std::max(1.0f, std::round(HudHealth * 100)) : 0.0f);
   SetCaption(HUD_PAGE_HUD, "Health_Prcent", text);
   std::snprintf(text, sizeof text, "%.0f", HudCarDamage * 100);
   SetCaption(HUD_PAGE_HUD, "Car_Damage_Prcent", text);

@@ -572,6 +572,8 @@ void cHumanView::Update(sSceneVehicle* vehicle) {
   if (!soldier || !soldier->control || !fpsModel) {
     lastHealth = 1.0f;
     hitFlash = 0;
+    // The soldier's record may go before his last hit's health came through: the dead show none.
+    if (!soldier || !soldier->control) HudHealth = 0;
     if (hud) {
       hud->StartRedFlash(0);
       hud->SetNoiseLevel(0, 1);

@@ -699,8 +699,9 @@ TEST_F(ClientRecords, TheLocalSoldiersKillerIsKept) {
   }
 }
 
-// The respawn clock counts down from the moment its value arrived; in the frame of a wave it reads 0.
+// A joined client's respawn clock counts down from the moment its value arrived; in the frame of a wave it reads 0.
 TEST_F(ClientRecords, TheRespawnClockCountsDownFromItsArrival) {
+  IsServer = 0;
   Read({sGameMessage(MSG_SV_RESPAWN_CLOCK).U(3000)});
   EXPECT_EQ(cBase::GetRespawnTimeLeft(), 3000);
   platform::AdvanceManualClock(1200);
@@ -713,6 +714,7 @@ TEST_F(ClientRecords, TheRespawnClockCountsDownFromItsArrival) {
   EXPECT_EQ(RespawnWaveNotice, 0);
   platform::AdvanceManualClock(500);
   EXPECT_EQ(cBase::GetRespawnTimeLeft(), 19500);
+  IsServer = 1;
 }
 
 // The players who see a capture's line hear its announcement: the capturing team, or spectators for a base that

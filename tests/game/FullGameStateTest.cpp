@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/GameGlobals.h"
 #include "game/Missions.h"
 #include "game/Server.h"
 #include "kernel/Timer.h"
@@ -144,6 +145,25 @@ TEST_F(FullGameState, ElapsedTimeAndRespawnClock) {
     EXPECT_EQ(Clocks(SentTo(2)), row.clocks);
   }
   cBase::RespawnWaveTime = setting;
+  cTimer::LastTime = 0;
+}
+
+// The host's own client is sent no state: its equipment screen's clock reads the server's wave timer from the start
+// of the match (it showed 00:00 until the first wave), and none without a wave setting.
+TEST_F(FullGameState, TheHostsOwnRespawnClockCountsFromTheMatchStart) {
+  const u8 wasServer = IsServer;
+  s32* const setting = cBase::RespawnWaveTime;
+  s32 wave = 20;
+  IsServer = 1;
+  cBase::RespawnWaveTime = &wave;
+  cBase::LastRespawnWave = cTimer::LastTime = 5000;
+  EXPECT_EQ(cBase::GetRespawnTimeLeft(), 19999);
+  cTimer::LastTime += 6000;
+  EXPECT_EQ(cBase::GetRespawnTimeLeft(), 13999);
+  cBase::RespawnWaveTime = nullptr;
+  EXPECT_EQ(cBase::GetRespawnTimeLeft(), 0);
+  cBase::RespawnWaveTime = setting;
+  IsServer = wasServer;
   cTimer::LastTime = 0;
 }
 

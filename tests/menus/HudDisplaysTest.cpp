@@ -204,8 +204,9 @@ TEST_F(HudDisplays, ReadoutsFromTheViewsValues) {
     float health;
     const char* shown;
   };
-  for (const sCase& c : {sCase{1.7f, "100"}, sCase{0, "1"}, sCase{0.456f, "46"},
-                         sCase{std::numeric_limits<float>::quiet_NaN(), "1"}}) {
+  // A dead soldier's health reads 0 (it read 1); one still alive below half a point reads 1.
+  for (const sCase& c : {sCase{1.7f, "100"}, sCase{0, "0"}, sCase{-0.2f, "0"}, sCase{0.003f, "1"}, sCase{0.456f, "46"},
+                         sCase{std::numeric_limits<float>::quiet_NaN(), "0"}}) {
     HudHealth = c.health;
     hud->UpdateReadouts();
     EXPECT_EQ(Caption(HUD_PAGE_HUD, "Health_Prcent"), c.shown) << c.health;

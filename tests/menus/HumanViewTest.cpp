@@ -478,6 +478,7 @@ TEST_F(HumanViewTest, TheDeathViewStaysOnTheBodyAndTurnsToTheKiller) {
   cBase::LocalKiller = 0;
   view->Update(nullptr);
   EXPECT_FALSE(view->ArmsInView());
+  EXPECT_EQ(HudHealth, 0.0f) << "the dead soldier's health";
   for (int i = 0; i < 16; ++i) EXPECT_EQ(view->cameraVars.matrix.m[i], alive.m[i]) << "no killer, element " << i;
 
   sSoldierRecord killer{};
