@@ -177,13 +177,16 @@ void cLayer::Process() {
   renderer->BindMatrix(0, matrix);
   renderer->BindMatrix(1, texture);
   const int passes = renderer->StartShader(shader);
+  // The 800 x 600 layout, centred and unstretched on a picture of another shape.
+  float wx = 1, wy = 1;
+  GetMenuPlaneWidening(&wx, &wy);
   cMatrix identity, pixels;
   identity.Ident();
   pixels.Ident();
-  pixels.m[0] = 0.0025f;
-  pixels.m[5] = 0.0033333334f;
-  pixels.m[12] = -1.0f;
-  pixels.m[13] = -1.0f;
+  pixels.m[0] = 0.0025f / wx;
+  pixels.m[5] = 0.0033333334f / wy;
+  pixels.m[12] = -1.0f / wx;
+  pixels.m[13] = -1.0f / wy;
   for (int i = 0; i < passes; ++i) {
     renderer->BindPass(i);
     cMatrix view, projection;

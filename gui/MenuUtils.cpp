@@ -1,10 +1,12 @@
 #include "gui/MenuUtils.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "kernel/Random.h"
+#include "kernel/Variables.h"
 #include "platform/win/Path.h"
 
 void GetMenuScreenScale(int screenWidth, int screenHeight, float* unitsPerPixelX, float* unitsPerPixelY) {
@@ -12,6 +14,21 @@ void GetMenuScreenScale(int screenWidth, int screenHeight, float* unitsPerPixelX
   const double t = std::tan(0.5235987901687622) * 37.6;
   if (unitsPerPixelY) *unitsPerPixelY = static_cast<float>(t) / static_cast<float>(screenHeight);
   if (unitsPerPixelX) *unitsPerPixelX = static_cast<float>(t * static_cast<double>(1.33f) / screenWidth);
+}
+
+void GetMenuPlaneWidening(float* x, float* y) {
+  constexpr float LAYOUT_ASPECT = 4.0f / 3.0f, MOST = 4.0f;
+  const int width = cVariables::GetInt("Gfx.Width"), height = cVariables::GetInt("Gfx.Height");
+  float wx = 1, wy = 1;
+  if (width > 0 && height > 0) {
+    const float aspect = float(width) / float(height);
+    if (aspect > LAYOUT_ASPECT)
+      wx = std::min(aspect / LAYOUT_ASPECT, MOST);
+    else
+      wy = std::min(LAYOUT_ASPECT / aspect, MOST);
+  }
+  if (x) *x = wx;
+  if (y) *y = wy;
 }
 
 int Random(int n) {

@@ -19,6 +19,9 @@ struct sMenuRect {
 
 // Menu units per pixel of a virtual screen of the given size; the menus always ask for 800 x 600.
 void GetMenuScreenScale(int screenWidth, int screenHeight, float* unitsPerPixelX, float* unitsPerPixelY);
+// How many times wider (x) or taller (y) than the 4:3 layout the picture of "Gfx.Width" x "Gfx.Height" shows the
+// menu plane: 1 and 1 on a 4:3 picture, (1.33, 1) on 16:9. The layout keeps its shape, centred, on any picture.
+void GetMenuPlaneWidening(float* x, float* y);
 
 // 0..n-1 from the program's shared generator; 0 without a draw when n is 0.
 int Random(int n);

@@ -39,6 +39,9 @@ constexpr int HUD_VOICE_RECORDS = 16;
 constexpr float HUD_PLANE_X = 14.434f, HUD_PLANE_Y = 10.852f;
 // A projected coordinate from the scene task; a damaged one lands in the middle, a far one just off the screen.
 float HudScreenCoordinate(float v);
+// Where a projected point from the scene task (-1..1 across the whole picture) lies on the HUD pages, on a picture
+// of any shape.
+void HudPlanePoint(float screenX, float screenY, float* x, float* y);
 
 // A hand weapon's picture on the play HUD.
 struct sWeaponPanel {

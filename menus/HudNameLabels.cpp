@@ -64,8 +64,9 @@ void cHud::UpdatePlayerNameLabels() {
     // The labels start hidden and the page draws only shown elements: a placed label is shown, its opacity says
     // whether it is seen.
     label->SetVisible(true);
-    label->SetPosition(HudScreenCoordinate(tag.screen.x) * HUD_PLANE_X,
-                       HudScreenCoordinate(tag.screen.y) * HUD_PLANE_Y, 0);
+    float x = 0, y = 0;
+    HudPlanePoint(tag.screen.x, tag.screen.y, &x, &y);
+    label->SetPosition(x, y, 0);
     char text[HUD_NAME_TAG_TEXT];
     const size_t n = strnlen(tag.text, sizeof tag.text - 1);
     std::memcpy(text, tag.text, n);

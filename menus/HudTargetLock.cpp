@@ -28,6 +28,13 @@ void Post(u32 event) { cGameEngine::AddEvent(event, nullptr); }
 
 float HudScreenCoordinate(float v) { return std::isfinite(v) ? std::clamp(v, -2.0f, 2.0f) : 0.0f; }
 
+void HudPlanePoint(float screenX, float screenY, float* x, float* y) {
+  float wx = 1, wy = 1;
+  GetMenuPlaneWidening(&wx, &wy);
+  *x = HudScreenCoordinate(screenX) * HUD_PLANE_X * wx;
+  *y = HudScreenCoordinate(screenY) * HUD_PLANE_Y * wy;
+}
+
 void cHud::UpdateTargetLock() {
   const u32 t = cGameEngine::SimulatedTime;
   float sx = 1, sy = 1;
@@ -81,8 +88,8 @@ void cHud::UpdateTargetLock() {
       nearest = i;
     }
   const sHudTarget& target = HudTargets[nearest];
-  const float tx = HudScreenCoordinate(target.screen.x) * HUD_PLANE_X;
-  const float ty = HudScreenCoordinate(target.screen.y) * HUD_PLANE_Y;
+  float tx = 0, ty = 0;
+  HudPlanePoint(target.screen.x, target.screen.y, &tx, &ty);
   const float framed = std::clamp(d, 5.0f, 20.0f);
   const float w = 100 / framed * 10, h = 0.75f * w;
   const float health = std::isfinite(target.health) ? target.health : 0.0f;
@@ -159,9 +166,11 @@ void cHud::UpdateWeaponLock() {
     unsigned long id = 0;
     if (control->GetTarget(id, ObjectiveMarker) > 1) {
       WeaponLock = 1;
-      if (cMenuObject* marker = Find(HUD_PAGE_HUD, "TargetLock_Weapon"))
-        marker->SetPosition(HudScreenCoordinate(ObjectiveMarkerScreen.x) * HUD_PLANE_X,
-                            HudScreenCoordinate(ObjectiveMarkerScreen.y) * HUD_PLANE_Y, 0);
+      if (cMenuObject* marker = Find(HUD_PAGE_HUD, "TargetLock_Weapon")) {
+        float x = 0, y = 0;
+        HudPlanePoint(ObjectiveMarkerScreen.x, ObjectiveMarkerScreen.y, &x, &y);
+        marker->SetPosition(x, y, 0);
+      }
     }
   }
   if (WeaponLock != WeaponLockShown) Post(WeaponLock ? EV_SFX_TARGET_LOCK : EV_SFX_TARGET_UNLOCK);

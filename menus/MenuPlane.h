@@ -8,6 +8,7 @@ class cViewport;
 cMenuPage* NewMenuPage(const char* name, bool active, bool shown);
 // Releases and frees a page and clears the pointer; null is ignored.
 void FreeMenuPage(cMenuPage*& page);
-// The menu plane's camera: 60 degrees, aspect 1.33, near 0.1, far 100, the screen size from "Gfx.Width" and
-// "Gfx.Height", eye at (0, 0, -18.8) looking at the origin with up (0, 1, 0).
+// The menu plane's camera: 60 degrees high, aspect 1.33 (the fields widened on a picture of another shape), near
+// 0.1, far 100, the screen size from "Gfx.Width" and "Gfx.Height", eye at (0, 0, -18.8) looking at the origin with
+// up (0, 1, 0). See GetMenuPlaneWidening.
 void SetUpMenuViewport(cViewport& viewport);

@@ -1,6 +1,6 @@
 // ravx_level: writes a level's model ("scene.sca", a model holding the level geometry tree and the collision hulls),
-// its occluders ("scene.ocl"), its detail structure ("scene.det") and its minimap picture ("minimap.tga") from a
-// small layout description.
+// its occluders ("scene.ocl"), its detail structure ("scene.det"), its minimap picture ("minimap.tga") and the
+// front end's smaller preview of the map ("little.tga") from a small layout description.
 //   ravx_level <layout.txt> <out folder>
 // Layout lines ('#' starts a comment; units are metres, y is up):
 //   texture <folder>                                        the model's texture folder
@@ -403,17 +403,16 @@ void WriteDetails(const sLevel& level, std::ostream& out) {
 
 // The minimap picture: the level seen from above over its whole extent, which is the box the HUD maps onto the
 // picture (x to the right, z up). Floors show their tiles, blocks a grey by their height, so that the yard, the
-// buildings and the crates read at a glance.
-bool WriteMinimap(const sLevel& level, const std::filesystem::path& file) {
-  constexpr int SIZE = 256;
+// buildings and the crates read at a glance. The front end's map preview is the same picture, smaller.
+bool WriteMinimap(const sLevel& level, const std::filesystem::path& file, int size) {
   const float x0 = level.extent.lo[0], z0 = level.extent.lo[2];
   const float w = std::max(level.extent.hi[0] - x0, 1.0f), d = std::max(level.extent.hi[2] - z0, 1.0f);
   float top = 1.0f;
   for (const auto& b : level.blocks) top = std::max(top, b[4]);
-  std::vector<unsigned char> pixels(SIZE * SIZE * 3);
-  for (int row = 0; row < SIZE; ++row)
-    for (int col = 0; col < SIZE; ++col) {
-      const float x = x0 + (float(col) + 0.5f) / SIZE * w, z = z0 + d - (float(row) + 0.5f) / SIZE * d;
+  std::vector<unsigned char> pixels(size_t(size) * size_t(size) * 3);
+  for (int row = 0; row < size; ++row)
+    for (int col = 0; col < size; ++col) {
+      const float x = x0 + (float(col) + 0.5f) / size * w, z = z0 + d - (float(row) + 0.5f) / size * d;
       int r = 20, g = 24, b = 30;  // outside the level
       for (const auto& f : level.floors)
         if (x >= f[0] && x <= f[2] && z >= f[1] && z <= f[3]) {
@@ -427,12 +426,12 @@ bool WriteMinimap(const sLevel& level, const std::filesystem::path& file) {
         const int grey = 120 + int(100.0f * height / top);
         r = g = b = grey;
       }
-      unsigned char* p = &pixels[size_t(row * SIZE + col) * 3];
+      unsigned char* p = &pixels[size_t(row * size + col) * 3];
       p[0] = (unsigned char)b, p[1] = (unsigned char)g, p[2] = (unsigned char)r;  // TGA keeps BGR
     }
   // An uncompressed true-colour TGA with its first row at the top (descriptor bit 5).
-  const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, SIZE & 0xFF, SIZE >> 8, SIZE & 0xFF, SIZE >> 8,
-                                    24, 0x20};
+  const auto lo = (unsigned char)(size & 0xFF), hi = (unsigned char)(size >> 8);
+  const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, lo, hi, lo, hi, 24, 0x20};
   std::ofstream out(file, std::ios::binary);
   out.write(reinterpret_cast<const char*>(header), sizeof header);
   out.write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size()));
@@ -527,7 +526,8 @@ int main(int argc, char** argv) {
   WriteModel(level, nodes, model);
   WriteOccluders(level, occluders);
   WriteDetails(level, details);
-  if (!model || !occluders || !details || !WriteMinimap(level, folder / "minimap.tga")) {
+  if (!model || !occluders || !details || !WriteMinimap(level, folder / "minimap.tga", 256) ||
+      !WriteMinimap(level, folder / "little.tga", 128)) {
     std::fprintf(stderr, "ravx_level: cannot write into %s\n", argv[2]);
     return 1;
   }

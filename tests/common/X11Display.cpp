@@ -46,6 +46,14 @@ cXvfb::~cXvfb() {
   waitpid(pid, nullptr, 0);
 }
 
+cXvfbVideo::cXvfbVideo(int width, int height) : xvfb(width, height) {
+  if (!Started()) return;
+  setenv("DISPLAY", xvfb.Name().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+}
+
+cXvfbVideo::~cXvfbVideo() { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
+
 int StartOnDisplay(const std::string& display, const std::string& folder, const char* program) {
   const pid_t pid = fork();
   if (pid == 0) {

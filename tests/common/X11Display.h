@@ -24,6 +24,18 @@ class cXvfb {
   std::string name;
 };
 
+// SDL's video on an X server of its own while this lives, for a drawing test whose picture is larger than the
+// offscreen driver's 1024 x 768 desktop offers; the offscreen driver again after.
+class cXvfbVideo {
+ public:
+  cXvfbVideo(int width, int height);
+  ~cXvfbVideo();
+  bool Started() const { return !xvfb.Name().empty(); }
+
+ private:
+  cXvfb xvfb;
+};
+
 // Starts `program` ("./Ravx") in `folder` on the display, as from a desktop: the settings file "registry.txt" of
 // that folder, its output into "out.txt" there. The process id, or -1.
 int StartOnDisplay(const std::string& display, const std::string& folder, const char* program);

@@ -12,6 +12,7 @@
 #include "kernel/GameEngine.h"
 #include "menus/GameMenu.h"
 #include "tests/Graphics_Engine/FrameImages.h"
+#include "tests/common/X11Display.h"
 #include "tests/gui/LayerFixture.h"
 #include "tests/menus/MenuAssets.h"
 #include "tests/platform/d3d8/GlTestWindow.h"
@@ -21,20 +22,38 @@ namespace {
 class GameMenuGl : public test::tLayerTest<GlRender> {
  protected:
   // The shipped page descriptions with the generated textures and the shipped
-  // shaders, on a 640 x 480 screen.
-  std::unique_ptr<cGameMenu> StartShippedMenu() {
-    StartGl();
+  // shaders, on a 640 x 480 screen unless another size is given.
+  std::unique_ptr<cGameMenu> StartShippedMenu(int width = 640, int height = 480) {
+    platform::SetD3D8Backend(platform::eD3D8Backend::OpenGL);
+    WriteDisplayValues({{"D3D_Adapter", 0}, {"D3D_Width", width}, {"D3D_Height", height}, {"D3D_BitDepth", 32},
+                        {"D3D_VSync", 0}, {"D3D_Trilinear", 1}});
+    render->Init();
+    EXPECT_EQ(render->InitDisplay(nullptr, 320, 240, 32, 24, 0, 0, 0, 0, "gl test", false), CR_OK);
     StartLayers();
     for (const char* curve : {"fv/menu/slide.fv", "fv/Menu/flash.fv", "fv/menu/menu_sinus.fv"}) test::WriteCurve(curve);
     test::CopyMenuAssets();
     const std::string data = RAVX_DATA_DIR;
     for (const char *name : {"MenuDatas/menu.dat", "MenuDatas/menu_main.inc"}) test::CopyFile(data + "/" + name, name);
     test::CopyFile(data + "/Game/Shaders/halvo_pr2.shd", "Shaders/halvo_pr2.shd");
-    cVariables::CreateAVar("Gfx.Width", 640);
-    cVariables::CreateAVar("Gfx.Height", 480);
+    cVariables::CreateAVar("Gfx.Width", width);
+    cVariables::CreateAVar("Gfx.Height", height);
     auto menu = std::make_unique<cGameMenu>();
     menu->Init("MenuDatas\\menu.dat");
     return menu;
+  }
+  // Two frames of the menu (the second shows what the first laid out), read back.
+  std::vector<uint32_t> Draw(cGameMenu& menu, int width, int height) {
+    for (int frame = 0; frame < 2; ++frame) {
+      cLayerManager::BeginFrame();
+      EXPECT_EQ(render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, sColor{0, 0, 0, 255}, 1.0f, 0), CR_OK);
+      menu.Update();
+      render->EndFrame();
+      render->ShowFrame();
+    }
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    EXPECT_TRUE(render->GetBackBuffer(pixels.data(), false));
+    for (uint32_t &p : pixels) p &= 0xFFFFFF;
+    return pixels;
   }
 };
 
@@ -116,3 +135,53 @@ TEST_F(GameMenuGl, TheLoadingPageShowsItsProgressCellsAndFrame) {
 }
 
 }  // namespace
+
+// The front end on pictures of other shapes. The 4:3 layout is drawn centred with its shape kept (circles stay round,
+// letters keep their width) and the rest of a wider or taller picture stays clear: the centred 4:3 area of every
+// size matches the page's one reference in 160 x 120 block averages. A layout stretched to the picture's shape
+// matches on 4:3 alone.
+class GameMenuGlShape : public GameMenuGl, public testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  void SetUp() override {
+    const auto [width, height] = GetParam();
+    if (width > 1024 || height > 768) {
+      video = std::make_unique<test::cXvfbVideo>(width, height);
+      ASSERT_TRUE(video->Started()) << "Xvfb did not start";
+    }
+    GameMenuGl::SetUp();
+  }
+  void TearDown() override {
+    GameMenuGl::TearDown();
+    video.reset();
+  }
+  std::unique_ptr<test::cXvfbVideo> video;
+};
+
+TEST_P(GameMenuGlShape, ThePagesKeepTheirShapeOnPicturesOfEveryShape) {
+  const auto [width, height] = GetParam();
+  auto menu = StartShippedMenu(width, height);
+  const int cw = std::min(width, height * 4 / 3), ch = cw * 3 / 4;
+  const int left = (width - cw) / 2, top = (height - ch) / 2;
+  for (const auto &[slot, name] : {std::pair{-1, "ProfileManager"}, {int(SLOT_MENU), "MainMenu"}}) {
+    SCOPED_TRACE(name);
+    if (slot >= 0) menu->SwitchPage(nullptr, slot);
+    const auto pixels = Draw(*menu, width, height);
+    if (const char *keep = std::getenv("RAVX_KEEP_PICTURES"))
+      test::WritePpm(std::string(keep) + "/" + name + std::to_string(width) + "x" + std::to_string(height) + ".ppm",
+                     pixels, width, height);
+    int outside = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        outside += (x < left || x >= left + cw || y < top || y >= top + ch) && pixels[size_t(y) * width + x] != 0;
+    EXPECT_EQ(outside, 0) << "lit pixels beside the layout";
+    test::CheckReference(test::CentreBlocks(pixels, width, height), 160, 120,
+                         std::string(RAVX_MENUS_TEST_DIR) + "/golden/" + name + ".bmp", 24, 0.99);
+  }
+  menu->Done();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, GameMenuGlShape,
+                         testing::Values(std::pair{640, 480}, std::pair{1280, 720}, std::pair{1280, 1024}),
+                         [](const auto &info) {
+                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });

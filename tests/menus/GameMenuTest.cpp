@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "game/Base.h"
 #include "game/GameGlobals.h"
@@ -405,6 +407,55 @@ TEST_F(cFrontEndTest, EveryListScrollsWithTheWheel) {
     cGameMenu::Show(menu->Pages[slot], false);
   }
   MouseWheel = 0;
+}
+
+// Each list's rows lie on the back drawn for them, and the host page's pictures inside its panel: a list laid half a
+// row high shows its first row across the back's upper edge, a picture over the panel's edge touches the border.
+TEST_F(cFrontEndTest, ListsLieOnTheirBacksAndTheHostPagesPicturesInsideItsPanel) {
+  Start();
+  StartRender();
+  StartMenu();
+  float sx = 1, sy = 1;
+  GetMenuScreenScale(800, 600, &sx, &sy);
+  struct sBox {
+    float left = 1e9f, top = -1e9f, right = -1e9f, bottom = 1e9f;
+    bool Holds(const sBox& in, float margin) const {
+      return in.left >= left + margin && in.right <= right - margin && in.top <= top - margin &&
+             in.bottom >= bottom + margin;
+    }
+  };
+  const auto boxOf = [&](int slot, const char* name) {
+    const cMenuObject* e = Element(slot, name);
+    EXPECT_NE(e, nullptr) << name;
+    if (!e) return sBox{};
+    const cVector& p = e->GetPosition();
+    const float hw = e->GetWidth() * sx / 2, hh = e->GetHeight() * sy / 2;
+    return sBox{p.x - hw, p.y + hh, p.x + hw, p.y - hh};
+  };
+  constexpr float STEP = 0.05f;
+  const std::tuple<int, const char*, const char*> lists[] = {
+      {SLOT_CREATE_SERVER_S1, "AvaiableScenesList", "AvaiableScenesBack"},
+      {SLOT_CREATE_SERVER_S1, "SelectedScenesList", "SelectedScenesBack"},
+      {SLOT_JOIN_LAN, "ServersList", "ServerListBack"},
+      {SLOT_SINGLE_PLAYER, "SinglePlayerScenesList", "SinglePlayerScenesBack"},
+      {SLOT_PROFILE_MANAGER, "ProfilesList", "ProfileListBack"}};
+  for (const auto& [slot, name, back] : lists) {
+    const auto* list = dynamic_cast<const cListBox*>(Element(slot, name));
+    ASSERT_NE(list, nullptr) << name;
+    sBox rows;  // where a press picks a row
+    for (float y = 11; y > -11; y -= STEP)
+      for (float x = -15; x < 15; x += STEP)
+        if (list->HitTest(x, y)) rows = sBox{std::min(rows.left, x), std::max(rows.top, y), std::max(rows.right, x),
+                                             std::min(rows.bottom, y)};
+    const sBox drawn = boxOf(slot, back);
+    EXPECT_TRUE(drawn.Holds(rows, -STEP)) << name << ": rows " << rows.left << " " << rows.top << " " << rows.right
+                                          << " " << rows.bottom << ", back " << drawn.left << " " << drawn.top << " "
+                                          << drawn.right << " " << drawn.bottom;
+  }
+  // At least four pixels of 800 x 600 between a picture and the panel's edge.
+  const sBox panel = boxOf(SLOT_CREATE_SERVER_S1, "HostPanel");
+  for (const char* name : {"VornLogo", "HumanLogo", "LittlePicture", "AvaiableScenesBack", "SelectedScenesBack"})
+    EXPECT_TRUE(panel.Holds(boxOf(SLOT_CREATE_SERVER_S1, name), 4 * sx)) << name;
 }
 
 // ---- Scene table and loading page -------------------------------------------------------------------------------

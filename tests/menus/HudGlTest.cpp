@@ -37,6 +37,7 @@
 #include "tests/Graphics_Engine/LookAt.h"
 #include "tests/Graphics_Engine/SkinModelText.h"
 #include "tests/Graphics_Engine/SkinShaders.h"
+#include "tests/common/X11Display.h"
 #include "tests/menus/MenuAssets.h"
 #include "tests/platform/d3d8/GlTestWindow.h"
 #include "world/HudFrameData.h"
@@ -75,7 +76,7 @@ class HudGl : public test::tLayerTest<GlRender> {
  protected:
   void SetUp() override {
     tLayerTest::SetUp();
-    WriteDisplayValues({{"D3D_Adapter", 0}, {"D3D_Width", W}, {"D3D_Height", H}, {"D3D_BitDepth", 32},
+    WriteDisplayValues({{"D3D_Adapter", 0}, {"D3D_Width", width}, {"D3D_Height", height}, {"D3D_BitDepth", 32},
                         {"D3D_VSync", 0}, {"D3D_Trilinear", 0}});
     render->Init();
     ASSERT_EQ(render->InitDisplay(nullptr, 320, 240, 32, 24, 0, 0, 0, 0, "hud", false), CR_OK);
@@ -88,8 +89,8 @@ class HudGl : public test::tLayerTest<GlRender> {
     // The effect curves fall to 0 at their end, where a spent flash or darkening reads them.
     for (const char* curve : {"fv/HudEffect/Villan.fv", "fv/HudEffect/Hangya.fv", "fv/HudEffect/Sotet.fv"})
       test::WriteCurve(curve, 1, 0);
-    cVariables::CreateAVar("Gfx.Width", W);
-    cVariables::CreateAVar("Gfx.Height", H);
+    cVariables::CreateAVar("Gfx.Width", width);
+    cVariables::CreateAVar("Gfx.Height", height);
     cVariables::CreateAVar("GamePlay.GameMode", 0);
     StartLayers();
     cBase::ViewedSoldier = nullptr;
@@ -116,12 +117,23 @@ class HudGl : public test::tLayerTest<GlRender> {
       render->EndFrame();
       render->ShowFrame();
     }
-    std::vector<uint32_t> pixels(W * H);
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
     EXPECT_TRUE(render->GetBackBuffer(pixels.data(), false));
     for (uint32_t& p : pixels) p &= 0xFFFFFF;
     if (const char* keep = std::getenv("RAVX_KEEP_PICTURES"))
-      test::WritePpm(std::string(keep) + "/" + name + ".ppm", pixels, W, H);
+      test::WritePpm(std::string(keep) + "/" + name + ".ppm", pixels, width, height);
     return pixels;
+  }
+  // The play HUD as in a game: the equipment screen first, then play, with a message and the readouts the view
+  // writes.
+  void ShowPlayHud() {
+    hud->SetMode(1);
+    hud->SetMode(0);
+    hud->ShowWeaponPanel(1, "Human_Weapons");
+    hud->AddTextLine("tl1", "Fk joined the green team");
+    for (const auto& [name, text] : {std::pair{"Health_Prcent", "100"}, {"txtAmmoNum", "30"}, {"txtClips", "x 4"},
+                                     {"txt2ndWeponNum", "2"}, {"txtScan", "SCAN"}, {"TimeLeft2", "09:45"}})
+      hud->SetCaption(name == std::string("TimeLeft2") ? HUD_PAGE_MINIMAP : HUD_PAGE_HUD, name, text);
   }
   // The pixel under a point of the menu plane.
   static uint32_t At(const std::vector<uint32_t>& pixels, float x, float y) {
@@ -137,20 +149,16 @@ class HudGl : public test::tLayerTest<GlRender> {
     return lit;
   }
   std::unique_ptr<cHud> hud;
+  int width = W, height = H;  // the picture's size
 };
 
 // In play the minimap sits top right, the readouts along the bottom, the messages top left, and the middle of the
 // screen stays clear for the world.
 TEST_F(HudGl, ThePlayHudFramesTheScreenAndLeavesTheMiddleClear) {
-  // As in a game: the equipment screen first, then play; the readouts as the view writes them.
-  hud->SetMode(1);
-  hud->SetMode(0);
-  hud->ShowWeaponPanel(1, "Human_Weapons");
-  hud->AddTextLine("tl1", "Fk joined the green team");
-  for (const auto& [name, text] : {std::pair{"Health_Prcent", "100"}, {"txtAmmoNum", "30"}, {"txtClips", "x 4"},
-                                   {"txt2ndWeponNum", "2"}, {"txtScan", "SCAN"}, {"TimeLeft2", "09:45"}})
-    hud->SetCaption(name == std::string("TimeLeft2") ? HUD_PAGE_MINIMAP : HUD_PAGE_HUD, name, text);
+  ShowPlayHud();
   auto pixels = Draw("HudPlay");
+  test::CheckReference(test::CentreBlocks(pixels, W, H), 160, 120,
+                       std::string(RAVX_MENUS_TEST_DIR) + "/golden/HudPlay.bmp", 24, 0.99);
   EXPECT_GT(Lit(pixels, 600, 0, 800, 200), 4000) << "the minimap";
   EXPECT_GT(Lit(pixels, 0, 540, 800, 600), 2000) << "the readouts";
   EXPECT_GT(Lit(pixels, 0, 0, 300, 60), 50) << "the message line";
@@ -192,6 +200,36 @@ TEST_F(HudGl, ThePlayHudFramesTheScreenAndLeavesTheMiddleClear) {
   };
   EXPECT_GT(amber(425, 485), 150);
   EXPECT_EQ(amber(305, 365), 0);
+}
+
+// On a 16:9 picture the play HUD is the 4:3 one centred with its shape kept (the minimap's circle round, the
+// crosshair and the letters as wide as they are high), matching the 4:3 picture's reference; nothing of it lies
+// beside.
+class HudGlWide : public HudGl {
+ protected:
+  void SetUp() override {
+    width = 1280;
+    height = 720;
+    video = std::make_unique<test::cXvfbVideo>(width, height);
+    ASSERT_TRUE(video->Started()) << "Xvfb did not start";
+    HudGl::SetUp();
+  }
+  void TearDown() override {
+    HudGl::TearDown();
+    video.reset();
+  }
+  std::unique_ptr<test::cXvfbVideo> video;
+};
+
+TEST_F(HudGlWide, ThePlayHudKeepsItsShapeOnAWidePicture) {
+  ShowPlayHud();
+  const auto pixels = Draw("HudPlayWide");
+  int beside = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) beside += (x < 160 || x >= 1120) && pixels[size_t(y) * width + x] != 0;
+  EXPECT_EQ(beside, 0);
+  test::CheckReference(test::CentreBlocks(pixels, width, height), 160, 120,
+                       std::string(RAVX_MENUS_TEST_DIR) + "/golden/HudPlay.bmp", 24, 0.99);
 }
 
 // Counts the pixels of a rectangle whose colour passes a test.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The level tool's minimap picture: the level from above, x to the right and z up, floors and blocks told apart;
-# and the layout lines it refuses.
+# The level tool's minimap picture: the level from above, x to the right and z up, floors and blocks told apart; the
+# front end's map preview, the same picture at 128 x 128; and the layout lines it refuses.
 # Usage: level-minimap-test.sh <ravx_level>
 set -euo pipefail
 tool=$1
@@ -8,19 +8,25 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 printf 'floor -10 -10 10 10 5\nblock 5 0 5 10 4 10\n' > "$dir/level.txt"
 "$tool" "$dir/level.txt" "$dir/out"
-pixel() {  # row col -> "b g r" of the 256 x 256 picture, first row at the top
-  od -An -tu1 -j $((18 + ($1 * 256 + $2) * 3)) -N3 "$dir/out/minimap.tga" | tr -s ' ' | sed 's/^ //'
+pixel() {  # file size row col -> "b g r" of the size x size picture, first row at the top
+  od -An -tu1 -j $((18 + ($3 * $2 + $4) * 3)) -N3 "$dir/out/$1" | tr -s ' ' | sed 's/^ //'
 }
 fail=0
-check() {
-  local got
-  got=$(pixel "$1" "$2")
-  if [ "$got" != "$3" ]; then echo "pixel $1,$2 ($4): got '$got', want '$3'"; fail=1; fi
-}
-check 32 224 "220 220 220" "the block, at +x +z: top right"
-check 224 32 "84 132 118" "the floor, at -x -z: bottom left"
-check 224 224 "84 132 118" "the floor at +x -z: bottom right"
-[ "$(od -An -tu1 -j2 -N1 "$dir/out/minimap.tga" | tr -d ' ')" = 2 ] || { echo "not a true-colour TGA"; fail=1; }
+for picture in "minimap.tga 256" "little.tga 128"; do
+  set -- $picture
+  file=$1 size=$2 q=$(($2 / 8))
+  check() {
+    local got
+    got=$(pixel "$file" "$size" "$1" "$2")
+    if [ "$got" != "$3" ]; then echo "$file pixel $1,$2 ($4): got '$got', want '$3'"; fail=1; fi
+  }
+  check $q $((size - q)) "220 220 220" "the block, at +x +z: top right"
+  check $((size - q)) $q "84 132 118" "the floor, at -x -z: bottom left"
+  check $((size - q)) $((size - q)) "84 132 118" "the floor at +x -z: bottom right"
+  [ "$(od -An -tu1 -j2 -N1 "$dir/out/$file" | tr -d ' ')" = 2 ] || { echo "$file: not a true-colour TGA"; fail=1; }
+  [ "$(od -An -tu2 -j12 -N4 "$dir/out/$file" | tr -s ' ' | sed 's/^ //')" = "$size $size" ] ||
+    { echo "$file: not $size x $size"; fail=1; }
+done
 # A surface the physics world has no material for is refused, not written as bare faces; so is a screen of no size or
 # whose texture name would break the model text.
 for line in 'floor -10 -10 10 10 5 marble' 'block 0 0 0 1 1 1 wood steel' 'block 0 0 0 1 1 1 occluder wood occluder' \
