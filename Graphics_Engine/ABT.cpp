@@ -437,6 +437,12 @@ int cABT::isVisible(const cBox3d& box) const {
   return r == 1 && cull == CULL_INTERSECTING ? 0 : r;
 }
 
+bool cABT::DrawsOnlyOpaque() const {
+  for (const cShaderData& m : materials)
+    if (!MaterialDrawsOpaque(m.type)) return false;
+  return true;
+}
+
 void cABT::Done() {
   if (cRender* render = cRender::TempRender)
     for (cShaderData& m : materials) {

@@ -83,6 +83,7 @@ class cABT {
   const cABT_leaf& GetLeaf(int i) const { return leaves[size_t(i)]; }
   const cABT_VBuffer& GetVBuffer(int i) const { return vbuffers[size_t(i)]; }
   int GetTotalTriangles() const { return totalTriangles; }
+  bool DrawsOnlyOpaque() const;
   u32 GetVertexShader() const { return vertexShader; }
   cIBuffer* GetIndexArray() const { return indexArray.get(); }
   const sFrustrum& GetFrustum() const { return frustum; }

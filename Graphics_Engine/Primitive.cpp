@@ -263,6 +263,13 @@ int cPrimitive::UpLoad(cFileParser* parser) {
   return -1;
 }
 
+bool cPrimitive::DrawsOnlyOpaque() const {
+  for (const auto& mesh : meshes)
+    for (const auto& sub : mesh->subMeshes)
+      if (!MaterialDrawsOpaque(sub->material.type)) return false;
+  return !tree || tree->DrawsOnlyOpaque();
+}
+
 void cPrimitive::LinkAll() {
   for (cBone& bone : bones) bone.Link(this);
   for (auto& mesh : meshes) mesh->Link(this);

@@ -68,6 +68,8 @@ class cPrimitive : public cObject, public cAnimSkeleton {
   void GetLocator(int id, cVector* position, cVector* direction) const;
   // -1 when the level tree finds the box outside the view or occluded; 1 for a model without a tree.
   int isVisible(const cBox3d& b) const { return tree ? tree->isVisible(b) : 1; }
+  // Every material of its meshes and level tree draws opaque (see MaterialDrawsOpaque).
+  bool DrawsOnlyOpaque() const;
   bool CreatePhysicsRepresentation();
   void DrawMesh(const char* part, cMatrix* m);
   void UpdateSkin() {}

@@ -106,6 +106,15 @@ struct sRenderLight {
   D3DLIGHT8 light;
 };
 
+// What the device lights a fixed-function draw with: its lights, material and ambient colour.
+struct sLightingState {
+  D3DLIGHT8 light[8];
+  BOOL known[8];
+  BOOL enabled[8];
+  D3DMATERIAL8 material;
+  DWORD ambient;
+};
+
 struct sSpecularLight {
   cVector direction;
   float r, g, b;
@@ -203,6 +212,10 @@ class cRender {
                              float ar, float ag, float ab);
   void SetSpecularLight(const cVector& direction, float r, float g, float b);
   void LightOff();
+  // A draw moved later in the frame is lit as it was at its old place: the state is read before and put back
+  // around it (the caches of the renderer are left as they are, so put back what was read last).
+  void SaveLighting(sLightingState* out) const;
+  void ApplyLighting(const sLightingState& state);
   bool GetLightEnable(int i) const { return i >= 0 && i < 8 && lights[i].enabled; }
   const D3DLIGHT8* GetLight(int i) const { return i >= 0 && i < 8 ? &lights[i].light : nullptr; }
   const sSpecularLight& GetSpecularLight() const { return specularLight; }

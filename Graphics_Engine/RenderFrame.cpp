@@ -401,6 +401,27 @@ void cRender::LightOff() {
   }
 }
 
+void cRender::SaveLighting(sLightingState* out) const {
+  *out = sLightingState{};
+  if (!d3dDevice) return;
+  for (DWORD i = 0; i < RENDER_LIGHTS; ++i) {
+    out->known[i] = d3dDevice->GetLight(i, &out->light[i]) == D3D_OK;
+    if (d3dDevice->GetLightEnable(i, &out->enabled[i]) != D3D_OK) out->enabled[i] = FALSE;
+  }
+  d3dDevice->GetMaterial(&out->material);
+  d3dDevice->GetRenderState(D3DRS_AMBIENT, &out->ambient);
+}
+
+void cRender::ApplyLighting(const sLightingState& state) {
+  if (!d3dDevice) return;
+  for (DWORD i = 0; i < RENDER_LIGHTS; ++i) {
+    if (state.known[i]) d3dDevice->SetLight(i, &state.light[i]);
+    d3dDevice->LightEnable(i, state.enabled[i]);
+  }
+  d3dDevice->SetMaterial(&state.material);
+  d3dDevice->SetRenderState(D3DRS_AMBIENT, state.ambient);
+}
+
 void cRender::SetFogColor(DWORD color) {
   if (d3dDevice) d3dDevice->SetRenderState(D3DRS_FOGCOLOR, color);
 }

@@ -30,6 +30,13 @@ enum eMaterialType : u32 {
   MATERIAL_PARTICLE_ADDITIVE = MATERIAL_ADD,
 };
 
+// Drawn opaque and depth-tested: what such a material leaves on the screen does not depend on what lies behind it.
+constexpr bool MaterialDrawsOpaque(u32 type) {
+  return type == MATERIAL_COLOR || type == MATERIAL_BASE || type == MATERIAL_DIFFUSE ||
+         type == MATERIAL_DIFFUSE_SPECULAR || type == MATERIAL_DIFFUSE_UVANIM || type == MATERIAL_LIGHTMAP ||
+         type == MATERIAL_SOUND;
+}
+
 class cShaderData {
  public:
   u32 type = MATERIAL_NOZ;

@@ -280,13 +280,10 @@ void cSceneTask::DrawWorldFrame() {
   const sColor background = {u8(backgroundRed), u8(backgroundGreen), u8(backgroundBlue), 0};
   if (render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, background, 1.0f, 0) != CR_OK) return;
   cCamera* eye = SceneCamera(camera);
-  if (sky) {
-    render->SetFogType(-1);
-    cMatrix m;
-    m.Ident();
-    if (eye) m.SetTranslate(eye->position);
-    sky->Draw(&m);
-  }
+  const bool skyLater = sky && skyAfterLevel && scene && !MenuActive;
+  sLightingState skyLighting;
+  if (skyLater) render->SaveLighting(&skyLighting);
+  else if (sky) DrawSky(eye);
   render->SetFogDensity(fogDensity);
   render->SetFogColor(DWORD(fogRed & 0xFF) << 16 | DWORD(fogGreen & 0xFF) << 8 | DWORD(fogBlue & 0xFF));
   render->SetFogType(2);
@@ -307,6 +304,14 @@ void cSceneTask::DrawWorldFrame() {
     view->DrawWeapon();
   }
   if (scene) scene->Draw(nullptr);
+  if (skyLater) {
+    sLightingState now;
+    render->SaveLighting(&now);
+    render->ApplyLighting(skyLighting);
+    DrawSky(eye);
+    render->SetFogType(2);
+    render->ApplyLighting(now);
+  }
   for (int i = 0; missionObjects && i < SCENE_MISSION_OBJECTS; ++i) {
     sSceneMissionObject& o = missionObjects[i];
     if (o.id != -1 && o.record && o.record->active && o.model) o.model->Draw(&o.placement);
@@ -333,6 +338,14 @@ void cSceneTask::DrawWorldFrame() {
   cDebugLines::Draw();
   if (view && !screenshotRequest) view->UpdateHud();
   EndDrawnFrame();
+}
+
+void cSceneTask::DrawSky(cCamera* eye) {
+  render->SetFogType(-1);
+  cMatrix m;
+  m.Ident();
+  if (eye) m.SetTranslate(eye->position);
+  sky->Draw(&m);
 }
 
 void cSceneTask::DrawMovingObjects(u32 now) {

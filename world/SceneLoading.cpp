@@ -20,6 +20,19 @@
 
 namespace {
 
+// A tree of plain objects and models whose every material draws opaque; any other kind of object may draw
+// something else and counts as not.
+bool DrawsOnlyOpaque(const cObject* object) {
+  if (const auto* model = dynamic_cast<const cPrimitive*>(object)) {
+    if (!model->DrawsOnlyOpaque()) return false;
+  } else if (!object->IsExactlyClass(&cObject::myRTTI)) {
+    return false;
+  }
+  for (u32 i = 0; i < object->GetChildNumber(); ++i)
+    if (const cObject* child = object->GetChild(int(i)); child && !DrawsOnlyOpaque(child)) return false;
+  return true;
+}
+
 struct sWeaponPrecache {
   const char* name;
   const char* displayText;
@@ -120,6 +133,7 @@ void cSceneTask::OnLoadScene() {
   detail = cObjectFactory::LoadStructure(SceneFile(sceneName, "scene.det").c_str(), nullptr);
   ReleaseModel(sky);
   sky = cObjectFactory::CreateObject(SceneFile(sceneName, "sky.sca").c_str(), 0, false);
+  skyAfterLevel = scene && DrawsOnlyOpaque(scene);
   effects.LoadPlacement(SceneFile(sceneName, "scene.fxs").c_str());
   cVariables::AddCfgFile(SceneFile(sceneName, "scene.cfg").c_str());
   detailObjects.SetUp(dynamic_cast<cPrimitive*>(detail), cVariables::GetFloat("Details.R"),

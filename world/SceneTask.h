@@ -274,6 +274,9 @@ class cSceneTask {
   cObject* baseFlags[3] = {};  // none, red, green
   sBaseNode* bases = nullptr;
   cObject* sky = nullptr;
+  // The sky is drawn after a level whose materials are all opaque, so that only what the level leaves uncovered
+  // is shaded; a level with another material keeps it first.
+  bool skyAfterLevel = false;
   sWeaponModel* weaponModels = nullptr;
   s32 *detailSwitch = nullptr, *shadowSwitch = nullptr;
   cVar* networkSwitch = nullptr;  // its pointer slot holds the network record
@@ -338,6 +341,7 @@ class cSceneTask {
   void LogServerStatus() const;
   void UpdateMenu();
   void RenderShadowCasters();
+  void DrawSky(cCamera* eye);
   void DrawMovingObjects(u32 now);
   void DrawVehicle(int index, u32 now);
   void DrawScenePlayer(int index, u32 now);

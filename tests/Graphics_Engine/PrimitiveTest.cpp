@@ -156,6 +156,27 @@ TEST_F(PrimitiveTest, MaterialsAndTexturePaths) {
   delete missing;
 }
 
+// A model whose every sub-mesh draws opaque and depth-tested can go before a draw that fills only what it leaves
+// uncovered (the sky after the level); one sub-mesh drawn without depth anywhere among them keeps it from that.
+TEST_F(PrimitiveTest, AModelDrawsOnlyOpaqueWhileNoSubMeshDrawsWithoutDepth) {
+  const struct {
+    const char* first;
+    const char* second;
+    bool opaque;
+  } cases[] = {
+      {"BASE", "LIGHTMAP", true}, {"DIFFUSE", "SOUND", true}, {"BASE", "NOZ", false}, {"NOZ", "BASE", false}};
+  for (const auto& c : cases) {
+    const auto sub = [](const char* name, const char* type) {
+      return SubMesh(name, std::string("Shader { Type ") + type + " }");
+    };
+    cPrimitive* p = Load(std::string("cPrimitive { MeshNumber 2 cMesh { Name a SubMeshNumber 1 ") + sub("a1", c.first) +
+                         "} cMesh { Name b SubMeshNumber 1 " + sub("b1", c.second) + "} }");
+    ASSERT_NE(p, nullptr) << c.first << " " << c.second;
+    EXPECT_EQ(p->DrawsOnlyOpaque(), c.opaque) << c.first << " " << c.second;
+    delete p;
+  }
+}
+
 // A model's textures stay while its source or a clone uses them and go back to the texture manager with the last;
 // a section naming a texture twice keeps one reference.
 TEST_F(PrimitiveTest, ModelsGiveTheirTexturesBack) {
