@@ -92,12 +92,13 @@ if(RAVX_OWN_NETWORK EQUAL 0)
   set(RAVX_OWN_NETWORK_RUNNER ${CMAKE_SOURCE_DIR}/tests/common/own-network.sh)
 endif()
 
-# ravx_test(NAME n LABEL unit|gl|net|e2e [LIBS ...] [SOURCES ...] [NO_MAIN] [RESOURCE_LOCK name])
+# ravx_test(NAME n LABEL unit|gl|net|e2e [LIBS ...] [SOURCES ...] [NO_MAIN] [RESOURCE_LOCK name] [TIMEOUT s])
 # A GoogleTest program; without SOURCES it takes every .cpp of the calling folder. Each test case becomes one
 # CTest test with the label, run in the headless environment. Tests that share a resource (a fixed port) name
-# the same lock, so parallel runs take turns (ravx_net_ports: see above).
+# the same lock, so parallel runs take turns (ravx_net_ports: see above). TIMEOUT (300 s by default) must exceed
+# the longest wait of the program's own, or a slow run is cut off without its report.
 function(ravx_test)
-  cmake_parse_arguments(A "NO_MAIN" "NAME;LABEL;RESOURCE_LOCK" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "NO_MAIN" "NAME;LABEL;RESOURCE_LOCK;TIMEOUT" "LIBS;SOURCES" ${ARGN})
   if(A_LABEL STREQUAL "gl" AND NOT RAVX_GL_TESTS)
     return()
   endif()
@@ -116,6 +117,9 @@ function(ravx_test)
   # The headless environment goes in front of the command: a list-valued ENVIRONMENT property does not survive
   # test discovery in this CMake version.
   set(runner env ${RAVX_TEST_ENV})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
   set(lock)
   if(A_RESOURCE_LOCK STREQUAL "ravx_net_ports" AND RAVX_OWN_NETWORK_RUNNER)
     list(PREPEND runner ${RAVX_OWN_NETWORK_RUNNER})
@@ -127,7 +131,7 @@ function(ravx_test)
     WORKING_DIRECTORY ${workdir}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${A_LABEL} TIMEOUT 300 ${lock})
+    PROPERTIES LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT} ${lock})
 endfunction()
 
 # ravx_fuzz(NAME n SOURCES ... LIBS ... [SECONDS s] [SEEDS file...] [CORPUS folder] [ARGS ...])

@@ -98,6 +98,7 @@ void GameStateRequest(const sGameMessage& m, int) {
     ServerBroadcastMode = 1;
   }
   ServerSlots[slot].fullStateRequested = 1;
+  ServerSlots[slot].fullStateRequestedAt = timeGetTime();
 }
 
 void EnterVehicle(const sGameMessage& m, int) {

@@ -98,8 +98,12 @@ sVerdict RespawnRequest(const sGameMessage& m, int sender) {
 
 sVerdict GameStateRequest(const sGameMessage& m, int sender) {
   if (!SenderMayActFor(sender, int(m.GetU(0)))) return SlotRefusal(int(m.GetU(0)), sender);
-  // A request already waiting for its answer changes nothing.
-  return ServerSlots[m.GetU(0)].fullStateRequested ? Refuse(DROP_FLOOD) : OK;
+  // A request already waiting for its answer changes nothing: a flood when it comes at once, late when the player
+  // has loaded the next map since (its earlier request, sent as the last map's load ended, still waits).
+  const sServerSlotState& state = ServerSlots[m.GetU(0)];
+  if (!state.fullStateRequested) return OK;
+  return timeGetTime() - state.fullStateRequestedAt >= FULL_STATE_PERIOD_MS ? sVerdict{DROP_FLOOD, false, true}
+                                                                           : Refuse(DROP_FLOOD);
 }
 
 sVerdict SceneReady(const sGameMessage& m, int sender) {

@@ -18,9 +18,10 @@ constexpr u32 FULL_STATE_HOLD_MS = 5000;
 constexpr u32 SLOT_CHANGE_GRACE_MS = 2000;
 
 struct sServerSlotState {
-  u8 fullStateRequested;
+  u8 fullStateRequested;  // since fullStateRequestedAt
   u8 fullStateSent;  // fullStateSentAt holds the time of the last one
   u32 fullStateSentAt;
+  u32 fullStateRequestedAt;
   u8 sceneReady;  // honoured once per game start
   u8 soldierInFlight;
   u32 soldierCreatedAt;

@@ -41,6 +41,8 @@ const sOption Options[] = {
     {"-maps", VALUE_TEXT, O.MapList, sizeof O.MapList, nullptr, nullptr, "\"<n n ...>\"",
      "the map cycle: scene numbers 0-19 separated by blanks"},
     {"-dedicated", VALUE_NONE, nullptr, 0, nullptr, &O.DedicatedFlag, "", "host without a player of its own"},
+    {"-local", VALUE_NONE, nullptr, 0, nullptr, &O.LocalFlag, "",
+     "list the server on the local network only, not on the internet list"},
     {"-maxplayers", VALUE_NUMBER, nullptr, 0, &O.MaxPlayers, nullptr, "<n>", "most players, up to 32 (default 30)"},
     {"-respawntime", VALUE_NUMBER, nullptr, 0, &O.RespawnTime, nullptr, "<seconds>",
      "time between respawn waves (default 15)"},

@@ -20,6 +20,7 @@ struct sCommandLineOptions {
   u8 ServerFlag;
   u8 DedicatedFlag;
   u8 BotsFlag;
+  u8 LocalFlag;  // listed on the local network only, not on the internet list
 };
 
 constexpr s32 COMMAND_LINE_MAX_PLAYERS = 32;  // the player slots

@@ -82,6 +82,8 @@ class cGameMenu : public cMenuControll, public cPageElements {
   void StepCrosshair(int step);
   void SelectCrosshair(int type);
   void SetNetworkTypeEnabled(bool on);
+  // A game on the local network: the fastest rate, its choice locked.
+  void UseLocalNetwork();
   void SetBotElementsEnabled(bool on);
   // The numbers beside the hosting page's respawn, maximum and minimum player bars.
   void ShowHostingValues();
@@ -91,8 +93,9 @@ class cGameMenu : public cMenuControll, public cPageElements {
   // Session starts (GameMenuSession.cpp).
   void StartSinglePlayer();
   void StartServer(bool internet);
-  // The command line that hosts the page's game as a dedicated server (the program's own path not included).
-  std::vector<std::string> DedicatedServerArguments();
+  // The command line that hosts the page's game as a dedicated server (the program's own path not included);
+  // a local game is listed on the local network only.
+  std::vector<std::string> DedicatedServerArguments(bool internet);
   // Starts a program with its arguments; the process id, or -1. Tests put a stand-in here.
   static long (*StartProgram)(const std::string& program, const std::vector<std::string>& args);
   void OnGameModeClick();

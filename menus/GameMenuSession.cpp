@@ -226,7 +226,12 @@ long (*cGameMenu::StartProgram)(const std::string&, const std::vector<std::strin
       return platform::StartProcess(program, args);
     };
 
-std::vector<std::string> cGameMenu::DedicatedServerArguments() {
+void cGameMenu::UseLocalNetwork() {
+  cVariables::CreateAVar("Network.Bandwidth", 3);
+  SetNetworkTypeEnabled(false);
+}
+
+std::vector<std::string> cGameMenu::DedicatedServerArguments(bool internet) {
   constexpr int C = SLOT_CREATE_SERVER_S1;
   const sProfile& p = AppliedProfile;
   std::string maps;
@@ -250,6 +255,7 @@ std::vector<std::string> cGameMenu::DedicatedServerArguments() {
     args.push_back(std::to_string(n.second));
   }
   if (p.botsEnabled) args.push_back("-bots");
+  if (!internet) args.push_back("-local");
   return args;
 }
 
@@ -285,7 +291,7 @@ void cGameMenu::StartServer(bool internet) {
   // A dedicated server runs as the command line starts one, a program of its own with no window, GL device or
   // sound: this one hands the game over to it and ends.
   if (p.dedicatedServer != 0) {
-    const std::vector<std::string> args = DedicatedServerArguments();
+    const std::vector<std::string> args = DedicatedServerArguments(internet);
     std::string line;
     for (const std::string& a : args) line += " \"" + a + "\"";
     if (StartProgram(platform::ProgramPath(), args) < 0) {
@@ -313,10 +319,7 @@ void cGameMenu::StartServer(bool internet) {
   CopyMapCycle(cycle);
   FillPlayerInfo(p.name);
   PostStart(&ServerInfo, PlayerInfo.userInfo, ServerInfo.dedicated != 0);
-  if (!internet) {
-    cVariables::CreateAVar("Network.Bandwidth", 3);
-    SetNetworkTypeEnabled(false);
-  }
+  if (!internet) UseLocalNetwork();
 }
 
 // ---- Server browser ----------------------------------------------------------------------------------------------
@@ -466,10 +469,7 @@ void cGameMenu::JoinSelectedServer() {
   cGameEngine::AddEvent(EV_MENU_LEAVE, nullptr);
   cGameEngine::AddEvent(EV_NET_SET_USER_INFO, PlayerInfo.userInfo);
   cGameEngine::AddEvent(EV_NET_LOGIN, JoinAddress);
-  if (AppliedProfile.serverListSource == 0) {
-    cVariables::CreateAVar("Network.Bandwidth", 3);
-    SetNetworkTypeEnabled(false);
-  }
+  if (AppliedProfile.serverListSource == 0) UseLocalNetwork();
   cVariables::CreateAVar("GamePlay.Single", 0);
 }
 
@@ -580,13 +580,14 @@ void cGameMenu::StartFromCommandLine() {
   CopyTextField(ServerInfo.mapName, sizeof ServerInfo.mapName, first->folderName);
   ServerInfo.maxPlayers = u16(Clamp(o.MaxPlayers, 1, MAX_PLAYER_SLOTS));
   ServerInfo.dedicated = o.DedicatedFlag ? 1 : 0;
-  ServerInfo.publicList = 1;
+  ServerInfo.publicList = o.LocalFlag ? 0 : 1;
   ServerInfo.gameType = u16(o.GameMode);
   ServerInfo.locked = 0;
   Role = 0;
   CopyMapCycle(cycle);
   FillPlayerInfo(o.ProfileName);
   PostStart(&ServerInfo, PlayerInfo.userInfo, o.DedicatedFlag != 0);
+  if (o.LocalFlag) UseLocalNetwork();
 }
 
 // ---- Session end -------------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The server's reader on legitimate runs: each message's decision and relay, soldier creation with its respawn point
 // and counters, the deathmatch point choice, the match clock, HK calls and the game-over answer.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,26 @@ TEST_F(ServerReader, GameStateRequestDuringTheEndScreenGetsTheGameOverAtOnce) {
   EXPECT_EQ(ServerBroadcastMode, 1);
   SendDueFullGameStates();
   EXPECT_TRUE(Sent().empty()) << "no full state while the match is over";
+}
+
+// A player whose request still waits (sent as the last map's load ended) asks again once it has loaded the next
+// map: that repeat is late, not refused, and the waiting request brings the one state. A repeat at once stays a flood.
+TEST_F(ServerReader, AGameStateRequestRepeatedWhileTheFirstWaitsIsAFloodAtOnceAndLateAfterALoad) {
+  cBase::SceneStateLoaded = 0;  // the server's own load of the next map holds the answer back
+  Process(2, {Msg(MSG_CL_GET_GAMESTATE, {2})});
+  Process(2, {Msg(MSG_CL_GET_GAMESTATE, {2})});
+  EXPECT_EQ(ServerDropCount(2, DROP_FLOOD), 1);
+  platform::AdvanceManualClock(FULL_STATE_PERIOD_MS);
+  Process(2, {Msg(MSG_CL_GET_GAMESTATE, {2})});
+  EXPECT_EQ(ServerDropCount(2, DROP_FLOOD), 1);
+  EXPECT_TRUE(Sent().empty());
+  cBase::SceneStateLoaded = 1;
+  SendDueFullGameStates();
+  const std::vector<int> ids = Ids(SentTo(2));
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), MSG_SV_SCENE_STATE_DONE), 1);
+  // Another slot's player may not ask for it, late or not.
+  Process(3, {Msg(MSG_CL_GET_GAMESTATE, {2})});
+  EXPECT_EQ(ServerDropCount(3, DROP_SLOT), 1);
 }
 
 TEST_F(ServerReader, RespawnCreatesOneSoldierAtATimeForTheSlot) {

@@ -109,7 +109,7 @@ TEST(CommandLineTest, CheckNamesWhatIsUnknownOrIncomplete) {
   } cases[] = {
       {"", ""},
       {"-profile p -join 10.0.0.1", ""},
-      {"-Profile Joe -SERVER Srv -maps \"1 2\" -dedicated -bots -maxplayers 8", ""},
+      {"-Profile Joe -SERVER Srv -maps \"1 2\" -dedicated -bots -local -maxplayers 8", ""},
       {"--help", COMMAND_LINE_HELP},
       {"-profile p -join a -h", COMMAND_LINE_HELP},
       {"-bogus", "unknown argument \"-bogus\""},
@@ -141,7 +141,7 @@ TEST(CommandLineTest, CheckNamesWhatIsUnknownOrIncomplete) {
 TEST(CommandLineTest, UsageNamesEverySessionArgumentWithWhatItTakes) {
   const std::string usage = CommandLineUsage();
   for (const char* line : {"-profile <name>", "-server <name>", "-maps \"<n n ...>\"", "-join <address>",
-                           "-dedicated ", "-maxplayers <n>", "-gamemode <n>", "-bots ", "-timelimit <minutes>",
+                           "-dedicated ", "-local ", "-maxplayers <n>", "-gamemode <n>", "-bots ", "-timelimit <minutes>",
                            "-h, --help"})
     EXPECT_NE(usage.find(line), std::string::npos) << line << "\n" << usage;
 }

@@ -606,12 +606,15 @@ TEST_F(cControlEventTest, HostingADedicatedServerStartsItAsItsOwnProgramAndQuits
     menu->SetCaption(SLOT_CREATE_SERVER_S1, "InputTimeLimit", "15");
     menu->SetCaption(SLOT_CREATE_SERVER_S1, "InputServerName", "A server name longer than fifteen");
     Posted();
-    Click("txtStartServerLocal");
-    const std::vector<std::string> expected = {
+    // A local game stays off the internet list as the page's own server would.
+    const bool local = pid < 0;
+    Click(local ? "txtStartServerLocal" : "txtStartServerInternet");
+    std::vector<std::string> expected = {
         platform::ProgramPath(), "-profile", "Host", "-server", "A server name l", "-maps", maps, "-dedicated",
         "-gamemode", "2", "-maxplayers", "32", "-respawntime", std::to_string(menu->AppliedProfile.respawnTime),
         "-botskills", std::to_string(menu->AppliedProfile.botSkill), "-teambalancing", "3", "-minplayers", "12",
         "-timelimit", "15", "-fraglimit", "7", "-bots"};
+    if (local) expected.push_back("-local");
     EXPECT_EQ(started, expected);
     for (const auto& e : Posted()) EXPECT_NE(e.first, u32(EV_NET_DEDICATED_LOGIN)) << "no server in this program";
     EXPECT_EQ(QuitFlag, pid > 0 ? 1 : 0);
@@ -1357,7 +1360,7 @@ TEST_F(cControlEventTest, TheCommandLineHostsOrJoins) {
        "beta",
        32,
        0},
-      {"-profile Neo -server Ded -dedicated -maps 2 -minplayers 24",
+      {"-profile Neo -server Ded -dedicated -local -maps 2 -minplayers 24",
        {EV_MENU_LEAVE, EV_NET_START_SESSION, EV_NET_SET_USER_INFO, EV_NET_DEDICATED_LOGIN},
        0,
        0,
@@ -1377,6 +1380,7 @@ TEST_F(cControlEventTest, TheCommandLineHostsOrJoins) {
     SCOPED_TRACE(c.line);
     std::filesystem::remove_all("profiles");
     ResetGlobals();
+    cVariables::CreateAVar("Network.Bandwidth", 0);
     ASSERT_TRUE(ParseCommandLine(c.line));
     ASSERT_EQ(CommandLineSession, 1);
     cMenuSceneDriver driver;
@@ -1397,7 +1401,10 @@ TEST_F(cControlEventTest, TheCommandLineHostsOrJoins) {
       EXPECT_EQ(cVariables::GetInt("GamePlay.RedBotNumber"), c.red);
       EXPECT_STREQ(m->ServerInfo.mapName, c.map);
       EXPECT_EQ(m->ServerInfo.maxPlayers, c.maxPlayers);
-      EXPECT_EQ(m->ServerInfo.publicList, 1);
+      // Listed on the internet unless kept to the local network, where it plays at the local network's rate.
+      const bool local = std::strstr(c.line, "-local") != nullptr;
+      EXPECT_EQ(m->ServerInfo.publicList, local ? 0 : 1);
+      EXPECT_EQ(cVariables::GetInt("Network.Bandwidth"), local ? 3 : 0);
       EXPECT_STREQ(static_cast<const char*>(events.back().second), "localhost");
     }
     if (!c.map[0] && !c.quit) {
