@@ -13,9 +13,11 @@ void cHPipe::Init(const sHPipeDesc& d) {
   MeasureMenuTexture(d.sliderFile, &knobWidth, &knobHeight);
   knobImage = std::make_unique<cImage>();
   knobImage->Init(PieceImageDesc("Csuszka", x, y, z, knobWidth, knobHeight));
+  knobImage->UseOwnTexture(d.sliderFile);
   MeasureMenuTexture(d.rodFile, &rodWidth, &rodHeight);
   rodImage = std::make_unique<cImage>();
   rodImage->Init(PieceImageDesc("Rud", x - rodWidth, y - (knobHeight - rodHeight) * 0.5f, z, rodWidth, rodHeight));
+  rodImage->UseOwnTexture(d.rodFile);
   SetName(d.name);
   SetEnabled(true);
   SetPosition(x, y, z);

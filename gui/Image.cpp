@@ -8,6 +8,7 @@
 #include "gui/Mask.h"
 #include "gui/MenuDescs.h"
 #include "gui/MenuPage.h"
+#include "gui/MenuQuad.h"
 #include "gui/MenuUtils.h"
 #include "gui/ScrollBar.h"
 #include "kernel/Function.h"
@@ -109,6 +110,19 @@ void cImage::Init(const sImageDesc& d) {
 void cImage::Release() {
   hitMask.reset();
   flashCurve.reset();
+  ownQuad.reset();
+}
+
+void cImage::ReloadTexture() {
+  if (ownQuad) ownQuad->ReloadTexture();
+}
+
+void cImage::UseOwnTexture(const char* textureFile) {
+  ownQuad.reset();
+  if (!textureFile || !textureFile[0]) return;
+  ownQuad = std::make_unique<cMenuQuad>();
+  ownQuad->Init(textureFile, "shaders\\halvo_pr.shd ");
+  if (!ownQuad->HasTexture()) ownQuad.reset();  // a missing file shows nothing, not a white block
 }
 
 void cImage::SetHitMask(cMask* mask) { hitMask.reset(mask); }
@@ -159,7 +173,7 @@ u32 cImage::FlashColour() {
 void cImage::Render() {
   const cVector parentPos = parent ? parent->GetPosition() : cVector(0, 0, 0);
   cLayer* target = dynamic_cast<cLayer*>(layer);
-  if (opacity == 0 || !IsShown() || !target) return;
+  if (opacity == 0 || !IsShown() || (!target && !ownQuad)) return;
   const cScrollBar* scroll = ScrollOf(this);
   const bool clipDefault = clipRect[0] == -50 && clipRect[1] == 50 && clipRect[2] == 50 && clipRect[3] == -50;
   if (scroll)
@@ -172,9 +186,16 @@ void cImage::Render() {
   Animate();  // runs on the clock of the frame before, then refreshes it
   std::memcpy(Staged, Template, sizeof Staged);
   const u32 colour = flash ? FlashColour() : (color | (static_cast<u32>(opacity) << 24));
-  const float w = static_cast<float>(target->GetTextureWidth()), h = static_cast<float>(target->GetTextureHeight());
-  const float uL = w != 0 ? texTopLeft.x / w : 0, uR = w != 0 ? texBottomRight.x / w : 0;
-  const float vT = h != 0 ? texTopLeft.y / h : 0, vB = h != 0 ? texBottomRight.y / h : 0;
+  // Texel rectangles address the layer's texture; an own texture is drawn whole.
+  const float w = target ? static_cast<float>(target->GetTextureWidth()) : 1.0f;
+  const float h = target ? static_cast<float>(target->GetTextureHeight()) : 1.0f;
+  float uL = 0, uR = 1, vT = 0, vB = 1;
+  if (target) {
+    uL = w != 0 ? texTopLeft.x / w : 0;
+    uR = w != 0 ? texBottomRight.x / w : 0;
+    vT = h != 0 ? texTopLeft.y / h : 0;
+    vB = h != 0 ? texBottomRight.y / h : 0;
+  }
   const float us[4] = {uL, uR, uR, uL}, vs[4] = {vB, vB, vT, vT};
 
   float sx = 1, sy = 1;
@@ -195,6 +216,14 @@ void cImage::Render() {
     v.colour = colour;
     v.u = us[i];
     v.v = vs[i];
+  }
+  if (!target) {
+    // Menu-plane units under the menu camera, as the progress cells draw; no clipping on this way.
+    cMatrix identity;
+    identity.Ident();
+    ownQuad->Draw(Staged, identity);
+    cLayerManager::clipEnabled = false;
+    return;
   }
   target->BeforeIconDraw();
   if (target->layerIndex != -1)

@@ -8,6 +8,7 @@
 
 class cFunction;
 class cMask;
+class cMenuQuad;
 class cMenuPage;
 class cScrollBar;
 struct sImageDesc;
@@ -19,6 +20,10 @@ class cImage : public cMenuObject {
 
   void Init(const sImageDesc& desc);
   void Release();
+  // The pieces of the pipe and the menulap name a texture file of their own and belong to no layer: such an image
+  // draws the whole texture straight through the renderer. An image with a layer keeps drawing through it.
+  void UseOwnTexture(const char* textureFile);
+  bool HasOwnTexture() const { return ownQuad != nullptr; }
   void Render();
   int HitTest(float x, float y) const;
   void OnMouseButton(float x, float y, int unused, int action);
@@ -39,7 +44,7 @@ class cImage : public cMenuObject {
     unusedB = b;
   }
   void SetUnusedInt(int v) { unusedInt = v; }
-  void ReloadTexture() {}
+  void ReloadTexture();
   // Attaches a hit mask (owned); null removes it.
   void SetHitMask(cMask* mask);
   int IsTooltipShown() const { return tooltipShown; }
@@ -80,4 +85,5 @@ class cImage : public cMenuObject {
   s32 tooltipShown = 0;
   float clipRect[4] = {-50, 50, 50, -50};
   cMenuPage* ownerPage = nullptr;
+  std::unique_ptr<cMenuQuad> ownQuad;
 };

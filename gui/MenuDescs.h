@@ -137,6 +137,7 @@ struct sMenuLapDesc {
   float captionSpacing;
   float captionYOffset;
   s32 lengthLimit;
+  cMenuObject* layer;  // "layer": the layer of the texts (caption, input, key name, read-out)
 };
 
 struct sCounterDesc {

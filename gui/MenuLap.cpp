@@ -79,10 +79,12 @@ void cMenuLap::Init(const sMenuLapDesc& d) {
     sLabelDesc r = PieceLabelDesc("Szazalek", "0", d.fontFile, 0.3f, -2.0f, 0);
     r.align = 1;
     r.color = 0xFFFFFFFF;
+    r.layer = d.layer;
     percentLabel = std::make_unique<cLabel>();
     percentLabel->Init(r);
     percentBackImage = std::make_unique<cImage>();
     percentBackImage->Init(PieceImageDesc("SzLap", -0.75f, -0.95f, 0, 35, 18));
+    percentBackImage->UseOwnTexture("graphics\\menutextures\\KicsiLap.tga");
     percentLabel->SetParent(slider->GetKnobImage());
     percentBackImage->SetParent(slider->GetKnobImage());
   }
@@ -95,10 +97,12 @@ void cMenuLap::Init(const sMenuLapDesc& d) {
   if (d.sliderTexture[0]) {
     knobImage = std::make_unique<cImage>();
     knobImage->Init(PieceImageDesc("Csuszka", x + knobOffsetX, y - knobOffsetY, z, tw, th));
+    knobImage->UseOwnTexture(d.sliderTexture);
   }
   if (d.oSliderTexture[0]) {
     openKnobImage = std::make_unique<cImage>();
     openKnobImage->Init(PieceImageDesc("CsuszkaNyitott", x + knobOffsetX, y - knobOffsetY, z, tw, th));
+    openKnobImage->UseOwnTexture(d.oSliderTexture);
   }
 
   if (kind == MENULAP_INPUT) {
@@ -107,6 +111,7 @@ void cMenuLap::Init(const sMenuLapDesc& d) {
     l.size = d.captionSize;
     l.spacing = d.captionSpacing;
     l.color = captionColor;
+    l.layer = d.layer;
     inputBox = std::make_unique<cInputBox>();
     inputBox->Init(l);
   } else if (kind == MENULAP_KEYNAME) {
@@ -114,6 +119,7 @@ void cMenuLap::Init(const sMenuLapDesc& d) {
     l.size = d.captionSize;
     l.color = captionColor;
     l.page = d.page;
+    l.layer = d.layer;
     keyNameBox = std::make_unique<cKeyNameBox>();
     keyNameBox->Init(l);
   } else {
@@ -122,6 +128,7 @@ void cMenuLap::Init(const sMenuLapDesc& d) {
     l.size = d.captionSize;
     l.spacing = d.captionSpacing;
     l.color = d.enabled ? captionColor : DIMMED_CAPTION;
+    l.layer = d.layer;
     captionLabel = std::make_unique<cLabel>();
     captionLabel->Init(l);
   }

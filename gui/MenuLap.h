@@ -1,6 +1,7 @@
 // One option row of a menu sheet: a base button that carries the focus, the checked state and the click, a caption,
 // up to two knob images and, by its kind, a slider with a read-out, an input box or a key-name box. It slides in
-// on its own when its page is switched in, and its slider can post the volume events.
+// on its own when its page is switched in, and its slider can post the volume events. Its texts draw on the layer
+// its "layer" names; its knobs with their own textures.
 #pragma once
 #include <memory>
 

@@ -174,7 +174,8 @@ constexpr sProp MENULAP_PROPS[] = {
     P(ML, "fontattrib_file_name", K_TEXT, fontFile), P(ML, "caption_size", K_FLOAT, captionSize),
     P(ML, "caption_height", K_FLOAT, captionHeight), P(ML, "caption_spaceing", K_FLOAT, captionSpacing),
     P(ML, "caption_y_offset", K_FLOAT, captionYOffset), P(ML, "lengthlimit", K_INT, lengthLimit),
-    P(ML, "caption_hi_color", K_COLOUR, captionHiColor), P(ML, "parent", K_TEXT, parentName)};
+    P(ML, "caption_hi_color", K_COLOUR, captionHiColor), P(ML, "parent", K_TEXT, parentName),
+    LATER(ML, "layer", layer, 0)};
 
 using CO = sCounterDesc;
 constexpr sProp COUNTER_PROPS[] = {POS(CO, "", position), P(CO, "base_file_name", K_TEXT, baseFile),

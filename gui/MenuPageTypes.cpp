@@ -382,6 +382,11 @@ bool cMenuPage::HoverHit(cMenuObject* element, float x, float y) const {
       cKeyNameBox* box = AsKeyNameBox(element);
       return box && box->HitTest(x, y) && focus;
     }
+    case MENU_TYPE_MENULAP: {
+      // A row's base button reacts to the mouse only with the focus, so the pointer has to give it.
+      cMenuLap* lap = AsMenuLap(element);
+      return lap && lap->IsEnabled() && lap->HitTest(x, y);
+    }
     default:
       return false;
   }

@@ -25,6 +25,7 @@ class cMenuQuad {
   void Init(const char* textureFile, const char* shaderFile);
   void Release();
   void ReloadTexture();
+  bool HasTexture() const { return texture != nullptr; }
   // The four corners with the world matrix (slot 0) and the texture (slot 0), two triangles for every pass.
   void Draw(const sMenuVertex (&corners)[4], const cMatrix& world);
 

@@ -17,11 +17,11 @@ cSlider::~cSlider() { Release(); }
 
 void cSlider::Init(const char* elementName, float x, float y, float z, float knobWidth, float knobHeight,
                    const char* knobTexture, int value, int maxValue, int stepSize) {
-  (void)knobTexture;  // images take their texture from their layer
   step = stepSize < 1 ? 1 : stepSize;
   steps = maxValue / step < 1 ? 1 : maxValue / step;
   knobImage = std::make_unique<cImage>();
   knobImage->Init(PieceImageDesc(GetName(), x, y, z, knobWidth, knobHeight));
+  knobImage->UseOwnTexture(knobTexture);
   SetName(elementName);
   SetEnabled(true);
   SetPosition(x, y, z);

@@ -102,6 +102,7 @@ void cGameMenu::Init(const char* menuFile) {
   if (Pages[SLOT_LOADING])
     Pages[SLOT_LOADING]->AddPulseRow("LoadingPulse", "Graphics\\MenuTextures\\button_slider_slider.tga", 9.4f, -8.2f,
                                      0, 0.3f, 0.3f, 4, 0.8f, 1.2f, 0);
+  AddVolumeLevels();
   DrawStartupFrame();
   logWrite("---\tMenu data file Loaded...");
   SetCaption(SLOT_CREATE_SERVER_S1, "InputServerName", UserName);

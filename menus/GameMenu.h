@@ -270,6 +270,9 @@ class cGameMenu : public cMenuControll, public cPageElements {
 
  private:
   void SetVolumeMonitor(int slot, const char* name, int volume);
+  // The level bars beside the volume monitors: made once the pages are loaded, kept at the monitors' values.
+  void AddVolumeLevels();
+  void SetVolumeLevel(const char* monitor, int volume);
   void SetQualityMonitor(int slot, const char* name, int level, int lastLevel);
   void DeactivateSlots();
   template <class F>

@@ -1,6 +1,7 @@
 // The front end's reaction to element events: three tables by event code, each mapping an element name to its
 // handler, and the small handlers themselves. The larger flows live in GameMenuSession, GameMenuProfiles and
 // GameMenuApply.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -12,6 +13,7 @@
 #include "gui/MenuEditor.h"
 #include "gui/MenuObject.h"
 #include "gui/MenuPage.h"
+#include "gui/ValueBar.h"
 #include "kernel/Events.h"
 #include "kernel/GameEngine.h"
 #include "kernel/GameTasks.h"
@@ -92,17 +94,23 @@ constexpr sGammaBar GAMMA_BARS[] = {
     {"GammaScroll", &sGameSettings::gamma, "Graphics.Gamma", true},
 };
 
+// Each volume has a scroll bar for the mouse and a level bar beside its monitor for the arrow keys.
 struct sVolumeBar {
   const char* name;
   s32 sGameSettings::*field;
   u32 event;
   const char* monitor;
+  const char* level;
 };
 constexpr sVolumeBar VOLUME_BARS[] = {
-    {"MasterVolumeScroll", &sGameSettings::masterVolume, EV_SFX_MASTER_VOLUME, "txtMasterVMonitor"},
-    {"MusicVolumeScroll", &sGameSettings::musicVolume, EV_SFX_MUSIC_VOLUME, "txtMusicVMonitor"},
-    {"EffectsVolumeScroll", &sGameSettings::effectVolume, EV_SFX_EFFECT_VOLUME, "txtEffectsVMonitor"},
+    {"MasterVolumeScroll", &sGameSettings::masterVolume, EV_SFX_MASTER_VOLUME, "txtMasterVMonitor",
+     "MasterVolumeLevel"},
+    {"MusicVolumeScroll", &sGameSettings::musicVolume, EV_SFX_MUSIC_VOLUME, "txtMusicVMonitor", "MusicVolumeLevel"},
+    {"EffectsVolumeScroll", &sGameSettings::effectVolume, EV_SFX_EFFECT_VOLUME, "txtEffectsVMonitor",
+     "EffectsVolumeLevel"},
 };
+// The level bar: right of its monitor, on the monitor's line.
+constexpr float LEVEL_X = 8.4f, LEVEL_Y = 0.3f, LEVEL_WIDTH = 3.0f, LEVEL_HEIGHT = 0.4f;
 
 void Switch(cGameMenu& m, int from, int to) { m.SwitchPage(m.Pages[from], to); }
 
@@ -394,12 +402,23 @@ void cGameMenu::OnChanged(const char* name, cMenuObject* e) {
     return;
   }
   for (const sVolumeBar& v : VOLUME_BARS) {
-    if (!is(v.name)) continue;
-    const int p = int(Fraction(e) * 100);
+    if (!is(v.name) && !is(v.level)) continue;
+    sMenuNode* node = Pages[SLOT_SOUND] ? Pages[SLOT_SOUND]->FindByName(v.level) : nullptr;
+    auto* level = node ? dynamic_cast<cValueBar*>(node->element) : nullptr;
+    const bool byKeys = is(v.level);
+    if (byKeys && !level) return;
+    const int p = byKeys ? level->GetValue() : int(Fraction(e) * 100);
     EditedSettings.*v.field = p;
     cGameEngine::AddEvent(v.event, &(EditedSettings.*v.field));
     std::snprintf(text, sizeof text, "%i%%", p);
     SetCaption(SLOT_SOUND, v.monitor, p > 0 ? text : Text("u120b"));
+    if (byKeys) {
+      cMenuObject* scroll = Find(SLOT_SOUND, v.name);
+      // Rounded up, so the scroll bar reads back the same percent.
+      ScrollSetValue(scroll, int(std::ceil(float(ScrollGetMaxValue(scroll)) * float(p) * 0.01f)), 0);
+    } else if (level) {
+      level->SetValue(p);
+    }
     SettingsModified = 1;
     return;
   }
@@ -484,4 +503,24 @@ void cGameMenu::StepCrosshair(int step) {
 
 void cGameMenu::SetNetworkTypeEnabled(bool on) {
   for (const char* name : NETWORK_TYPE_ELEMENTS) SetEnabled(SLOT_GAME_SETTINGS, name, on);
+}
+
+void cGameMenu::AddVolumeLevels() {
+  cMenuPage* page = Pages[SLOT_SOUND];
+  if (!page) return;
+  for (const sVolumeBar& v : VOLUME_BARS) {
+    const cMenuObject* monitor = Find(page, v.monitor);
+    if (!monitor || page->FindByName(v.level)) continue;
+    const cVector at = monitor->GetPosition();
+    page->AddValueBar(v.level, "Graphics\\MenuTextures\\ValueBar.tga", "Graphics\\MenuTextures\\ValueBarKnob.tga",
+                      LEVEL_X, at.y + LEVEL_Y, at.z, LEVEL_WIDTH, LEVEL_HEIGHT);
+  }
+}
+
+void cGameMenu::SetVolumeLevel(const char* monitor, int volume) {
+  // Quiet lookups: a server without the front end's pages has no level bars.
+  sMenuNode* node = nullptr;
+  for (const sVolumeBar& v : VOLUME_BARS)
+    if (!std::strcmp(v.monitor, monitor) && Pages[SLOT_SOUND]) node = Pages[SLOT_SOUND]->FindByName(v.level);
+  if (auto* level = node ? dynamic_cast<cValueBar*>(node->element) : nullptr) level->SetValue(volume);
 }

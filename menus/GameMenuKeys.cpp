@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gui/Label.h"
+#include "gui/MenuLap.h"
 #include "gui/MenuFlags.h"
 #include "gui/MenuPage.h"
 #include "kernel/GameEngine.h"
@@ -95,6 +96,8 @@ void cGameMenu::ShowControlsGroup(int group) {
   for (int i = 0; i < CONTROLS_GROUPS; ++i) {
     page->SetGroupVisible(CONTROLS_TABS[i].group, i == group);
     sMenuNode* node = page->FindByName(CONTROLS_TABS[i].tab);
+    // A tab row shows its open mark; a plain text tab its colour.
+    if (auto* row = node ? dynamic_cast<cMenuLap*>(node->element) : nullptr) row->SetOpen(i == group);
     if (auto* tab = node ? dynamic_cast<cLabel*>(node->element) : nullptr)
       tab->SetColor(i == group ? TAB_CHOSEN_COLOR : TAB_COLOR);
   }

@@ -158,6 +158,7 @@ void cGameMenu::SetVolumeMonitor(int slot, const char* name, int volume) {
   char text[32];
   std::snprintf(text, sizeof text, "%i%%", volume);
   SetCaption(slot, name, volume >= 1 ? text : Text("u120b"));
+  if (slot == SLOT_SOUND) SetVolumeLevel(name, volume);
 }
 
 void cGameMenu::ApplySoundSettings() {

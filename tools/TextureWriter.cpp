@@ -186,6 +186,38 @@ uint32_t Beam(float u, float v) {
   return Argb(1.0f, a * a, a * a, a * a * 0.9f);
 }
 
+// The menu pipe's rod: a steel-blue line, brightest along its middle, fading in at its left end. The pipe centres
+// its rod 30 units left of the knob; drawn 2048 texels wide (73 units) the line must stop at the knob, 0.909 along.
+uint32_t Rod(float u, float v) {
+  if (u > 0.909f) return 0;
+  const float across = 1.0f - std::fabs(v - 0.5f) * 2.0f;
+  const float fade = std::fmin(1.0f, u * 8.0f);
+  return Argb(fade * (0.35f + 0.65f * across), 0.45f + 0.4f * across, 0.65f + 0.3f * across, 1.0f);
+}
+
+// A value bar's track and knob, three rows each (plain, with the focus, disabled): a framed groove, and a block.
+uint32_t ValueRows(float u, float v, bool knob) {
+  const int row = std::min(2, int(v * 3));
+  const float y = v * 3 - float(row);
+  const float edge = std::fmin(std::fmin(u, 1.0f - u) * (knob ? 1.0f : 6.0f), std::fmin(y, 1.0f - y));
+  if (edge < 0.1f) return row == 2 ? Argb(0.6f, 0.35f, 0.35f, 0.35f) : Argb(0.9f, 0.5f, 0.65f, 0.85f);
+  if (row == 2) return Argb(0.5f, 0.25f, 0.25f, 0.25f);
+  const float lift = row == 1 ? 0.25f : 0.0f;
+  return knob ? Argb(1, 1.0f, 0.75f + lift, 0.3f + lift) : Argb(0.7f, 0.12f + lift, 0.18f + lift, 0.3f + lift);
+}
+uint32_t ValueBarTrack(float u, float v) { return ValueRows(u, v, false); }
+uint32_t ValueBarKnob(float u, float v) { return ValueRows(u, v, true); }
+
+// The mark beside a tab: a diamond, hollow while the tab is closed, filled while open.
+uint32_t TabMark(float u, float v, bool open) {
+  const float d = std::fabs(u - 0.5f) + std::fabs(v - 0.5f);
+  if (d > 0.45f) return 0;
+  if (open) return Argb(1, 1.0f, 0.88f, 0.5f);
+  return d > 0.3f ? Argb(0.9f, 0.7f, 0.75f, 0.8f) : 0;
+}
+uint32_t TabMarkClosed(float u, float v) { return TabMark(u, v, false); }
+uint32_t TabMarkOpen(float u, float v) { return TabMark(u, v, true); }
+
 uint32_t Holes44(float u, float v) { return Holes(u, v, 4, 4); }
 uint32_t Holes42(float u, float v) { return Holes(u, v, 4, 2); }
 
@@ -371,7 +403,8 @@ constexpr sPatternName Patterns[] = {{"base", Base}, {"lightmap", Lightmap}, {"d
                                   {"spark", Spark},
                                   {"lightning", Lightning}, {"cases", Cases},
                                   {"puff", SoftPuff}, {"beam", Beam},
-                                  {"progresscells", ProgressCells}};
+                                  {"progresscells", ProgressCells}, {"rod", Rod}, {"valuebar", ValueBarTrack},
+                                  {"valueknob", ValueBarKnob}, {"tabmark", TabMarkClosed}, {"tabmarkopen", TabMarkOpen}};
 
 // The DDS writer asks texel by texel; the chosen pattern and the top level's size are set once in main.
 tPattern Chosen = nullptr;
@@ -382,7 +415,7 @@ uint32_t DdsTexel(int, int level, UINT x, UINT y) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: ravx_texture <base|lightmap|detail|glow|grass|stone|holes44|holes42|digits|minimapicons|flare|fire|smoke|debris|muzzlestreak|muzzlestar|tracer|spark|lightning|cases|puff|beam|progresscells> <width> <height> <out.tga|out.dds|out.jpg> "
+  std::fprintf(stderr, "usage: ravx_texture <base|lightmap|detail|glow|grass|stone|holes44|holes42|digits|minimapicons|flare|fire|smoke|debris|muzzlestreak|muzzlestar|tracer|spark|lightning|cases|puff|beam|progresscells|rod|valuebar|valueknob|tabmark|tabmarkopen> <width> <height> <out.tga|out.dds|out.jpg> "
                        "[--mips] [--cube]\n");
   return 2;
 }

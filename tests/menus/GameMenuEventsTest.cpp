@@ -20,6 +20,7 @@
 #include "gui/InputBox.h"
 #include "gui/KeyNameBox.h"
 #include "gui/Label.h"
+#include "gui/ValueBar.h"
 #include "gui/ListBox.h"
 #include "gui/MenuFlags.h"
 #include "gui/MenuMouse.h"
@@ -201,6 +202,29 @@ TEST_F(cControlEventTest, DoubleClicksActAsTheirButtons) {
 }
 
 // ---- Changed events ----------------------------------------------------------------------------------------------
+
+// Each volume's level bar follows its scroll bar, and the arrow keys on the level bar set the volume, the monitor and
+// the scroll bar (which reads back the same percent).
+TEST_F(cControlEventTest, VolumeLevelBarsAndScrollBarsFollowEachOther) {
+  Begin();
+  auto* level = dynamic_cast<cValueBar*>(Element(SLOT_SOUND, "MasterVolumeLevel"));
+  ASSERT_NE(level, nullptr);
+  cMenuObject* master = Element(SLOT_SOUND, "MasterVolumeScroll");
+  ScrollSetValue(master, ScrollGetMaxValue(master) / 2, 0);
+  Changed("MasterVolumeScroll");
+  EXPECT_EQ(level->GetValue(), 50);
+  level->SetFocus(true);
+  for (int i = 0; i < 13; ++i) level->OnKey(DIK_LEFT, 1, 0);
+  ASSERT_EQ(level->event, MENU_EVENT_CHANGED);
+  Posted();
+  menu->OnControlEvent("MasterVolumeLevel", MENU_EVENT_CHANGED, level);
+  EXPECT_EQ(menu->EditedSettings.masterVolume, 37);
+  EXPECT_EQ(Posted(), (tEvents{{EV_SFX_MASTER_VOLUME, &menu->EditedSettings.masterVolume}}));
+  EXPECT_EQ(Caption(SLOT_SOUND, "txtMasterVMonitor"), "37%");
+  Changed("MasterVolumeScroll");
+  EXPECT_EQ(menu->EditedSettings.masterVolume, 37);
+  EXPECT_EQ(level->GetValue(), 37);
+}
 
 TEST_F(cControlEventTest, LiveBarsWriteTheEditedRecordsAndTheirMonitors) {
   Begin();
