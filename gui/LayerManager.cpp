@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Graphics_Engine/Render.h"
@@ -25,8 +26,10 @@ cRender* Renderer = nullptr;
 cVBuffer* SharedVertices = nullptr;
 cIBuffer* SharedIndices = nullptr;
 int IndexBase = 0;
-std::vector<sMenuVertex> Staged;  // LAYER_STAGING_VERTICES, the frame's triangles in arrival order
-std::vector<sMenuVertex> Sorted;
+// LAYER_STAGING_VERTICES each, the frame's triangles in arrival order and by layer; left unfilled, as only the
+// frame's first Total vertices are ever read (filling 8.6 MB cost the start a part of its time).
+std::unique_ptr<sMenuVertex[]> Staged;
+std::unique_ptr<sMenuVertex[]> Sorted;
 sMenuVertex Quad[4];
 int QuadCount = 0;
 cPlane ClipPlanes[4] = {{{0, -1, 0}, 500}, {{-1, 0, 0}, 500}, {{0, 1, 0}, 500}, {{1, 0, 0}, 500}};
@@ -44,9 +47,9 @@ s32* CreditsVisible = nullptr;
 constexpr int STAGE_LIMIT = LAYER_SHARED_VERTICES - LAYER_SHARED_VERTICES % 3;
 
 void EnsureStaging() {
-  if (Staged.empty()) {
-    Staged.resize(LAYER_STAGING_VERTICES);
-    Sorted.resize(LAYER_STAGING_VERTICES);
+  if (!Staged) {
+    Staged.reset(new sMenuVertex[LAYER_STAGING_VERTICES]);
+    Sorted.reset(new sMenuVertex[LAYER_STAGING_VERTICES]);
   }
 }
 
@@ -189,8 +192,8 @@ void cLayerManager::Done() {
   SharedIndices = nullptr;
   Renderer = nullptr;
   CreditsVisible = nullptr;
-  std::vector<sMenuVertex>().swap(Staged);
-  std::vector<sMenuVertex>().swap(Sorted);
+  Staged.reset();
+  Sorted.reset();
   logWrite("---\tcLayerManager Done...");
 }
 
@@ -294,7 +297,7 @@ int cLayerManager::Flush(int layerIndex) {
       void* data = nullptr;
       int base = Total > 0 ? Renderer->LockVertexArray(SharedVertices, &data, 0, Total) : 0;
       if (data) {
-        std::memcpy(data, Sorted.data(), Total * sizeof(sMenuVertex));
+        std::memcpy(data, Sorted.get(), Total * sizeof(sMenuVertex));
         Renderer->UnlockVertexArray(SharedVertices);
       }
       if (base < 0) base = 0;
@@ -312,4 +315,4 @@ int cLayerManager::GetLayerStartIndex() { return LayersChanged ? 0 : Records[Cur
 
 const sLayerRecord& cLayerManager::GetRecord(int index) { return Records[index < 0 || index >= LAYER_RECORDS ? 0 : index]; }
 int cLayerManager::GetStagedVertexCount() { return Total; }
-const sMenuVertex* cLayerManager::GetStagedVertices() { return Staged.data(); }
+const sMenuVertex* cLayerManager::GetStagedVertices() { return Staged.get(); }

@@ -3,6 +3,7 @@
 #include "platform/d3d8/PixelCodec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #define STB_DXT_STATIC
@@ -47,20 +48,17 @@ bool IsDxt(D3DFORMAT format) {
          format == D3DFMT_DXT5;
 }
 
-unsigned Shift(uint32_t mask) {
-  unsigned s = 0;
-  while (mask && !(mask & 1)) {
-    mask >>= 1;
-    ++s;
-  }
-  return s;
-}
+// The lowest set bit of a non-zero mask (0 for none).
+unsigned Shift(uint32_t mask) { return mask ? unsigned(std::countr_zero(mask)) : 0u; }
 
 // A channel of `value` scaled to 8 bits; `missing` when the mask is empty. Masks may come from a file: any value.
+// Every texel of every image loaded passes here: an 8-bit channel is taken as it is, without the division.
 uint32_t Channel(uint32_t value, uint32_t mask, uint32_t missing) {
   if (!mask) return missing;
-  const uint64_t max = mask >> Shift(mask);
-  return uint32_t(uint64_t((value & mask) >> Shift(mask)) * 255u / max);
+  const unsigned shift = Shift(mask);
+  const uint64_t max = mask >> shift;
+  const uint32_t raw = (value & mask) >> shift;
+  return max == 255u ? raw : uint32_t(uint64_t(raw) * 255u / max);
 }
 
 uint32_t Pack(uint32_t byte, uint32_t mask) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,29 @@ class cLogWatch {
   size_t read = 0;
 };
 
+// A player's key pressed every `everyMs` by one xdotool process for the run, stopped when it goes: a shell and
+// an xdotool started for each press took a third of the two processors the measured program runs on.
+class cKeyRepeater {
+ public:
+  cKeyRepeater(const char* key, int everyMs) {
+    const std::string pidFile = dir.File("presser.pid");
+    const std::string command = "xdotool key --repeat " + std::to_string(int(GIVE_UP_SECONDS * 1000) / everyMs) +
+                                " --delay " + std::to_string(everyMs) + " " + key + " >/dev/null 2>&1 & echo $! > " +
+                                pidFile;
+    if (std::system(command.c_str()) == 0) pid = std::atoi(test::ReadFile(pidFile).c_str());
+  }
+  ~cKeyRepeater() { Stop(); }
+  void Stop() {
+    if (pid > 0) std::system(("kill " + std::to_string(pid) + " 2>/dev/null").c_str());
+    pid = 0;
+  }
+  bool Started() const { return pid > 0; }
+
+ private:
+  test::cTempDir dir;
+  int pid = 0;
+};
+
 int Number(const char* text, int most) {
   const int n = std::atoi(text);
   return n > 0 && n <= most ? n : 0;
@@ -74,16 +98,14 @@ int Startup(int runs) {
     test::cTempDir dir;
     test::StageRunFolder(dir, RAVX_RUN_FOLDER, "Debug.ScreenShotAtFrame 1\n", WINDOW_800);
     cLogWatch watch(dir.File("debug.log"));
-    double shown = -1, pressed = 0;
+    double shown = -1;
+    // A player skips the logo with Escape: pressed every 50 ms until the menu shows.
+    cKeyRepeater escape("Escape", 50);
     const test::sRunUsage run = test::RunCommand(test::ProgramCommand(dir.Path(), "", false), [&] {
       watch.Poll();
       shown = watch.At("---\tScreenshot: ");
-      // A player skips the logo with Escape: pressed every 50 ms until the menu shows.
-      if (shown < 0 && watch.Elapsed() - pressed > 0.05) {
-        pressed = watch.Elapsed();
-        if (std::system("xdotool key Escape >/dev/null 2>&1") != 0) pressed = GIVE_UP_SECONDS;
-      }
-      return shown >= 0 || watch.Elapsed() > GIVE_UP_SECONDS;
+      if (shown >= 0) escape.Stop();
+      return shown >= 0 || !escape.Started() || watch.Elapsed() > GIVE_UP_SECONDS;
     });
     watch.Poll();
     std::printf("run %d: first menu frame at %.3f s (exit %d, %.2f s processor until stopped)\n", i + 1, shown,
@@ -113,7 +135,9 @@ int Play(int seconds, int bots) {
   test::StageRunFolder(dir, RAVX_RUN_FOLDER, "Debug.LogFrameRate 1000\nGamePlay.BotSeed 7\nDebug.AutoDeploy 1\n",
                        WINDOW_800);
   cLogWatch watch(dir.File("debug.log"));
-  double ready = -1, started = -1, pressed = 0;
+  double ready = -1, started = -1;
+  std::unique_ptr<cKeyRepeater> space;
+  bool pressing = false;
   // The player and the bots fill the sides up to bots + 1 players (the room made for more than the default 30).
   const std::string players = std::to_string(bots + 1);
   const test::sRunUsage run = test::RunCommand(
@@ -126,10 +150,11 @@ int Play(int seconds, int bots) {
         if (ready < 0) ready = watch.At("---\tWorld ready.");
         if (started < 0) started = watch.At("---\tStart key taken.");
         // The loaded level waits on its loading page for a key, pressed as a player does until it is taken.
-        if (ready >= 0 && started < 0 && watch.Elapsed() - pressed > 0.2) {
-          pressed = watch.Elapsed();
-          if (std::system("xdotool key space >/dev/null 2>&1") != 0) pressed = GIVE_UP_SECONDS;
+        if (ready >= 0 && started < 0 && !pressing) {
+          space = std::make_unique<cKeyRepeater>("space", 200);
+          pressing = true;
         }
+        if (started >= 0 && space) space.reset();
         return started >= 0 ? watch.Elapsed() - started > seconds : watch.Elapsed() > GIVE_UP_SECONDS;
       });
   watch.Poll();
