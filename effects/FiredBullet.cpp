@@ -18,6 +18,19 @@ constexpr int TRACER_MAX_POOL = 1 << 20;
 
 constexpr float CORNERS[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
 
+// A tracer is a world size wide: one whose streak passes the eye closer than this covered the middle of the view in
+// translucent bands (shots at the player pass right through it), so it is left out while it is that near.
+constexpr float TRACER_CLEAR_DISTANCE = 1.5f;
+
+// The distance from `p` to the segment from `a` to `b`.
+float SegmentDistance(const cVector& p, const cVector& a, const cVector& b) {
+  const cVector ab = b - a;
+  const float span = ab.Dotproduct(ab);
+  float t = span > 1e-12f ? (p - a).Dotproduct(ab) / span : 0.0f;
+  t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
+  return (p - (a + ab * t)).Len();
+}
+
 }  // namespace
 
 const char* const FiredBulletDefinitionFile = TRACER_FILE;
@@ -145,7 +158,7 @@ void cFiredBullet::Add(sBulletNode* node) {
   t->weaponSlot = w;
 }
 
-void cFiredBullet::Pass(bool front) {
+void cFiredBullet::Pass(bool front, const cVector& eye) {
   cRender* render = EffectsRender();
   render->SetVertexShader(front ? frontShader : sideShader);
   const cShaderData* materials = front ? frontMaterial : sideMaterial;
@@ -158,8 +171,11 @@ void cFiredBullet::Pass(bool front) {
       i = 0;
     };
     for (const sTracer* t = groups[g]; t; t = t->next) {
+      const int w = t->weaponSlot;
+      const float along = t->length < particleSideSizeY[w] ? t->length : particleSideSizeY[w];
+      if (!(SegmentDistance(eye, t->position - t->direction * along, t->position) >= TRACER_CLEAR_DISTANCE)) continue;
       if (3 * i + 11 > registerCount) flush();
-      const int r = TRACER_FRAME_REGISTERS + 3 * i, w = t->weaponSlot;
+      const int r = TRACER_FRAME_REGISTERS + 3 * i;
       StoreRegister(staging, r, t->position.x, t->position.y, t->position.z, t->length);
       const float across = front ? particleSideSizeX[w] : 0.0f;
       StoreRegister(staging, r + 1, t->direction.x, t->direction.y, t->direction.z, across);
@@ -191,8 +207,8 @@ void cFiredBullet::Draw() {
   render->UseVertexShader(true);
   render->SetVertexArray(vertices);
   render->SetIndexArray(indices, baseVertex);
-  Pass(false);
-  Pass(true);
+  Pass(false, eye);
+  Pass(true, eye);
   render->EndCustomShaderDraw();
   ClearQueue();
 }

@@ -56,7 +56,7 @@ class cFiredBullet : public cEffectFamily {
  private:
   void ReadDefinitions();
   void ClearQueue();
-  void Pass(bool front);
+  void Pass(bool front, const cVector& eye);
 
   sTracer* records = nullptr;
   sTracer* free = nullptr;

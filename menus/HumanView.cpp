@@ -318,8 +318,10 @@ void cHumanView::UpdateMapZoom(float dt) {
 
 void cHumanView::CheckDamage(float health) {
   if (lastHealth > health && lastHealth - health > FLASH_THRESHOLD) {
-    // A new hit adds to what is left of the last flash (the HUD lets it fade), never beyond a full flash.
-    hitFlash = std::min(1.0f, std::max(0.0f, hud->RedFlash) + 0.3f * std::clamp((lastHealth - health) * 10.0f, 0.0f, 1.0f));
+    // A new hit adds to what is left of the last flash (the HUD lets it fade), never beyond a full flash. The
+    // flash's curve falls steeply: a hit starts high on it to be seen at all, and a heavier one higher still.
+    const float damage = std::clamp((lastHealth - health) * 4.0f, 0.0f, 1.0f);
+    hitFlash = std::min(1.0f, std::max(0.0f, hud->RedFlash) + 0.7f + 0.3f * damage);
     cGameEngine::AddEvent(EV_SFX_DAMAGE, nullptr);
     const bool green = LocalPlayerSlot >= 0 && LocalPlayerSlot < MAX_PLAYERS &&
                        cBase::PlayerSlots[LocalPlayerSlot].team == 1;

@@ -77,7 +77,7 @@ TEST_F(FiredBulletTest, TwentyNineTracersMakeOneDrawAPassAndTheThirtiethASecond)
   tracers.Init(100);
   ASSERT_EQ(tracers.GetBatchCapacity(), 29);
   std::vector<sBulletNode> nodes;
-  for (int i = 0; i < 30; ++i) nodes.push_back(Node(2, cVector(float(i), 0, 0)));
+  for (int i = 0; i < 30; ++i) nodes.push_back(Node(2, cVector(float(i), 0, -50)));  // well clear of the eye
   for (int i = 0; i < 29; ++i) tracers.Add(&nodes[size_t(i)]);
   DrawInScene([&] { tracers.Draw(); });
   ASSERT_EQ(rec->draws.size(), 2u);
@@ -92,8 +92,8 @@ TEST_F(FiredBulletTest, TwentyNineTracersMakeOneDrawAPassAndTheThirtiethASecond)
   // The most recent first: the first side draw starts with node 29, the second holds node 0 alone.
   const auto& side = rec->draws[0].state.vertexConstant;
   const auto& front = rec->draws[2].state.vertexConstant;
-  const float sideRegisters[3][4] = {{29, 0, 0, 0}, {0, 0, -1, 0}, {0.1f, 5, 80, 300}};
-  const float frontRegisters[3][4] = {{29, 0, 0, 0}, {0, 0, -1, 0.1f}, {0.3f, 0.9f, 80, 300}};
+  const float sideRegisters[3][4] = {{29, 0, -50, 0}, {0, 0, -1, 0}, {0.1f, 5, 80, 300}};
+  const float frontRegisters[3][4] = {{29, 0, -50, 0}, {0, 0, -1, 0.1f}, {0.3f, 0.9f, 80, 300}};
   for (int r = 0; r < 3; ++r)
     for (int k = 0; k < 4; ++k) {
       EXPECT_FLOAT_EQ(side[8 + r][k], sideRegisters[r][k]) << r;
@@ -102,6 +102,35 @@ TEST_F(FiredBulletTest, TwentyNineTracersMakeOneDrawAPassAndTheThirtiethASecond)
   EXPECT_FLOAT_EQ(rec->draws[1].state.vertexConstant[8][0], 0.0f);
   EXPECT_FLOAT_EQ(side[7][3], 0.9396f);
   EXPECT_NE(rec->draws[0].state.vertexShader, rec->draws[2].state.vertexShader) << "a shader a pass";
+}
+
+// Drawn a world size wide, a tracer passing by the eye covered the middle of the view: one whose streak (back from
+// its head as far as it flew, at most its length) comes within 1.5 m of the eye is left out of both passes.
+TEST_F(FiredBulletTest, TracersPassingByTheEyeAreLeftOut) {
+  tracers.Init(16);
+  const struct {
+    const char* name;
+    cVector last, now;
+    bool drawn;
+  } rows[] = {
+      {"head at the eye", cVector(0, 0, 4), cVector(0, 0.2f, 0.5f), false},
+      {"streak across the eye", cVector(0, 0.3f, 3), cVector(0, 0.3f, -2), false},
+      {"a metre and a half aside", cVector(1.6f, 0, 3), cVector(1.6f, 0, -2), true},
+      {"past the eye by more than its length", cVector(0, 0, -1), cVector(0, 0, -9), true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    sBulletNode node = Node(2, row.last);
+    tracers.Add(&node);
+    DrawInScene([&] { tracers.Draw(); });
+    node.matrix.m[12] = row.now.x;
+    node.matrix.m[13] = row.now.y;
+    node.matrix.m[14] = row.now.z;
+    rec->draws.clear();
+    tracers.Add(&node);
+    DrawInScene([&] { tracers.Draw(); });
+    EXPECT_EQ(rec->draws.size(), row.drawn ? 2u : 0u);
+  }
 }
 
 TEST_F(FiredBulletTest, SlotsWithTheSameTexturesShareAGroup) {

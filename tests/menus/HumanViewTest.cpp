@@ -231,20 +231,24 @@ TEST_F(HumanViewTest, AHealthDropFlashesTheHud) {
   EXPECT_EQ(view->lastHealth, 1.0f);
   EXPECT_FLOAT_EQ(HudHealth, 0.953125f);
   view->CheckDamage(0.8f);
-  EXPECT_NEAR(view->hitFlash, 0.3f, 1e-6f);
-  EXPECT_NEAR(view->GetHud()->RedFlash, 0.3f, 1e-6f);
+  // A hit starts high on the flash's steep curve (at 0.3 the edges were barely tinted), higher for more damage.
+  EXPECT_NEAR(view->hitFlash, 0.7f + 0.3f * 0.8f, 1e-6f);  // a drop of 0.2 from the last flash
+  EXPECT_NEAR(view->GetHud()->RedFlash, view->hitFlash, 1e-6f);
   EXPECT_FLOAT_EQ(view->lastHealth, 0.8f);
   cBase::PlayerSlots[3].team = 0;
   view->CheckDamage(0.7f);
   // The machine side's flash is the same flash with the noise layer flashing along; the white-out is a death's.
-  EXPECT_NEAR(view->GetHud()->RedFlash, 0.6f, 1e-6f);
+  EXPECT_EQ(view->GetHud()->RedFlash, 1.0f);
   EXPECT_EQ(view->GetHud()->FlashWithoutNoise, 0);
   EXPECT_EQ(view->GetHud()->WhiteOut, 0.0f);
   // Once the HUD has let the flash fade, the next hit starts afresh; hits in a row never pass a full flash.
   view->GetHud()->RedFlash = 0;
   view->CheckDamage(0.6f);
-  EXPECT_NEAR(view->hitFlash, 0.3f, 1e-6f);
-  for (float health : {0.5f, 0.4f, 0.3f, 0.2f, 0.1f}) view->CheckDamage(health);
+  EXPECT_NEAR(view->hitFlash, 0.82f, 1e-6f);
+  view->GetHud()->RedFlash = 0;
+  view->CheckDamage(0.3f);
+  EXPECT_EQ(view->hitFlash, 1.0f) << "a heavy hit: the full flash";
+  for (float health : {0.2f, 0.1f}) view->CheckDamage(health);
   EXPECT_EQ(view->hitFlash, 1.0f);
   cBase::PlayerSlots[3].team = 0;
 }
