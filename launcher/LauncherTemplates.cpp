@@ -17,8 +17,9 @@ sDialogTemplate LauncherTemplate() {
   t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
   t.controls = {
       {IDC_SETTINGS, eControlKind::Button, "Settings", {113, 210, 121, 14}, BS_PUSHBUTTON | WS_TABSTOP},
-      {IDC_PLAY, eControlKind::Button, "Play", {113, 234, 121, 14}, BS_PUSHBUTTON | WS_TABSTOP},
-      {IDC_EXIT, eControlKind::Button, "Exit", {114, 258, 121, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP},
+      // Return plays, as a player at the launcher expects; it used to quit.
+      {IDC_PLAY, eControlKind::Button, "Play", {113, 234, 121, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP},
+      {IDC_EXIT, eControlKind::Button, "Exit", {114, 258, 121, 14}, BS_PUSHBUTTON | WS_TABSTOP},
       {IDC_STATIC, eControlKind::Picture, "", {7, 7, 336, 187}, SS_BITMAP | SS_SUNKEN | WS_BORDER, 0, IDB_LAUNCHER},
       {IDC_STATIC, eControlKind::GroupBox, "", {7, 200, 336, 80}, BS_GROUPBOX},
   };

@@ -184,9 +184,10 @@ TEST_F(Launcher, SettingsOpensTheOptionsDialogEachTime) {
   EXPECT_NE(test::ReadFile(dir.File("registry.txt")).find("D3D_CircleDVA=dword:0"), std::string::npos);
 }
 
-TEST_F(Launcher, EscapeKeepsItOpenWhileEnterAndTheCloseButtonEndItAsExitDoes) {
+TEST_F(Launcher, EscapeKeepsItOpenWhileReturnPlaysAndTheCloseButtonEndsItAsExitDoes) {
   AddTexts();
   AddOptionsLibrary();
+  AddGame();
   bool openAfterEscape = false;
   Run([&](HWND d) {
     dialogs->Escape(d);
@@ -195,6 +196,7 @@ TEST_F(Launcher, EscapeKeepsItOpenWhileEnterAndTheCloseButtonEndItAsExitDoes) {
   });
   EXPECT_TRUE(openAfterEscape);
   EXPECT_EQ(result, 1);
+  EXPECT_EQ(GameRecord(), dir.Path() + "\n0\n") << "Return pressed Play";
   Run([&](HWND d) { dialogs->Close(d); });
   EXPECT_EQ(result, 1);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui/LayerManager.h"
+#include "gui/MenuPage.h"
 #include "kernel/GameEngine.h"
 #include "menus/GameMenu.h"
 #include "tests/Graphics_Engine/FrameImages.h"
@@ -135,6 +136,35 @@ TEST_F(GameMenuGl, TheLoadingPageShowsItsProgressCellsAndFrame) {
 }
 
 }  // namespace
+
+// The Controls page shows each group of bindings under its tab: each tab's picture matches its reference, and the
+// rows of no two tabs look alike (a group left hidden leaves its tab's rows as another's or empty).
+TEST_F(GameMenuGl, TheControlsPageShowsEachGroupUnderItsTab) {
+  auto menu = StartShippedMenu();
+  menu->SwitchPage(nullptr, SLOT_CONTROLLS);
+  std::vector<std::vector<uint32_t>> shown;
+  for (const char *tab : {"tabMovement", "tabFK", "tabVehicles", "tabAction", "tabOther"}) {
+    SCOPED_TRACE(tab);
+    sMenuNode *node = menu->Pages[SLOT_CONTROLLS]->FindByName(tab);
+    ASSERT_NE(node, nullptr);
+    menu->OnControlEvent(tab, MENU_EVENT_CLICK, node->element);
+    const auto pixels = Draw(*menu, 640, 480);
+    if (const char *keep = std::getenv("RAVX_KEEP_PICTURES"))
+      test::WritePpm(std::string(keep) + "/Controls-" + tab + ".ppm", pixels, 640, 480);
+    const auto blocks = test::Shrink(pixels, 640, 480);
+    // The names and keys under the tabs, small and dim: counted by pixel.
+    for (const auto &other : shown) {
+      int differ = 0;
+      for (int y = 70; y < 280; ++y)
+        for (int x = 100; x < 560; ++x) differ += pixels[size_t(y) * 640 + x] != other[size_t(y) * 640 + x];
+      EXPECT_GT(differ, 500);
+    }
+    test::CheckReference(blocks, 160, 120, std::string(RAVX_MENUS_TEST_DIR) + "/golden/Controls-" + tab + ".bmp", 24,
+                         0.99);
+    shown.push_back(pixels);
+  }
+  menu->Done();
+}
 
 // The front end on pictures of other shapes. The 4:3 layout is drawn centred with its shape kept (circles stay round,
 // letters keep their width) and the rest of a wider or taller picture stays clear: the centred 4:3 area of every
