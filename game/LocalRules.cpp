@@ -194,9 +194,10 @@ void MissionLocalRules() {
 // Runs without a player at the keys ("Debug.AutoDeploy" 1, for test matches): a waiting local player takes the
 // first walking cast of its team's side (of the smaller team while it has none), or the cast that
 // "Debug.AutoDeployCast" names, with the cast's own weapons, as if it had confirmed that on the equipment screen;
-// where the mode has bases, the HUD chooses the team's main base for the next respawn wave.
+// where the mode has bases, the HUD chooses the team's main base for the next respawn wave. Not before the world is
+// ready: the server takes its own client's requests only from then on, and one sent earlier went unanswered.
 void AutoDeploy() {
-  if (RespawnChoiceActive || cBase::GameOverFlag || !LocalSlotWaiting()) return;
+  if (RespawnChoiceActive || cBase::GameOverFlag || !cBase::WorldReady || !LocalSlotWaiting()) return;
   if (cVariables::GetInt("Debug.AutoDeploy") <= 0) return;
   int team = LocalSlot()->team;
   if (team != TEAM_RED && team != TEAM_GREEN) {

@@ -118,6 +118,7 @@ TEST_F(LocalRulesTest, ChoiceBecomesARequestWhenTheModeAllows) {
 TEST_F(LocalRulesTest, AutoDeployWithBasesTakesTheNamedCastAtTheMainBase) {
   cVariables::CreateAVar("Debug.AutoDeploy", 1);
   cVariables::CreateAVar("Debug.AutoDeployCast", "Varkon");
+  cBase::WorldReady = 1;
   RespawnChoiceActive = 0;
   Local().respawnRequested = 0;
   localHud.mode = 0;
@@ -140,20 +141,23 @@ TEST_F(LocalRulesTest, AutoDeployWithBasesTakesTheNamedCastAtTheMainBase) {
   EXPECT_EQ(base, main->id);
   cVariables::UnregisterAVar("Debug.AutoDeploy");
   cVariables::UnregisterAVar("Debug.AutoDeployCast");
+  cBase::WorldReady = 0;
 }
 
 // Test matches deploy the waiting local player without the equipment screen: a walking cast of its team's side,
-// only with the setting, and never after the end of the match.
+// only with the setting, once the world is ready (the loading page's request went unanswered), and never after the
+// end of the match.
 TEST_F(LocalRulesTest, AutoDeployRequestsACastOfTheTeamsSide) {
   const struct {
     int setting;
-    u8 gameOver;
+    u8 gameOver, worldReady;
     bool requests;
-  } rows[] = {{0, 0, false}, {1, 1, false}, {1, 0, true}};
+  } rows[] = {{0, 0, 1, false}, {1, 1, 1, false}, {1, 0, 0, false}, {1, 0, 1, true}};
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.setting * 10 + row.gameOver);
+    SCOPED_TRACE(row.setting * 100 + row.gameOver * 10 + row.worldReady);
     cVariables::CreateAVar("Debug.AutoDeploy", row.setting);
     cBase::GameOverFlag = row.gameOver;
+    cBase::WorldReady = row.worldReady;
     RespawnChoiceActive = 0;
     Local().respawnRequested = 0;
     localHud.mode = 0;
@@ -171,6 +175,7 @@ TEST_F(LocalRulesTest, AutoDeployRequestsACastOfTheTeamsSide) {
   }
   cVariables::UnregisterAVar("Debug.AutoDeploy");
   cBase::GameOverFlag = 0;
+  cBase::WorldReady = 0;
 }
 
 // A choice confirmed while the soldier lives only takes the HUD back to play (not from the scoreboard); nothing is

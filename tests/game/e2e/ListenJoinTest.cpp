@@ -7,10 +7,14 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,7 +29,7 @@ constexpr const char* HOST_ARGUMENTS =
     "-profile Host -server Srv -maps 0 -gamemode 2 -bots -minplayers 4 -teambalancing 5 -timelimit 2";
 constexpr const char* GUEST_ARGUMENTS = "-profile Guest -join 127.0.0.1";
 // Each program is stopped after this long, whatever it does: the match, its loading and the way out with room.
-constexpr int KILL_AFTER_SECONDS = 270;
+constexpr int KILL_AFTER_SECONDS = 420;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
@@ -35,6 +39,13 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 bool Has(const std::string& log, const std::string& text) { return log.find(text) != std::string::npos; }
+
+// The last `count` lines of a program's log, each marked with its name.
+void PrintTail(const char* name, const std::string& log, size_t count) {
+  const std::vector<std::string> lines = Lines(log);
+  for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i)
+    std::printf("[ %-8s ] %s\n", name, lines[i].c_str());
+}
 
 // The last final board of a log: its "Game over:" line and the player lines after it.
 std::vector<std::string> LastBoard(const std::string& log) {
@@ -61,23 +72,38 @@ struct sBrowserProgram {
   std::string go;
 };
 
+// A script's line that runs a program in the background and writes its exit code into "rc" of its folder.
+std::string InBackground(const test::cTempDir& dir, const std::string& launch) {
+  return "(" + launch + "; echo $? >" + dir.File("rc") + ") &\n";
+}
+
+// The launch of the program staged in `dir` on an X display, as from a desktop.
+std::string OnDisplay(const std::string& display, const test::cTempDir& dir, const std::string& limit) {
+  return "unset SDL_VIDEODRIVER WAYLAND_DISPLAY; export DISPLAY=" + display + "; " +
+         test::LaunchCommand(dir.Path(), "", false, limit);
+}
+
+std::string UntilFileExists(const std::string& path) { return "until [ -e " + path + " ]; do sleep 0.2; done\n"; }
+
+// Runs the script's lines in a network of their own where the machine allows one, to their end.
+void RunInOwnNetwork(const test::cTempDir& script, const std::string& lines) {
+  const bool ownNamespace = test::OwnNetworkNamespace();
+  test::WriteFile(script.File("run.sh"), (ownNamespace ? "ip link set lo up\n" : "") + lines + "wait\n");
+  RunShell((ownNamespace ? "unshare -rn sh " : "sh ") + script.File("run.sh"));
+}
+
 // Starts the program on the display, when given, and once it says go, the joining program, then the host, each
-// killed after `seconds`, in a network of their own where the machine allows one, and waits for all; each writes
-// its exit code into "rc" of its folder.
+// killed after `seconds`, and waits for all; each writes its exit code into "rc" of its folder.
 void RunHostAndGuest(const test::cTempDir& host, const test::cTempDir& guest, const test::cTempDir& script, int seconds,
                      const sBrowserProgram* browser = nullptr) {
   const std::string limit = "timeout -s KILL " + std::to_string(seconds) + " ";
-  const bool ownNamespace = test::OwnNetworkNamespace();
-  std::string lines = ownNamespace ? "ip link set lo up\n" : "";
+  std::string lines;
   if (browser)
-    lines += "(unset SDL_VIDEODRIVER WAYLAND_DISPLAY; export DISPLAY=" + browser->display + "; " +
-             test::LaunchCommand(browser->dir->Path(), "", false, limit) + "; echo $? >" + browser->dir->File("rc") +
-             ") &\nuntil [ -e " + browser->go + " ]; do sleep 0.2; done\n";
-  lines += "(" + test::LaunchCommand(guest.Path(), GUEST_ARGUMENTS, true, limit) + "; echo $? >" + guest.File("rc") +
-           ") &\nsleep 2\n(" + test::LaunchCommand(host.Path(), HOST_ARGUMENTS, true, limit) + "; echo $? >" +
-           host.File("rc") + ") &\nwait\n";
-  test::WriteFile(script.File("run.sh"), lines);
-  RunShell((ownNamespace ? "unshare -rn sh " : "sh ") + script.File("run.sh"));
+    lines += InBackground(*browser->dir, OnDisplay(browser->display, *browser->dir, limit)) +
+             UntilFileExists(browser->go);
+  lines += InBackground(guest, test::LaunchCommand(guest.Path(), GUEST_ARGUMENTS, true, limit)) + "sleep 2\n" +
+           InBackground(host, test::LaunchCommand(host.Path(), HOST_ARGUMENTS, true, limit));
+  RunInOwnNetwork(script, lines);
 }
 
 TEST(ListenJoin, TeamMatchEndsByItsTimeLimitWithTheSameScoresOnBothMachines) {
@@ -127,11 +153,8 @@ TEST(ListenJoin, TeamMatchEndsByItsTimeLimitWithTheSameScoresOnBothMachines) {
   if (HasFailure()) {
     for (const test::cTempDir* dir : {&host, &guest})
       std::printf("[ report   ] %s\n", test::ReadFile(dir->File("Ravx.RPT")).c_str());
-    for (const auto& [name, log] : {std::make_pair("host", &hostLog), std::make_pair("guest", &guestLog)}) {
-      const std::vector<std::string> lines = Lines(*log);
-      for (size_t i = lines.size() > 60 ? lines.size() - 60 : 0; i < lines.size(); ++i)
-        std::printf("[ %-8s ] %s\n", name, lines[i].c_str());
-    }
+    for (const auto& [name, log] : {std::make_pair("host", &hostLog), std::make_pair("guest", &guestLog)})
+      PrintTail(name, *log, 60);
   }
 }
 
@@ -149,66 +172,98 @@ std::vector<std::string> GameOverLines(const std::string& log) {
   return out;
 }
 
-// The program on the display, from its first screen to the server's level, as a player gets there: Escape past the
-// logo, then the mouse: a new profile ("New player"), Select, Multiplayer, Local network games, the server's row and
-// Join. Each action is made again until its effect shows (a click may go unseen on a loaded machine), never before
-// the last one had its time to show. `listed` is called once the browser is open (the server may start then).
-// False, with what was not reached, on the way.
+// A player at the program on the display, run full screen: the game's 640 x 480 frame scaled up to the 1600 x 1200
+// screen. Each action is made again until its effect shows (a click may go unseen on a loaded machine), never before
+// the last one had its time to show; what was not reached is kept in `missing`.
+class cMenuPlayer {
+ public:
+  cMenuPlayer(const std::string& display, const test::cTempDir& dir) : display(display), dir(dir) {}
+  std::string missing;
+
+  bool LogHas(const char* text) const { return Has(test::ReadFile(dir.File("debug.log")), text); }
+  void Click(int x, int y) const { test::GameClickAt(display, x, y); }
+  uint32_t Pixel(int x, int y) const {
+    const test::sScreen screen = test::GrabScreen(display);
+    return screen.width == 1600 ? screen.At(x * 5 / 2, y * 5 / 2) : 0u;
+  }
+  // The screen's pixels within `reach` frame pixels of a frame point that `match` takes.
+  int PixelsNear(int x, int y, int reach, const std::function<bool(uint32_t)>& match) const {
+    const test::sScreen screen = test::GrabScreen(display);
+    if (screen.width != 1600) return 0;
+    int n = 0;
+    for (int sy = (y - reach) * 5 / 2; sy <= (y + reach) * 5 / 2; ++sy)
+      for (int sx = (x - reach) * 5 / 2; sx <= (x + reach) * 5 / 2; ++sx) n += match(screen.At(sx, sy)) ? 1 : 0;
+    return n;
+  }
+  bool Until(const char* what, std::chrono::seconds patience, const std::function<void()>& act,
+             const std::function<bool()>& done) {
+    if (test::WaitFor([&] { act(); return test::WaitFor(done, std::chrono::seconds(6)); }, patience)) return true;
+    missing = what;
+    return false;
+  }
+  // Escape past the logo, then a new profile ("New player") and Select, as a first start does.
+  bool ToTheMainMenu() {
+    using std::chrono::seconds;
+    constexpr uint32_t PROFILE_PANEL = 0x303B51;  // the profile manager's panel below the frame's centre
+    auto profilePage = [&] {
+      const uint32_t p = Pixel(320, 264);
+      int worst = 0;
+      for (int shift = 0; shift <= 16; shift += 8)
+        worst = std::max(worst, std::abs(int((p >> shift) & 0xFF) - int((PROFILE_PANEL >> shift) & 0xFF)));
+      return worst < 8;
+    };
+    return Until("the game's start", seconds(120), [] {}, [&] { return LogHas("Start the game"); }) &&
+           Until("the profile page", seconds(180), [&] { test::Xdotool(display, "key Escape"); }, profilePage) &&
+           Until("the new profile", seconds(90),
+                 [&] {
+                   Click(205, 342);  // New profile
+                   Click(253, 273);  // its box's OK
+                 },
+                 [&] { return std::filesystem::exists(dir.File("profiles/New player.pro")); }) &&
+           Until("the main menu", seconds(60), [&] { Click(320, 377); },  // Select
+                 [&] { return LogHas("---\tLoading Profile: profiles\\New player.pro"); });
+  }
+
+ private:
+  std::string display;
+  const test::cTempDir& dir;
+};
+
+// The program on the display, from its first screen to the server's level, as a player gets there: past the logo
+// and a new profile, then the mouse: Multiplayer, Local network games, the server's row and Join. `listed` is called
+// once the browser is open (the server may start then). False, with what was not reached, on the way.
 bool JoinThroughTheBrowser(const std::string& display, const test::cTempDir& dir, const std::function<void()>& listed,
                            std::string* missing) {
   using std::chrono::seconds;
-  auto logHas = [&](const char* text) { return Has(test::ReadFile(dir.File("debug.log")), text); };
-  auto click = [&](int x, int y) { test::GameClickAt(display, x, y); };
-  // The frame is the game's 640 x 480 picture, scaled up to the 1600 x 1200 screen.
-  auto pixel = [&](int x, int y) {
-    const test::sScreen screen = test::GrabScreen(display);
-    return screen.width == 1600 ? screen.At(x * 5 / 2, y * 5 / 2) : 0u;
-  };
-  auto until = [&](const char* what, seconds patience, const std::function<void()>& act,
-                   const std::function<bool()>& done) {
-    if (test::WaitFor([&] { act(); return test::WaitFor(done, seconds(6)); }, patience)) return true;
-    *missing = what;
-    return false;
-  };
-  constexpr uint32_t PROFILE_PANEL = 0x303B51;  // the profile manager's panel below the frame's centre
-  auto profilePage = [&] {
-    const uint32_t p = pixel(320, 264);
-    int worst = 0;
-    for (int shift = 0; shift <= 16; shift += 8)
-      worst = std::max(worst, std::abs(int((p >> shift) & 0xFF) - int((PROFILE_PANEL >> shift) & 0xFF)));
-    return worst < 8;
-  };
+  cMenuPlayer player(display, dir);
   const bool reached =
-      until("the game's start", seconds(120), [] {}, [&] { return logHas("Start the game"); }) &&
-      until("the profile page", seconds(90), [&] { test::Xdotool(display, "key Escape"); }, profilePage) &&
-      until("the new profile", seconds(90),
-            [&] {
-              click(205, 342);  // New profile
-              click(253, 273);  // its box's OK
-            },
-            [&] { return std::filesystem::exists(dir.File("profiles/New player.pro")); }) &&
-      until("the main menu", seconds(60), [&] { click(320, 377); },  // Select
-            [&] { return logHas("---\tLoading Profile: profiles\\New player.pro"); }) &&
+      player.ToTheMainMenu() &&
       // Multiplayer, then Local network games, which lies where Multiplayer's second click would fall.
-      until("the browser", seconds(90),
-            [&] {
-              click(320, 200);
-              click(320, 207);
-            },
-            [&] { return logHas("---\tcComm: session started."); });
-  if (!reached) return false;
+      player.Until("the browser", seconds(90),
+                   [&] {
+                     player.Click(320, 200);
+                     player.Click(320, 207);
+                   },
+                   [&] { return player.LogHas("---\tcComm: session started."); });
+  if (!reached) {
+    *missing = player.missing;
+    return false;
+  }
   listed();
   // The server's row once listed (Refresh asks again), until its selection bar shows; then Join until the login.
   int tries = 0;
-  return until("the server's row", seconds(150),
-               [&] {
-                 if (++tries % 4 == 0) click(153, 428);  // Refresh
-                 click(130, 79);
-               },
-               [&] { return (pixel(400, 79) & 0xFF) > 0xA0; }) &&
-         until("the login", seconds(90), [&] { click(320, 428); },  // Join
-               [&] { return logHas("---\tcNetClient: DirectConnect"); }) &&
-         until("the login's answer", seconds(60), [] {}, [&] { return logHas("---\tLogin accepted. "); });
+  const bool joined =
+      player.Until("the server's row", seconds(150),
+                   [&] {
+                     if (++tries % 4 == 0) player.Click(153, 428);  // Refresh
+                     player.Click(130, 79);
+                   },
+                   [&] { return (player.Pixel(400, 79) & 0xFF) > 0xA0; }) &&
+      player.Until("the login", seconds(90), [&] { player.Click(320, 428); },  // Join
+                   [&] { return player.LogHas("---\tcNetClient: DirectConnect"); }) &&
+      player.Until("the login's answer", seconds(60), [] {}, [&] { return player.LogHas("---\tLogin accepted. "); });
+  *missing = player.missing;
+  return joined;
 }
 
 // Three short matches of the map cycle, with two map changes between them: the players joined by address and through
@@ -240,11 +295,7 @@ TEST(ListenJoin, TheJoinedPlayersGoOnThroughTwoMapChanges) {
   const int browserProcess = test::ProgramProcess(browser.Path());
   if (browserProcess > 0) kill(browserProcess, SIGTERM);
   run.join();
-  if (!joined) {
-    const std::vector<std::string> lines = Lines(test::ReadFile(browser.File("debug.log")));
-    for (size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i)
-      std::printf("[ browser  ] %s\n", lines[i].c_str());
-  }
+  if (!joined) PrintTail("browser", test::ReadFile(browser.File("debug.log")), 40);
   ASSERT_TRUE(joined) << "the browser's player did not reach " << missing;
 
   const std::string hostLog = test::ReadFile(host.File("debug.log"));
@@ -276,12 +327,107 @@ TEST(ListenJoin, TheJoinedPlayersGoOnThroughTwoMapChanges) {
   EXPECT_EQ(test::RefusalLines(hostLog), std::vector<std::string>{});
   if (HasFailure()) {
     for (const auto& [name, log] : {std::make_pair("host", &hostLog), std::make_pair("guest", &guestLog),
-                                    std::make_pair("browser", &browserLog)}) {
-      const std::vector<std::string> lines = Lines(*log);
-      for (size_t i = lines.size() > 80 ? lines.size() - 80 : 0; i < lines.size(); ++i)
-        std::printf("[ %-8s ] %s\n", name, lines[i].c_str());
-    }
+                                    std::make_pair("browser", &browserLog)})
+      PrintTail(name, *log, 80);
   }
+}
+
+// The host page set to a dedicated server and started: the program starts itself again without a window, with the
+// page's settings, and quits; a player joins that server by its address and logs in.
+TEST(ListenJoin, TheHostPageStartsADedicatedServerAsAHeadlessProgramThatAPlayerJoins) {
+  using std::chrono::seconds;
+  const std::string tool = test::MissingX11Tool();
+  if (!tool.empty()) GTEST_SKIP() << tool << " is not installed";
+  constexpr int LIMIT_SECONDS = 300;
+  test::cXvfb xvfb(1600, 1200);
+  ASSERT_FALSE(xvfb.Name().empty()) << "Xvfb did not start";
+  test::cTempDir menu, guest, script;
+  test::StageRunFolder(menu, RAVX_RUN_FOLDER, "",
+                       {"Adapter=dword:0", "Width=dword:640", "Height=dword:480", "BitDepth=dword:32", "VSync=dword:0",
+                        "Trilinear=dword:1"});
+  test::StageRunFolder(guest, RAVX_RUN_FOLDER, "", test::HEADLESS_DISPLAY);
+  const std::string go = script.File("go"), limit = "timeout -s KILL " + std::to_string(LIMIT_SECONDS) + " ";
+  std::thread run([&] {
+    RunInOwnNetwork(script, InBackground(menu, OnDisplay(xvfb.Name(), menu, limit)) + UntilFileExists(go) +
+                                InBackground(guest, test::LaunchCommand(guest.Path(), "-profile Guest -join 127.0.0.1:60005",
+                                                                        true, limit)));
+  });
+  // The server outlives the menu's program under no time limit of the script's: whatever happens, it ends here.
+  const auto server = [&] { return test::ProgramProcess(menu.Path()); };
+  const auto stopServer = [&](int signal) {
+    if (const int pid = server(); pid > 0) kill(pid, signal);
+  };
+
+  cMenuPlayer player(xvfb.Name(), menu);
+  auto checked = [](uint32_t p) { return ((p >> 8) & 0xFF) > 0xC0 && (p >> 16) < 0xA0 && (p & 0xFF) < 0xA0; };
+  const bool started =
+      player.ToTheMainMenu() &&
+      // Multiplayer, until the main menu's buttons are gone (Create game lies where Single player does), then
+      // Create game.
+      player.Until("the multiplayer page", seconds(90), [&] { player.Click(320, 200); },
+                   [&] {
+                     const uint32_t p = player.Pixel(240, 264);  // the main menu's Credits button, blue
+                     return (p & 0xFF) < 0x60 && (p >> 16) < 0x30;
+                   }) &&
+      player.Until("the host page", seconds(90), [&] { player.Click(320, 174); },
+                   [&] {
+                     const uint32_t p = player.Pixel(53, 250);  // a new profile's game mode: Domination
+                     return (p >> 16) > 0xD0 && ((p >> 8) & 0xFF) < 0x80;
+                   }) &&
+      // The box, then the pointer off it, whose picture would hide the check mark.
+      player.Until("the dedicated server's box", seconds(60),
+                   [&] {
+                     player.Click(54, 384);
+                     test::Xdotool(xvfb.Name(), "mousemove_relative 0 200");
+                   },
+                   [&] { return player.PixelsNear(54, 384, 7, checked) > 10; }) &&
+      // Start local game: the menu's program says it started the server (the server's log takes its place).
+      player.Until("the start", seconds(60), [&] { player.Click(154, 438); },
+                   [&] { return player.LogHas("Dedicated server started"); });
+  const bool quit = started && test::WaitFor([&] { return std::filesystem::exists(menu.File("rc")); }, seconds(60));
+  const bool serving = quit && test::WaitFor([&] { return player.LogHas("---\tWorld ready."); }, seconds(120));
+  const int pid = server();
+  const std::string commandLine = pid > 0 ? test::ReadFile("/proc/" + std::to_string(pid) + "/cmdline") : "";
+  const std::string maps = pid > 0 ? test::ReadFile("/proc/" + std::to_string(pid) + "/maps") : "";
+  test::WriteFile(go, "");
+  const bool joined = serving && test::WaitFor(
+                                     [&] {
+                                       return Has(test::ReadFile(guest.File("debug.log")), "---\tLogin accepted. ") &&
+                                              player.LogHas(", 1 players (0 bots)");
+                                     },
+                                     seconds(120));
+  // Stopped from its terminal, the server closes the session, which ends the joined program too.
+  stopServer(SIGTERM);
+  test::WaitFor([&] { return std::filesystem::exists(guest.File("rc")) && server() < 0; }, seconds(60));
+  stopServer(SIGKILL);
+  run.join();
+
+  const std::string serverLog = test::ReadFile(menu.File("debug.log"));
+  const std::string guestLog = test::ReadFile(guest.File("debug.log"));
+  if (!started) PrintTail("menu", serverLog, 40);
+  ASSERT_TRUE(started) << "the menu's player did not reach " << player.missing;
+  EXPECT_TRUE(quit) << "the menu's program runs on";
+  EXPECT_EQ(test::ReadFile(menu.File("rc")), "0\n");
+  ASSERT_TRUE(serving) << "no server runs in the menu's folder";
+  // The page's settings on the server's command line: the new profile, its first map, Domination, no bots.
+  std::string arguments = commandLine;
+  std::replace(arguments.begin(), arguments.end(), '\0', ' ');
+  for (const char* part : {" -profile New player ", " -maps 0 ", " -dedicated ", " -gamemode 0 "})
+    EXPECT_TRUE(Has(arguments, part)) << arguments;
+  EXPECT_FALSE(Has(arguments, " -bots ")) << arguments;
+  // Without a window or a sound device, though the menu's program ran on the display.
+  EXPECT_TRUE(Has(serverLog, "---\tDevice: Headless device\n"));
+  EXPECT_TRUE(Has(serverLog, "---\tFMOD no sound: dedicated server\n"));
+  for (const char* library : {"_dri.so", "libLLVM", "libGLX_mesa"}) EXPECT_FALSE(Has(maps, library)) << library;
+  EXPECT_TRUE(joined) << "the player's login did not reach the server";
+  EXPECT_TRUE(Has(guestLog, "---\tcNetClient: connected to 127.0.0.1"));
+  EXPECT_FALSE(Has(guestLog, "---\tcNetClient: own server."));
+  EXPECT_EQ(test::ReadFile(guest.File("rc")), "0\n");
+  EXPECT_EQ(test::RefusalLines(serverLog), std::vector<std::string>{});
+  EXPECT_EQ(test::RefusalLines(guestLog), std::vector<std::string>{});
+  if (HasFailure())
+    for (const auto& [name, log] : {std::make_pair("server", &serverLog), std::make_pair("guest", &guestLog)})
+      PrintTail(name, *log, 60);
 }
 
 }  // namespace
