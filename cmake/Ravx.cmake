@@ -92,12 +92,15 @@ if(RAVX_OWN_NETWORK EQUAL 0)
   set(RAVX_OWN_NETWORK_RUNNER ${CMAKE_SOURCE_DIR}/tests/common/own-network.sh)
 endif()
 
-# ravx_test(NAME n LABEL unit|gl|net|e2e [LIBS ...] [SOURCES ...] [NO_MAIN] [RESOURCE_LOCK name])
+# ravx_test(NAME n LABEL unit|gl|net|e2e [LIBS ...] [SOURCES ...] [NO_MAIN] [RESOURCE_LOCK name] [TIMEOUT s])
 # A GoogleTest program; without SOURCES it takes every .cpp of the calling folder. Each test case becomes one
-# CTest test with the label, run in the headless environment. Tests that share a resource (a fixed port) name
+# CTest test with the label, run in the headless environment, stopped after TIMEOUT seconds (300). Tests that share a resource (a fixed port) name
 # the same lock, so parallel runs take turns (ravx_net_ports: see above).
 function(ravx_test)
-  cmake_parse_arguments(A "NO_MAIN" "NAME;LABEL;RESOURCE_LOCK" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "NO_MAIN" "NAME;LABEL;RESOURCE_LOCK;TIMEOUT" "LIBS;SOURCES" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
   if(A_LABEL STREQUAL "gl" AND NOT RAVX_GL_TESTS)
     return()
   endif()
@@ -127,7 +130,7 @@ function(ravx_test)
     WORKING_DIRECTORY ${workdir}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${A_LABEL} TIMEOUT 300 ${lock})
+    PROPERTIES LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT} ${lock})
 endfunction()
 
 # ravx_fuzz(NAME n SOURCES ... LIBS ... [SECONDS s] [SEEDS file...] [CORPUS folder] [ARGS ...])
