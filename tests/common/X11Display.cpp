@@ -15,29 +15,52 @@
 
 namespace test {
 
+// Left to pick its own number (-displayfd), a server takes the first whose socket it can bind and holds no lock
+// file: in a network namespace of its own it sees no other server's socket, takes :0 while another holds it and
+// replaces that one's socket file, so that programs in a further namespace reach the wrong screen. Given a number,
+// the server holds that number's lock file, which every server on the machine honours, and ends at once where
+// another holds it: the numbers are tried in turn from one that depends on the process, so that tests rarely meet.
 cXvfb::cXvfb(int width, int height) {
-  int fds[2];
-  if (pipe(fds) != 0) return;
-  pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
+  const int first = 200 + int(getpid() % 4000);
+  for (int number = first; number < first + 100 && name.empty(); ++number) {
+    pid = Start(number, width, height);
+    if (pid > 0 && name.empty()) {  // it did not answer in time
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+      pid = -1;
+      return;
+    }
+  }
+}
+
+int cXvfb::Start(int number, int width, int height) {
+  const std::string display = ":" + std::to_string(number);
+  const pid_t server = fork();
+  if (server == 0) {
     const int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, 1);
     dup2(quiet, 2);
-    const std::string fd = std::to_string(fds[1]);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+    execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
            static_cast<char*>(nullptr));
     _exit(127);
   }
-  close(fds[1]);
-  // The server writes its display number once it takes connections.
-  std::string number;
-  pollfd p{fds[0], POLLIN, 0};
-  char c;
-  while (pid > 0 && poll(&p, 1, 20000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (!number.empty()) name = ":" + number;
+  if (server < 0) return -1;
+  // Ready once its lock file names it and it takes a connection (until then the socket file may still be another
+  // server's); one that cannot have the number ends instead.
+  const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+  bool ended = false;
+  auto answered = [&] {
+    if (waitpid(server, nullptr, WNOHANG) == server) return ended = true;
+    if (std::atoi(ReadFile(lock).c_str()) != server) return false;
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) return false;
+    XCloseDisplay(x);
+    name = display;
+    return true;
+  };
+  WaitFor(answered, std::chrono::seconds(30));
+  return ended ? -1 : server;
 }
 
 cXvfb::~cXvfb() {

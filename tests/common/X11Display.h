@@ -13,13 +13,15 @@ class cTempDir;
 
 class cXvfb {
  public:
-  cXvfb(int width, int height);  // a 24-bit screen on a display number the server picks itself
+  cXvfb(int width, int height);  // a 24-bit screen on a display number no other server holds
   ~cXvfb();
   cXvfb(const cXvfb&) = delete;
   cXvfb& operator=(const cXvfb&) = delete;
   const std::string& Name() const { return name; }  // ":N", empty when the server did not start
 
  private:
+  int Start(int number, int width, int height);  // the server's process id; `name` set once it serves the number
+
   int pid = -1;
   std::string name;
 };
