@@ -256,9 +256,9 @@ bool JoinThroughTheBrowser(const std::string& display, const test::cTempDir& dir
       player.Until("the server's row", seconds(150),
                    [&] {
                      if (++tries % 4 == 0) player.Click(153, 428);  // Refresh
-                     player.Click(130, 79);
+                     player.Click(130, 84);  // the first row's middle
                    },
-                   [&] { return (player.Pixel(400, 79) & 0xFF) > 0xA0; }) &&
+                   [&] { return (player.Pixel(400, 84) & 0xFF) > 0xA0; }) &&
       player.Until("the login", seconds(90), [&] { player.Click(320, 428); },  // Join
                    [&] { return player.LogHas("---\tcNetClient: DirectConnect"); }) &&
       player.Until("the login's answer", seconds(60), [] {}, [&] { return player.LogHas("---\tLogin accepted. "); });
@@ -304,7 +304,8 @@ TEST(ListenJoin, TheJoinedPlayersGoOnThroughTwoMapChanges) {
   const std::vector<std::string> hostEnds = GameOverLines(hostLog);
   ASSERT_FALSE(hostEnds.empty());
   EXPECT_EQ(test::ReadFile(host.File("rc")), "0\n");
-  EXPECT_EQ(test::ReadFile(guest.File("rc")), "0\n");
+  EXPECT_EQ(test::ReadFile(guest.File("rc")), "0\n")
+      << "guest's crash report:\n" << test::ReadFile(guest.File("Ravx.RPT"));
   EXPECT_EQ(CountOf(hostLog, "---\tNext Level: "), MATCHES - 1);
   for (const auto& [name, log] : {std::make_pair("guest", &guestLog), std::make_pair("browser", &browserLog)}) {
     // Every end reached the player, the last with the host's scores and both joined players on its board.
