@@ -272,13 +272,15 @@ TEST(ListenJoin, TheJoinedPlayersGoOnThroughTwoMapChanges) {
   const std::string tool = test::MissingX11Tool();
   if (!tool.empty()) GTEST_SKIP() << tool << " is not installed";
   constexpr int MATCHES = 3;
-  constexpr int LIMIT_SECONDS = 480;  // three matches of 45 s, their end screens and loads, with room
+  // Three matches of 75 s, their end screens and loads, with room; the browser's player, who joins through the
+  // menus, is then in play well before the first match ends.
+  constexpr int LIMIT_SECONDS = 480;
   test::cXvfb xvfb(1600, 1200);
   ASSERT_FALSE(xvfb.Name().empty()) << "Xvfb did not start";
   test::cTempDir host, guest, browser, script;
   // The host ends with its third match, and the guest with its session; the browser's player, back on the menus,
   // is closed after the host.
-  const std::string settings = "Debug.AutoDeploy 1\nGamePlay.BotSeed 7\nDebug.MatchTimeLimitSeconds 45\n"
+  const std::string settings = "Debug.AutoDeploy 1\nGamePlay.BotSeed 7\nDebug.MatchTimeLimitSeconds 75\n"
                                "Debug.QuitAfterGameOver " + std::to_string(MATCHES) + "\n";
   test::StageRunFolder(host, RAVX_RUN_FOLDER, settings, test::HEADLESS_DISPLAY);
   test::StageRunFolder(guest, RAVX_RUN_FOLDER, settings, test::HEADLESS_DISPLAY);
