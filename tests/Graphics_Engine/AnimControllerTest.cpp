@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Graphics_Engine/AnimController.h"
@@ -238,8 +239,13 @@ TEST_F(AnimControllerTest, BlendStartsAndTheSmoothStep) {
   Attach(other, skel);
   ctrl.SetAnim(0, WALK, ANIM_PLAY_LOOP);
   other.BlendToAnim(0, WALK, ANIM_PLAY_LOOP, 0);
-  EXPECT_EQ(0, std::memcmp(&ctrl.GetChannel(0).blendEnd, &other.GetChannel(0).blendEnd,
-                           offsetof(sAnimChannel, mask) - offsetof(sAnimChannel, blendEnd)));
+  // Field by field: the padding between the flags and the counts may hold anything.
+  const auto timing = [](const sAnimChannel& c) {
+    return std::make_tuple(c.blendEnd, c.start, c.elapsed, c.prevElapsed, c.blendTarget, c.anim, c.stateId, c.position,
+                           c.blending, c.plain, c.inUse, c.loop, c.additive, c.keep, c.holdTime, c.loopCount,
+                           c.currentFrame, c.lastFrame);
+  };
+  EXPECT_EQ(timing(ctrl.GetChannel(0)), timing(other.GetChannel(0)));
   other.Done();
 
   ASSERT_TRUE(ctrl.BlendToAnim(1, FAR, ANIM_PLAY_LOOP,
