@@ -98,15 +98,18 @@ void cNetBuffer::PutFlag(bool bit) {
   }
   u8& b = data[size >> 3];
   const u8 m = u8(1u << (size & 7));
+  // A new byte starts clean: the bits above the size never carry what an earlier message left in the area.
+  if ((size & 7) == 0) b = 0;
   b = u8(bit ? (b | m) : (b & ~m));
   ++size;
 }
 
 void cNetBuffer::WriteBit(bool bit) { PutFlag(bit); }
 
+// Guarded like the other readers: only written bits are read. Past the size it yields a one, marks the stream
+// and leaves the read position.
 bool cNetBuffer::ReadBit() {
-  // Not guarded by the size; past the data area it reads as a one bit and marks the stream.
-  if (readPos < 0 || readPos >= AREA_BITS) {
+  if (readPos < 0 || readPos >= size) {
     overflow = 1;
     return true;
   }

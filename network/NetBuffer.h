@@ -1,6 +1,7 @@
 // The bit stream of every network message: values packed least significant bit first without alignment, a fixed
 // data area, writes refused past a settable maximum and a sticky overflow flag for every refused write or read.
-// Guarded readers that find too few bits yield all ones and leave the read position.
+// Every reader is guarded by the size: one that finds too few bits yields all ones and leaves the read position.
+// The data area is not cleared by the constructor; nothing past the size is ever read.
 #pragma once
 #include "kernel/MemoryPool.h"
 #include "kernel/Types.h"

@@ -14,26 +14,17 @@ void sNetDatas::operator delete(void* pointer, size_t size) { mem_pool().deleteO
 cNetMessageBoxes::cNetMessageBoxes(const char* ownerName, bool logNew)
     : owner(ownerName),
       logNewCount(logNew),
-      boxes(new sNetMessage[INITIAL_BOXES]()),
+      groups(size_t(INITIAL_BOXES / GROUP)),
       count(INITIAL_BOXES),
       batchStart(0),
       cursor(0),
       batchesThisPump(0),
-      floodLogged(false),
-      retired(nullptr) {
+      floodLogged(false) {
   std::memset(perSender, 0, sizeof(perSender));
   std::memset(senderLogged, 0, sizeof(senderLogged));
 }
 
-cNetMessageBoxes::~cNetMessageBoxes() {
-  delete[] boxes;
-  while (retired) {
-    sRetired* next = retired->next;
-    delete[] retired->boxes;
-    delete retired;
-    retired = next;
-  }
-}
+cNetMessageBoxes::~cNetMessageBoxes() = default;
 
 int cNetMessageBoxes::SenderIndex(s32 sender) {
   if (sender >= 0 && sender < 64) return sender;
@@ -42,41 +33,26 @@ int cNetMessageBoxes::SenderIndex(s32 sender) {
   return 66;
 }
 
-int cNetMessageBoxes::RetiredArrays() const {
+int cNetMessageBoxes::MadeGroups() const {
   int n = 0;
-  for (const sRetired* r = retired; r; r = r->next) ++n;
+  for (const auto& g : groups) n += g != nullptr;
   return n;
 }
 
-// An array replaced by a larger one stays while batches handed to the game still point into it.
-void cNetMessageBoxes::FreeIdleRetired() {
-  sRetired** link = &retired;
-  while (sRetired* r = *link) {
-    bool busy = false;
-    for (int i = 0; i < r->count && !busy; ++i) busy = r->boxes[i].inUse != 0;
-    if (busy) {
-      link = &r->next;
-      continue;
-    }
-    *link = r->next;
-    delete[] r->boxes;
-    delete r;
-  }
-}
-
+// The first group whose batch the game has handled (or one never used); when every group is busy, the set grows.
 void cNetMessageBoxes::FindFreeGroup() {
-  for (int g = 0; g < count / GROUP; ++g)
-    if (!boxes[g * GROUP].inUse) {
-      batchStart = cursor = g * GROUP;
-      return;
-    }
-  const int before = count;
-  sRetired* r = new sRetired{boxes, count, retired};
-  retired = r;
-  count += GROWTH;
-  boxes = new sNetMessage[count]();
-  logWrite("---\t%s: %d new messagebox created (%d messagebox)", owner, GROWTH, logNewCount ? count : before);
-  batchStart = cursor = 0;
+  int g = 0;
+  for (; g < count / GROUP; ++g)
+    if (!groups[size_t(g)] || !groups[size_t(g)][0].inUse) break;
+  if (g == count / GROUP) {
+    const int before = count;
+    count += GROWTH;
+    groups.resize(size_t(count / GROUP));
+    logWrite("---\t%s: %d new messagebox created (%d messagebox)", owner, GROWTH, logNewCount ? count : before);
+  }
+  auto& group = groups[size_t(g)];
+  if (!group) group.reset(new sNetMessage[GROUP]);
+  batchStart = cursor = g * GROUP;
 }
 
 void cNetMessageBoxes::BeginPump() {
@@ -84,7 +60,6 @@ void cNetMessageBoxes::BeginPump() {
   floodLogged = false;
   std::memset(perSender, 0, sizeof(perSender));
   std::memset(senderLogged, 0, sizeof(senderLogged));
-  FreeIdleRetired();
   FindFreeGroup();
 }
 
@@ -93,11 +68,11 @@ void cNetMessageBoxes::Flush(bool post) {
   if (post) {
     sNetDatas* datas = new sNetDatas;
     datas->count = u32(cursor - batchStart);
-    datas->first = &boxes[batchStart];
+    datas->first = &Box(batchStart);
     ++batchesThisPump;
     NetPostEvent(EV_NET_DATA, datas);
   } else {
-    for (int i = batchStart; i < cursor; ++i) boxes[i].inUse = 0;
+    for (int i = batchStart; i < cursor; ++i) Box(i).inUse = 0;
   }
   batchStart = cursor;
 }
@@ -126,7 +101,7 @@ sNetMessage* cNetMessageBoxes::NextBox(s32 sender) {
     FindFreeGroup();
   }
   ++perSender[who];
-  sNetMessage& box = boxes[cursor++];
+  sNetMessage& box = Box(cursor++);
   box.target = sender;
   box.kind = 0;
   box.inUse = 1;

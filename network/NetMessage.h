@@ -1,6 +1,9 @@
 // The records through which game messages cross between the game rules and the session layers, and the message
 // boxes in which a session layer collects received messages into batches for the game.
 #pragma once
+#include <memory>
+#include <vector>
+
 #include "kernel/MemoryPool.h"
 #include "kernel/Types.h"
 #include "network/NetBuffer.h"
@@ -12,9 +15,9 @@ constexpr s32 NET_TARGET_DEDICATED_OWN = 0xFFFF;
 constexpr u32 NET_KIND_UNRELIABLE = 2;
 
 struct sNetMessage {
-  s32 target;
-  u32 kind;
-  u8 inUse;
+  s32 target = 0;
+  u32 kind = 0;
+  u8 inUse = 0;
   cNetBuffer buffer;
 };
 
@@ -45,9 +48,10 @@ struct sLoginInfo {
   sPlayerInfo* playerInfos;
 };
 
-// The growing array of message boxes of one session layer. Boxes are used in groups of 16 of which 15 are written,
-// so a batch never holds more than 15 messages. A pump's batches are limited in all and per sender, so a flood
-// is dropped here instead of filling the game task's mailbox.
+// The growing set of message boxes of one session layer. Boxes are used in groups of 16 of which 15 are written,
+// so a batch never holds more than 15 messages. A group is made when it is first needed and stays where it is
+// while the set grows, so the batches handed to the game keep pointing at their boxes. A pump's batches are
+// limited in all and per sender, so a flood is dropped here instead of filling the game task's mailbox.
 class cNetMessageBoxes {
  public:
   static constexpr int INITIAL_BOXES = 2560;
@@ -74,24 +78,20 @@ class cNetMessageBoxes {
   bool Take(s32 sender, cNetBuffer* element);
 
   int Count() const { return count; }
-  int RetiredArrays() const;
+  // Groups made so far: only those traffic has needed at once.
+  int MadeGroups() const;
 
  private:
-  struct sRetired {
-    sNetMessage* boxes;
-    int count;
-    sRetired* next;
-  };
   void FindFreeGroup();
   void Flush(bool post);
-  void FreeIdleRetired();
+  sNetMessage& Box(int index) { return groups[size_t(index / GROUP)][index % GROUP]; }
   static int SenderIndex(s32 sender);
   // A dropped-message line, at most once a second per sender and kind, with the count of those not written.
   void LogDrop(s32 sender, const char* format);
 
   const char* owner;
   bool logNewCount;
-  sNetMessage* boxes;
+  std::vector<std::unique_ptr<sNetMessage[]>> groups;  // count / GROUP places
   int count;
   int batchStart;
   int cursor;
@@ -100,7 +100,6 @@ class cNetMessageBoxes {
   u16 perSender[67];
   bool senderLogged[67];
   cNetLogLimit dropLog;
-  sRetired* retired;
 };
 
 // Queues a game message on a channel: kind 2 as a datagram, any other kind as a reliable, the payload being

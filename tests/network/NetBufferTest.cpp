@@ -233,6 +233,27 @@ TEST(NetBufferGolden, OverflowAndShortReads) {
   EXPECT_EQ(n.GetSizeBits(), 0);
 }
 
+// Only written bits are read: a bit past the size yields a one, marks the stream and stays put, in the compound
+// readers too; and a byte begun by a single bit holds nothing an earlier message left in the area.
+TEST(NetBuffer, BitsPastTheSizeAreNeverRead) {
+  cNetBuffer b;
+  b.WriteUnsignedINT(0xFFFF, 16);
+  b.Clean();
+  b.WriteBit(false);
+  EXPECT_EQ(b.GetBuffer()[0], 0);
+  EXPECT_FALSE(b.ReadBit());
+  EXPECT_FALSE(b.Owerflowed());
+  EXPECT_TRUE(b.ReadBit());
+  EXPECT_TRUE(b.Owerflowed());
+  EXPECT_EQ(b.GetReadPosBits(), 1);
+
+  cNetBuffer small;
+  small.WriteSmallFloat(0.0f);  // two zero bits; a reader of more finds the end
+  small.SetSizeBits(1);
+  EXPECT_EQ(small.ReadSmallFloat(), -float(0x7FF) / 2048.0f);
+  EXPECT_TRUE(small.Owerflowed());
+}
+
 TEST(NetBuffer, ReadStringIsBoundedByItsDestination) {
   cNetBuffer b;
   b.WriteString("abcdefgh");

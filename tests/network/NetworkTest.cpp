@@ -130,7 +130,10 @@ TEST_F(MessageBoxes, BatchesHoldFifteenAndTheSixteenthOpensANewGroup) {
   boxes.EndPump(true);
   ASSERT_EQ(Posted.size(), 2u);
   EXPECT_EQ(Batch(1)->count, 1u);
-  EXPECT_EQ(Batch(1)->first - Batch(0)->first, 16);
+  EXPECT_EQ(boxes.MadeGroups(), 2);
+  u8 last = 0;
+  Batch(1)->first->buffer.ReadByte(last);
+  EXPECT_EQ(last, 15);
   EXPECT_EQ(Batch(1)->first->target, 3);
   EXPECT_EQ(Batch(1)->first->inUse, 1);
 
@@ -142,25 +145,44 @@ TEST_F(MessageBoxes, BatchesHoldFifteenAndTheSixteenthOpensANewGroup) {
   EXPECT_EQ(Posted.size(), 2u);
 }
 
-TEST_F(MessageBoxes, FullArrayGrowsAndTheOldOneIsFreedWhenIdle) {
+// Groups are made as traffic needs them; when the game holds every group's batch the set grows, and the held
+// batches stay where they were and keep what they hold.
+TEST_F(MessageBoxes, GroupsAreMadeByNeedAndGrowthLeavesHeldBatchesInPlace) {
   cNetMessageBoxes boxes("cNetClient", false);
+  EXPECT_EQ(boxes.MadeGroups(), 0);
+  boxes.BeginPump();
+  boxes.NextBox(-1)->inUse = 1;
+  boxes.EndPump(false);
+  boxes.BeginPump();  // the released group is taken again
+  boxes.EndPump(true);
+  EXPECT_EQ(boxes.MadeGroups(), 1);
+
   std::vector<sNetMessage*> held;
   for (int g = 0; g < 2560 / 16; ++g) {
     boxes.BeginPump();
     held.push_back(boxes.NextBox(-1));
+    held.back()->buffer.WriteWord(u16(g));
     boxes.EndPump(true);
   }
   EXPECT_EQ(boxes.Count(), 2560);
+  EXPECT_EQ(boxes.MadeGroups(), 160);
   boxes.BeginPump();
   EXPECT_EQ(boxes.Count(), 2688);
   sNetMessage* first = boxes.NextBox(-1);
   boxes.EndPump(true);
   EXPECT_EQ(Batch(Posted.size() - 1)->first, first);
-  EXPECT_EQ(boxes.RetiredArrays(), 1);
+  EXPECT_EQ(boxes.MadeGroups(), 161);
+  for (int g = 0; g < 160; ++g) {
+    EXPECT_EQ(held[size_t(g)]->inUse, 1);
+    u16 w = 0;
+    held[size_t(g)]->buffer.ReadWord(w);
+    EXPECT_EQ(w, g);
+  }
   for (sNetMessage* m : held) m->inUse = 0;  // the game has handled every old batch
   boxes.BeginPump();
-  EXPECT_EQ(boxes.RetiredArrays(), 0);
+  EXPECT_EQ(boxes.NextBox(-1), held[0]);
   boxes.EndPump(true);
+  EXPECT_EQ(boxes.MadeGroups(), 161);
 }
 
 TEST_F(MessageBoxes, AFloodIsLimitedPerSenderAndPerPump) {
