@@ -24,16 +24,33 @@ bool InFatal = false;
 constexpr size_t FatalReserveBytes = 1 << 20;
 void* FatalReserve = nullptr;
 
-void Truncate(const char* path) {
-  if (FILE* f = std::fopen(path, "wb")) std::fclose(f);
+// A log kept open from its logOpen on: one write per line, no open and close around it. Each line goes straight to
+// the system, so the log is complete after a crash. A log that could not be opened is tried again at the next line;
+// before logOpen a line opens and closes the file by its name.
+struct sLogFile {
+  int file = -1;
+  bool kept = false;
+};
+sLogFile DebugLog;
+sLogFile StatLog;
+
+void Open(sLogFile& log, const char* path) {
+  platform::CrashFileRelease(log.file);
+  log.file = platform::CrashFileOpenAppend(path, true);
+  log.kept = true;
 }
 
 // Through a plain descriptor and the caller's buffer: writing a line never allocates, so the log works without
 // memory. A log that cannot be opened skips the line.
-void Append(const char* path, char* line, bool newline) {
+void Append(sLogFile& log, const char* path, char* line, bool newline) {
   size_t length = std::strlen(line);
   if (newline) line[length++] = '\n';
-  platform::CrashFileAppend(path, line, length);
+  if (!log.kept) {
+    platform::CrashFileAppend(path, line, length);
+    return;
+  }
+  if (log.file < 0) log.file = platform::CrashFileOpenAppend(path, false);
+  platform::CrashFileWrite(log.file, line, length);
 }
 
 // The absolute form of `name`, so that a later change of the working folder does not move the log; the name as
@@ -47,14 +64,14 @@ void SetAbsolute(char (&path)[PATH_CAPACITY], const char* name) {
 
 void logOpen() {
   SetAbsolute(DebugLogPath, "debug.log");
-  Truncate(DebugLogPath);
+  Open(DebugLog, DebugLogPath);
   platform::SetRegistryLog([](const char* line) { logWrite("%s", line); });
   if (!FatalReserve) FatalReserve = std::malloc(FatalReserveBytes);
 }
 
 void logOpenStat() {
   SetAbsolute(StatLogPath, "gameplaystat.log");
-  Truncate(StatLogPath);
+  Open(StatLog, StatLogPath);
 }
 
 void logClose() { logWrite("---\tLog file closed.\n"); }
@@ -68,7 +85,7 @@ void logWrite(const char* format, ...) {
   std::vsnprintf(line, LOG_LINE_SIZE, format, args);
   va_end(args);
   cWin_OutputWindow::Print(line);
-  Append(DebugLogPath, line, true);
+  Append(DebugLog, DebugLogPath, line, true);
 }
 
 void logWriteStat(const char* format, ...) {
@@ -77,7 +94,7 @@ void logWriteStat(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  Append(StatLogPath, line, false);
+  Append(StatLog, StatLogPath, line, false);
 }
 
 void SetFatalErrorDisplayDone(void (*done)()) { DisplayDone = done; }

@@ -1,5 +1,5 @@
-// The program's two text logs and its fatal exit. Each line opens, appends and closes the file, so the logs are
-// complete after a crash. Lines are formatted into 1024 characters; longer ones are cut.
+// The program's two text logs and its fatal exit. logOpen empties a log and keeps it open; each line is one write
+// straight to the system, so the logs are complete after a crash. Lines are formatted into 1024 characters; longer ones are cut.
 #pragma once
 
 constexpr int LOG_LINE_SIZE = 1024;

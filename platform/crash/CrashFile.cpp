@@ -46,6 +46,15 @@ bool CrashFileAppend(const char* path, const char* text, size_t length) {
   return written;
 }
 
+int CrashFileOpenAppend(const char* path, bool empty) {
+  if (!path || !path[0]) return -1;
+  return open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (empty ? O_TRUNC : 0), 0644);
+}
+
+void CrashFileRelease(int file) {
+  if (file >= 0) close(file);
+}
+
 bool CrashFileWrite(int file, const char* text) { return text && CrashFileWrite(file, text, std::strlen(text)); }
 
 bool CrashFileClose(int file) {

@@ -15,6 +15,11 @@ bool CrashFileWrite(int file, const char* text, size_t length);
 bool CrashFileWrite(int file, const char* text);
 // Adds the text at the end of the file (made when missing) and closes it again: a log line that needs no memory.
 bool CrashFileAppend(const char* path, const char* text, size_t length);
+// Opens the file (made when missing, emptied when asked) for writes that always land at its end; -1 on failure.
+// Each CrashFileWrite goes straight to the system, so what was written survives a crash of the process.
+int CrashFileOpenAppend(const char* path, bool empty);
+// Closes without waiting for the disk.
+void CrashFileRelease(int file);
 // Flushes to the disk (the report must survive what comes next) and closes; false when the data did not all reach
 // the disk (a full disk shows here).
 bool CrashFileClose(int file);

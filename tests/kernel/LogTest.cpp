@@ -34,16 +34,33 @@ TEST(Log, OverlongLineIsCutTo1023Characters) {
   EXPECT_EQ(got, std::string(LOG_LINE_SIZE - 1, 'x') + "\n");
 }
 
-TEST(Log, LineIsSkippedWhenTheLogCannotBeOpened) {
+TEST(Log, LineIsSkippedWhileTheLogCannotBeOpened) {
   test::cTempDir dir;
-  logOpen();
-  std::remove("debug.log");
   std::filesystem::create_directory("debug.log");  // a folder cannot be opened for appending
+  logOpen();
   logWrite("lost");
   EXPECT_TRUE(std::filesystem::is_directory("debug.log"));
   EXPECT_TRUE(std::filesystem::is_empty("debug.log"));
-  // Once the log can be opened again, the next line lands and the lost one stays lost.
+  // Once the log can be opened, the next line lands and the lost one stays lost.
   std::filesystem::remove("debug.log");
   logWrite("found");
-  EXPECT_EQ(test::ReadFile("debug.log"), "found\n");
+  logWrite("kept");
+  EXPECT_EQ(test::ReadFile("debug.log"), "found\nkept\n");
+}
+
+// The log stays open: each line reaches the file as it is written (a crash loses nothing), and a log moved away
+// while the program runs goes on growing where it went, as an open log does.
+TEST(Log, LinesReachTheOpenFileAtOnce) {
+  test::cTempDir dir;
+  logOpen();
+  logWrite("one");
+  EXPECT_EQ(test::ReadFile("debug.log"), "one\n");
+  std::filesystem::rename("debug.log", "old.log");
+  logWrite("two");
+  EXPECT_EQ(test::ReadFile("old.log"), "one\ntwo\n");
+  EXPECT_FALSE(std::filesystem::exists("debug.log"));
+  logOpen();  // a new log in the place of the moved one
+  logWrite("three");
+  EXPECT_EQ(test::ReadFile("debug.log"), "three\n");
+  EXPECT_EQ(test::ReadFile("old.log"), "one\ntwo\n");
 }
