@@ -86,7 +86,7 @@ bool cAnimController::Init(cObject* object) {
   cAnimSkeleton* m = dynamic_cast<cAnimSkeleton*>(object);
   model = m;
   boneNum = m ? m->GetSkeletonBoneNum() : 0;
-  animStateNum = 0;
+  animStates.clear();
   if (!m || boneNum == 0 || m->GetSkeletonRoot() < 0 || u32(m->GetSkeletonRoot()) >= boneNum) {
     const char* name = m ? m->GetSkeletonName() : object ? object->GetName() : nullptr;
     logWrite("***\tBone not found!\t%s", name ? name : "");
@@ -178,7 +178,7 @@ void cAnimController::FreeBuffers() {
 }
 
 void cAnimController::FreeAnims() {
-  delete[] anims;
+  animList.reset();
   anims = nullptr;
   animNum = 0;
 }
@@ -193,11 +193,11 @@ bool cAnimController::Done() {
 
 bool cAnimController::AddAnimState(int stateId, const char* name) {
   if (!hasBones) return false;
-  if (animStateNum >= ANIM_STATE_MAX) {
+  if (animStates.size() >= size_t(ANIM_STATE_MAX)) {
     logWrite("*** %d anim state not enough. Can't set the '%s' anim.", ANIM_STATE_MAX, name ? name : "");
     return false;
   }
-  sAnimState& s = animStates[animStateNum++];
+  sAnimState& s = animStates.emplace_back();
   s.stateId = stateId;
   CopyTextField(s.name, name);
   return true;
@@ -205,13 +205,9 @@ bool cAnimController::AddAnimState(int stateId, const char* name) {
 
 void cAnimController::CopyAnimsTo(cAnimController* other) const {
   if (!other || other == this) return;
-  other->FreeAnims();
-  if (animNum > 0) {
-    other->anims = new sCAAnim[animNum];
-    std::memcpy(other->anims, anims, sizeof(sCAAnim) * animNum);
-    other->animNum = animNum;
-  }
-  std::memcpy(other->animStates, animStates, sizeof animStates);
+  other->animList = animList;
+  other->anims = anims;
+  other->animNum = animNum;
 }
 
 void cAnimController::LoadAnimationLib(const char* file) {
@@ -241,7 +237,8 @@ void cAnimController::LoadAnimationLib(const char* file) {
       }
       countSeen = true;
       FreeAnims();
-      anims = new sCAAnim[n]();
+      animList.reset(new sCAAnim[n]());
+      anims = animList.get();
       animNum = u32(n);
       cAnimManager::SetPrimitive(model);
       cAnimManager::SetBoneNum(boneNum);
@@ -254,7 +251,7 @@ void cAnimController::LoadAnimationLib(const char* file) {
       logWrite("***\tAnimNum error!");
       return;
     }
-    sCAAnim& a = anims[index];
+    sCAAnim& a = animList[index];
     bool fileRefused = false;
     while (parser.GetToken(true)) {
       if (is("{")) continue;
@@ -263,7 +260,7 @@ void cAnimController::LoadAnimationLib(const char* file) {
       if (!parser.GetToken(true)) break;  // every key has a value
       const char* value = parser.Token();
       if (name) {
-        for (int i = 0; i < animStateNum && std::strcmp(animStates[i].name, "END") != 0; ++i)
+        for (size_t i = 0; i < animStates.size() && std::strcmp(animStates[i].name, "END") != 0; ++i)
           if (std::strncmp(animStates[i].name, value, ANIM_NAME_SIZE - 1) == 0 && std::strlen(value) < ANIM_NAME_SIZE) {
             a.stateId = animStates[i].stateId;
             break;

@@ -3,6 +3,7 @@
 // extra aiming rotations, writes every bone's local, world and skinning matrices, and reports the notifies whose frames
 // were passed. Times are simulated milliseconds (cTimer).
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "Graphics_Engine/AnimKey.h"
@@ -99,7 +100,7 @@ class cAnimController : public cController {
   const sBonePose* GetPoses() const { return poses; }
   const sCAAnim* GetAnims() const { return anims; }
   u32 GetAnimNum() const { return animNum; }
-  int GetAnimStateNum() const { return animStateNum; }
+  int GetAnimStateNum() const { return int(animStates.size()); }
   bool HasBones() const { return hasBones != 0; }
 
  private:
@@ -137,13 +138,15 @@ class cAnimController : public cController {
   cAnimSkeleton* model = nullptr;
   sAnimChannel channels[ANIM_CHANNEL_NUM];
   sBonePose* poses = nullptr;
-  sCAAnim* anims = nullptr;
+  // The animation list read by LoadAnimationLib; it is never changed once read, so the copies of a template's
+  // controller share it (CopyAnimsTo) instead of each holding its own.
+  std::shared_ptr<sCAAnim[]> animList;
+  const sCAAnim* anims = nullptr;
   u32 animNum = 0;
   u32 boneNum = 0;
   int debugSegment = 0;
   u8 hasBones = 0;
   u8 frozen = 0;
   sNotifyHit notifyHits[ANIM_NOTIFY_MAX] = {};
-  sAnimState animStates[ANIM_STATE_MAX] = {};
-  int animStateNum = 0;
+  std::vector<sAnimState> animStates;  // names LoadAnimationLib knows, at most ANIM_STATE_MAX
 };

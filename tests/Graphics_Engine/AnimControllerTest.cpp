@@ -404,8 +404,16 @@ TEST_F(AnimControllerTest, StateTableCopyAndBoneCount) {
   copy.Init(&skel);
   ctrl.CopyAnimsTo(&copy);
   EXPECT_EQ(copy.GetAnimNum(), 7u);
-  EXPECT_EQ(copy.GetAnims()[0].keys, ctrl.GetAnims()[0].keys);
+  EXPECT_EQ(copy.GetAnims(), ctrl.GetAnims()) << "the list is shared, not copied";
   EXPECT_EQ(copy.GetAnimStateNum(), 0);
+  EXPECT_TRUE(copy.SetAnim(0, ONCE, ANIM_PLAY_ONCE));
+  // A copy outlives its template's list: the template reading another library leaves the copy's as it was.
+  cAnimController other;
+  Attach(other, skel);
+  other.CopyAnimsTo(&copy);
+  EXPECT_EQ(copy.GetAnims(), other.GetAnims());
+  other.Done();
+  EXPECT_EQ(copy.GetAnimNum(), 7u);
   EXPECT_TRUE(copy.SetAnim(0, ONCE, ANIM_PLAY_ONCE));
   copy.Done();
 
