@@ -21,7 +21,11 @@ constexpr int DUST_KINDS = 7;
 constexpr int DUST_PUFFS = 2000;
 constexpr int DUST_MATERIALS = 8;
 constexpr int DUST_LEVELS = 7;
-constexpr int DUST_REGISTERS = 66;
+constexpr int DUST_REGISTERS = 67;
+// A puff's radius over its distance from the eye where it starts to fade and where it is no longer drawn: a puff at
+// the eye covered the whole view, and a run's trail of them millions of pixels a frame.
+constexpr float DUST_FADE_START = 0.25f;
+constexpr float DUST_FADE_END = 0.5f;
 constexpr int DUST_RANDOM_TABLE = 40;
 constexpr float DUST_MAX_INTENSITY = 10.0f;
 

@@ -245,6 +245,9 @@ void cLayerManager::AddVertex(float x, float y, float z, u32 colour, float u, fl
   q.nx = static_cast<float>(layerIndex);
   if (++QuadCount < 4) return;
   QuadCount = 0;
+  // Every layer blends over what lies behind it by the vertex alpha times the texture's: a quad clear at all four
+  // corners leaves the picture as it was, and a full-screen one still cost a software rasteriser 480,000 pixels.
+  if (((Quad[0].colour | Quad[1].colour | Quad[2].colour | Quad[3].colour) >> 24) == 0) return;
   EmitTriangle(Quad[2], Quad[1], Quad[0]);
   EmitTriangle(Quad[0], Quad[2], Quad[3]);
 }

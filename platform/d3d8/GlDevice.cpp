@@ -99,6 +99,7 @@ bool cGlDevice::Init() {
   glGenBuffers(1, &streamVertices);
   glGenBuffers(1, &streamIndices);
   glGenSamplers(D3D8_MAX_STAGES, samplers);
+  fill.Init();
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex's colour
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -436,6 +437,7 @@ HRESULT cGlDevice::DoPresent() {
   glUniform1i(presentImage, 0);
   glUniform1i(presentRamp, 1);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  fill.Frame();
   if (Hook) Hook(window, drawableW, drawableH, HookUser);
   SDL_GL_SwapWindow(window);
   PaceFrame();

@@ -259,6 +259,7 @@ HRESULT cGlDevice::DoDraw(const sDrawCall& draw) {
 
 void cGlDevice::Submit(const sDrawCall& draw) {
   const GLenum mode = Lookup(primitiveModes, draw.type);
+  if (fill.On()) fill.Begin();
   if (!draw.indexed) {
     glDrawArrays(mode, draw.vertexBuffer ? GLint(draw.startVertex) : 0, GLsizei(draw.elementCount));
   } else {
@@ -266,6 +267,17 @@ void cGlDevice::Submit(const sDrawCall& draw) {
     const size_t first = draw.indexBuffer ? draw.startIndex * indexSize : 0;
     glDrawElementsBaseVertex(mode, GLsizei(draw.elementCount), draw.index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(first), draw.indexBuffer ? GLint(draw.baseVertex) : 0);
+  }
+  if (fill.On()) {
+    sFillKey key;
+    key.vertexShader = uint32_t(state.vertexShader);
+    key.pixelShader = uint32_t(state.pixelShader);
+    if (state.renderState[D3DRS_ALPHABLENDENABLE]) {
+      key.blendSrc = uint32_t(state.renderState[D3DRS_SRCBLEND]);
+      key.blendDst = uint32_t(state.renderState[D3DRS_DESTBLEND]);
+    }
+    key.depthWrite = state.renderState[D3DRS_ZWRITEENABLE] != 0;
+    fill.End(key, uint32_t(draw.elementCount / 3));
   }
 }
 

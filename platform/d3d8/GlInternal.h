@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "platform/d3d8/DeviceBase.h"
+#include "platform/d3d8/GlFillCounter.h"
 #include "platform/d3d8/GlFixedFunction.h"
 
 struct SDL_Window;
@@ -138,6 +139,7 @@ class cGlDevice final : public cDeviceBase {
   sAttachment boundColour, boundDepth;
   bool boundStencil = false;
   cGlPrograms programs;
+  cGlFillCounter fill;
   std::unique_ptr<cGlShaderPrograms> shaderPrograms;
   void* cursor = nullptr;  // SDL_Cursor
   int swapInterval = 0;

@@ -272,6 +272,32 @@ struct sDoneAtEnd {
   ~sDoneAtEnd() { family.Done(); }
 };
 
+// Puffs kicked up just in front of the eye (a soldier running past the camera) would together cover the view; the
+// nearest fade or are not drawn, so most of the view stays as it was, while the same puffs a few metres off show.
+TEST_F(EffectsGl, DustCloseToTheEyeIsNotDrawnOverTheView) {
+  cDust dust;
+  sDoneAtEnd<cDust> done{dust};
+  for (s32& frame : cDust::DustLastFrameByLevel) frame = -1;
+  dust.Init(0);
+  ASSERT_TRUE(dust.BuffersLive());
+  const cVector eye(0, 2, -12);
+  auto puffsAt = [&](float ahead, const char* saveAs) {
+    return Frame(
+        [&] {
+          for (int step = 0; step < 10; ++step) {
+            At(u32(20000 + step * 50));
+            dust.Spawn(DUST_HUMAN_RUN, 0x20001, step, cVector(0.05f * float(step), 1.8f, -12 + ahead), 5);
+          }
+          At(20500);
+          dust.Draw();
+        },
+        saveAs, eye);
+  };
+  const auto empty = test::Shrink(Frame([] {}, "dust_close_empty", eye), W, H);
+  EXPECT_GT(test::Agreement(test::Shrink(puffsAt(1.2f, "dust_close"), W, H), empty, 6), 0.8) << "most of the view stays";
+  EXPECT_LT(test::Agreement(test::Shrink(puffsAt(4.0f, "dust_further"), W, H), empty, 6), 0.995) << "the puffs further off show";
+}
+
 TEST_F(EffectsGl, PlacedEffects) {
   cEffects effects;
   sDoneAtEnd<cEffects> done{effects};

@@ -168,7 +168,13 @@ TEST_F(LabelTest, DrawingColoursShadowPressedAndJustified) {
     cGameEngine::SimulatedTime = ms;
     cLayerManager::BeginFrame();
     label.Render(100, 100, 0);
-    EXPECT_EQ(test::StagedVertices()[6].colour >> 24, alpha) << ms;
+    const auto staged = test::StagedVertices();
+    if (alpha == 0) {
+      EXPECT_TRUE(staged.empty()) << "a label pulsed clear leaves its glyphs out";
+      continue;
+    }
+    ASSERT_EQ(staged.size(), 4u * 6) << ms;
+    EXPECT_EQ(staged[6].colour >> 24, alpha) << ms;
   }
 
   // One non-space character justified: nothing becomes infinite.

@@ -55,6 +55,19 @@ TEST_F(LayerTest, ClippingDropsOutsideQuadsAndCutsCrossingOnes) {
   EXPECT_EQ(cLayerManager::GetStagedVertexCount(), 6);
 }
 
+// A quad clear at every corner changes no pixel under the layers' blending and is not staged; one corner with any
+// alpha keeps it (the fade runs across the quad).
+TEST_F(LayerTest, QuadsClearAtEveryCornerAreNotStaged) {
+  MakeLayer("A", "a.tga");
+  cLayerManager::BeginFrame();
+  test::AddQuad(0, -400, -300, 400, 300, 0x00FFFFFF);
+  EXPECT_EQ(cLayerManager::GetStagedVertexCount(), 0);
+  const u32 corners[4] = {0x00FFFFFF, 0x00FFFFFF, 0x01000000, 0x00FFFFFF};
+  for (int i = 0; i < 4; ++i) cLayerManager::AddVertex(test::UnitsX(i & 1 ? 10 : 0), test::UnitsY(i & 2 ? 10 : 0), 0,
+                                                       corners[i], 0, 0, 0);
+  EXPECT_EQ(cLayerManager::GetStagedVertexCount(), 6);
+}
+
 TEST_F(LayerTest, PixelsSnapUnlessTheCreditsRun) {
   MakeLayer("A", "a.tga");
   struct sCase {
@@ -67,10 +80,10 @@ TEST_F(LayerTest, PixelsSnapUnlessTheCreditsRun) {
     cVariables::GetIntPointer("Menu.CreditsVisible", &credits);
     *credits = c.credits;
     cLayerManager::BeginFrame();
-    cLayerManager::AddVertex(test::UnitsX(c.at), test::UnitsY(c.at), 0, 0, 0, 0, 0);
-    cLayerManager::AddVertex(test::UnitsX(c.at), test::UnitsY(c.at), 0, 0, 0, 0, 0);
-    cLayerManager::AddVertex(test::UnitsX(c.at), test::UnitsY(c.at), 0, 0, 0, 0, 0);
-    cLayerManager::AddVertex(test::UnitsX(c.at), test::UnitsY(c.at), 0, 0, 0, 0, 0);
+    cLayerManager::AddVertex(test::UnitsX(c.at), test::UnitsY(c.at), 0, 0xFF000000, 0, 0, 0);
+    cLayerManager::AddVertex(test::UnitsX(c.at), test::UnitsY(c.at), 0, 0xFF000000, 0, 0, 0);
+    cLayerManager::AddVertex(test::UnitsX(c.at), test::UnitsY(c.at), 0, 0xFF000000, 0, 0, 0);
+    cLayerManager::AddVertex(test::UnitsX(c.at), test::UnitsY(c.at), 0, 0xFF000000, 0, 0, 0);
     const auto v = test::StagedVertices();
     ASSERT_EQ(v.size(), 6u);
     EXPECT_NEAR(v[0].x, c.expectX, 1e-3) << c.at << " credits " << c.credits;

@@ -8,7 +8,8 @@ vs.1.1
 ; c12 (0, 1, 2, 3), c13 (4, 5, 6, 7); c14-c23 random values; kind k: c(24 + 6k) (rotation, size, size variation,
 ; size scale), c(25 + 6k) (-deceleration / 2, 1 / deceleration, lifespan, 1 / lifespan), c(26 + 6k) (velocity,
 ; dispersion, 10, 0.1), c(27 + 6k) (opacity, 1 - opacity time, 1 / (1 - opacity time), opacity type),
-; c(28 + 6k) colour, c(29 + 6k) colour variation.
+; c(28 + 6k) colour, c(29 + 6k) colour variation; c66 (radius / distance where the fade starts, 1 / the fade's
+; width, radius / distance where it ends, 0).
 
 add r0.x, v10.y, c7.y               ; half up, so rounding down lands on the kind's block
 mov a0.x, r0.x
@@ -59,6 +60,20 @@ mad r5.x, r7.z, v12.x, r7.y
 mad r5.y, r7.w, r0.w, r11.y
 mul r5.x, r5.x, r5.y
 mul r5.x, r5.x, r1.x
+
+; a puff large beside its distance from the eye (one at the eye, or one grown big) would cover much of the view:
+; it fades from radius / distance c66.x and is not drawn from c66.z on
+add r3.xyz, r4, -c4
+dp3 r3.w, r3, r3
+rsq r3.w, r3.w
+mul r3.x, r5.x, r3.w
+add r3.y, c66.z, -r3.x
+mul r3.y, r3.y, c66.y
+min r3.y, r3.y, r11.y
+max r3.y, r3.y, r11.x
+slt r3.z, r3.x, c66.z
+mul r5.x, r5.x, r3.z
+mul r1.x, r1.x, r3.y
 
 ; the spin: half the angle brought into -pi/2..pi/2, the series there, then the double angle
 mul r6.x, r7.x, r0.x

@@ -1,0 +1,56 @@
+#include "platform/d3d8/GlFillCounter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace platform::d3d8 {
+
+void cGlFillCounter::Init() {
+  const char* setting = std::getenv("RAVX_GL_FILL_STATS");
+  every = setting ? std::clamp(std::atoi(setting), 0, 100000) : 0;
+  if (every <= 0) return;
+  glGenQueries(1, &query);
+  const char* path = std::getenv("RAVX_GL_FILL_LOG");
+  out = path && *path ? std::fopen(path, "a") : nullptr;
+  if (!out) out = stderr;
+}
+
+void cGlFillCounter::Begin() {
+  if (every > 0) glBeginQuery(GL_SAMPLES_PASSED, query);
+}
+
+void cGlFillCounter::End(const sFillKey& key, uint32_t triangles) {
+  if (every <= 0) return;
+  glEndQuery(GL_SAMPLES_PASSED);
+  GLuint64 samples = 0;
+  glGetQueryObjectui64v(query, GL_QUERY_RESULT, &samples);
+  sSum& s = sums[key];
+  s.samples += samples;
+  ++s.draws;
+  s.triangles += triangles;
+  s.largest = std::max<uint64_t>(s.largest, samples);
+}
+
+void cGlFillCounter::Frame() {
+  if (every <= 0 || ++frames < every) return;
+  std::vector<std::pair<sFillKey, sSum>> rows(sums.begin(), sums.end());
+  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.samples > b.second.samples; });
+  uint64_t total = 0;
+  for (const auto& r : rows) total += r.second.samples;
+  std::fprintf(out, "fill: %.0f samples a frame over %d frames\n", double(total) / frames, frames);
+  for (size_t i = 0; i < rows.size() && i < 12; ++i) {
+    const sFillKey& k = rows[i].first;
+    const sSum& s = rows[i].second;
+    std::fprintf(out, "  vs %#x ps %#x blend %u/%u zw %d: %.0f samples, %.1f draws, %.0f triangles a frame; "
+                         "largest draw %llu\n",
+                 k.vertexShader, k.pixelShader, k.blendSrc, k.blendDst, int(k.depthWrite), double(s.samples) / frames,
+                 double(s.draws) / frames, double(s.triangles) / frames, (unsigned long long)s.largest);
+  }
+  std::fflush(out);
+  sums.clear();
+  frames = 0;
+}
+
+}  // namespace platform::d3d8
