@@ -55,6 +55,11 @@ void cFrame::OnLayerChanged() {
     if (border) border->SetLayer(layer);
 }
 
+void cFrame::OnPageOffsetChanged() {
+  for (auto& border : borders)
+    if (border) border->SetPageOffset(pageOffset.x, pageOffset.y, pageOffset.z);
+}
+
 void cFrame::Render() {
   if (!layer || !borders[0]) return;
   float sx = 1, sy = 1;

@@ -18,6 +18,7 @@ class cFrame : public cMenuObject {
   void Render();
   void OnOpacityChanged() override;
   void OnLayerChanged() override;
+  void OnPageOffsetChanged() override;
 
   // Left, right, top, bottom ("KeretBal", "KeretJobb", "KeretFelso", "KeretAlso").
   cImage* GetBorder(int i) const { return i >= 0 && i < 4 ? borders[i].get() : nullptr; }

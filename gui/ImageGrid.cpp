@@ -149,6 +149,10 @@ void cImageGrid::Layout() {
   width = (static_cast<float>(xOffset * columns) + sumW) * sx;
 }
 
+void cImageGrid::OnPageOffsetChanged() {
+  if (image) image->SetPageOffset(pageOffset.x, pageOffset.y, pageOffset.z);
+}
+
 void cImageGrid::Render() {
   if (!IsShown() || !layer || !image) return;
   float sx = 1, sy = 1;

@@ -45,6 +45,7 @@ class cImageGrid : public cMenuObject {
   void Clear();
   void Layout();
   void OnLayerChanged() override;
+  void OnPageOffsetChanged() override;
   cImage* GetImage() const { return image.get(); }
   float GetRowHeight(int row) const { return row >= 0 && row < IMAGE_GRID_SIZE ? rowHeight[row] : 0; }
   float GetColumnWidth(int column) const {

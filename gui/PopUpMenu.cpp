@@ -149,6 +149,13 @@ void cPopUpMenu::Load(const char* fileName) {
     if (sPopUpList* group = root.items[j].child) group->offset.Set(root.width + 0.5f, 0, 0);
 }
 
+void cPopUpMenu::OnPageOffsetChanged() {
+  const cVector& o = pageOffset;
+  if (frame) frame->SetPageOffset(o.x, o.y, o.z);
+  if (textLabel) textLabel->SetPageOffset(o.x, o.y, o.z);
+  if (rowBack) rowBack->SetPageOffset(o.x, o.y, o.z);
+}
+
 void cPopUpMenu::Render() {
   if (!lists || !lists[0].open || !frame || !rowBack || !textLabel) return;
   float sx = 1, sy = 1;

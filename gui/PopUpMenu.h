@@ -47,6 +47,7 @@ class cPopUpMenu : public cMenuObject {
   void Render();
   void OnKey(int key, int action, int shift);
   void ClearList(sPopUpList* list);
+  void OnPageOffsetChanged() override;
 
   const sPopUpList* GetList(int i) const { return i >= 0 && i < POPUP_LISTS && lists ? &lists[i] : nullptr; }
   int GetCurrentGroup() const { return currentGroup; }

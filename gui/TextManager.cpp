@@ -33,6 +33,11 @@ void cTextManager::Init(const sTextManagerDesc& d) {
   lineCount = 0;
 }
 
+void cTextManager::OnPageOffsetChanged() {
+  for (cColorLabel* line : lines)
+    if (line) line->SetPageOffset(pageOffset.x, pageOffset.y, pageOffset.z);
+}
+
 void cTextManager::Release() {
   for (auto*& l : lines) {
     if (l) l->Done();

@@ -20,6 +20,7 @@ class cTextManager : public cMenuObject {
   // The per-frame hook, then every line.
   void Render();
   virtual void FrameHook() {}
+  void OnPageOffsetChanged() override;
   void SetText(const char* s);
   void AddLine(const char* s);
   void Clear();

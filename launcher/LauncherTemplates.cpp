@@ -31,7 +31,8 @@ sDialogTemplate OptionsTemplate() {
   t.caption = "Game options";
   t.cx = 162;
   t.cy = 241;
-  t.style = WS_POPUP | WS_CAPTION;
+  // In the middle of the screen, over the launcher (which centres itself), not in the screen's corner.
+  t.style = WS_POPUP | WS_CAPTION | DS_CENTER;
   t.controls = {
       {IDOK, eControlKind::Button, "OK", {55, 215, 50, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP},
       {IDC_RENDERER_GROUP, eControlKind::GroupBox, "Renderer settings", {5, 145, 148, 61}, BS_GROUPBOX},

@@ -110,6 +110,7 @@ void cHud::Init(const char* fileName) {
   ShowWeaponPanel(0, "Human_Weapons");
   ShowWeaponPanel(-1, "Ravonix_Weapons");
   ShowWeaponPanel(-1, "Installed_Weapons");
+  FindEdgeElements();
   HumanPanelActive = 1;
   VehiclePanelCode = -100;
   VehicleHudShown = 0;
@@ -185,6 +186,7 @@ void cHud::Done() {
   ReleasePreviewMeshes();
   RemoveAllMinimapObjects();
   SelectedSpawnBase = PendingSpawnBase = nullptr;
+  EdgeElements.clear();
   const bool built = LanguageTexts || Pages[HUD_PAGE_HUD];
   for (int page : {HUD_PAGE_HUD, HUD_PAGE_MINIMAP, HUD_PAGE_MENU, HUD_PAGE_FOREGROUND, HUD_PAGE_BACKGROUND,
                    HUD_PAGE_PLAYER_NAMES, HUD_PAGE_IN_GAME_OBJECTS, HUD_PAGE_MISSION_INFO, HUD_PAGE_SCORE_BOARD,

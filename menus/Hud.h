@@ -5,6 +5,7 @@
 // cGameHud face.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "Graphics_Engine/Viewport.h"
 #include "game/GameHud.h"
@@ -419,6 +420,18 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   void CreatePages();
   void SmallMinimapLayout();
   void LargeMinimapLayout();
+  // On a picture wider than 4:3 the play HUD's side elements keep to the picture's edges while the middle stays
+  // centred: the elements are sorted by side once the pages are loaded, and moved out each frame by the picture's
+  // extra half-width (the minimap through its position, which its icons and clipping follow).
+  void FindEdgeElements();
+  void AnchorEdgeElements();
+  struct sEdgeElement {
+    cMenuObject* element;
+    int page;
+    int side;  // -1 the left edge, 1 the right
+  };
+  std::vector<sEdgeElement> EdgeElements;
+  float EdgeShift = 0;  // menu units the side elements lie outwards of their 4:3 places
   void CursorOn(bool on);
   // The white-out's and black-out's end: the mode a death leads to, unless the scoreboard is up.
   void EndDeathFade();

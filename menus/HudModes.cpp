@@ -39,7 +39,7 @@ void cHud::CursorOn(bool on) {
 }
 
 void cHud::SmallMinimapLayout() {
-  MinimapPosition.Set(10.65f, 7.19f, 0);
+  MinimapPosition.Set(10.65f + EdgeShift, 7.19f, 0);
   MinimapHeight = MinimapWidth = 189;
   MinimapWholeMap = 0;
   if (cMenuObject* map = Find(HUD_PAGE_MINIMAP, "Minimap01")) {
@@ -391,8 +391,10 @@ void cHud::Update() {
   }
   for (int page : {HUD_PAGE_BACKGROUND, HUD_PAGE_HUD, HUD_PAGE_MINIMAP, HUD_PAGE_MENU, HUD_PAGE_FOREGROUND,
                    HUD_PAGE_PLAYER_NAMES, HUD_PAGE_MISSION_INFO, HUD_PAGE_TDM_OVER, HUD_PAGE_MISSION_END,
-                   HUD_PAGE_SINGLE_MENU, HUD_PAGE_SCORE_BOARD, HUD_PAGE_CURSOR})
+                   HUD_PAGE_SINGLE_MENU, HUD_PAGE_SCORE_BOARD, HUD_PAGE_CURSOR}) {
+    if (page == HUD_PAGE_HUD) AnchorEdgeElements();
     if (Pages[page]) Pages[page]->Process(float(t), MenuMouseX, MenuMouseY);
+  }
   if (Render && ResetShader >= 0) {
     Render->StartShader(ResetShader);
     Render->BindPass(0);

@@ -3,7 +3,8 @@
 #include <new>
 
 namespace {
-constexpr const char* KeyFolder = "software\\morvane\\";
+// Spelt as the game spells it, so the settings file shows one key however the two programs reach it.
+constexpr const char* KeyFolder = "SOFTWARE\\Morvane\\";
 }
 
 bool tRegistryKey::Open(const char* name) {

@@ -115,6 +115,9 @@ TEST_F(FrameGridTest, FrameBordersFollowTheParent) {
     EXPECT_EQ(frame.GetBorder(i)->opacity, 77);
     EXPECT_EQ(frame.GetBorder(i)->GetLayer(), other);
   }
+  // So does the page's offset (a slide, a side column of the HUD on a wide picture).
+  frame.SetPageOffset(2, -1, 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(frame.GetBorder(i)->GetPageOffset(), cVector(2, -1, 0)) << i;
   parent.Release();
   frame.Release();
 }

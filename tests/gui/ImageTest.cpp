@@ -266,6 +266,12 @@ TEST_F(ImageTest, GridCellsLayoutAndBounds) {
   cLayerManager::BeginFrame();
   grid->Render();
   EXPECT_EQ(test::StagedVertices()[0].colour & 0xFFFFFF, 0x999999u);
+  // The page's offset (a slide, a side column of the HUD on a wide picture) moves the cells with the grid.
+  const float before = test::StagedVertices()[0].x;
+  grid->SetPageOffset(2, 0, 0);
+  cLayerManager::BeginFrame();
+  grid->Render();
+  EXPECT_NEAR(test::StagedVertices()[0].x - before, 2 / sx, 1);
   grid->SetRows(0);
   cLayerManager::BeginFrame();
   grid->Render();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ struct sShown {
   int adapter = -1;
   std::string mode;  // the selected line
   bool trilinear = false, dynamicVB = false, vsync = false;
+  RECT window{}, desktop{};
 };
 
 std::string ItemText(HWND dialog, int id, UINT getText, WPARAM index) {
@@ -94,6 +96,8 @@ sShown Shown(HWND d) {
   s.trilinear = IsDlgButtonChecked(d, IDC_TRILINEAR) == BST_CHECKED;
   s.dynamicVB = IsDlgButtonChecked(d, IDC_DYNAMIC_VB) == BST_CHECKED;
   s.vsync = IsDlgButtonChecked(d, IDC_VSYNC) == BST_CHECKED;
+  GetWindowRect(d, &s.window);
+  GetWindowRect(GetDesktopWindow(), &s.desktop);
   return s;
 }
 
@@ -180,18 +184,32 @@ TEST_F(OptionsDialog, FirstCallCreatesTheKeyAndShowsTheDefaults) {
   EXPECT_TRUE(shown.vsync);
   EXPECT_FALSE(shown.trilinear);
   EXPECT_FALSE(shown.dynamicVB);
+  // In the middle of the screen, where the launcher centres itself, not at the screen's corner.
+  const int w = shown.window.right - shown.window.left, h = shown.window.bottom - shown.window.top;
+  EXPECT_EQ(w, 243);  // 162 x 241 dialog units
+  EXPECT_EQ(h, 392);
+  EXPECT_NEAR(shown.window.left, (shown.desktop.right - w) / 2, 1);
+  EXPECT_NEAR(shown.window.top, (shown.desktop.bottom - h) / 2, 1);
   // OK stores all seven, the untouched ones too.
   const std::map<std::string, DWORD> expected = {{"D3D_Adapter", 0}, {"D3D_Width", 800},   {"D3D_Height", 600},
                                                  {"D3D_BitDepth", 32}, {"D3D_VSync", 1}, {"D3D_Trilinear", 0},
                                                  {"D3D_CircleDVA", 0}};
   EXPECT_EQ(Stored(), expected);
+  // Under the key as the game spells it, one line a value.
+  std::istringstream lines(test::ReadFile(dir.File("registry.txt")));
+  int values = 0;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_EQ(line.rfind("SOFTWARE\\Morvane\\ravxgame\\", 0), 0u) << line;
+    values += line.find('=') != std::string::npos;
+  }
+  EXPECT_EQ(values, 7);
 }
 
 TEST_F(OptionsDialog, TheKeyExistsAfterTheFirstCallEvenWithoutOk) {
   SetAdapters({Adapter("Card A", StandardModes())});
   EXPECT_EQ(Show(), IDCANCEL);  // closed by the window system: nothing stored
   EXPECT_TRUE(Stored().empty());
-  EXPECT_NE(test::ReadFile(dir.File("registry.txt")).find("software\\morvane\\ravxgame\\"), std::string::npos);
+  EXPECT_NE(test::ReadFile(dir.File("registry.txt")).find("SOFTWARE\\Morvane\\ravxgame\\"), std::string::npos);
 }
 
 TEST_F(OptionsDialog, NullTextsReturnZeroWithoutADialog) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,7 @@ class cFrontEndTest : public cSoundManagerTest {
     WriteFile("MenuDatas/SceneDatas.dat", SCENES);
     cGameEngine::Init();
     recorder = cGameEngine::GenerateNewMailbox(Subscriber, 400);
+    for (const cVar* v = cVariables::First; v; v = v->next) variablesBefore.insert(v->name ? v->name : "");
   }
   void TearDown() override {
     if (menu) menu->Done();
@@ -62,6 +64,14 @@ class cFrontEndTest : public cSoundManagerTest {
     }
     cGameEngine::Done();
     platform::UseSystemClock();
+    // The bindings a test wrote or made up go with it: the variables outlive the test, and a later one reads every
+    // binding there is.
+    std::vector<std::string> made;
+    for (const cVar* v = cVariables::First; v; v = v->next) {
+      const std::string name = v->name ? v->name : "";
+      if (name.rfind("Controls.", 0) == 0 && !variablesBefore.count(name)) made.push_back(name);
+    }
+    for (const std::string& name : made) cVariables::UnregisterAVar(name.c_str());
     cSoundManagerTest::TearDown();
   }
   static void Subscriber(sEvent* event) {
@@ -123,6 +133,7 @@ class cFrontEndTest : public cSoundManagerTest {
   std::unique_ptr<cRender> render;
   std::unique_ptr<cGameMenu> menu;
   int recorder = 0;
+  std::set<std::string> variablesBefore;  // the variables there were before the test
 };
 
 }  // namespace test

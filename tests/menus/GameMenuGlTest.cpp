@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "game/GameGlobals.h"
 #include "gui/LayerManager.h"
 #include "gui/MenuPage.h"
 #include "kernel/GameEngine.h"
+#include "menus/FrontEndGlobals.h"
 #include "menus/GameMenu.h"
 #include "tests/Graphics_Engine/FrameImages.h"
 #include "tests/common/X11Display.h"
@@ -132,6 +135,45 @@ TEST_F(GameMenuGl, TheLoadingPageShowsItsProgressCellsAndFrame) {
   bool frame = false;
   for (int y = edge - 3; y <= edge + 3; ++y) frame = frame || At(pixels, int(320 + 5 * unit), y) != 0;
   EXPECT_TRUE(frame) << "the frame's lower edge near row " << edge;
+  menu->Done();
+}
+
+
+// Options from the equipment screen: the level's loading let go of the pages' textures, and the options page opened
+// over the game takes them back, so it draws its panel, its entries and the Resume and Disconnect row (not a flat
+// colour); Back from it hands the screen back to the game.
+TEST_F(GameMenuGl, TheOptionsPageOpensOverTheGameAndGoesBack) {
+  auto menu = StartShippedMenu();
+  menu->OnLevelChange();
+  menu->PrepareSceneLoading(nullptr);
+  menu->CloseLoadingScreen();
+  ASSERT_EQ(MenuActive, 0);
+  // What the equipment screen's Options asks for, as the frame takes it.
+  MenuPageRequest = SLOT_OPTIONS_MAIN;
+  MenuActive = 1;
+  menu->OpenPage(MenuPageRequest);
+  EXPECT_EQ(MenuPageRequest, -1);
+  const auto pixels = Draw(*menu, 640, 480);
+  if (const char *keep = std::getenv("RAVX_KEEP_PICTURES"))
+    test::WritePpm(std::string(keep) + "/OptionsInGame.ppm", pixels, 640, 480);
+  std::set<uint32_t> colours(pixels.begin(), pixels.end());
+  EXPECT_GT(colours.size(), 50u) << "a page drawn without its textures is one or two flat colours";
+  // The entries' column, and the in-game row below it.
+  int entries = 0, row = 0;
+  for (int y = 120; y < 300; ++y)
+    for (int x = 200; x < 440; ++x) entries += At(pixels, x, y) != 0;
+  for (int y = 380; y < 420; ++y)
+    for (int x = 220; x < 420; ++x) row += At(pixels, x, y) != 0;
+  EXPECT_GT(entries, 4000);
+  EXPECT_GT(row, 2000) << "Resume and Disconnect";
+  test::CheckReference(test::Shrink(pixels, 640, 480), 160, 120,
+                       std::string(RAVX_MENUS_TEST_DIR) + "/golden/OptionsInGame.bmp", 24, 0.99);
+
+  sMenuNode *back = menu->Pages[SLOT_OPTIONS_MAIN]->FindByName("txtOptionsMainBack");
+  ASSERT_NE(back, nullptr);
+  menu->OnControlEvent("txtOptionsMainBack", MENU_EVENT_CLICK, back->element);
+  EXPECT_EQ(MenuActive, 0) << "back to the equipment screen";
+  EXPECT_FALSE(menu->Pages[SLOT_OPTIONS_MAIN]->IsVisible());
   menu->Done();
 }
 

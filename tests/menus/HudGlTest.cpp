@@ -3,6 +3,7 @@
 // RAVX_KEEP_PICTURES set to a folder the frames are kept there to be looked at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -202,9 +203,9 @@ TEST_F(HudGl, ThePlayHudFramesTheScreenAndLeavesTheMiddleClear) {
   EXPECT_EQ(amber(305, 365), 0);
 }
 
-// On a 16:9 picture the play HUD is the 4:3 one centred with its shape kept (the minimap's circle round, the
-// crosshair and the letters as wide as they are high), matching the 4:3 picture's reference; nothing of it lies
-// beside.
+// On a 16:9 picture the play HUD reaches the picture's edges: the messages and the health top and bottom left, the
+// minimap and the ammunition on the right, each as large as on 4:3 (the minimap's frame square), while the scores
+// and the crosshair stay in the middle and the middle stays clear for the world.
 class HudGlWide : public HudGl {
  protected:
   void SetUp() override {
@@ -218,18 +219,46 @@ class HudGlWide : public HudGl {
     HudGl::TearDown();
     video.reset();
   }
+  int LitWide(const std::vector<uint32_t>& pixels, int x0, int y0, int x1, int y1) const {
+    int lit = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) lit += pixels[size_t(y) * size_t(width) + size_t(x)] != 0;
+    return lit;
+  }
   std::unique_ptr<test::cXvfbVideo> video;
 };
 
-TEST_F(HudGlWide, ThePlayHudKeepsItsShapeOnAWidePicture) {
+TEST_F(HudGlWide, ThePlayHudReachesTheEdgesOfAWidePicture) {
   ShowPlayHud();
   const auto pixels = Draw("HudPlayWide");
-  int beside = 0;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) beside += (x < 160 || x >= 1120) && pixels[size_t(y) * width + x] != 0;
-  EXPECT_EQ(beside, 0);
-  test::CheckReference(test::CentreBlocks(pixels, width, height), 160, 120,
-                       std::string(RAVX_MENUS_TEST_DIR) + "/golden/HudPlay.bmp", 24, 0.99);
+  // The 4:3 layout would leave 160 pixels on either side empty.
+  EXPECT_GT(LitWide(pixels, 0, 0, 150, 30), 50) << "the message line";
+  EXPECT_GT(LitWide(pixels, 0, 620, 150, 700), 1000) << "the health";
+  EXPECT_GT(LitWide(pixels, 1130, 630, 1280, 680), 50) << "the ammunition";
+  // The minimap's orange frame: square, its right side at the picture's right edge.
+  const auto orange = [&](int x, int y) {
+    const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+    return (p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) > 120 && (p >> 8 & 0xFF) < 210 && (p & 0xFF) < 90;
+  };
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int x = width / 2; x < width; ++x)
+    if (orange(x, 20)) left = std::min(left, x), right = std::max(right, x);
+  for (int y = 0; right > 0 && y < height / 2; ++y)
+    if (orange(right - 1, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+  EXPECT_GT(right, width - 16) << "the minimap at the right edge";
+  EXPECT_NEAR(right - left, bottom - top, 3) << "the minimap's frame keeps its shape";
+  // The middle: the scores either side of the centre line, the crosshair, and nothing else.
+  EXPECT_NEAR(LitWide(pixels, 540, 0, 640, 30), LitWide(pixels, 640, 0, 740, 30), 150) << "the scores";
+  EXPECT_EQ(LitWide(pixels, 400, 200, 880, 520) - LitWide(pixels, 610, 330, 670, 390), 0) << "the middle";
+  EXPECT_GT(LitWide(pixels, 610, 330, 670, 390), 20) << "the crosshair";
+  test::CheckReference(test::Blocks(pixels, width, 0, 0, 8, width / 8, height / 8), width / 8, height / 8,
+                       std::string(RAVX_MENUS_TEST_DIR) + "/golden/HudPlayWide.bmp", 24, 0.99);
+
+  // The equipment screen stays one 4:3 layout in the middle: nothing of its panel or map lies beside it.
+  hud->SetMode(1);
+  const auto screen = Draw("HudEquipmentWide");
+  EXPECT_EQ(LitWide(screen, 0, 0, 150, height) + LitWide(screen, 1130, 0, width, height), 0);
+  EXPECT_GT(LitWide(screen, 180, 40, 460, 680), 40000) << "the choice panel";
 }
 
 // Counts the pixels of a rectangle whose colour passes a test.

@@ -147,6 +147,11 @@ TEST_F(LauncherX11Test, SettingsThenOkStoreTheModeAndPlayStartsTheGame) {
       << Diagnosis();  // Settings
   EXPECT_EQ(options.width, 243);  // 162 x 241 dialog units
   EXPECT_EQ(options.height, 392);
+  // Both in the middle of the screen, the options over the launcher.
+  for (const test::sWindowPlace* place : {&main, &options}) {
+    EXPECT_NEAR(place->x, (SCREEN_W - place->width) / 2, 2);
+    EXPECT_NEAR(place->y, (SCREEN_H - place->height) / 2, 2);
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Shot("launcher-x11-options.bmp");
   std::string settings;
@@ -154,9 +159,11 @@ TEST_F(LauncherX11Test, SettingsThenOkStoreTheModeAndPlayStartsTheGame) {
     settings = test::ReadFile(dir.File("registry.txt"));
     return settings.find("D3D_CircleDVA=dword:0") != std::string::npos;
   })) << settings;
+  // The values under the key the game reads, spelt as it spells them.
   for (const char* line : {"D3D_Adapter=dword:0", "D3D_Width=dword:1280", "D3D_Height=dword:720",
                            "D3D_BitDepth=dword:32", "D3D_VSync=dword:1", "D3D_Trilinear=dword:0"})
-    EXPECT_NE(settings.find(line), std::string::npos) << line << "\n" << settings;
+    EXPECT_NE(settings.find(std::string("SOFTWARE\\Morvane\\ravxgame\\") + line + "\n"), std::string::npos)
+        << line << "\n" << settings;
   EXPECT_TRUE(WaitFor([&] { return !test::FindWindow(xvfb.Name(), OptionsCaption, &options); }));
 
   std::string record;
