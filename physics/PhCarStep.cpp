@@ -305,10 +305,8 @@ int cPhCar::ResolveCollisions(cPPoly** polygons, int count) {
 }
 
 int cPhCar::CollideWithObject(cPhObject* other) {
-  // A body whose point count is not its own carries a turret: it knows both of its boxes.
-  if ((other->id & (PH_TYPE_HUMAN | PH_TYPE_PROJECTILE)) || other->GetPointCount() != other->pointCount) {
-    return other->CollideWithObject(this);
-  }
+  // The FK machine too meets a car from its side; projectiles and turret cars are handed over by the pair test.
+  if (other->id & PH_TYPE_HUMAN) return other->CollideWithObject(this);
   return cPhObject::CollideWithObject(other);
 }
 

@@ -652,6 +652,10 @@ int cPhObject::CollideWithObject(cPhObject* other) {
   if ((other->id & PH_TYPE_PROJECTILE) && !(id & PH_TYPE_PROJECTILE)) return other->CollideWithObject(this);
   // A soldier meets bodies with its own ellipsoid.
   if (IsSoldierBody(other->id) && !IsSoldierBody(id)) return other->CollideWithObject(this);
+  // A body whose point count is not its own carries a turret: only it knows both of its boxes.
+  if (other->GetPointCount() != other->pointCount && GetPointCount() == pointCount) {
+    return other->CollideWithObject(this);
+  }
   if ((collisionFlags & PH_COLLIDE_SPHERE_PRETEST) && (other->collisionFlags & PH_COLLIDE_SPHERE_PRETEST)) {
     const float reach = radius + other->radius;
     if (reach * reach < (boxCentre - other->boxCentre).SqrLen()) return 0;

@@ -4,6 +4,7 @@
 
 #include "kernel/Log.h"
 #include "kernel/MemoryReader.h"
+#include "kernel/Variables.h"
 #include "physics/CarControl.h"
 #include "physics/PhEngine.h"
 
@@ -119,6 +120,13 @@ int cPhTurretCar::CollideWithObject(cPhObject* other) {
   } else {
     n = PointsInBox(other->boxCentre, other->axis, other->boxSize * 0.5f, worldPoints, GetPointCount(), -1.0f, batch,
                     n, room, carNormal);
+  }
+  // "Debug.LogVehicleContacts" logs each body the car starts touching (a test run's view of vehicle contacts).
+  if (n > 0 && other->id != lastContactId) {
+    lastContactId = other->id;
+    if (cVariables::GetInt("Debug.LogVehicleContacts") > 0) {
+      logWrite("---\tTurret car %u touches body %x.", id & 0xFFFF, other->id);
+    }
   }
   return AnswerPairContacts(other, batch, n);
 }

@@ -37,4 +37,5 @@ class cPhTurretCar : public cPhCar {
   int PointsInBoxes(const cVector* points, int count, float normalSign, cCollision** batch, int n, int maximum,
                     const cVector* carNormal);
   cPhCar* turret = nullptr;
+  u32 lastContactId = 0;  // the body of the last contact logged
 };

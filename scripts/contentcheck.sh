@@ -21,34 +21,8 @@ if ! "$checker" "$run_folder"; then status=1; fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/contentcheck.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
 
-# A stage per run: the run folder's files, the check's settings after the shipped ones, a window of a fixed size.
-stage() {
-  local dir=$1
-  mkdir -p "$dir"
-  cp -r "$run_folder"/. "$dir"/
-  rm -f "$dir/debug.log"
-  # The game time a run lasts: a minute per game mode, the front end a few seconds.
-  local passes=$2
-  printf '\nDebug.StepClockMs 50\nDebug.QuitAfterGameOver 1\nDebug.QuitAfterTicks %d\nGamePlay.BotSeed 7\nDebug.MissingFiles 1\n' \
-    "$passes" >>"$dir/Autoexec/Autoexec.cfg"
-  printf '%s\n' 'SOFTWARE\Morvane\ravxgame\D3D_Adapter=dword:0' 'SOFTWARE\Morvane\ravxgame\D3D_Width=dword:640' \
-    'SOFTWARE\Morvane\ravxgame\D3D_Height=dword:480' 'SOFTWARE\Morvane\ravxgame\D3D_BitDepth=dword:32' \
-    'SOFTWARE\Morvane\ravxgame\D3D_VSync=dword:0' 'SOFTWARE\Morvane\ravxgame\D3D_Trilinear=dword:1' >"$dir/registry.txt"
-  printf '%s\n' 'GameName=ravonix3' 'SecretKey=tEst42' 'Master=' 'Broadcast=127.255.255.255' >"$dir/Autoexec/Listing.txt"
-}
-
-play() {
-  local dir=$1
-  shift
-  local inner="cd '$dir' && RAVX_REGISTRY='$dir/registry.txt' XDG_CONFIG_HOME='$dir/config' \
-RAVX_LISTING_SETTINGS='$dir/Autoexec/Listing.txt' ALSOFT_DRIVERS=null \
-timeout 600 xvfb-run -a -s '-screen 0 1024x768x24' ./Ravx $* >out.txt 2>err.txt"
-  if unshare -rn true 2>/dev/null; then
-    unshare -rn bash -c "ip link set lo up && $inner"
-  else
-    bash -c "$inner"
-  fi
-}
+# shellcheck source=scripts/scripted-run.sh
+. "$(dirname "$0")/scripted-run.sh"
 
 for run in "${runs[@]}"; do
   dir="$work/$run"

@@ -116,7 +116,7 @@ TEST_F(TurretCar, TurretPoseFollowsTheLeftRightAimOnly) {
 
 // Two turret cars: each one's points are tested against the other's car box and its turret box. Here the only
 // overlap is between one car's body and the other's long turret, reaching over from 10 m away; a plain car in the
-// same place hands the pair to the turret car.
+// same place, or a static body, hands the pair to the turret car.
 TEST_F(TurretCar, PairsTestTheTurretBoxBothWays) {
   const auto shortTurret = TurretBlock(cVector(0.3f, 0.25f, 0.3f));
   // The long turret's box lies 8 to 12 m along its own x from its pivot; the turret's x is the car's -x, so from a
@@ -147,6 +147,20 @@ TEST_F(TurretCar, PairsTestTheTurretBoxBothWays) {
   const auto* record = reinterpret_cast<const cCollision*>(test::posted.back().second);
   EXPECT_EQ(test::posted.back().first, EV_COLL_COLLISION);
   EXPECT_EQ(record->id, b->id);  // the turret car handled it
+
+  // A static body there, first in the pair as the step may put it, hands the pair over too: alone it knows only
+  // the car's own box, 10 m away.
+  world.DeleteObject(plain->id);
+  cPhObject* block = test::MakeBoxBody(cVector(1, 0.5f, 2), 500);
+  block->id = PH_TYPE_STATIC_BODY | 7;
+  block->collideMask = 0;
+  world.AddObject(block, true);
+  block->position.Set(0, 5, 0);
+  block->Integrate(0);
+  test::posted.clear();
+  EXPECT_EQ(block->CollideWithObject(b), 2);
+  ASSERT_FALSE(test::posted.empty());
+  EXPECT_EQ(reinterpret_cast<const cCollision*>(test::posted.back().second)->id, b->id);
 }
 
 // Collision damage between turret cars comes from impulses above 1000: one of 1500 deals each car 50 (its
