@@ -16,6 +16,7 @@
 #include "physics/HKControl.h"
 #include "physics/HumanControl.h"
 #include "physics/PhHK.h"
+#include "physics/Weapon.h"
 
 namespace {
 
@@ -291,9 +292,10 @@ void TraceLocalSoldier() {
   cMatrix m;
   human->GetMatrix(m);
   const cVector p = m.GetTranslate();
-  logWrite("---\tLocal soldier: %.2f %.2f %.2f yaw %.1f vehicle %d hk call %d mode %d", p.x, p.y, p.z,
-           human->GetYaw() * 57.29578f, s->inVehicle && s->vehicle ? s->vehicle->id : -1, HkCallAvailable ? 1 : 0,
-           int(s->operationMode));
+  const cWeapon* primary = human->GetPrimary();
+  logWrite("---\tLocal soldier: %.2f %.2f %.2f yaw %.1f vehicle %d hk call %d mode %d hud %d bullets %d", p.x, p.y,
+           p.z, human->GetYaw() * 57.29578f, s->inVehicle && s->vehicle ? s->vehicle->id : -1, HkCallAvailable ? 1 : 0,
+           int(s->operationMode), HudMode(), primary ? int(primary->bullets) : -1);
   for (const sHkRecord* hk = cBase::Hks; hk; hk = hk->next)
     if (hk->state == RECORD_BUILT && hk->control) {
       const cVector at = hk->control->GetLocation();

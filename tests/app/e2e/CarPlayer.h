@@ -32,14 +32,15 @@ struct sTrace {
   int vehicle = -1;
   int hkCall = 0;  // the HUD's Call-HK indicator
   int mode = 0;    // the heavy soldier's operation mode (1: calling the HK)
+  int hud = -1;    // the HUD's mode: 0 in play, 1 the equipment screen, 3 the single-player menu
 };
 
 inline sTrace LastTrace(const std::string& log) {
   sTrace t;
   const size_t at = log.rfind("---\tLocal soldier: ");
   if (at == std::string::npos) return t;
-  t.present = std::sscanf(log.c_str() + at, "---\tLocal soldier: %f %f %f yaw %f vehicle %d hk call %d mode %d", &t.x,
-                          &t.y, &t.z, &t.yaw, &t.vehicle, &t.hkCall, &t.mode) >= 6;
+  t.present = std::sscanf(log.c_str() + at, "---\tLocal soldier: %f %f %f yaw %f vehicle %d hk call %d mode %d hud %d",
+                          &t.x, &t.y, &t.z, &t.yaw, &t.vehicle, &t.hkCall, &t.mode, &t.hud) >= 6;
   return t;
 }
 
@@ -103,7 +104,8 @@ class cCarPlayer : public testing::Test {
 
   // From the respawn point into the car's driver seat. Walks straight out of the respawn point: the car stands
   // beside the way. Single player opens the team and equipment screen over the deployed soldier, and W moves him
-  // only once Escape has taken the player to play. A soldier that runs past the car between two looks at the log
+  // only once Escape has taken the player to play; Escape in play would open the menu, so it is pressed only while
+  // the trace shows the HUD out of play. A soldier that runs past the car between two looks at the log
   // walks back with S; then E beside the car seats him (a tap now and then, as a player presses again), and a
   // soldier that came to a stop out of reach steps back towards the car first.
   void WalkIntoTheCar() {
@@ -115,7 +117,7 @@ class cCarPlayer : public testing::Test {
     auto tried = Clock::now();
     float nearest = Across(spawn, CAR_X, CAR_Z);
     const bool reached = WaitFor([&](const sTrace& t) {
-      if (Across(t, spawn.x, spawn.z) < 0.5f && Clock::now() - tried > std::chrono::seconds(3)) {
+      if (Across(t, spawn.x, spawn.z) < 0.5f && t.hud != 0 && Clock::now() - tried > std::chrono::seconds(3)) {
         Xdotool("keyup w key Escape sleep 0.5 keydown w");
         tried = Clock::now();
       }
