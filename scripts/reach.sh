@@ -58,11 +58,17 @@ done <"$here/reach-probes.txt"
 # The player, beside the program (which runs under gdb). In a match: Space on the loading page until the game takes
 # it, then now and then a walk, a shot and a reload (the sounds nearest the ear). In the front end: past the logo, a
 # new profile, then the main menu's pages as a player clicks through them (positions in the 640 x 480 window; a
-# menu unit is 22.4 pixels there, the centre at 320 240).
+# menu unit is 22.4 pixels there, the centre at 320 240), and Quit. The front end's clock steps by frames, so its
+# run's pass limit is a long one that the Quit ends first.
 cat >"$work/player.sh" <<'PLAYER'
 #!/usr/bin/env bash
 command -v xdotool >/dev/null || exec "$@"
-click() { xdotool mousemove "$1" "$2" sleep 0.3 mousedown 1 sleep 0.15 mouseup 1 sleep "${3:-2}" 2>/dev/null; }
+# The game's pointer follows the mouse's relative moves: to the top left corner first, then on to the place.
+click() {
+  for _ in 1 2 3 4; do xdotool mousemove_relative -- -800 -800 2>/dev/null; done
+  xdotool sleep 0.2 mousemove_relative $(($1 * 1000 / 640)) $(($2 * 1000 / 640)) sleep 0.3 mousedown 1 sleep 0.15 \
+    mouseup 1 sleep "${3:-2}" 2>/dev/null
+}
 key() { xdotool key "$@" sleep 1 2>/dev/null; }
 logged() { grep -q "$1" debug.log 2>/dev/null; }
 if [ "$REACH_RUN" = menu ]; then
@@ -80,7 +86,8 @@ if [ "$REACH_RUN" = menu ]; then
     key Escape; sleep 2
     click 320 195 3                    # Multiplayer
     click 320 195 6; key Escape        # its first choice (the local network's servers), and back
-    key Escape
+    key Escape; sleep 2
+    click 320 296 3; key Return        # Quit, and yes
   ) &
 else
   (
@@ -104,7 +111,7 @@ for run in "${runs[@]}"; do
   case "$run" in
     menu)
       echo "== front end"
-      stage "$dir" 6000
+      stage "$dir" 40000
       args=() ;;
     dedicated)
       echo "== dedicated server with bots, team deathmatch"
