@@ -33,9 +33,12 @@ echo "== build"
 asan_log=$root/build/sanitizer-build.log
 if [ $sanitize = 1 ]; then
   stamp "sanitizer build starts beside the tests (its output follows them)"
-  # The drawing tests run in the first build only: the GL driver itself is not built for the sanitizers.
+  # The drawing tests run in the first build only: the GL driver itself is not built for the sanitizers. So do the
+  # runs of the game on an X11 display (the window tests, the scripted play, the join through the launcher): the
+  # leak checker's stop-the-world tracer sometimes faults on the X driver's threads at exit.
   CC=clang CXX=clang++ nice -n 10 "$root/scripts/build.sh" build-asan -DRAVX_TESTS=ON -DRAVX_BENCH=OFF \
-    -DRAVX_GL_TESTS=OFF -DRAVX_SANITIZE=ON -DRAVX_FUZZ=ON -DRAVX_FUZZ_SECONDS=12 -DCMAKE_BUILD_TYPE=Debug \
+    -DRAVX_GL_TESTS=OFF -DRAVX_X11_TESTS=OFF -DRAVX_SANITIZE=ON -DRAVX_FUZZ=ON -DRAVX_FUZZ_SECONDS=12 \
+    -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" >"$asan_log" 2>&1 &
   asan_build=$!
 fi
@@ -55,12 +58,11 @@ if [ $sanitize = 1 ]; then
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     # The long physics scenes (a minute of game time each on the hill field) run in the first build only:
-    # unoptimised and instrumented they take minutes apiece, and they test the same code. So do the runs of the game
-    # on an X11 display (the window tests, the scripted play, the content check, the join through the browser): the
-    # leak checker's stop-the-world tracer sometimes faults on the X driver's threads at exit. The seeded team match
-    # is played there by the test of the server without the viewers' work; the test that plays it twice more to
-    # compare is left to the first build.
-    skip='HillDrop|HillField|X11Test|PlayTest|FirstPersonTest|DriveTest|HearingTest|tools\.contentcheck$'
+    # instrumented they take minutes apiece, and they test the same code. So do the content check and the join
+    # through the browser, which play the game on an X11 display. The seeded team match is played there by the test
+    # of the server without the viewers' work; the test that plays it twice more to compare is left to the first
+    # build.
+    skip='HillDrop|HillField|tools\.contentcheck$'
     skip+='|ListenJoin\.TheJoinedPlayersGoOnThroughTwoMapChanges'
     skip+='|BotMatch\.TeamDeathmatchReachesTheFloorsAndTheSameSeedPlaysTheSameMatch'
     seed_costs "$root/build-asan" 3

@@ -189,8 +189,11 @@ lead='(^|[|;&({`]|\$\(|-c[[:space:]]+["'"'"'])[[:space:]]*(((then|do|else|if|whi
 command_words() {
   # An assignment "name = value" (awk, CMake in a here-document) is no command.
   sed -E 's/(^|[;{(])[[:space:]]*[A-Za-z_][A-Za-z0-9_]*[[:space:]]+=[[:space:]]/\1 /g' |
-    grep -oE "$lead[A-Za-z][A-Za-z0-9._+-]*([[:space:]]|$)" | grep -oE '[A-Za-z][A-Za-z0-9._+-]*[[:space:]]*$' |
-    tr -d ' \t' || true
+    grep -oE "$lead[A-Za-z][A-Za-z0-9._+-]*([[:space:]]|$)" >"$work/commands" || true
+  grep -oE '[A-Za-z][A-Za-z0-9._+-]*[[:space:]]*$' "$work/commands" | tr -d ' \t' || true
+  # The programs that run another command are programs too.
+  grep -oE '(^|[^A-Za-z0-9_=.-])(sudo|nice|xargs|timeout|env|unshare)[[:space:]]' "$work/commands" |
+    grep -oE '[a-z]+' || true
 }
 # The package list and this check hold package names and CMake text, not commands.
 scripts=$(find "$root" \( -path "$root/.git" -o -path "$root/build*" -o -path "$root/.ccache" \) -prune -o -type f \
@@ -199,8 +202,11 @@ scripts=$(find "$root" \( -path "$root/.git" -o -path "$root/build*" -o -path "$
 # shellcheck disable=SC2086
 [ -z "$scripts" ] || { cat $scripts | grep -vE '^[[:space:]]*#' || true; } | command_words >>"$work/words"
 # shellcheck disable=SC2086
-grep -hE '^[[:space:]]*(add_test|add_custom_command|add_custom_target|COMMAND)' $cmake_files |
-  sed -nE 's/.*COMMAND[[:space:]]+([A-Za-z][A-Za-z0-9._+-]*).*/\1/p' >>"$work/words" || true
+grep -hE '^[[:space:]]*(add_test|add_custom_command|add_custom_target|execute_process|COMMAND)' $cmake_files \
+  >"$work/cmake-commands" || true
+sed -nE 's/.*COMMAND[[:space:]]+([A-Za-z][A-Za-z0-9._+-]*).*/\1/p' "$work/cmake-commands" >>"$work/words"
+# and the commands they hand to a shell
+grep -oE -- '-c[[:space:]]+"[^"]*' "$work/cmake-commands" | command_words >>"$work/words" || true
 # String literals of the sources that start programs (through the shell, exec or a script they write); an escaped
 # line break separates commands as in a script.
 # shellcheck disable=SC2086

@@ -62,6 +62,16 @@ rm "$work/tree/tests/Keys.cpp"
 printf '# xdotool is named in a comment\necho "xdotool"\nprintf "%%s" xdotool\n' >>"$work/tree/scripts/run.sh"
 expect 0 "dependencies ok" "a program only named, not run, is no dependency" "$work/tree" "$work/no-xdotool.sh"
 
+# Programs the CMake files start while configuring, themselves or through a shell.
+for call in 'execute_process(COMMAND xdotool version OUTPUT_QUIET)' \
+            'execute_process(COMMAND sh -c "xdotool version" OUTPUT_QUIET)'; do
+  make_tree
+  rm "$work/tree/tests/Keys.cpp"
+  echo "$call" >>"$work/tree/CMakeLists.txt"
+  expect 1 "program xdotool (CMakeLists.txt): needs package xdotool" "a program CMake runs, unlisted, fails: $call" \
+    "$work/tree" "$work/no-xdotool.sh"
+done
+
 if [ "$failures" != 0 ]; then
   echo "$failures case(s) failed"
   exit 1
