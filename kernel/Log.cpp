@@ -25,8 +25,8 @@ constexpr size_t FatalReserveBytes = 1 << 20;
 void* FatalReserve = nullptr;
 
 // A log kept open from its logOpen on: one write per line, no open and close around it. Each line goes straight to
-// the system, so the log is complete after a crash. A log that could not be opened is tried again at the next line;
-// before logOpen a line opens and closes the file by its name.
+// the system, so the log is complete after a crash. A log that could not be opened, or was deleted meanwhile, is
+// opened again by its name at the next line; before logOpen a line opens and closes the file by its name.
 struct sLogFile {
   int file = -1;
   bool kept = false;
@@ -48,6 +48,10 @@ void Append(sLogFile& log, const char* path, char* line, bool newline) {
   if (!log.kept) {
     platform::CrashFileAppend(path, line, length);
     return;
+  }
+  if (platform::CrashFileUnlinked(log.file)) {
+    platform::CrashFileRelease(log.file);
+    log.file = -1;
   }
   if (log.file < 0) log.file = platform::CrashFileOpenAppend(path, false);
   platform::CrashFileWrite(log.file, line, length);

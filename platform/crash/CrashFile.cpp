@@ -55,6 +55,11 @@ void CrashFileRelease(int file) {
   if (file >= 0) close(file);
 }
 
+bool CrashFileUnlinked(int file) {
+  struct stat st {};
+  return file >= 0 && fstat(file, &st) == 0 && st.st_nlink == 0;
+}
+
 bool CrashFileWrite(int file, const char* text) { return text && CrashFileWrite(file, text, std::strlen(text)); }
 
 bool CrashFileClose(int file) {

@@ -20,6 +20,8 @@ bool CrashFileAppend(const char* path, const char* text, size_t length);
 int CrashFileOpenAppend(const char* path, bool empty);
 // Closes without waiting for the disk.
 void CrashFileRelease(int file);
+// The open file no longer has a name (it was deleted, or its folder was).
+bool CrashFileUnlinked(int file);
 // Flushes to the disk (the report must survive what comes next) and closes; false when the data did not all reach
 // the disk (a full disk shows here).
 bool CrashFileClose(int file);

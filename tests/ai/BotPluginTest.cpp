@@ -9,6 +9,7 @@
 
 #include "ai/BotPlugin.h"
 #include "game/GameIds.h"
+#include "kernel/Log.h"
 #include "kernel/Variables.h"
 #include "physics/Collision.h"
 #include "physics/PhEngine.h"
@@ -372,6 +373,7 @@ TEST_F(BotPluginTest, TheRespawnWaitRunsFromTheFirstWaveAfterADeath) {
 
 TEST_F(BotPluginTest, TheWaypointGraphIsBuiltOnceAtTheFirstTickThatFindsTheLevel) {
   test::cTempDir dir;
+  logOpen();  // the log of this folder, whatever an earlier test opened
   cPhEngine physics;
   cBotPlugin& p = Start(GAME_MODE_TDM);
   const auto builds = [] {
@@ -401,6 +403,7 @@ TEST_F(BotPluginTest, ReleaseWritesTheFiguresWhenAskedWithoutTouchingTheGamesRec
   for (const bool asked : {false, true}) {
     SCOPED_TRACE(asked);
     test::cTempDir dir;
+    logOpen();
     if (asked) cVariables::CreateAVar("GamePlay.BotStats", 1);
     game = std::make_unique<cFakeGame>();
     game->AddDemoCasts();

@@ -55,7 +55,7 @@ TEST_F(TdmRules, LimitsEndTheMatchOnce) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    logOpen();  // an empty log for the row
+    std::remove("debug.log");
     platform::UseManualClock(START);
     cBase::MatchStartTime = START;
     cBase::ModeRulesRunning = 1;

@@ -48,8 +48,8 @@ TEST(Log, LineIsSkippedWhileTheLogCannotBeOpened) {
   EXPECT_EQ(test::ReadFile("debug.log"), "found\nkept\n");
 }
 
-// The log stays open: each line reaches the file as it is written (a crash loses nothing), and a log moved away
-// while the program runs goes on growing where it went, as an open log does.
+// The log stays open: each line reaches the file as it is written (a crash loses nothing), a log moved away while
+// the program runs goes on growing where it went, as an open log does, and a deleted one is made again.
 TEST(Log, LinesReachTheOpenFileAtOnce) {
   test::cTempDir dir;
   logOpen();
@@ -63,4 +63,7 @@ TEST(Log, LinesReachTheOpenFileAtOnce) {
   logWrite("three");
   EXPECT_EQ(test::ReadFile("debug.log"), "three\n");
   EXPECT_EQ(test::ReadFile("old.log"), "one\ntwo\n");
+  std::filesystem::remove("debug.log");
+  logWrite("four");
+  EXPECT_EQ(test::ReadFile("debug.log"), "four\n");
 }
