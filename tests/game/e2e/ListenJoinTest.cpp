@@ -388,7 +388,9 @@ TEST(ListenJoin, TheHostPageStartsADedicatedServerAsAHeadlessProgramThatAPlayerJ
       player.Until("the start", seconds(60), [&] { player.Click(154, 438); },
                    [&] { return player.LogHas("Dedicated server started"); });
   const bool quit = started && test::WaitFor([&] { return std::filesystem::exists(menu.File("rc")); }, seconds(60));
-  const bool serving = quit && test::WaitFor([&] { return player.LogHas("---\tWorld ready."); }, seconds(120));
+  // The server keeps a log of its own beside the menu's.
+  const auto serverHas = [&](const char* text) { return Has(test::ReadFile(menu.File("dedicated.log")), text); };
+  const bool serving = quit && test::WaitFor([&] { return serverHas("---\tWorld ready."); }, seconds(120));
   const int pid = server();
   const std::string commandLine = pid > 0 ? test::ReadFile("/proc/" + std::to_string(pid) + "/cmdline") : "";
   const std::string maps = pid > 0 ? test::ReadFile("/proc/" + std::to_string(pid) + "/maps") : "";
@@ -396,7 +398,7 @@ TEST(ListenJoin, TheHostPageStartsADedicatedServerAsAHeadlessProgramThatAPlayerJ
   const bool joined = serving && test::WaitFor(
                                      [&] {
                                        return Has(test::ReadFile(guest.File("debug.log")), "---\tLogin accepted. ") &&
-                                              player.LogHas(", 1 players (0 bots)");
+                                              serverHas(", 1 players (0 bots)");
                                      },
                                      seconds(120));
   // Stopped from its terminal, the server closes the session, which ends the joined program too.
@@ -405,17 +407,22 @@ TEST(ListenJoin, TheHostPageStartsADedicatedServerAsAHeadlessProgramThatAPlayerJ
   stopServer(SIGKILL);
   run.join();
 
-  const std::string serverLog = test::ReadFile(menu.File("debug.log"));
+  const std::string menuLog = test::ReadFile(menu.File("debug.log"));
+  const std::string serverLog = test::ReadFile(menu.File("dedicated.log"));
   const std::string guestLog = test::ReadFile(guest.File("debug.log"));
-  if (!started) PrintTail("menu", serverLog, 40);
+  if (!started) PrintTail("menu", menuLog, 40);
   ASSERT_TRUE(started) << "the menu's player did not reach " << player.missing;
   EXPECT_TRUE(quit) << "the menu's program runs on";
   EXPECT_EQ(test::ReadFile(menu.File("rc")), "0\n");
+  // The menu's log is the player's to the end: the server wrote none of its lines there.
+  EXPECT_TRUE(Has(menuLog, "---\tDedicated server started as its own program:"));
+  EXPECT_TRUE(Has(menuLog, "-------------------< End >"));
+  EXPECT_FALSE(Has(menuLog, "---\tWorld ready."));
   ASSERT_TRUE(serving) << "no server runs in the menu's folder";
   // The page's settings on the server's command line: the new profile, its first map, Domination, no bots.
   std::string arguments = commandLine;
   std::replace(arguments.begin(), arguments.end(), '\0', ' ');
-  for (const char* part : {" -profile New player ", " -maps 0 ", " -dedicated ", " -gamemode 0 "})
+  for (const char* part : {" -profile New player ", " -maps 0 ", " -dedicated ", " -gamemode 0 ", " -log dedicated.log"})
     EXPECT_TRUE(Has(arguments, part)) << arguments;
   EXPECT_FALSE(Has(arguments, " -bots ")) << arguments;
   // Without a window or a sound device, though the menu's program ran on the display.
@@ -429,7 +436,8 @@ TEST(ListenJoin, TheHostPageStartsADedicatedServerAsAHeadlessProgramThatAPlayerJ
   EXPECT_EQ(test::RefusalLines(serverLog), std::vector<std::string>{});
   EXPECT_EQ(test::RefusalLines(guestLog), std::vector<std::string>{});
   if (HasFailure())
-    for (const auto& [name, log] : {std::make_pair("server", &serverLog), std::make_pair("guest", &guestLog)})
+    for (const auto& [name, log] : {std::make_pair("menu", &menuLog), std::make_pair("server", &serverLog),
+                                    std::make_pair("guest", &guestLog)})
       PrintTail(name, *log, 60);
 }
 
