@@ -144,6 +144,7 @@ TEST(ListenJoin, TeamMatchEndsByItsTimeLimitWithTheSameScoresOnBothMachines) {
   // Neither refuses anything of the other.
   EXPECT_EQ(test::RefusalLines(guestLog), std::vector<std::string>{});
   EXPECT_EQ(test::RefusalLines(hostLog), std::vector<std::string>{});
+  EXPECT_EQ(test::DeathsWithoutCause(hostLog), std::vector<std::string>{});
 
   for (const std::string& line : hostBoard) std::printf("[ board    ] %s\n", line.c_str() + 4);
   for (const std::string& line : Lines(guestLog))
@@ -231,8 +232,10 @@ class cMenuPlayer {
 
 // The program on the display, from its first screen to the server's level, as a player gets there: past the logo
 // and a new profile, then the mouse: Multiplayer, Local network games, the server's row and Join. `listed` is called
-// once the browser is open (the server may start then). False, with what was not reached, on the way.
+// once the browser is open (the server may start then); the row is looked for once `serving` holds, however long
+// the server's start took on a loaded machine. False, with what was not reached, on the way.
 bool JoinThroughTheBrowser(const std::string& display, const test::cTempDir& dir, const std::function<void()>& listed,
+                           const std::function<bool()>& serving, std::chrono::seconds serverPatience,
                            std::string* missing) {
   using std::chrono::seconds;
   cMenuPlayer player(display, dir);
@@ -253,6 +256,7 @@ bool JoinThroughTheBrowser(const std::string& display, const test::cTempDir& dir
   // The server's row once listed (Refresh asks again), until its selection bar shows; then Join until the login.
   int tries = 0;
   const bool joined =
+      player.Until("the server's start", serverPatience, [] {}, serving) &&
       player.Until("the server's row", seconds(150),
                    [&] {
                      if (++tries % 4 == 0) player.Click(153, 428);  // Refresh
@@ -291,7 +295,9 @@ TEST(ListenJoin, TheJoinedPlayersGoOnThroughTwoMapChanges) {
   std::thread run([&] { RunHostAndGuest(host, guest, script, LIMIT_SECONDS, &program); });
   std::string missing;
   auto go = [&] { test::WriteFile(program.go, ""); };
-  const bool joined = JoinThroughTheBrowser(xvfb.Name(), browser, go, &missing);
+  const auto serving = [&] { return Has(test::ReadFile(host.File("debug.log")), "---\tWorld ready."); };
+  const bool joined =
+      JoinThroughTheBrowser(xvfb.Name(), browser, go, serving, std::chrono::seconds(LIMIT_SECONDS), &missing);
   if (!std::filesystem::exists(program.go)) go();
   test::WaitFor([&] { return std::filesystem::exists(host.File("rc")); }, std::chrono::seconds(LIMIT_SECONDS));
   const int browserProcess = test::ProgramProcess(browser.Path());
@@ -328,6 +334,9 @@ TEST(ListenJoin, TheJoinedPlayersGoOnThroughTwoMapChanges) {
     EXPECT_EQ(test::RefusalLines(*log), std::vector<std::string>{}) << name;
   }
   EXPECT_EQ(test::RefusalLines(hostLog), std::vector<std::string>{});
+  // Every death of the three matches was logged with its cause.
+  EXPECT_GT(test::DeathLines(hostLog), 0);
+  EXPECT_EQ(test::DeathsWithoutCause(hostLog), std::vector<std::string>{});
   if (HasFailure()) {
     for (const auto& [name, log] : {std::make_pair("host", &hostLog), std::make_pair("guest", &guestLog),
                                     std::make_pair("browser", &browserLog)})
