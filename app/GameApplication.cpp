@@ -11,6 +11,7 @@
 #include "kernel/GameEngine.h"
 #include "kernel/Input.h"
 #include "kernel/Log.h"
+#include "kernel/LogName.h"
 #include "kernel/LogoPlayer.h"
 #include "kernel/ServerRole.h"
 #include "kernel/SystemInfo.h"
@@ -192,7 +193,7 @@ void FinalTeardown() {
 
 int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int) {
   std::atexit(FinalTeardown);
-  logOpen();
+  logOpenAs(CommandLineLogName(commandLine).c_str());  // "" is debug.log
   cWindowsMemoryManager::Init();
   cVariables::SetPtr("Global_WIN32_hInstance", instance);
   cWinProcList::Init();

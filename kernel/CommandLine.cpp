@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/FileParser.h"
+#include "kernel/LogName.h"
 #include "kernel/TextField.h"
 #include "platform/win/Path.h"
 
@@ -56,6 +57,8 @@ const sOption Options[] = {
     {"-scorelimit", VALUE_NUMBER, nullptr, 0, &O.FragLimit, nullptr, "<n>", "the same as -fraglimit"},
     {"-join", VALUE_TEXT, O.JoinAddress, sizeof O.JoinAddress, nullptr, nullptr, "<address>",
      "join the server at this address (up to 63 characters)"},
+    {"-log", VALUE_TEXT, O.LogName, sizeof O.LogName, nullptr, nullptr, "<file>",
+     "write the debug log to this file of the program's folder (default debug.log)"},
 };
 
 const sOption* FindOption(const std::string& token) {
@@ -153,6 +156,8 @@ std::string CheckCommandLine(const char* text) {
     if (i + 1 >= tokens.size() || tokens[i + 1].empty())
       return "\"" + tokens[i] + "\" needs a value: " + option->argument;
     ++i;
+    if (option->text == O.LogName && !IsPlainLogName(tokens[i].c_str()))
+      return "\"-log\" takes a file name of up to 63 characters, without a folder";
   }
   // What is given is well formed; the session it asks for must be whole.
   const auto has = [&](const char* name) { return given[FindOption(name) - Options]; };
@@ -161,6 +166,19 @@ std::string CheckCommandLine(const char* text) {
   if (!has("-join"))
     return "\"-profile\" alone starts no session: add \"-join <address>\", or \"-server <name>\" with \"-maps\"";
   return "";
+}
+
+std::string CommandLineLogName(const char* text) {
+  if (!text || !*text) return "";
+  const std::vector<std::string> tokens = Tokens(text);
+  std::string name;
+  for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const sOption* option = FindOption(tokens[i]);
+    if (!option || option->value == VALUE_NONE) continue;
+    if (option->text == O.LogName) name = tokens[i + 1];
+    ++i;
+  }
+  return IsPlainLogName(name.c_str()) ? name : "";
 }
 
 std::string CommandLineUsage() {

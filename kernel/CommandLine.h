@@ -9,6 +9,7 @@ struct sCommandLineOptions {
   char ServerName[16];
   char JoinAddress[64];
   char MapList[64];
+  char LogName[64];  // the debug log's file name; empty: debug.log
   s32 GameMode;
   s32 MaxPlayers;
   s32 MinPlayers;
@@ -36,6 +37,10 @@ bool ParseCommandLine(const char* text);
 // (ParseCommandLine alone skips unknown tokens and refuses a partial session without a word).
 extern const char* const COMMAND_LINE_HELP;
 std::string CheckCommandLine(const char* text);
+// The file name "-log" gives the debug log, or "" where the line gives none or one that is no plain file name. Read
+// before the log opens, so that a second program in the same folder (a dedicated server started from the menus)
+// leaves the first one's log alone.
+std::string CommandLineLogName(const char* text);
 // The session arguments and what each takes, one per line.
 std::string CommandLineUsage();
 

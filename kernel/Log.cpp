@@ -1,4 +1,5 @@
 #include "kernel/Log.h"
+#include "kernel/LogName.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -66,8 +67,16 @@ void SetAbsolute(char (&path)[PATH_CAPACITY], const char* name) {
 }
 }  // namespace
 
-void logOpen() {
-  SetAbsolute(DebugLogPath, "debug.log");
+bool IsPlainLogName(const char* name) {
+  if (!name || !name[0] || std::strlen(name) >= 64) return false;
+  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+  return !std::strpbrk(name, "/\\");
+}
+
+void logOpen() { logOpenAs("debug.log"); }
+
+void logOpenAs(const char* name) {
+  SetAbsolute(DebugLogPath, IsPlainLogName(name) ? name : "debug.log");
   Open(DebugLog, DebugLogPath);
   platform::SetRegistryLog([](const char* line) { logWrite("%s", line); });
   if (!FatalReserve) FatalReserve = std::malloc(FatalReserveBytes);

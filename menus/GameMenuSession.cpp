@@ -256,6 +256,8 @@ std::vector<std::string> cGameMenu::DedicatedServerArguments(bool internet) {
   }
   if (p.botsEnabled) args.push_back("-bots");
   if (!internet) args.push_back("-local");
+  // The server runs in this program's folder: a log of its own keeps the menu's debug.log for the player.
+  args.insert(args.end(), {"-log", "dedicated.log"});
   return args;
 }
 

@@ -122,6 +122,9 @@ TEST(CommandLineTest, CheckNamesWhatIsUnknownOrIncomplete) {
       {"-join a", "\"-join\" starts no session without \"-profile <name>\""},
       {"-dedicated -bots", "\"-dedicated\" starts no session without \"-profile <name>\""},
       {"-profile Joe -server Srv", "\"-server\" needs \"-maps <scene numbers>\""},
+      {"-profile p -join a -log server.log", ""},
+      {"-profile p -join a -log ../menu/debug.log", "\"-log\" takes a file name"},
+      {"-profile p -join a -log", "\"-log\" needs a value"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -138,10 +141,28 @@ TEST(CommandLineTest, CheckNamesWhatIsUnknownOrIncomplete) {
   }
 }
 
+// The log's name is read before anything else, from the option's own value only.
+TEST(CommandLineTest, LogNameIsAPlainFileNameOrNone) {
+  const struct {
+    const char* line;
+    const char* name;
+  } cases[] = {
+      {"", ""},
+      {"-profile p -join a", ""},
+      {"-profile p -server s -maps 0 -dedicated -LOG server.log", "server.log"},
+      {"-profile -log -join a", ""},  // a profile named "-log"
+      {"-profile p -join a -log", ""},
+      {"-profile p -join a -log /tmp/x.log", ""},
+      {"-profile p -join a -log ..", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CommandLineLogName(c.line), c.name) << c.line;
+}
+
 TEST(CommandLineTest, UsageNamesEverySessionArgumentWithWhatItTakes) {
   const std::string usage = CommandLineUsage();
   for (const char* line : {"-profile <name>", "-server <name>", "-maps \"<n n ...>\"", "-join <address>",
-                           "-dedicated ", "-local ", "-maxplayers <n>", "-gamemode <n>", "-bots ", "-timelimit <minutes>",
+                           "-dedicated ", "-local ", "-log <file>", "-maxplayers <n>", "-gamemode <n>", "-bots ",
+                           "-timelimit <minutes>",
                            "-h, --help"})
     EXPECT_NE(usage.find(line), std::string::npos) << line << "\n" << usage;
 }

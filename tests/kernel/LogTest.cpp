@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/Log.h"
+#include "kernel/LogName.h"
 #include "tests/common/TestCommon.h"
 
 TEST(Log, LinesAppendAndStatisticsKeepTheirOwnNewlines) {
@@ -66,4 +67,21 @@ TEST(Log, LinesReachTheOpenFileAtOnce) {
   std::filesystem::remove("debug.log");
   logWrite("four");
   EXPECT_EQ(test::ReadFile("debug.log"), "four\n");
+}
+
+// A second program in the same folder logs under its own name and leaves the first one's log as it was; a name
+// that would leave the folder falls back to debug.log.
+TEST(Log, ANamedLogLeavesDebugLogAlone) {
+  test::cTempDir dir;
+  test::WriteFile("debug.log", "the menu's lines\n");
+  logOpenAs("dedicated.log");
+  logWrite("server");
+  EXPECT_EQ(test::ReadFile("debug.log"), "the menu's lines\n");
+  EXPECT_EQ(test::ReadFile("dedicated.log"), "server\n");
+  for (const char* name : {"", "..", "../x.log", "logs/x.log", "a\\b.log"}) {
+    SCOPED_TRACE(name);
+    logOpenAs(name);
+    logWrite("fallback");
+    EXPECT_EQ(test::ReadFile("debug.log"), "fallback\n");
+  }
 }

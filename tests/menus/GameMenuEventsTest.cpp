@@ -639,6 +639,7 @@ TEST_F(cControlEventTest, HostingADedicatedServerStartsItAsItsOwnProgramAndQuits
         "-botskills", std::to_string(menu->AppliedProfile.botSkill), "-teambalancing", "3", "-minplayers", "12",
         "-timelimit", "15", "-fraglimit", "7", "-bots"};
     if (local) expected.push_back("-local");
+    expected.insert(expected.end(), {"-log", "dedicated.log"});
     EXPECT_EQ(started, expected);
     for (const auto& e : Posted()) EXPECT_NE(e.first, u32(EV_NET_DEDICATED_LOGIN)) << "no server in this program";
     EXPECT_EQ(QuitFlag, pid > 0 ? 1 : 0);

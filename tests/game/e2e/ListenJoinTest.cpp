@@ -144,6 +144,7 @@ TEST(ListenJoin, TeamMatchEndsByItsTimeLimitWithTheSameScoresOnBothMachines) {
   // Neither refuses anything of the other.
   EXPECT_EQ(test::RefusalLines(guestLog), std::vector<std::string>{});
   EXPECT_EQ(test::RefusalLines(hostLog), std::vector<std::string>{});
+  EXPECT_EQ(test::DeathsWithoutCause(hostLog), std::vector<std::string>{});
 
   for (const std::string& line : hostBoard) std::printf("[ board    ] %s\n", line.c_str() + 4);
   for (const std::string& line : Lines(guestLog))
@@ -231,8 +232,10 @@ class cMenuPlayer {
 
 // The program on the display, from its first screen to the server's level, as a player gets there: past the logo
 // and a new profile, then the mouse: Multiplayer, Local network games, the server's row and Join. `listed` is called
-// once the browser is open (the server may start then). False, with what was not reached, on the way.
+// once the browser is open (the server may start then); the row is looked for once `serving` holds, however long
+// the server's start took on a loaded machine. False, with what was not reached, on the way.
 bool JoinThroughTheBrowser(const std::string& display, const test::cTempDir& dir, const std::function<void()>& listed,
+                           const std::function<bool()>& serving, std::chrono::seconds serverPatience,
                            std::string* missing) {
   using std::chrono::seconds;
   cMenuPlayer player(display, dir);
@@ -253,6 +256,7 @@ bool JoinThroughTheBrowser(const std::string& display, const test::cTempDir& dir
   // The server's row once listed (Refresh asks again), until its selection bar shows; then Join until the login.
   int tries = 0;
   const bool joined =
+      player.Until("the server's start", serverPatience, [] {}, serving) &&
       player.Until("the server's row", seconds(150),
                    [&] {
                      if (++tries % 4 == 0) player.Click(153, 428);  // Refresh
@@ -291,7 +295,9 @@ TEST(ListenJoin, TheJoinedPlayersGoOnThroughTwoMapChanges) {
   std::thread run([&] { RunHostAndGuest(host, guest, script, LIMIT_SECONDS, &program); });
   std::string missing;
   auto go = [&] { test::WriteFile(program.go, ""); };
-  const bool joined = JoinThroughTheBrowser(xvfb.Name(), browser, go, &missing);
+  const auto serving = [&] { return Has(test::ReadFile(host.File("debug.log")), "---\tWorld ready."); };
+  const bool joined =
+      JoinThroughTheBrowser(xvfb.Name(), browser, go, serving, std::chrono::seconds(LIMIT_SECONDS), &missing);
   if (!std::filesystem::exists(program.go)) go();
   test::WaitFor([&] { return std::filesystem::exists(host.File("rc")); }, std::chrono::seconds(LIMIT_SECONDS));
   const int browserProcess = test::ProgramProcess(browser.Path());
@@ -328,6 +334,9 @@ TEST(ListenJoin, TheJoinedPlayersGoOnThroughTwoMapChanges) {
     EXPECT_EQ(test::RefusalLines(*log), std::vector<std::string>{}) << name;
   }
   EXPECT_EQ(test::RefusalLines(hostLog), std::vector<std::string>{});
+  // Every death of the three matches was logged with its cause.
+  EXPECT_GT(test::DeathLines(hostLog), 0);
+  EXPECT_EQ(test::DeathsWithoutCause(hostLog), std::vector<std::string>{});
   if (HasFailure()) {
     for (const auto& [name, log] : {std::make_pair("host", &hostLog), std::make_pair("guest", &guestLog),
                                     std::make_pair("browser", &browserLog)})
@@ -388,7 +397,9 @@ TEST(ListenJoin, TheHostPageStartsADedicatedServerAsAHeadlessProgramThatAPlayerJ
       player.Until("the start", seconds(60), [&] { player.Click(154, 438); },
                    [&] { return player.LogHas("Dedicated server started"); });
   const bool quit = started && test::WaitFor([&] { return std::filesystem::exists(menu.File("rc")); }, seconds(60));
-  const bool serving = quit && test::WaitFor([&] { return player.LogHas("---\tWorld ready."); }, seconds(120));
+  // The server keeps a log of its own beside the menu's.
+  const auto serverHas = [&](const char* text) { return Has(test::ReadFile(menu.File("dedicated.log")), text); };
+  const bool serving = quit && test::WaitFor([&] { return serverHas("---\tWorld ready."); }, seconds(120));
   const int pid = server();
   const std::string commandLine = pid > 0 ? test::ReadFile("/proc/" + std::to_string(pid) + "/cmdline") : "";
   const std::string maps = pid > 0 ? test::ReadFile("/proc/" + std::to_string(pid) + "/maps") : "";
@@ -396,7 +407,7 @@ TEST(ListenJoin, TheHostPageStartsADedicatedServerAsAHeadlessProgramThatAPlayerJ
   const bool joined = serving && test::WaitFor(
                                      [&] {
                                        return Has(test::ReadFile(guest.File("debug.log")), "---\tLogin accepted. ") &&
-                                              player.LogHas(", 1 players (0 bots)");
+                                              serverHas(", 1 players (0 bots)");
                                      },
                                      seconds(120));
   // Stopped from its terminal, the server closes the session, which ends the joined program too.
@@ -405,17 +416,22 @@ TEST(ListenJoin, TheHostPageStartsADedicatedServerAsAHeadlessProgramThatAPlayerJ
   stopServer(SIGKILL);
   run.join();
 
-  const std::string serverLog = test::ReadFile(menu.File("debug.log"));
+  const std::string menuLog = test::ReadFile(menu.File("debug.log"));
+  const std::string serverLog = test::ReadFile(menu.File("dedicated.log"));
   const std::string guestLog = test::ReadFile(guest.File("debug.log"));
-  if (!started) PrintTail("menu", serverLog, 40);
+  if (!started) PrintTail("menu", menuLog, 40);
   ASSERT_TRUE(started) << "the menu's player did not reach " << player.missing;
   EXPECT_TRUE(quit) << "the menu's program runs on";
   EXPECT_EQ(test::ReadFile(menu.File("rc")), "0\n");
+  // The menu's log is the player's to the end: the server wrote none of its lines there.
+  EXPECT_TRUE(Has(menuLog, "---\tDedicated server started as its own program:"));
+  EXPECT_TRUE(Has(menuLog, "-------------------< End >"));
+  EXPECT_FALSE(Has(menuLog, "---\tWorld ready."));
   ASSERT_TRUE(serving) << "no server runs in the menu's folder";
   // The page's settings on the server's command line: the new profile, its first map, Domination, no bots.
   std::string arguments = commandLine;
   std::replace(arguments.begin(), arguments.end(), '\0', ' ');
-  for (const char* part : {" -profile New player ", " -maps 0 ", " -dedicated ", " -gamemode 0 "})
+  for (const char* part : {" -profile New player ", " -maps 0 ", " -dedicated ", " -gamemode 0 ", " -log dedicated.log"})
     EXPECT_TRUE(Has(arguments, part)) << arguments;
   EXPECT_FALSE(Has(arguments, " -bots ")) << arguments;
   // Without a window or a sound device, though the menu's program ran on the display.
@@ -429,7 +445,8 @@ TEST(ListenJoin, TheHostPageStartsADedicatedServerAsAHeadlessProgramThatAPlayerJ
   EXPECT_EQ(test::RefusalLines(serverLog), std::vector<std::string>{});
   EXPECT_EQ(test::RefusalLines(guestLog), std::vector<std::string>{});
   if (HasFailure())
-    for (const auto& [name, log] : {std::make_pair("server", &serverLog), std::make_pair("guest", &guestLog)})
+    for (const auto& [name, log] : {std::make_pair("menu", &menuLog), std::make_pair("server", &serverLog),
+                                    std::make_pair("guest", &guestLog)})
       PrintTail(name, *log, 60);
 }
 
