@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev
   libsdl2-dev libgl-dev libopengl-dev libegl-dev libegl1 libgl1-mesa-dri libegl-mesa0 libimgui-dev fonts-dejavu-core
   libopenal-dev libopenal1 libvorbis-dev libogg-dev zlib1g-dev libminizip-dev libstb-dev libjpeg62-turbo-dev libpng-dev libssl-dev
-  binutils xdg-utils xvfb xauth libglx-mesa0 libx11-dev xdotool iproute2
+  binutils xdg-utils xvfb xauth libglx-mesa0 libx11-dev xdotool iproute2 gdb
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -97,7 +97,16 @@ TEST_F(RavxTest, StartsRunsAndShutsDownInItsPhases) {
                          });
   EXPECT_EQ(run.log.find("< Shuting down >"), run.log.rfind("< Shuting down >"));
   EXPECT_EQ(run.log.find("FATAL"), std::string::npos);
-  EXPECT_NE(test::ReadFile(dir.File("gameplaystat.log")).find(__DATE__ ","), std::string::npos);
+  // The statistics line starts with the game's build date and time, as the debug log gives them (not the test's
+  // own date: the two programs may be built on either side of midnight).
+  const std::string build = "Build date/time: ";
+  const size_t at = run.log.find(build);
+  ASSERT_NE(at, std::string::npos);
+  std::string stamp = run.log.substr(at + build.size(), run.log.find('\n', at) - at - build.size());
+  const size_t dash = stamp.find(" - ");
+  ASSERT_NE(dash, std::string::npos) << stamp;
+  stamp.replace(dash, 3, ",");
+  EXPECT_EQ(test::ReadFile(dir.File("gameplaystat.log")).rfind(stamp + ",", 0), 0u) << stamp;
 }
 
 // Until a scene draws, every pass shows a cleared frame; the debug variable saves one of them.
