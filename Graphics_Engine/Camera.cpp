@@ -1,5 +1,8 @@
 #include "Graphics_Engine/Camera.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Graphics_Engine/ObjectFactory.h"
 #include "Graphics_Engine/Render.h"
 #include "kernel/Variables.h"
@@ -11,6 +14,17 @@ namespace {
 float FloatVariable(const std::string& name) {
   cVar* v = cVariables::FindAVar(name.c_str());
   return v ? cVariables::GetFloat(name.c_str()) : 0.0f;
+}
+
+// A settings file without the camera's values (or with broken ones) must not leave a projection of zero field of
+// view or an empty depth range, which draws nothing at all: such values fall back to the shipped ones.
+constexpr float FOV_X_DEFAULT = 90.0f, FOV_Y_DEFAULT = 70.0f, FOV_MAX = 179.0f;
+constexpr float NEAR_DEFAULT = 0.1f, FAR_DEFAULT = 5000.0f;
+
+float FieldOfView(float degrees, float multiplier, float fallback) {
+  if (!std::isfinite(degrees) || degrees <= 0.0f || degrees > FOV_MAX) degrees = fallback;
+  if (!std::isfinite(multiplier) || multiplier <= 0.0f) multiplier = 1.0f;
+  return std::min(degrees * multiplier, FOV_MAX);
 }
 
 }  // namespace
@@ -43,8 +57,12 @@ void cCamera::Draw(cMatrix* matrix) {
   const float multiplier = FloatVariable(fovMul);
   const float width = float(cVariables::GetInt("Gfx.Width"));
   const float height = float(cVariables::GetInt("Gfx.Height"));
-  viewport.SetupViewportEx(FloatVariable(nearPlane), FloatVariable(farPlane), height != 0.0f ? width / height : 0.0f,
-                           FloatVariable(fovX) * multiplier, FloatVariable(fovY) * multiplier, 0, 0, width, height);
+  float nearZ = FloatVariable(nearPlane), farZ = FloatVariable(farPlane);
+  if (!std::isfinite(nearZ) || nearZ <= 0.0f) nearZ = NEAR_DEFAULT;
+  if (!std::isfinite(farZ) || farZ <= nearZ) farZ = std::max(FAR_DEFAULT, nearZ * 2.0f);
+  viewport.SetupViewportEx(nearZ, farZ, height != 0.0f ? width / height : 0.0f,
+                           FieldOfView(FloatVariable(fovX), multiplier, FOV_X_DEFAULT),
+                           FieldOfView(FloatVariable(fovY), multiplier, FOV_Y_DEFAULT), 0, 0, width, height);
   viewport.SetPos(position);
   viewport.SetTarget(position + direction);
   viewport.SetUpVector(up);

@@ -804,8 +804,10 @@ cMatrix cSoldierAnimController::GetWeaponMatrix() const {
   cMatrix m;
   m.Ident();
   if (!weaponBone) return m;
+  // The weapon model's x runs against the soldier's, as its shot points are read (x negated): drawn through the same
+  // mirror, its muzzle lies where the shots and the flash leave, ahead of the hand.
   m = weaponBone->GetWorldMatrix();
-  m.SetRow(2, -m.Row(2));
+  m.SetRow(0, -m.Row(0));
   m.Concat(bodyMatrix);
   return m;
 }

@@ -344,4 +344,39 @@ TEST_F(ObjectTest, CamerasBindTheirVariablesAndSetTheView) {
   Free(root);
 }
 
+// A settings file that lacks the camera's values, or holds broken ones, still gives a view that draws the world:
+// a zero field of view or an empty depth range made an infinite projection and an empty picture.
+TEST_F(ObjectTest, CamerasKeepAUsableViewWhateverTheirVariablesHold) {
+  StartDisplay();
+  cObject* root = LoadText("camera.dat", "cCamera { Name \"Bare\" }\n");
+  auto* camera = static_cast<cCamera*>(root);
+  ASSERT_TRUE(camera->IsExactlyClass(&cCamera::myRTTI));
+  const float nan = std::nanf("");
+  const struct {
+    float fovX, fovY, nearZ, farZ, multiplier;
+  } cases[] = {{0, 0, 0, 0, 1},   {nan, nan, nan, nan, nan}, {-30, 400, -1, 0.05f, 0},
+               {90, 70, 10, 5, 1}, {1e30f, 1e-30f, 1e30f, 1e30f, 1e30f}};
+  for (const auto& c : cases) {
+    cVariables::CreateAVar("Bare.FovX", c.fovX);
+    cVariables::CreateAVar("Bare.FovY", c.fovY);
+    cVariables::CreateAVar("Bare.NearPlane", c.nearZ);
+    cVariables::CreateAVar("Bare.FarPlane", c.farZ);
+    cVariables::CreateAVar("Bare.FovMUL", c.multiplier);
+    camera->Draw(nullptr);
+    const cViewport& v = camera->GetViewport();
+    SCOPED_TRACE(testing::Message() << c.fovX << " " << c.fovY << " " << c.nearZ << " " << c.farZ);
+    EXPECT_GT(v.GetFovX(), 0.0f);
+    EXPECT_LT(v.GetFovX(), 3.1416f);
+    EXPECT_GT(v.GetFovY(), 0.0f);
+    EXPECT_LT(v.GetFovY(), 3.1416f);
+    EXPECT_GT(v.GetNearZ(), 0.0f);
+    EXPECT_GT(v.GetFarZ(), v.GetNearZ());
+    EXPECT_TRUE(std::isfinite(v.GetFarZ()));
+    cMatrix projection;
+    render->GetProjectionMatrix(&projection);
+    for (float m : projection.m) EXPECT_TRUE(std::isfinite(m));
+  }
+  Free(root);
+}
+
 }  // namespace

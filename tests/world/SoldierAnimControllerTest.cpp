@@ -448,12 +448,29 @@ TEST_F(SoldierAnimTest, PointQueriesGoThroughTheWeaponBoneAndTheBody) {
   ctl.GetMuzzlePoint(pos, dir);
   EXPECT_EQ(ctl.lastMuzzle.position, ctl.secondaryLie.position);
 
-  const cMatrix g = ctl.GetWeaponMatrix();
-  cMatrix flipped = ctl.FindBone("right_wrist")->GetWorldMatrix();
-  flipped.SetRow(2, -flipped.Row(2));
-  flipped.Concat(body);
-  for (int i = 0; i < 16; ++i) EXPECT_NEAR(g.m[i], flipped.m[i], 1e-5f) << i;
   EXPECT_EQ(ctl.GetPosition(), cVector(10, 0, 5));
+}
+
+// The drawn weapon and its shot points agree: a point of the weapon model drawn through the weapon matrix lies where
+// the controller puts the same point read as a shot point (x negated), so the muzzle shows where shots and the flash
+// leave, ahead of the hand (a weapon drawn back to front showed its muzzle behind the hand, hidden in the arms).
+TEST_F(SoldierAnimTest, TheDrawnWeaponsMuzzleIsWhereTheShotsLeave) {
+  Build();
+  cMatrix body;
+  body.Ident();
+  body.Yrotate(-90.0f);
+  body.SetTranslate(cVector(10, 1, 5));
+  ctl.SetBodyMatrix(body);
+  Frame();
+  const cMatrix drawn = ctl.GetWeaponMatrix();
+  for (const cVector& local : {cVector(0, 0, 0.45f), cVector(0.03f, 0.02f, 0.05f), cVector(-0.2f, 0.1f, -0.3f)}) {
+    cVector shown = local;
+    shown.Rotate(drawn);
+    ctl.muzzle = {cVector(0, 0, 1), cVector(-local.x, local.y, local.z)};
+    cVector pos, dir;
+    ctl.GetMuzzlePoint(pos, dir);
+    EXPECT_NEAR((pos - shown).Len(), 0, 1e-4f) << local.x << " " << local.y << " " << local.z;
+  }
 }
 
 TEST_F(SoldierAnimTest, ModelWithoutWeaponBoneLeavesOutputsAlone) {

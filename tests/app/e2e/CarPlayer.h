@@ -57,9 +57,8 @@ class cCarPlayer : public testing::Test {
   // Hosts a game from the command line with `arguments`, the soldier's trace on and `settings` after it; the game
   // runs with `environment` ("NAME=value ..." or "").
   void Host(const std::string& arguments, const std::string& settings, const std::string& environment = "") {
-    test::StageGame(dir, RAVX_RUN_FOLDER, "Debug.TraceLocalSoldierMs 100\nDebug.QuitAfterTicks 1000000\n" + settings,
-                    {"Adapter=dword:0", "Width=dword:640", "Height=dword:480", "BitDepth=dword:32", "VSync=dword:0",
-                     "Trilinear=dword:1", "Windowed=dword:1"});
+    test::StageWindowedGame(dir, RAVX_RUN_FOLDER,
+                            "Debug.TraceLocalSoldierMs 100\nDebug.QuitAfterTicks 1000000\n" + settings);
     test::WriteFile(dir.File("play.sh"), "#!/bin/sh\n" + environment + " exec ./Ravx -profile Joe -server Srv -maps 0 " +
                                              arguments + "\n");
     ASSERT_EQ(chmod(dir.File("play.sh").c_str(), 0755), 0);

@@ -10,12 +10,27 @@ using test::sTrace;
 
 constexpr float DRIVE = 20;
 
-class DriveTest : public test::cCarPlayer {};
+class DriveTest : public test::cCarPlayer {
+ protected:
+  // Whether the game's frame (the window's 640 x 480 at the top left) shows more than the demo level's clear colour:
+  // the level and the car fill most of the middle band, which the HUD leaves free.
+  bool WorldShown() {
+    constexpr uint32_t clear = 0x7896BE;
+    const test::sScreen screen = test::GrabScreen(xvfb.Name());
+    if (screen.width < 640 || screen.height < 480) return false;
+    int other = 0, total = 0;
+    for (int y = 180; y < 300; y += 4)
+      for (int x = 180; x < 460; x += 4, ++total) other += screen.At(x, y) != clear;
+    return other * 2 > total;
+  }
+};
 
 TEST_F(DriveTest, ThePlayerWalksToHisSidesCarDrivesItAndGetsOut) {
   ASSERT_NO_FATAL_FAILURE(Host("-gamemode 3", ""));
   ASSERT_NO_FATAL_FAILURE(WalkIntoTheCar());
   const sTrace entry = trace;
+  // Seated, the player sees the level around the car, not the bare clear colour of an empty frame.
+  EXPECT_TRUE(test::WaitFor([&] { return WorldShown(); }, std::chrono::seconds(20))) << "the seated view is empty";
 
   Xdotool("keydown w");
   const bool driven = WaitFor([&](const sTrace& t) { return t.vehicle >= 0 && Across(t, entry.x, entry.z) > DRIVE; });
