@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "game/Base.h"
 #include "game/CastClasses.h"
@@ -183,6 +184,7 @@ void DominationLocalRules() {
 void MissionLocalRules() {
   GiveUpStaleRequest();
   Reopen();
+  AutoDeploy();
   if (BaseChoiceStep()) {
     if (cBase::Hud) cBase::Hud->StopObjectiveBlinks();
     RebuildMissionTitles();
@@ -194,9 +196,10 @@ void MissionLocalRules() {
 
 // Runs without a player at the keys ("Debug.AutoDeploy" 1, for test matches): a waiting local player takes the
 // first walking cast of its team's side (of the smaller team while it has none), or the cast that
-// "Debug.AutoDeployCast" names, with the cast's own weapons, as if it had confirmed that on the equipment screen;
-// where the mode has bases, the HUD chooses the team's main base for the next respawn wave. Not before the world is
-// ready: the server takes its own client's requests only from then on, and one sent earlier went unanswered.
+// "Debug.AutoDeployCast" names, on that cast's side whatever team it stood in, with the cast's own weapons, as if it
+// had confirmed that on the equipment screen; where the mode has bases, the HUD chooses the team's main base for the
+// next respawn wave. Not before the world is ready: the server takes its own client's requests only from then on,
+// and one sent earlier went unanswered.
 void AutoDeploy() {
   if (RespawnChoiceActive || cBase::GameOverFlag || !cBase::WorldReady || !LocalSlotWaiting()) return;
   if (cVariables::GetInt("Debug.AutoDeploy") <= 0) return;
@@ -209,9 +212,11 @@ void AutoDeploy() {
   }
   const int side = team == TEAM_GREEN ? 1 : 0;
   const char* wanted = cVariables::GetString("Debug.AutoDeployCast");
+  const bool named = wanted && wanted[0];
   for (const sCastRecord* c = cBase::Casts; c; c = c->next) {
-    if (!c->name || c->side != side) continue;
-    if (wanted && wanted[0] ? std::strcmp(c->name, wanted) != 0 : !WalksOnFoot(c->name)) continue;
+    if (!c->name) continue;
+    if (named ? std::strcmp(c->name, wanted) != 0 : c->side != side || !WalksOnFoot(c->name)) continue;
+    if (named) team = c->side == 1 ? TEAM_GREEN : TEAM_RED;
     ChosenTeam = team;
     CopyTextField(ChosenCast, c->name);
     ChosenPrimaryWeapon[0] = ChosenSecondaryWeapon[0] = 0;
@@ -222,6 +227,11 @@ void AutoDeploy() {
         break;
       }
     return;
+  }
+  static std::string missing;
+  if (named && missing != wanted) {
+    missing = wanted;
+    logWrite("***\tDebug.AutoDeployCast: no cast named %s.", wanted);
   }
 }
 

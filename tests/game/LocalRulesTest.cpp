@@ -113,34 +113,47 @@ TEST_F(LocalRulesTest, ChoiceBecomesARequestWhenTheModeAllows) {
   }
 }
 
-// In a mode with bases the automatic choice names the cast the setting asks for and has the HUD choose the team's
-// main base; the request waits for the respawn wave.
+// In a mode with bases the automatic choice names the cast the setting asks for, on that cast's side even where the
+// player stood in the other team (the red player asking for a green cast), and has the HUD choose that team's main
+// base; the request waits for the respawn wave. Mission matches deploy as Domination ones do.
 TEST_F(LocalRulesTest, AutoDeployWithBasesTakesTheNamedCastAtTheMainBase) {
+  const struct {
+    int mode;
+    const char* cast;
+    int team;
+  } rows[] = {{GAME_MODE_DOMINATION, "Varkon", TEAM_RED},
+              {GAME_MODE_MISSION, "Varkon", TEAM_RED},
+              {GAME_MODE_MISSION, "Scout", TEAM_GREEN}};
   cVariables::CreateAVar("Debug.AutoDeploy", 1);
-  cVariables::CreateAVar("Debug.AutoDeployCast", "Varkon");
   cBase::WorldReady = 1;
-  RespawnChoiceActive = 0;
-  Local().respawnRequested = 0;
-  localHud.mode = 0;
-  const sBaseRecord* main = nullptr;
-  for (const sBaseRecord* b = cBase::Bases; b && !main; b = b->next)
-    if (b->team == Local().team && !b->capturable) main = b;
-  ASSERT_NE(main, nullptr);
-  Frame(GAME_MODE_DOMINATION);
-  EXPECT_TRUE(Requests().empty());
-  EXPECT_EQ(localHud.chosenBase, main->minimap);
-  localHud.mode = 1;
-  Frame(GAME_MODE_DOMINATION, true);
-  const Lines requests = Requests();
-  ASSERT_EQ(requests.size(), 1u);
-  char cast[64] = "";
-  int slot = -1, team = -1, base = -1;
-  ASSERT_EQ(std::sscanf(requests[0].c_str(), "%d %d %63s %d", &slot, &team, cast, &base), 4) << requests[0];
-  EXPECT_EQ(std::string(cast), "Varkon");
-  EXPECT_EQ(team, Local().team);
-  EXPECT_EQ(base, main->id);
+  ASSERT_EQ(Local().team, TEAM_RED);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.cast) + " in mode " + std::to_string(row.mode));
+    cVariables::CreateAVar("Debug.AutoDeployCast", row.cast);
+    RespawnChoiceActive = 0;
+    Local().respawnRequested = 0;
+    localHud.mode = 0;
+    localHud.chosenBase = nullptr;
+    const sBaseRecord* main = nullptr;
+    for (const sBaseRecord* b = cBase::Bases; b && !main; b = b->next)
+      if (b->team == row.team && !b->capturable && b->minimap) main = b;
+    ASSERT_NE(main, nullptr);
+    Frame(row.mode);
+    EXPECT_TRUE(Requests().empty());
+    ASSERT_EQ(localHud.chosenBase, main->minimap);
+    localHud.mode = 1;
+    Frame(row.mode, true);
+    const Lines requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    char cast[64] = "";
+    int slot = -1, team = -1, base = -1;
+    ASSERT_EQ(std::sscanf(requests[0].c_str(), "%d %d %63s %d", &slot, &team, cast, &base), 4) << requests[0];
+    EXPECT_EQ(std::string(cast), row.cast);
+    EXPECT_EQ(team, row.team);
+    EXPECT_EQ(base, main->id);
+    cVariables::UnregisterAVar("Debug.AutoDeployCast");
+  }
   cVariables::UnregisterAVar("Debug.AutoDeploy");
-  cVariables::UnregisterAVar("Debug.AutoDeployCast");
   cBase::WorldReady = 0;
 }
 
