@@ -94,18 +94,18 @@ void cNetwork::Init() {
       logWrite("***\tcNetwork: own address setting \"%.64s\" is not an IPv4 address", setting);
     }
   }
+  if (!ownAddress) ownAddress = platform::FirstNonLoopbackIPv4();
   if (!ownAddress) {
     char host[1024];
-    if (!GetMyHostName(host) || !host[0]) return;
-    ownAddress = platform::FirstNonLoopbackIPv4();
-    if (!ownAddress) {
-      const HOSTENT* entry = gethostbyname(host);
-      if (!entry || !entry->h_addr_list || !entry->h_addr_list[0]) return;
+    const HOSTENT* entry = GetMyHostName(host) && host[0] ? gethostbyname(host) : nullptr;
+    if (entry && entry->h_addr_list && entry->h_addr_list[0]) {
       int last = 0;
       while (entry->h_addr_list[last + 1]) ++last;
       std::memcpy(&ownAddress, entry->h_addr_list[last], 4);
     }
   }
+  // A machine with only its loopback device and a host name nothing resolves (no hosts file) still plays on it.
+  if (!ownAddress) ownAddress = inet_addr("127.0.0.1");
   logWrite("---\tcNetwork inited, (ip:%s).", AddressToString(ownAddress, 0));
   inited = 1;
 }
