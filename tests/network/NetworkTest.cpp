@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -59,6 +60,18 @@ TEST(Network, OwnAddressSettingAndNames) {
   EXPECT_STREQ(net.AddressToString(net.StringToAddress("127.0.0.1"), winsock::htons(60005)), "127.0.0.1:60005");
   net.Done();
   EXPECT_FALSE(net.IsInited());
+}
+
+// Run by network.loopback_only_machine (tests/network/CMakeLists.txt) in a namespace with no device but the
+// loopback and a host name nothing resolves, as an offline machine without a hosts file: the network still starts.
+TEST(Network, StartsOnTheLoopbackWhenTheMachineHasNothingElse) {
+  if (!std::getenv("RAVX_LOOPBACK_ONLY")) GTEST_SKIP() << "run alone in a loopback-only namespace";
+  cNetwork net;
+  net.Init();
+  ASSERT_TRUE(net.IsInited());
+  const u32 own = net.GetMyAddress();
+  EXPECT_EQ(reinterpret_cast<const unsigned char*>(&own)[0], 127) << net.AddressToString(own, 0);
+  net.Done();
 }
 
 TEST(Network, LoopbackQueueKeepsTheLast64OldestFirst) {
