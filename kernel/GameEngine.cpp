@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kernel/Log.h"
+#include "kernel/ServerRole.h"
 #include "kernel/Timer.h"
 #include "kernel/Variables.h"
 #include "platform/win/Clock.h"
@@ -377,6 +378,8 @@ void cGameEngine::Tick() {
   state.now = timeGetTime();
   state.lastPump = state.now;
   if (Since(state.now, SimulatedTime) > ENGINE_MAX_STEPS) SimulatedTime = state.now - ENGINE_MAX_STEPS;
+  if (LongestEngineTick && Since(state.now, SimulatedTime) > s32(LongestEngineTick))
+    state.now = SimulatedTime + LongestEngineTick;
   if (Since(state.now, SimulatedTime) > 0) {
     ++FrameNumber;
     AddSystemEvent(EV_SYS_FRAME, nullptr);

@@ -3,3 +3,4 @@
 u8 IsDedicatedServer = 0;
 u8 NoViewer = 0;
 u8 HeadlessProgram = 0;
+u32 LongestEngineTick = 0;

@@ -11,3 +11,7 @@ extern u8 NoViewer;
 // This program was started as a dedicated server from its command line: it opens no window, no graphics device and
 // no sound device at all (the renderer and the sound layer run idle), so it runs on a machine without either.
 extern u8 HeadlessProgram;
+// The most game time one engine tick may run (0: a tick catches up with the clock at once). A dedicated server that
+// sleeps through several passes then runs them as ticks of their own, each with its frame, as it would have run
+// them awake.
+extern u32 LongestEngineTick;

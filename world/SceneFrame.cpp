@@ -54,7 +54,6 @@ constexpr float MOVING = 0.01f;
 // screen empty, so the shown frames look the same.
 constexpr sColor MENU_FRAME_COLOR = {0x10, 0x20, 0x40, 0xFF};
 constexpr sColor BLACK = {0, 0, 0, 0};
-constexpr u32 DEDICATED_PASS_MS = 20;   // two game ticks: the pass of the stepped test runs
 constexpr u32 DEDICATED_PAGE_MS = 200;  // a dedicated server's page is redrawn this often
 
 bool DedicatedPageDue() {
@@ -79,16 +78,34 @@ bool DedicatedStatusDue() {
   return true;
 }
 
-// On the real clock a dedicated server's main loop would spin a core: it needs a pass no more often than every
-// other game tick (the pass of the bot matches on the stepped clock), so the rest of each pass is slept away. A stepped clock (test runs) passes no time in a
-// sleep, and such runs go as fast as they can.
+// On the real clock a dedicated server's main loop would spin a core: it needs a pass every other game tick (the
+// pass of the bot matches on the stepped clock), so it sleeps out the time to the next one. Each wake-up costs the
+// machine far more than the sleep saves a pass, so a server that nobody but bots plays on (nobody waits for its
+// answers) sleeps through several passes at once and then runs them back to back, one tick and one frame each: the
+// game sees the same passes, only its wake-ups are fewer. A joining player is answered within one such sleep, and
+// from then on every pass. A stepped clock (test runs) passes no time in a sleep, and such runs go as fast as they
+// can.
+constexpr u32 DEDICATED_PASS_MS = 20;
+constexpr u32 DEDICATED_BOTS_ONLY_WAKE_MS = 100;
+
+bool PlayersConnected() {
+  for (const sPlayerSlot& p : cBase::PlayerSlots)
+    if (p.name[0] && !p.bot && !p.local) return true;
+  return false;
+}
+
 void WaitOutDedicatedPass() {
-  static u32 LastPass = 0;
-  if (cVariables::GetInt("Debug.StepClockMs") > 0) return;
-  const u32 now = timeGetTime();
-  const u32 since = now - LastPass;
-  if (LastPass && since < DEDICATED_PASS_MS) Sleep(DEDICATED_PASS_MS - since);
-  LastPass = timeGetTime();
+  if (cVariables::GetInt("Debug.StepClockMs") > 0) {
+    LongestEngineTick = 0;
+    return;
+  }
+  LongestEngineTick = DEDICATED_PASS_MS;
+  // How far the game's time lags the clock as this pass begins; a whole pass or more behind, the next one is due
+  // already.
+  const s32 behind = s32(timeGetTime() - cGameEngine::GetSimulatedTime());
+  if (behind >= s32(DEDICATED_PASS_MS)) return;
+  const u32 wake = PlayersConnected() ? DEDICATED_PASS_MS : DEDICATED_BOTS_ONLY_WAKE_MS;
+  Sleep(wake - u32(std::max(behind, 0)));
 }
 
 struct sSmokeEntry {

@@ -3,13 +3,18 @@
 // spawned) and its largest resident size, both read from /proc, with the machine's load beside them. The stepped
 // bench (ai_bot_bench) runs as fast as the machine allows, which says how much work a game second is, not how much
 // of a core the server takes while it waits for time to pass.
-//   ai_server_bench [--seconds N] [--warmup N] [--bots N] [--mode N] [--skill N] [seed]
+// With --instructions the same match runs on the stepped clock under callgrind instead, twice (to the end of the
+// warm-up, and N seconds further), and the difference says how many instructions a second of play costs: a figure
+// that the machine's load does not move, for comparing one build with another. The longer run's profile is kept
+// as callgrind-server.out in the working folder.
+//   ai_server_bench [--seconds N] [--warmup N] [--bots N] [--mode N] [--skill N] [--instructions] [seed]
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -56,6 +61,32 @@ long StatusKb(int pid, const char* key) {
   return -1;
 }
 
+// Plays the match on the stepped clock under callgrind for `gameSeconds` of game time from the start (the level load
+// included) and gives the instructions it counted, or -1.
+long long CountedInstructions(test::sBotMatchSetup setup, int gameSeconds, const std::string& keepAs) {
+  setup.realClock = false;
+  setup.runSeconds = gameSeconds;
+  test::cTempDir dir;
+  test::StageRunFolder(dir, RAVX_RUN_FOLDER, test::BotMatchAutoexec(setup), test::HEADLESS_DISPLAY);
+  const std::string out = dir.File("callgrind.out");
+  const std::string runner = "valgrind --tool=callgrind --callgrind-out-file=" + out + " ";
+  std::string command = test::LaunchCommand(dir.Path(), test::BotMatchArguments(setup), true, runner, true);
+  if (test::OwnNetworkNamespace()) command = "exec unshare -rn sh -c 'ip link set lo up && " + command + "'";
+  const test::sRunUsage run = test::RunCommand(command);
+  if (run.exitCode != 0) std::fprintf(stderr, "ai_server_bench: the counted run ended with %d\n", run.exitCode);
+  std::ifstream in(out);
+  long long total = -1;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("summary: ", 0) == 0 || line.rfind("totals: ", 0) == 0) total = std::atoll(line.c_str() + 8);
+  }
+  if (!keepAs.empty() && total > 0) {
+    std::ifstream from(out, std::ios::binary);
+    std::ofstream to(keepAs, std::ios::binary);
+    to << from.rdbuf();
+  }
+  return total;
+}
+
 std::string LoadAverage() {
   std::ifstream in("/proc/loadavg");
   std::string line;
@@ -67,6 +98,7 @@ std::string LoadAverage() {
 
 int main(int argc, char** argv) {
   int seconds = 60, warmup = 10;
+  bool instructions = false;
   test::sBotMatchSetup setup;
   setup.realClock = true;
   setup.botsPerSide = 16;
@@ -84,12 +116,30 @@ int main(int argc, char** argv) {
       setup.gameMode = Number(argv[++i]) % 3;
     else if (!std::strcmp(argv[i], "--skill") && hasValue)
       setup.skill = Number(argv[++i]);
+    else if (!std::strcmp(argv[i], "--instructions"))
+      instructions = true;
     else
       setup.seed = unsigned(Number(argv[i]));
   }
   if (setup.botsPerSide < 1 || setup.botsPerSide > 16) {
     std::fprintf(stderr, "ai_server_bench: 2 to 32 bots\n");
     return 2;
+  }
+
+  if (instructions) {
+    // The warm-up here also covers the level load and the bots' arrival, which both runs share.
+    const long long before = CountedInstructions(setup, warmup, "");
+    const std::string kept = (std::filesystem::current_path() / "callgrind-server.out").string();
+    const long long after = CountedInstructions(setup, warmup + seconds, kept);
+    if (before <= 0 || after <= before || seconds <= 0) {
+      std::printf("ai_server_bench: callgrind counted nothing usable (%lld, %lld)\n", before, after);
+      return 1;
+    }
+    std::printf("dedicated server, stepped clock under callgrind, %d bots, seed %u, game mode %d\n",
+                2 * setup.botsPerSide, setup.seed, setup.gameMode);
+    std::printf("  instructions: %lld to %d s of game time, %lld to %d s: %.1f M a second of play\n", before,
+                warmup, after, warmup + seconds, double(after - before) / seconds / 1e6);
+    return 0;
   }
 
   test::cTempDir dir;
