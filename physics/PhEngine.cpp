@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <typeinfo>
 
 #include "kernel/Log.h"
 #include "physics/BSPTree.h"
@@ -349,6 +350,35 @@ constexpr float REST_SPEED = 0.005f;
 constexpr float REST_SPIN = 0.01f;
 constexpr u16 REST_STEPS = 50;
 
+// A body held at rest for this many steps sleeps: the step leaves it out (no motion, no level contacts, no forces,
+// no pair tests with other sleepers) until something reaches it: a force or an impulse, a move, an awake body whose
+// bounds meet its own, a joint or a carried body. Only plain rigid bodies sleep (props, crates, pickups): the others
+// step timers, controls or replication of their own every step (cars, fuses, soldiers).
+constexpr u16 SLEEP_STEPS = REST_STEPS + 50;
+
+bool Asleep(const cPhObject& b) { return b.restSteps >= SLEEP_STEPS; }
+
+bool MaySleep(const cPhObject& b) {
+  return typeid(b) == typeid(cPhObject) && !b.jointPartner && !b.parent && !b.attachedCount;
+}
+
+// Whatever reached a sleeping body since the last step: a force, a speed, a move or a joint. A body falls asleep with
+// its motion and its forces zero and its previous place its own.
+bool Disturbed(const cPhObject& b) {
+  const cVector zero(0, 0, 0);
+  return b.force != zero || b.torque != zero || b.contactCount != 0 || b.positionCorrection != zero ||
+         b.velocity != zero || b.angularVelocity != zero || b.position != b.previousPosition || !MaySleep(b);
+}
+
+void FallAsleep(cPhObject& b) {
+  b.velocity = b.angularVelocity = cVector(0, 0, 0);
+  b.previousPosition = b.position;
+  for (int k = 0; k < 3; ++k) b.previousAxis[k] = b.axis[k];
+  b.restSteps = SLEEP_STEPS;
+}
+
+void WakeUp(cPhObject& b) { b.restSteps = 0; }
+
 // Everything a body can touch in this step: its points, its sphere about the box centre and about its position,
 // now and where it was before this step (a projectile tests the way it flew).
 void BodyBounds(const cPhObject& b, cBox3d& box) {
@@ -387,6 +417,9 @@ void BodyBounds(const cPhObject& b, cBox3d& box) {
 bool Sweeps(const cPhObject& b) { return !(b.id & (PH_TYPE_PROJECTILE | PH_TYPE_HUMAN)); }
 
 bool Pairs(const cPhObject& a, const cPhObject& b) { return (a.id & b.collideMask) || (b.id & a.collideMask); }
+
+// Two sleeping bodies have nothing to settle between them.
+bool Meet(const cPhObject& a, const cPhObject& b) { return Pairs(a, b) && !(Asleep(a) && Asleep(b)); }
 }  // namespace
 
 namespace {
@@ -463,7 +496,7 @@ void cPhEngine::FindPairs() {
 
   pairs.clear();
   const auto meet = [this](int i, int j) {
-    if (!Overlap(bounds[size_t(i)], bounds[size_t(j)]) || !Pairs(*bodies[size_t(i)], *bodies[size_t(j)])) return;
+    if (!Overlap(bounds[size_t(i)], bounds[size_t(j)]) || !Meet(*bodies[size_t(i)], *bodies[size_t(j)])) return;
     pairs.push_back(u64(u32(std::min(i, j))) << 32 | u32(std::max(i, j)));
   };
   for (size_t s = 0; s < slots; ++s) {
@@ -577,6 +610,11 @@ void cPhEngine::HoldAtRest(cPhObject& b) {
     ++b.restSteps;
   } else {
     b.velocity = b.angularVelocity = cVector(0, 0, 0);
+    if (!MaySleep(b)) {
+      b.restSteps = REST_STEPS;
+    } else if (++b.restSteps >= SLEEP_STEPS) {
+      FallAsleep(b);
+    }
   }
 }
 
@@ -589,17 +627,31 @@ void cPhEngine::ForgetContacts() {
 void cPhEngine::Step() {
   ++stepCount;
   ForgetContacts();
+  // A sleeper that something reached since the last step takes its whole part in this one.
+  for (cPhObject* b = objects; b; b = b->next) {
+    if (Asleep(*b) && Disturbed(*b)) WakeUp(*b);
+  }
   if (!frozen) {
     for (cPhObject* b = objects; b; b = b->next) {
-      if (b->active) b->Integrate(PH_STEP);
+      if (b->active && !Asleep(*b)) b->Integrate(PH_STEP);
     }
     for (tStepCallback callback : callbacks) callback(PH_STEP);
     for (cPhObject* b = objects; b; b = b->next) {
-      if (b->active && b->collideMask && (b->collisionFlags & PH_COLLIDE_LEVEL) && Sweeps(*b)) b->SweepAgainstLevel();
+      if (b->active && b->collideMask && (b->collisionFlags & PH_COLLIDE_LEVEL) && Sweeps(*b) && !Asleep(*b))
+        b->SweepAgainstLevel();
     }
   }
   // Bodies added during the step join the list at its head and take part from the next step on.
   FindPairs();
+  // An awake body that may touch a sleeper wakes it before their contacts are met: the sleeper answers them as any
+  // body at rest would (it missed no motion, having none).
+  for (const u64 pair : pairs) {
+    cPhObject* a = bodies[size_t(pair >> 32)];
+    cPhObject* b = bodies[size_t(pair & 0xFFFFFFFFu)];
+    if (!a->active || !b->active) continue;
+    if (Asleep(*a)) WakeUp(*a);
+    if (Asleep(*b)) WakeUp(*b);
+  }
   size_t p = 0;
   for (size_t i = 0; i < bodies.size(); ++i) {
     cPhObject* a = bodies[i];
@@ -615,14 +667,14 @@ void cPhEngine::Step() {
         a->CollideWithObject(b);
       }
     }
-    if (!starts) continue;
+    if (!starts || Asleep(*a)) continue;
     const int n = tree ? a->CollideWithLevel(scratch, PH_SCRATCH_POLYGONS) : 0;
     a->ResolveCollisions(scratch, n);
   }
   SettleContacts();
   if (!frozen) {
     for (cPhObject* b = objects; b; b = b->next) {
-      if (!b->active) continue;
+      if (!b->active || Asleep(*b)) continue;
       b->ApplyForces(PH_STEP);
       HoldAtRest(*b);
     }

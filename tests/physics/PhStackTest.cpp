@@ -199,3 +199,58 @@ TEST(BodyContact, HillFieldBoxesComeToRestApart) {
   for (const cPhObject* b : boxes) EXPECT_GT(b->position.y, hills.Height(b->position.x, b->position.z));
 }
 
+
+// A box that has rested a while sleeps: it stays exactly where it lies, step after step. Whatever reaches it wakes
+// it, and it moves as an awake box would: a kick, a force, a move into the air, a box sliding into it.
+TEST(BodySleep, ARestingBoxSleepsAndWhatReachesItWakesIt) {
+  const struct {
+    const char* name;
+    void (*disturb)(sFlatWorld& scene, cPhObject& box);
+  } cases[] = {
+      {"kicked", [](sFlatWorld&, cPhObject& box) { box.velocity.Set(4, 0, 0); }},
+      {"pushed", [](sFlatWorld&, cPhObject& box) {
+         const cVector up(0, 2000, 0);
+         box.AddForceAtPoint(box.position.x, box.position.y, box.position.z, &up);
+       }},
+      {"lifted", [](sFlatWorld&, cPhObject& box) { box.position.y += 2.0f; }},
+      {"hit", [](sFlatWorld& scene, cPhObject& box) {
+         scene.Box(box.position + cVector(-3, 0, 0))->velocity.Set(8, 0, 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sFlatWorld scene;
+    cPhObject* box = scene.Box(cVector(-10, 0.6f, 0));
+    scene.Run(300);
+    const cVector rest = box->position;
+    scene.Run(300);
+    EXPECT_EQ(box->position, rest) << "a sleeping box does not creep";
+    EXPECT_EQ(box->velocity, cVector(0, 0, 0));
+    c.disturb(scene, *box);
+    float farthest = 0;
+    for (int s = 0; s < 300; ++s) {
+      scene.Run(1);
+      farthest = std::fmax(farthest, (box->position - rest).Len());
+    }
+    EXPECT_GT(farthest, 0.05f) << "it stayed asleep";
+    // It comes to rest again, on the floor.
+    scene.Run(600);
+    EXPECT_LT(box->velocity.Len(), 0.01f);
+    EXPECT_NEAR(box->position.y, 0.5f, 0.03f);
+  }
+}
+
+// A stack that has fallen asleep wakes as a whole: a box dropped on its top comes to rest on it, and the bottom
+// box still holds the rest up.
+TEST(BodySleep, ABoxDroppedOnASleepingStackRestsOnIt) {
+  sFlatWorld scene;
+  cPhObject* bottom = scene.Box(cVector(-10, 0.5f, 0));
+  cPhObject* middle = scene.Box(cVector(-10, 1.5f, 0));
+  scene.Run(1000);
+  cPhObject* top = scene.Box(cVector(-10, 4.0f, 0));
+  scene.Run(1000);
+  EXPECT_NEAR(bottom->position.y, 0.5f, 0.05f);
+  EXPECT_NEAR(middle->position.y, 1.5f, 0.05f);
+  EXPECT_NEAR(top->position.y, 2.5f, 0.05f);
+  EXPECT_LT(top->velocity.Len(), 0.01f);
+}
