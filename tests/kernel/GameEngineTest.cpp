@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/Log.h"
+#include "kernel/ServerRole.h"
 #include "kernel/Timer.h"
 #include "kernel/Variables.h"
 #include "platform/win/Clock.h"
@@ -500,3 +501,36 @@ TEST(MailboxDeathTest, OverflowLogsTheRingAndStops) {
 }
 
 }  // namespace
+
+// A program that slept through several passes runs them one tick each when ticks are held to a pass: each tick runs
+// one pass of game time and begins with its frame, as if it had been awake for every pass; unheld, one tick runs
+// the whole stretch after a single frame.
+std::vector<u32> FrameTimes;
+void FrameHandler(sEvent* event) {
+  if (event->id == EV_SYS_FRAME) FrameTimes.push_back(cGameEngine::GetSimulatedTime());
+}
+
+TEST_F(GameEngineTest, TicksHeldToAPassRunASleptStretchPassByPassEachWithItsFrame) {
+  struct sCase {
+    u32 longest;
+    int ticks;  // the ticks that bring the game to the clock
+  };
+  cGameEngine::GenerateNewMailbox(FrameHandler, 100);
+  for (const sCase c : {sCase{20, 5}, sCase{0, 1}}) {
+    SCOPED_TRACE(c.longest);
+    FrameTimes.clear();
+    LongestEngineTick = c.longest;
+    const u32 from = cGameEngine::GetSimulatedTime();
+    platform::AdvanceManualClock(100);
+    int ticks = 0;
+    while (cGameEngine::GetSimulatedTime() != timeGetTime() && ticks < 10) {
+      cGameEngine::Tick();
+      ++ticks;
+    }
+    LongestEngineTick = 0;
+    EXPECT_EQ(ticks, c.ticks);
+    EXPECT_EQ(cGameEngine::GetSimulatedTime(), from + 100);
+    ASSERT_EQ(int(FrameTimes.size()), c.ticks);
+    for (int i = 0; i < c.ticks; ++i) EXPECT_EQ(FrameTimes[size_t(i)], from + 1 + u32(i) * c.longest);
+  }
+}
