@@ -199,6 +199,9 @@ float MovingPartsAdvance(u32 now, u32 last, float speed, bool backwards) {
 }
 
 void cSceneTask::Frame() {
+  // Only a dedicated server holds its ticks to a pass: a program back at its menus draws a frame a tick again, and
+  // held to a pass it would fall behind the clock whenever a frame took longer than that.
+  if (!IsDedicatedServer) LongestEngineTick = 0;
   if (!render || render->TestFrame() != CR_OK) return;  // the device is lost
   if (view) {
     cHud* hud = view->GetHud();
