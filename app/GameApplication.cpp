@@ -140,13 +140,15 @@ void cGameApplication::TickOnce() {
 
 // Test runs and bot matches may run on a stepped clock ("Debug.StepClockMs" N > 0): from the first pass that sees
 // the setting (the Autoexec is read once the tasks run), the program's time moves N ms per main-loop pass, however
-// long the pass takes, so a match runs as fast as the machine allows and the same way every time. The clock goes on
-// from where the real one stood; it stays stepped to the end of the run.
+// long the pass takes, so a match runs as fast as the machine allows and the same way every time. The clock starts
+// where the simulation stands, not where the real one does: the real time the start-up took (longer on a loaded
+// machine) would otherwise be simulated in the first passes, and whatever the menus draw from the shared generator
+// in that time would change the whole match. It stays stepped to the end of the run.
 void cGameApplication::StepClock() {
   const s32 step = cVariables::GetInt("Debug.StepClockMs");
   if (step <= 0 && !ClockStepped) return;
   if (!ClockStepped) {
-    platform::UseManualClock(timeGetTime());
+    platform::UseManualClock(cGameEngine::GetSimulatedTime());
     ClockStepped = true;
   }
   if (step > 0) platform::AdvanceManualClock(DWORD(step > MAX_CLOCK_STEP_MS ? MAX_CLOCK_STEP_MS : step));

@@ -142,6 +142,32 @@ TEST(BotMatch, ADedicatedServerWithoutTheViewersWorkPlaysTheSameMatch) {
 
 TEST(BotMatch, DominationReachesTheFloors) { ExpectFloors(Play(test::BOT_MATCH_DOMINATION), test::BOT_MATCH_DOMINATION); }
 
+// The stepped clock leaves the machine's speed out of the match: a start that takes seconds longer (a loaded
+// machine) plays the seeded match the same way, death by death.
+TEST(BotMatch, ASlowStartPlaysTheSameSeededMatch) {
+  test::sBotMatchSetup setup = MatchSetup(test::BOT_MATCH_DOMINATION);
+  const test::sBotMatch quick = test::PlayBotMatch(RAVX_RUN_FOLDER, setup);
+  setup.settings = "Debug.StartDelayMs 3000\n";
+  const test::sBotMatch slow = test::PlayBotMatch(RAVX_RUN_FOLDER, setup);
+  SCOPED_TRACE(Describe(slow));
+  EXPECT_EQ(quick.exitCode, 0);
+  EXPECT_EQ(slow.exitCode, 0);
+  EXPECT_EQ(slow.end, quick.end);
+  EXPECT_GE(test::DeathLines(quick.log), 1);
+  EXPECT_EQ(test::DeathLog(slow.log), test::DeathLog(quick.log));
+  ASSERT_EQ(slow.bots.size(), quick.bots.size());
+  for (size_t i = 0; i < quick.bots.size(); ++i) {
+    const test::sBotFigures& a = quick.bots[i];
+    const test::sBotFigures& b = slow.bots[i];
+    SCOPED_TRACE(a.name);
+    EXPECT_EQ(b.name, a.name);
+    EXPECT_EQ(b.captures, a.captures);
+    EXPECT_EQ(b.vehicles, a.vehicles);
+    EXPECT_FLOAT_EQ(b.driven, a.driven);
+    EXPECT_FLOAT_EQ(b.longest, a.longest);
+  }
+}
+
 // The server's side of a bot match, with bots that only spawn and stand: a dedicated server with nobody but bots
 // adds them, their first soldier starts the match clock, the time limit ends the match, and the run ends with it
 // instead of going on to the next map. It runs with no display and no sound driver, and opens neither a window, the
