@@ -101,14 +101,15 @@ TEST_F(GameApplicationTest, QuitFlagShutsDownOnce) {
 }
 
 // A stepped clock moves the program's time by the step at each main-loop pass, however long the pass takes; the
-// clock starts where the simulation stands (the real time the start-up took is never simulated), a step is held to
-// a second, and a step set back to 0 stops the clock rather than letting it jump back to the real time.
+// clock and the simulation start an hour in, whatever the real clock read (the real time the start-up took is
+// never simulated), a step is held to a second, and a step set back to 0 stops the clock rather than letting it
+// jump back to the real time.
 TEST_F(GameApplicationTest, AStepClockSettingMovesTheTimeByItsStepAtEachPass) {
-  const u32 simulatedBefore = cGameEngine::GetSimulatedTime();
   cVariables::CreateAVar("Debug.StepClockMs", 7);
   app.TickOnce();
   DWORD at = timeGetTime();
-  EXPECT_EQ(at, simulatedBefore + 7);
+  EXPECT_EQ(at, 3600000u + 7u);
+  EXPECT_EQ(cGameEngine::GetSimulatedTime(), at);
   const struct {
     int step;
     DWORD moved;  // per pass
