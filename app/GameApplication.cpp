@@ -31,6 +31,7 @@ constexpr const char* DASHES = "------------------------------------------------
 constexpr UINT BOX_STYLE = MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST;
 constexpr int ICON_RESOURCE = 150;
 constexpr s32 MAX_CLOCK_STEP_MS = 1000;  // one pass never jumps the game further than a second
+constexpr DWORD STEPPED_CLOCK_START_MS = 3600000;  // an hour: past every time the start-up itself can have read
 constexpr const char* CacheNames[] = {".bon", ".shd", ".lng", "flash.fv", ".dat", ".human", ".option", "\\Config\\",
                                       ".lib"};
 
@@ -140,13 +141,19 @@ void cGameApplication::TickOnce() {
 
 // Test runs and bot matches may run on a stepped clock ("Debug.StepClockMs" N > 0): from the first pass that sees
 // the setting (the Autoexec is read once the tasks run), the program's time moves N ms per main-loop pass, however
-// long the pass takes, so a match runs as fast as the machine allows and the same way every time. The clock goes on
-// from where the real one stood; it stays stepped to the end of the run.
+// long the pass takes, so a match runs as fast as the machine allows and the same way every time. The clock, and
+// the simulation with it, start at the same fixed time in every run, whatever the real clock read: the real time
+// the start-up took (longer on a loaded machine) would otherwise be simulated in the first passes, or be the
+// distance to every time stamped at zero, and change the whole match. Only a start-up that took longer than that
+// fixed time goes on from the real clock. It stays stepped to the end of the run.
 void cGameApplication::StepClock() {
   const s32 step = cVariables::GetInt("Debug.StepClockMs");
   if (step <= 0 && !ClockStepped) return;
   if (!ClockStepped) {
-    platform::UseManualClock(timeGetTime());
+    const DWORD real = timeGetTime();
+    platform::UseManualClock(real < STEPPED_CLOCK_START_MS ? STEPPED_CLOCK_START_MS : real);
+    cTimer::LastTime = timeGetTime();
+    cGameEngine::InitTime();
     ClockStepped = true;
   }
   if (step > 0) platform::AdvanceManualClock(DWORD(step > MAX_CLOCK_STEP_MS ? MAX_CLOCK_STEP_MS : step));

@@ -15,6 +15,7 @@ constexpr int Capacity[GAME_TASK_COUNT] = {100, 500, 500, 500, 500};
 constexpr eGameTask FreeOrder[GAME_TASK_COUNT] = {GAME_TASK_DEBUG_LINES, GAME_TASK_PLAYER_CONTROL,
                                                   GAME_TASK_SOUND_EFFECTS, GAME_TASK_GAME, GAME_TASK_SCENE};
 constexpr u32 TICK_LOG_MS = 3000;
+constexpr s32 MAX_START_DELAY_MS = 10000;
 }  // namespace
 
 cGameTasks::cGameTasks() : Tasks{}, Render(cVariables::GetPtr("System.Render")), LastTickLog(0) {
@@ -38,6 +39,10 @@ void cGameTasks::Start() {
     cGameEngine::GenerateNewMailbox(type.handler, Capacity[i]);
   }
   Started = 1;
+  // "Debug.StartDelayMs" stands for a slow start (a loaded machine) in test runs: the real time the start takes
+  // must not change a match played on the stepped clock.
+  const s32 delay = cVariables::GetInt("Debug.StartDelayMs");
+  if (delay > 0) Sleep(DWORD(delay < MAX_START_DELAY_MS ? delay : MAX_START_DELAY_MS));
   LastTickLog = timeGetTime();
   logWrite(" ");
   logWrite("---------------< Start the game >----------------");

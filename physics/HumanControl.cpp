@@ -511,12 +511,22 @@ void cHumanControl::ExitVehicle(bool keepMaster) {
       centre + car->axis[1] * (size.y + 0.5f),
       centre - car->axis[1] * (size.y + 0.5f),
   };
+  // A spot is free when the way from the car's middle reaches it and the soldier's body fits there: a spot whose
+  // middle lies just short of a wall would leave the body inside the wall, with no floor under it.
+  const float half = 0.5f * std::max(body->boxSize.x, body->boxSize.z);
+  const cVector reach[4] = {cVector(half, 0, 0), cVector(-half, 0, 0), cVector(0, 0, half), cVector(0, 0, -half)};
+  const auto blockedAt = [&](const cVector& at) {
+    if (ExitBlocked(centre, at)) return true;
+    for (const cVector& r : reach)
+      if (ExitBlocked(at, at + r)) return true;
+    return false;
+  };
   cVector chosen = entry;
   if (body->engine) {
     for (const cVector& c : candidates) {
       bool blocked = false;
       for (int h = 0; h < 8 && !blocked; ++h) {
-        blocked = ExitBlocked(centre, c + cVector(0, -0.4f + 0.1f * float(h), 0));
+        blocked = blockedAt(c + cVector(0, -0.4f + 0.1f * float(h), 0));
       }
       if (!blocked) {
         chosen = c;

@@ -5,6 +5,7 @@
 
 #include "kernel/AiPlugin.h"
 #include "kernel/FileManager.h"
+#include "kernel/GameEngine.h"
 #include "kernel/GameCodIntegrity.h"
 #include "kernel/Log.h"
 #include "kernel/LogoPlayer.h"
@@ -100,14 +101,15 @@ TEST_F(GameApplicationTest, QuitFlagShutsDownOnce) {
 }
 
 // A stepped clock moves the program's time by the step at each main-loop pass, however long the pass takes; the
-// clock goes on from where the real one stood, a step is held to a second, and a step set back to 0 stops the clock
-// rather than letting it jump back to the real time.
+// clock and the simulation start an hour in, whatever the real clock read (the real time the start-up took is
+// never simulated), a step is held to a second, and a step set back to 0 stops the clock rather than letting it
+// jump back to the real time.
 TEST_F(GameApplicationTest, AStepClockSettingMovesTheTimeByItsStepAtEachPass) {
-  const DWORD realBefore = timeGetTime();
   cVariables::CreateAVar("Debug.StepClockMs", 7);
   app.TickOnce();
   DWORD at = timeGetTime();
-  EXPECT_GE(at, realBefore + 7);
+  EXPECT_EQ(at, 3600000u + 7u);
+  EXPECT_EQ(cGameEngine::GetSimulatedTime(), at);
   const struct {
     int step;
     DWORD moved;  // per pass

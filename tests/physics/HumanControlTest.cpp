@@ -177,6 +177,26 @@ TEST_F(Vehicle, LeavingWithEveryExitBlockedTakesTheStoredEntryCentre) {
 
 }
 
+// A wall just past where the soldier got in (the car has since been driven up to it): the middle of that spot is
+// still clear of the wall, but the soldier's body is not; it gets out on another side, clear of the wall.
+TEST_F(Vehicle, LeavingBesideAWallPutsTheWholeBodyClearOfIt) {
+  const cVector entryCentre = soldier->boxCentre;
+  const float half = 0.5f * std::max(soldier->boxSize.x, soldier->boxSize.z);
+  ASSERT_GT(half, 0.1f);
+  ASSERT_TRUE(Human().EnterVehicle(control, 2));
+  Human().PostEvent(PH_STEP);
+  const float wallFace = entryCentre.x + 0.05f;
+  cPhObject* wall = test::MakeBoxBody(cVector(1.0f, 3.0f, 6.0f), 1e6f);
+  wall->position = cVector(wallFace + 1.0f, entryCentre.y, entryCentre.z + 0.13f);
+  wall->gravity.Set(0, 0, 0);
+  wall->active = true;
+  wall->Integrate(0);
+  barracks->world.AddObject(wall, true);
+  Human().ExitVehicle(false);
+  EXPECT_EQ(soldier->parent, nullptr);
+  EXPECT_LE(soldier->boxCentre.x + half, wallFace) << soldier->boxCentre.x;
+}
+
 TEST_F(Vehicle, DrivingBrakesARollingCarThenEngagesFirstGearInAutomatic) {
   ASSERT_TRUE(Human().EnterVehicle(control, CAR_DRIVER));
   car.velocity.Set(0, 0, 3);  // rolling backwards (forward is -Z)

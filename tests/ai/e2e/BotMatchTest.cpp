@@ -82,6 +82,28 @@ void ExpectFloors(const test::sBotMatch& m, int gameMode) {
   EXPECT_EQ(m.refusals, std::vector<std::string>{});
 }
 
+// Two plays of one seeded match: the same end, the same deaths in the same order, and every bot's figures.
+void ExpectSameMatch(const test::sBotMatch& first, const test::sBotMatch& second) {
+  SCOPED_TRACE(Describe(second));
+  EXPECT_EQ(second.end, first.end);
+  EXPECT_EQ(test::DeathLog(second.log), test::DeathLog(first.log));
+  ASSERT_EQ(second.bots.size(), first.bots.size());
+  for (size_t i = 0; i < first.bots.size(); ++i) {
+    const test::sBotFigures& a = first.bots[i];
+    const test::sBotFigures& b = second.bots[i];
+    SCOPED_TRACE(a.name);
+    EXPECT_EQ(b.name, a.name);
+    EXPECT_EQ(b.team, a.team);
+    EXPECT_EQ(b.kills, a.kills);
+    EXPECT_EQ(b.deaths, a.deaths);
+    EXPECT_EQ(b.captures, a.captures);
+    EXPECT_EQ(b.vehicles, a.vehicles);
+    EXPECT_FLOAT_EQ(b.driven, a.driven);
+    EXPECT_FLOAT_EQ(b.longest, a.longest);
+  }
+  EXPECT_EQ(second.totals.kills, first.totals.kills);
+}
+
 // The sanitizer build runs the game code several times slower: there a pass is a frame of a 25 Hz machine, so that
 // the matches keep within the test's time.
 test::sBotMatchSetup MatchSetup(int gameMode) {
@@ -96,20 +118,7 @@ test::sBotMatch Play(int gameMode) { return test::PlayBotMatch(RAVX_RUN_FOLDER, 
 TEST(BotMatch, TeamDeathmatchReachesTheFloorsAndTheSameSeedPlaysTheSameMatch) {
   const test::sBotMatch first = Play(test::BOT_MATCH_TDM);
   ExpectFloors(first, test::BOT_MATCH_TDM);
-  const test::sBotMatch second = Play(test::BOT_MATCH_TDM);
-  EXPECT_EQ(second.end, first.end);
-  ASSERT_EQ(second.bots.size(), first.bots.size());
-  for (size_t i = 0; i < first.bots.size(); ++i) {
-    const test::sBotFigures& a = first.bots[i];
-    const test::sBotFigures& b = second.bots[i];
-    SCOPED_TRACE(a.name);
-    EXPECT_EQ(b.name, a.name);
-    EXPECT_EQ(b.team, a.team);
-    EXPECT_EQ(b.kills, a.kills);
-    EXPECT_EQ(b.deaths, a.deaths);
-    EXPECT_EQ(b.captures, a.captures);
-  }
-  EXPECT_EQ(second.totals.kills, first.totals.kills);
+  ExpectSameMatch(first, Play(test::BOT_MATCH_TDM));
 }
 
 // A dedicated server skips what only a viewer needs (the poses of bodies and of bones no hit shape or hand uses, the
@@ -141,6 +150,19 @@ TEST(BotMatch, ADedicatedServerWithoutTheViewersWorkPlaysTheSameMatch) {
 }
 
 TEST(BotMatch, DominationReachesTheFloors) { ExpectFloors(Play(test::BOT_MATCH_DOMINATION), test::BOT_MATCH_DOMINATION); }
+
+// The stepped clock leaves the machine's speed out of the match: a start that takes seconds longer (a loaded
+// machine) plays the seeded match the same way, death by death.
+TEST(BotMatch, ASlowStartPlaysTheSameSeededMatch) {
+  test::sBotMatchSetup setup = MatchSetup(test::BOT_MATCH_DOMINATION);
+  const test::sBotMatch quick = test::PlayBotMatch(RAVX_RUN_FOLDER, setup);
+  setup.settings = "Debug.StartDelayMs 3000\n";
+  const test::sBotMatch slow = test::PlayBotMatch(RAVX_RUN_FOLDER, setup);
+  EXPECT_EQ(quick.exitCode, 0);
+  EXPECT_EQ(slow.exitCode, 0);
+  EXPECT_GE(test::DeathLines(quick.log), 1);
+  ExpectSameMatch(quick, slow);
+}
 
 // The server's side of a bot match, with bots that only spawn and stand: a dedicated server with nobody but bots
 // adds them, their first soldier starts the match clock, the time limit ends the match, and the run ends with it
