@@ -351,8 +351,9 @@ TEST_F(HudGlWide, TheFullScreenEffectsAndSightsCoverAWidePicture) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < side; ++x) world += grey(x, y) + (y > 280 && grey(width - 1 - x, y));  // the minimap over it
   EXPECT_EQ(world, 0) << "the world shows beside the sight";
-  test::CheckReference(test::Blocks(pixels, width, 0, 0, 8, width / 8, height / 8), width / 8, height / 8,
-                       std::string(RAVX_MENUS_TEST_DIR) + "/golden/HudScopeWide.bmp", 24, 0.99);
+  // The picture left of the minimap, whose map picture is not what this test is about.
+  test::CheckReference(test::Blocks(pixels, width, 0, 0, 8, (width - 320) / 8, height / 8), (width - 320) / 8,
+                       height / 8, std::string(RAVX_MENUS_TEST_DIR) + "/golden/HudScopeWide.bmp", 24, 0.99);
 }
 
 // Counts the pixels of a rectangle whose colour passes a test.
