@@ -45,7 +45,8 @@ void cHud::FindEdgeElements() {
   CoverWidening[0] = CoverWidening[1] = 0;
   for (const sCoverRule& rule : SCREEN_COVERS)
     if (cMenuObject* e = Find(rule.page, rule.name))
-      ScreenCovers.push_back({e, rule.page, e->GetWidth(), e->GetHeight(), rule.spanX, rule.spanY, rule.edgeX, rule.edgeY});
+      ScreenCovers.push_back(
+          {e, rule.page, e->GetWidth(), e->GetHeight(), rule.spanX, rule.spanY, rule.edgeX, rule.edgeY});
   for (int page : {HUD_PAGE_HUD, HUD_PAGE_MINIMAP}) {
     if (!Pages[page]) continue;
     for (sMenuNode* node = Pages[page]->head; node; node = node->next) {
@@ -54,7 +55,8 @@ void cHud::FindEdgeElements() {
       if (!element || element->GetType() == MENU_TYPE_LAYER || OnTheMinimap(element)) continue;
       const float x = element->GetWorldPosition().x;
       // What lies beyond the layout's edge (the black around a sight) is where it belongs on any picture.
-      if (std::fabs(x) >= SIDE_COLUMN && std::fabs(x) < HUD_PLANE_X) EdgeElements.push_back({element, page, x < 0 ? -1 : 1});
+      if (std::fabs(x) >= SIDE_COLUMN && std::fabs(x) < HUD_PLANE_X)
+        EdgeElements.push_back({element, page, x < 0 ? -1 : 1});
     }
   }
 }

@@ -267,8 +267,12 @@ TEST_F(HudGlWide, ThePlayHudReachesTheEdgesOfAWidePicture) {
 // keeps its 4:3 shape in the middle with black beside it (the world, here grey, shows nowhere around it).
 TEST_F(HudGlWide, TheFullScreenEffectsAndSightsCoverAWidePicture) {
   clear = sColor{128, 128, 128, 255};
-  const auto pixel = [&](const std::vector<uint32_t>& p, int x, int y) { return p[size_t(y) * size_t(width) + size_t(x)]; };
-  const auto channels = [](uint32_t p) { return std::array<int, 3>{int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)}; };
+  const auto pixel = [&](const std::vector<uint32_t>& p, int x, int y) {
+    return p[size_t(y) * size_t(width) + size_t(x)];
+  };
+  const auto channels = [](uint32_t p) {
+    return std::array<int, 3>{int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+  };
   const int edgeX[] = {0, width / 2, width - 1}, edgeY[] = {0, height / 2, height - 1};
   hud->SetMode(0);
 
@@ -323,7 +327,8 @@ TEST_F(HudGlWide, TheFullScreenEffectsAndSightsCoverAWidePicture) {
     const auto [r, g, b] = channels(pixel(pixels, x, y));
     return r > g + 40 && r > b + 40;
   };
-  for (const auto& [x, y] : {std::pair{2, height / 2}, {width - 3, height / 2}, {width / 2, 2}, {width / 2, height - 3}})
+  for (const auto& [x, y] :
+       {std::pair{2, height / 2}, {width - 3, height / 2}, {width / 2, 2}, {width / 2, height - 3}})
     EXPECT_TRUE(red(x, y)) << "no flash at " << x << "," << y;
   EXPECT_FALSE(red(width / 2 + 60, height / 2 + 60)) << "the middle stays clear";
   hud->StartRedFlash(0);
