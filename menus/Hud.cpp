@@ -158,7 +158,7 @@ void cHud::Init(const char* fileName) {
   cVariables::GetIntPointer("Graphics.ForceCrossHair", &ForceCrossHairVar);
   cVariables::GetIntPointer("Graphics.CrossHairType", &CrossHairTypeVar);
   WeaponSelectTime = 0;
-  for (const char* group : {"ZoomM82", "ZoomG3", "ZoomSMAW"}) SetGroupVisible(HUD_PAGE_HUD, group, false);
+  for (const char* group : {"ZoomM82", "ZoomG3", "ZoomSMAW", "ScopeSides"}) SetGroupVisible(HUD_PAGE_HUD, group, false);
   WeaponLock = 0;
   PickupWord = 0;
   SetVisible(HUD_PAGE_HUD, "Pack", false);
@@ -187,6 +187,7 @@ void cHud::Done() {
   RemoveAllMinimapObjects();
   SelectedSpawnBase = PendingSpawnBase = nullptr;
   EdgeElements.clear();
+  ScreenCovers.clear();
   const bool built = LanguageTexts || Pages[HUD_PAGE_HUD];
   for (int page : {HUD_PAGE_HUD, HUD_PAGE_MINIMAP, HUD_PAGE_MENU, HUD_PAGE_FOREGROUND, HUD_PAGE_BACKGROUND,
                    HUD_PAGE_PLAYER_NAMES, HUD_PAGE_IN_GAME_OBJECTS, HUD_PAGE_MISSION_INFO, HUD_PAGE_SCORE_BOARD,

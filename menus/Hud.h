@@ -432,6 +432,18 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   };
   std::vector<sEdgeElement> EdgeElements;
   float EdgeShift = 0;  // menu units the side elements lie outwards of their 4:3 places
+  // The full-screen effects (noise, flashes and fades, the scanning bar, the darkening) cover a picture of any
+  // shape: each spans the picture along the axes it spans on 4:3, and the hit flash's bands keep to its edges.
+  void FitScreenCovers(float wx, float wy);
+  struct sScreenCover {
+    cMenuObject* element;
+    int page;
+    float width, height;  // as the page describes them, for the 4:3 picture
+    bool spanX, spanY;
+    int edgeX, edgeY;  // the edge a band lies along: -1 left or bottom, 1 right or top
+  };
+  std::vector<sScreenCover> ScreenCovers;
+  float CoverWidening[2] = {0, 0};  // the picture's shape the covers were last fitted to (none yet)
   void CursorOn(bool on);
   // The white-out's and black-out's end: the mode a death leads to, unless the scoreboard is up.
   void EndDeathFade();

@@ -79,7 +79,9 @@ void cHud::ReloadClip() {
 void cHud::UpdateZoomScope() {
   ZoomScopeShown = ZoomMode;
   for (const char* group : SIGHT_GROUPS) SetGroupVisible(HUD_PAGE_HUD, group, false);
-  if (ZoomMode >= 1 && ZoomMode <= 3) SetGroupVisible(HUD_PAGE_HUD, SIGHT_GROUPS[ZoomMode - 1], true);
+  const bool sight = ZoomMode >= 1 && ZoomMode <= 3;
+  if (sight) SetGroupVisible(HUD_PAGE_HUD, SIGHT_GROUPS[ZoomMode - 1], true);
+  SetGroupVisible(HUD_PAGE_HUD, "ScopeSides", sight);
   UpdateCrosshair(0);
 }
 
@@ -153,9 +155,13 @@ void cHud::UpdateMinimapHeading() {
   MinimapSpanX = MinimapWorldSizeX / zoom;
   MinimapSpanY = MinimapWorldSizeZ / zoom;
   if (cMenuObject* bar = Find(HUD_PAGE_FOREGROUND, "Bar")) {
+    // Top to bottom of the picture, however tall it shows the plane.
+    float wy = 1;
+    GetMenuPlaneWidening(nullptr, &wy);
+    const float run = 10 * wy;
     const cVector at = bar->GetPosition();
     const float y = at.y - 0.3f;
-    bar->SetPosition(at.x, y < -10 ? 10 : y, at.z);
+    bar->SetPosition(at.x, y < -run ? run : y, at.z);
   }
   if (auto* layer = dynamic_cast<cLayer*>(Find(HUD_PAGE_MINIMAP, "#MiniMapLayer#"))) {
     const float angle = std::atan2(MinimapHeading.y, MinimapHeading.x) * 57.29577951308232f;

@@ -392,7 +392,7 @@ void cHud::Update() {
   for (int page : {HUD_PAGE_BACKGROUND, HUD_PAGE_HUD, HUD_PAGE_MINIMAP, HUD_PAGE_MENU, HUD_PAGE_FOREGROUND,
                    HUD_PAGE_PLAYER_NAMES, HUD_PAGE_MISSION_INFO, HUD_PAGE_TDM_OVER, HUD_PAGE_MISSION_END,
                    HUD_PAGE_SINGLE_MENU, HUD_PAGE_SCORE_BOARD, HUD_PAGE_CURSOR}) {
-    if (page == HUD_PAGE_HUD) AnchorEdgeElements();
+    if (page == HUD_PAGE_BACKGROUND) AnchorEdgeElements();
     if (Pages[page]) Pages[page]->Process(float(t), MenuMouseX, MenuMouseY);
   }
   if (Render && ResetShader >= 0) {

@@ -164,8 +164,20 @@ void Remember(sRegistry& reg, sValue value) {
   reg.values.push_back(std::move(value));
 }
 
-// A write: the value's own line is rewritten in place, a new value goes at the end.
+// `path` is `key` or one of its parents.
+bool Encloses(std::string_view path, std::string_view key) {
+  return platform::EqualNoCase(key.substr(0, path.size()), path) &&
+         (key.size() == path.size() || key[path.size()] == '\\');
+}
+
+// A write: the value's own line is rewritten in place, a new value goes at the end. The value now carries its key
+// and the key's parents, so their bare lines go: a player opening the file sees only the settings.
 void PutValue(sRegistry& reg, sValue value) {
+  std::erase_if(reg.keys, [&](const sKey& key) {
+    if (!Encloses(key.path, value.key)) return false;
+    reg.dropped[key.line] = true;
+    return true;
+  });
   if (sValue* old = FindValue(reg, value.key, value.name)) {
     value.line = old->line;
     reg.lines[old->line] = Serialise(value);
@@ -318,14 +330,10 @@ LSTATUS Modify(Change change) {
 
 bool KeyExists(const sRegistry& reg, std::string_view path) {
   if (path.empty()) return true;
-  auto within = [&](std::string_view key) {
-    return platform::EqualNoCase(key.substr(0, path.size()), path) &&
-           (key.size() == path.size() || key[path.size()] == '\\');
-  };
   for (const sKey& key : reg.keys)
-    if (within(key.path)) return true;
+    if (Encloses(path, key.path)) return true;
   for (const sValue& v : reg.values)
-    if (within(v.key)) return true;
+    if (Encloses(path, v.key)) return true;
   return false;
 }
 

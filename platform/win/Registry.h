@@ -3,12 +3,13 @@
 // $XDG_CONFIG_HOME/ravx/registry.txt, else ~/.config/ravx/registry.txt.
 //
 // One line per value, `<key path>\<value name>=dword:<decimal>` or `=sz:<text>` (\n, \r and \\ escaped), and a line
-// `<key path>\` for a key that has no values. The hive is not part of the path: the game reads the display key from
-// one hive and the options library may write it under another, and both must meet in the same values. Key paths
-// and value names compare without regard to case. Every write reads the whole file, changes the lines of the values
-// it sets or deletes and puts it back by an atomic rename. The file is outside input: a line not understood is
-// skipped on reading (one log line per read) and written back as it was; a file that cannot be read, or is over the
-// size limit, is not written at all (the write fails with the reason).
+// `<key path>\` for a key that has no values; a value's line stands for its key and the key's parents, so their
+// bare lines go at the first value written under them. The hive is not part of the path: the game reads the
+// display key from one hive and the options library may write it under another, and both must meet in the same
+// values. Key paths and value names compare without regard to case. Every write reads the whole file, changes the
+// lines of the values it sets or deletes and puts it back by an atomic rename. The file is outside input: a line
+// not understood is skipped on reading (one log line per read) and written back as it was; a file that cannot be
+// read, or is over the size limit, is not written at all (the write fails with the reason).
 //
 // The processor key "Hardware\Description\System\CentralProcessor\0" is read-only and comes from /proc/cpuinfo.
 #pragma once

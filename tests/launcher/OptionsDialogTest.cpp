@@ -195,11 +195,12 @@ TEST_F(OptionsDialog, FirstCallCreatesTheKeyAndShowsTheDefaults) {
                                                  {"D3D_BitDepth", 32}, {"D3D_VSync", 1}, {"D3D_Trilinear", 0},
                                                  {"D3D_CircleDVA", 0}};
   EXPECT_EQ(Stored(), expected);
-  // Under the key as the game spells it, one line a value.
+  // Under the key as the game spells it, one line a value, and no bare key line before them.
   std::istringstream lines(test::ReadFile(dir.File("registry.txt")));
   int values = 0;
   for (std::string line; std::getline(lines, line);) {
     EXPECT_EQ(line.rfind("SOFTWARE\\Morvane\\ravxgame\\", 0), 0u) << line;
+    EXPECT_NE(line.find('='), std::string::npos) << line;
     values += line.find('=') != std::string::npos;
   }
   EXPECT_EQ(values, 7);

@@ -12,6 +12,7 @@
 
 #include "Graphics_Engine/Render.h"
 #include "gui/Label.h"
+#include "gui/MenuMouse.h"
 #include "gui/MenuPage.h"
 #include "kernel/Function.h"
 #include "kernel/GameEngine.h"
@@ -30,6 +31,7 @@ class cFrontEndTest : public cSoundManagerTest {
  protected:
   void SetUp() override {
     cSoundManagerTest::SetUp();
+    ResetPointer();
     platform::UseManualClock(1000);
     std::filesystem::create_directories("fv/menu");
     cFunction line;
@@ -72,7 +74,18 @@ class cFrontEndTest : public cSoundManagerTest {
       if (name.rfind("Controls.", 0) == 0 && !variablesBefore.count(name)) made.push_back(name);
     }
     for (const std::string& name : made) cVariables::UnregisterAVar(name.c_str());
+    ResetPointer();
     cSoundManagerTest::TearDown();
+  }
+  // The pointer at rest in the middle, no button or wheel moved: one test's pointer left over a button would
+  // give the next test's pages focus and blur events ahead of the events it waits for.
+  static void ResetPointer() {
+    MousePointerX = MousePointerY = 0.5f;
+    MenuMouseX = MenuMouseY = 0;
+    MouseWheel = 0;
+    MouseButtonState = 0;
+    MouseButtonIndex = 0;
+    MousePressSerial = 0;
   }
   static void Subscriber(sEvent* event) {
     if (event->id != EV_SYS_INIT) return;

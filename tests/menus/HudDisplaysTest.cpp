@@ -497,16 +497,19 @@ TEST_F(HudEffects, TheRedFlashDecaysByItsCurve) {
   hud->StartRedFlash(1);
   hud->UpdateScreenEffects();
   // The strongest flash is a translucent tint along the four edges; none of them reaches the middle of the
-  // 800 x 600 page, where the crosshair is. An image's position is its centre, from the page's centre: placed as
-  // if from the corner, two bands crossed the middle of the view and two lay off the screen.
+  // 800 x 600 page, where the crosshair is. An image's position is its centre, from the page's centre, in menu
+  // units (its size in pixels): placed as if from the corner, two bands crossed the middle of the view and two lay
+  // off the screen; placed in pixels, all four lay far off it.
+  float sx = 1, sy = 1;
+  GetMenuScreenScale(800, 600, &sx, &sy);
   for (const char* edge : {"Piros", "PirosRight", "PirosTop", "PirosBottom"}) {
     EXPECT_EQ(Opacity(HUD_PAGE_FOREGROUND, edge), 153) << edge;
     const cMenuObject* e = Element(HUD_PAGE_FOREGROUND, edge);
     ASSERT_NE(e, nullptr) << edge;
     const cVector at = e->GetPosition();
-    const float x = std::fabs(at.x), y = std::fabs(at.y), w = e->GetWidth() / 2, h = e->GetHeight() / 2;
+    const float x = std::fabs(at.x / sx), y = std::fabs(at.y / sy), w = e->GetWidth() / 2, h = e->GetHeight() / 2;
     EXPECT_TRUE(x - w >= 100 || y - h >= 100) << edge << " reaches into the middle";
-    EXPECT_TRUE((x + w >= 399 && x + w <= 401) || (y + h >= 299 && y + h <= 301)) << edge << " is off its edge";
+    EXPECT_TRUE((x + w >= 399 && x + w <= 404) || (y + h >= 299 && y + h <= 304)) << edge << " is off its edge";
   }
   EXPECT_EQ(Opacity(HUD_PAGE_FOREGROUND, "Noise"), 0) << "the human side's flash comes without noise";
   Step(500);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -113,7 +114,7 @@ class HudGl : public test::tLayerTest<GlRender> {
   std::vector<uint32_t> Draw(const char* name) {
     for (int frame = 0; frame < 2; ++frame) {
       cLayerManager::BeginFrame();
-      EXPECT_EQ(render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, sColor{0, 0, 0, 255}, 1.0f, 0), CR_OK);
+      EXPECT_EQ(render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, clear, 1.0f, 0), CR_OK);
       hud->Update();
       render->EndFrame();
       render->ShowFrame();
@@ -151,6 +152,7 @@ class HudGl : public test::tLayerTest<GlRender> {
   }
   std::unique_ptr<cHud> hud;
   int width = W, height = H;  // the picture's size
+  sColor clear{0, 0, 0, 255};  // what the world would show behind the HUD
 };
 
 // In play the minimap sits top right, the readouts along the bottom, the messages top left, and the middle of the
@@ -259,6 +261,104 @@ TEST_F(HudGlWide, ThePlayHudReachesTheEdgesOfAWidePicture) {
   const auto screen = Draw("HudEquipmentWide");
   EXPECT_EQ(LitWide(screen, 0, 0, 150, height) + LitWide(screen, 1130, 0, width, height), 0);
   EXPECT_GT(LitWide(screen, 180, 40, 460, 680), 40000) << "the choice panel";
+}
+
+// On a 16:9 picture the full-screen effects cover all of it, the hit flash's bands lie along its edges, and a sight
+// keeps its 4:3 shape in the middle with black beside it (the world, here grey, shows nowhere around it).
+TEST_F(HudGlWide, TheFullScreenEffectsAndSightsCoverAWidePicture) {
+  clear = sColor{128, 128, 128, 255};
+  const auto pixel = [&](const std::vector<uint32_t>& p, int x, int y) {
+    return p[size_t(y) * size_t(width) + size_t(x)];
+  };
+  const auto channels = [](uint32_t p) {
+    return std::array<int, 3>{int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+  };
+  const int edgeX[] = {0, width / 2, width - 1}, edgeY[] = {0, height / 2, height - 1};
+  hud->SetMode(0);
+
+  // Each cover at its strongest, as the effect that shows it leaves it.
+  struct sCover {
+    const char* name;
+    void (*start)(cHud& hud, bool on);
+    bool (*shows)(int r, int g, int b);
+  };
+  const sCover covers[] = {
+      {"Feher", [](cHud& h, bool on) { h.SetOpacity(HUD_PAGE_FOREGROUND, "Feher", on ? 255 : 0); },
+       [](int r, int g, int b) { return r > 220 && g > 220 && b > 220; }},
+      {"Fekete", [](cHud& h, bool on) { h.SetOpacity(HUD_PAGE_FOREGROUND, "Fekete", on ? 255 : 0); },
+       [](int r, int g, int b) { return r + g + b < 30; }},
+      {"Noise2", [](cHud& h, bool on) { h.SetNoiseLevel(on ? 1 : 0, on); },
+       [](int r, int g, int b) { return b > r + 40; }},
+      {"Sotetites", [](cHud& h, bool on) { h.Darkening = on ? 1 : 0; },
+       [](int r, int g, int b) { return r + g + b < 3 * 100; }},
+  };
+  for (const sCover& c : covers) {
+    c.start(*hud, true);
+    const auto pixels = Draw(c.name);
+    for (int x : edgeX)
+      for (int y : edgeY) {
+        if (x == width / 2 && y == height / 2) continue;  // the crosshair
+        const auto [r, g, b] = channels(pixel(pixels, x, y));
+        EXPECT_TRUE(c.shows(r, g, b)) << c.name << " at " << x << "," << y << ": " << r << " " << g << " " << b;
+      }
+    c.start(*hud, false);
+  }
+
+  // The scanning bar, made plain and moved to the middle, runs from edge to edge.
+  cMenuObject* bar = hud->Find(HUD_PAGE_FOREGROUND, "Bar");
+  ASSERT_NE(bar, nullptr);
+  bar->SetOpacity(255);
+  bar->SetPosition(0, 0, bar->GetPosition().z);
+  auto pixels = Draw("Bar");
+  const auto blue = [&](int x, int y) {
+    const auto [r, g, b] = channels(pixel(pixels, x, y));
+    return b > r + 40;
+  };
+  int row = 0;
+  while (row < height - 1 && !blue(width / 4, row)) ++row;
+  EXPECT_TRUE(blue(0, row) && blue(width - 1, row)) << "the bar ends short of the edges in row " << row;
+  bar->SetOpacity(0);
+
+  // The hit flash: red along each edge of the picture, none in the middle.
+  hud->StartRedFlash(1);
+  hud->UpdateScreenEffects();
+  pixels = Draw("HitFlashWide");
+  const auto red = [&](int x, int y) {
+    const auto [r, g, b] = channels(pixel(pixels, x, y));
+    return r > g + 40 && r > b + 40;
+  };
+  for (const auto& [x, y] :
+       {std::pair{2, height / 2}, {width - 3, height / 2}, {width / 2, 2}, {width / 2, height - 3}})
+    EXPECT_TRUE(red(x, y)) << "no flash at " << x << "," << y;
+  EXPECT_FALSE(red(width / 2 + 60, height / 2 + 60)) << "the middle stays clear";
+  hud->StartRedFlash(0);
+  hud->UpdateScreenEffects();
+
+  // The sight: its window as wide against its height as on 4:3, centred, black beyond the 4:3 picture on either
+  // side (the minimap stays over it, as on 4:3).
+  ZoomMode = 1;
+  pixels = Draw("ScopeWide");
+  ZoomMode = 0;
+  const auto grey = [&](int x, int y) {
+    const auto [r, g, b] = channels(pixel(pixels, x, y));
+    return r > 100 && g > 100 && b > 100;
+  };
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int x = 0; x < width; ++x)
+    if (grey(x, height / 2 - 40)) left = std::min(left, x), right = std::max(right, x);
+  for (int y = 0; y < height; ++y)
+    if (grey(width / 2 - 40, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+  ASSERT_GT(right, left);
+  EXPECT_NEAR(left + right, width, 4) << "centred";
+  EXPECT_NEAR(double(right - left) / double(bottom - top), 4.0 / 3.0, 0.05) << "the 4:3 shape";
+  const int side = (width - height * 4 / 3) / 2;
+  int world = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < side; ++x) world += grey(x, y) + (y > 280 && grey(width - 1 - x, y));  // the minimap over it
+  EXPECT_EQ(world, 0) << "the world shows beside the sight";
+  // The picture left of the minimap, whose map picture is not what this test is about.
+  test::CheckReference(test::Blocks(pixels, width, 0, 0, 8, (width - 320) / 8, height / 8), (width - 320) / 8,
+                       height / 8, std::string(RAVX_MENUS_TEST_DIR) + "/golden/HudScopeWide.bmp", 24, 0.99);
 }
 
 // Counts the pixels of a rectangle whose colour passes a test.

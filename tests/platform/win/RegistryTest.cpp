@@ -137,6 +137,40 @@ TEST_F(RegistryTest, QuerySizesTextsAndDeletion) {
   RegCloseKey(key);
 }
 
+// A new key is a bare line until it gets a value; from then on the value's line is the key, and a player opening
+// the file sees only settings. Files with bare lines beside values (as older builds wrote them) still load.
+TEST_F(RegistryTest, ABareKeyLineGoesOnceTheKeyHasValues) {
+  HKEY key = Create(HKEY_LOCAL_MACHINE, DisplayKey);
+  EXPECT_EQ(test::ReadFile(file), std::string(DisplayKey) + "\\\n") << "the key exists before any value";
+  SetDword(key, "D3D_Width", 1024);
+  SetDword(key, "D3D_Height", 768);
+  EXPECT_EQ(test::ReadFile(file),
+            "SOFTWARE\\Morvane\\ravxgame\\D3D_Width=dword:1024\n"
+            "SOFTWARE\\Morvane\\ravxgame\\D3D_Height=dword:768\n");
+  RegCloseKey(key);
+
+  // An older file: the key's and a parent's bare lines in another case, and an unrelated empty key.
+  test::WriteFile(file,
+                  "software\\morvane\\ravxgame\\\n"
+                  "Software\\Morvane\\\n"
+                  "Software\\Other\\\n"
+                  "SOFTWARE\\Morvane\\ravxgame\\D3D_Width=dword:800\n");
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, DisplayKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  DWORD value = 0;
+  EXPECT_EQ(GetDword(key, "D3D_Width", value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 800u);
+  SetDword(key, "D3D_Width", 1280);
+  EXPECT_EQ(test::ReadFile(file), "Software\\Other\\\nSOFTWARE\\Morvane\\ravxgame\\D3D_Width=dword:1280\n");
+  HKEY other = nullptr;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Other", 0, KEY_READ, &other), ERROR_SUCCESS);
+  RegCloseKey(other);
+
+  // The key outlives its last value, as a bare line again.
+  EXPECT_EQ(RegDeleteValue(key, "D3D_Width"), ERROR_SUCCESS);
+  EXPECT_EQ(test::ReadFile(file), "Software\\Other\\\nSOFTWARE\\Morvane\\ravxgame\\\n");
+  RegCloseKey(key);
+}
+
 TEST_F(RegistryTest, BrokenLinesAreSkippedAndKeptByTheNextWrite) {
   const std::string longLine = "K\\Long=sz:" + std::string(REG_MAX_TEXT + 10, 'y');
   test::WriteFile(file,
