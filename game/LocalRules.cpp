@@ -3,6 +3,7 @@
 #include "game/LocalRules.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "physics/HKControl.h"
 #include "physics/HumanControl.h"
 #include "physics/PhHK.h"
+#include "physics/PhTurretCar.h"
 #include "physics/Weapon.h"
 
 namespace {
@@ -290,6 +292,19 @@ void SinglePlayerLocalRules() {
   UpdateLocalHudState();
 }
 
+namespace {
+// Where the turret body of the soldier's vehicle points its gun (its -z axis, as every vehicle body faces), in the
+// measure of the soldier's yaw (degrees, 0 along +z, growing towards -x); 0 without a turret.
+float TurretHeading(const sSoldierRecord* s) {
+  const cPhObject* body = s->inVehicle && s->vehicle ? s->vehicle->physObject : nullptr;
+  const auto* car = body ? dynamic_cast<const cPhTurretCar*>(body) : nullptr;
+  const cPhCar* turret = car ? car->Turret() : nullptr;
+  if (!turret) return 0;
+  const cVector gun = -turret->axis[2];
+  return std::atan2(-gun.x, gun.z) * 57.29578f;
+}
+}  // namespace
+
 void TraceLocalSoldier() {
   static u32 last = 0;
   const int period = cVariables::GetInt("Debug.TraceLocalSoldierMs");
@@ -303,9 +318,11 @@ void TraceLocalSoldier() {
   human->GetMatrix(m);
   const cVector p = m.GetTranslate();
   const cWeapon* primary = human->GetPrimary();
-  logWrite("---\tLocal soldier: %.2f %.2f %.2f yaw %.1f vehicle %d hk call %d mode %d hud %d bullets %d", p.x, p.y,
-           p.z, human->GetYaw() * 57.29578f, s->inVehicle && s->vehicle ? s->vehicle->id : -1, HkCallAvailable ? 1 : 0,
-           int(s->operationMode), HudMode(), primary ? int(primary->bullets) : -1);
+  logWrite("---\tLocal soldier: %.2f %.2f %.2f yaw %.1f vehicle %d hk call %d mode %d hud %d bullets %d seat %d "
+           "turret %.1f",
+           p.x, p.y, p.z, human->GetYaw() * 57.29578f, s->inVehicle && s->vehicle ? s->vehicle->id : -1,
+           HkCallAvailable ? 1 : 0, int(s->operationMode), HudMode(), primary ? int(primary->bullets) : -1,
+           human->GetVehicleControl() ? human->GetSeat() : -1, TurretHeading(s));
   for (const sHkRecord* hk = cBase::Hks; hk; hk = hk->next)
     if (hk->state == RECORD_BUILT && hk->control) {
       const cVector at = hk->control->GetLocation();

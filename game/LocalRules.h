@@ -6,8 +6,8 @@ void MissionLocalRules();
 void TdmLocalRules();
 void SinglePlayerLocalRules();
 
-// With "Debug.TraceLocalSoldierMs" above 0, a log line of the local soldier's place, yaw and vehicle that often,
-// for scripted runs that steer by the game's own state.
+// With "Debug.TraceLocalSoldierMs" above 0, a log line of the local soldier's place, yaw, vehicle, seat and the
+// vehicle's turret heading that often, for scripted runs that steer by the game's own state.
 void TraceLocalSoldier();
 // The HUD's Call-HK indicator: on for a local VarkonHeavy within reach of a live HK machine.
 void UpdateCallHkIndicator();

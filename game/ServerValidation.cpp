@@ -65,13 +65,20 @@ bool BaseOfOtherSide(const sBaseRecord* b, u32 team) {
   return team < TEAM_SPECTATOR && (b->team == TEAM_RED || b->team == TEAM_GREEN) && u32(b->team) != team;
 }
 
+// A soldier plays for one of the two sides, and only with a cast of that side: the red team's casts are the
+// machines', the green team's the humans'.
+bool CastOfTeamsSide(const sCastRecord* c, u32 team) {
+  return (team == u32(TEAM_RED) && c->side == 0) || (team == u32(TEAM_GREEN) && c->side == 1);
+}
+
 sVerdict RespawnRequest(const sGameMessage& m, int sender) {
   const int slot = int(m.GetU(0));
   if (!SenderMayActFor(sender, slot)) return SlotRefusal(slot, sender);
   const sPlayerSlot& p = cBase::PlayerSlots[slot];
   if (std::strcmp(m.GetText(0), p.name) != 0) return SlotRefusal(slot, sender);
   const u32 team = m.GetU(1);
-  if (team >= u32(TEAM_COUNT) || !cBase::FindCastById(int(m.GetU(2)))) return Refuse(DROP_RANGE);
+  const sCastRecord* cast = cBase::FindCastById(int(m.GetU(2)));
+  if (team >= u32(TEAM_COUNT) || !cast || !CastOfTeamsSide(cast, team)) return Refuse(DROP_RANGE);
   if (cBase::CurrentGameMode != GAME_MODE_TDM) {
     const sBaseRecord* b = cBase::FindBaseById(int(m.GetU(3)));
     if (!b || BaseOfOtherSide(b, team)) return Refuse(DROP_RANGE);

@@ -11,9 +11,22 @@ const cVector kGunBaseExtents(1.0f, 2.0f, 1.0f);
 
 cPhGunBase::cPhGunBase(u32 flags) : cPhCar(flags) {
   id = (flags & ~PH_TYPE_MASK) | PH_TYPE_GUNBASE;
-  collideMask = 0;
-  velocity.Set(0, 0, 0);
+  Anchor();
   damage = 0;
+}
+
+void cPhGunBase::Anchor() {
+  collideMask = GUNBASE_COLLIDE_MASK;
+  mass = 0;
+  inverseMass = 0;
+  inverseInertia.Set(0, 0, 0);
+  velocity.Set(0, 0, 0);
+  angularVelocity.Set(0, 0, 0);
+}
+
+int cPhGunBase::CollideWithObject(cPhObject* other) {
+  if (!other || !(other->id & GUNBASE_COLLIDE_MASK)) return 0;
+  return other->CollideWithObject(this);
 }
 
 bool cPhGunBase::Serialize(cFileInfo* stream) {
@@ -46,8 +59,17 @@ void cPhGunBase::Place(const cVector* where, const cVector* direction) {
 }
 
 void cPhGunBase::Integrate(float dt) {
+  velocity.Set(0, 0, 0);
+  angularVelocity.Set(0, 0, 0);
+  // It has not travelled: a sweep of a body against it moves only that body.
+  previousPosition = position;
+  // The body's points where it stands: what cars and soldiers meet.
+  if (worldPoints && previousWorldPoints) UpdateWorldPoints();
+  facesUpToDate = false;
   boxSize = kGunBaseExtents;
   boxCentre = position + cVector(0, kGunBaseExtents.y * 0.5f, 0) + axis[2] * (kGunBaseExtents.z * 0.5f);
+  // Its sphere holds the whole box, so that a body reaching the box is paired with it.
+  radius = kGunBaseExtents.Len() * 0.5f;
 }
 
 void cPhGunBase::ApplyForces(float dt) {

@@ -1,14 +1,21 @@
 // A stationary gun base: to the rest of the game a car (its control, seats, weapons and data block are the car's),
-// but without wheels, never moving and taking part in no collision; its step only runs its control.
+// but without wheels and never moving; its step only runs its control. Cars and soldiers meet it as an immovable
+// solid, its gunner excepted; the level and projectiles pass it by.
 #pragma once
 #include "physics/PhCar.h"
 
+// Cars and soldiers (the FK machine among them) stop at a gun base.
+constexpr u32 GUNBASE_COLLIDE_MASK = PH_TYPE_CAR | PH_TYPE_HUMAN;
+
 class cPhGunBase : public cPhCar {
  public:
-  // The request's flags and number; the id carries PH_TYPE_GUNBASE and the body collides with nothing.
+  // The request's flags and number; the id carries PH_TYPE_GUNBASE.
   explicit cPhGunBase(u32 flags);
   // A body without a control, for the content tools that write the block.
-  cPhGunBase() { id = PH_TYPE_GUNBASE; collideMask = 0; }
+  cPhGunBase() {
+    id = PH_TYPE_GUNBASE;
+    Anchor();
+  }
 
   // The gun base's block: the car block's layout, its vector kept as the body's and never applied as a weight
   // point; the wheel count read makes that many wheels. A damaged block is fatal.
@@ -26,10 +33,16 @@ class cPhGunBase : public cPhCar {
   // Only the world centre follows the position.
   void Integrate(float dt) override;
   void ApplyForces(float dt) override;
-  int CollideWithObject(cPhObject* other) override { return 0; }
+  // A car or a soldier meets the gun base by its own test, which knows its own shape (a turret, an ellipsoid).
+  int CollideWithObject(cPhObject* other) override;
+  int CollideWithLevel(cPPoly** out, int maximum) override { return 0; }
   int ResolveCollisions(cPPoly** polygons, int count) override { return 0; }
   void UpdateGraphics() override { cPhObject::UpdateGraphics(); }
   float GetSpeedLength() override { return 0; }
   void Explode() override {}
   u32 Revive() override { return id; }
+
+ private:
+  // No mass and no give: a push moves and turns it by nothing, and it takes no damage from one.
+  void Anchor();
 };

@@ -40,8 +40,8 @@ class cFlagSender : public test::cRecordingSender {
 
 TEST_F(FullGameState, MessageOrderInEachMode) {
   // Bases newest first: Hill (3), GreenBase (2) with point 21, RedBase (1) with cars 5, 6 and points 11, 12.
-  const std::vector<int> head = {MSG_SV_GAME_MODE, MSG_SV_CREATE_WEAPON, MSG_SV_CREATE_CAST,
-                                 MSG_SV_CREATE_ENERGY_UPLOAD, MSG_SV_CREATE_WEAPON_UPLOAD};
+  const std::vector<int> head = {MSG_SV_GAME_MODE,   MSG_SV_CREATE_WEAPON,        MSG_SV_CREATE_CAST,
+                                 MSG_SV_CREATE_CAST, MSG_SV_CREATE_ENERGY_UPLOAD, MSG_SV_CREATE_WEAPON_UPLOAD};
   const std::vector<int> tail = {MSG_SV_CREATE_HK,      MSG_SV_CREATE_SOLDIER, MSG_SV_CREATE_SOLDIER,
                                  MSG_SV_CREATE_SOLDIER, MSG_SV_CREATE_SOLDIER, MSG_SV_FRAG_LIMIT,
                                  MSG_SV_TIME_LIMIT,     MSG_SV_RESPAWN_CLOCK,  MSG_SV_SCENE_STATE_DONE};
@@ -214,7 +214,7 @@ TEST_F(FullGameState, WaitsForASoldierOnItsWayIntoTheRecords) {
     Use(4, TEAM_RED);
     cBase::PlayerSlots[2].receivesBroadcasts = 0;
     ServerSlots[2].fullStateRequested = 1;
-    Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
+    Process(4, {test::Respawn(4, TEAM_RED, 29, 1, "P4")});
     const int made = int(cBase::IdCounter) - 1;
     EXPECT_TRUE(SentTo(2).empty()) << "the creation passed the waiting slot by";
     SendDueFullGameStates();

@@ -25,8 +25,12 @@ class LocalRulesTest : public test::cLocalRulesTest {
     for (sWeaponIdPair& p : own) p = {-1, 0};
     own[0] = {0, 44};
     id = 31;
-    for (const char* name : {"Soldier", "Scout", "Supply", "VarkonS", "Varkon", "Brannoc"}) {
-      ASSERT_EQ(AddCast(id, name, "F\\", "T\\", 1, own, 100, 0, id < 34 ? 1 : 0), id);
+    const struct {
+      const char* name;
+      int side;  // 1 human, 0 machine
+    } casts[] = {{"Soldier", 1}, {"Scout", 1}, {"Supply", 1}, {"VarkonS", 0}, {"Varkon", 0}, {"Brannoc", 1}};
+    for (const auto& c : casts) {
+      ASSERT_EQ(AddCast(id, c.name, "F\\", "T\\", 1, own, 100, 0, c.side), id);
       ++id;
     }
     ZoomMode = 2;

@@ -1,8 +1,8 @@
 // The server reader's tests share a small running match on a listen host: the host's slot 0, two remote humans
 // (slot 1 red with an HK caller's cast class, slot 2 green), a red bot in slot 3, a red human without a soldier in
 // slot 4; their soldiers with controls, three bases with respawn points, a red and a green car, an HK machine in
-// reach, a cast and a weapon. Runs are fed to Serverprocess as the hub hands them over; what leaves the machine
-// and the server's state are taken as text, so that a hostile run can be shown to change nothing.
+// reach, a cast of each side and a weapon. Runs are fed to Serverprocess as the hub hands them over; what leaves the
+// machine and the server's state are taken as text, so that a hostile run can be shown to change nothing.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -39,7 +39,9 @@ class cServerReaderTest : public cPackerTest {
     ClearGameMessageHandlers();
     AddWeapon(44, "Rifle");
     ASSERT_NE(cBase::FindWeaponById(44), nullptr);
+    // A cast of each side: the green team plays cast 30, the red team cast 29.
     ASSERT_EQ(AddCast(30, "Hunter", "F\\", "T\\", 0, nullptr, 100, 0, 1), 30);
+    ASSERT_EQ(AddCast(29, "Raider", "F\\", "T\\", 0, nullptr, 100, 0, 0), 29);  // the machine side's
     ASSERT_EQ(cBase::AddBase(2, "GreenBase", 0, TEAM_GREEN, 200, 0, 0, 10), 2);
     ASSERT_EQ(cBase::AddBase(3, "Hill", 1, TEAM_SPECTATOR, 100, 0, 0, 10), 3);
     ASSERT_EQ(cBase::AddRespawnPoint(11, "RedBase", -10, 0, 0, 0, 0, 1, TEAM_RED), 11);

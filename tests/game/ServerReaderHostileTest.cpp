@@ -42,7 +42,7 @@ std::vector<sHostileRow> Rows() {
   for (const int slot : {63, 2, 3}) {
     const std::string at = " for slot " + std::to_string(slot);
     const std::string name = "P" + std::to_string(slot);
-    rows.push_back({"respawn" + at, 4, {test::Respawn(slot, 0, 30, 1, name.c_str())}, DROP_SLOT});
+    rows.push_back({"respawn" + at, 4, {test::Respawn(slot, 0, 29, 1, name.c_str())}, DROP_SLOT});
     rows.push_back({"game state" + at, 1, {Msg(MSG_CL_GET_GAMESTATE, {u32(slot)})}, DROP_SLOT});
     rows.push_back({"scene ready" + at, 1, {Msg(MSG_CL_SCENE_READY, {u32(slot)})}, DROP_SLOT});
     rows.push_back({"team command" + at, 1, {Msg(MSG_CL_TEAM_COMMAND, {u32(slot), 1, 2})}, DROP_SLOT});
@@ -63,14 +63,23 @@ std::vector<sHostileRow> Rows() {
   // Respawn fields out of range.
   rows.push_back({"respawn team 3", 4, {test::Respawn(4, 3, 30, 1, "P4")}, DROP_RANGE});
   rows.push_back({"respawn unknown cast", 4, {test::Respawn(4, 0, 77, 1, "P4")}, DROP_RANGE});
-  rows.push_back({"respawn base 0", 4, {test::Respawn(4, 0, 30, 0, "P4")}, DROP_RANGE});
-  rows.push_back({"respawn unknown base", 4, {test::Respawn(4, 0, 30, 99, "P4")}, DROP_RANGE});
-  rows.push_back({"respawn in the enemy's base", 4, {test::Respawn(4, 0, 30, 2, "P4")}, DROP_RANGE});
+  rows.push_back({"respawn base 0", 4, {test::Respawn(4, 0, 29, 0, "P4")}, DROP_RANGE});
+  rows.push_back({"respawn unknown base", 4, {test::Respawn(4, 0, 29, 99, "P4")}, DROP_RANGE});
+  rows.push_back({"respawn in the enemy's base", 4, {test::Respawn(4, 0, 29, 2, "P4")}, DROP_RANGE});
   for (const int weaponSlot : {9, 10, 11, 12, 13, 14})
     rows.push_back({"respawn weapon slot " + std::to_string(weaponSlot), 4,
-                    {test::Respawn(4, 0, 30, 1, "P4", {{weaponSlot, 44}})}, DROP_RANGE});
-  rows.push_back({"respawn unknown weapon", 4, {test::Respawn(4, 0, 30, 1, "P4", {{0, 555}})}, DROP_RANGE});
-  rows.push_back({"respawn of a slot with a soldier", 1, {test::Respawn(1, 0, 30, 1, "P1")}, DROP_STATE});
+                    {test::Respawn(4, 0, 29, 1, "P4", {{weaponSlot, 44}})}, DROP_RANGE});
+  rows.push_back({"respawn unknown weapon", 4, {test::Respawn(4, 0, 29, 1, "P4", {{0, 555}})}, DROP_RANGE});
+  rows.push_back({"respawn of a slot with a soldier", 1, {test::Respawn(1, 0, 29, 1, "P1")}, DROP_STATE});
+  // A cast of the other side (cast 30 is the humans', 29 the machines'), a side for a spectator, and negative fields
+  // (the wire's widths make them the largest values).
+  rows.push_back({"respawn red with a human cast", 4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")}, DROP_RANGE});
+  rows.push_back({"respawn green with a machine cast", 4, {test::Respawn(4, TEAM_GREEN, 29, 2, "P4")}, DROP_RANGE});
+  for (const int cast : {30, 29})
+    rows.push_back({"respawn spectator with cast " + std::to_string(cast), 4,
+                    {test::Respawn(4, TEAM_SPECTATOR, cast, 3, "P4")}, DROP_RANGE});
+  rows.push_back({"respawn cast -1", 4, {test::Respawn(4, TEAM_RED, -1, 1, "P4")}, DROP_RANGE});
+  rows.push_back({"respawn team -1", 4, {test::Respawn(4, -1, 29, 1, "P4")}, DROP_RANGE});
   // Weapons and vehicles.
   rows.push_back({"weapon entry 15", 1, {Msg(MSG_CL_WEAPON_SELECT, {11, 15})}, DROP_RANGE});
   rows.push_back({"weapon entry without a weapon", 1, {Msg(MSG_CL_WEAPON_SELECT, {11, 4})}, DROP_RANGE});
@@ -152,20 +161,20 @@ TEST_F(ServerReaderHostile, RequestsForASlotJustLeftOrRenamedAreNoRefusal) {
   cBase::SetPlayerInfo(3, nullptr, true, TEAM_SPECTATOR);
   cBase::SetPlayerInfo(4, "P4 renamed", false, TEAM_RED);
   ResetServerDrops();
-  const sGameMessage oldBot = test::Respawn(3, TEAM_RED, 30, 1, "P3");
+  const sGameMessage oldBot = test::Respawn(3, TEAM_RED, 29, 1, "P3");
   Process(0, {oldBot, Msg(MSG_CL_CHAT_ALL, {3}, "hi")});
   cBase::SetPlayerInfo(3, "NewBot", true, TEAM_RED);
   Process(0, {oldBot});
-  Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
+  Process(4, {test::Respawn(4, TEAM_RED, 29, 1, "P4")});
   for (int sender : {0, 4}) EXPECT_EQ(ServerDropCount(sender, DROP_SLOT), 0) << sender;
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(cBase::PlayerSlots[3].soldier, nullptr);
 
-  Process(1, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
+  Process(1, {test::Respawn(4, TEAM_RED, 29, 1, "P4")});
   EXPECT_EQ(ServerDropCount(1, DROP_SLOT), 1) << "not the slot's speaker";
   platform::AdvanceManualClock(SLOT_CHANGE_GRACE_MS);
   Process(0, {oldBot});
-  Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
+  Process(4, {test::Respawn(4, TEAM_RED, 29, 1, "P4")});
   EXPECT_EQ(ServerDropCount(0, DROP_SLOT), 1);
   EXPECT_EQ(ServerDropCount(4, DROP_SLOT), 1);
   EXPECT_TRUE(Sent().empty());
@@ -198,11 +207,11 @@ TEST_F(ServerReaderHostile, BrokenRunsAreLoggedAndActOnNothingAfterTheBreak) {
 TEST_F(ServerReaderHostile, FloodsAreAnsweredOnce) {
   // Two respawn requests in one run: one soldier, the second passed over while it is on its way; beyond the
   // requests' rate, floods.
-  Process(4, {test::Respawn(4, 0, 30, 1, "P4"), test::Respawn(4, 0, 30, 1, "P4")});
+  Process(4, {test::Respawn(4, 0, 29, 1, "P4"), test::Respawn(4, 0, 29, 1, "P4")});
   std::vector<int> ids = Ids(SentTo(0));
   EXPECT_EQ(std::count(ids.begin(), ids.end(), MSG_SV_CREATE_SOLDIER), 1);
   EXPECT_EQ(ServerDropCount(4, DROP_STATE), 0);
-  Process(4, std::vector<sGameMessage>(5, test::Respawn(4, 0, 30, 1, "P4")));
+  Process(4, std::vector<sGameMessage>(5, test::Respawn(4, 0, 29, 1, "P4")));
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(ServerDropCount(4, DROP_FLOOD), 4);
   Soldier(4, 100, TEAM_RED, cVector(5, 0, 5));  // the server's own client has read it: no state waits for it

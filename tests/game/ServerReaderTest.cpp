@@ -26,7 +26,7 @@ class ServerReader : public test::cServerReaderTest {
     return out;
   }
   int PointOfRespawn(int slot) {
-    Process(slot, {test::Respawn(slot, TEAM_RED, 30, 1, ("P" + std::to_string(slot)).c_str())});
+    Process(slot, {test::Respawn(slot, TEAM_RED, 29, 1, ("P" + std::to_string(slot)).c_str())});
     for (const std::string& line : SentTo(0))
       if (line.rfind("1:", 0) == 0) return std::stoi(Fields(line)[4]);
     return -1;
@@ -129,11 +129,11 @@ TEST_F(ServerReader, AGameStateRequestRepeatedWhileTheFirstWaitsIsAFloodAtOnceAn
 
 TEST_F(ServerReader, RespawnCreatesOneSoldierAtATimeForTheSlot) {
   const u32 objectNumber = u32(cBase::SoldierObjectCounter);
-  Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4", {{0, 44}, {1, 0}})});
+  Process(4, {test::Respawn(4, TEAM_RED, 29, 1, "P4", {{0, 44}, {1, 0}})});
   const std::vector<std::string> sent = SentTo(4);
   ASSERT_EQ(sent.size(), 1u);
   const std::vector<std::string> f = Fields(sent[0]);
-  EXPECT_EQ(sent[0].substr(0, 14), "1: 100 4 0 30 ");
+  EXPECT_EQ(sent[0].substr(0, 14), "1: 100 4 0 29 ");
   EXPECT_EQ(f[5], std::to_string(objectNumber));
   EXPECT_EQ(f[6], "0") << "current entry";
   EXPECT_EQ(f[7] + " " + f[8] + " " + f[9] + " " + f[10] + " " + f[11], "0 44 1 0 15");
@@ -142,42 +142,56 @@ TEST_F(ServerReader, RespawnCreatesOneSoldierAtATimeForTheSlot) {
   EXPECT_NE(cBase::SoldierObjectCounter, int(objectNumber));
   // On its way: a repeated request is passed over (no second soldier, no refusal) until the server's own client
   // registers it or a second has passed.
-  Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
+  Process(4, {test::Respawn(4, TEAM_RED, 29, 1, "P4")});
   platform::AdvanceManualClock(SOLDIER_IN_FLIGHT_MS - 1);
-  Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
+  Process(4, {test::Respawn(4, TEAM_RED, 29, 1, "P4")});
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(ServerDropCount(4, DROP_STATE), 0);
   platform::AdvanceManualClock(1);
-  Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
+  Process(4, {test::Respawn(4, TEAM_RED, 29, 1, "P4")});
   EXPECT_EQ(Ids(SentTo(4)), std::vector<int>{MSG_SV_CREATE_SOLDIER});
   // Arrived in the records: a repeat sent before its player heard of it is still passed over for a while, then
   // refused.
   Soldier(4, int(cBase::IdCounter) - 1, TEAM_RED, cVector(0, 0, 0));
   platform::AdvanceManualClock(SOLDIER_IN_FLIGHT_MS);  // past the request pace
-  Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
+  Process(4, {test::Respawn(4, TEAM_RED, 29, 1, "P4")});
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(ServerDropCount(4, DROP_STATE), 0);
   platform::AdvanceManualClock(FULL_STATE_HOLD_MS);
-  Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
+  Process(4, {test::Respawn(4, TEAM_RED, 29, 1, "P4")});
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(ServerDropCount(4, DROP_STATE), 1);
   // The host asks for its bots; a name that differs in case only is not the slot's.
   Use(5, TEAM_RED, true);
-  Process(0, {test::Respawn(5, TEAM_RED, 30, 1, "P5")});
+  Process(0, {test::Respawn(5, TEAM_RED, 29, 1, "P5")});
   EXPECT_EQ(Ids(SentTo(0)), std::vector<int>{MSG_SV_CREATE_SOLDIER});
   Use(6, TEAM_RED);
-  Process(6, {test::Respawn(6, TEAM_RED, 30, 1, "p6")});
+  Process(6, {test::Respawn(6, TEAM_RED, 29, 1, "p6")});
   EXPECT_TRUE(Sent().empty());
+}
+
+// A player may change sides at a respawn, with a cast of the side it asks for.
+TEST_F(ServerReader, RespawnOnEitherSideWithThatSidesCast) {
+  Process(4, {test::Respawn(4, TEAM_GREEN, 30, 2, "P4")});
+  std::vector<std::string> sent = SentTo(4);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].substr(0, 14), "1: 100 4 1 30 ");
+  Use(5, TEAM_GREEN);
+  Process(5, {test::Respawn(5, TEAM_RED, 29, 1, "P5")});
+  sent = SentTo(0);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].substr(0, 14), "1: 101 5 0 29 ");
+  EXPECT_EQ(ServerDropCount(4, DROP_RANGE) + ServerDropCount(5, DROP_RANGE), 0);
 }
 
 // The player hears of its soldier's death and may ask at once, before the server's own client has read the kill and
 // freed the slot: the request is taken, and the new soldier counts as on its way until the records hold it.
 TEST_F(ServerReader, ARespawnRequestIsTakenOnceTheSoldiersKillWentOut) {
-  Process(1, {test::Respawn(1, TEAM_RED, 30, 1, "P1")});
+  Process(1, {test::Respawn(1, TEAM_RED, 29, 1, "P1")});
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(ServerDropCount(1, DROP_STATE), 1) << "a living soldier";
   cBase::FindSoldierById(11)->dead = 1;
-  Process(1, {test::Respawn(1, TEAM_RED, 30, 1, "P1")});
+  Process(1, {test::Respawn(1, TEAM_RED, 29, 1, "P1")});
   EXPECT_EQ(Ids(SentTo(1)), std::vector<int>{MSG_SV_CREATE_SOLDIER});
   EXPECT_EQ(ServerDropCount(1, DROP_STATE), 1);
   EXPECT_TRUE(SoldierOnItsWay(1, SOLDIER_IN_FLIGHT_MS)) << "the dead soldier is still the slot's";
@@ -188,7 +202,7 @@ TEST_F(ServerReader, ARespawnRequestIsTakenOnceTheSoldiersKillWentOut) {
   cBase::PlayerSlots[1].soldier = nullptr;
   ReleaseSoldierRecord(spawnKilled);
   EXPECT_FALSE(SoldierOnItsWay(1, SOLDIER_IN_FLIGHT_MS));
-  Process(1, {test::Respawn(1, TEAM_RED, 30, 1, "P1")});
+  Process(1, {test::Respawn(1, TEAM_RED, 29, 1, "P1")});
   EXPECT_EQ(Ids(SentTo(1)), std::vector<int>{MSG_SV_CREATE_SOLDIER});
   EXPECT_EQ(ServerDropCount(1, DROP_STATE), 1);
 }
@@ -197,7 +211,7 @@ TEST_F(ServerReader, ObjectIdsWrapAndSkipNumbersInUse) {
   cBase::IdCounter = 65000;
   cBase::SoldierObjectCounter = 254;
   cBase::FindSoldierById(10)->objectNumber = 1;
-  Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
+  Process(4, {test::Respawn(4, TEAM_RED, 29, 1, "P4")});
   EXPECT_EQ(Fields(SentTo(0)[0])[0], "65000");
   EXPECT_EQ(cBase::IdCounter, 10000u);
   EXPECT_EQ(cBase::SoldierObjectCounter, 2);
@@ -236,14 +250,14 @@ TEST_F(ServerReader, TheFirstSoldierOfATimedMatchStartsTheClock) {
   cBase::MatchStarted = 0;
   cBase::TimeLimit = 600000;
   cBase::MatchStartTime = 1;
-  Process(4, {test::Respawn(4, TEAM_RED, 30, 1, "P4")});
+  Process(4, {test::Respawn(4, TEAM_RED, 29, 1, "P4")});
   const std::vector<std::string> sent = SentTo(0);
   ASSERT_EQ(Ids(sent), (std::vector<int>{MSG_SV_TIME_LIMIT, MSG_SV_CREATE_SOLDIER}));
   EXPECT_EQ(sent[0], "52: 600000 0");
   EXPECT_EQ(cBase::MatchStartTime, START);
   EXPECT_EQ(cBase::MatchStarted, 1);
   Use(5, TEAM_RED);
-  Process(5, {test::Respawn(5, TEAM_RED, 30, 1, "P5")});
+  Process(5, {test::Respawn(5, TEAM_RED, 29, 1, "P5")});
   EXPECT_EQ(Ids(SentTo(0)), std::vector<int>{MSG_SV_CREATE_SOLDIER});
 }
 
@@ -289,7 +303,7 @@ TEST_F(ServerReader, DeathmatchPointsWeighIdleTimeAgainstSoldiersNearby) {
     for (sSoldierRecord* s = cBase::Teams[t].soldiers; s; s = s->next) s->minimap = nullptr;
   // The request takes the chosen point.
   reset();
-  Process(4, {test::Respawn(4, TEAM_RED, 30, 0, "P4")});
+  Process(4, {test::Respawn(4, TEAM_RED, 29, 0, "P4")});
   EXPECT_EQ(Fields(SentTo(0)[0])[4], "32");
   cGameEngine::SimulatedTime = 0;
 }

@@ -9,6 +9,7 @@
 #include "physics/CarControl.h"
 #include "physics/PhCar.h"
 #include "physics/PhEngine.h"
+#include "physics/PhGunBase.h"
 #include "physics/PhWheel.h"
 #include "tests/physics/CarFixtures.h"
 #include "tests/physics/PhysicsFixtures.h"
@@ -237,4 +238,72 @@ TEST_F(DemoCar, ACarDrivenIntoAnotherPushesItInsteadOfPassingThrough) {
   EXPECT_LT(standing->position.y, 3.0f);
   ExpectFinite(*moving);
   ExpectFinite(*standing);
+}
+
+// The demo gun base stands in the way as a solid: a car driven at it from ahead or from the side stops against it
+// and the gun base does not move; a soldier walking into it stops at its side; its gunner stays in his seat.
+TEST_F(DemoCar, AGunBaseStopsACarAndASoldier) {
+  AddLevel(FlatGround());
+  cPhGunBase description;
+  ASSERT_TRUE(ReadCarDescription(std::string(RAVX_DATA_FOLDER) + "/Sources/Gunbase/gunbase.txt", description));
+  const std::vector<u8> gunBlock = description.WriteBlocks();
+  const sCarData request = test::VehicleRequest(PH_TYPE_GUNBASE | PH_ID_NETMAIN | 6, gunBlock, "", cVector(0, 0, 0),
+                                                cVector(0, 0, 1));
+  auto* info = static_cast<sCarInfo*>(barracks->world.CreateCar(&request));
+  ASSERT_NE(info, nullptr);
+  cPhCar* gun = info->control->car;
+  ASSERT_NE(dynamic_cast<cPhGunBase*>(gun), nullptr);
+  const cVector gunAt = gun->position;
+
+  // The car is driven at it front first in first gear, full throttle, from 8 m out; it meets it at about 6 m/s.
+  for (const cVector& from : {cVector(0, 0, 8), cVector(8, 0, 0), cVector(0, 0, -8), cVector(-6, 0, 6)}) {
+    SCOPED_TRACE(testing::Message() << "from " << from.x << " " << from.z);
+    const cVector toward = ~from;
+    const sCarData carRequest =
+        test::VehicleRequest(PH_TYPE_CAR | PH_ID_NETMAIN | 5, blocks, test::kDemoCarText, from, toward);
+    auto* carInfo = static_cast<sCarInfo*>(barracks->world.CreateCar(&carRequest));
+    ASSERT_NE(carInfo, nullptr);
+    cPhCar* car = carInfo->control->car;
+    cCarControl& drive = *car->Control();
+    Steps(100);
+    drive.StartEngine();
+    drive.SetGearboxMode(false);
+    drive.ShiftGear(1);
+    drive.brakeDirect = 0;
+    float fastest = 0;
+    for (int i = 0; i < 400; ++i) {
+      drive.throttleKey = 1;
+      drive.brakeKey = 0;
+      Steps(1);
+      fastest = std::fmax(fastest, Forward(*car));
+    }
+    EXPECT_GT(fastest, 3.0f) << "the car was not driven at it";
+    // Still on the side it came from, short of the gun base's body (1.2 m across) by about the car's half length.
+    const float along = car->position.Dotproduct(toward);
+    EXPECT_GT(along, 0.6f + 1.0f) << along;
+    EXPECT_LT(car->position.y, 3.0f);
+    EXPECT_EQ(gun->position, gunAt);
+    EXPECT_EQ(gun->velocity.Len(), 0.0f);
+    ExpectFinite(*car);
+    barracks->world.DeleteObject(car->id);
+    Steps(1);
+  }
+
+  // A soldier walks at it from 3 m: it stops at its side, and one seated as its gunner stays in the seat.
+  cPhHuman* walker = barracks->Soldier(1, cVector(0, 0, -3));
+  cPhHuman* gunner = barracks->Soldier(2, cVector(3, 0, 0));
+  Steps(50);
+  ASSERT_TRUE(gunner->Human()->EnterVehicle(gun->Control(), CAR_GUNNER));
+  Steps(10);
+  const cVector seat = gunner->position;
+  for (int i = 0; i < 300; ++i) {
+    walker->Human()->MoveForward(1);
+    Steps(1);
+  }
+  EXPECT_LT(walker->position.z, -0.6f) << "the soldier walked into the gun base";
+  EXPECT_GT(walker->position.z, -2.0f) << "the soldier did not walk up to it";
+  EXPECT_EQ(gunner->Human()->GetVehicleControl(), gun->Control());
+  EXPECT_EQ(gunner->Human()->GetSeat(), int(CAR_GUNNER));
+  EXPECT_LT((gunner->position - seat).Len(), 0.01f);
+  EXPECT_EQ(gun->position, gunAt);
 }

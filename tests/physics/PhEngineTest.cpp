@@ -82,7 +82,7 @@ TEST_F(PhEngineTest, DeadObjectsLeaveBeforeTheNextRunOwnedOnesDeletedWithTheirId
   EXPECT_EQ(kept.engine, &world);  // only unlinked
 }
 
-TEST_F(PhEngineTest, GunBaseStartsNoPairAndGetsNoLevelContact) {
+TEST_F(PhEngineTest, AGunBaseIdWithoutAMaskStartsNoPairAndGetsNoLevelContact) {
   cPhEngine world;
   world.Init(cBox3d(cVector(-30, -10, -30), cVector(30, 20, 30)), 1000, 10000);
   std::vector<u8> block;

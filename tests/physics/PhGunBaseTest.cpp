@@ -1,5 +1,5 @@
-// The gun base: made by the world from its own block and its option files; it never moves, collides with nothing,
-// refills its meter and reloads when placed, and a damaged block is fatal.
+// The gun base: made by the world from its own block and its option files; it never moves, stops cars and soldiers
+// as a solid, refills its meter and reloads when placed, and a damaged block is fatal.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,24 +48,25 @@ class GunBase : public test::cCarDataTest {
 };
 }  // namespace
 
-TEST_F(GunBase, StandsStillAndTakesPartInNoPair) {
+TEST_F(GunBase, StandsStillAsASolid) {
   cPhGunBase* base = Create(cVector(-10, 0, 0));
   ASSERT_NE(base, nullptr);
   EXPECT_EQ(base->id, PH_TYPE_GUNBASE | PH_ID_NETMAIN | 2);
-  EXPECT_EQ(base->collideMask, 0u);
+  EXPECT_EQ(base->collideMask, GUNBASE_COLLIDE_MASK);
   EXPECT_EQ(base->WheelCount(), 0);
   // The block's locator at x = 1 is mirrored to x = -1.
   EXPECT_EQ(base->locatorPoint[3], cVector(-1, 0.5f, 0));
-  // A box dropped into it falls through to the ground, and nothing pushes the gun base.
+  // A car's box dropped onto it comes to rest on its box (2 m high, half a metre ahead), and nothing pushes the gun
+  // base.
   cPhObject* box = test::MakeBoxBody(cVector(0.5f, 0.5f, 0.5f), 10);
-  box->position.Set(-10, 3, 0);
+  box->position.Set(-10, 3, 0.5f);
   world.AddObject(box, true);
   const cVector at = base->position;
   base->velocity.Set(5, 0, 0);
   base->force.Set(0, 1e5f, 0);
   for (int i = 0; i < 300; ++i) world.Run(PH_STEP);
   EXPECT_EQ(base->position, at);
-  EXPECT_NEAR(box->position.y, 0.5f, 0.05f);
+  EXPECT_NEAR(box->position.y, 2.5f, 0.1f);
   EXPECT_EQ(base->boxCentre, at + cVector(0, 1, 0) + base->axis[2] * 0.5f);
   EXPECT_EQ(base->GetSpeedLength(), 0.0f);
 }

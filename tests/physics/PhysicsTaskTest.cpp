@@ -10,6 +10,7 @@
 #include "kernel/Timer.h"
 #include "physics/PhCar.h"
 #include "physics/PhEngine.h"
+#include "physics/PhGunBase.h"
 #include "physics/PhFK.h"
 #include "physics/PhObject.h"
 #include "physics/PhysicsTask.h"
@@ -229,7 +230,7 @@ TEST_F(PhysicsTaskTest, CreateRequestsAnswerWhatWasBuilt) {
   EXPECT_NE(dynamic_cast<cPhFK*>(PhysicsTask->engine->FindObject(fk.id)), nullptr);
   cPhObject* built = PhysicsTask->engine->FindObject(PH_TYPE_GUNBASE | 3);
   ASSERT_NE(built, nullptr);
-  EXPECT_EQ(built->collideMask, 0u);
+  EXPECT_EQ(built->collideMask, GUNBASE_COLLIDE_MASK);
   // The vehicle delete finds a gun base by its number alone.
   Post(EV_OBJ_DELETE_CAR, reinterpret_cast<void*>(uintptr_t(3)));
   EXPECT_EQ(PhysicsTask->engine->FindObject(PH_TYPE_GUNBASE | 3), nullptr);

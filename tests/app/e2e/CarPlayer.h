@@ -33,14 +33,20 @@ struct sTrace {
   int hkCall = 0;  // the HUD's Call-HK indicator
   int mode = 0;    // the heavy soldier's operation mode (1: calling the HK)
   int hud = -1;    // the HUD's mode: 0 in play, 1 the equipment screen, 3 the single-player menu
+  int seat = -1;   // the vehicle seat (1 the gunner's), -1 on foot
+  float turret = 0;  // where the vehicle's turret body points, in the measure of the yaw
 };
 
 inline sTrace LastTrace(const std::string& log) {
   sTrace t;
   const size_t at = log.rfind("---\tLocal soldier: ");
   if (at == std::string::npos) return t;
-  t.present = std::sscanf(log.c_str() + at, "---\tLocal soldier: %f %f %f yaw %f vehicle %d hk call %d mode %d hud %d",
-                          &t.x, &t.y, &t.z, &t.yaw, &t.vehicle, &t.hkCall, &t.mode, &t.hud) >= 6;
+  int bullets = 0;
+  t.present = std::sscanf(log.c_str() + at,
+                          "---\tLocal soldier: %f %f %f yaw %f vehicle %d hk call %d mode %d hud %d bullets %d seat %d "
+                          "turret %f",
+                          &t.x, &t.y, &t.z, &t.yaw, &t.vehicle, &t.hkCall, &t.mode, &t.hud, &bullets, &t.seat,
+                          &t.turret) >= 6;
   return t;
 }
 

@@ -49,6 +49,34 @@ TEST_F(DriveTest, ThePlayerWalksToHisSidesCarDrivesItAndGetsOut) {
   EXPECT_EQ(Log().find("FATAL"), std::string::npos) << Diagnosis();
 }
 
+// The signed turn from one heading to another, degrees within half a turn.
+float Turn(float from, float to) { return std::remainder(to - from, 360.0f); }
+
+// From the driver's seat, 2 takes the gunner's; the mouse then turns the view and the car's turret body with it, to
+// the right and back to the left, the turret by as much as the view.
+TEST_F(DriveTest, TheGunnersMouseTurnsTheTurret) {
+  ASSERT_NO_FATAL_FAILURE(Host("-gamemode 3", ""));
+  ASSERT_NO_FATAL_FAILURE(WalkIntoTheCar());
+  const bool gunner = WaitFor([&](const sTrace& t) {
+    if (t.seat != 1) Tap("2");
+    return t.vehicle >= 0 && t.seat == 1;
+  });
+  ASSERT_TRUE(gunner) << "2 did not seat the soldier at the gun" << Diagnosis();
+  for (const int move : {200, -400}) {
+    const sTrace before = trace;
+    Xdotool("mousemove_relative -- " + std::to_string(move) + " 0");
+    const bool turned = WaitFor([&](const sTrace& t) {
+      const float view = Turn(before.yaw, t.yaw), turret = Turn(before.turret, t.turret);
+      return std::fabs(view) > 30.0f && std::fabs(turret - view) < 3.0f;
+    });
+    EXPECT_TRUE(turned) << "moved " << move << ": view " << before.yaw << " -> " << trace.yaw << ", turret "
+                        << before.turret << " -> " << trace.turret << Diagnosis();
+    // The mouse to the right turns both clockwise seen from above.
+    EXPECT_LT(Turn(before.yaw, trace.yaw) * float(move), 0.0f);
+  }
+  EXPECT_EQ(Log().find("FATAL"), std::string::npos) << Diagnosis();
+}
+
 // Once the HUD shows that a call is possible, 2 takes the call mode and a click calls the HK machine to the ground
 // the soldier looks at; the machine then flies to that point.
 TEST_F(DriveTest, TheHeavyMachineSoldierCallsTheHkToThePointHeLooksAt) {

@@ -47,7 +47,9 @@ inline void BuildMatch() {
   IsServer = 1;
   LocalPlayerSlot = 0;
   AddWeapon(44, "Rifle");
+  // A cast of each side: the green team plays cast 30, the red team cast 29.
   AddCast(30, "Hunter", "F\\", "T\\", 0, nullptr, 100, 0, 1);
+  AddCast(29, "Raider", "F\\", "T\\", 0, nullptr, 100, 0, 0);
   cBase::AddBase(1, "RedBase", 0, TEAM_RED, 0, 0, 0, 10);
   cBase::AddBase(2, "GreenBase", 0, TEAM_GREEN, 200, 0, 0, 10);
   cBase::AddBase(3, "Hill", 1, TEAM_SPECTATOR, 100, 0, 0, 10);

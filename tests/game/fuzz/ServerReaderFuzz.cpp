@@ -46,7 +46,7 @@ void WriteSeeds(const char* folder) {
   sWeaponIdPair weapons[WEAPON_PAIRS] = {{0, 44}, {1, 0}};
   for (int i = 2; i < WEAPON_PAIRS; ++i) weapons[i] = {15, 0};
   cBase::PlayerSlots[1].soldier = nullptr;
-  SendRespawnRequest(1, TEAM_RED, 30, 1, weapons);
+  SendRespawnRequest(1, TEAM_RED, 29, 1, weapons);
   FlushClientMessages(&client, &ClientMessageBuffer);
   SendGetGamestate();
   SendSceneReady();

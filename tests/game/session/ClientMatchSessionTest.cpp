@@ -37,7 +37,9 @@ class ClientMatch : public cSessionMatchTest {
   // The server's scene state, as its game-play files give it.
   void ServerScene() {
     AddWeapon(44, "Rifle");
+    // A cast of each side: the green team plays cast 30, the red team cast 29.
     ASSERT_EQ(AddCast(30, "Hunter", "F\\", "T\\", 0, nullptr, 100, 0, 1), 30);
+    ASSERT_EQ(AddCast(29, "Raider", "F\\", "T\\", 0, nullptr, 100, 0, 0), 29);  // the machine side's
     ASSERT_EQ(cBase::AddBase(1, "RedBase", 0, TEAM_RED, 0, 0, 0, 10), 1);
     ASSERT_EQ(cBase::AddBase(2, "GreenBase", 0, TEAM_GREEN, 200, 0, 0, 10), 2);
     ASSERT_EQ(cBase::AddBase(3, "Hill", 1, TEAM_SPECTATOR, 100, 0, 0, 10), 3);
@@ -154,7 +156,7 @@ TEST_F(ClientMatch, BothMachinesRecordsAgreeAfterAScriptedMatch) {
   Say(remote, {sGameMessage(MSG_CL_GET_GAMESTATE).U(1), sGameMessage(MSG_CL_SCENE_READY).U(1)});
   // Spawn: each asks for a soldier; the records come from the server's creation messages.
   Say(host, {Respawn(0, TEAM_GREEN, 30, 2, "P0")});
-  Say(remote, {Respawn(1, TEAM_RED, 30, 1, "P1")});
+  Say(remote, {Respawn(1, TEAM_RED, 29, 1, "P1")});
   ASSERT_NE(SoldierOf(0), 0) << ReadFile("debug.log");
   ASSERT_NE(SoldierOf(1), 0);
   const int runner = SoldierOf(1), victim = SoldierOf(0);

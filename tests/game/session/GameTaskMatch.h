@@ -64,7 +64,9 @@ class cGameTaskMatchTest : public cSessionMatchTest {
     LocalPlayerSlot = 0;
     for (int slot : {0, 1}) Use(slot, TEAM_SPECTATOR);
     AddWeapon(44, "Rifle");
+    // A cast of each side: the green team plays cast 30, the red team cast 29.
     ASSERT_EQ(AddCast(30, "Hunter", "F\\", "T\\", 0, nullptr, 100, 0, 1), 30);
+    ASSERT_EQ(AddCast(29, "Raider", "F\\", "T\\", 0, nullptr, 100, 0, 0), 29);  // the machine side's
   }
   // Once the scene state is there: the hub, both logins, and each machine's full state and readiness. False when a
   // login failed.
@@ -131,7 +133,8 @@ class cGameTaskMatchTest : public cSessionMatchTest {
   // The player asks for a soldier (at a base of its team outside team deathmatch); the server's creation message
   // makes the record, the scene builds it.
   void Spawn(int slot, int base = 0) {
-    Say(MachineOf(slot), {Respawn(slot, TeamOf(slot), 30, base, slot == 0 ? "P0" : "P1")});
+    const int cast = TeamOf(slot) == TEAM_RED ? 29 : 30;
+    Say(MachineOf(slot), {Respawn(slot, TeamOf(slot), cast, base, slot == 0 ? "P0" : "P1")});
     const sSoldierRecord* s = cBase::PlayerSlots[slot].soldier;
     ASSERT_NE(s, nullptr) << "slot " << slot << "\n" << ReadFile("debug.log");
     EXPECT_EQ(s->state, RECORD_BUILT);

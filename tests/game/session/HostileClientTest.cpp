@@ -222,7 +222,9 @@ class HostileClient : public cSessionMatchTest, public testing::WithParamInterfa
     Use(1, TEAM_RED);
     Use(HOSTILE, TEAM_RED);
     AddWeapon(44, "Rifle");
+    // A cast of each side: the green team plays cast 30, the red team cast 29.
     ASSERT_EQ(AddCast(30, "Hunter", "F\\", "T\\", 0, nullptr, 100, 0, 1), 30);
+    ASSERT_EQ(AddCast(29, "Raider", "F\\", "T\\", 0, nullptr, 100, 0, 0), 29);  // the machine side's
     ASSERT_EQ(cBase::AddBase(1, "RedBase", 0, TEAM_RED, 0, 0, 0, 10), 1);
     ASSERT_EQ(cBase::AddBase(2, "GreenBase", 0, TEAM_GREEN, 200, 0, 0, 10), 2);
     ASSERT_EQ(cBase::AddRespawnPoint(11, "RedBase", -10, 0, 0, 0, 0, 1, TEAM_RED), 11);
@@ -249,7 +251,7 @@ class HostileClient : public cSessionMatchTest, public testing::WithParamInterfa
       Say(*players[slot], {sGameMessage(MSG_CL_GET_GAMESTATE).U(u32(slot)), sGameMessage(MSG_CL_SCENE_READY).U(u32(slot))});
     for (int slot = 0; slot < 3; ++slot) {
       const std::string name = "P" + std::to_string(slot);
-      Say(*players[slot], {Respawn(slot, teams[slot], 30, bases[slot], name.c_str())});
+      Say(*players[slot], {Respawn(slot, teams[slot], teams[slot] == TEAM_RED ? 29 : 30, bases[slot], name.c_str())});
       const sSoldierRecord* s = cBase::PlayerSlots[slot].soldier;
       ASSERT_NE(s, nullptr) << "slot " << slot << "\n" << ReadFile("debug.log");
       ids[slot] = s->id;
@@ -500,10 +502,10 @@ std::vector<sCase> Cases() {
        [](HostileClient& h) { h.Run({Msg(MSG_CL_EXIT_VEHICLE).U(u32(h.Soldier(HOSTILE))).U(CAR)}); }, DROP_STATE, false},
       {"EnterAnotherPlayersCar",  // a free seat of its own side's car, while it drives its own
        [](HostileClient& h) { h.Run({Msg(MSG_CL_ENTER_VEHICLE).U(u32(h.Soldier(HOSTILE))).U(CAR)}); }, NO_REASON, false},
-      {"RespawnAtTheOtherSidesBase", [](HostileClient& h) { h.Run({Respawn(HOSTILE, TEAM_RED, 30, 2, "P2")}); },
+      {"RespawnAtTheOtherSidesBase", [](HostileClient& h) { h.Run({Respawn(HOSTILE, TEAM_RED, 29, 2, "P2")}); },
        DROP_RANGE, false},
       // Claiming another player's slot.
-      {"RespawnForAnotherSlot", [](HostileClient& h) { h.Run({Respawn(1, TEAM_RED, 30, 1, "P1")}); }, DROP_SLOT, false},
+      {"RespawnForAnotherSlot", [](HostileClient& h) { h.Run({Respawn(1, TEAM_RED, 29, 1, "P1")}); }, DROP_SLOT, false},
       {"ChatAsAnotherPlayer", [](HostileClient& h) { h.Run({Msg(MSG_CL_CHAT_ALL).U(0).Text("I give up")}); }, DROP_SLOT,
        false},
       {"TeamChatAsAnotherPlayer", [](HostileClient& h) { h.Run({Msg(MSG_CL_CHAT_TEAM).U(1).U(TEAM_RED).Text("go")}); },
@@ -589,8 +591,8 @@ std::vector<sCase> Cases() {
       {"RespawnFieldsOutOfRange",
        [](HostileClient& h) {
          h.Run({Respawn(HOSTILE, 3, 30, 1, "P2"), Respawn(HOSTILE, TEAM_RED, 0xFFFF, 1, "P2"),
-                Respawn(HOSTILE, TEAM_RED, 30, 0xFFFF, "P2"), Respawn(HOSTILE, TEAM_RED, 30, 1, "P2", {{14, 44}}),
-                Respawn(HOSTILE, TEAM_RED, 30, 1, "P2", {{0, 0xFFFF}})});
+                Respawn(HOSTILE, TEAM_RED, 29, 0xFFFF, "P2"), Respawn(HOSTILE, TEAM_RED, 29, 1, "P2", {{14, 44}}),
+                Respawn(HOSTILE, TEAM_RED, 29, 1, "P2", {{0, 0xFFFF}})});
        },
        DROP_RANGE, false},
       {"ConfigurationRequestOutOfRange",
@@ -623,7 +625,7 @@ std::vector<sCase> Cases() {
        DROP_RANGE, false},
       {"NameAtAndPastItsBound",
        [](HostileClient& h) {
-         h.Run({Respawn(HOSTILE, TEAM_RED, 30, 1, Repeat('n', GAME_TEXT_MAX).c_str())});
+         h.Run({Respawn(HOSTILE, TEAM_RED, 29, 1, Repeat('n', GAME_TEXT_MAX).c_str())});
          cRawRun run;
          run.Channel().Id(MSG_CL_RESPAWN_REQUEST).Put(HOSTILE, 6).Put(TEAM_RED, 2).Put(30, 16).Put(1, 16);
          run.Put(0, 4).Put(44, 16);
@@ -671,7 +673,7 @@ std::vector<sCase> Cases() {
        DROP_FLOOD, true},
       {"RespawnFlood",
        [](HostileClient& h) {
-         for (int i = 0; i < 3; ++i) h.Run(std::vector<sGameMessage>(40, Respawn(HOSTILE, TEAM_RED, 30, 1, "P2")));
+         for (int i = 0; i < 3; ++i) h.Run(std::vector<sGameMessage>(40, Respawn(HOSTILE, TEAM_RED, 29, 1, "P2")));
        },
        DROP_FLOOD, true},
       {"VehicleKeyFlood",

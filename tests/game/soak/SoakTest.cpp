@@ -31,7 +31,8 @@ constexpr float SPEED = 4.0f;     // metres a second, a running soldier
 constexpr float ARENA = 60.0f;    // the bots stay within this of the middle on both axes
 constexpr float QUANTUM = 1.0f / 128.0f;  // the record's position step per axis beyond 1 m
 constexpr float SETTLED = 1e-4f;          // a view at rest against the position its owner's record carries
-constexpr int CAST = 30;
+constexpr int CAST = 30;          // the green team's
+constexpr int MACHINE_CAST = 29;  // the red team's
 constexpr u32 SETTLE_MS = 10000;  // after the bots stop, for the last records to get through the losses
 
 const char* ClientAddress(int i) {
@@ -269,6 +270,7 @@ TEST_F(Soak, EightBotClientsOverABadNetworkStayJoinedAndSeeEverySoldierWhereItsO
   LocalPlayerSlot = -1;
   AddWeapon(44, "Rifle");
   ASSERT_EQ(AddCast(CAST, "Hunter", "F\\", "T\\", 0, nullptr, 100, 0, 1), CAST);
+  ASSERT_EQ(AddCast(MACHINE_CAST, "Raider", "F\\", "T\\", 0, nullptr, 100, 0, 0), MACHINE_CAST);
   ASSERT_EQ(cBase::AddTdmRespawnPoint(11, -10, 0, 0, 0, 0, 1, TEAM_RED), 11);
   ASSERT_EQ(cBase::AddTdmRespawnPoint(21, 10, 0, 0, 0, 0, 1, TEAM_GREEN), 21);
   cBase::SceneLoaded = cBase::SceneStateLoaded = 1;
@@ -309,7 +311,7 @@ TEST_F(Soak, EightBotClientsOverABadNetworkStayJoinedAndSeeEverySoldierWhereItsO
   Play(3000, false);
   // Each bot asks for a soldier and, once the server made it, takes its record into its client's channel.
   for (int i = 0; i < CLIENTS; ++i)
-    Say(i, {Respawn(i, bots[i].team, CAST, 0, cBase::PlayerSlots[i].name)});
+    Say(i, {Respawn(i, bots[i].team, bots[i].team == TEAM_RED ? MACHINE_CAST : CAST, 0, cBase::PlayerSlots[i].name)});
   for (u32 t = 0; t < 20000; t += TICK_MS) {
     Tick(true);
     for (sBot& bot : bots) {
