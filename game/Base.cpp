@@ -136,6 +136,7 @@ void cBase::ResetRecords() {
 }
 
 void cBase::ReleaseRecords() {
+  ++RecordGeneration;
   FreeList(EnergyUploads);
   FreeList(WeaponUploads);
   while (sBaseRecord* b = Bases) {

@@ -67,6 +67,9 @@ class cBase {
   static u32 TimeLimit;  // ms
   static int FragLimit;
   static u8 GameplayLoaded;
+  // Counts the releases of the records: a task that keeps record pointers across events compares it with the
+  // count it loaded them under, since the game may free them before that task hears of the restart.
+  static u32 RecordGeneration;
   static u8 SceneLoaded;
   static u8 SceneStateLoaded;
   static u8 WorldReady;

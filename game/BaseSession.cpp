@@ -35,6 +35,7 @@ u32 cBase::TimeLimit = 0;
 int cBase::FragLimit = 0;
 int cBase::BotCount = 0;
 u8 cBase::GameplayLoaded = 0;
+u32 cBase::RecordGeneration = 0;
 u8 cBase::SceneLoaded = 0;
 u8 cBase::SceneStateLoaded = 0;
 u8 cBase::WorldReady = 0;
@@ -65,6 +66,14 @@ constexpr u32 GameRequests[] = {
     EV_GAME_DELETE_HK,      EV_GAME_CREATE_VEHICLE,         EV_GAME_DELETE_VEHICLE,
     EV_GAME_CREATE_BASE,    EV_GAME_DELETE_BASE,            EV_GAME_RELOAD_WEAPON,
     EV_GAME_CHANGE_WEAPON,  EV_GAME_CREATE_MISSION_OBJECT,  EV_GAME_DELETE_MISSION_OBJECT,
+};
+
+// Events that carry a game record, or bind one, to tasks that come later in the step: the notices of created
+// objects, and the physics world's answers the scene task binds to the records of its pending requests. Queued
+// when the records are freed, they would be read after the free.
+constexpr u32 RecordNotices[] = {
+    EV_GAME_SOLDIER_CREATED, EV_GAME_VEHICLE_CREATED, EV_GAME_HK_CREATED, EV_GAME_MISSION_OBJECT_CREATED,
+    EV_OBJ_CREATED,          EV_OBJ_CREATE_REFUSED,
 };
 
 // What a server registers before the scene: the weapons, then the casts of the scene's cast set.
@@ -209,6 +218,7 @@ void cBase::Init() {
 void cBase::Done() {
   logWrite("---\tcBase::Done()");
   for (const u32 id : GameRequests) cGameEngine::ClearEvent(id);
+  for (const u32 id : RecordNotices) cGameEngine::ClearEvent(id);
   GameplayLoaded = SceneLoaded = SceneStateLoaded = 0;
   ModeRulesRunning = 0;
   cNetworkSend* send = cGameEngine::NetworkRecord();

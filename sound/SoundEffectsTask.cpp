@@ -1,6 +1,7 @@
 #include "sound/SoundEffectsTask.h"
 
 #include "Graphics_Engine/SoundNotify.h"
+#include "game/Base.h"
 #include "game/GameRecords.h"
 #include "kernel/Log.h"
 #include "kernel/TaskRegistry.h"
@@ -117,6 +118,7 @@ void cSoundEffectsTask::HandleEvent(sEvent* event) {
       return;
     case EV_SESSION_SCENE_LOADED:
       SoundEffects.LoadLevel(LevelName);
+      RecordGeneration = cBase::RecordGeneration;
       HealthStation = AmmoStation = 0;
       InLevel = 1;
       return;
@@ -246,7 +248,9 @@ void cSoundEffectsTask::NetEvent(const sEvent& event) {
     case EV_GAME_RELOAD_WEAPON: sfx.PlayReload(Value(data)); break;
     case EV_GAME_CHANGE_WEAPON: sfx.PlayChangeWeapon(Value(data)); break;
     case EV_SFX_UPDATE:
-      sfx.Update();
+      // The game task runs first in a step: its restart may have freed the records our slots point to before our
+      // own restart notice comes (and a server's shutdown sends none).
+      if (RecordGeneration == cBase::RecordGeneration) sfx.Update();
       cGameEngine::StartTimer(SFX_UPDATE_TIMER, SFX_UPDATE_MS);
       break;
     case EV_SFX_USE: sfx.PlayUse(Value(data)); break;

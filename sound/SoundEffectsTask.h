@@ -19,6 +19,7 @@ class cSoundEffectsTask {
   u8 InLevel = 0;  // events go to the level's sounds when set, to the menu sounds when clear
   char LevelName[SFX_TASK_LEVEL_NAME_SIZE] = {};
   u8 UpdateSubscribed = 0;
+  u32 RecordGeneration = 0;  // the game's release count when the level's sounds were loaded
 
  private:
   void Init();

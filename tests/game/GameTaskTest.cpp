@@ -531,6 +531,47 @@ TEST_F(GameTaskTest, TheTickNamesTheSceneOnceAndTheDebugRotationChangesTheMapOnc
   EXPECT_EQ(seen.size(), 3u);
 }
 
+// A map change frees the game's records while notices naming them may still be queued for the tasks after the
+// game task (the sound effects, the scene): the change drops them, so no later task reads a freed record.
+TEST_F(GameTaskTest, AMapChangeDropsTheQueuedNoticesThatNameItsRecords) {
+  static std::vector<std::string> seen;
+  seen.clear();
+  cGameEngine::GenerateNewMailbox(
+      [](sEvent* e) {
+        constexpr u32 ids[] = {EV_GAME_VEHICLE_CREATED, EV_GAME_HK_CREATED, EV_OBJ_CREATED, EV_NET_RESTART};
+        if (e->id == EV_SYS_INIT) {
+          for (const u32 id : ids) cGameEngine::SubscribeToEvent(id);
+        } else if (e->id == EV_GAME_VEHICLE_CREATED) {
+          seen.push_back("vehicle " + std::to_string(static_cast<const sVehicleRecord*>(e->data)->objectNumber));
+        } else if (e->id == EV_GAME_HK_CREATED) {
+          seen.push_back("hk " + std::to_string(static_cast<const sHkRecord*>(e->data)->objectNumber));
+        } else if (e->id == EV_OBJ_CREATED || e->id == EV_NET_RESTART) {
+          seen.push_back(e->id == EV_OBJ_CREATED ? "answer" : "restart");
+        }
+      },
+      50);
+  HostDemo();
+  ASSERT_EQ(cBase::AddTdmVehicle(40, "Car", cVector(0, 0, 0), cVector(0, 0, 1), 0xFF, TEAM_RED, 7, 100, 0, 0, 1000,
+                                 "", 1),
+            40);
+  ASSERT_EQ(cBase::AddHk(41, 0, 10, 0, 0, 0, 1, 8), 41);
+  // Queued for the next step, where the game task handles its restart before the later task runs.
+  cGameEngine::AddEvent(EV_GAME_VEHICLE_CREATED, cBase::FindVehicleById(40));
+  cGameEngine::AddEvent(EV_GAME_HK_CREATED, cBase::FindHkById(41));
+  cGameEngine::AddEvent(EV_OBJ_CREATED, nullptr);
+  cBase::ChangeMap("Other");
+  cGameEngine::TickUntilDelivered(EV_NET_RESTART);
+  EXPECT_EQ(seen, std::vector<std::string>{"restart"});
+  EXPECT_EQ(cBase::FindVehicleById(40), nullptr);
+
+  // Outside a restart the notices go through.
+  seen.clear();
+  Post(EV_GAME_LOAD_GAMEPLAY);
+  ASSERT_EQ(cBase::AddHk(42, 0, 10, 0, 0, 0, 1, 9), 42);
+  Post(EV_GAME_HK_CREATED, cBase::FindHkById(42));
+  EXPECT_EQ(seen, std::vector<std::string>{"hk 9"});
+}
+
 // The bot plug-in's tick rides on every fifth network tick, 55 ms apart, while the match runs; not after its end.
 TEST_F(GameTaskTest, ThePluginTicksOnEveryFifthNetworkTick) {
   struct cTickTimes final : cAIPlugin {

@@ -12,6 +12,7 @@
 #include "game/ServerDrops.h"
 #include "game/ServerValidation.h"
 #include "physics/CarControl.h"
+#include "physics/PhCar.h"
 #include "physics/PhHuman.h"
 #include "platform/win/Clock.h"
 #include "tests/game/PackerFixture.h"
@@ -300,6 +301,21 @@ TEST_F(ServerHub, TheWearDownOfAnAbandonedCarReachesTheJoinedClients) {
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->state.damage, body->damage);
   EXPECT_EQ(copy->state.lastAttacker, -1);
+
+  // The joined client applies the relayed state to its copy of the car, a body it does not simulate.
+  IsServer = 0;
+  LocalPlayerSlot = 1;
+  cPhCar remote(21);
+  remote.maxDamage = 100.0f;
+  free->physObject = &remote;
+  cNetwork_Car relayed;
+  relayed.SetID(21);
+  relayed.state = copy->state;
+  relayed.AddMask(copy->GetMask());
+  Send(NET_TARGET_SERVER, relayed);
+  free->physObject = body;
+  EXPECT_EQ(remote.damage, body->damage);
+  EXPECT_EQ(remote.lastAttacker, 0xFFFFFFFFu);
 }
 
 TEST_F(ServerHub, TheDedicatedServersOwnClientIsRelayedNotApplied) {

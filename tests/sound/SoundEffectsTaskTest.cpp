@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Graphics_Engine/SoundNotify.h"
+#include "game/Base.h"
 #include "kernel/TaskRegistry.h"
 #include "kernel/Timer.h"
 #include "platform/sound/SoundDevice.h"
@@ -192,6 +193,26 @@ TEST_F(SoundEffectsTaskTest, UpdatesRunEvery51MsOnlyDuringANetworkGame) {
   EXPECT_FALSE(SoundEffects.LevelLoaded);
   EXPECT_FALSE(SoundEffectsTask->InLevel);
   EXPECT_TRUE(Logged("---\tSoundEffects Done."));
+}
+
+// The game task's restart frees the records the level's sound slots point to, one task ahead of this task's own
+// restart notice: the updates in between touch nothing; the next level's load starts them again.
+TEST_F(SoundEffectsTaskTest, UpdatesWaitWhileTheGameHasReleasedTheLevelsRecords) {
+  Start();
+  CreateTask();
+  network.ClientActive = true;
+  cVariables::SetPtr("Network.Send", &network);
+  StartLevel();
+  ArmTimes(60);
+  const u32 updated = SoundEffects.UpdateTime;
+  ASSERT_GT(updated, 0u);
+  ++cBase::RecordGeneration;
+  EXPECT_EQ(ArmTimes(120).size(), 2u);  // the timer goes on
+  EXPECT_EQ(SoundEffects.UpdateTime, updated);
+  Post(EV_NET_RESTART);
+  StartLevel();
+  ArmTimes(60);
+  EXPECT_GT(SoundEffects.UpdateTime, updated);
 }
 
 TEST_F(SoundEffectsTaskTest, StationFlagsFollowTheirEventsDuringANetworkGame) {
