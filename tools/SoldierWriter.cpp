@@ -464,9 +464,10 @@ std::string ModelText(const std::string& name, bool firstPerson) {
         hi[a] = std::fmax(hi[a], corners[k][a]);
       }
     }
-    // Six faces of two triangles over the corners (bit 0: u, bit 1: v, bit 2: end).
-    static const int kFaces[12][3] = {{0, 1, 3}, {0, 3, 2}, {4, 6, 7}, {4, 7, 5}, {0, 4, 5}, {0, 5, 1},
-                                      {2, 3, 7}, {2, 7, 6}, {0, 2, 6}, {0, 6, 4}, {1, 5, 7}, {1, 7, 3}};
+    // Six faces of two triangles over the corners (bit 0: u, bit 1: v, bit 2: end), each turning about its outward
+    // normal as (b - a) x (c - a), as the level's faces do: the renderer culls the faces that turn the other way.
+    static const int kFaces[12][3] = {{0, 3, 1}, {0, 2, 3}, {4, 7, 6}, {4, 5, 7}, {0, 5, 4}, {0, 1, 5},
+                                      {2, 7, 3}, {2, 6, 7}, {0, 6, 2}, {0, 4, 6}, {1, 7, 5}, {1, 3, 7}};
     for (const auto& t : kFaces)
       for (int k : t) indices += " " + std::to_string(i * 8 + size_t(k));
   }

@@ -1,7 +1,8 @@
 // The world's drawers on the OpenGL device with the assembled pack, against reference images: the demo level's
 // detail objects (visibly on top of the level, and covering the same pixels as the same instances drawn one by
 // one), a bullet mark blended onto a floor, a hand-filled shadow tile multiplying the frame in each of the
-// projector's three modes, debug lines over a scene, and the shipped identity ramp against a tinted one. RAVX_LEVEL_IMAGES=<folder> saves the full frames for viewing;
+// projector's three modes, debug lines over a scene, the shipped identity ramp against a tinted one, the generated
+// box models seen from outside and inside. RAVX_LEVEL_IMAGES=<folder> saves the full frames for viewing;
 // RAVX_UPDATE_GOLDEN=1 rewrites the references.
 #include <gtest/gtest.h>
 
@@ -65,8 +66,20 @@ class WorldGl : public WorldRenderTest {
   }
   template <class Scene>
   std::vector<u32> Frame(const cVector& eye, const cVector& target, const Scene& scene, const char* saveAs) {
+    cViewport v;
+    v.Init();
+    v.SetupViewport(1, 300, 1.333f, 60, 0, 0, W, H);
+    return Frame(v, eye, target, cVector(0, 1, 0), scene, saveAs);
+  }
+  // The frame seen through `v` from `eye` towards `target`.
+  template <class Scene>
+  std::vector<u32> Frame(cViewport v, const cVector& eye, const cVector& target, const cVector& up, const Scene& scene,
+                         const char* saveAs) {
     EXPECT_EQ(render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, sColor{0x60, 0x80, 0xA0, 0xFF}, 1.0f, 0), CR_OK);
-    LookAt(*render, eye, target, 300, 1.333f, 60, W, H);
+    v.SetPos(eye);
+    v.SetTarget(target);
+    v.SetUpVector(up);
+    render->SetViewport(&v);
     scene();
     render->EndFrame();
     render->ShowFrame();
@@ -288,6 +301,50 @@ TEST_F(WorldGl, IdentityRampAgainstATintedRamp) {
   EXPECT_LT(test::Agreement(raw, tinted, 6), 0.5);
   Check(tinted, "gamma_human");
   cVariables::DeleteCfgFiles();
+}
+
+// The generated box models show their outside only, as the renderer culls the faces that turn away from the eye:
+// seen from outside they cover their shape, seen from inside (the seat of a car, a camera in a wall) nothing of them
+// is drawn. The held weapon is drawn through the x mirror of the soldier's weapon matrix, and shows its outside
+// through it alike. Boxes wound inside out drew their inner walls around a seated driver.
+TEST_F(WorldGl, GeneratedBoxModelsShowOnlyTheirOutside) {
+  cMatrix plain, mirrored;
+  plain.Ident();
+  mirrored.Ident();
+  mirrored.SetRow(0, cVector(-1, 0, 0));
+  struct {
+    const char* file;
+    cMatrix matrix;
+    cVector inside, outside;
+  } cases[] = {
+      {"Vehicles\\Car\\body.sca", plain, {0, 0.6f, 0}, {4, 2.5f, -7}},
+      {"Vehicles\\Gunbase\\wrecked.sca", plain, {0, 0.2f, 0}, {2, 2, -3}},
+      {"Weapons\\M4\\model.sca", mirrored, {0, -0.01f, 0.1f}, {0.6f, 0.4f, -0.9f}},
+  };
+  for (auto& c : cases) {
+    cObject* object = cObjectFactory::CreateObject(c.file);
+    auto* model = object ? static_cast<cPrimitive*>(object->DynamicCast(&cPrimitive::myRTTI)) : nullptr;
+    ASSERT_NE(model, nullptr) << c.file;
+    model->Update();
+    cViewport near;
+    near.Init();
+    near.SetupViewport(0.05f, 300, 1.333f, 60, 0, 0, W, H);
+    const auto empty = Frame(near, c.outside, c.inside, cVector(0, 1, 0), [] {}, "box_empty");
+    const auto outside = Frame(near, c.outside, c.inside, cVector(0, 1, 0), [&] { model->Draw(&c.matrix); }, "box_outside");
+    int covered = 0;
+    for (size_t i = 0; i < empty.size(); ++i) covered += outside[i] != empty[i];
+    EXPECT_GT(covered, 500) << c.file << ": seen from outside";
+    // From inside, along each axis both ways.
+    for (const cVector& look : {cVector(1, 0, 0), cVector(-1, 0, 0), cVector(0, 0, 1), cVector(0, 0, -1)}) {
+      const auto inside = Frame(near, c.inside, c.inside + look, cVector(0, 1, 0), [&] { model->Draw(&c.matrix); },
+                                "box_inside");
+      int drawn = 0;
+      for (size_t i = 0; i < empty.size(); ++i) drawn += inside[i] != empty[i];
+      EXPECT_EQ(drawn, 0) << c.file << ": seen from inside along " << look.x << " " << look.z;
+    }
+    object->Release();
+    delete object;
+  }
 }
 
 }  // namespace
