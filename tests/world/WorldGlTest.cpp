@@ -2,7 +2,7 @@
 // detail objects (visibly on top of the level, and covering the same pixels as the same instances drawn one by
 // one), a bullet mark blended onto a floor, a hand-filled shadow tile multiplying the frame in each of the
 // projector's three modes, debug lines over a scene, the shipped identity ramp against a tinted one, the generated
-// box models seen from outside and inside. RAVX_LEVEL_IMAGES=<folder> saves the full frames for viewing;
+// box models seen from outside and inside and the first-person arms with the rifle. RAVX_LEVEL_IMAGES=<folder> saves the full frames for viewing;
 // RAVX_UPDATE_GOLDEN=1 rewrites the references.
 #include <gtest/gtest.h>
 
@@ -28,6 +28,7 @@
 #include "world/DetailObjects.h"
 #include "world/Gamma.h"
 #include "world/ShadowProjector.h"
+#include "world/SoldierAnimController.h"
 
 namespace {
 
@@ -345,6 +346,75 @@ TEST_F(WorldGl, GeneratedBoxModelsShowOnlyTheirOutside) {
     object->Release();
     delete object;
   }
+}
+
+// The first-person arms hold the rifle in view: drawn from the arms' head bone as the game draws them (the near
+// plane 0.09 further out), the rifle at the weapon matrix adds a good share of the picture, in the lower right
+// quarter, with its muzzle in the frame; the middle of the view, where the crosshair is, stays clear. A rifle laid
+// inside the forearm or below the frame adds next to nothing.
+TEST_F(WorldGl, TheFirstPersonRifleShowsInTheLowerRight) {
+  cVariables::CreateAVar("Graphics.UseVSSkinning", 0);
+  auto load = [](const char* file) {
+    cObject* o = cObjectFactory::CreateObject(file);
+    return o ? static_cast<cPrimitive*>(o->DynamicCast(&cPrimitive::myRTTI)) : nullptr;
+  };
+  cPrimitive* arms = load("CA\\Casts\\Brannoc\\Fps\\model.sca");
+  cPrimitive* rifle = load("Weapons\\M4\\model.sca");
+  ASSERT_NE(arms, nullptr);
+  ASSERT_NE(rifle, nullptr);
+  cSoldierAnimController hands;
+  hands.AttachModel(arms);
+  cMatrix body;
+  body.Ident();
+  hands.SetBodyMatrix(body);
+  arms->matrix.Ident();
+  arms->Update();
+  rifle->Update();
+  const cBone* head = arms->SearchBoneLocalName("head");
+  ASSERT_NE(head, nullptr);
+  const cMatrix eye = head->GetWorldMatrix();
+  const cVector at = eye.GetTranslate(), forward = ~eye.Row(2), up = ~eye.Row(1);
+  cViewport view;
+  view.Init();
+  view.SetupViewportEx(0.1f + 0.09f, 300, 1.333f, 90, 70, 0, 0, W, H);
+  const cMatrix weapon = hands.GetWeaponMatrix();
+  const auto alone = Frame(view, at, at + forward, up, [&] { arms->Draw(nullptr); }, "fps_arms");
+  const auto held = Frame(view, at, at + forward, up, [&] {
+    arms->Draw(nullptr);
+    cMatrix m = weapon;
+    rifle->Draw(&m);
+  }, "fps_rifle");
+  int shown = 0, lowerRight = 0, middle = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      if (At(held, x, y) == At(alone, x, y)) continue;
+      ++shown;
+      lowerRight += x >= W / 2 && y >= H / 2;
+    }
+  for (int y = H / 2 - 40; y < H / 2 + 40; ++y)
+    for (int x = W / 2 - 40; x < W / 2 + 40; ++x) middle += At(held, x, y) != At(held, 0, 0);
+  EXPECT_GT(shown, W * H / 50) << "the rifle shows";
+  EXPECT_GT(lowerRight, shown * 8 / 10) << "in the lower right";
+  EXPECT_EQ(middle, 0) << "the middle stays clear";
+  // The muzzle (the model's first locator, read with x negated as the shots are) lies ahead, inside the frame.
+  cVector muzzle, direction;
+  rifle->GetLocator(0, &muzzle, &direction);
+  muzzle.x = -muzzle.x;
+  direction.x = -direction.x;
+  hands.muzzle = {direction, muzzle};
+  cVector from, along;
+  hands.GetMuzzlePoint(from, along);
+  const cVector d = from - at;
+  const float ahead = d.Dotproduct(forward);
+  EXPECT_GT(ahead, 0.4f);
+  EXPECT_LT(std::fabs(d.Dotproduct(up)) / ahead, std::tan(35 * 3.14159f / 180)) << "the muzzle is in the frame";
+  EXPECT_GT(along.Dotproduct(forward), 0.95f) << "and points along the view";
+  hands.Detach();
+  for (cPrimitive* m : {arms, rifle}) {
+    m->Release();
+    delete m;
+  }
+  cVariables::UnregisterAVar("Graphics.UseVSSkinning");
 }
 
 }  // namespace
