@@ -63,7 +63,6 @@ struct sLimb {
   int bone;
   cVector a, b;
   float r;
-  bool arms;  // part of the first-person arms
 };
 
 // A laid-out point or offset turned to face the bones' +z.
@@ -89,24 +88,6 @@ cVector Turned(cVector v) {
 cMatrix Turned(cMatrix m) {
   m.Concat(ViewTurn());
   return m;
-}
-
-std::vector<sLimb> Limbs() {
-  return {
-      {HIPS, Front(cVector(0, 0.88f, 0)), Front(cVector(0, 1.1f, 0)), 0.16f, false},
-      {LEFT_THIGH, Pos(LEFT_THIGH), Pos(LEFT_CALF), 0.07f, false},
-      {LEFT_CALF, Pos(LEFT_CALF), Front(cVector(0.12f, 0.05f, 0)), 0.06f, false},
-      {RIGHT_THIGH, Pos(RIGHT_THIGH), Pos(RIGHT_CALF), 0.07f, false},
-      {RIGHT_CALF, Pos(RIGHT_CALF), Front(cVector(-0.12f, 0.05f, 0)), 0.06f, false},
-      {SPINE, Pos(SPINE), Pos(SPINE2), 0.15f, false},
-      {SPINE2, Pos(SPINE2), Front(cVector(0, 1.52f, 0)), 0.18f, false},
-      {HEAD, Front(cVector(0, 1.56f, 0)), Front(cVector(0, 1.82f, 0)), 0.11f, false},
-      {LEFT_ARM, Pos(LEFT_ARM), Pos(LEFT_FOREARM), 0.05f, true},
-      {LEFT_FOREARM, Pos(LEFT_FOREARM), Front(cVector(0.1f, 1.22f, -0.4f)), 0.045f, true},
-      {RIGHT_ARM, Pos(RIGHT_ARM), Pos(RIGHT_FOREARM), 0.05f, true},
-      {RIGHT_FOREARM, Pos(RIGHT_FOREARM), Pos(RIGHT_WRIST), 0.045f, true},
-      {RIGHT_WRIST, Front(cVector(-0.15f, 1.24f, -0.3f)), Front(cVector(-0.15f, 1.24f, -0.75f)), 0.03f, true},  // the gun
-  };
 }
 
 std::string F(float v) {
@@ -363,11 +344,22 @@ sClip ClipOf(const sAnimSpec& spec) {
   return c;
 }
 
-// How far the first-person files move a bone from the skeleton's layout. The game hangs the arms model from the
-// third-person body's "spinebone2" (it lifts the model to that bone), so the arms are laid out with that bone at
-// their origin, the head bone (the eye) just above it; and the arms are raised so that the gun sits low in the view
-// rather than below it. The third-person files keep the layout.
-constexpr float FPS_ARMS_RAISE = 0.2f;
+// The first-person arms hold the gun where the eye sees it: the game hangs the arms model from the third-person
+// body's "spinebone2" (it lifts the model to that bone), so they are laid out with that bone at their origin, the
+// head bone (the eye) just above it. Their hand bones stand as the arms hold the gun, in the skeleton's layout
+// (forward -z, the eye at 1.6 m; the renderer's frame is left-handed, so +x shows on the view's right): the right
+// wrist, where the gun hangs, 0.16 m right of the eye, 0.2 m below it and 0.32 m ahead, so that the gun runs from
+// the lower right corner towards the middle; the elbows low and
+// wide, so that the forearms come up from below to the grip and under the fore-end instead of running along the
+// gun; the hand states' tilts are taken from this hold. The third-person files keep the skeleton's layout.
+struct sHeldBone {
+  int bone;
+  float x, y, z;
+};
+constexpr sHeldBone kHeldArms[] = {
+    {HANDS, 0, 1.45f, 0},           {LEFT_ARM, -0.2f, 1.35f, 0.05f},       {LEFT_FOREARM, -0.02f, 1.2f, -0.35f},
+    {RIGHT_ARM, 0.2f, 1.35f, 0.05f}, {RIGHT_FOREARM, 0.26f, 1.2f, -0.12f}, {RIGHT_WRIST, 0.16f, 1.4f, -0.32f},
+};
 
 bool UnderHands(int bone) {
   for (int b = bone; b >= 0; b = kBones[b].parent)
@@ -375,15 +367,54 @@ bool UnderHands(int bone) {
   return false;
 }
 
-cVector ViewOffset(int bone, bool firstPerson) {
-  if (!firstPerson) return cVector(0, 0, 0);
-  return cVector(0, UnderHands(bone) ? FPS_ARMS_RAISE : 0.0f, 0) - Pos(SPINE2);
+// How far the first-person files move the whole layout: "spinebone2" to the origin.
+cVector ViewOffset(bool firstPerson) { return firstPerson ? cVector(0, 0, 0) - Pos(SPINE2) : cVector(0, 0, 0); }
+
+// A bone's rest place in a view's files.
+cVector BonePos(int bone, bool firstPerson) {
+  if (firstPerson)
+    for (const sHeldBone& h : kHeldArms)
+      if (h.bone == bone) return Front(cVector(h.x, h.y, h.z)) + ViewOffset(true);
+  return Pos(bone) + ViewOffset(firstPerson);
 }
 
 cVector RestLocal(int bone, bool firstPerson) {
   const int parent = kBones[bone].parent;
-  const cVector at = Pos(bone) + ViewOffset(bone, firstPerson);
-  return parent < 0 ? at : at - (Pos(parent) + ViewOffset(parent, firstPerson));
+  const cVector at = BonePos(bone, firstPerson);
+  return parent < 0 ? at : at - BonePos(parent, firstPerson);
+}
+
+// The boxes of a view, in its files' frame before the view's turn. The third-person body's right wrist box is the
+// gun in hand; the first-person hands are a grip under the gun and the left hand under its fore-end, the forearms
+// ending just below the gun so that they hold it without hiding it.
+std::vector<sLimb> Limbs(bool firstPerson) {
+  if (firstPerson) {
+    const cVector o = ViewOffset(true);
+    const auto held = [&](float x, float y, float z) { return Front(cVector(x, y, z)) + o; };
+    const auto at = [&](int bone) { return BonePos(bone, true); };
+    return {
+        {LEFT_ARM, at(LEFT_ARM), at(LEFT_FOREARM), 0.05f},
+        {LEFT_FOREARM, at(LEFT_FOREARM), held(0.1f, 1.33f, -0.52f), 0.045f},
+        {RIGHT_ARM, at(RIGHT_ARM), at(RIGHT_FOREARM), 0.05f},
+        {RIGHT_FOREARM, at(RIGHT_FOREARM), held(0.16f, 1.29f, -0.3f), 0.045f},
+        {RIGHT_WRIST, held(0.16f, 1.27f, -0.3f), held(0.16f, 1.35f, -0.33f), 0.03f},
+    };
+  }
+  return {
+      {HIPS, Front(cVector(0, 0.88f, 0)), Front(cVector(0, 1.1f, 0)), 0.16f},
+      {LEFT_THIGH, Pos(LEFT_THIGH), Pos(LEFT_CALF), 0.07f},
+      {LEFT_CALF, Pos(LEFT_CALF), Front(cVector(0.12f, 0.05f, 0)), 0.06f},
+      {RIGHT_THIGH, Pos(RIGHT_THIGH), Pos(RIGHT_CALF), 0.07f},
+      {RIGHT_CALF, Pos(RIGHT_CALF), Front(cVector(-0.12f, 0.05f, 0)), 0.06f},
+      {SPINE, Pos(SPINE), Pos(SPINE2), 0.15f},
+      {SPINE2, Pos(SPINE2), Front(cVector(0, 1.52f, 0)), 0.18f},
+      {HEAD, Front(cVector(0, 1.56f, 0)), Front(cVector(0, 1.82f, 0)), 0.11f},
+      {LEFT_ARM, Pos(LEFT_ARM), Pos(LEFT_FOREARM), 0.05f},
+      {LEFT_FOREARM, Pos(LEFT_FOREARM), Front(cVector(0.1f, 1.22f, -0.4f)), 0.045f},
+      {RIGHT_ARM, Pos(RIGHT_ARM), Pos(RIGHT_FOREARM), 0.05f},
+      {RIGHT_FOREARM, Pos(RIGHT_FOREARM), Pos(RIGHT_WRIST), 0.045f},
+      {RIGHT_WRIST, Front(cVector(-0.15f, 1.24f, -0.3f)), Front(cVector(-0.15f, 1.24f, -0.75f)), 0.03f},  // the gun
+  };
 }
 
 std::vector<std::string> Tokens(const std::string& text) {
@@ -431,7 +462,7 @@ std::string ModelText(const std::string& name, bool firstPerson) {
     }
     cMatrix m;
     m.Ident();
-    m.SetTranslate(Pos(b) + ViewOffset(b, firstPerson));
+    m.SetTranslate(BonePos(b, firstPerson));
     o << "    Matrix { " << MatrixText(Turned(m)) << " }\n";
     if (*kBones[b].zone) {
       if (kBones[b].sphere) {
@@ -443,19 +474,16 @@ std::string ModelText(const std::string& name, bool firstPerson) {
     o << "  }\n";
   }
   o << "  RootBone \"" << kBones[HIPS].name << "\"\n";
-  std::vector<sLimb> limbs;
-  for (const sLimb& l : Limbs())
-    if (!firstPerson || l.arms) limbs.push_back(l);
+  const std::vector<sLimb> limbs = Limbs(firstPerson);
   const size_t vertexNum = limbs.size() * 8;
   std::string coords, normals, uvs, indices;
   cVector lo(1e9f, 1e9f, 1e9f), hi(-1e9f, -1e9f, -1e9f);
   for (size_t i = 0; i < limbs.size(); ++i) {
     cVector corners[8];
     Corners(limbs[i], corners);
-    const cVector offset = ViewOffset(limbs[i].bone, firstPerson);
-    const cVector centre = Turned((limbs[i].a + limbs[i].b) * 0.5f + offset);
+    const cVector centre = Turned((limbs[i].a + limbs[i].b) * 0.5f);
     for (int k = 0; k < 8; ++k) {
-      corners[k] = Turned(corners[k] + offset);
+      corners[k] = Turned(corners[k]);
       coords += " " + V(corners[k]);
       normals += " " + V(~(corners[k] - centre));
       uvs += std::string(" ") + (k & 1 ? "1" : "0") + " " + (k & 4 ? "1" : "0");
@@ -464,9 +492,10 @@ std::string ModelText(const std::string& name, bool firstPerson) {
         hi[a] = std::fmax(hi[a], corners[k][a]);
       }
     }
-    // Six faces of two triangles over the corners (bit 0: u, bit 1: v, bit 2: end).
-    static const int kFaces[12][3] = {{0, 1, 3}, {0, 3, 2}, {4, 6, 7}, {4, 7, 5}, {0, 4, 5}, {0, 5, 1},
-                                      {2, 3, 7}, {2, 7, 6}, {0, 2, 6}, {0, 6, 4}, {1, 5, 7}, {1, 7, 3}};
+    // Six faces of two triangles over the corners (bit 0: u, bit 1: v, bit 2: end), each turning about its outward
+    // normal as (b - a) x (c - a), as the level's faces do: the renderer culls the faces that turn the other way.
+    static const int kFaces[12][3] = {{0, 3, 1}, {0, 2, 3}, {4, 7, 6}, {4, 5, 7}, {0, 5, 4}, {0, 1, 5},
+                                      {2, 7, 3}, {2, 6, 7}, {0, 6, 2}, {0, 4, 6}, {1, 7, 5}, {1, 3, 7}};
     for (const auto& t : kFaces)
       for (int k : t) indices += " " + std::to_string(i * 8 + size_t(k));
   }
@@ -481,7 +510,7 @@ std::string ModelText(const std::string& name, bool firstPerson) {
     for (size_t v = 0; v < vertexNum; ++v) o << (v / 8 == i ? " 1" : " 0");
     o << " } }\n";
   }
-  o << "    }\n  }\n  LocatorNumber 1\n  cLocator { ID 0 Position { " << V(Turned(Pos(HEAD) + ViewOffset(HEAD, firstPerson)))
+  o << "    }\n  }\n  LocatorNumber 1\n  cLocator { ID 0 Position { " << V(Turned(BonePos(HEAD, firstPerson)))
     << " } Direction { " << V(Turned(Front(cVector(0, 0, -1)))) << " } }\n"
     << "  cBoundingBox { cMin { " << V(lo) << " } cMax { " << V(hi) << " } }\n";
   // The FK machine's body is the model's physics block, where the scene looks for it.
@@ -497,7 +526,9 @@ std::string AnmText(const sAnimSpec& spec, bool firstPerson) {
   for (int f = 0; f < c.frames; ++f) {
     o << "\tTime " << f * 160 << "\n\t{\n";
     for (int j : c.joints) {
-      const sJointPose p = c.pose(j, f, c.frames, c.variant);
+      sJointPose p = c.pose(j, f, c.frames, c.variant);
+      // The first-person arms are laid out holding the gun: their tilts count from the hold.
+      if (firstPerson && UnderHands(j)) p.rx -= HandPose(j, 0, 1, HOLD).rx;
       cMatrix m;
       m.Ident();
       // The half turn of the layout turns a joint's tilts about x and z the other way; its turn about y stays.

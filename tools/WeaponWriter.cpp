@@ -20,8 +20,11 @@ struct sBox {
   float lo[3], hi[3];
 };
 
-// Eight corners, twelve triangles; every vertex weighted to the "gun" bone.
-void WriteMesh(std::ostringstream& o, const sBox& b, bool bones, const std::string& shader = "BaseTexture base.tga") {
+// Eight corners, twelve triangles; every vertex weighted to the "gun" bone. Each face turns about its outward normal as
+// (b - a) x (c - a), as the level's faces do, for the renderer culls the faces that turn the other way; a model drawn
+// through a mirror (`mirrored`) is wound the other way round, so that it shows the same faces.
+void WriteMesh(std::ostringstream& o, const sBox& b, bool bones, const std::string& shader = "BaseTexture base.tga",
+               bool mirrored = false) {
   std::string coords, normals, uvs, indices, weights;
   for (int k = 0; k < 8; ++k) {
     const float x = k & 1 ? b.hi[0] : b.lo[0], y = k & 2 ? b.hi[1] : b.lo[1], z = k & 4 ? b.hi[2] : b.lo[2];
@@ -31,10 +34,10 @@ void WriteMesh(std::ostringstream& o, const sBox& b, bool bones, const std::stri
     uvs += std::string(" ") + (k & 1 ? "1" : "0") + " " + (k & 4 ? "1" : "0");
     weights += " 1";
   }
-  static const int kFaces[12][3] = {{0, 1, 3}, {0, 3, 2}, {4, 6, 7}, {4, 7, 5}, {0, 4, 5}, {0, 5, 1},
-                                    {2, 3, 7}, {2, 7, 6}, {0, 2, 6}, {0, 6, 4}, {1, 5, 7}, {1, 7, 3}};
+  static const int kFaces[12][3] = {{0, 3, 1}, {0, 2, 3}, {4, 7, 6}, {4, 5, 7}, {0, 5, 4}, {0, 1, 5},
+                                    {2, 7, 3}, {2, 6, 7}, {0, 6, 2}, {0, 4, 6}, {1, 7, 5}, {1, 3, 7}};
   for (const auto& t : kFaces)
-    for (int k : t) indices += " " + std::to_string(k);
+    for (int k : {t[0], mirrored ? t[2] : t[1], mirrored ? t[1] : t[2]}) indices += " " + std::to_string(k);
   o << "  cMesh {\n    Name \"" << b.mesh << "\"\n    SubMeshNumber 1\n    cSubMesh {\n      Name \"" << b.mesh
     << "_sub\"\n      Shader { Type DIFFUSE " << shader << " }\n      Type TriangleList\n      VertexNumber 8\n"
     << "      Coordinates {" << coords << " }\n      Normals {" << normals << " }\n      Textcoord0 {" << uvs
@@ -80,7 +83,8 @@ std::string ModelText(const std::string& name, bool mounted) {
     << "    Matrix { 1 0 0 0 0 1 0 0 0 0 1 0 0 " << F(height) << " 0 1 }\n  }\n"
     << "  cBone {\n    Name \"bolt\"\n    ChildNumber 0\n    Matrix { 1 0 0 0 0 1 0 0 0 0 1 0 0 0.03 0 1 }\n  }\n"
     << "  RootBone \"gun\"\n  MeshNumber " << boxes.size() << "\n";
-  for (const sBox& b : boxes) WriteMesh(o, b, true);
+  // A weapon in hand is drawn through the x mirror its shot points are read with; a mounted gun is not.
+  for (const sBox& b : boxes) WriteMesh(o, b, true, "BaseTexture base.tga", !mounted);
   // 0 muzzle, 1 pivot, 2/3 standing shot, 4/5 lying shot, 6 case ejection.
   const struct {
     float position[3], direction[3];

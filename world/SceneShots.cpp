@@ -285,6 +285,9 @@ void cSceneTask::SpawnImpacts(const cCollision& hit, int shooter) {
     hitDirectionTeam = victim->team;
     view->ShowHitDirection(angle, victim->team);
   }
+  // Seen through his own eye the viewer's body is not drawn, and its spray would burst right before the eye and hide
+  // the middle of the view: the hit flash and the direction marker show his hits.
+  if (viewed && viewed->record == victim && view->vehicleCamera == 0) return;
   const int c = victim->castClass;
   if (c == 4 || c == 5 || Machine(c)) {
     bulletHit.Spawn(shooter, base + IMPACT_STEEL, pos, along);

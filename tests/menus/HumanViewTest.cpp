@@ -520,8 +520,8 @@ TEST_F(HumanViewTest, TheDeathViewStaysOnTheBodyAndTurnsToTheKiller) {
 }
 
 // The gun is in view: with the demo's first-person arms, the weapon bone's frame (where the held weapon is drawn)
-// lies ahead of the eye along the view and below it, at every yaw. The arms once faced away from the head's axis,
-// which put the gun behind the eye.
+// lies ahead of the eye along the view, below it and to its right, at every yaw. The arms once faced away from the
+// head's axis, which put the gun behind the eye.
 TEST_F(HumanViewTest, TheHeldWeaponSitsAheadOfTheEye) {
   ASSERT_NO_FATAL_FAILURE(AttachDemoArms());
 
@@ -538,6 +538,9 @@ TEST_F(HumanViewTest, TheHeldWeaponSitsAheadOfTheEye) {
     EXPECT_GT(gun.Dotproduct(forward), 0.2f) << "yaw " << yaw;
     EXPECT_LT(gun.Len(), 1.0f) << "yaw " << yaw;
     EXPECT_LT(gun.y, 0.0f) << "yaw " << yaw;
+    // The renderer's frame is left-handed: the view's right is up x forward.
+    const cVector right = view->cameraVars.matrix.Row(1) % forward;
+    EXPECT_GT(gun.Dotproduct(right), 0.05f) << "yaw " << yaw << ": the gun is held on the right";
   }
   soldier.control = nullptr;
   view->AttachScenePlayer(nullptr);

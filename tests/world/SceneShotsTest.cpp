@@ -126,10 +126,16 @@ TEST_F(SceneShotsTest, VictimsBleedOrSparkAndTheLocalVictimSeesTheHitDirection) 
     cBodyControl attackerBody(d.attacker);
     attacker.control = &attackerBody;
     task->hitDirectionTeam = -1;
-    Hit(3, 4, PH_TYPE_HUMAN | 6, PH_TYPE_HUMAN | 5);
+    // Seen through his own eye, his body sprays nothing before it.
+    EXPECT_EQ(Hit(3, 4, PH_TYPE_HUMAN | 6, PH_TYPE_HUMAN | 5), Strings{});
     EXPECT_NEAR(task->hitDirection, d.angle, 1e-3f);
     EXPECT_EQ(task->hitDirectionTeam, 1);
   }
+  // From the chase view he bleeds again.
+  victim.castClass = 2;
+  task->GetView()->vehicleCamera = 1;
+  EXPECT_EQ(Hit(3, 4, PH_TYPE_HUMAN | 6, PH_TYPE_HUMAN | 5), (Strings{"BulletHit.Spawn 10", "BulletHit.Spawn 11"}));
+  task->GetView()->vehicleCamera = 0;
   attacker.control = nullptr;
 }
 

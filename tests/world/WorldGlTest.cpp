@@ -1,7 +1,8 @@
 // The world's drawers on the OpenGL device with the assembled pack, against reference images: the demo level's
 // detail objects (visibly on top of the level, and covering the same pixels as the same instances drawn one by
 // one), a bullet mark blended onto a floor, a hand-filled shadow tile multiplying the frame in each of the
-// projector's three modes, debug lines over a scene, and the shipped identity ramp against a tinted one. RAVX_LEVEL_IMAGES=<folder> saves the full frames for viewing;
+// projector's three modes, debug lines over a scene, the shipped identity ramp against a tinted one, the generated
+// box models seen from outside and inside and the first-person arms with the rifle. RAVX_LEVEL_IMAGES=<folder> saves the full frames for viewing;
 // RAVX_UPDATE_GOLDEN=1 rewrites the references.
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 #include "world/DetailObjects.h"
 #include "world/Gamma.h"
 #include "world/ShadowProjector.h"
+#include "world/SoldierAnimController.h"
 
 namespace {
 
@@ -65,8 +67,20 @@ class WorldGl : public WorldRenderTest {
   }
   template <class Scene>
   std::vector<u32> Frame(const cVector& eye, const cVector& target, const Scene& scene, const char* saveAs) {
+    cViewport v;
+    v.Init();
+    v.SetupViewport(1, 300, 1.333f, 60, 0, 0, W, H);
+    return Frame(v, eye, target, cVector(0, 1, 0), scene, saveAs);
+  }
+  // The frame seen through `v` from `eye` towards `target`.
+  template <class Scene>
+  std::vector<u32> Frame(cViewport v, const cVector& eye, const cVector& target, const cVector& up, const Scene& scene,
+                         const char* saveAs) {
     EXPECT_EQ(render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, sColor{0x60, 0x80, 0xA0, 0xFF}, 1.0f, 0), CR_OK);
-    LookAt(*render, eye, target, 300, 1.333f, 60, W, H);
+    v.SetPos(eye);
+    v.SetTarget(target);
+    v.SetUpVector(up);
+    render->SetViewport(&v);
     scene();
     render->EndFrame();
     render->ShowFrame();
@@ -288,6 +302,119 @@ TEST_F(WorldGl, IdentityRampAgainstATintedRamp) {
   EXPECT_LT(test::Agreement(raw, tinted, 6), 0.5);
   Check(tinted, "gamma_human");
   cVariables::DeleteCfgFiles();
+}
+
+// The generated box models show their outside only, as the renderer culls the faces that turn away from the eye:
+// seen from outside they cover their shape, seen from inside (the seat of a car, a camera in a wall) nothing of them
+// is drawn. The held weapon is drawn through the x mirror of the soldier's weapon matrix, and shows its outside
+// through it alike. Boxes wound inside out drew their inner walls around a seated driver.
+TEST_F(WorldGl, GeneratedBoxModelsShowOnlyTheirOutside) {
+  cMatrix plain, mirrored;
+  plain.Ident();
+  mirrored.Ident();
+  mirrored.SetRow(0, cVector(-1, 0, 0));
+  struct {
+    const char* file;
+    cMatrix matrix;
+    cVector inside, outside;
+  } cases[] = {
+      {"Vehicles\\Car\\body.sca", plain, {0, 0.6f, 0}, {4, 2.5f, -7}},
+      {"Vehicles\\Gunbase\\wrecked.sca", plain, {0, 0.2f, 0}, {2, 2, -3}},
+      {"Weapons\\M4\\model.sca", mirrored, {0, -0.01f, 0.1f}, {0.6f, 0.4f, -0.9f}},
+  };
+  for (auto& c : cases) {
+    cObject* object = cObjectFactory::CreateObject(c.file);
+    auto* model = object ? static_cast<cPrimitive*>(object->DynamicCast(&cPrimitive::myRTTI)) : nullptr;
+    ASSERT_NE(model, nullptr) << c.file;
+    model->Update();
+    cViewport near;
+    near.Init();
+    near.SetupViewport(0.05f, 300, 1.333f, 60, 0, 0, W, H);
+    const auto empty = Frame(near, c.outside, c.inside, cVector(0, 1, 0), [] {}, "box_empty");
+    const auto outside = Frame(near, c.outside, c.inside, cVector(0, 1, 0), [&] { model->Draw(&c.matrix); }, "box_outside");
+    int covered = 0;
+    for (size_t i = 0; i < empty.size(); ++i) covered += outside[i] != empty[i];
+    EXPECT_GT(covered, 500) << c.file << ": seen from outside";
+    // From inside, along each axis both ways.
+    for (const cVector& look : {cVector(1, 0, 0), cVector(-1, 0, 0), cVector(0, 0, 1), cVector(0, 0, -1)}) {
+      const auto inside = Frame(near, c.inside, c.inside + look, cVector(0, 1, 0), [&] { model->Draw(&c.matrix); },
+                                "box_inside");
+      int drawn = 0;
+      for (size_t i = 0; i < empty.size(); ++i) drawn += inside[i] != empty[i];
+      EXPECT_EQ(drawn, 0) << c.file << ": seen from inside along " << look.x << " " << look.z;
+    }
+    object->Release();
+    delete object;
+  }
+}
+
+// The first-person arms hold the rifle in view: drawn from the arms' head bone as the game draws them (the near
+// plane 0.09 further out), the rifle at the weapon matrix adds a good share of the picture, in the lower right
+// quarter, with its muzzle in the frame; the middle of the view, where the crosshair is, stays clear. A rifle laid
+// inside the forearm or below the frame adds next to nothing.
+TEST_F(WorldGl, TheFirstPersonRifleShowsInTheLowerRight) {
+  cVariables::CreateAVar("Graphics.UseVSSkinning", 0);
+  auto load = [](const char* file) {
+    cObject* o = cObjectFactory::CreateObject(file);
+    return o ? static_cast<cPrimitive*>(o->DynamicCast(&cPrimitive::myRTTI)) : nullptr;
+  };
+  cPrimitive* arms = load("CA\\Casts\\Brannoc\\Fps\\model.sca");
+  cPrimitive* rifle = load("Weapons\\M4\\model.sca");
+  ASSERT_NE(arms, nullptr);
+  ASSERT_NE(rifle, nullptr);
+  cSoldierAnimController hands;
+  hands.AttachModel(arms);
+  cMatrix body;
+  body.Ident();
+  hands.SetBodyMatrix(body);
+  arms->matrix.Ident();
+  arms->Update();
+  rifle->Update();
+  const cBone* head = arms->SearchBoneLocalName("head");
+  ASSERT_NE(head, nullptr);
+  const cMatrix eye = head->GetWorldMatrix();
+  const cVector at = eye.GetTranslate(), forward = ~eye.Row(2), up = ~eye.Row(1);
+  cViewport view;
+  view.Init();
+  view.SetupViewportEx(0.1f + 0.09f, 300, 1.333f, 90, 70, 0, 0, W, H);
+  const cMatrix weapon = hands.GetWeaponMatrix();
+  const auto alone = Frame(view, at, at + forward, up, [&] { arms->Draw(nullptr); }, "fps_arms");
+  const auto held = Frame(view, at, at + forward, up, [&] {
+    arms->Draw(nullptr);
+    cMatrix m = weapon;
+    rifle->Draw(&m);
+  }, "fps_rifle");
+  int shown = 0, lowerRight = 0, middle = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      if (At(held, x, y) == At(alone, x, y)) continue;
+      ++shown;
+      lowerRight += x >= W / 2 && y >= H / 2;
+    }
+  for (int y = H / 2 - 40; y < H / 2 + 40; ++y)
+    for (int x = W / 2 - 40; x < W / 2 + 40; ++x) middle += At(held, x, y) != At(held, 0, 0);
+  EXPECT_GT(shown, W * H / 50) << "the rifle shows";
+  EXPECT_GT(lowerRight, shown * 8 / 10) << "in the lower right";
+  EXPECT_EQ(middle, 0) << "the middle stays clear";
+  // The muzzle (the model's first locator, read with x negated as the shots are) lies ahead, inside the frame.
+  cVector muzzle, direction;
+  rifle->GetLocator(0, &muzzle, &direction);
+  muzzle.x = -muzzle.x;
+  direction.x = -direction.x;
+  hands.muzzle = {direction, muzzle};
+  cVector from, along;
+  hands.GetMuzzlePoint(from, along);
+  const cVector d = from - at;
+  const float ahead = d.Dotproduct(forward);
+  EXPECT_GT(ahead, 0.4f);
+  EXPECT_LT(std::fabs(d.Dotproduct(up)) / ahead, std::tan(35 * 3.14159f / 180)) << "the muzzle is in the frame";
+  EXPECT_GT(along.Dotproduct(forward), 0.95f) << "and points along the view";
+  hands.Detach();
+  for (cPrimitive* m : {arms, rifle}) {
+    m->Release();
+    delete m;
+  }
+  cVariables::UnregisterAVar("Graphics.UseVSSkinning");
 }
 
 }  // namespace
