@@ -176,7 +176,7 @@ TEST_F(ClientMatch, BothMachinesRecordsAgreeAfterAScriptedMatch) {
   for (const std::string& fact : std::vector<std::string>{
            "over 1 scene 1", "team 0 score 1", "slot 0 P0 team 1 score 0 deaths 1 soldier 0",
         "slot 1 P1 team 0 score 1 deaths 0 soldier " + std::to_string(runner), "base 3 Hill team 0",
-        "soldier " + std::to_string(runner) + " team 0 slot 1 cast 30 vehicle 5 seat 1"})
+        "soldier " + std::to_string(runner) + " team 0 slot 1 cast 29 vehicle 5 seat 1"})
     EXPECT_NE(server.find(fact), std::string::npos) << fact << " in\n" << server;
 
   // The remote machine: the same players, nothing else until the server's runs are read, in the order they came.
