@@ -54,6 +54,20 @@ class MenuPageInputTest : public test::cPageTest {
     }
     return moves;
   }
+  // A text box named "Name" on the page.
+  cInputBox* AddBox() {
+    sLabelDesc d{};
+    CopyTextField(d.name, "Name");
+    d.height = d.size = 1;
+    d.visible = d.enabled = d.tabStop = 1;
+    d.opacity = 255;
+    d.lengthLimit = 128;
+    d.spaceChar = ' ';
+    auto* box = new cInputBox;
+    box->Init(d);
+    page.AddObject(box, MENU_TYPE_INPUTBOX);
+    return box;
+  }
   void ThreeButtons() {
     Add("one");
     Add("two");
@@ -239,16 +253,7 @@ TEST_F(MenuPageInputTest, EditorModeNudgesTheSelectionAndKeepsKeysFromElements) 
 // would give them in scan-code order), every Backspace of a quick run takes effect, and the read's Return commits
 // after the text before it.
 TEST_F(MenuPageInputTest, TypedTextKeepsTheOrderOfOverlappedPresses) {
-  sLabelDesc d{};
-  CopyTextField(d.name, "Name");
-  d.height = d.size = 1;
-  d.visible = d.enabled = d.tabStop = 1;
-  d.opacity = 255;
-  d.lengthLimit = 128;
-  d.spaceChar = ' ';
-  auto* box = new cInputBox;
-  box->Init(d);
-  page.AddObject(box, MENU_TYPE_INPUTBOX);
+  cInputBox* box = AddBox();
   page.SetFocusByName("Name");
   box->SetEditMode(1, 0);
   cInput::OrderedTyping = true;
@@ -318,16 +323,7 @@ class MenuPageTypingTest : public MenuPageInputTest {
 // A slow frame lets several reads pass before the page handles the first one's key events: no read's presses may
 // vanish, neither for the text box nor for the main menu's code, and they keep the order they came in.
 TEST_F(MenuPageTypingTest, PressesOfReadsBeforeThePageHandlesThemAllCount) {
-  sLabelDesc d{};
-  CopyTextField(d.name, "Name");
-  d.height = d.size = 1;
-  d.visible = d.enabled = d.tabStop = 1;
-  d.opacity = 255;
-  d.lengthLimit = 128;
-  d.spaceChar = ' ';
-  auto* box = new cInputBox;
-  box->Init(d);
-  page.AddObject(box, MENU_TYPE_INPUTBOX);
+  cInputBox* box = AddBox();
   auto* code = new cCheat;
   code->Init("Code", "bad");
   page.AddObject(code, MENU_TYPE_CHEAT);
