@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kernel/Input.h"
 #include "kernel/TextField.h"
 #include "platform/input/DirectInput.h"
 
@@ -13,7 +14,21 @@ void cCheat::Init(const char* elementName, const char* cheat) {
 }
 
 void cCheat::OnKey(int key, int state, int shift) {
-  if (state != 1 || !cheatString[0]) return;
+  // A poll of the key table misses presses between two reads and orders the rest by scan code.
+  if (state != 1 || cInput::OrderedTyping) return;
+  Press(key, shift);
+}
+
+void cCheat::TakeTypedKeys(int shift) {
+  cInput::NextTypedBatch();
+  if (typedSerial == cInput::TypedSerial) return;
+  typedSerial = cInput::TypedSerial;
+  for (int i = 0; i < cInput::TypedCount && i < cInput::TYPED_QUEUE_MAX; ++i)
+    if (cInput::Typed[i].dik > 0) Press(cInput::Typed[i].dik, shift);
+}
+
+void cCheat::Press(int key, int shift) {
+  if (!cheatString[0]) return;
   // The character of a US keyboard, whatever the layout: cheat strings are typed by position.
   const int c = platform::UsLayoutCharacter(key, shift != 0);
   size_t n = std::strlen(typed);

@@ -10,9 +10,13 @@ class cCheat : public cMenuObject {
   void Init(const char* elementName, const char* cheat);
   // Reaches the element on every key press, although it is disabled.
   void OnKey(int key, int state, int shift);
+  // With the keyboard's ordered stream the presses come from here, each once, in the order they came.
+  void TakeTypedKeys(int shift);
   const char* GetTyped() const { return typed; }
 
  private:
   char cheatString[CHEAT_MAX_LENGTH + 1] = {};
   char typed[CHEAT_MAX_LENGTH + 2] = {};
+  u32 typedSerial = 0;
+  void Press(int key, int shift);
 };

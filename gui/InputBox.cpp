@@ -61,6 +61,9 @@ void cInputBox::SetEditMode(int on, int cancel) {
   if (on) SetLengthLimit(inputLimit + 1);
   lastKey = -1;
   if (on) {
+    // The presses so far, the one that opened the box among them, are not its text.
+    cInput::NextTypedBatch();
+    typedSerial = cInput::TypedSerial;
     blinkLast = 1;
     CopyTextField(savedText, GetCaption());
     if (clearOnEdit) editText[0] = 0;
@@ -107,9 +110,10 @@ void cInputBox::OnTyped(int key, int character) {
 }
 
 void cInputBox::TakeTypedKeys() {
+  cInput::NextTypedBatch();
   if (typedSerial == cInput::TypedSerial) return;
   typedSerial = cInput::TypedSerial;
-  for (int i = 0; i < cInput::TypedCount && i < platform::TYPED_KEYS_MAX; ++i)
+  for (int i = 0; i < cInput::TypedCount && i < cInput::TYPED_QUEUE_MAX; ++i)
     OnTyped(cInput::Typed[i].dik, cInput::Typed[i].character);
 }
 

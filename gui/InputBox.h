@@ -16,7 +16,7 @@ class cInputBox : public cLabel {
   void OnKey(int key, int state, int shift);
   // One press of the keyboard's ordered stream: its character (or Backspace) edits the text while editing.
   void OnTyped(int key, int character);
-  // The presses of the keyboard's last read, each read once: the page may be handed its keys more than once a read.
+  // The presses queued since the last batch, each once: the page may be handed its keys more than once a read.
   void TakeTypedKeys();
   void OnMouseButton(int button, int action);
   // Starts (on) or ends editing; an end without cancel commits, unless the text is empty and that is not accepted.

@@ -1,5 +1,6 @@
 // The input side of the menu page: key presses with their repeat timing, releases, the hover focus, mouse
 // buttons, double clicks and focus movement.
+#include "gui/Cheat.h"
 #include "gui/InputBox.h"
 #include "gui/MenuFlags.h"
 #include "gui/MenuPage.h"
@@ -22,11 +23,14 @@ bool Held(int key) { return cInput::GetKeyState(key) == 3; }
 
 void cMenuPage::OnKeyDown() {
   if (slideMode != 0 || !active || !shown) return;
+  const int shift = Held(DIK_RSHIFT) || Held(DIK_LSHIFT);
   // Typed text first, in the order the keys came, before this read's Return can end the editing.
-  for (sMenuNode* node = head; node && MenuEditorMode == 0; node = node->next)
+  for (sMenuNode* node = head; node && MenuEditorMode == 0; node = node->next) {
     if (auto* box = node->element->type == MENU_TYPE_INPUTBOX ? dynamic_cast<cInputBox*>(node->element) : nullptr)
       box->TakeTypedKeys();
-  const int shift = Held(DIK_RSHIFT) || Held(DIK_LSHIFT);
+    if (auto* cheat = node->element->type == MENU_TYPE_CHEAT ? dynamic_cast<cCheat*>(node->element) : nullptr)
+      cheat->TakeTypedKeys(shift);
+  }
   for (int key = 0; key < MENU_PAGE_KEYS; ++key) {
     const int state = cInput::GetKeyState(key);
     if (state == 0 || state == 2) continue;

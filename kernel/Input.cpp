@@ -19,7 +19,7 @@ u8 cInput::PreKeys[256];
 DIMOUSESTATE2 cInput::dims2;
 u8 cInput::mousebuttons[8];
 HWND cInput::myHwnd = nullptr;
-platform::sTypedKey cInput::Typed[platform::TYPED_KEYS_MAX];
+platform::sTypedKey cInput::Typed[cInput::TYPED_QUEUE_MAX];
 int cInput::TypedCount = 0;
 u32 cInput::TypedSerial = 0;
 bool cInput::OrderedTyping = false;
@@ -38,6 +38,11 @@ constexpr int MAX_REACQUIRE = 8;
   logWrite("%s", line);
   FatalError("tehen");
 }
+
+// The presses read but not yet moved into a batch, oldest first.
+platform::sTypedKey Queued[cInput::TYPED_QUEUE_MAX];
+int QueuedCount = 0;
+bool QueueOverflowLogged = false;  // one line per backlog, not one per dropped press
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
 }  // namespace
@@ -96,14 +101,44 @@ void cInput::Done() {
   isKeyboard = isMouse = false;
   OrderedTyping = false;
   TypedCount = 0;
+  QueuedCount = 0;
+  QueueOverflowLogged = false;
+}
+
+void cInput::QueueTyped(const platform::sTypedKey* keys, int count) {
+  if (!keys || count <= 0) return;
+  if (count > TYPED_QUEUE_MAX) {
+    keys += count - TYPED_QUEUE_MAX;
+    count = TYPED_QUEUE_MAX;
+  }
+  const int drop = QueuedCount + count - TYPED_QUEUE_MAX;
+  if (drop > 0) {
+    if (!QueueOverflowLogged) logWrite("Typed keys not taken: the oldest are dropped");
+    QueueOverflowLogged = true;
+    std::memmove(Queued, Queued + drop, sizeof Queued[0] * size_t(QueuedCount - drop));
+    QueuedCount -= drop;
+  }
+  std::memcpy(Queued + QueuedCount, keys, sizeof Queued[0] * size_t(count));
+  QueuedCount += count;
+}
+
+int cInput::QueuedTypedCount() { return QueuedCount; }
+
+void cInput::NextTypedBatch() {
+  if (QueuedCount == 0) return;
+  std::memcpy(Typed, Queued, sizeof Queued[0] * size_t(QueuedCount));
+  TypedCount = QueuedCount;
+  QueuedCount = 0;
+  QueueOverflowLogged = false;
+  ++TypedSerial;
 }
 
 bool cInput::GetKeysTable() {
   if (!g_pKeyboard) return false;
   std::memcpy(PreKeys, Keys, sizeof Keys);
   std::memset(Keys, 0, sizeof Keys);
-  TypedCount = platform::TakeTypedKeys(Typed, platform::TYPED_KEYS_MAX);
-  ++TypedSerial;
+  platform::sTypedKey read[platform::TYPED_KEYS_MAX];
+  QueueTyped(read, platform::TakeTypedKeys(read, platform::TYPED_KEYS_MAX));
   OrderedTyping = true;
   if (g_pKeyboard->GetDeviceState(sizeof Keys, Keys) == DI_OK) return true;
   // No key counts as held across a lost focus.

@@ -33,11 +33,23 @@ class cInput {
   static DIMOUSESTATE2 dims2;
   static u8 mousebuttons[8];
   static HWND myHwnd;
-  // The presses of the last keyboard read in the order they came, for typed text; OrderedTyping is set once the
-  // keyboard delivers them, and text boxes then take their characters from here instead of the key table.
-  static platform::sTypedKey Typed[platform::TYPED_KEYS_MAX];
+  // Presses stay queued from read to read until a consumer takes them, so a slow frame that lets two reads pass
+  // before the menu handles the first loses none. The queue keeps the newest TYPED_QUEUE_MAX; a longer backlog
+  // (nobody taking, as in play) drops the oldest.
+  static constexpr int TYPED_QUEUE_MAX = 256;
+  // The batch being handled, in the order the presses came: consumers call NextTypedBatch, then compare
+  // TypedSerial with the last batch they took, so each press is taken once however often they are asked.
+  // OrderedTyping is set once the keyboard delivers presses, and text boxes then take their characters from here
+  // instead of the key table.
+  static platform::sTypedKey Typed[TYPED_QUEUE_MAX];
   static int TypedCount;
-  static u32 TypedSerial;  // counts the reads, so that each read's presses are taken once however often asked
+  static u32 TypedSerial;
+  // Moves the presses queued since the last batch into Typed under a new serial; without new presses the current
+  // batch stays, so every consumer of one key event sees the same batch.
+  static void NextTypedBatch();
+  // Adds presses to the queue, oldest first (the keyboard read does this).
+  static void QueueTyped(const platform::sTypedKey* keys, int count);
+  static int QueuedTypedCount();
   static bool OrderedTyping;
 
  private:

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/common/SdlInput.h"
 #include "tests/gui/GuiFixture.h"
+#include "gui/Cheat.h"
 #include "gui/InputBox.h"
 #include "gui/MenuFlags.h"
 #include "gui/MenuPage.h"
@@ -51,6 +53,20 @@ class MenuPageInputTest : public test::cPageTest {
       platform::AdvanceManualClock(1);
     }
     return moves;
+  }
+  // A text box named "Name" on the page.
+  cInputBox* AddBox() {
+    sLabelDesc d{};
+    CopyTextField(d.name, "Name");
+    d.height = d.size = 1;
+    d.visible = d.enabled = d.tabStop = 1;
+    d.opacity = 255;
+    d.lengthLimit = 128;
+    d.spaceChar = ' ';
+    auto* box = new cInputBox;
+    box->Init(d);
+    page.AddObject(box, MENU_TYPE_INPUTBOX);
+    return box;
   }
   void ThreeButtons() {
     Add("one");
@@ -237,16 +253,7 @@ TEST_F(MenuPageInputTest, EditorModeNudgesTheSelectionAndKeepsKeysFromElements) 
 // would give them in scan-code order), every Backspace of a quick run takes effect, and the read's Return commits
 // after the text before it.
 TEST_F(MenuPageInputTest, TypedTextKeepsTheOrderOfOverlappedPresses) {
-  sLabelDesc d{};
-  CopyTextField(d.name, "Name");
-  d.height = d.size = 1;
-  d.visible = d.enabled = d.tabStop = 1;
-  d.opacity = 255;
-  d.lengthLimit = 128;
-  d.spaceChar = ' ';
-  auto* box = new cInputBox;
-  box->Init(d);
-  page.AddObject(box, MENU_TYPE_INPUTBOX);
+  cInputBox* box = AddBox();
   page.SetFocusByName("Name");
   box->SetEditMode(1, 0);
   cInput::OrderedTyping = true;
@@ -273,4 +280,98 @@ TEST_F(MenuPageInputTest, TypedTextKeepsTheOrderOfOverlappedPresses) {
   EXPECT_FALSE(box->IsEditing());
   EXPECT_STREQ(box->GetCaption(), "Qa");
   cInput::OrderedTyping = false;
+}
+
+namespace {
+// The page over a real keyboard read, fed by the window system's key and text events.
+class MenuPageTypingTest : public MenuPageInputTest {
+ protected:
+  void SetUp() override {
+    MenuPageInputTest::SetUp();
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    cInput::Init();
+  }
+  void TearDown() override {
+    // A press without text makes the input layer forget the text its key last gave, which later tests that
+    // translate scan codes would otherwise get.
+    for (int scancode = SDL_SCANCODE_A; scancode <= SDL_SCANCODE_Z; ++scancode) {
+      test::PushInput(SDL_KEYDOWN, scancode);
+      test::PushInput(SDL_KEYUP, scancode);
+    }
+    cInput::GetKeysTable();
+    cInput::Done();
+    SDL_Quit();
+    MenuPageInputTest::TearDown();
+  }
+  // Each character a tap (press, its text, release); '\b' a Backspace.
+  static void Type(const char* text) {
+    for (const char* c = text; *c; ++c) {
+      const int scancode = *c == '\b' ? SDL_SCANCODE_BACKSPACE : SDL_SCANCODE_A + (*c - 'a');
+      test::PushInput(SDL_KEYDOWN, scancode);
+      if (*c != '\b') {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.text[0] = *c;
+        SDL_PushEvent(&e);
+      }
+      test::PushInput(SDL_KEYUP, scancode);
+    }
+  }
+};
+}  // namespace
+
+// A slow frame lets several reads pass before the page handles the first one's key events: no read's presses may
+// vanish, neither for the text box nor for the main menu's code, and they keep the order they came in.
+TEST_F(MenuPageTypingTest, PressesOfReadsBeforeThePageHandlesThemAllCount) {
+  cInputBox* box = AddBox();
+  auto* code = new cCheat;
+  code->Init("Code", "bad");
+  page.AddObject(code, MENU_TYPE_CHEAT);
+  page.SetFocusByName("Name");
+  box->SetEditMode(1, 0);
+
+  const auto codeMatched = [&] {
+    char name[MENU_NAME_SIZE];
+    int event = 0;
+    cMenuObject* element = nullptr;
+    bool matched = false;
+    while (page.PollEvent(name, &event, &element)) matched |= element == code && event == MENU_EVENT_CHEAT;
+    return matched;
+  };
+
+  Type("ba");
+  ASSERT_TRUE(cInput::GetKeysTable());
+  Type("d");
+  cInput::GetKeysTable();
+  Type("xyz");
+  cInput::GetKeysTable();
+  page.OnKeyDown();
+  page.OnKeyDown();  // more key events of the same reads take nothing twice
+  EXPECT_STREQ(box->GetEditText(), "badxyz");
+  EXPECT_TRUE(codeMatched());
+
+  // Twelve quick Backspaces over three reads delete twelve characters.
+  page.OnKeyDown();
+  Type("ghijklmnopqr");
+  cInput::GetKeysTable();
+  page.OnKeyDown();
+  ASSERT_STREQ(box->GetEditText(), "badxyzghijklmnopqr");
+  for (int read = 0; read < 3; ++read) {
+    Type("\b\b\b\b");
+    cInput::GetKeysTable();
+  }
+  page.OnKeyDown();
+  EXPECT_STREQ(box->GetEditText(), "badxyz");
+
+  EXPECT_FALSE(codeMatched());
+
+  // Presses from before the box opens, the opening one among them, are not its text (it opens empty).
+  box->SetEditMode(0, 0);
+  Type("q");
+  cInput::GetKeysTable();
+  box->SetEditMode(1, 0);
+  Type("s");
+  cInput::GetKeysTable();
+  page.OnKeyDown();
+  EXPECT_STREQ(box->GetEditText(), "s");
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/win/SdlWindow.h"
 #include "tests/common/SdlInput.h"
@@ -154,6 +155,41 @@ TEST_F(InputTest, StickDecaysAndScalesByItsConstants) {
   ASSERT_TRUE(cInput::GetMouseLimXYZ(&x, &y, &z, 640, 2));
   EXPECT_NEAR(x, 640 * 0.7f, 1e-3f);
   EXPECT_NEAR(y, 640 * 0.3f, 1e-3f);
+}
+
+// Presses wait from read to read until a consumer asks for the next batch; each batch comes once under its serial,
+// and a backlog nobody takes keeps only the newest presses.
+TEST_F(InputTest, TypedPressesQueueUntilTakenAndStayBounded) {
+  PushInput(SDL_KEYDOWN, SDL_SCANCODE_A);
+  PushInput(SDL_KEYUP, SDL_SCANCODE_A);
+  cInput::GetKeysTable();
+  PushInput(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE);
+  PushInput(SDL_KEYDOWN, SDL_SCANCODE_B);
+  cInput::GetKeysTable();
+  const u32 before = cInput::TypedSerial;
+  cInput::NextTypedBatch();
+  ASSERT_EQ(cInput::TypedCount, 3);
+  EXPECT_EQ(cInput::Typed[0].dik, DIK_A);
+  EXPECT_EQ(cInput::Typed[1].dik, DIK_BACK);
+  EXPECT_EQ(cInput::Typed[2].dik, DIK_B);
+  EXPECT_EQ(cInput::TypedSerial, before + 1);
+  cInput::GetKeysTable();
+  cInput::NextTypedBatch();  // nothing new: the batch stays for the other consumers of the same key event
+  EXPECT_EQ(cInput::TypedSerial, before + 1);
+  EXPECT_EQ(cInput::TypedCount, 3);
+
+  std::vector<platform::sTypedKey> backlog;
+  for (int i = 0; i < cInput::TYPED_QUEUE_MAX + 44; ++i) backlog.push_back({i % 200 + 1, 0});
+  cInput::QueueTyped(backlog.data(), 100);
+  cInput::QueueTyped(backlog.data() + 100, int(backlog.size()) - 100);
+  cInput::QueueTyped(nullptr, 5);
+  cInput::QueueTyped(backlog.data(), -1);
+  EXPECT_EQ(cInput::QueuedTypedCount(), cInput::TYPED_QUEUE_MAX);
+  cInput::NextTypedBatch();
+  ASSERT_EQ(cInput::TypedCount, cInput::TYPED_QUEUE_MAX);
+  EXPECT_EQ(cInput::Typed[0].dik, backlog[44].dik);
+  EXPECT_EQ(cInput::Typed[cInput::TYPED_QUEUE_MAX - 1].dik, backlog.back().dik);
+  EXPECT_EQ(cInput::QueuedTypedCount(), 0);
 }
 
 TEST_F(InputTest, FailedKeyboardReadClearsBothTables) {
