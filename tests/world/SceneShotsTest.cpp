@@ -131,7 +131,9 @@ TEST_F(SceneShotsTest, VictimsBleedOrSparkAndTheLocalVictimSeesTheHitDirection) 
     EXPECT_NEAR(task->hitDirection, d.angle, 1e-3f);
     EXPECT_EQ(task->hitDirectionTeam, 1);
   }
-  // From the chase view he bleeds again.
+  // From the chase view he bleeds again (the loop's attacker bodies are gone: he gets one that outlives the hit).
+  cBodyControl attackerBody(cVector(5, 0, 0));
+  attacker.control = &attackerBody;
   victim.castClass = 2;
   task->GetView()->vehicleCamera = 1;
   EXPECT_EQ(Hit(3, 4, PH_TYPE_HUMAN | 6, PH_TYPE_HUMAN | 5), (Strings{"BulletHit.Spawn 10", "BulletHit.Spawn 11"}));
