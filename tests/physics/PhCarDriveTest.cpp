@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "physics/CarControl.h"
@@ -14,6 +16,7 @@
 #include "tests/physics/CarFixtures.h"
 #include "tests/physics/PhysicsFixtures.h"
 #include "tests/physics/SoldierFixtures.h"
+#include "tools/CarModel.h"
 #include "tools/CarReader.h"
 
 namespace {
@@ -240,13 +243,22 @@ TEST_F(DemoCar, ACarDrivenIntoAnotherPushesItInsteadOfPassingThrough) {
   ExpectFinite(*standing);
 }
 
-// The demo gun base stands in the way as a solid: a car driven at it from ahead or from the side stops against it
-// and the gun base does not move; a soldier walking into it stops at its side; its gunner stays in his seat.
-TEST_F(DemoCar, AGunBaseStopsACarAndASoldier) {
+// The demo gun base stands in the way as a solid: a car driven at it from ahead or from the side stops at the face
+// of its drawn model and the gun base does not move; a soldier walking into it stops at its side; its gunner stays
+// in his seat.
+TEST_F(DemoCar, AGunBaseStopsACarAndASoldierAtItsDrawnFaces) {
   AddLevel(FlatGround());
   cPhGunBase description;
   ASSERT_TRUE(ReadCarDescription(std::string(RAVX_DATA_FOLDER) + "/Sources/Gunbase/gunbase.txt", description));
   const std::vector<u8> gunBlock = description.WriteBlocks();
+  // The drawn model's box, as the content tool writes it.
+  cVector drawnMin, drawnMax;
+  const std::string model = MeshModelText("Body", description);
+  const size_t box = model.find("cBoundingBox");
+  ASSERT_NE(box, std::string::npos);
+  ASSERT_EQ(std::sscanf(model.c_str() + box, "cBoundingBox { cMin { %f %f %f } cMax { %f %f %f } }", &drawnMin.x,
+                        &drawnMin.y, &drawnMin.z, &drawnMax.x, &drawnMax.y, &drawnMax.z),
+            6);
   const sCarData request = test::VehicleRequest(PH_TYPE_GUNBASE | PH_ID_NETMAIN | 6, gunBlock, "", cVector(0, 0, 0),
                                                 cVector(0, 0, 1));
   auto* info = static_cast<sCarInfo*>(barracks->world.CreateCar(&request));
@@ -270,17 +282,29 @@ TEST_F(DemoCar, AGunBaseStopsACarAndASoldier) {
     drive.SetGearboxMode(false);
     drive.ShiftGear(1);
     drive.brakeDirect = 0;
-    float fastest = 0;
+    // The car's front (its nearest point along the way back) when it first comes to a stop.
+    const auto front = [&] {
+      float nearest = 1e9f;
+      for (int i = 0; i < car->pointCount; ++i) nearest = std::fmin(nearest, car->worldPoints[i].Dotproduct(toward));
+      return nearest;
+    };
+    float fastest = 0, stoppedAt = NAN;
     for (int i = 0; i < 400; ++i) {
       drive.throttleKey = 1;
       drive.brakeKey = 0;
       Steps(1);
       fastest = std::fmax(fastest, Forward(*car));
+      if (fastest > 3.0f && Forward(*car) < 0.5f && std::isnan(stoppedAt)) stoppedAt = front();
     }
     EXPECT_GT(fastest, 3.0f) << "the car was not driven at it";
-    // Still on the side it came from, short of the gun base's body (1.2 m across) by about the car's half length.
+    // Still on the side it came from. Met head on, the car stops with its front at the drawn face (the gun base
+    // stands at the origin with its model's axes); pushing on, it may slide off to a side.
     const float along = car->position.Dotproduct(toward);
     EXPECT_GT(along, 0.6f + 1.0f) << along;
+    if (from.x == 0 || from.z == 0) {
+      const cVector face(toward.x > 0 ? drawnMax.x : drawnMin.x, 0, toward.z > 0 ? drawnMax.z : drawnMin.z);
+      EXPECT_NEAR(stoppedAt, face.Dotproduct(toward), 0.05f);
+    }
     EXPECT_LT(car->position.y, 3.0f);
     EXPECT_EQ(gun->position, gunAt);
     EXPECT_EQ(gun->velocity.Len(), 0.0f);
@@ -300,8 +324,8 @@ TEST_F(DemoCar, AGunBaseStopsACarAndASoldier) {
     walker->Human()->MoveForward(1);
     Steps(1);
   }
-  EXPECT_LT(walker->position.z, -0.6f) << "the soldier walked into the gun base";
-  EXPECT_GT(walker->position.z, -2.0f) << "the soldier did not walk up to it";
+  EXPECT_LT(walker->position.z, drawnMin.z) << "the soldier walked into the gun base";
+  EXPECT_GT(walker->position.z, drawnMin.z - 0.6f) << "the soldier did not walk up to it";
   EXPECT_EQ(gunner->Human()->GetVehicleControl(), gun->Control());
   EXPECT_EQ(gunner->Human()->GetSeat(), int(CAR_GUNNER));
   EXPECT_LT((gunner->position - seat).Len(), 0.01f);
