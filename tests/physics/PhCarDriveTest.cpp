@@ -331,3 +331,53 @@ TEST_F(DemoCar, AGunBaseStopsACarAndASoldierAtItsDrawnFaces) {
   EXPECT_LT((gunner->position - seat).Len(), 0.01f);
   EXPECT_EQ(gun->position, gunAt);
 }
+
+// The soldiers seated in the demo car, none protected by his seat, ride a drive over flat ground and through a
+// turn without a scratch: their seats keep them clear of the ground they ride over.
+TEST_F(DemoCar, SeatedSoldiersRideADriveUnhurt) {
+  AddLevel(FlatGround());
+  cPhCar* car = Car(cVector(0, 0, 60), cVector(0, 0, 1));
+  ASSERT_NE(car, nullptr);
+  cCarControl* control = car->Control();
+  const car_passanger seats[] = {CAR_DRIVER, CAR_GUNNER, CAR_PASSANGER1, CAR_PASSANGER2, CAR_PASSANGER3};
+  std::vector<cPhHuman*> crew;
+  for (int n = 0; n < 5; ++n) crew.push_back(barracks->Soldier(u32(1 + n), cVector(4.0f + 2 * n, 0, 60)));
+  Steps(100);
+  for (int n = 0; n < 5; ++n) ASSERT_TRUE(crew[size_t(n)]->Human()->EnterVehicle(control, seats[n])) << n;
+  cHumanControl& driver = *crew[0]->Human();
+  for (int i = 0; i < 1200; ++i) {
+    driver.MoveForward(1);
+    driver.MoveSideways(i > 600 ? 1.0f : 0.0f);
+    Steps(1);
+  }
+  EXPECT_GT(car->velocity.Len(), 5.0f) << "the car was not driven";
+  for (int n = 0; n < 5; ++n) {
+    EXPECT_EQ(crew[size_t(n)]->damage, 0.0f) << "seat " << seats[n];
+    EXPECT_EQ(crew[size_t(n)]->Human()->GetVehicleControl(), control) << "seat " << seats[n];
+  }
+  ExpectFinite(*car);
+}
+
+// An empty car rolling into a soldier hurts him for no one (all bits set), never for 0, which would make his death
+// his own; with a driver the hurt is the driver's.
+TEST_F(DemoCar, ADriverlessCarHurtsForNoOne) {
+  for (const bool driven : {false, true}) {
+    SCOPED_TRACE(driven ? "driven" : "driverless");
+    barracks = std::make_unique<test::sBarracks>(false, 110);
+    AddLevel(FlatGround());
+    cPhCar* car = Car(cVector(0, 0, 20), cVector(0, 0, 1));
+    ASSERT_NE(car, nullptr);
+    cPhHuman* soldier = barracks->Soldier(1, cVector(0, 0, 0));
+    cPhHuman* driver = barracks->Soldier(2, cVector(3, 0, 20));
+    Steps(100);
+    if (driven) ASSERT_TRUE(driver->Human()->EnterVehicle(car->Control(), CAR_DRIVER));
+    bool hurt = false;
+    for (int i = 0; i < 200 && !hurt; ++i) {
+      car->velocity = car->axis[2] * -12.0f;
+      Steps(1);
+      hurt = soldier->damage > 0;
+    }
+    ASSERT_TRUE(hurt);
+    EXPECT_EQ(soldier->lastAttacker, driven ? driver->gameId : u32(-1));
+  }
+}
