@@ -20,6 +20,7 @@
 #include "physics/CarControl.h"
 #include "physics/HumanControl.h"
 #include "physics/PhObject.h"
+#include "physics/PhTurretCar.h"
 #include "platform/win/Path.h"
 #include "world/Gamma.h"
 #include "world/WorldRequest.h"
@@ -275,6 +276,8 @@ void cBase::OnVehicleCreated() {
     return;
   }
   if (v->state == RECORD_WAITING) v->state = RECORD_BUILT;
+  // A turret body turns where its gun is drawn: from the vehicle's fixed weapon heading.
+  if (auto* turretCar = dynamic_cast<cPhTurretCar*>(v->physObject)) turretCar->SetWeaponHeading(v->weaponHeading);
   cObjectControl* control = v->physObject->GetControl();
   if (!control) return;
   if (v->alive) {

@@ -32,7 +32,8 @@ constexpr int HUD_SCOREBOARD = 4;
 constexpr u32 RESPAWN_GIVE_UP_MS = 5000;
 constexpr int CAST_CLASS_HK_CALLER = 5;  // "VarkonHeavy"
 constexpr float HK_CALL_REACH_SQ = 120.0f * 120.0f;
-constexpr const char* SINGLE_PLAYER_CAST = "Brannoc";
+// The single player's cast by the respawn team: the server takes a soldier only with a cast of its team's side.
+constexpr const char* SINGLE_PLAYER_CASTS[] = {"Infiltrator", "Brannoc"};  // by team, red then green
 
 struct sRequestWatch {
   int slot = -1;  // the slot whose request is watched, -1 none
@@ -268,16 +269,18 @@ void SinglePlayerLocalRules() {
     for (int i = 0; i < count; ++i) {
       sBaseRecord* base = cBase::FindBaseById(RespawnHierarchy[i]);
       if (!base || base->team != RespawnPolicyTeam) continue;
-      if (const sCastRecord* cast = cBase::FindCastByName(SINGLE_PLAYER_CAST)) {
+      // The cast of the respawn team's side: the server refuses a soldier of the other side.
+      const char* castName = SINGLE_PLAYER_CASTS[RespawnPolicyTeam == TEAM_GREEN ? 1 : 0];
+      if (const sCastRecord* cast = cBase::FindCastByName(castName)) {
         sWeaponIdPair pairs[WEAPON_PAIRS];
         for (sWeaponIdPair& p : pairs) p = {-1, 0};
-        Put(pairs, 0, "MINIGUN");
+        if (RespawnPolicyTeam == TEAM_GREEN) Put(pairs, 0, "MINIGUN");
         ChosenTeam = RespawnPolicyTeam;
         LocalSlot()->team = RespawnPolicyTeam;
         cBase::Respawn(LocalSlot(), base, cast->id, RespawnPolicyTeam, pairs[0].slot >= 0 ? pairs : nullptr);
         WatchRequest();
       } else {
-        logWrite("***\tIllegal cast name: %s !", SINGLE_PLAYER_CAST);
+        logWrite("***\tIllegal cast name: %s !", castName);
       }
       if (cBase::Hud) cBase::Hud->SelectCast("Infiltrator");
       RespawnChoiceActive = 0;

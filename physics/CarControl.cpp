@@ -342,6 +342,10 @@ bool cCarControl::SetActive(bool active, bool explode) {
   return active;
 }
 
-unsigned long cCarControl::GetFragID() { return seats[CAR_DRIVER] ? seats[CAR_DRIVER]->GetFragID() : 0; }
+unsigned long cCarControl::GetFragID() {
+  // Nobody drives an empty car or a wreck thrown by its own blast: what it hurts was hurt by no one. An id of 0
+  // would name the victim himself, and his death would count as a suicide.
+  return seats[CAR_DRIVER] ? seats[CAR_DRIVER]->GetFragID() : u32(-1);
+}
 
 bool cCarControl::UpdateNetCar(cNetBuffer& buffer) { return car && car->UnpackNetState(buffer); }

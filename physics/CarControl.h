@@ -50,7 +50,7 @@ class cCarControl : public cObjectControl {
   bool SetActive(bool active) override { return SetActive(active, true); }
   // Active switches the body on and revives it; inactive explodes it when asked, else only switches it off.
   bool SetActive(bool active, bool explode);
-  // Kills made with a car are credited to its driver; 0 without one.
+  // Kills made with a car are credited to its driver; without one, to no one (all bits set).
   unsigned long GetFragID() override;
   // A received car state (after its channel and id) for the car body; false when refused.
   bool UpdateNetCar(cNetBuffer& buffer);

@@ -5,7 +5,7 @@
 #include "physics/CarControl.h"
 
 namespace {
-// The body the gun base stands for: an upright ellipsoid, 2 m high, with its centre half a metre ahead.
+// A block without points stands for an upright body 2 m high with its centre half a metre ahead.
 const cVector kGunBaseExtents(1.0f, 2.0f, 1.0f);
 }  // namespace
 
@@ -35,6 +35,8 @@ bool cPhGunBase::Serialize(cFileInfo* stream) {
   float count = wheelCount;
   if (!SerializeBlock(stream, count)) return false;
   if (reading && !CreateWheels(int(count))) FatalError("Elfogyott a memoria ?!");
+  // What cars and soldiers meet is the box of the body's own points, the body the model draws.
+  if (reading && pointCount) UpdateRadius();
   return true;
 }
 
@@ -66,10 +68,15 @@ void cPhGunBase::Integrate(float dt) {
   // The body's points where it stands: what cars and soldiers meet.
   if (worldPoints && previousWorldPoints) UpdateWorldPoints();
   facesUpToDate = false;
-  boxSize = kGunBaseExtents;
-  boxCentre = position + cVector(0, kGunBaseExtents.y * 0.5f, 0) + axis[2] * (kGunBaseExtents.z * 0.5f);
-  // Its sphere holds the whole box, so that a body reaching the box is paired with it.
-  radius = kGunBaseExtents.Len() * 0.5f;
+  if (pointCount) {
+    boxCentreOffset = LocalToWorldDir(localBoxCentre);
+  } else {
+    boxSize = kGunBaseExtents;
+    boxCentreOffset = cVector(0, kGunBaseExtents.y * 0.5f, 0) + axis[2] * (kGunBaseExtents.z * 0.5f);
+    // Its sphere holds the whole box, so that a body reaching the box is paired with it.
+    radius = kGunBaseExtents.Len() * 0.5f;
+  }
+  boxCentre = position + boxCentreOffset;
 }
 
 void cPhGunBase::ApplyForces(float dt) {

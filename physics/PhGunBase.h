@@ -18,7 +18,8 @@ class cPhGunBase : public cPhCar {
   }
 
   // The gun base's block: the car block's layout, its vector kept as the body's and never applied as a weight
-  // point; the wheel count read makes that many wheels. A damaged block is fatal.
+  // point; the wheel count read makes that many wheels. A damaged block is fatal. The box of the points read is
+  // the solid that cars and soldiers meet.
   bool Serialize(cFileInfo* stream) override;
   // Count wheels bound to the gun base; false when they cannot be made.
   bool CreateWheels(int count);
@@ -30,7 +31,7 @@ class cPhGunBase : public cPhCar {
   void SetPosition(const cVector* p) override { position = *p; }
   void Move(const cVector* d) override { position += *d; }
   void SetWeightPoint(const cVector* w) override {}
-  // Only the world centre follows the position.
+  // Only the world points and the box follow the position.
   void Integrate(float dt) override;
   void ApplyForces(float dt) override;
   // A car or a soldier meets the gun base by its own test, which knows its own shape (a turret, an ellipsoid).

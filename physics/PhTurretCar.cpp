@@ -48,6 +48,11 @@ bool cPhTurretCar::LoadTurret(const void* block, int size) {
   return turret != nullptr;
 }
 
+void cPhTurretCar::SetWeaponHeading(float radians) {
+  if (!std::isfinite(radians)) return;
+  weaponHeading = std::remainder(radians, 2.0f * float(M_PI));
+}
+
 void cPhTurretCar::Integrate(float dt) {
   cPhCar::Integrate(dt);
   PoseTurret();
@@ -65,8 +70,9 @@ void cPhTurretCar::PoseTurret() {
   cVector x = -axis[0], z = -axis[2];
   float upDown = 0, leftRight = 0;
   if (Control()) Control()->GetAimPrimary(upDown, leftRight);
-  // Only the left-right aim turns the turret, about the car's up axis.
-  const float theta = -leftRight;
+  // Only the left-right aim turns the turret, about the car's up axis, from the weapon's fixed heading on: the
+  // drawn stand turns by the same sum.
+  const float theta = -(leftRight + weaponHeading);
   const auto turn = [&](cVector& a) {
     const cVector v = a - y * a.Dotproduct(y);
     a = a + v * (std::cos(theta) - 1.0f) + (y % v) * std::sin(theta);

@@ -13,6 +13,10 @@ class cPhTurretCar : public cPhCar {
   // without a turret, when the block is refused.
   bool LoadTurret(const void* block, int size);
   cPhCar* Turret() const { return turret; }
+  // The vehicle's fixed heading of its mounted weapon (radians), added to the aim's left-right angle; a value that
+  // is not finite leaves the heading as it was.
+  void SetWeaponHeading(float radians);
+  float WeaponHeading() const { return weaponHeading; }
 
   int GetPointCount() override { return pointCount + (turret ? turret->GetPointCount() : 0); }
   int GetFaceCount() override { return faceCount + (turret ? turret->GetFaceCount() : 0); }
@@ -37,5 +41,6 @@ class cPhTurretCar : public cPhCar {
   int PointsInBoxes(const cVector* points, int count, float normalSign, cCollision** batch, int n, int maximum,
                     const cVector* carNormal);
   cPhCar* turret = nullptr;
+  float weaponHeading = 0;  // radians, within -pi..pi
   u32 lastContactId = 0;  // the body of the last contact logged
 };

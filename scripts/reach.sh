@@ -98,7 +98,7 @@ elif [ "$REACH_RUN" = drive ]; then
     # Single player, steered by the soldier's logged place ("Local soldier: x y z ... vehicle v ... hud h"):
     # Escape takes the player from the team screen to play; he walks out of the green base's respawn point along
     # the way past his side's car (at 27 27), back with S when he passed it, and in with E beside it. Then he drives
-    # across the yard into the red side's car (the gun base is no body a car meets), holding A or D while the way
+    # across the yard into the red side's car (past the gun base, which stops a car), holding A or D while the way
     # the car went since the last look parts from the way to the next goal by more than 15 degrees, backing off a
     # wall that stops it, until the car touches a body.
     # x z (cm), vehicle, HUD mode, and the speed between the last two places (cm per s: they are 100 ms apart).

@@ -2,7 +2,8 @@
 // the wheels' own serialize routines; a description without wheels is a gun base's, written by the gun base's own
 // routine. Given a model folder
 // as well, it writes the vehicle's models there: "body.sca" carrying the whole physics data and the description's
-// locators, and for a car "wrecked.sca", "wheel.sca" and "swheel.sca".
+// locators, and for a car "wrecked.sca", "wheel.sca" and "swheel.sca". A gun base's body is drawn as its physics
+// mesh, so that what a player sees is what stops him.
 //
 //   ravx_car car.txt out.bin [model folder]
 //
@@ -16,6 +17,7 @@
 
 #include "physics/PhCar.h"
 #include "physics/PhGunBase.h"
+#include "tools/CarModel.h"
 #include "tools/CarReader.h"
 #include "tools/WeaponWriter.h"
 
@@ -49,7 +51,7 @@ std::string LocatorText(const cPhCar& car) {
 
 bool WriteModels(const std::filesystem::path& folder, const cPhCar& car, const std::vector<u8>& bytes, bool wheels) {
   std::filesystem::create_directories(folder);
-  const std::string body = weapon::BoxModelText("Body", 1.8f, 1.2f, 3.6f);
+  const std::string body = wheels ? weapon::BoxModelText("Body", 1.8f, 1.2f, 3.6f) : MeshModelText("Body", car);
   bool ok = WriteFile(folder / "body.sca", weapon::WithExtras(body, LocatorText(car) + weapon::PhysicsText(bytes)));
   if (!wheels) return ok;
   ok = ok && WriteFile(folder / "wrecked.sca", weapon::BoxModelText("Wrecked", 1.8f, 0.9f, 3.6f));
@@ -78,6 +80,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ravx_car: %s: cannot write\n", argv[2]);
     return 1;
   }
-  if (argc == 4 && !WriteModels(argv[3], car, bytes, !isGunBase)) return 1;
+  if (argc == 4 && !WriteModels(argv[3], isGunBase ? static_cast<const cPhCar&>(gunBase) : car, bytes, !isGunBase)) return 1;
   return 0;
 }

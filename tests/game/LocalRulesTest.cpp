@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,7 +29,8 @@ class LocalRulesTest : public test::cLocalRulesTest {
     const struct {
       const char* name;
       int side;  // 1 human, 0 machine
-    } casts[] = {{"Soldier", 1}, {"Scout", 1}, {"Supply", 1}, {"VarkonS", 0}, {"Varkon", 0}, {"Brannoc", 1}};
+    } casts[] = {{"Soldier", 1}, {"Scout", 1}, {"Supply", 1}, {"VarkonS", 0}, {"Varkon", 0}, {"Brannoc", 1},
+                 {"Infiltrator", 0}};
     for (const auto& c : casts) {
       ASSERT_EQ(AddCast(id, c.name, "F\\", "T\\", 1, own, 100, 0, c.side), id);
       ++id;
@@ -367,50 +369,59 @@ TEST_F(LocalRulesTest, SinglePlayerWithoutBrannocLogsEveryTry) {
 }
 
 // A single-player start with the server in this process: the frames ask for the hierarchy base, the server makes
-// the soldier at that base's point, and this machine's client builds it for the local slot.
-TEST_F(LocalRulesTest, SinglePlayerStartRespawnsThePlayerAtTheHierarchyBase) {
-  LocalPlayerSlot = 0;  // the host's own slot
-  cBase::KillSoldier(10, 0, true);
-  cBase::CurrentGameMode = GAME_MODE_SINGLEPLAYER;
-  RespawnPolicyTeam = TEAM_GREEN;
-  RespawnHierarchy[0] = 1;  // red: passed over
-  RespawnHierarchy[1] = 2;
-  RespawnHierarchyNumber = 2;
-  std::vector<std::string> requests;
-  int frames = 0;
-  for (; frames < 10 && requests.empty(); ++frames) {
+// the soldier at that base's point, and this machine's client builds it for the local slot. The cast is of the
+// respawn team's side, so that the server's side check takes it for either team.
+class SinglePlayerStart : public LocalRulesTest {
+ protected:
+  void Start(int team, const char* cast, int base, std::vector<int> points) {
+    LocalPlayerSlot = 0;  // the host's own slot
+    cBase::KillSoldier(10, 0, true);
+    cBase::CurrentGameMode = GAME_MODE_SINGLEPLAYER;
+    RespawnPolicyTeam = team;
+    RespawnHierarchy[0] = team == TEAM_GREEN ? 1 : 2;  // the other side's base: passed over
+    RespawnHierarchy[1] = base;
+    RespawnHierarchyNumber = 2;
+    std::vector<std::string> requests;
+    int frames = 0;
+    for (; frames < 10 && requests.empty(); ++frames) {
+      cBase::Update();
+      FlushClientMessages(&network, &ClientMessageBuffer);
+      const std::vector<test::sSentRun> runs = sent.runs;
+      sent.runs.clear();
+      for (const test::sSentRun& r : runs) {
+        test::RecordAllMessages();
+        test::ReadRun(test::FromBits(r.bits), GAME_TO_SERVER, 0);
+        ClearGameMessageHandlers();
+        for (const test::sReceived& m : test::Received())
+          if (m.message.id == MSG_CL_RESPAWN_REQUEST) requests.push_back(std::to_string(m.message.GetU(3)));
+        Process(0, AfterChannel(r));  // the host's server reads its own client's run
+      }
+    }
+    ASSERT_EQ(requests, Lines{std::to_string(base)});
+    EXPECT_EQ(frames, 1);
+    // The server's answer reaches this machine's client.
+    FlushServerMessage(cGameEngine::NetworkRecord(), &ServerBroadcastMessage);
+    ASSERT_FALSE(sent.runs.empty()) << test::ReadFile("debug.log");
+    for (const test::sSentRun& r : sent.runs)
+      if (r.target == 0) Read(AfterChannel(r));
+    sent.runs.clear();
+    const sPlayerSlot& host = cBase::PlayerSlots[0];
+    ASSERT_NE(host.soldier, nullptr) << test::ReadFile("debug.log");
+    EXPECT_EQ(host.soldier->team, team);
+    EXPECT_STREQ(host.soldier->cast->name, cast);
+    EXPECT_NE(std::find(points.begin(), points.end(), host.soldier->respawnPointId), points.end())
+        << host.soldier->respawnPointId;
+    EXPECT_EQ(host.respawnRequested, 0);
+    EXPECT_EQ(cBase::LocalSoldier, host.soldier);
+    // No second request while the soldier lives.
     cBase::Update();
     FlushClientMessages(&network, &ClientMessageBuffer);
-    const std::vector<test::sSentRun> runs = sent.runs;
-    sent.runs.clear();
-    for (const test::sSentRun& r : runs) {
-      test::RecordAllMessages();
-      test::ReadRun(test::FromBits(r.bits), GAME_TO_SERVER, 0);
-      ClearGameMessageHandlers();
-      for (const test::sReceived& m : test::Received())
-        if (m.message.id == MSG_CL_RESPAWN_REQUEST) requests.push_back(std::to_string(m.message.GetU(3)));
-      Process(0, AfterChannel(r));  // the host's server reads its own client's run
-    }
+    EXPECT_TRUE(sent.runs.empty());
   }
-  ASSERT_EQ(requests, Lines{"2"});
-  EXPECT_EQ(frames, 1);
-  // The server's answer reaches this machine's client.
-  FlushServerMessage(cGameEngine::NetworkRecord(), &ServerBroadcastMessage);
-  ASSERT_FALSE(sent.runs.empty()) << test::ReadFile("debug.log");
-  for (const test::sSentRun& r : sent.runs)
-    if (r.target == 0) Read(AfterChannel(r));
-  sent.runs.clear();
-  const sPlayerSlot& host = cBase::PlayerSlots[0];
-  ASSERT_NE(host.soldier, nullptr);
-  EXPECT_EQ(host.soldier->team, TEAM_GREEN);
-  EXPECT_STREQ(host.soldier->cast->name, "Brannoc");
-  EXPECT_EQ(host.soldier->respawnPointId, 21);  // GreenBase's point
-  EXPECT_EQ(host.respawnRequested, 0);
-  EXPECT_EQ(cBase::LocalSoldier, host.soldier);
-  // No second request while the soldier lives.
-  cBase::Update();
-  FlushClientMessages(&network, &ClientMessageBuffer);
-  EXPECT_TRUE(sent.runs.empty());
-}
+};
+
+TEST_F(SinglePlayerStart, GreenRespawnsAHumanAtTheGreenBase) { Start(TEAM_GREEN, "Brannoc", 2, {21}); }
+
+TEST_F(SinglePlayerStart, RedRespawnsAMachineAtTheRedBase) { Start(TEAM_RED, "Infiltrator", 1, {11, 12}); }
 
 }  // namespace

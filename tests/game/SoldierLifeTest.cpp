@@ -7,6 +7,7 @@
 #include "game/RecordList.h"
 #include "game/Server.h"
 #include "physics/CarControl.h"
+#include "physics/PhTurretCar.h"
 #include "tests/game/PackerFixture.h"
 #include "world/Gamma.h"
 #include "world/WorldRequest.h"
@@ -248,6 +249,23 @@ TEST_F(SoldierLife, ActionsRunOneAtATime) {
   EXPECT_EQ(HudVisionFlag, 0);
   EXPECT_EQ(TargetZoom, 1.0f);
   cBase::LocalSoldier = nullptr;
+}
+
+// A turret body turns from the vehicle's fixed weapon heading on, as its gun is drawn.
+TEST_F(SoldierLife, VehicleReplyGivesTheTurretItsWeaponHeading) {
+  cBase::AddVehicle(300, "RedBase", "Car", cVector(1, 2, 3), cVector(0, 0, 1), 0, TEAM_RED, 1, 100, 0, 0, 0, "", 1);
+  sVehicleRecord* v = cBase::FindVehicleById(300);
+  ASSERT_NE(v, nullptr);
+  v->weaponHeading = 1.25f;
+  cBase::RequestVehicle(v);
+  cPhTurretCar car(5);
+  car.engine = world.get();
+  v->physObject = &car;
+  cBase::OnVehicleCreated();
+  EXPECT_EQ(v->state, RECORD_BUILT);
+  EXPECT_FLOAT_EQ(car.WeaponHeading(), 1.25f);
+  v->physObject = nullptr;
+  cBase::OnVehicleDeleted(300);
 }
 
 TEST_F(SoldierLife, VehicleReplyBindsTheCar) {

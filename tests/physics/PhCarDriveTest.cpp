@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "physics/CarControl.h"
@@ -14,6 +16,7 @@
 #include "tests/physics/CarFixtures.h"
 #include "tests/physics/PhysicsFixtures.h"
 #include "tests/physics/SoldierFixtures.h"
+#include "tools/CarModel.h"
 #include "tools/CarReader.h"
 
 namespace {
@@ -240,13 +243,22 @@ TEST_F(DemoCar, ACarDrivenIntoAnotherPushesItInsteadOfPassingThrough) {
   ExpectFinite(*standing);
 }
 
-// The demo gun base stands in the way as a solid: a car driven at it from ahead or from the side stops against it
-// and the gun base does not move; a soldier walking into it stops at its side; its gunner stays in his seat.
-TEST_F(DemoCar, AGunBaseStopsACarAndASoldier) {
+// The demo gun base stands in the way as a solid: a car driven at it from ahead or from the side stops at the face
+// of its drawn model and the gun base does not move; a soldier walking into it stops at its side; its gunner stays
+// in his seat.
+TEST_F(DemoCar, AGunBaseStopsACarAndASoldierAtItsDrawnFaces) {
   AddLevel(FlatGround());
   cPhGunBase description;
   ASSERT_TRUE(ReadCarDescription(std::string(RAVX_DATA_FOLDER) + "/Sources/Gunbase/gunbase.txt", description));
   const std::vector<u8> gunBlock = description.WriteBlocks();
+  // The drawn model's box, as the content tool writes it.
+  cVector drawnMin, drawnMax;
+  const std::string model = MeshModelText("Body", description);
+  const size_t box = model.find("cBoundingBox");
+  ASSERT_NE(box, std::string::npos);
+  ASSERT_EQ(std::sscanf(model.c_str() + box, "cBoundingBox { cMin { %f %f %f } cMax { %f %f %f } }", &drawnMin.x,
+                        &drawnMin.y, &drawnMin.z, &drawnMax.x, &drawnMax.y, &drawnMax.z),
+            6);
   const sCarData request = test::VehicleRequest(PH_TYPE_GUNBASE | PH_ID_NETMAIN | 6, gunBlock, "", cVector(0, 0, 0),
                                                 cVector(0, 0, 1));
   auto* info = static_cast<sCarInfo*>(barracks->world.CreateCar(&request));
@@ -270,17 +282,29 @@ TEST_F(DemoCar, AGunBaseStopsACarAndASoldier) {
     drive.SetGearboxMode(false);
     drive.ShiftGear(1);
     drive.brakeDirect = 0;
-    float fastest = 0;
+    // The car's front (its nearest point along the way back) when it first comes to a stop.
+    const auto front = [&] {
+      float nearest = 1e9f;
+      for (int i = 0; i < car->pointCount; ++i) nearest = std::fmin(nearest, car->worldPoints[i].Dotproduct(toward));
+      return nearest;
+    };
+    float fastest = 0, stoppedAt = NAN;
     for (int i = 0; i < 400; ++i) {
       drive.throttleKey = 1;
       drive.brakeKey = 0;
       Steps(1);
       fastest = std::fmax(fastest, Forward(*car));
+      if (fastest > 3.0f && Forward(*car) < 0.5f && std::isnan(stoppedAt)) stoppedAt = front();
     }
     EXPECT_GT(fastest, 3.0f) << "the car was not driven at it";
-    // Still on the side it came from, short of the gun base's body (1.2 m across) by about the car's half length.
+    // Still on the side it came from. Met head on, the car stops with its front at the drawn face (the gun base
+    // stands at the origin with its model's axes); pushing on, it may slide off to a side.
     const float along = car->position.Dotproduct(toward);
     EXPECT_GT(along, 0.6f + 1.0f) << along;
+    if (from.x == 0 || from.z == 0) {
+      const cVector face(toward.x > 0 ? drawnMax.x : drawnMin.x, 0, toward.z > 0 ? drawnMax.z : drawnMin.z);
+      EXPECT_NEAR(stoppedAt, face.Dotproduct(toward), 0.05f);
+    }
     EXPECT_LT(car->position.y, 3.0f);
     EXPECT_EQ(gun->position, gunAt);
     EXPECT_EQ(gun->velocity.Len(), 0.0f);
@@ -300,10 +324,60 @@ TEST_F(DemoCar, AGunBaseStopsACarAndASoldier) {
     walker->Human()->MoveForward(1);
     Steps(1);
   }
-  EXPECT_LT(walker->position.z, -0.6f) << "the soldier walked into the gun base";
-  EXPECT_GT(walker->position.z, -2.0f) << "the soldier did not walk up to it";
+  EXPECT_LT(walker->position.z, drawnMin.z) << "the soldier walked into the gun base";
+  EXPECT_GT(walker->position.z, drawnMin.z - 0.6f) << "the soldier did not walk up to it";
   EXPECT_EQ(gunner->Human()->GetVehicleControl(), gun->Control());
   EXPECT_EQ(gunner->Human()->GetSeat(), int(CAR_GUNNER));
   EXPECT_LT((gunner->position - seat).Len(), 0.01f);
   EXPECT_EQ(gun->position, gunAt);
+}
+
+// The soldiers seated in the demo car, none protected by his seat, ride a drive over flat ground and through a
+// turn without a scratch: their seats keep them clear of the ground they ride over.
+TEST_F(DemoCar, SeatedSoldiersRideADriveUnhurt) {
+  AddLevel(FlatGround());
+  cPhCar* car = Car(cVector(0, 0, 60), cVector(0, 0, 1));
+  ASSERT_NE(car, nullptr);
+  cCarControl* control = car->Control();
+  const car_passanger seats[] = {CAR_DRIVER, CAR_GUNNER, CAR_PASSANGER1, CAR_PASSANGER2, CAR_PASSANGER3};
+  std::vector<cPhHuman*> crew;
+  for (int n = 0; n < 5; ++n) crew.push_back(barracks->Soldier(u32(1 + n), cVector(4.0f + 2 * n, 0, 60)));
+  Steps(100);
+  for (int n = 0; n < 5; ++n) ASSERT_TRUE(crew[size_t(n)]->Human()->EnterVehicle(control, seats[n])) << n;
+  cHumanControl& driver = *crew[0]->Human();
+  for (int i = 0; i < 1200; ++i) {
+    driver.MoveForward(1);
+    driver.MoveSideways(i > 600 ? 1.0f : 0.0f);
+    Steps(1);
+  }
+  EXPECT_GT(car->velocity.Len(), 5.0f) << "the car was not driven";
+  for (int n = 0; n < 5; ++n) {
+    EXPECT_EQ(crew[size_t(n)]->damage, 0.0f) << "seat " << seats[n];
+    EXPECT_EQ(crew[size_t(n)]->Human()->GetVehicleControl(), control) << "seat " << seats[n];
+  }
+  ExpectFinite(*car);
+}
+
+// An empty car rolling into a soldier hurts him for no one (all bits set), never for 0, which would make his death
+// his own; with a driver the hurt is the driver's.
+TEST_F(DemoCar, ADriverlessCarHurtsForNoOne) {
+  for (const bool driven : {false, true}) {
+    SCOPED_TRACE(driven ? "driven" : "driverless");
+    barracks = std::make_unique<test::sBarracks>(false, 110);
+    AddLevel(FlatGround());
+    cPhCar* car = Car(cVector(0, 0, 20), cVector(0, 0, 1));
+    ASSERT_NE(car, nullptr);
+    cPhHuman* soldier = barracks->Soldier(1, cVector(0, 0, 0));
+    cPhHuman* driver = barracks->Soldier(2, cVector(3, 0, 20));
+    Steps(100);
+    if (driven) ASSERT_TRUE(driver->Human()->EnterVehicle(car->Control(), CAR_DRIVER));
+    bool hurt = false;
+    for (int i = 0; i < 200 && !hurt; ++i) {
+      car->velocity = car->axis[2] * -12.0f;
+      Steps(1);
+      hurt = soldier->damage > 0;
+    }
+    ASSERT_TRUE(hurt);
+    EXPECT_EQ(soldier->lastAttacker, driven ? driver->gameId : u32(-1));
+  }
 }

@@ -165,9 +165,10 @@ TEST_F(CarLife, ReceivedStateRefusedWhole) {
   EXPECT_EQ(car->lastAttacker, 0u);
 }
 
-TEST_F(CarLife, FragIdIsTheDriversAndZeroWithoutOne) {
+// Without a driver a car's hurt names no one: 0 would name the victim himself.
+TEST_F(CarLife, FragIdIsTheDriversAndNoOnesWithoutOne) {
   cCarControl* control = car->Control();
-  EXPECT_EQ(control->GetFragID(), 0ul);
+  EXPECT_EQ(u32(control->GetFragID()), u32(-1));
   cPhObject driverBody;
   driverBody.gameId = 42;
   cObjectControl driver;

@@ -56,8 +56,8 @@ TEST_F(GunBase, StandsStillAsASolid) {
   EXPECT_EQ(base->WheelCount(), 0);
   // The block's locator at x = 1 is mirrored to x = -1.
   EXPECT_EQ(base->locatorPoint[3], cVector(-1, 0.5f, 0));
-  // A car's box dropped onto it comes to rest on its box (2 m high, half a metre ahead), and nothing pushes the gun
-  // base.
+  // A car's box dropped onto it comes to rest on the box of its points (2 m high about its position), and nothing
+  // pushes the gun base.
   cPhObject* box = test::MakeBoxBody(cVector(0.5f, 0.5f, 0.5f), 10);
   box->position.Set(-10, 3, 0.5f);
   world.AddObject(box, true);
@@ -66,8 +66,9 @@ TEST_F(GunBase, StandsStillAsASolid) {
   base->force.Set(0, 1e5f, 0);
   for (int i = 0; i < 300; ++i) world.Run(PH_STEP);
   EXPECT_EQ(base->position, at);
-  EXPECT_NEAR(box->position.y, 2.5f, 0.1f);
-  EXPECT_EQ(base->boxCentre, at + cVector(0, 1, 0) + base->axis[2] * 0.5f);
+  EXPECT_NEAR(box->position.y, 1.5f, 0.1f);
+  EXPECT_LT((base->boxCentre - at).Len(), 1e-5f);
+  EXPECT_LT((base->boxSize - cVector(1, 2, 1)).Len(), 0.01f);
   EXPECT_EQ(base->GetSpeedLength(), 0.0f);
 }
 

@@ -87,24 +87,31 @@ TEST_F(TurretCar, TurretPointsAndFacesFollowTheCars) {
   EXPECT_EQ(dynamic_cast<cPhTurretCar*>(base), nullptr);
 }
 
-// The turret sits at locator 9 facing backwards at lr = 0 and turns by -lr about the car's up axis; the up-down aim
-// leaves it alone. Its world points follow the car's own in the car's array.
-TEST_F(TurretCar, TurretPoseFollowsTheLeftRightAimOnly) {
+// The turret sits at locator 9 facing backwards at lr = 0 and turns by -(lr + the vehicle's fixed weapon heading)
+// about the car's up axis; the up-down aim leaves it alone, and a heading that is not a number is not taken. Its
+// world points follow the car's own in the car's array.
+TEST_F(TurretCar, TurretPoseFollowsTheLeftRightAimAndTheWeaponHeading) {
   const auto turretBlock = TurretBlock(cVector(0.3f, 0.25f, 0.7f));
   auto* turretCar = dynamic_cast<cPhTurretCar*>(Vehicle(1, cVector(0, 5, 0), &turretBlock));
   ASSERT_NE(turretCar, nullptr);
   cObjectControl* control = turretCar->GetControl();
   control->SetAimLimitPrimary(-1, -1);
   const cPhCar& turret = *turretCar->Turret();
+  constexpr float quarter = std::numbers::pi_v<float> / 2;
   const struct {
-    float upDown, leftRight;
+    float upDown, leftRight, heading;
     cVector x, z;
-  } cases[] = {{0, 0, {-1, 0, 0}, {0, 0, -1}},
-               {0.4f, 0, {-1, 0, 0}, {0, 0, -1}},
-               {0, std::numbers::pi_v<float> / 2, {0, 0, -1}, {1, 0, 0}}};
+  } cases[] = {{0, 0, 0, {-1, 0, 0}, {0, 0, -1}},
+               {0.4f, 0, 0, {-1, 0, 0}, {0, 0, -1}},
+               {0, quarter, 0, {0, 0, -1}, {1, 0, 0}},
+               {0, 0, quarter, {0, 0, -1}, {1, 0, 0}},
+               {0, 0, NAN, {0, 0, -1}, {1, 0, 0}},  // the last heading stays
+               {0, -quarter, 5 * quarter, {-1, 0, 0}, {0, 0, -1}},
+               {0, quarter, 2 * quarter, {0, 0, 1}, {-1, 0, 0}}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.leftRight);
+    SCOPED_TRACE(testing::Message() << c.leftRight << " " << c.heading);
     control->SetAimPrimary(c.upDown, c.leftRight);
+    turretCar->SetWeaponHeading(c.heading);
     turretCar->Integrate(0);
     EXPECT_NEAR((turret.axis[0] - c.x).Len(), 0.0f, 1e-5f);
     EXPECT_NEAR((turret.axis[1] - cVector(0, 1, 0)).Len(), 0.0f, 1e-5f);
