@@ -1,6 +1,7 @@
 #include "game/ClientMessages.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "game/Base.h"
 #include "game/GameGlobals.h"
@@ -181,6 +182,15 @@ void FlushClientMessages(cNetworkSend* send, sNetMessage* message) {
   message->buffer.Clean();
 }
 
+namespace {
+// Vehicle names are matched as file names are, without regard to case.
+bool ContainsNoCase(std::string_view text, std::string_view part) {
+  for (size_t at = 0; at + part.size() <= text.size(); ++at)
+    if (platform::EqualNoCase(text.substr(at, part.size()), part)) return true;
+  return false;
+}
+}  // namespace
+
 bool CastMayEnterVehicle(int castClass, const char* name) {
   if (!name) name = "";
   const bool special = platform::EqualNoCase(name, "T_Transporter") || platform::EqualNoCase(name, "HK_Tank");
@@ -192,7 +202,7 @@ bool CastMayEnterVehicle(int castClass, const char* name) {
     case 5:
       return special;
     case 6:
-      return !special && !std::strstr(name, "Gunbase");
+      return !special && !ContainsNoCase(name, "Gunbase");
     default:
       return !special;
   }

@@ -35,27 +35,28 @@ struct sBoneDef {
   bool sphere;
 };
 
-// The skeleton: the model's forward is -z, its left +x. "spinebone2" and its children belong to the aim and hands
-// channels, "hands" and its children to the hands channel.
+// The skeleton: the model's forward is -z, its right +x (the renderer's frame is left-handed, so the right hand and
+// the gun in it show on the right of a view from behind, as the first-person arms hold it). "spinebone2" and its
+// children belong to the aim and hands channels, "hands" and its children to the hands channel.
 enum {
   HIPS, LEFT_THIGH, LEFT_CALF, RIGHT_THIGH, RIGHT_CALF, SPINE, SPINE2, HEAD, HANDS, LEFT_ARM, LEFT_FOREARM, RIGHT_ARM,
   RIGHT_FOREARM, RIGHT_WRIST, BONES
 };
 constexpr sBoneDef kBones[BONES] = {
     {"Soldier|Hips", -1, 0, 1.0f, 0, "", false},
-    {"Soldier|LeftThigh", HIPS, 0.12f, 0.95f, 0, "", false},
-    {"Soldier|LeftCalf", LEFT_THIGH, 0.12f, 0.5f, 0, "legs", false},
-    {"Soldier|RightThigh", HIPS, -0.12f, 0.95f, 0, "", false},
-    {"Soldier|RightCalf", RIGHT_THIGH, -0.12f, 0.5f, 0, "legs", false},
+    {"Soldier|LeftThigh", HIPS, -0.12f, 0.95f, 0, "", false},
+    {"Soldier|LeftCalf", LEFT_THIGH, -0.12f, 0.5f, 0, "legs", false},
+    {"Soldier|RightThigh", HIPS, 0.12f, 0.95f, 0, "", false},
+    {"Soldier|RightCalf", RIGHT_THIGH, 0.12f, 0.5f, 0, "legs", false},
     {"Soldier|Spine", HIPS, 0, 1.1f, 0, "body", false},
     {"spinebone2", SPINE, 0, 1.35f, 0, "body", false},
     {"Soldier|head", SPINE2, 0, 1.6f, 0, "head", true},
     {"hands", SPINE2, 0, 1.45f, 0, "", false},
-    {"Soldier|LeftArm", HANDS, 0.22f, 1.45f, 0, "", false},
-    {"Soldier|LeftForearm", LEFT_ARM, 0.22f, 1.2f, -0.1f, "arms", false},
-    {"Soldier|RightArm", HANDS, -0.22f, 1.45f, 0, "", false},
-    {"Soldier|RightForearm", RIGHT_ARM, -0.22f, 1.2f, -0.1f, "arms", false},
-    {"right_wrist", RIGHT_FOREARM, -0.15f, 1.2f, -0.4f, "arms", false},
+    {"Soldier|LeftArm", HANDS, -0.22f, 1.45f, 0, "", false},
+    {"Soldier|LeftForearm", LEFT_ARM, -0.22f, 1.2f, -0.1f, "arms", false},
+    {"Soldier|RightArm", HANDS, 0.22f, 1.45f, 0, "", false},
+    {"Soldier|RightForearm", RIGHT_ARM, 0.22f, 1.2f, -0.1f, "arms", false},
+    {"right_wrist", RIGHT_FOREARM, 0.15f, 1.2f, -0.4f, "arms", false},
 };
 
 // A box from a to b around the segment, skinned to one bone.
@@ -156,6 +157,10 @@ sJointPose BodyPose(int j, int f, int n, int variant) {
   const bool lie = variant == LYING || variant == LYING_MOVE;
   const bool moving = variant == WALKING || variant == RUNNING || variant == CROUCH_MOVE || variant == LYING_MOVE;
   const float swing = variant == RUNNING ? 45.0f : lie ? 15.0f : 30.0f;
+  // A turn on the spot is a step of the legs alone, the leg on the turn's side lifted: the hips carry the head, and
+  // with it the first-person eye, which must stay on the aim.
+  const bool step = variant == STEP_LEFT || variant == STEP_RIGHT;
+  const bool stepping = step && (variant == STEP_LEFT) == (j == LEFT_THIGH || j == LEFT_CALF);
   switch (j) {
     case HIPS:
       if (crouch) p.offset.y = -0.35f;
@@ -163,8 +168,6 @@ sJointPose BodyPose(int j, int f, int n, int variant) {
         p.rx = -85.0f;
         p.offset.y = -0.8f;
       }
-      if (variant == STEP_RIGHT) p.ry = -20.0f * Hump(f, n);
-      if (variant == STEP_LEFT) p.ry = 20.0f * Hump(f, n);
       if (variant == GUN_LEFT_TURN) p.ry = 15.0f * Hump(f, n);
       if (variant == GUN_RIGHT_TURN) p.ry = -15.0f * Hump(f, n);
       if (variant == JUMPING) p.offset.y = 0.5f * Hump(f, n);
@@ -182,6 +185,8 @@ sJointPose BodyPose(int j, int f, int n, int variant) {
       if (variant == SEATED) p.rx = 90.0f;
       if (moving) p.rx += swing * s * side;
       if (variant == JUMPING) p.rx = 40.0f * Hump(f, n);
+      if (step) p.ry = (variant == STEP_LEFT ? 20.0f : -20.0f) * Hump(f, n);
+      if (stepping) p.rx = 25.0f * Hump(f, n);
       break;
     }
     case LEFT_CALF:
@@ -191,6 +196,7 @@ sJointPose BodyPose(int j, int f, int n, int variant) {
       if (variant == SEATED) p.rx = -90.0f;
       if (moving) p.rx -= swing * std::fmax(0.0f, -s * side);
       if (variant == JUMPING) p.rx = -60.0f * Hump(f, n);
+      if (stepping) p.rx = -40.0f * Hump(f, n);
       break;
     }
     case SPINE:
@@ -403,17 +409,17 @@ std::vector<sLimb> Limbs(bool firstPerson) {
   return {
       {HIPS, Front(cVector(0, 0.88f, 0)), Front(cVector(0, 1.1f, 0)), 0.16f},
       {LEFT_THIGH, Pos(LEFT_THIGH), Pos(LEFT_CALF), 0.07f},
-      {LEFT_CALF, Pos(LEFT_CALF), Front(cVector(0.12f, 0.05f, 0)), 0.06f},
+      {LEFT_CALF, Pos(LEFT_CALF), Front(cVector(-0.12f, 0.05f, 0)), 0.06f},
       {RIGHT_THIGH, Pos(RIGHT_THIGH), Pos(RIGHT_CALF), 0.07f},
-      {RIGHT_CALF, Pos(RIGHT_CALF), Front(cVector(-0.12f, 0.05f, 0)), 0.06f},
+      {RIGHT_CALF, Pos(RIGHT_CALF), Front(cVector(0.12f, 0.05f, 0)), 0.06f},
       {SPINE, Pos(SPINE), Pos(SPINE2), 0.15f},
       {SPINE2, Pos(SPINE2), Front(cVector(0, 1.52f, 0)), 0.18f},
       {HEAD, Front(cVector(0, 1.56f, 0)), Front(cVector(0, 1.82f, 0)), 0.11f},
       {LEFT_ARM, Pos(LEFT_ARM), Pos(LEFT_FOREARM), 0.05f},
-      {LEFT_FOREARM, Pos(LEFT_FOREARM), Front(cVector(0.1f, 1.22f, -0.4f)), 0.045f},
+      {LEFT_FOREARM, Pos(LEFT_FOREARM), Front(cVector(-0.1f, 1.22f, -0.4f)), 0.045f},
       {RIGHT_ARM, Pos(RIGHT_ARM), Pos(RIGHT_FOREARM), 0.05f},
       {RIGHT_FOREARM, Pos(RIGHT_FOREARM), Pos(RIGHT_WRIST), 0.045f},
-      {RIGHT_WRIST, Front(cVector(-0.15f, 1.24f, -0.3f)), Front(cVector(-0.15f, 1.24f, -0.75f)), 0.03f},  // the gun
+      {RIGHT_WRIST, Front(cVector(0.15f, 1.24f, -0.3f)), Front(cVector(0.15f, 1.24f, -0.75f)), 0.03f},  // the gun
   };
 }
 

@@ -116,6 +116,7 @@ TEST(CastClassRule, WhoMayEnterWhat) {
       {8, "Car", false},          {9, "T_Transporter", false}, {4, "Car", false},     {5, "HK_Tank", true},
       {4, "t_transporter", true}, {6, "Gunbase", false},       {6, "MyGunbase2", false}, {6, "Car", true},
       {7, "HK_Tank", false},      {0, "Gunbase", true},        {7, "Car", true},
+      {6, "GUNBASE", false},      {6, "Vehicles\\gunbase", false}, {6, "Gunbas", true},
   };
   for (const auto& row : table)
     EXPECT_EQ(CastMayEnterVehicle(row.castClass, row.vehicle), row.may) << row.castClass << " " << row.vehicle;

@@ -1,6 +1,7 @@
 // The soldier animation controller against the real animation controller over generated libraries, on the
 // simulated clock: the body and aim channels, the seats, the weapon handling of the hands channel, the shot origins
 // and sound notifies, the point queries and the cast's zone file.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -34,6 +35,34 @@ TEST_F(SoldierAnimTest, TurnOfMoreThanTwoDegreesPlaysOneStepThenIdle) {
     Frames(40);  // the step (0.5 s) plays out once
     EXPECT_EQ(Playing(0), IDLE) << c.turn;
     EXPECT_EQ(ctl.GetBodyState(), IDLE);
+  }
+}
+
+// The step of a turn on the spot moves the legs alone. The first-person eye rides the head bone of the same
+// skeleton: a step that turned the hips swung the view 20 degrees past the new heading and back at every respawn
+// (the controller starts from heading 0) and after every turn of the mouse.
+TEST_F(SoldierAnimTest, ATurnStepLeavesTheHeadOnTheHeading) {
+  Build();
+  const auto heading = [this](const char* bone) {
+    const cVector ahead = ctl.FindBone(bone)->GetWorldMatrix().Row(2);
+    return std::atan2(ahead.x, ahead.z) * 57.29578f;
+  };
+  for (const float turn : {-0.6f, 0.6f}) {
+    yaw = 0;
+    Frames(40);
+    const float head = heading("head"), spine = heading("spinebone2");
+    yaw = turn;
+    bool stepped = false;
+    float thigh = 0;
+    for (int i = 0; i < 30; ++i) {
+      Frame();
+      stepped = stepped || Playing(0) == RIGHT_STEP || Playing(0) == LEFT_STEP;
+      EXPECT_NEAR(std::remainder(heading("head") - head, 360.0f), 0.0f, 0.5f) << turn << " frame " << i;
+      EXPECT_NEAR(std::remainder(heading("spinebone2") - spine, 360.0f), 0.0f, 0.5f) << turn << " frame " << i;
+      thigh = std::max(thigh, std::fabs(std::remainder(heading("LeftThigh") - head, 360.0f)));
+    }
+    EXPECT_TRUE(stepped) << turn;
+    EXPECT_GT(thigh, 5.0f) << turn << ": the legs step";
   }
 }
 
@@ -471,6 +500,35 @@ TEST_F(SoldierAnimTest, TheDrawnWeaponsMuzzleIsWhereTheShotsLeave) {
     ctl.GetMuzzlePoint(pos, dir);
     EXPECT_NEAR((pos - shown).Len(), 0, 1e-4f) << local.x << " " << local.y << " " << local.z;
   }
+}
+
+// Seen from behind in the chase view, the soldier held his gun on the screen's left. The body as the scene poses it
+// (a quarter turn, so that it faces +z along the walk); the renderer's frame is left-handed, so the soldier's right
+// shows at +x from behind, as the first-person arms hold the gun to the right of the eye.
+TEST_F(SoldierAnimTest, TheGunIsHeldInTheRightHandOnTheRightSide) {
+  Build();
+  cMatrix body;
+  body.Ident();
+  body.Yrotate(-90.0f);
+  ctl.SetBodyMatrix(body);
+  Frames(5);
+  const struct {
+    const char* bone;
+    float side;
+  } bones[] = {{"right_wrist", 1}, {"RightForearm", 1}, {"RightArm", 1}, {"RightThigh", 1},
+               {"LeftForearm", -1}, {"LeftArm", -1}, {"LeftThigh", -1}};
+  for (const auto& b : bones) {
+    cVector at = ctl.FindBone(b.bone)->GetWorldMatrix().GetTranslate();
+    at.Rotate(body);
+    EXPECT_GT(at.x * b.side, 0.05f) << b.bone;
+  }
+  ctl.muzzle = {cVector(0, 0, 1), cVector(0, 0, 0.45f)};
+  cVector muzzle, direction;
+  ctl.GetMuzzlePoint(muzzle, direction);
+  cVector wrist = ctl.FindBone("right_wrist")->GetWorldMatrix().GetTranslate();
+  wrist.Rotate(body);
+  EXPECT_GT(muzzle.x, 0.05f) << "the gun";
+  EXPECT_GT(muzzle.z, wrist.z + 0.2f) << "the gun points ahead";
 }
 
 TEST_F(SoldierAnimTest, ModelWithoutWeaponBoneLeavesOutputsAlone) {

@@ -189,6 +189,9 @@ class FirstPersonTest : public testing::Test {
 // half a turn.
 TEST_F(FirstPersonTest, WalkingFollowsTheViewAfterMouseTurns) {
   ASSERT_NO_FATAL_FAILURE(EnterPlay());
+  // From the spawn through the first turn of the mouse, the view never leaves the body's heading, not even for the
+  // few frames of a step on the spot (one swung it 20 degrees past the heading and back).
+  for (const sViewLine& l : Lines()) ASSERT_NEAR(Gap(l.view, l.walk), 0.0f, 2.0f) << Diagnosis();
   // The respawn point lies 5 m short of the yard's north wall, with the side's car south-west of it. First into the
   // open, west of the car: on a loaded machine each walk goes on for a while past its mark, and a soldier who ended
   // up at a wall would slide along it.
