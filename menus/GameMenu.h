@@ -168,9 +168,11 @@ class cGameMenu : public cMenuControll, public cPageElements {
   // Scene table and loading page.
   void ReadSceneTable();
   void UpdatePreviewPictures();
-  // Formats with printf rules into at most 1023 characters and draws one menu frame at once. Never pass a language
-  // text as the format: show it through "%s".
+  // Formats with printf rules into at most 1023 characters, the page's caption and next progress cell; the page is
+  // drawn at once unless a frame of it was drawn less than LOADING_PAGE_FRAME_MS ago. Never pass a language text as
+  // the format: show it through "%s".
   void ShowLoadingText(const char* format, ...);
+  static constexpr u32 LOADING_PAGE_FRAME_MS = 100;
   void PrepareSceneLoading(const sLoginInfo* login);
   void ShowSceneDescription();
   void WaitForStartKey();
@@ -245,10 +247,15 @@ class cGameMenu : public cMenuControll, public cPageElements {
   sPlayerInfo PlayerInfo{};
   // The address a join logs in to, kept until the network task has read it.
   char JoinAddress[256] = {};
+  // When the loading page was last drawn (the multimedia clock); none yet in this load when not drawn.
+  u32 LastLoadingPageFrame = 0;
+  bool LoadingPageDrawn = false;
 
  private:
   void CreatePages();
   void DrawStartupFrame();
+  void SetLoadingStep(const char* text);
+  void DrawLoadingPage(bool always);
   void PlaceCursor();
   void MoveCredits(u32 dt);
   void EditorDrag(float sx, float sy);

@@ -27,6 +27,7 @@
 #include "menus/GameMenu.h"
 #include "menus/MenuControls.h"
 #include "network/NetMessage.h"
+#include "platform/win/Clock.h"
 
 namespace {
 constexpr const char* SCENE_FILE = "Menudatas\\SceneDatas.dat";
@@ -176,10 +177,25 @@ void cGameMenu::ShowLoadingText(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format ? format : "", args);
   va_end(args);
+  SetLoadingStep(text);
+  DrawLoadingPage(false);
+}
+
+void cGameMenu::SetLoadingStep(const char* text) {
   SetCaption(SLOT_LOADING, "txtLoadingInformation", text);
   // Each step lights a cell; the last one waits for the end of the loading.
   if (auto* bar = dynamic_cast<cProgressBar*>(Find(SLOT_LOADING, "LoadingProgress")))
     bar->SetPosition(std::min(bar->GetFilled() + 1, bar->GetCellCount() - 1));
+}
+
+void cGameMenu::DrawLoadingPage(bool always) {
+  // A level's load posts a step every few milliseconds, and a frame of the page cost more than most steps on a
+  // software rasteriser: the page is drawn at most once an interval. The caption and the cells still follow each
+  // step; the next frame drawn shows them.
+  const u32 now = timeGetTime();
+  if (!always && LoadingPageDrawn && now - LastLoadingPageFrame < LOADING_PAGE_FRAME_MS) return;
+  LoadingPageDrawn = true;
+  LastLoadingPageFrame = now;
   cLayerManager::BeginFrame();
   if (Render && Render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, sColor{0, 0, 0, 0}, 1.0f, 0) == CR_OK) {
     Update();
@@ -237,6 +253,7 @@ void cGameMenu::ClearLoadingPage() {
   if (Pages[L]) Pages[L]->SetGroupVisible("Connect", true);
   if (CursorPage) CursorPage->SetVisible(false);
   LoadingScreenUp = 1;
+  LoadingPageDrawn = false;  // a new load shows its first step at once
 }
 
 void cGameMenu::WaitForStartKey() {
@@ -246,10 +263,12 @@ void cGameMenu::WaitForStartKey() {
     if (CursorPage) CursorPage->SetVisible(true);
     return;
   }
-  ShowLoadingText("%s", Text("u133"));
+  SetLoadingStep(Text("u133"));
   if (auto* bar = dynamic_cast<cProgressBar*>(Find(SLOT_LOADING, "LoadingProgress"))) bar->SetPosition(bar->GetCellCount());
   if (auto* label = dynamic_cast<cLabel*>(Find(SLOT_LOADING, "txtLoadingInformation"))) label->pulsing = 1;
   WaitingForStartKey = 1;
+  // The end of the load is always drawn, however recently a step was.
+  DrawLoadingPage(true);
 }
 
 void cGameMenu::EndLoadingWait() {

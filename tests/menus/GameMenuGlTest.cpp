@@ -15,6 +15,7 @@
 #include "kernel/GameEngine.h"
 #include "menus/FrontEndGlobals.h"
 #include "menus/GameMenu.h"
+#include "platform/win/Clock.h"
 #include "tests/Graphics_Engine/FrameImages.h"
 #include "tests/common/X11Display.h"
 #include "tests/gui/LayerFixture.h"
@@ -101,8 +102,14 @@ TEST_F(GameMenuGl, TheProfileManagerIsDrawnOnTheMenuPlane) {
 
 // The loading page of a level: the cells drawn straight through the renderer
 // land on the menu plane where the page places them (lit ones bright, the rest
-// dim), and the frame round the level's description shows.
+// dim), and the frame round the level's description shows. Steps closer together
+// than the page's frame interval light their cells without drawing; the next
+// frame drawn shows them, and the wait for the start key is drawn at once.
 TEST_F(GameMenuGl, TheLoadingPageShowsItsProgressCellsAndFrame) {
+  platform::UseManualClock(1000);
+  struct sSystemClockAfter {
+    ~sSystemClockAfter() { platform::UseSystemClock(); }
+  } systemClockAfter;
   // The cell texture: the upper half the empty cell, the lower half the filled one.
   std::vector<uint32_t> cells(32 * 64, 0xFF303848u);
   std::fill(cells.begin() + 32 * 32, cells.end(), 0xFFE0F0FFu);
@@ -111,11 +118,7 @@ TEST_F(GameMenuGl, TheLoadingPageShowsItsProgressCellsAndFrame) {
   auto menu = StartShippedMenu();
   menu->OnLevelChange();
   menu->PrepareSceneLoading(nullptr);
-  for (int step = 0; step < 6; ++step) menu->ShowLoadingText("%s", "step");
   std::vector<uint32_t> pixels(640 * 480);
-  ASSERT_TRUE(render->GetBackBuffer(pixels.data(), false));
-  if (const char *keep = std::getenv("RAVX_KEEP_PICTURES"))
-    test::WritePpm(std::string(keep) + "/Loading.ppm", pixels, 640, 480);
   // 480 / 21.7 pixels a unit: the bar's top left corner at (-8.64, -8.2), cells
   // 0.72 units square.
   const float unit = 480.0f / 21.71f;
@@ -123,6 +126,15 @@ TEST_F(GameMenuGl, TheLoadingPageShowsItsProgressCellsAndFrame) {
     return At(pixels, int(320 + (-8.64f + 0.72f * (float(i) + 0.5f)) * unit), int(240 + (8.2f + 0.36f) * unit));
   };
   const auto bright = [](uint32_t c) { return (c & 0xFF) > 0xC0 && (c >> 8 & 0xFF) > 0xC0; };
+  for (int step = 0; step < 5; ++step) menu->ShowLoadingText("%s", "step");
+  ASSERT_TRUE(render->GetBackBuffer(pixels.data(), false));
+  EXPECT_TRUE(bright(cell(0))) << "the first step is drawn at once";
+  EXPECT_FALSE(bright(cell(3))) << "steps within the interval are not drawn: " << std::hex << cell(3);
+  platform::AdvanceManualClock(cGameMenu::LOADING_PAGE_FRAME_MS);
+  menu->ShowLoadingText("%s", "step");
+  ASSERT_TRUE(render->GetBackBuffer(pixels.data(), false));
+  if (const char *keep = std::getenv("RAVX_KEEP_PICTURES"))
+    test::WritePpm(std::string(keep) + "/Loading.ppm", pixels, 640, 480);
   for (int i : {0, 3, 5}) EXPECT_TRUE(bright(cell(i))) << "lit cell " << i << ": " << std::hex << cell(i);
   for (int i : {7, 12, 23}) {
     EXPECT_NE(cell(i), 0u) << "dim cell " << i;
@@ -135,6 +147,11 @@ TEST_F(GameMenuGl, TheLoadingPageShowsItsProgressCellsAndFrame) {
   bool frame = false;
   for (int y = edge - 3; y <= edge + 3; ++y) frame = frame || At(pixels, int(320 + 5 * unit), y) != 0;
   EXPECT_TRUE(frame) << "the frame's lower edge near row " << edge;
+
+  menu->ShowLoadingText("%s", "step");
+  menu->WaitForStartKey();
+  ASSERT_TRUE(render->GetBackBuffer(pixels.data(), false));
+  for (int i : {7, 23}) EXPECT_TRUE(bright(cell(i))) << "the start key's wait lights every cell: " << std::hex << cell(i);
   menu->Done();
 }
 
