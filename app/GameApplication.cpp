@@ -79,9 +79,9 @@ void cGameApplication::Init() {
     std::exit(-1);
   }
   cWinProcList::AddProcedure(ApplicationWindowProc);
-  // The plug-in must load; an interface it hands out is given back at once. Its library stays loaded to the end.
+  // The plug-in must load; an interface it hands out is given back at once.
   LoadAiPlugin();
-  ReleaseAiPlugin();
+  UnloadAiPlugin();
   for (const char* name : CacheNames) cFileManager::AddCacheName(name);
   cRender::Init();
   AddIcon(icon);

@@ -238,7 +238,7 @@ void cBase::Done() {
   MachineNames.Free();
   delete[] Language;
   Language = nullptr;
-  ReleaseAiPlugin();
+  UnloadAiPlugin();
 }
 
 void cBase::SetLoginInfo(sLoginInfo* info) {

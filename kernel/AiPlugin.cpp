@@ -16,45 +16,41 @@ const char* PluginLibrary = "Ai.Dll";
   MessageBox(nullptr, text, "Ravonix 3", MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
   std::exit(-1);
 }
-
-// Loads the library once and checks its entries; it then stays loaded to the end of the program.
-tGetPlugin PluginEntry() {
-  if (!AiPluginModule) {
-    AiPluginModule = LoadLibrary(PluginLibrary);
-    // A library that is there but cannot be loaded (cut, not a library) is damaged, not missing.
-    if (!AiPluginModule && GetLastError() == DWORD(ERROR_BAD_FORMAT))
-      PluginMissing("AI.DLL DAMAGED.\nPLEASE REINSTALL THE GAME!");
-    if (!AiPluginModule) PluginMissing("AI.DLL NOT FOUND.\nPLEASE REINSTALL THE GAME!");
-  }
-  const auto getPlugin = reinterpret_cast<tGetPlugin>(GetProcAddress(AiPluginModule, "GetPlugin"));
-  const auto getVersion = reinterpret_cast<tGetPluginVersion>(GetProcAddress(AiPluginModule, "GetPluginVersion"));
-  if (!getPlugin || !getVersion || getVersion() != AI_PLUGIN_INTERFACE_VERSION)
-    PluginMissing("AI.DLL DAMAGED.\nPLEASE REINSTALL THE GAME!");
-  return getPlugin;
-}
 }  // namespace
 
 void LoadAiPlugin() {
-  ReleaseAiPlugin();
+  if (AiPlugin) {
+    AiPlugin->Release();
+    FreeLibrary(AiPluginModule);
+    AiPluginModule = nullptr;
+  }
+  AiPlugin = nullptr;
   if (PluginSource) {
     PluginSource(&AiPlugin);
     return;
   }
-  PluginEntry()(&AiPlugin);
+  // A library that stayed loaded without an interface is taken again, not loaded twice.
+  if (AiPluginModule) FreeLibrary(AiPluginModule);
+  AiPluginModule = LoadLibrary(PluginLibrary);
+  // A library that is there but cannot be loaded (cut, not a library) is damaged, not missing.
+  if (!AiPluginModule && GetLastError() == DWORD(ERROR_BAD_FORMAT))
+    PluginMissing("AI.DLL DAMAGED.\nPLEASE REINSTALL THE GAME!");
+  if (!AiPluginModule) PluginMissing("AI.DLL NOT FOUND.\nPLEASE REINSTALL THE GAME!");
+  const auto getPlugin = reinterpret_cast<tGetPlugin>(GetProcAddress(AiPluginModule, "GetPlugin"));
+  const auto getVersion = reinterpret_cast<tGetPluginVersion>(GetProcAddress(AiPluginModule, "GetPluginVersion"));
+  if (!getPlugin || !getVersion || getVersion() != AI_PLUGIN_INTERFACE_VERSION)
+    PluginMissing("AI.DLL DAMAGED.\nPLEASE REINSTALL THE GAME!");
+  getPlugin(&AiPlugin);
 }
 
 void SetAiPluginSource(tGetPlugin source) { PluginSource = source; }
 
 void SetAiPluginLibrary(const char* name) { PluginLibrary = name ? name : "Ai.Dll"; }
 
-void ReleaseAiPlugin() {
-  cAIPlugin* const plugin = AiPlugin;
-  AiPlugin = nullptr;
-  if (plugin) plugin->Release();
-}
-
 void UnloadAiPlugin() {
-  ReleaseAiPlugin();
+  if (!AiPlugin) return;
+  AiPlugin->Release();
   if (AiPluginModule) FreeLibrary(AiPluginModule);
   AiPluginModule = nullptr;
+  AiPlugin = nullptr;
 }

@@ -92,16 +92,12 @@ constexpr int AI_PLUGIN_INTERFACE_VERSION = 1;
 extern cAIPlugin* AiPlugin;
 extern HMODULE AiPluginModule;
 
-// Hands out a fresh interface: the one held is released first. The library "Ai.Dll" is loaded from the program
-// folder at the first call and stays loaded until UnloadAiPlugin: every game restart takes a new interface from
-// the same library, so that nothing the plug-in's code handed out (its interface's table, its functions) can
-// outlive the code. A missing library, a missing entry or another interface version ends the program with its box.
+// Loads "Ai.Dll" from the program folder and fills AiPlugin; a missing library, a missing entry or another interface
+// version ends the program with its box.
 void LoadAiPlugin();
 // Tests: hand out the interface through `source` in place of the library (null: the library again).
 void SetAiPluginSource(tGetPlugin source);
-// Tests: the library's name in place of "Ai.Dll" (null: "Ai.Dll" again); read at the next load of the library.
+// Tests: load the library of this name in place of "Ai.Dll" (null: "Ai.Dll" again).
 void SetAiPluginLibrary(const char* name);
-// Gives the interface back (the plug-in frees its state); the library stays loaded. Nothing when none is held.
-void ReleaseAiPlugin();
-// At the program's end: gives the interface back and frees the library.
+// Releases the interface and frees the library; nothing when no interface is held.
 void UnloadAiPlugin();
