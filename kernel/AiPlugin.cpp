@@ -10,6 +10,7 @@ HMODULE AiPluginModule = nullptr;
 
 namespace {
 tGetPlugin PluginSource = nullptr;
+const char* PluginLibrary = "Ai.Dll";
 
 [[noreturn]] void PluginMissing(const char* text) {
   MessageBox(nullptr, text, "Ravonix 3", MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
@@ -30,7 +31,7 @@ void LoadAiPlugin() {
   }
   // A library that stayed loaded without an interface is taken again, not loaded twice.
   if (AiPluginModule) FreeLibrary(AiPluginModule);
-  AiPluginModule = LoadLibrary("Ai.Dll");
+  AiPluginModule = LoadLibrary(PluginLibrary);
   // A library that is there but cannot be loaded (cut, not a library) is damaged, not missing.
   if (!AiPluginModule && GetLastError() == DWORD(ERROR_BAD_FORMAT))
     PluginMissing("AI.DLL DAMAGED.\nPLEASE REINSTALL THE GAME!");
@@ -43,6 +44,8 @@ void LoadAiPlugin() {
 }
 
 void SetAiPluginSource(tGetPlugin source) { PluginSource = source; }
+
+void SetAiPluginLibrary(const char* name) { PluginLibrary = name ? name : "Ai.Dll"; }
 
 void UnloadAiPlugin() {
   if (!AiPlugin) return;

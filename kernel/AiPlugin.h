@@ -97,5 +97,7 @@ extern HMODULE AiPluginModule;
 void LoadAiPlugin();
 // Tests: hand out the interface through `source` in place of the library (null: the library again).
 void SetAiPluginSource(tGetPlugin source);
+// Tests: load the library of this name in place of "Ai.Dll" (null: "Ai.Dll" again).
+void SetAiPluginLibrary(const char* name);
 // Releases the interface and frees the library; nothing when no interface is held.
 void UnloadAiPlugin();

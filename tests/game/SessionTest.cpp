@@ -18,6 +18,7 @@
 #include "physics/ObjectControl.h"
 #include "platform/win/Clock.h"
 #include "tests/game/GameFixture.h"
+#include "tests/game/LibraryFence.h"
 
 namespace {
 
@@ -106,6 +107,33 @@ TEST_F(SessionTest, InitHandsTheCallbacksOverInOrderAndDoneReleasesEverything) {
   }
   cBase::Done();
   EXPECT_EQ(FreeSoldierCount(), 0);
+}
+
+// The plug-in's library is freed at the end of every game and loaded again at the next. With the freed library's
+// addresses fenced off, the next load lands elsewhere and any call through something the game kept from an
+// earlier load (an interface, its table, a function) faults at once instead of running the new copy by chance.
+TEST_F(SessionTest, NothingTheGameKeepsLeadsIntoTheLibraryOfAnEarlierGame) {
+  SetAiPluginSource(nullptr);
+  SetAiPluginLibrary("RestartPlugin.Dll");
+  std::vector<test::sLibraryRange> fences;
+  for (int game = 0; game < 3; ++game) {
+    cBase::Init();
+    ASSERT_NE(AiPlugin, nullptr);
+    const test::sLibraryRange loaded = test::LibraryRange("RestartPlugin.so");
+    ASSERT_FALSE(loaded.Empty());
+    for (const test::sLibraryRange& f : fences) EXPECT_FALSE(loaded.Meets(f));
+    cBase::SetPlayerInfo(3, "Bot3", true, TEAM_RED);
+    // The network server's way to the plug-in, through the variable the game keeps.
+    const auto killBot = reinterpret_cast<int (*)(int)>(cVariables::GetPtr(NET_KILLBOT_VARIABLE));
+    ASSERT_NE(killBot, nullptr);
+    EXPECT_EQ(killBot(TEAM_RED), 3) << "game " << game;
+    cBase::Done();
+    EXPECT_EQ(AiPlugin, nullptr);
+    ASSERT_TRUE(test::FenceOff(loaded)) << "the library stayed loaded after its game";
+    fences.push_back(loaded);
+  }
+  for (const test::sLibraryRange& f : fences) test::RemoveFence(f);
+  SetAiPluginLibrary(nullptr);
 }
 
 // A control that outlives the game lets go of its pool record at Done: it neither falls as a ragdoll nor, when it
