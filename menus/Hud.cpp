@@ -102,6 +102,9 @@ void cHud::Init(const char* fileName) {
   ZoomMode = 0;
   ZoomScopeShown = 0;
   RedFlash = NoiseAmount = Darkening = 0;
+  // A new HUD starts with the chat closed: a box left open by the last game would block its keys and pop-ups.
+  ChatInputActive = 0;
+  ChatJustOpened = 0;
   CreatePages();
   LoadMenu(fileName, nullptr);
   if (cMenuObject* grid = Find(HUD_PAGE_MINIMAP, "Grid1")) GridOpacity = float(grid->opacity);

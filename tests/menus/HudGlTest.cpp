@@ -77,6 +77,11 @@ void UseMinimapPicture(cHud& hud, const char* picture) {
 class HudGl : public test::tLayerTest<GlRender> {
  protected:
   void SetUp() override {
+    // The view's frame data that the pictures depend on starts as a game starts it, whatever ran before.
+    kept = sFrameData{MinimapPlayerU, MinimapPlayerV, MinimapHeading, ChosenTeam};
+    MinimapPlayerU = MinimapPlayerV = 0;
+    MinimapHeading.Set(0, 0, 0);
+    ChosenTeam = 1;
     tLayerTest::SetUp();
     WriteDisplayValues({{"D3D_Adapter", 0}, {"D3D_Width", width}, {"D3D_Height", height}, {"D3D_BitDepth", 32},
                         {"D3D_VSync", 0}, {"D3D_Trilinear", 0}});
@@ -109,7 +114,16 @@ class HudGl : public test::tLayerTest<GlRender> {
     if (hud) hud->Done();
     hud.reset();
     tLayerTest::TearDown();
+    MinimapPlayerU = kept.playerU;
+    MinimapPlayerV = kept.playerV;
+    MinimapHeading = kept.heading;
+    ChosenTeam = kept.team;
   }
+  struct sFrameData {
+    float playerU, playerV;
+    cVector heading;
+    int team;
+  } kept{};
   // Two frames (the second shows what the first laid out), kept under the name when asked.
   std::vector<uint32_t> Draw(const char* name) {
     for (int frame = 0; frame < 2; ++frame) {
