@@ -114,6 +114,13 @@ void cHud::Init(const char* fileName) {
   ShowWeaponPanel(-1, "Ravonix_Weapons");
   ShowWeaponPanel(-1, "Installed_Weapons");
   FindEdgeElements();
+  if (cMenuObject* bar = Find(HUD_PAGE_HUD, "HealthBar")) {
+    // The health bar empties towards its left end: it is placed by that end, where the full bar has it.
+    const cVector at = bar->GetPosition();
+    const cVector anchor = bar->GetAnchor();
+    if (anchor.x != 0) bar->SetPosition(at.x - bar->GetDrawWidth() * (anchor.x == 2 ? 1.0f : 0.5f), at.y, at.z);
+    bar->SetAnchor(0, anchor.y, anchor.z);
+  }
   HumanPanelActive = 1;
   VehiclePanelCode = -100;
   VehicleHudShown = 0;
