@@ -83,6 +83,11 @@ class HudGl : public test::tLayerTest<GlRender> {
     MinimapPlayerU = MinimapPlayerV = 0;
     MinimapHeading.Set(0, 0, 0);
     ChosenTeam = 1;
+    // Pictures larger than the offscreen driver's screen are drawn on an X display of their size.
+    if (width > 1024 || height > 768) {
+      video = std::make_unique<test::cXvfbVideo>(width, height);
+      ASSERT_TRUE(video->Started()) << "Xvfb did not start";
+    }
     tLayerTest::SetUp();
     WriteDisplayValues({{"D3D_Adapter", 0}, {"D3D_Width", width}, {"D3D_Height", height}, {"D3D_BitDepth", 32},
                         {"D3D_VSync", 0}, {"D3D_Trilinear", 0}});
@@ -115,6 +120,7 @@ class HudGl : public test::tLayerTest<GlRender> {
     if (hud) hud->Done();
     hud.reset();
     tLayerTest::TearDown();
+    video.reset();
     MinimapPlayerU = kept.playerU;
     MinimapPlayerV = kept.playerV;
     MinimapHeading = kept.heading;
@@ -167,6 +173,7 @@ class HudGl : public test::tLayerTest<GlRender> {
   }
   std::unique_ptr<cHud> hud;
   int width = W, height = H;  // the picture's size
+  std::unique_ptr<test::cXvfbVideo> video;
   sColor clear{0, 0, 0, 255};  // what the world would show behind the HUD
 };
 
@@ -228,13 +235,7 @@ class HudGlWide : public HudGl {
   void SetUp() override {
     width = 1280;
     height = 720;
-    video = std::make_unique<test::cXvfbVideo>(width, height);
-    ASSERT_TRUE(video->Started()) << "Xvfb did not start";
     HudGl::SetUp();
-  }
-  void TearDown() override {
-    HudGl::TearDown();
-    video.reset();
   }
   int LitWide(const std::vector<uint32_t>& pixels, int x0, int y0, int x1, int y1) const {
     int lit = 0;
@@ -242,7 +243,6 @@ class HudGlWide : public HudGl {
       for (int x = x0; x < x1; ++x) lit += pixels[size_t(y) * size_t(width) + size_t(x)] != 0;
     return lit;
   }
-  std::unique_ptr<test::cXvfbVideo> video;
 };
 
 TEST_F(HudGlWide, ThePlayHudReachesTheEdgesOfAWidePicture) {
@@ -774,22 +774,13 @@ TEST_F(HudGl, TheIndicatorsShowOverThePlayHud) {
 
 namespace {
 // The play HUD on pictures of several sizes and shapes: the message lines, however long and many, keep clear of the
-// team scores, and the health readout shows its whole number.
+// team scores.
 class HudGlSizes : public HudGl, public testing::WithParamInterface<std::pair<int, int>> {
  protected:
   void SetUp() override {
     std::tie(width, height) = GetParam();
-    if (width > 1024 || height > 768) {
-      video = std::make_unique<test::cXvfbVideo>(width, height);
-      ASSERT_TRUE(video->Started()) << "Xvfb did not start";
-    }
     HudGl::SetUp();
   }
-  void TearDown() override {
-    HudGl::TearDown();
-    video.reset();
-  }
-  std::unique_ptr<test::cXvfbVideo> video;
 };
 
 TEST_P(HudGlSizes, TheMessagesKeepClearOfTheScores) {
