@@ -201,6 +201,7 @@ class cMenuPage {
   s32 menuLapRows = 0, menuLapFirstRow = 0, menuLapVisibleRows = 0;
   u8 keyState[MENU_PAGE_KEYS] = {};
   s32 keyTick[MENU_PAGE_KEYS] = {};
+  u32 pressSerial = 0;  // the last batch of queued presses this page took
   s32 depthCleared = 0;  // this frame pass has cleared the depth buffer for its 3D objects
 
  private:
@@ -224,6 +225,9 @@ class cMenuPage {
   // 1 when the element used the key for itself (a focused list moving its selection).
   int KeyToElement(cMenuObject* element, int key, int state, int shift);
   void KeyUpToElement(cMenuObject* element, int key);
+  void TakeQueuedPresses(int shift);
+  void PressKey(int key, int state, int shift);
+  void ForgetKeys();
   bool HoverHit(cMenuObject* element, float x, float y) const;
   void MouseButtonToElement(cMenuObject* element, int state, int buttonIndex);
   void ForcedPressToElement(cMenuObject* element);

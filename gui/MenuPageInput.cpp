@@ -9,6 +9,8 @@
 #include "kernel/TextField.h"
 #include "platform/win/Clock.h"
 
+#include <cstring>
+
 namespace {
 // A key acts when pressed, then every 125 ms while held; a new press within 100 ms of the last action is ignored.
 constexpr s32 KEY_PRESS_GAP_MS = 100;
@@ -22,7 +24,10 @@ bool Held(int key) { return cInput::GetKeyState(key) == 3; }
 }  // namespace
 
 void cMenuPage::OnKeyDown() {
-  if (slideMode != 0 || !active || !shown) return;
+  if (slideMode != 0 || !active || !shown) {
+    ForgetKeys();
+    return;
+  }
   const int shift = Held(DIK_RSHIFT) || Held(DIK_LSHIFT);
   // Typed text first, in the order the keys came, before this read's Return can end the editing.
   for (sMenuNode* node = head; node && MenuEditorMode == 0; node = node->next) {
@@ -31,17 +36,46 @@ void cMenuPage::OnKeyDown() {
     if (auto* cheat = node->element->type == MENU_TYPE_CHEAT ? dynamic_cast<cCheat*>(node->element) : nullptr)
       cheat->TakeTypedKeys(shift);
   }
+  // With the keyboard's ordered stream a press acts from the queue, so a tap that came and went between two reads
+  // still counts; the key table paces only the repeats of a held key.
+  if (cInput::OrderedTyping) TakeQueuedPresses(shift);
   for (int key = 0; key < MENU_PAGE_KEYS; ++key) {
     const int state = cInput::GetKeyState(key);
-    if (state == 0 || state == 2) continue;
-    keyState[key] = static_cast<u8>(state);
-    const DWORD now = timeGetTime();
-    const s32 since = static_cast<s32>(now - static_cast<DWORD>(keyTick[key]));
-    const bool act = state == 1 ? (keyTick[key] == -1 || since > KEY_PRESS_GAP_MS) : since > KEY_REPEAT_MS;
-    if (!act) continue;
-    keyTick[key] = static_cast<s32>(now);
-    DispatchKey(key, state, shift);
+    if (state == 0 || state == 2 || (state == 1 && cInput::OrderedTyping)) continue;
+    PressKey(key, state, shift);
   }
+}
+
+void cMenuPage::TakeQueuedPresses(int shift) {
+  cInput::NextTypedBatch();
+  if (pressSerial == cInput::TypedSerial) return;
+  pressSerial = cInput::TypedSerial;
+  for (int i = 0; i < cInput::TypedCount && i < cInput::TYPED_QUEUE_MAX; ++i) {
+    const int key = cInput::Typed[i].dik;
+    if (key <= 0 || key >= MENU_PAGE_KEYS) continue;
+    // The window system's repeats of a key the page holds: the table gives those their own pace.
+    if (keyState[key] != 0 && Held(key)) continue;
+    // Each queued press is one the player made, so two quick taps both act.
+    keyTick[key] = -1;
+    PressKey(key, 1, shift);
+  }
+}
+
+void cMenuPage::PressKey(int key, int state, int shift) {
+  keyState[key] = static_cast<u8>(state);
+  const DWORD now = timeGetTime();
+  const s32 since = static_cast<s32>(now - static_cast<DWORD>(keyTick[key]));
+  const bool act = state == 1 ? (keyTick[key] == -1 || since > KEY_PRESS_GAP_MS) : since > KEY_REPEAT_MS;
+  if (!act) return;
+  keyTick[key] = static_cast<s32>(now);
+  DispatchKey(key, state, shift);
+}
+
+// A page that is not taking keys holds none, and skips the presses others handle meanwhile.
+void cMenuPage::ForgetKeys() {
+  std::memset(keyState, 0, sizeof keyState);
+  cInput::NextTypedBatch();
+  pressSerial = cInput::TypedSerial;
 }
 
 void cMenuPage::DispatchKey(int key, int state, int shift) {
@@ -73,9 +107,14 @@ void cMenuPage::DispatchKey(int key, int state, int shift) {
 }
 
 void cMenuPage::OnKeyUp() {
-  if (slideMode != 0 || !active || !shown) return;
+  if (slideMode != 0 || !active || !shown) {
+    std::memset(keyState, 0, sizeof keyState);
+    return;
+  }
   for (int key = 0; key < MENU_PAGE_KEYS; ++key) {
-    if (cInput::GetKeyState(key) != 2) continue;
+    // A key the page took down whose release read has already been overtaken by a later read is up all the same.
+    const int state = cInput::GetKeyState(key);
+    if (state != 2 && !(state == 0 && keyState[key] != 0 && cInput::OrderedTyping)) continue;
     keyState[key] = 0;
     keyTick[key] = -1;
     if (MenuEditorMode != 0) continue;

@@ -23,6 +23,7 @@ platform::sTypedKey cInput::Typed[cInput::TYPED_QUEUE_MAX];
 int cInput::TypedCount = 0;
 u32 cInput::TypedSerial = 0;
 bool cInput::OrderedTyping = false;
+u32 cInput::KeyReads = 0;
 
 namespace {
 // The stick-like reading's two accumulators and the limited reading's three.
@@ -43,6 +44,7 @@ constexpr int MAX_REACQUIRE = 8;
 platform::sTypedKey Queued[cInput::TYPED_QUEUE_MAX];
 int QueuedCount = 0;
 bool QueueOverflowLogged = false;  // one line per backlog, not one per dropped press
+u32 BatchRead = 0;                 // the read count when the current batch was formed
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
 }  // namespace
@@ -103,6 +105,7 @@ void cInput::Done() {
   TypedCount = 0;
   QueuedCount = 0;
   QueueOverflowLogged = false;
+  BatchRead = KeyReads;
 }
 
 void cInput::QueueTyped(const platform::sTypedKey* keys, int count) {
@@ -125,7 +128,15 @@ void cInput::QueueTyped(const platform::sTypedKey* keys, int count) {
 int cInput::QueuedTypedCount() { return QueuedCount; }
 
 void cInput::NextTypedBatch() {
-  if (QueuedCount == 0) return;
+  if (QueuedCount == 0) {
+    if (BatchRead != KeyReads && TypedCount > 0) {
+      TypedCount = 0;
+      ++TypedSerial;
+    }
+    BatchRead = KeyReads;
+    return;
+  }
+  BatchRead = KeyReads;
   std::memcpy(Typed, Queued, sizeof Queued[0] * size_t(QueuedCount));
   TypedCount = QueuedCount;
   QueuedCount = 0;
@@ -139,6 +150,7 @@ bool cInput::GetKeysTable() {
   std::memset(Keys, 0, sizeof Keys);
   platform::sTypedKey read[platform::TYPED_KEYS_MAX];
   QueueTyped(read, platform::TakeTypedKeys(read, platform::TYPED_KEYS_MAX));
+  ++KeyReads;
   OrderedTyping = true;
   if (g_pKeyboard->GetDeviceState(sizeof Keys, Keys) == DI_OK) return true;
   // No key counts as held across a lost focus.

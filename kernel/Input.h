@@ -51,6 +51,10 @@ class cInput {
   static void QueueTyped(const platform::sTypedKey* keys, int count);
   static int QueuedTypedCount();
   static bool OrderedTyping;
+  // Keyboard reads so far. A batch belongs to the read in which it was formed: once another read has passed with
+  // no new press, it empties, so a consumer that comes up later (a page just shown, the HUD after the menu) does
+  // not act on presses that others already handled.
+  static u32 KeyReads;
 
  private:
   static HWND GetHwnd();

@@ -173,6 +173,7 @@ void cGameMenu::Update() {
   float sx = 1, sy = 1;
   GetMenuScreenScale(800, 600, &sx, &sy);
   if (Render) Render->SetViewport(&MenuViewport, 1.0f, nullptr);
+  FitLoadingPicture();
   ActiveGameMenu = this;
   eventName[0] = 0;
   if (MenuEditorMode == 0) {

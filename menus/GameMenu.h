@@ -173,6 +173,8 @@ class cGameMenu : public cMenuControll, public cPageElements {
   // the format: show it through "%s".
   void ShowLoadingText(const char* format, ...);
   static constexpr u32 LOADING_PAGE_FRAME_MS = 100;
+  // Stretches the loading page's picture over the whole picture of the screen, whatever its shape.
+  void FitLoadingPicture();
   void PrepareSceneLoading(const sLoginInfo* login);
   void ShowSceneDescription();
   void WaitForStartKey();
@@ -237,6 +239,7 @@ class cGameMenu : public cMenuControll, public cPageElements {
   char PreviewSceneName[255] = {};
   u8 CreditsRunning = 0;
   u32 LastUpdateTime = 0;
+  float LoadingPictureWidening[2] = {0, 0};  // the widening the loading picture was last fitted to
   u32 SearchStartTime = 0;
   u8 SearchRunning = 0;
   u8 SettingsFileMissing = 0;

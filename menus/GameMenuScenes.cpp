@@ -171,6 +171,20 @@ void cGameMenu::UpdatePreviewPictures() {
   }
 }
 
+void cGameMenu::FitLoadingPicture() {
+  // The layout's picture fills 800 x 600 layout pixels; a little more covers the last row and column of the screen.
+  constexpr float WIDTH = 800, HEIGHT = 600, MARGIN = 4;
+  float wx = 1, wy = 1;
+  GetMenuPlaneWidening(&wx, &wy);
+  if (wx == LoadingPictureWidening[0] && wy == LoadingPictureWidening[1]) return;
+  cMenuObject* picture = Find(SLOT_LOADING, "bck");
+  if (!picture) return;
+  LoadingPictureWidening[0] = wx;
+  LoadingPictureWidening[1] = wy;
+  picture->SetWidth(WIDTH * wx + MARGIN);
+  picture->SetHeight(HEIGHT * wy + MARGIN);
+}
+
 void cGameMenu::ShowLoadingText(const char* format, ...) {
   char text[LOADING_TEXT_SIZE];
   va_list args;

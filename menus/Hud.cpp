@@ -102,6 +102,9 @@ void cHud::Init(const char* fileName) {
   ZoomMode = 0;
   ZoomScopeShown = 0;
   RedFlash = NoiseAmount = Darkening = 0;
+  // A new HUD starts with the chat closed: a box left open by the last game would block its keys and pop-ups.
+  ChatInputActive = 0;
+  ChatJustOpened = 0;
   CreatePages();
   LoadMenu(fileName, nullptr);
   if (cMenuObject* grid = Find(HUD_PAGE_MINIMAP, "Grid1")) GridOpacity = float(grid->opacity);
@@ -111,6 +114,13 @@ void cHud::Init(const char* fileName) {
   ShowWeaponPanel(-1, "Ravonix_Weapons");
   ShowWeaponPanel(-1, "Installed_Weapons");
   FindEdgeElements();
+  if (cMenuObject* bar = Find(HUD_PAGE_HUD, "HealthBar")) {
+    // The health bar empties towards its left end: it is placed by that end, where the full bar has it.
+    const cVector at = bar->GetPosition();
+    const cVector anchor = bar->GetAnchor();
+    if (anchor.x != 0) bar->SetPosition(at.x - bar->GetDrawWidth() * (anchor.x == 2 ? 1.0f : 0.5f), at.y, at.z);
+    bar->SetAnchor(0, anchor.y, anchor.z);
+  }
   HumanPanelActive = 1;
   VehiclePanelCode = -100;
   VehicleHudShown = 0;

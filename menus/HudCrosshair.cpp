@@ -182,6 +182,8 @@ void cHud::UpdateReadouts() {
   char text[32];
   std::snprintf(text, sizeof text, "%.0f", HudHealth > 0 ? std::max(1.0f, std::round(HudHealth * 100)) : 0.0f);
   SetCaption(HUD_PAGE_HUD, "Health_Prcent", text);
+  // The bar shows the same health as the number beside it.
+  if (cMenuObject* bar = Find(HUD_PAGE_HUD, "HealthBar")) bar->SetHorizontalFill(HudHealth, 0, 0);
   std::snprintf(text, sizeof text, "%.0f", HudCarDamage * 100);
   SetCaption(HUD_PAGE_HUD, "Car_Damage_Prcent", text);
   std::snprintf(text, sizeof text, "%iX", HudClips);

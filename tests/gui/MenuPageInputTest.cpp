@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "tests/common/SdlInput.h"
 #include "tests/gui/GuiFixture.h"
 #include "gui/Cheat.h"
 #include "gui/InputBox.h"
+#include "gui/Label.h"
 #include "gui/MenuFlags.h"
 #include "gui/MenuPage.h"
 #include "kernel/Input.h"
@@ -54,19 +56,39 @@ class MenuPageInputTest : public test::cPageTest {
     }
     return moves;
   }
-  // A text box named "Name" on the page.
-  cInputBox* AddBox() {
+  static sLabelDesc LabelDesc(const char* name) {
     sLabelDesc d{};
-    CopyTextField(d.name, "Name");
+    CopyTextField(d.name, name);
     d.height = d.size = 1;
     d.visible = d.enabled = d.tabStop = 1;
     d.opacity = 255;
     d.lengthLimit = 128;
     d.spaceChar = ' ';
+    return d;
+  }
+  // A text box named "Name" on the page.
+  cInputBox* AddBox() {
     auto* box = new cInputBox;
-    box->Init(d);
+    box->Init(LabelDesc("Name"));
     page.AddObject(box, MENU_TYPE_INPUTBOX);
     return box;
+  }
+  // A label that clicks on Return.
+  cLabel* AddLabel(const char* name) {
+    auto* label = new cLabel;
+    label->Init(LabelDesc(name));
+    page.AddObject(label, MENU_TYPE_LABEL);
+    return label;
+  }
+  // The names of the elements that clicked since the last call.
+  std::vector<std::string> Clicks() {
+    std::vector<std::string> clicked;
+    char name[MENU_NAME_SIZE];
+    int event = 0;
+    cMenuObject* element = nullptr;
+    while (page.PollEvent(name, &event, &element))
+      if (event == MENU_EVENT_CLICK) clicked.push_back(element->GetName());
+    return clicked;
   }
   void ThreeButtons() {
     Add("one");
@@ -303,6 +325,18 @@ class MenuPageTypingTest : public MenuPageInputTest {
     SDL_Quit();
     MenuPageInputTest::TearDown();
   }
+  static void Tap(int scancode) {
+    test::PushInput(SDL_KEYDOWN, scancode);
+    test::PushInput(SDL_KEYUP, scancode);
+  }
+  // The window system's repeat of a held key.
+  static void Repeat(int scancode) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.repeat = 1;
+    e.key.keysym.scancode = SDL_Scancode(scancode);
+    SDL_PushEvent(&e);
+  }
   // Each character a tap (press, its text, release); '\b' a Backspace.
   static void Type(const char* text) {
     for (const char* c = text; *c; ++c) {
@@ -374,4 +408,68 @@ TEST_F(MenuPageTypingTest, PressesOfReadsBeforeThePageHandlesThemAllCount) {
   cInput::GetKeysTable();
   page.OnKeyDown();
   EXPECT_STREQ(box->GetEditText(), "s");
+}
+
+// Menu keys tapped between two reads act even when the page handles them only after later reads, in the order they
+// came; a held key still moves at the table's pace whatever the window system repeats, and a page shown afterwards
+// does not act on presses handled before it came up.
+TEST_F(MenuPageTypingTest, MenuKeysTappedBetweenReadsActInOrder) {
+  AddLabel("one");
+  AddLabel("two");
+  AddLabel("three");
+  page.SetFocusByName("one");
+  const auto handle = [&] {  // the key events of the reads so far, handled after the last of them
+    page.OnKeyDown();
+    page.OnKeyUp();
+  };
+
+  Tap(SDL_SCANCODE_DOWN);
+  cInput::GetKeysTable();
+  cInput::GetKeysTable();
+  handle();
+  EXPECT_STREQ(FocusName(), "two");
+
+  // Two quick Downs then Return over a slow frame: the click comes from where the two moves led.
+  Tap(SDL_SCANCODE_DOWN);
+  Tap(SDL_SCANCODE_DOWN);
+  cInput::GetKeysTable();
+  Tap(SDL_SCANCODE_RETURN);
+  cInput::GetKeysTable();
+  cInput::GetKeysTable();
+  cInput::GetKeysTable();
+  handle();
+  handle();  // the later reads' key events take nothing twice
+  EXPECT_STREQ(FocusName(), "one");
+  EXPECT_EQ(Clicks(), std::vector<std::string>{"one"});
+
+  // Held for 300 ms with the window system repeating every 30 ms: a move on the press, then one each 125 ms.
+  test::PushInput(SDL_KEYDOWN, SDL_SCANCODE_DOWN);
+  std::vector<std::string> focus;
+  for (int ms = 0; ms < 300; ms += 10) {
+    if (ms % 30 == 20) Repeat(SDL_SCANCODE_DOWN);
+    cInput::GetKeysTable();
+    const std::string before = FocusName();
+    page.OnKeyDown();
+    if (before != FocusName()) focus.push_back(FocusName());
+    platform::AdvanceManualClock(10);
+  }
+  test::PushInput(SDL_KEYUP, SDL_SCANCODE_DOWN);
+  cInput::GetKeysTable();
+  page.OnKeyUp();
+  EXPECT_EQ(focus, (std::vector<std::string>{"two", "three", "one"}));
+  EXPECT_TRUE(Clicks().empty());
+
+  // A Return handled while the page was hidden is not this page's once it shows.
+  page.SetVisible(false);
+  Tap(SDL_SCANCODE_RETURN);
+  cInput::GetKeysTable();
+  handle();
+  page.SetVisible(true);
+  test::PushInput(SDL_KEYDOWN, SDL_SCANCODE_DOWN);  // a key event of the next read, with no new Return
+  cInput::GetKeysTable();
+  page.OnKeyDown();
+  EXPECT_TRUE(Clicks().empty());
+  test::PushInput(SDL_KEYUP, SDL_SCANCODE_DOWN);
+  cInput::GetKeysTable();
+  page.OnKeyUp();
 }

@@ -173,10 +173,17 @@ TEST_F(InputTest, TypedPressesQueueUntilTakenAndStayBounded) {
   EXPECT_EQ(cInput::Typed[1].dik, DIK_BACK);
   EXPECT_EQ(cInput::Typed[2].dik, DIK_B);
   EXPECT_EQ(cInput::TypedSerial, before + 1);
-  cInput::GetKeysTable();
   cInput::NextTypedBatch();  // nothing new: the batch stays for the other consumers of the same key event
   EXPECT_EQ(cInput::TypedSerial, before + 1);
   EXPECT_EQ(cInput::TypedCount, 3);
+  // A read with no new press (B is only held) ends the batch: a consumer that comes up now must not act on it.
+  cInput::GetKeysTable();
+  cInput::NextTypedBatch();
+  EXPECT_EQ(cInput::TypedCount, 0);
+  EXPECT_NE(cInput::TypedSerial, before + 1);
+  const u32 emptied = cInput::TypedSerial;
+  cInput::NextTypedBatch();
+  EXPECT_EQ(cInput::TypedSerial, emptied);
 
   std::vector<platform::sTypedKey> backlog;
   for (int i = 0; i < cInput::TYPED_QUEUE_MAX + 44; ++i) backlog.push_back({i % 200 + 1, 0});

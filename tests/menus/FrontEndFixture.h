@@ -16,6 +16,7 @@
 #include "gui/MenuPage.h"
 #include "kernel/Function.h"
 #include "kernel/GameEngine.h"
+#include "kernel/Timer.h"
 #include "menus/GameMenu.h"
 #include "menus/MenuControls.h"
 #include "kernel/Variables.h"
@@ -48,6 +49,9 @@ class cFrontEndTest : public cSoundManagerTest {
     std::filesystem::copy_file(data + "/Language/MenuDatas/English.lng", "MenuDatas/English.lng");
     WriteFile("MenuDatas/SceneDatas.dat", SCENES);
     cGameEngine::Init();
+    // The engine's time starts at this test's clock, not where the last test's clock stopped.
+    cTimer::Restart();
+    cGameEngine::InitTime();
     recorder = cGameEngine::GenerateNewMailbox(Subscriber, 400);
     for (const cVar* v = cVariables::First; v; v = v->next) variablesBefore.insert(v->name ? v->name : "");
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/GameGlobals.h"
+#include "gui/Layer.h"
 #include "gui/LayerManager.h"
 #include "gui/MenuPage.h"
 #include "kernel/GameEngine.h"
@@ -266,6 +267,35 @@ TEST_P(GameMenuGlShape, ThePagesKeepTheirShapeOnPicturesOfEveryShape) {
     test::CheckReference(test::CentreBlocks(pixels, width, height), 160, 120,
                          std::string(RAVX_MENUS_TEST_DIR) + "/golden/" + name + ".bmp", 24, 0.99);
   }
+  menu->Done();
+}
+
+// The loading page's picture covers the whole screen on every shape, its sides included: nothing of what was drawn
+// before (the world's sky colour) shows beside the 4:3 layout.
+TEST_P(GameMenuGlShape, TheLoadingPictureCoversTheWholePicture) {
+  const auto [width, height] = GetParam();
+  const auto tga = platform::image::Tga32(16, 16, std::vector<uint32_t>(16 * 16, 0xFF8090A0u));
+  test::WriteFile("Graphics/MenuTextures/LoadingTest.tga", std::string(tga.begin(), tga.end()));
+  auto menu = StartShippedMenu(width, height);
+  cMenuObject *picture = menu->Find(SLOT_LOADING, "bck");
+  ASSERT_NE(picture, nullptr);
+  auto *layer = dynamic_cast<cLayer *>(picture->GetLayer());
+  ASSERT_NE(layer, nullptr);
+  layer->SetTexture("Graphics\\MenuTextures\\LoadingTest.tga");
+  menu->SwitchPage(nullptr, SLOT_LOADING);
+  const auto pixels = Draw(*menu, width, height);
+  if (const char *keep = std::getenv("RAVX_KEEP_PICTURES"))
+    test::WritePpm(std::string(keep) + "/Loading" + std::to_string(width) + "x" + std::to_string(height) + ".ppm",
+                   pixels, width, height);
+  const auto covered = [&](int x, int y) {
+    const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+    return (p >> 16 & 0xFF) > 0x60 && (p & 0xFF) > 0x80;
+  };
+  int bare = 0;
+  for (int y : {0, height / 4, height / 2, height - 1})
+    for (int x : {0, 1, width / 16, width - width / 16, width - 2, width - 1}) bare += !covered(x, y);
+  for (int x : {0, width / 2, width - 1}) bare += !covered(x, 0) + !covered(x, height - 1);
+  EXPECT_EQ(bare, 0) << "screen edges the loading picture leaves bare";
   menu->Done();
 }
 

@@ -203,13 +203,17 @@ TEST_F(HudDisplays, ReadoutsFromTheViewsValues) {
   struct sCase {
     float health;
     const char* shown;
+    float bar;  // the health bar's filled share
   };
-  // A dead soldier's health reads 0 (it read 1); one still alive below half a point reads 1.
-  for (const sCase& c : {sCase{1.7f, "100"}, sCase{0, "0"}, sCase{-0.2f, "0"}, sCase{0.003f, "1"}, sCase{0.456f, "46"},
-                         sCase{std::numeric_limits<float>::quiet_NaN(), "0"}}) {
+  // A dead soldier's health reads 0 (it read 1); one still alive below half a point reads 1. The bar beside the
+  // number follows it (it stayed full whatever the number said).
+  for (const sCase& c : {sCase{1.7f, "100", 1}, sCase{0, "0", 0}, sCase{-0.2f, "0", 0}, sCase{0.003f, "1", 0.003f},
+                         sCase{0.09f, "9", 0.09f}, sCase{0.456f, "46", 0.456f},
+                         sCase{std::numeric_limits<float>::quiet_NaN(), "0", 0}}) {
     HudHealth = c.health;
     hud->UpdateReadouts();
     EXPECT_EQ(Caption(HUD_PAGE_HUD, "Health_Prcent"), c.shown) << c.health;
+    EXPECT_FLOAT_EQ(Element(HUD_PAGE_HUD, "HealthBar")->GetSizeFactor().x, c.bar) << c.health;
   }
   HudCarDamage = -3;
   HudClips = 4;

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Graphics_Engine/ObjectFactory.h"
@@ -77,6 +78,16 @@ void UseMinimapPicture(cHud& hud, const char* picture) {
 class HudGl : public test::tLayerTest<GlRender> {
  protected:
   void SetUp() override {
+    // The view's frame data that the pictures depend on starts as a game starts it, whatever ran before.
+    kept = sFrameData{MinimapPlayerU, MinimapPlayerV, MinimapHeading, ChosenTeam};
+    MinimapPlayerU = MinimapPlayerV = 0;
+    MinimapHeading.Set(0, 0, 0);
+    ChosenTeam = 1;
+    // Pictures larger than the offscreen driver's screen are drawn on an X display of their size.
+    if (width > 1024 || height > 768) {
+      video = std::make_unique<test::cXvfbVideo>(width, height);
+      ASSERT_TRUE(video->Started()) << "Xvfb did not start";
+    }
     tLayerTest::SetUp();
     WriteDisplayValues({{"D3D_Adapter", 0}, {"D3D_Width", width}, {"D3D_Height", height}, {"D3D_BitDepth", 32},
                         {"D3D_VSync", 0}, {"D3D_Trilinear", 0}});
@@ -109,7 +120,17 @@ class HudGl : public test::tLayerTest<GlRender> {
     if (hud) hud->Done();
     hud.reset();
     tLayerTest::TearDown();
+    video.reset();
+    MinimapPlayerU = kept.playerU;
+    MinimapPlayerV = kept.playerV;
+    MinimapHeading = kept.heading;
+    ChosenTeam = kept.team;
   }
+  struct sFrameData {
+    float playerU, playerV;
+    cVector heading;
+    int team;
+  } kept{};
   // Two frames (the second shows what the first laid out), kept under the name when asked.
   std::vector<uint32_t> Draw(const char* name) {
     for (int frame = 0; frame < 2; ++frame) {
@@ -152,6 +173,7 @@ class HudGl : public test::tLayerTest<GlRender> {
   }
   std::unique_ptr<cHud> hud;
   int width = W, height = H;  // the picture's size
+  std::unique_ptr<test::cXvfbVideo> video;
   sColor clear{0, 0, 0, 255};  // what the world would show behind the HUD
 };
 
@@ -213,13 +235,7 @@ class HudGlWide : public HudGl {
   void SetUp() override {
     width = 1280;
     height = 720;
-    video = std::make_unique<test::cXvfbVideo>(width, height);
-    ASSERT_TRUE(video->Started()) << "Xvfb did not start";
     HudGl::SetUp();
-  }
-  void TearDown() override {
-    HudGl::TearDown();
-    video.reset();
   }
   int LitWide(const std::vector<uint32_t>& pixels, int x0, int y0, int x1, int y1) const {
     int lit = 0;
@@ -227,7 +243,6 @@ class HudGlWide : public HudGl {
       for (int x = x0; x < x1; ++x) lit += pixels[size_t(y) * size_t(width) + size_t(x)] != 0;
     return lit;
   }
-  std::unique_ptr<test::cXvfbVideo> video;
 };
 
 TEST_F(HudGlWide, ThePlayHudReachesTheEdgesOfAWidePicture) {
@@ -755,4 +770,58 @@ TEST_F(HudGl, TheIndicatorsShowOverThePlayHud) {
   EXPECT_EQ(amber(-3.3f, -0.3f), 0) << "the upload meter's empty half";
 }
 
+}  // namespace
+
+namespace {
+// The play HUD on pictures of several sizes and shapes: the message lines, however long and many, keep clear of the
+// team scores.
+class HudGlSizes : public HudGl, public testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  void SetUp() override {
+    std::tie(width, height) = GetParam();
+    HudGl::SetUp();
+  }
+};
+
+TEST_P(HudGlSizes, TheMessagesKeepClearOfTheScores) {
+  clear = sColor{128, 128, 128, 255};  // a bright world, on which the dark panels show
+  ShowPlayHud();
+  hud->SetGreenTeamValue(9999);
+  hud->SetRedTeamValue(9999);
+  const std::string name = "HudSizes" + std::to_string(width) + "x" + std::to_string(height);
+  // The messages' backing and lines off, then on and full of long lines: what changes is theirs.
+  hud->SetVisible(HUD_PAGE_HUD, "MessageAlap", false);
+  hud->SetVisible(HUD_PAGE_HUD, "tl1", false);
+  const auto quiet = Draw((name + "Quiet").c_str());
+  hud->SetVisible(HUD_PAGE_HUD, "MessageAlap", true);
+  hud->SetVisible(HUD_PAGE_HUD, "tl1", true);
+  for (const char* line : {"Fk joined the green team", "Brannoc_the_long_named_player killed Quickfingers with a grenade",
+                           "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "Dara captured the north base",
+                           "Quickfingers: everyone to the bridge, the red team is coming over the hill"})
+    hud->AddTextLine("tl1", line);
+  const auto busy = Draw(name.c_str());
+  // The scores' panel: 150 x 26 layout pixels round (0, 10.05) of the plane, which keeps its shape on any picture.
+  const float pixelsPerUnit = float(height) / (2 * HUD_PLANE_Y);
+  const float layoutPixel = 2 * HUD_PLANE_X / 800;
+  const int x0 = int(float(width) / 2 - 75 * layoutPixel * pixelsPerUnit) - 1;
+  const int x1 = int(float(width) / 2 + 75 * layoutPixel * pixelsPerUnit) + 1;
+  const int y0 = std::max(0, int(float(height) / 2 - (10.05f + 13 * layoutPixel) * pixelsPerUnit) - 1);
+  const int y1 = int(float(height) / 2 - (10.05f - 13 * layoutPixel) * pixelsPerUnit) + 1;
+  int changed = 0, shown = 0;
+  for (int y = 0; y < height / 4; ++y)
+    for (int x = 0; x < width; ++x) {
+      const size_t i = size_t(y) * size_t(width) + size_t(x);
+      if (busy[i] == quiet[i]) continue;
+      ++shown;
+      changed += x >= x0 && x <= x1 && y >= y0 && y <= y1;
+    }
+  EXPECT_GT(shown, 2000) << "the messages";
+  EXPECT_EQ(changed, 0) << "the messages run into the scores";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HudGlSizes,
+                         testing::Values(std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 720}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 }  // namespace

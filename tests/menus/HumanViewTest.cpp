@@ -610,6 +610,10 @@ TEST_F(HumanViewTest, TheFrameShowsScoresAndFrags) {
     auto* label = node ? dynamic_cast<cLabel*>(node->element) : nullptr;
     return label ? std::string(label->GetCaption()) : std::string("<none>");
   };
+  // The view reads the limit when it is made: one made without the variable (a hosted game may have left it).
+  cVariables::UnregisterAVar("GamePlay.FragLimit");
+  view.reset();
+  view = std::make_unique<cHumanView>(nullptr);
   cBase::Teams[TEAM_RED].score = 12000;
   cBase::Teams[TEAM_GREEN].score = 7;
   cBase::PlayerSlots[3].score = 5;
