@@ -267,11 +267,10 @@ float cPhEngine::GetNearestPoint(cVector& start, const cVector& direction, float
 }
 
 namespace {
-// Whether the segment a-b hits a soldier-face polygon filed in the node or below it along the way from `from` to
-// `to`, visiting the cells as cBSPTree::GetNodesOnSegment does but testing each polygon when its cell is met, so
-// that a blocked sight line or path ends at its first wall instead of gathering every cell to its far end.
-bool NodeBlocks(const cBSPNode* node, const cVector& from, const cVector& to, const cVector& a, const cVector& b,
-                u32 stamp) {
+// Whether the segment a-b hits a soldier-face polygon filed in the node: the yes-or-no cast tests each cell's
+// polygons when its walk meets the cell, so that a blocked sight line or path ends at its first wall instead of
+// gathering every cell to its far end.
+bool NodeBlocks(const cBSPNode* node, const cVector& a, const cVector& b, u32 stamp) {
   for (const sBSPLeaf* leaf = node->list; leaf; leaf = leaf->next) {
     cBSPPrimitive* entry = leaf->primitive;
     if (entry->stamp == stamp) continue;
@@ -283,23 +282,6 @@ bool NodeBlocks(const cBSPNode* node, const cVector& from, const cVector& to, co
     float t;
     if (SegmentHitsPolygon(a, b, *poly, point, t)) return true;
   }
-  if (!node->below && !node->above) return false;
-  const float da = from[node->axis] - node->split;
-  const float db = to[node->axis] - node->split;
-  const bool crosses = da * db < 0.0f;
-  cVector m = from;
-  if (crosses) m = from + (to - from) * (da / (da - db));
-  if (node->below && (da <= 0.0f || db <= 0.0f)) {
-    const bool hit = !crosses ? NodeBlocks(node->below, from, to, a, b, stamp)
-                     : da < 0.0f ? NodeBlocks(node->below, from, m, a, b, stamp)
-                                 : NodeBlocks(node->below, m, to, a, b, stamp);
-    if (hit) return true;
-  }
-  if (node->above && !(da < 0.0f && db < 0.0f)) {
-    return !crosses ? NodeBlocks(node->above, from, to, a, b, stamp)
-           : da > 0.0f ? NodeBlocks(node->above, from, m, a, b, stamp)
-                       : NodeBlocks(node->above, m, to, a, b, stamp);
-  }
   return false;
 }
 }  // namespace
@@ -310,7 +292,8 @@ bool cPhEngine::IsBlocked(const cVector& start, const cVector& direction, float 
   const u32 stamp = NextQueryStamp();
   cVector a = start, b = end;
   if (!tree->bounds.LineInBox(a, b)) return false;
-  return NodeBlocks(tree->root, start, end, start, end, stamp);
+  return cBSPTree::WalkSegment(tree->root, start, end,
+                               [&](const cBSPNode* node) { return NodeBlocks(node, start, end, stamp); });
 }
 
 bool cPhEngine::IsColliding(cVector centre, float radius, u32 typeMask) const {
