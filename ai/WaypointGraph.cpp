@@ -277,8 +277,8 @@ bool cWaypointGraph::PathFree(cPhEngine& physics, const cVector& from, const cVe
     return false;
   const int samples = std::clamp(int(flat / GROUND_SAMPLE), 1, MAX_GROUND_SAMPLES);
   for (int k = 1; k <= samples; ++k) {
-    cVector probe = knee + delta * (float(k) / float(samples + 1));
-    if (physics.GetNearestPoint(probe, DOWN, KNEE + STEP_DOWN) < 0) return false;
+    const cVector probe = knee + delta * (float(k) / float(samples + 1));
+    if (!physics.IsBlocked(probe, DOWN, KNEE + STEP_DOWN)) return false;
   }
   return true;
 }

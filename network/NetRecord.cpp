@@ -7,6 +7,7 @@
 #include "kernel/Log.h"
 #include "network/Comm.h"
 #include "network/NetLogLimit.h"
+#include "network/NetServer.h"
 
 namespace {
 cNetLogLimit RefusalLog;
@@ -81,6 +82,14 @@ cNetClient* ActiveNetClient() {
   const cNetworkSend* record = cGameEngine::NetworkRecord();
   if (!record || !record->ClientActive || !record->Session) return nullptr;
   return &record->Session->client;
+}
+
+bool PackedRecordsHeard() {
+  const cNetServer* server = ActiveNetServer();
+  if (!server) return true;
+  int remote = 0;
+  server->RemoteClientsCaughtUp(&remote);
+  return remote > 0;
 }
 
 cNetClient* RegisterWithActiveClient(cNetRecord* record, u32 bodyId) {

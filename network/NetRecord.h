@@ -80,6 +80,9 @@ cNetClient* ActiveNetClient();
 // Enables a body's record under its id and hands it to the running client. Registered only once the client takes
 // it: without a client it returns null, and the next pack tries again.
 cNetClient* RegisterWithActiveClient(cNetRecord* record, u32 bodyId);
+// Whether records packed on this machine reach anyone: a client's go to its server, a server's only to its remote
+// clients (its own client's records come back to it and go no further). Without a session they count as heard.
+bool PackedRecordsHeard();
 
 // Slots of one kind registered for one client. A slot is free while its id is -1.
 template <class tRecord, int tSlots>

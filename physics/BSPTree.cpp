@@ -178,31 +178,10 @@ cBSPNode* cBSPTree::GetNodesOnSegment(const cVector& start, const cVector& end) 
 }
 
 void cBSPTree::VisitSegment(cBSPNode* node, const cVector& a, const cVector& b, cBSPNode*& chain) {
-  Chain(node, chain);
-  if (!node->below && !node->above) return;
-  const float da = a[node->axis] - node->split;
-  const float db = b[node->axis] - node->split;
-  const bool crosses = da * db < 0.0f;
-  cVector m = a;
-  if (crosses) m = a + (b - a) * (da / (da - db));
-  if (node->below && (da <= 0.0f || db <= 0.0f)) {
-    if (!crosses) {
-      VisitSegment(node->below, a, b, chain);
-    } else if (da < 0.0f) {
-      VisitSegment(node->below, a, m, chain);
-    } else {
-      VisitSegment(node->below, m, b, chain);
-    }
-  }
-  if (node->above && !(da < 0.0f && db < 0.0f)) {
-    if (!crosses) {
-      VisitSegment(node->above, a, b, chain);
-    } else if (da > 0.0f) {
-      VisitSegment(node->above, a, m, chain);
-    } else {
-      VisitSegment(node->above, m, b, chain);
-    }
-  }
+  WalkSegment(node, a, b, [this, &chain](cBSPNode* met) {
+    Chain(met, chain);
+    return false;
+  });
 }
 
 bool cBSPTree::CoversBox(const cBox3d& box, int depth, cBSPPrimitive* primitive) {

@@ -53,6 +53,10 @@ class cBSPTree {
   bool CoversBox(const cBox3d& box, int depth, cBSPPrimitive* primitive);
 
   static void SplitBox(const cBox3d& box, cBox3d& lower, cBox3d& upper, cBSPNode* node);
+  // Visits the nodes that the segment a-b meets, a node before those below it and its lower side first, until
+  // `visit` (called with each node) returns true; true when it did.
+  template <class tVisit>
+  static bool WalkSegment(cBSPNode* node, const cVector& a, const cVector& b, const tVisit& visit);
 
   cBSPNode* TakeNode();
   sBSPLeaf* TakeLeaf();
@@ -82,3 +86,26 @@ class cBSPTree {
   std::vector<std::unique_ptr<cBSPNode[]>> nodeBlocks;
   std::vector<std::unique_ptr<sBSPLeaf[]>> leafBlocks;
 };
+
+template <class tVisit>
+bool cBSPTree::WalkSegment(cBSPNode* node, const cVector& a, const cVector& b, const tVisit& visit) {
+  if (visit(node)) return true;
+  if (!node->below && !node->above) return false;
+  const float da = a[node->axis] - node->split;
+  const float db = b[node->axis] - node->split;
+  const bool crosses = da * db < 0.0f;
+  cVector m = a;
+  if (crosses) m = a + (b - a) * (da / (da - db));
+  if (node->below && (da <= 0.0f || db <= 0.0f)) {
+    const bool stopped = !crosses    ? WalkSegment(node->below, a, b, visit)
+                         : da < 0.0f ? WalkSegment(node->below, a, m, visit)
+                                     : WalkSegment(node->below, m, b, visit);
+    if (stopped) return true;
+  }
+  if (node->above && !(da < 0.0f && db < 0.0f)) {
+    return !crosses    ? WalkSegment(node->above, a, b, visit)
+           : da > 0.0f ? WalkSegment(node->above, a, m, visit)
+                       : WalkSegment(node->above, m, b, visit);
+  }
+  return false;
+}

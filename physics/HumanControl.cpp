@@ -575,6 +575,7 @@ void cHumanControl::ReloadSecondary(int n) {
 bool cHumanControl::Visible(const cVector& eye, const cVector& e, const cVector& d, int coneCount,
                             const sViewCone* cones) const {
   const float dd = d.SqrLen();
+  int blocked = -1;  // every cone tests the same line of sight: it is cast once, when a cone first needs it
   for (int c = 0; c < coneCount; ++c) {
     const sViewCone& cone = cones[c];
     if (!(dd < cone.range2)) continue;
@@ -583,8 +584,8 @@ bool cHumanControl::Visible(const cVector& eye, const cVector& e, const cVector&
     const float signedCos2 = dd > 0 ? de * std::fabs(de) / dd : 1.0f;
     if (!(signedCos2 > cone.cos2)) continue;
     if (cone.angle > 0) {
-      cVector start = eye;
-      if (body->engine->GetNearestPoint(start, d, 1.0f) >= 0) continue;
+      if (blocked < 0) blocked = body->engine->IsBlocked(eye, d, 1.0f) ? 1 : 0;
+      if (blocked) continue;
     }
     return true;
   }

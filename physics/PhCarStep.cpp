@@ -157,7 +157,7 @@ void cPhCar::ApplyForces(float dt) {
                              (locator5History[0] + locator5History[2] - locator5History[1] * 2.0f) * k;
     }
   }
-  if (cPhBase::engine && cPhBase::engine->netPacking && here && active) PackNetState();
+  if (cPhBase::engine && cPhBase::engine->PacksForNetwork() && here && active) PackNetState();
   if (explosionTimer > 0) {
     explosionTimer -= dt;
     if (explosionTimer <= 0) {

@@ -266,19 +266,34 @@ float cPhEngine::GetNearestPoint(cVector& start, const cVector& direction, float
   return GetNearestPoint(start, direction, length, hit);
 }
 
-bool cPhEngine::IsBlocked(const cVector& start, const cVector& direction, float length) {
-  if (!tree) return false;
-  const cVector end = start + direction * length;
-  cPPoly* found[PH_SCRATCH_POLYGONS];
-  const int n = GetPolygons(start, end, found, PH_SCRATCH_POLYGONS);
-  for (int i = 0; i < n; ++i) {
-    const cPPoly* poly = found[i];
+namespace {
+// Whether the segment a-b hits a soldier-face polygon filed in the node: the yes-or-no cast tests each cell's
+// polygons when its walk meets the cell, so that a blocked sight line or path ends at its first wall instead of
+// gathering every cell to its far end.
+bool NodeBlocks(const cBSPNode* node, const cVector& a, const cVector& b, u32 stamp) {
+  for (const sBSPLeaf* leaf = node->list; leaf; leaf = leaf->next) {
+    cBSPPrimitive* entry = leaf->primitive;
+    if (entry->stamp == stamp) continue;
+    entry->stamp = stamp;
+    if (!(entry->id & PH_FACE_HUMAN)) continue;
+    const cPPoly* poly = static_cast<cBSPPoly*>(entry);
     if (!poly->owner || poly->owner->id == CAST_IGNORED_FACE) continue;
     cVector point;
     float t;
-    if (SegmentHitsPolygon(start, end, *poly, point, t)) return true;
+    if (SegmentHitsPolygon(a, b, *poly, point, t)) return true;
   }
   return false;
+}
+}  // namespace
+
+bool cPhEngine::IsBlocked(const cVector& start, const cVector& direction, float length) {
+  if (!tree || !tree->root) return false;
+  const cVector end = start + direction * length;
+  const u32 stamp = NextQueryStamp();
+  cVector a = start, b = end;
+  if (!tree->bounds.LineInBox(a, b)) return false;
+  return cBSPTree::WalkSegment(tree->root, start, end,
+                               [&](const cBSPNode* node) { return NodeBlocks(node, start, end, stamp); });
 }
 
 bool cPhEngine::IsColliding(cVector centre, float radius, u32 typeMask) const {

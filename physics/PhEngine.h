@@ -229,6 +229,10 @@ class cPhEngine {
   bool running = true;
   u8 frozen = 0;      // a frozen step only collides and removes the dead
   u8 netPacking = 0;  // bodies simulated here pack their replication state every step
+  // Someone receives what is packed here (the physics task asks the network each tick): a server without remote
+  // clients packs nothing, and a client that joins later gets a full record through its refresh.
+  u8 netHeard = 1;
+  bool PacksForNetwork() const { return netPacking && netHeard; }
 
  private:
   void Unlink(cPhObject* body);

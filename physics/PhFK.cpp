@@ -166,7 +166,7 @@ void cPhFK::Hover(float dt) {
 
   const cVector saved[3] = {axis[0], axis[1], axis[2]};
   const float savedRoll = roll, savedPitch = pitch;
-  if (engine && engine->netPacking && (id & PH_ID_NETMAIN)) PackState();
+  if (engine && engine->PacksForNetwork() && (id & PH_ID_NETMAIN)) PackState();
 
   // The wobble: four sines on each angle, on the display axes only.
   const float t = (wobbleClock + dt) * 0.5f;

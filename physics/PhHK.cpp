@@ -314,7 +314,7 @@ void cPhHK::ApplyForces(float dt) {
       PostHit(PH_COLL_HK_CRASH);
     }
   }
-  if (engine && engine->netPacking && (id & PH_ID_NETMAIN)) PackState();
+  if (engine && engine->PacksForNetwork() && (id & PH_ID_NETMAIN)) PackState();
 }
 
 cPhBase* CreateHKBody(cPhEngine& world, const sHKData& request) {

@@ -48,6 +48,12 @@ bool DirectionInBounds(const cVector& d) { return d.Len() <= DIRECTION_BOUND; }
 void cPhHuman::PackState() {
   cHumanControl* c = Human();
   if (!c || !(id & PH_ID_NETMAIN)) return;
+  if (engine && !engine->netHeard) {
+    // Nobody receives the records. A delayed shot is not held for a client that joins later, which would see it
+    // thrown long after; the refresh that client asks for brings the whole state.
+    c->shotPending[0] = c->shotPending[1] = 0;
+    return;
+  }
   if (!netRegistered) {
     netClient = RegisterWithActiveClient(&network, id);
     netRegistered = netClient != nullptr;

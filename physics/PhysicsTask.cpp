@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "kernel/TaskRegistry.h"
+#include "network/NetRecord.h"
 #include "physics/PhBase.h"
 #include "physics/PhEngine.h"
 #include "physics/PhysicsEvents.h"
@@ -108,6 +109,7 @@ void cPhysicsTask::HandleEvent(sEvent* event) {
       break;
     case EV_OBJ_PHYSICS_TICK:
       cGameEngine::StartTimer(PHYSICS_TIMER_SLOT, TICK_RESTART);
+      engine->netHeard = PackedRecordsHeard() ? 1 : 0;
       engine->Run(PH_STEP);
       engine->UpdateGraphics();
       break;

@@ -7,6 +7,7 @@
 #include "kernel/GameEngine.h"
 #include "kernel/Variables.h"
 #include "network/Network_Car.h"
+#include "network/NetRecord.h"
 #include "network/Network_Human.h"
 #include "platform/win/Clock.h"
 #include "tests/network/SessionHarness.h"
@@ -77,6 +78,24 @@ TEST_F(ReplicationSession, ManagersRegisterWithAStartedServer) {
     cars.Done();
     EXPECT_EQ(Registered(channel), 0);
   }
+}
+
+// Records packed on a server reach only its remote clients: its own client's come back to it. A client's always
+// reach its server, and without a session nothing is held back.
+TEST_F(ReplicationSession, PackedRecordsAreHeardOnlyWhereARemoteClientReceivesThem) {
+  EXPECT_TRUE(PackedRecordsHeard()) << "no session";
+  sMachine& host = Host();
+  ASSERT_TRUE(Join(host, "localhost"));
+  Publish(host);
+  EXPECT_FALSE(PackedRecordsHeard()) << "the server's own client only";
+  sMachine& remote = Joiner("127.0.1.2");
+  ASSERT_TRUE(Join(remote, "127.0.1.1:60005"));
+  EXPECT_TRUE(PackedRecordsHeard()) << "a remote client joined";
+  remote.client().Logout(0);
+  Run(200);
+  EXPECT_FALSE(PackedRecordsHeard()) << "the remote client left";
+  published = {false, true, &remote.comm};
+  EXPECT_TRUE(PackedRecordsHeard()) << "a client";
 }
 
 // The hub's relay: a client's record is read into a scratch record and handed to the other client's manager.

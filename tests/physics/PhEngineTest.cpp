@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "physics/BSPPrimitive.h"
+#include "physics/BSPTree.h"
 #include "physics/PhEngine.h"
 #include "physics/PhObject.h"
 #include "physics/PhysicsEvents.h"
@@ -217,6 +218,36 @@ TEST_F(PhEngineTest, SegmentCastsSkipIgnoredFacesAndFacesWithoutAnOwner) {
     EXPECT_EQ(hit, c.distance < 0 ? nullptr : static_cast<cPPoly*>(&polys[2]));
     EXPECT_EQ(world.IsBlocked(cVector(0, 0.5f, 0.5f), cVector(1, 0, 0), c.length), c.distance >= 0);
   }
+}
+
+// The yes-or-no cast walks the tree cell by cell and stops at the first wall: over a hill field split into many
+// cells it answers as the nearest-hit cast does, for lines that skim the hills, cross them or stay clear.
+TEST_F(PhEngineTest, TheBlockedCastAnswersAsTheNearestHitAcrossASplitTree) {
+  const test::sHillField hills(20, 2.0f);
+  cPhEngine world;
+  world.Init(cBox3d(cVector(-1, -10, -1), cVector(hills.Size() + 1, 10, hills.Size() + 1)), 100000, 100000);
+  std::vector<u8> block;
+  ASSERT_NE(test::AddLevel(world, hills.Mesh(), block), nullptr);
+  ASSERT_GT(world.tree->nodesUsed, 50);
+  u32 seed = 12345;
+  const auto draw = [&seed](float low, float high) {
+    seed = seed * 214013u + 2531011u;
+    return low + (high - low) * float((seed >> 16) & 0x7FFF) / 32767.0f;
+  };
+  int blocked = 0;
+  constexpr int CASTS = 2000;
+  for (int i = 0; i < CASTS; ++i) {
+    const float x = draw(0, hills.Size()), z = draw(0, hills.Size());
+    const cVector start(x, hills.Height(x, z) + draw(0.2f, 2.5f), z);
+    const cVector direction = ~cVector(draw(-1, 1), draw(-0.3f, 0.1f), draw(-1, 1));
+    const float length = draw(0.5f, 30);
+    cVector end = start;
+    const bool nearest = world.GetNearestPoint(end, direction, length) >= 0;
+    ASSERT_EQ(world.IsBlocked(start, direction, length), nearest) << i;
+    blocked += nearest;
+  }
+  EXPECT_GT(blocked, CASTS / 5);
+  EXPECT_LT(blocked, CASTS * 4 / 5);
 }
 
 TEST_F(PhEngineTest, IsCollidingFindsActiveBodiesOfTheTypeWithinReach) {

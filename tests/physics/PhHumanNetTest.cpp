@@ -208,6 +208,35 @@ TEST(PhHumanNet, CopyFollowsTheWalkTheShotsAndTheHealing) {
   EXPECT_FLOAT_EQ(p.copy->damage, 10);
 }
 
+// While nobody receives the records (a server without remote clients) the soldier packs nothing, and a delayed
+// shot fired meanwhile is not held back to reach a client that joins later; that client's refresh brings the state.
+TEST(PhHumanNet, NothingIsPackedWhileNobodyHearsAndNoShotIsHeldForLater) {
+  sPair p;
+  p.Step();
+  sPair::Arm(p.owner);
+  sPair::Arm(p.copy);
+  cHumanControl* c = p.owner->Human();
+  c->SetDelayedWeapon(true, false);
+  p.here.world.netHeard = 0;
+  for (int i = 0; i < 30; ++i) {
+    c->MoveForward(1);
+    if (i == 10) {
+      c->GetPrimary()->lastState = WEAPON_FIRED;
+      c->StartShootDelayedPrimary(p.owner, WEAPON_FIRED);
+      c->StopShootPrimary();
+    }
+    p.here.Steps(1);
+    EXPECT_EQ(p.owner->GetNetRecord().GetMask(), 0u) << i;
+  }
+  ASSERT_NE(test::FirstShot<cPhBullet>(p.here.world), nullptr);
+  p.here.world.netHeard = 1;
+  c->ForceNetRefresh();
+  p.Step();
+  EXPECT_EQ(test::FirstShot<cPhBullet>(p.there.world), nullptr) << "the shot fired while nobody heard";
+  p.there.Steps(20);
+  EXPECT_LT((p.copy->position - p.owner->position).Len(), 0.1f);
+}
+
 // Without a running client the soldier stays unregistered and asks again at each pack; a client that then runs
 // takes it.
 TEST(PhHumanNet, RegistersWithTheClientOnlyWhileOneRuns) {

@@ -189,9 +189,11 @@ sBotMatch PlayBotMatch(const std::string& runFolder, const sBotMatchSetup& setup
   if (!setup.plugin.empty()) fs::copy_file(setup.plugin, dir.File("Ai.so"), fs::copy_options::overwrite_existing);
   sBotMatch match;
   // A dedicated server needs neither a display nor a sound driver. What it has mapped is read once its world runs.
+  // Until then the log is looked at on every call: a short match of standing bots ends within a tenth of a second
+  // of its first soldier, and a fast server was gone before a slower look found it.
   int looks = 0;
   const auto watch = [&] {
-    if (++looks % 50 != 0) return false;
+    if (!match.maps.empty() && ++looks % 50 != 0) return false;
     const std::string log = ReadFile(dir.File("debug.log"));
     if (!setup.stopAt.empty() && log.find(setup.stopAt) != std::string::npos) return true;
     if (!match.maps.empty() || log.find("---\tCreate Soldier ") == std::string::npos) return false;
