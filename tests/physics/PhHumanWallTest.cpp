@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Graphics_Engine/Primitive.h"
-#include "kernel/FileParser.h"
+#include "tests/physics/DemoSkeleton.h"
 #include "tests/physics/SoldierFixtures.h"
-#include "tools/SoldierWriter.h"
 
 using test::sBarracks;
 
@@ -70,27 +68,9 @@ TEST(PhHumanWall, RunningIntoABlockAtAnyHeadingNeverEntersIt) {
 // The demo soldier's skeleton at rest: its box reaches 0.4 m ahead of his feet and 0.12 m behind, so turning about
 // with his back to a wall swings the box into it.
 TEST(PhHumanWall, TurningAboutWithTheBackToAWallPushesTheDemoSoldierOut) {
-  cFileParser parser;
-  parser.Init(4096);
-  const std::string text = soldier::ModelText("Brannoc", false);
-  parser.ParseString(text.c_str());
   cPrimitive model;
-  while (parser.GetToken(true)) {
-    const std::string key = parser.Token();
-    if (key != "BoneNumber" && key != "cBone" && key != "RootBone") continue;
-    ASSERT_GE(model.UpLoad(&parser), 0) << key;
-    if (key == "RootBone") break;
-  }
-  for (int id = 0; model.SearchBoneById(id); ++id) const_cast<cBone*>(model.SearchBoneById(id))->Link(&model);
-  cBone* root = model.SearchBone("Soldier|Hips");
+  cBone* root = test::DemoSkeleton(model, "Brannoc");
   ASSERT_NE(root, nullptr);
-  std::vector<cBone*> walk{root};
-  while (!walk.empty()) {
-    cBone* bone = walk.back();
-    walk.pop_back();
-    bone->worldMatrix = bone->matrix;
-    for (cBone* c : bone->childs) walk.push_back(c);
-  }
   sBarracks b;
   std::vector<u8> hull;
   test::AddLevel(b.world, BoxHull(HOUSE), hull);
