@@ -171,7 +171,7 @@ void cSceneTask::PoseScenePlayers() {
       cObjectControl* carControl = record->inVehicle ? BodyControl(record->vehicle) : nullptr;
       if (carControl && record->vehicle->physObject->GetMatrix()) {
         cMatrix v = *record->vehicle->physObject->GetMatrix();
-        v.SetTranslate(carControl->GetWeightPoint());
+        v.Translate(carControl->GetWeightPoint());  // the body matrix places the model, not the centre of mass
         carControl->GetLocator(0, point, direction);
         point.Rotate(v);
         direction.Rotate_w0(v);
@@ -244,7 +244,7 @@ void cSceneTask::DrawVehicleParts(sSceneVehicle& v) {
   cObjectControl* control = BodyControl(v.record);
   if (!control) return;
   cMatrix frame = v.matrix;
-  frame.SetTranslate(control->GetWeightPoint());
+  frame.Translate(control->GetWeightPoint());  // from the model's origin to the centre of mass
   if (v.steeringWheel) {
     cVector s, t;
     control->GetLocator(6, s, t);

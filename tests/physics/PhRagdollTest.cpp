@@ -8,14 +8,13 @@
 
 #include "Graphics_Engine/Bone.h"
 #include "Graphics_Engine/Primitive.h"
-#include "kernel/FileParser.h"
 #include "kernel/Random.h"
 #include "kernel/Variables.h"
 #include "physics/PhRagdoll.h"
 #include "physics/PhRagdollBone.h"
 #include "tests/common/TestCommon.h"
+#include "tests/physics/DemoSkeleton.h"
 #include "tests/physics/SoldierFixtures.h"
-#include "tools/SoldierWriter.h"
 
 using test::sBarracks;
 
@@ -292,29 +291,9 @@ TEST(PhRagdoll, FallsOntoTheFloorAndTurnsTheBones) {
 // The demo soldier's model with its bone set-up file: every body built is enabled and bound, parent first.
 TEST(PhRagdoll, DemoCastBoneSetupBindsEveryBody) {
   sMorgue m(test::ReadFile(std::string(RAVX_DATA_FOLDER) + "/Game/CA/Bone/Brannoc.bon").c_str(), true, "Brannoc");
-  cFileParser parser;
-  parser.Init(4096);
-  const std::string text = soldier::ModelText("Brannoc", false);
-  parser.ParseString(text.c_str());
   cPrimitive model;
-  // Only the skeleton: the bone blocks up to the root's name.
-  while (parser.GetToken(true)) {
-    const std::string key = parser.Token();
-    if (key != "BoneNumber" && key != "cBone" && key != "RootBone") continue;
-    ASSERT_GE(model.UpLoad(&parser), 0) << key;
-    if (key == "RootBone") break;
-  }
-  for (int id = 0; model.SearchBoneById(id); ++id) const_cast<cBone*>(model.SearchBoneById(id))->Link(&model);
-  cBone* root = model.SearchBone("Soldier|Hips");
+  cBone* root = test::DemoSkeleton(model, "Brannoc");
   ASSERT_NE(root, nullptr);
-  // The rest pose: each bone's model-space matrix as read.
-  std::vector<cBone*> walk{root};
-  while (!walk.empty()) {
-    cBone* b = walk.back();
-    walk.pop_back();
-    b->worldMatrix = b->matrix;
-    for (cBone* c : b->childs) walk.push_back(c);
-  }
   m.soldier->SetSkeleton(root);
   cPhRagdoll* r = m.Kill();
   ASSERT_NE(r, nullptr);

@@ -1,9 +1,11 @@
 // The demo level on the OpenGL device, end to end: the real task engine with the physics task and the scene task
 // loads the level, the test plays the game rules' part by posting the requests that build a soldier and a car, the
-// engine's own frames draw the world, and the picture is compared with a stored reference.
+// engine's own frames draw the world, and the picture is compared with a stored reference; and the gun base's mounted
+// gun is drawn on its pit.
 // RAVX_LEVEL_IMAGES=<folder> saves the full frame for viewing; RAVX_UPDATE_GOLDEN=1 rewrites the reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +31,8 @@
 #include "tests/Graphics_Engine/FrameImages.h"
 #include "tests/Graphics_Engine/RenderFixture.h"
 #include "tests/world/RunFolderPacks.h"
+#include "physics/ObjectControl.h"
+#include "physics/PhObject.h"
 #include "world/SceneFrame.h"
 #include "world/SceneTask.h"
 #include "world/WorldRequest.h"
@@ -174,6 +178,89 @@ TEST_F(DemoFrameGl, SoldierAndCarOnTheLitLevel) {
   }
   test::CheckReference(test::Shrink(frame, W, H), W / 4, H / 4,
                        std::string(RAVX_SOURCE_DIR) + "/tests/world/golden/demo_frame.bmp", 24, 0.97);
+}
+
+// The gun base away from the world's origin, seen from behind: its mounted gun stands on the pit and turns with the
+// gunner's aim. The picture with the gun differs from the one without it only about the pit (the gun is drawn from
+// the body's place, not from the origin, which lies behind the camera), and turning the aim moves the barrel.
+TEST_F(DemoFrameGl, TheGunBaseShowsItsMountedGunOnThePit) {
+  cGameEngine::AddEvent(EV_GAME_LEVEL_NAME, level);
+  for (int i = 0; i < 5000 && !task->sceneLoaded; ++i) Advance(1);
+  ASSERT_TRUE(task->sceneLoaded);
+  Advance(20);
+  IsServer = 1;
+  // The camera 3.5 m from the pit at (3.5, 0, 14), looking along +x (the head matrix's first row) at the gun's
+  // height, with the barrel across the view; the world's origin lies square to its left, out of view.
+  const std::pair<const char*, float> eye[] = {{"Head_Pos_X", 0},      {"Head_Pos_Y", 1.8f}, {"Head_Pos_Z", 14},
+                                               {"Head_Rotate_X", 0},   {"Head_Rotate_Y", 0}, {"Head_Rotate_Z", 0}};
+  for (const auto& [name, value] : eye) cVariables::CreateAVar(name, value);
+  char gunName[8] = "M2_360", baseName[8] = "Gunbase";
+  sWeaponRecord gun{};
+  gun.name = gunName;
+  gun.maxRotate = 360;  // the demo gun's limits
+  gun.maxRotateY = 30;
+  sVehicleRecord base{};
+  base.objectNumber = 22;
+  base.alive = 1;
+  base.maxDamage = 100;
+  base.name = baseName;
+  base.weapon = &gun;
+  sWorldRequest request{22, "Vehicles\\Gunbase", &base};
+  ASSERT_TRUE(Ask(EV_GAME_CREATE_VEHICLE, &request, EV_GAME_VEHICLE_CREATED));
+  ASSERT_NE(base.physObject, nullptr);
+  cObjectControl* control = base.physObject->GetControl();
+  ASSERT_NE(control, nullptr);
+  cVector at(3.5f, 0.5f, 14), ahead(0, 0, 1);
+  control->Place(at, ahead);
+  *task->enableRender = 1;
+  MenuActive = 0;
+  task->GetView()->GetHud()->SetMode(0);
+
+  const auto shoot = [&](std::vector<u32>& frame) {
+    const u32 frames = FrameCounter;
+    Advance(60);
+    ASSERT_GT(FrameCounter, frames) << "no world frame was drawn";
+    frame.assign(size_t(W * H), 0);
+    ASSERT_TRUE(render->GetBackBuffer(frame.data(), false));
+    if (const char* folder = std::getenv("RAVX_LEVEL_IMAGES")) {
+      static int n = 0;
+      const auto bmp = platform::d3d8::EncodeBmp(frame.data(), W, H);
+      test::WriteFile(std::string(folder) + "/gunbase_" + std::to_string(n++) + ".bmp", std::string(bmp.begin(), bmp.end()));
+    }
+  };
+  // Pixels that differ between two frames, and the box around them.
+  struct sDiff {
+    int count = 0, x0 = W, y0 = H, x1 = -1, y1 = -1;
+  };
+  const auto diff = [&](const std::vector<u32>& a, const std::vector<u32>& b) {
+    sDiff d;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const u32 p = a[size_t(y * W + x)], q = b[size_t(y * W + x)];
+        int far = 0;
+        for (int k = 0; k < 24; k += 8) far = std::max(far, std::abs(int((p >> k) & 0xFF) - int((q >> k) & 0xFF)));
+        if (far < 24) continue;
+        ++d.count;
+        d.x0 = std::min(d.x0, x), d.y0 = std::min(d.y0, y), d.x1 = std::max(d.x1, x), d.y1 = std::max(d.y1, y);
+      }
+    return d;
+  };
+  std::vector<u32> withGun, turned, without;
+  shoot(withGun);
+  control->SetAimPrimary(0.0f, 0.8f);
+  shoot(turned);
+  sWeaponModel* const mounted = task->vehicles[0].weapon;
+  ASSERT_NE(mounted, nullptr) << "the gun base has its weapon model";
+  task->vehicles[0].weapon = nullptr;  // drawn without its gun
+  shoot(without);
+  task->vehicles[0].weapon = mounted;
+
+  const sDiff gunShows = diff(withGun, without);
+  EXPECT_GT(gunShows.count, 300) << "the mounted gun is not drawn in view";
+  // The pit stands in the middle of the picture: the gun is drawn about it, not elsewhere.
+  EXPECT_GT(gunShows.x0, W / 4);
+  EXPECT_LT(gunShows.x1, W * 3 / 4);
+  EXPECT_GT(diff(withGun, turned).count, 100) << "the gun does not turn with the aim";
 }
 
 }  // namespace
