@@ -158,6 +158,9 @@ std::string CheckCommandLine(const char* text) {
     ++i;
     if (option->text == O.LogName && !IsPlainLogName(tokens[i].c_str()))
       return "\"-log\" takes a file name of up to 63 characters, without a folder";
+    // A mode the rules do not know would start a match no one can deploy in.
+    if (option->number == &O.GameMode && tokens[i] != "0" && tokens[i] != "1" && tokens[i] != "2")
+      return "\"-gamemode\" takes 0 (Domination), 1 (Mission) or 2 (Team Deathmatch)";
   }
   // What is given is well formed; the session it asks for must be whole.
   const auto has = [&](const char* name) { return given[FindOption(name) - Options]; };
