@@ -79,7 +79,8 @@ void cHud::PrepareEquipmentScreen() {
         break;
       }
     }
-  LargeMinimapLayout();
+  // In play the minimap keeps its small corner layout; the screen lays the whole map out when it opens.
+  if (!(LocalPlayerDeployed && HudMode == 0)) LargeMinimapLayout();
   ShowEquipmentPreviews();
   // Without a record of the scene, or without a picture in it, the map is a dark square under its grid: the layer's
   // own texture is the icon atlas, and an earlier level's picture belongs to another map.

@@ -5,6 +5,7 @@
 #include "Graphics_Engine/ObjectFactory.h"
 #include "Graphics_Engine/Primitive.h"
 #include "Graphics_Engine/SkinController.h"
+#include "game/GameGlobals.h"
 #include "gui/3DObject.h"
 #include "gui/Image.h"
 #include "gui/MenuPage.h"
@@ -28,9 +29,11 @@ constexpr struct {
                   {HUD_PAGE_MISSION_END, true},  {HUD_PAGE_MINIMAP, true},      {HUD_PAGE_SINGLE_MENU, true}};
 }  // namespace
 
+// At the start key the screen opens for the first life; a player already deployed while the level waited for the
+// key (a test match deploys itself as soon as the world is ready) goes on playing.
 void cHud::UpdateFactionTexts() {
   EnableFactionButtons();
-  SetMode(1);
+  SetMode(LocalPlayerDeployed ? 0 : 1);
 }
 
 void cHud::EnableFactionButtons() {

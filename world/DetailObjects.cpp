@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Graphics_Engine/Camera.h"
+#include "Graphics_Engine/Frustum.h"
 #include "Graphics_Engine/Mesh.h"
 #include "Graphics_Engine/Primitive.h"
 #include "Graphics_Engine/Render.h"
@@ -45,6 +46,33 @@ s64 IndexCount(const cMesh& mesh) {
   for (const auto& sub : mesh.subMeshes)
     if (sub && Copied(*sub)) n += sub->indexCount;
   return n;
+}
+
+// The box around a mesh's copied geometry in its own space; empty for a mesh without any.
+cBox3d MeshBounds(const cMesh& mesh) {
+  cBox3d box;
+  for (const auto& sub : mesh.subMeshes) {
+    if (!sub || !Copied(*sub)) continue;
+    for (int v = 0; v < sub->vertexCount; ++v) {
+      const float* p = &(*sub->positions)[size_t(v) * 3];
+      box.Add(cVector(p[0], p[1], p[2]));
+    }
+  }
+  return box;
+}
+
+// Grows `into` by the mesh box placed with an instance's matrix (its eight corners, so a turned or scaled copy is
+// still enclosed).
+void AddPlaced(cBox3d& into, const cBox3d& local, const cMatrix& m) {
+  if (local.IsEmpty()) {
+    into.Add(m.GetTranslate());
+    return;
+  }
+  for (int c = 0; c < 8; ++c) {
+    const cVector p((c & 1) ? local.max.x : local.min.x, (c & 2) ? local.max.y : local.min.y,
+                    (c & 4) ? local.max.z : local.min.z);
+    into.Add(m.Row(0) * p.x + m.Row(1) * p.y + m.Row(2) * p.z + m.GetTranslate());
+  }
 }
 
 // Copies at most size - 1 characters and always closes the name.
@@ -147,10 +175,6 @@ void cDetailObjects::SetUp(cPrimitive* model, float red, float green, float blue
           cell.x1 = minX + dx * float(i + 1) / DETAIL_CELLS;
           cell.z0 = minZ + dz * float(k) / DETAIL_CELLS;
           cell.z1 = minZ + dz * float(k + 1) / DETAIL_CELLS;
-          cell.corners[0] = cVector(cell.x0, 0, cell.z0);
-          cell.corners[1] = cVector(cell.x1, 0, cell.z1);
-          cell.corners[2] = cVector(cell.x0, 0, cell.z1);
-          cell.corners[3] = cVector(cell.x1, 0, cell.z0);
           cell.centre = cVector((cell.x0 + cell.x1) / 2, 0, (cell.z0 + cell.z1) / 2);
         }
   for (size_t i = 0; i < model->instances.size(); ++i) {
@@ -158,6 +182,7 @@ void cDetailObjects::SetUp(cPrimitive* model, float red, float green, float blue
     if (!instance.mesh || instance.mesh->name.empty()) continue;
     sDetailMesh* record = recordOf(instance);
     if (!record) continue;
+    const cBox3d local = MeshBounds(*record->mesh);
     const float x = instance.matrix.m[12], z = instance.matrix.m[14];
     // Both bounds inclusive: an instance on a shared border lands in both cells. Along an axis without extent
     // (every instance on one line) all eight cells share their bounds; only the first takes the instance, or
@@ -172,6 +197,7 @@ void cDetailObjects::SetUp(cPrimitive* model, float red, float green, float blue
       out.matrix = instance.matrix;
       for (int k = 0; k < 3; ++k) out.colour[k] = instance.color[k] / 255.0f;
       into.instanceCount = int(into.instances.size());
+      AddPlaced(into.bounds, local, instance.matrix);
     }
   }
 
@@ -260,11 +286,10 @@ void cDetailObjects::Draw(const cCamera* camera) {
   render->SetVertexShaderConstant(4, c4, 1);
   render->SetVertexShaderConstant(5, c5, 1);
 
-  // A cell is drawn when one of its corners lies ahead of the camera's horizontal facing and its middle is within
-  // the detail distance.
-  cVector facing(camera->direction.x, 0, camera->direction.z);
-  const float length = std::sqrt(facing.Dotproduct(facing));
-  facing = length < 1e-10f ? cVector(0, 0, 0) : facing * (1.0f / length);
+  // A cell is drawn when its bounds touch the view frustum (a cell partly in view is drawn whole) and its middle
+  // is within the detail distance.
+  sFrustrum frustum;
+  render->MakeFrustrum(&frustum);
   const cVector& eye = camera->position;
   for (auto& group : groups)
     for (auto& record : group.meshes) {
@@ -272,13 +297,11 @@ void cDetailObjects::Draw(const cCamera* camera) {
       for (auto& cell : record.cells) {
         cell.visible = 0;
         if (cell.instanceCount == 0) continue;
-        bool ahead = false;
-        for (const cVector& corner : cell.corners) ahead = ahead || (corner - eye).Dotproduct(facing) >= 0.0f;
         const cVector toCentre = cell.centre - eye;
-        if (ahead && std::sqrt(toCentre.Dotproduct(toCentre)) <= detailDistance) {
-          cell.visible = 1;
-          record.lastInstance = cell.instances.back().index;
-        }
+        if (!(std::sqrt(toCentre.Dotproduct(toCentre)) <= detailDistance)) continue;
+        if (frustum.CullBBox(cell.bounds) == CULL_OUTSIDE) continue;
+        cell.visible = 1;
+        record.lastInstance = cell.instances.back().index;
       }
     }
 

@@ -2,12 +2,13 @@
 // `batch` times over in one vertex array per texture, each copy tagged with its constant base, and the vertex
 // shader "Shaders/details.vso" places each copy with the instance matrix it finds in the constants, so one indexed
 // draw renders a whole batch. The instances are sorted once into an 8 x 8 grid of cells over their extent; each
-// frame only the cells in front of the camera and within the detail distance are drawn.
+// frame only the cells whose bounds touch the view frustum and whose middle is within the detail distance are drawn.
 #pragma once
 #include <vector>
 
 #include "Graphics_Engine/ModelReader.h"
 #include "Graphics_Engine/ShaderData.h"
+#include "kernel/Box.h"
 #include "kernel/Matrix.h"
 #include "kernel/Types.h"
 #include "kernel/Vector.h"
@@ -35,7 +36,7 @@ struct sDetailInstance {
 struct sDetailCell {
   u8 visible = 0;
   cVector centre{0, 0, 0};
-  cVector corners[4] = {};  // (x0, z0), (x1, z1), (x0, z1), (x1, z0) at height 0
+  cBox3d bounds;  // the cell's instances with their whole mesh; empty for a cell without instances
   float x0 = 0, x1 = 0, z0 = 0, z1 = 0;
   int instanceCount = 0;
   std::vector<sDetailInstance> instances;

@@ -276,6 +276,26 @@ TEST_F(cHudEquipmentTest, PreparingChoosesTheFirstOfferedCastsAndTheScenesMinima
   EXPECT_EQ(map->GetColor(), 0xFFFFFFu);
 }
 
+// The start key opens the screen for the first life over the large whole-map minimap; a player already deployed
+// while the level waited for the key stays in play with the small minimap and no screen.
+TEST_F(cHudEquipmentTest, TheStartKeyOpensTheScreenUnlessThePlayerIsDeployed) {
+  Start();
+  StartHud();
+  for (const u8 deployed : {0, 1}) {
+    SCOPED_TRACE(deployed ? "deployed" : "waiting");
+    hud->SetMode(0);
+    LocalPlayerDeployed = deployed;
+    hud->UpdateFactionTexts();
+    hud->PrepareEquipmentScreen();
+    EXPECT_EQ(hud->GetMode(), deployed ? 0 : 1);
+    EXPECT_EQ(Shown(HUD_PAGE_MINIMAP, "MenuFelirat"), !deployed);
+    EXPECT_EQ(GroupShown(HUD_PAGE_MINIMAP, "MenuSect1"), !deployed);
+    EXPECT_EQ(MinimapWholeMap, deployed ? 0 : 1);
+    EXPECT_FLOAT_EQ(MinimapWidth, deployed ? 189 : 485);
+  }
+  LocalPlayerDeployed = 0;
+}
+
 TEST_F(cHudEquipmentTest, ADoubleClickOnTheChosenBaseSpawns) {
   Start();
   StartHud();

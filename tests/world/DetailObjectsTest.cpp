@@ -1,5 +1,5 @@
 // Detail objects on the recording device: batches from the constant count, the copies in the group arrays, the
-// cells (border instances in both, culling by facing and distance), one draw per batch with its instance rows, the
+// cells (border instances in both, culling by the view frustum and distance), one draw per batch with its instance rows, the
 // settings table, and the structures that leave the details off or out.
 #include <gtest/gtest.h>
 
@@ -29,15 +29,18 @@ std::string QuadMesh(const std::string& name, const std::string& texture) {
 struct sPlace {
   std::string mesh;
   float x, z;
+  float scale = 1;
 };
 
 std::string Model(const std::vector<std::string>& meshes, const std::vector<sPlace>& places) {
   std::string text = "cPrimitive { Name details TextureLibrary Tex MeshNumber " + std::to_string(meshes.size()) + "\n";
   for (const auto& m : meshes) text += m;
   text += "InstanceNumber " + std::to_string(places.size()) + "\n";
-  for (const auto& p : places)
-    text += "cInstance { Name i Mesh " + p.mesh + " Matrix { 1 0 0 0 0 1 0 0 0 0 1 0 " + std::to_string(p.x) +
-            " 0 " + std::to_string(p.z) + " 1 } Color { 255 127.5 0 } }\n";
+  for (const auto& p : places) {
+    const std::string k = std::to_string(p.scale);
+    text += "cInstance { Name i Mesh " + p.mesh + " Matrix { " + k + " 0 0 0 0 " + k + " 0 0 0 0 " + k + " 0 " +
+            std::to_string(p.x) + " 0 " + std::to_string(p.z) + " 1 } Color { 255 127.5 0 } }\n";
+  }
   return text + "}\n";
 }
 
@@ -84,9 +87,20 @@ class DetailObjectsTest : public WorldRenderTest {
     cVariables::CreateAVar("Details.LOD1", distance);
     details.ApplySettings();
   }
+  // Draws as seen from `eye` along `direction` with a 90 degree field of view each way (near 0.1, far 1000).
   void Draw(const cVector& eye, const cVector& direction) {
     camera.position = eye;
     camera.direction = direction;
+    const bool vertical = direction.x == 0 && direction.z == 0;
+    render->SetCamView(eye, eye + direction, vertical ? cVector(0, 0, 1) : cVector(0, 1, 0));
+    cMatrix projection;
+    projection.Ident();
+    const float zn = 0.1f, zf = 1000.0f;
+    projection.m[10] = zf / (zf - zn);
+    projection.m[11] = 1;
+    projection.m[14] = -zn * zf / (zf - zn);
+    projection.m[15] = 0;
+    render->SetProjectionMatrix(&projection);
     DrawInScene([this] { details.Draw(&camera); });
   }
   // Instances drawn by the recorded draws (two triangles each).
@@ -157,26 +171,57 @@ TEST_F(DetailObjectsTest, ThirtyInstancesDrawAsTwentyTwoAndEight) {
   EXPECT_EQ(render->GetCurrentVertexShader(), 0u);
 }
 
-TEST_F(DetailObjectsTest, CellsByFacingAndDistance) {
+// Looking along +x from the middle of the grid, the view takes the cells whose instances reach into the quarter
+// ahead (x - 40 >= |z - 40|): 2, 4, 6 and 8 of the columns 4 to 7 and the far corner; none behind or beside.
+TEST_F(DetailObjectsTest, CellsByFrustumAndDistance) {
   SetUpDetails(Model({QuadMesh("grass", "t0.tga")}, Grid()));
   ASSERT_TRUE(details.Enabled());
   const struct {
     const char* name;
-    cVector direction;
+    cVector eye, direction;
     float distance;
     UINT drawn;
   } cases[] = {
-      {"ahead along +x: columns 3 to 7 (column 3 touches the camera's line)", {1, 0, 0}, 1000, 41},
-      {"ahead along -x: columns 0 to 4", {-1, 0.5f, 0}, 1000, 41},
-      {"near: the four middles within 8", {1, 0, 0}, 8, 4},
-      {"a straight-down view faces every way", {0, -1, 0}, 1000, 66},
-      {"no distance", {1, 0, 0}, 0, 0},
+      {"ahead along +x", {40, 1, 40}, {1, 0, 0}, 1000, 21},
+      {"near: of the four middles within 8, the two ahead", {40, 1, 40}, {1, 0, 0}, 8, 2},
+      {"straight down from 30 up: the 6 x 6 middles under it", {40, 30, 40}, {0, -1, 0}, 1000, 36},
+      {"no distance", {40, 1, 40}, {1, 0, 0}, 0, 0},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.name);
     cVariables::CreateAVar("Details.LOD1", t.distance);
     details.ApplySettings();
-    Draw(cVector(40, 1, 40), t.direction);
+    Draw(t.eye, t.direction);
+    EXPECT_EQ(InstancesDrawn(), t.drawn);
+  }
+}
+
+// One instance (a 1 x 1 quad from its origin along +x and +y) seen from the origin along +z: a cell behind or beside
+// the view is not drawn, even when it lies ahead of the camera's facing; one that only reaches into the view with
+// its mesh is.
+TEST_F(DetailObjectsTest, CellOutsideTheViewIsNotDrawn) {
+  const struct {
+    const char* name;
+    sPlace place;
+    UINT drawn;
+  } cases[] = {
+      {"ahead", {"grass", 0, 20}, 1},
+      {"behind", {"grass", 0, -10}, 0},
+      {"beside on the left, ahead of the facing", {"grass", -12, 10}, 0},
+      {"beside on the right", {"grass", 11, 10}, 0},
+      {"left edge: the origin out, the quad reaching in", {"grass", -10.5f, 10}, 1},
+      {"right edge: the origin in, the quad reaching out", {"grass", 9.5f, 10}, 1},
+      {"scaled three times, reaching in from the left", {"grass", -12.5f, 10, 3}, 1},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    details.Done();
+    if (model) delete model;
+    model = nullptr;
+    cObjectFactory::ClearCache();
+    SetUpDetails(Model({QuadMesh("grass", "t0.tga")}, {t.place}));
+    ASSERT_TRUE(details.Enabled());
+    Draw(cVector(0, 1, 0), cVector(0, 0, 1));
     EXPECT_EQ(InstancesDrawn(), t.drawn);
   }
 }
@@ -294,7 +339,7 @@ TEST_F(DetailObjectsTest, AGroupWithTooManyIndicesGetsNoArrays) {
   EXPECT_NE(details.Groups()[0].indices, nullptr);
   EXPECT_EQ(details.Groups()[1].vertices, nullptr);
   EXPECT_EQ(details.Groups()[1].indices, nullptr);
-  Draw(cVector(40, 1, 40), cVector(0, -1, 0));
+  Draw(cVector(40, 60, 40), cVector(0, -1, 0));
   ASSERT_EQ(rec->draws.size(), 1u);  // the grass alone
   EXPECT_EQ(rec->draws[0].call.primitiveCount, 4u);
 }
