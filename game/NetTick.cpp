@@ -69,7 +69,9 @@ void cBase::NetTick() {
   if (IsServer) ServerTick();
   // What the server's tick had this machine's client say leaves now.
   FlushClientMessages(cGameEngine::NetworkRecord(), &ClientMessageBuffer);
-  if (++NetTickCount % AI_TICK_PERIOD != 0) return;
+  // Only the server drives bots: a joined client's bots move and fire as the server sends them, and the plug-in
+  // (whose first tick builds the map's waypoint graph) stays idle there.
+  if (++NetTickCount % AI_TICK_PERIOD != 0 || !IsServer) return;
   if (BotsDriven()) {
     AiPlugin->Tick();
   } else {

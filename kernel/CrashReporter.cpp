@@ -106,6 +106,8 @@ char LogTail[LogTailSize];
 uint64_t Frames[CRASH_MAX_FRAMES];
 sAddressInfo FrameInfo[CRASH_MAX_FRAMES];
 bool FrameIsReturn[CRASH_MAX_FRAMES];
+sAddressInfo CallerInfo;
+char MemoryMap[64 * 1024];
 
 void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Report(const char* format, ...) {
@@ -253,6 +255,32 @@ struct sCrashReporterInstaller {
   ~sCrashReporterInstaller() { RemoveExceptionFilter(); }
 } CrashReporterInstaller;
 
+// A call through a bad pointer lands outside every piece of code and leaves the unwinder nothing to walk; the call
+// left its return address at the top of the stack, and the map tells what the bad address was near.
+void WriteBadJump(uint64_t stackPointer) {
+  Report("\r\nThe fault address is in no executable mapping. Caller (the return address at the top of the stack):\r\n");
+  uint64_t word = 0;
+  if (!platform::ReadStackWord(stackPointer, &word)) {
+    Report("[RSP] not readable\r\n");
+  } else {
+    const bool isReturn = true;
+    platform::DescribeAddress(word, isReturn, &CallerInfo);
+    platform::LookupSourceLines(&CallerInfo, &isReturn, 1);
+    const sAddressInfo& f = CallerInfo;
+    Report("[RSP] %016llX  %04X:%08llX %s", U64(word), f.section, U64(f.sectionOffset), f.module[0] ? f.module : "?");
+    if (f.symbol[0]) Report("  %s+%llX", f.symbol, U64(f.symbolOffset));
+    if (f.function[0]) Report("  %s", f.function);
+    if (f.sourceFile[0]) Report("  %s line %u", f.sourceFile, f.line);
+    Report("\r\n");
+  }
+  bool cut = false;
+  const size_t length = platform::ReadMemoryMap(MemoryMap, sizeof MemoryMap, &cut);
+  Report("%sMemory map\r\n", SectionRule);
+  // Unformatted: the map is longer than a report line.
+  if (!platform::CrashFileWrite(ReportFile, MemoryMap, length)) ReportWriteFailed = true;
+  if (cut) Report("(cut at %zu bytes)\r\n", length);
+}
+
 }  // namespace
 
 bool CrashReportPathOf(const char* programPath, char* reportPath, size_t size) {
@@ -391,6 +419,7 @@ void WriteCrashReport(const sExceptionPointers* exception) {
   Report("SS:RSP:%04X:%016llX  RBP:%016llX\r\n", c.ss, U64(c.rsp), U64(c.rbp));
   Report("FS:%04X  GS:%04X\r\n", c.fs, c.gs);
   Report("Flags:%08llX  Trap:%llu  Error:%llX\r\n", U64(c.eflags), U64(c.trapno), U64(c.err));
+  if (platform::OutsideCode(exception->address)) WriteBadJump(c.rsp);
   WalkCallStack(exception);
   Report("%sConfiguration Variables\r\n", SectionRule);
   if (VariableLister) VariableLister(WriteVariable, nullptr);

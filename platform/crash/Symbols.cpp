@@ -2,7 +2,11 @@
 
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <fcntl.h>
 #include <link.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,12 +67,123 @@ void ParseSourceLine(const char* text, sAddressInfo* info) {
   info->line = static_cast<unsigned>(line);
 }
 
+constexpr char MapsPath[] = "/proc/self/maps";
+
+uint64_t ParseHex(const char*& p) {
+  uint64_t value = 0;
+  for (;; ++p) {
+    const char c = *p;
+    int digit;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else
+      return value;
+    value = value << 4 | static_cast<uint64_t>(digit);
+  }
+}
+
+// "start-end perms ..."; false for a line of another shape.
+bool ParseMapLine(const char* line, platform::sMapping* mapping) {
+  const char* p = line;
+  mapping->start = ParseHex(p);
+  if (*p++ != '-') return false;
+  mapping->end = ParseHex(p);
+  if (*p++ != ' ' || mapping->end <= mapping->start) return false;
+  for (int i = 0; i < 4; ++i)
+    if (!p[i]) return false;
+  mapping->readable = p[0] == 'r';
+  mapping->executable = p[2] == 'x';
+  return true;
+}
+
+int ReadSome(int file, char* text, size_t size) {
+  for (;;) {
+    const ssize_t n = read(file, text, size);
+    if (n < 0 && errno == EINTR) continue;
+    return static_cast<int>(n);
+  }
+}
+
 }  // namespace
 
 namespace platform {
 
+bool FindMapping(uint64_t address, sMapping* mapping) {
+  if (!mapping) return false;
+  const int file = open(MapsPath, O_RDONLY | O_CLOEXEC);
+  if (file < 0) return false;
+  // Line by line through a small buffer: the map may be longer than any buffer kept for it.
+  char line[512];
+  size_t used = 0;
+  bool found = false, skipping = false;
+  for (;;) {
+    const int n = used + 1 < sizeof line ? ReadSome(file, line + used, sizeof line - 1 - used) : 0;
+    if (n <= 0 && used == 0) break;
+    used += n > 0 ? static_cast<size_t>(n) : 0;
+    line[used] = 0;
+    char* end = std::strchr(line, '\n');
+    if (!end && n > 0 && used + 1 < sizeof line) continue;
+    if (end) *end = 0;
+    // The fields that matter come first: a line longer than the buffer (a long file name) is judged by its start.
+    if (!skipping && ParseMapLine(line, mapping) && address >= mapping->start && address < mapping->end) {
+      found = true;
+      break;
+    }
+    skipping = !end;
+    const size_t consumed = end ? static_cast<size_t>(end - line) + 1 : used;
+    std::memmove(line, line + consumed, used - consumed);
+    used -= consumed;
+    if (n <= 0 && !end) break;
+  }
+  close(file);
+  if (!found) *mapping = sMapping{};
+  return found;
+}
+
+bool OutsideCode(uint64_t address) {
+  sMapping m;
+  return access(MapsPath, R_OK) == 0 && (!FindMapping(address, &m) || !m.executable);
+}
+
+bool ReadStackWord(uint64_t address, uint64_t* word) {
+  sMapping m;
+  if (!word || !FindMapping(address, &m) || !m.readable || m.end - address < sizeof *word) return false;
+  std::memcpy(word, reinterpret_cast<const void*>(address), sizeof *word);
+  return true;
+}
+
+size_t ReadMemoryMap(char* text, size_t size, bool* cut) {
+  if (cut) *cut = false;
+  if (!text || size == 0) return 0;
+  text[0] = 0;
+  const int file = open(MapsPath, O_RDONLY | O_CLOEXEC);
+  if (file < 0) return 0;
+  size_t length = 0;
+  int n = 0;
+  while (length + 1 < size && (n = ReadSome(file, text + length, size - 1 - length)) > 0)
+    length += static_cast<size_t>(n);
+  if (cut && length + 1 == size) {
+    char probe;
+    *cut = ReadSome(file, &probe, 1) > 0;
+  }
+  close(file);
+  text[length] = 0;
+  return length;
+}
+
 int CaptureCallStack(const sExceptionPointers* exception, uint64_t* frames, int maxFrames) {
   if (!exception || !frames || maxFrames <= 0) return 0;
+  if (OutsideCode(exception->address)) {
+    // A jump to a bad address. The unwinder reads the instructions at the pc to tell a signal frame and would fault
+    // there itself: no walk, but the return address the call left at the top of the stack names the caller.
+    int count = 0;
+    frames[count++] = exception->address;
+    uint64_t caller = 0;
+    if (count < maxFrames && ReadStackWord(exception->context.rsp, &caller)) frames[count++] = caller;
+    return count;
+  }
   void* raw[CRASH_MAX_FRAMES + 16];
   const int n = backtrace(raw, static_cast<int>(sizeof raw / sizeof raw[0]));
   // Drop the frames of the handler itself: the walk goes through the signal frame to the faulting instruction.
@@ -77,7 +192,7 @@ int CaptureCallStack(const sExceptionPointers* exception, uint64_t* frames, int 
     if (reinterpret_cast<uint64_t>(raw[i]) == exception->address) first = i;
   int count = 0;
   if (first < 0) {
-    // The unwinder could not pass the fault (a jump to a bad address): the instruction, then everything it saw.
+    // The unwinder could not pass the fault: the instruction, then everything it saw.
     frames[count++] = exception->address;
     first = 0;
   }

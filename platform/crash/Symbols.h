@@ -33,4 +33,25 @@ bool DescribeAddress(uint64_t address, bool returnAddress, sAddressInfo* info);
 // Fills function, sourceFile and line of each entry (one addr2line run per module); false when addr2line is not there.
 bool LookupSourceLines(sAddressInfo* infos, const bool* returnAddress, int count);
 
+// A mapping of the process as /proc/self/maps lists it.
+struct sMapping {
+  uint64_t start = 0, end = 0;
+  bool readable = false, executable = false;
+};
+
+// The mapping holding the address; false when none does (or the map cannot be read). Reads the map through a fixed
+// buffer, so it is usable inside the crash handler.
+bool FindMapping(uint64_t address, sMapping* mapping);
+
+// The address lies in no executable mapping (a jump to a bad address ended there). False when the map cannot be
+// read at all: the caller then goes on as for a fault inside code.
+bool OutsideCode(uint64_t address);
+
+// The word at a stack address (the return address a call left there), only when all of it is mapped readable.
+bool ReadStackWord(uint64_t address, uint64_t* word);
+
+// The process's memory map, from the start, cut to size-1 and terminated; returns its length. `cut` tells that the
+// map went on beyond what was kept.
+size_t ReadMemoryMap(char* text, size_t size, bool* cut);
+
 }  // namespace platform

@@ -203,20 +203,24 @@ TEST_F(NetTickTest, BotSightTablesOneSlotATick) {
   EXPECT_EQ(cBase::PlayerSlots[6].seenVehicleCount, -1);
 }
 
-// Every fifth tick is the plug-in's while the scene state is in and the match runs; otherwise the bots' triggers
-// are let go on those ticks. The plug-in's tick comes after the sight tables and the client's send.
+// On the server every fifth tick is the plug-in's while the scene state is in and the match runs; otherwise the
+// bots' triggers are let go on those ticks. A joined client drives no bot: the plug-in never ticks there (its
+// first tick would build the map's waypoint graph) and the triggers stay as the server sent them.
 TEST_F(NetTickTest, FifthTicksDriveOrStopTheBots) {
   struct {
+    u8 server;
     bool plugin;
     u8 sceneState, gameOver;
     int ticks;  // plug-in ticks in 12 network ticks
     bool stopped;
-  } rows[] = {{true, 1, 0, 2, false}, {true, 0, 0, 0, true}, {true, 1, 1, 0, true}, {false, 1, 0, 0, true}};
+  } rows[] = {{1, true, 1, 0, 2, false}, {1, true, 0, 0, 0, true}, {1, true, 1, 1, 0, true},
+              {1, false, 1, 0, 0, true}, {0, true, 1, 0, 0, false}, {0, false, 1, 0, 0, false}};
   Soldier(3, TEAM_RED, true, cVector(0, 0, 0));
   Soldier(4, TEAM_RED, false, cVector(5, 0, 0));
   for (const auto& row : rows) {
     cTickPlugin plugin;
     AiPlugin = row.plugin ? &plugin : nullptr;
+    IsServer = row.server;
     cBase::SceneStateLoaded = row.sceneState;
     cBase::GameOverFlag = row.gameOver;
     NetTickCount = 0;
@@ -229,10 +233,11 @@ TEST_F(NetTickTest, FifthTicksDriveOrStopTheBots) {
       if (!bot->primaryFire && !bot->secondaryFire) cleared.push_back(t);
       EXPECT_EQ(cBase::PlayerSlots[4].soldier->primaryFire, 1);  // a human's trigger is its own
     }
-    EXPECT_EQ(plugin.ticks, row.ticks) << row.plugin << int(row.sceneState) << int(row.gameOver);
+    EXPECT_EQ(plugin.ticks, row.ticks) << int(row.server) << row.plugin << int(row.sceneState) << int(row.gameOver);
     EXPECT_EQ(cleared, row.stopped ? (std::vector<int>{5, 10}) : (std::vector<int>{}));
   }
   AiPlugin = nullptr;
+  IsServer = 0;
 }
 
 TEST_F(NetTickTest, TheStepsRunInOrder) {
@@ -251,7 +256,9 @@ TEST_F(NetTickTest, TheStepsRunInOrder) {
   SightSlotIndex = 4;
   NetTickCount = 4;
   ClientMessageBuffer.buffer.WriteUnsignedINT(1, 8);  // something the client has to say
+  IsServer = 1;  // only the server drives bots
   cBase::NetTick();
+  IsServer = 0;
   cVariables::SetPtr("Network.Send", nullptr);
   SetGameMessageSender(nullptr);
   ASSERT_EQ(sender.sends.size(), 1u);

@@ -117,6 +117,12 @@ volatile int* GuardPage = nullptr;
 
 void TouchGuardPage() { *GuardPage = 1; }
 void Abort() { std::abort(); }
+// A call through a bad function pointer: the pc lands on a page that holds no code.
+__attribute__((noinline)) void CallIntoUnmappedPage() {
+  void (*volatile jump)() = reinterpret_cast<void (*)()>(const_cast<int*>(GuardPage));
+  jump();
+  asm volatile("");  // no tail call: the return address must point back in here
+}
 template <int S>
 void Raise() {
   raise(S);
@@ -281,8 +287,41 @@ TEST(CrashReporterDeath, NoLeavesOnlyTheReportAndChainsToThePreviousHandler) {
   const std::string report = test::ReadFile(dir.File("Ravx.RPT"));
   EXPECT_TRUE(Contains(report, "Exception code: C0000005 ACCESS_VIOLATION\r\n")) << report;
   EXPECT_TRUE(Contains(report, "\r\nCall stack:\r\n")) << report;
+  // A fault inside code needs no caller from the stack and no map.
+  EXPECT_FALSE(Contains(report, "[RSP]")) << report;
+  EXPECT_FALSE(Contains(report, "Memory map")) << report;
   EXPECT_EQ(ReadBoxes(dir.File("boxes.txt")).size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(dir.File("DebugReport.zip")));
+}
+
+// The unwinder cannot walk from a pc outside every piece of code: the report names the caller from the return
+// address at the top of the stack and holds the memory map.
+TEST(CrashReporterDeath, AJumpToABadAddressNamesTheCallerAndListsTheMap) {
+  test::cTempDir dir;
+  const int status = CrashInChild(dir.Path(), IDNO, DefaultActions, CallIntoUnmappedPage);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  const std::string report = test::ReadFile(dir.File("Ravx.RPT"));
+  char program[CRASH_PATH_SIZE];
+  ASSERT_TRUE(platform::ProgramPath(program, sizeof program));
+  const size_t caller = report.find("\r\n[RSP] ");
+  ASSERT_NE(caller, std::string::npos) << report;
+  const std::string callerLine = report.substr(caller + 2, report.find("\r\n", caller + 2) - caller - 2);
+  EXPECT_TRUE(Contains(callerLine, program)) << callerLine;  // the module
+  char tool[512];
+  if (!test::SANITIZED && platform::FindProgram("addr2line", tool, sizeof tool)) {
+    EXPECT_TRUE(Contains(callerLine, "CallIntoUnmappedPage()  ")) << callerLine;
+    // The walk cannot start at the bad address; it starts at the caller.
+    const size_t stack = report.find("\r\nCall stack:\r\n");
+    ASSERT_NE(stack, std::string::npos) << report;
+    const std::string walk = report.substr(stack, report.find("Configuration Variables") - stack);
+    EXPECT_TRUE(Contains(walk, "CallIntoUnmappedPage()  ")) << report;
+  }
+  const size_t map = report.find("========================\r\nMemory map\r\n");
+  ASSERT_NE(map, std::string::npos) << report;
+  EXPECT_LT(map, report.find("Call stack:"));
+  for (const std::string& part : {std::string("[stack]"), std::string(" r-xp "), std::string(program)})
+    EXPECT_TRUE(Contains(report.substr(map), part)) << part << "\n" << report.substr(map);
 }
 
 TEST(CrashReporterDeath, SentSignalsAreNamedByTheSystemAndEndTheProcess) {

@@ -2,14 +2,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "platform/crash/Crash.h"
 #include "platform/crash/CrashFile.h"
 #include "platform/crash/Process.h"
+#include "platform/crash/Symbols.h"
 #include "platform/mail/Mail.h"
 #include "tests/platform/crash/CrashTestSupport.h"
 
@@ -128,6 +131,63 @@ TEST(CrashFile, DosTimeIsTheLocalLastWriteTime) {
   ASSERT_TRUE(platform::FileDosDateTime(file.c_str(), &dos));
   EXPECT_EQ(dos, ((1u << 5) | 1u) << 16);
   EXPECT_FALSE(platform::FileDosDateTime(dir.File("missing").c_str(), &dos));
+}
+
+// The crash report's look-ups in the process's own map: code, data, a page with no access, a hole; lines of the map
+// longer than the reader's buffer (a file with a long name) neither stop it nor confuse it.
+TEST(CrashMap, FindsTheMappingAndReadsOnlyReadableWords) {
+  test::cTempDir dir;
+  std::string folder = dir.Path();
+  for (int i = 0; i < 4; ++i) folder += "/" + std::string(200, 'a' + i);
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "/mapped";
+  test::WriteFile(file, std::string(4096, 'x'));
+  const int fd = open(file.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  void* named = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, fd, 0);
+  close(fd);
+  ASSERT_NE(named, MAP_FAILED);
+  char* pages = static_cast<char*>(mmap(nullptr, 3 * 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(pages, MAP_FAILED);
+  munmap(pages + 2 * 4096, 4096);  // a hole after the no-access page
+  const uint64_t stackWord = 0x1122334455667788ull;
+  const volatile uint64_t onStack = stackWord;
+
+  const struct {
+    const char* what;
+    uint64_t address;
+    bool found, readable, executable;
+  } cases[] = {
+      {"code", reinterpret_cast<uint64_t>(&platform::FindMapping), true, true, true},
+      {"long-named file", reinterpret_cast<uint64_t>(named) + 100, true, true, false},
+      {"stack", reinterpret_cast<uint64_t>(&onStack), true, true, false},
+      {"no access", reinterpret_cast<uint64_t>(pages), true, false, false},
+      {"hole", reinterpret_cast<uint64_t>(pages + 2 * 4096), false, false, false},
+      {"null", 0, false, false, false},
+  };
+  for (const auto& c : cases) {
+    platform::sMapping m;
+    EXPECT_EQ(platform::FindMapping(c.address, &m), c.found) << c.what;
+    EXPECT_EQ(m.readable, c.readable) << c.what;
+    EXPECT_EQ(m.executable, c.executable) << c.what;
+    uint64_t word = 0;
+    EXPECT_EQ(platform::ReadStackWord(c.address, &word), c.readable) << c.what;
+  }
+  uint64_t word = 0;
+  ASSERT_TRUE(platform::ReadStackWord(reinterpret_cast<uint64_t>(&onStack), &word));
+  EXPECT_EQ(word, stackWord);
+
+  char map[256 * 1024];
+  bool cut = true;
+  const size_t length = platform::ReadMemoryMap(map, sizeof map, &cut);
+  EXPECT_FALSE(cut);
+  EXPECT_EQ(length, std::strlen(map));
+  EXPECT_NE(std::string(map).find(file), std::string::npos);
+  char small[64];
+  EXPECT_EQ(platform::ReadMemoryMap(small, sizeof small, &cut), sizeof small - 1);
+  EXPECT_TRUE(cut);
+  munmap(pages, 2 * 4096);
+  munmap(named, 4096);
 }
 
 TEST(CrashFile, ReadTailKeepsTheEndOfTheFile) {
