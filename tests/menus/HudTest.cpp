@@ -32,6 +32,14 @@
 
 namespace {
 
+// The chat line opened for typing, as a player leaves it open over the respawn wait.
+cInputBox* EditingChatLine(cMenuObject* element) {
+  auto* box = dynamic_cast<cInputBox*>(element);
+  if (!box) return nullptr;
+  box->SetVisible(true);
+  box->SetEditMode(1, 0);
+  return box;
+}
 
 TEST_F(cHudTest, InitSetsPlayModeAndASecondInitReleasesTheFirst) {
   Start();
@@ -265,10 +273,8 @@ TEST_F(cHudTest, SpaceDuringAPendingRespawnReturnsToTheEquipmentScreen) {
   hud->PendingSpawnBase = hud->MinimapHead;
   RespawnChoiceActive = 1;
   // An open chat line on a page would take the keys; while the respawn waits none reach it.
-  auto* box = dynamic_cast<cInputBox*>(Element(HUD_PAGE_HUD, "MsgBox"));
+  cInputBox* box = EditingChatLine(Element(HUD_PAGE_HUD, "MsgBox"));
   ASSERT_NE(box, nullptr);
-  box->SetVisible(true);
-  box->SetEditMode(1, 0);
   const std::string before = box->GetEditText();
   SetKey(30, false, true);  // A
   hud->OnKeyDown();
@@ -326,10 +332,8 @@ TEST_F(cHudTest, TheHudKeysActOnQueuedTaps) {
   // Space tapped while the respawn waits, handled after a later read: back to the equipment screen.
   hud->SetMode(2);
   RespawnChoiceActive = 1;
-  auto* box = dynamic_cast<cInputBox*>(Element(HUD_PAGE_HUD, "MsgBox"));
+  cInputBox* box = EditingChatLine(Element(HUD_PAGE_HUD, "MsgBox"));
   ASSERT_NE(box, nullptr);
-  box->SetVisible(true);
-  box->SetEditMode(1, 0);
   const std::string before = box->GetEditText();
   read({{30, 'a'}, {SPACE, ' '}}, {});
   read({}, {});
