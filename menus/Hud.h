@@ -330,6 +330,7 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   u32 MapChangeAt = 0;
   int MapChangeShown = -1;
   u8 ChatJustOpened = 0;
+  u32 PressSerial = 0;  // the last batch of queued presses the HUD's own keys took
   u8 CastApplied = 0;
 
   // The equipment screen: its clicks, the cast and weapon choice, the chat commit, the screen between lives.
@@ -453,6 +454,8 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   void FollowLocalPlayer();
   void ClickSpawnBase();
   bool IsInfoTableKey(int key) const;
+  // Acts on Space and the info-table keys.
+  void TakeHudKeys();
   void LoadPanelSection(cFileParser& parser, int group);
   void ReadCast(cFileParser& parser);
   const sWeaponPanel* PanelOf(const char* weaponName) const;

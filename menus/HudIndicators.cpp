@@ -27,8 +27,9 @@ constexpr sRect HIT_PICTURES[2] = {{305, 352, 336, 512}, {337, 352, 377, 512}};
 
 void* Flag(bool on) { return reinterpret_cast<void*>(std::intptr_t(on ? 1 : 0)); }
 
-// The refusal texts by eVehicleRefusal.
-constexpr const char* VEHICLE_REFUSAL_KEYS[] = {"m301", "m310", "m311", "m312", "m313"};
+// The refusal texts by eVehicleRefusal; a reason the table does not know gets the plain refusal.
+constexpr const char* VEHICLE_REFUSAL_KEYS[] = {"m314", "m310", "m311", "m312", "m313"};
+constexpr const char* VEHICLE_REFUSED_PLAINLY = "m301";
 
 // 255 x v truncated, 0 for a negative v.
 int Strength(float v) { return v >= 0 ? int(v * 255.0f) : 0; }
@@ -137,7 +138,7 @@ void cHud::ShowHitDirection(float angle, int team) {
 
 void cHud::SetCantUseVehicleReason(int reason) {
   constexpr int count = int(sizeof VEHICLE_REFUSAL_KEYS / sizeof VEHICLE_REFUSAL_KEYS[0]);
-  const char* key = VEHICLE_REFUSAL_KEYS[reason >= 0 && reason < count ? reason : VEHICLE_REFUSED_CLASS];
+  const char* key = reason >= 0 && reason < count ? VEHICLE_REFUSAL_KEYS[reason] : VEHICLE_REFUSED_PLAINLY;
   SetCaption(HUD_PAGE_HUD, "txtYouCantUseVehicle", LanguageTexts ? GetLanguageText(key, LanguageTexts) : "");
 }
 

@@ -228,25 +228,42 @@ void cHud::OpenScoreBoardOverMode() {
   board->SetVisible(true);
 }
 
-void cHud::OnKeyDown() {
-  if (RespawnChoiceActive) {
-    for (int key = 0; key < 256; ++key) {
-      if (!Held(cInput::GetKeyState(key))) continue;
-      if (IsInfoTableKey(key) && HudMode != 4) OpenScoreBoardOverMode();
-      if (key == SPACE_KEY && RespawnChoiceActive) {
-        RespawnChoiceActive = 0;
-        if (PendingSpawnBase) {
-          if (PendingSpawnBase->object) PendingSpawnBase->object->clickMark = 1;
-          SelectedSpawnBase = PendingSpawnBase;
-        }
-        SetMode(1);
+// The HUD's own keys: Space ends the respawn wait, an info-table key opens the scoreboard. With the keyboard's
+// ordered stream each press acts from the queue, so a tap that came and went before its key event was handled still
+// counts; the key table keeps the scoreboard up while its key is held.
+void cHud::TakeHudKeys() {
+  // While the respawn waits the chat line takes no keys, so the info-table key works even with the chat open.
+  const bool respawnKeys = RespawnChoiceActive != 0;
+  const auto press = [&](int key) {
+    if (IsInfoTableKey(key) && HudMode != 4 && (respawnKeys || !ChatInputActive)) OpenScoreBoardOverMode();
+    if (key == SPACE_KEY && RespawnChoiceActive) {
+      RespawnChoiceActive = 0;
+      if (PendingSpawnBase) {
+        if (PendingSpawnBase->object) PendingSpawnBase->object->clickMark = 1;
+        SelectedSpawnBase = PendingSpawnBase;
       }
+      SetMode(1);
     }
-    return;
+  };
+  if (cInput::OrderedTyping) {
+    cInput::NextTypedBatch();
+    if (PressSerial != cInput::TypedSerial) {
+      PressSerial = cInput::TypedSerial;
+      for (int i = 0; i < cInput::TypedCount && i < cInput::TYPED_QUEUE_MAX; ++i) press(cInput::Typed[i].dik);
+    }
   }
-  for (int key = 0; key < 256; ++key)
-    if (Held(cInput::GetKeyState(key)) && IsInfoTableKey(key) && HudMode != 4 && !ChatInputActive)
-      OpenScoreBoardOverMode();
+  for (int key = 0; key < 256; ++key) {
+    const int state = cInput::GetKeyState(key);
+    if (!Held(state)) continue;
+    if (!cInput::OrderedTyping || (state == KEY_STATE_HELD && IsInfoTableKey(key))) press(key);
+  }
+}
+
+void cHud::OnKeyDown() {
+  // While the respawn waits the keys are the HUD's alone.
+  const bool waiting = RespawnChoiceActive != 0;
+  TakeHudKeys();
+  if (waiting) return;
   if (ChatJustOpened) {
     ChatJustOpened = 0;
     return;

@@ -69,6 +69,7 @@ class cHudTest : public test::cFrontEndTest {
     cFrontEndTest::TearDown();
   }
   static void ResetShared() {
+    cInput::Done();  // no ordered stream, nothing queued
     std::memset(cInput::Keys, 0, sizeof cInput::Keys);
     std::memset(cInput::PreKeys, 0, sizeof cInput::PreKeys);
     cBase::ViewedSoldier = nullptr;

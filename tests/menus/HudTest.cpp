@@ -32,6 +32,14 @@
 
 namespace {
 
+// The chat line opened for typing, as a player leaves it open over the respawn wait.
+cInputBox* EditingChatLine(cMenuObject* element) {
+  auto* box = dynamic_cast<cInputBox*>(element);
+  if (!box) return nullptr;
+  box->SetVisible(true);
+  box->SetEditMode(1, 0);
+  return box;
+}
 
 TEST_F(cHudTest, InitSetsPlayModeAndASecondInitReleasesTheFirst) {
   Start();
@@ -265,10 +273,8 @@ TEST_F(cHudTest, SpaceDuringAPendingRespawnReturnsToTheEquipmentScreen) {
   hud->PendingSpawnBase = hud->MinimapHead;
   RespawnChoiceActive = 1;
   // An open chat line on a page would take the keys; while the respawn waits none reach it.
-  auto* box = dynamic_cast<cInputBox*>(Element(HUD_PAGE_HUD, "MsgBox"));
+  cInputBox* box = EditingChatLine(Element(HUD_PAGE_HUD, "MsgBox"));
   ASSERT_NE(box, nullptr);
-  box->SetVisible(true);
-  box->SetEditMode(1, 0);
   const std::string before = box->GetEditText();
   SetKey(30, false, true);  // A
   hud->OnKeyDown();
@@ -283,6 +289,60 @@ TEST_F(cHudTest, SpaceDuringAPendingRespawnReturnsToTheEquipmentScreen) {
   EXPECT_EQ(base->clickMark, 1);
   hud->RemoveMinimapObject(base);
   EXPECT_EQ(hud->SelectedSpawnBase, nullptr);
+}
+
+// With the keyboard's ordered stream the HUD's keys act on the queued presses: a tap that a later read overtook
+// before its key event was handled still acts, once, while a held info-table key keeps the scoreboard up.
+TEST_F(cHudTest, TheHudKeysActOnQueuedTaps) {
+  Start();
+  StartHud();
+  cInput::OrderedTyping = true;
+  // A read that queues `presses` and shows `down` in the key table.
+  const auto read = [](std::initializer_list<platform::sTypedKey> presses, std::initializer_list<int> down) {
+    const std::vector<platform::sTypedKey> keys(presses);
+    cInput::QueueTyped(keys.data(), int(keys.size()));
+    std::memcpy(cInput::PreKeys, cInput::Keys, sizeof cInput::Keys);
+    std::memset(cInput::Keys, 0, sizeof cInput::Keys);
+    for (int key : down) cInput::Keys[key] = 0x80;
+    ++cInput::KeyReads;
+  };
+  cMenuPage* board = Page(HUD_PAGE_SCORE_BOARD);
+
+  // Tab tapped: the board opens from the press, though the table already shows the key up.
+  read({{TAB, 0}}, {TAB});
+  read({}, {});
+  hud->OnKeyDown();
+  EXPECT_TRUE(board->IsVisible());
+  hud->OnKeyUp();
+  EXPECT_FALSE(board->IsVisible());
+  hud->OnKeyDown();  // the same batch again: taken once
+  EXPECT_FALSE(board->IsVisible());
+  // Tab held over several reads without new presses: the table keeps the board up until the release.
+  read({{TAB, 0}}, {TAB});
+  hud->OnKeyDown();
+  for (int i = 0; i < 3; ++i) {
+    read({}, {TAB});
+    hud->OnKeyDown();
+    EXPECT_TRUE(board->IsVisible());
+  }
+  read({}, {});
+  hud->OnKeyUp();
+  EXPECT_FALSE(board->IsVisible());
+
+  // Space tapped while the respawn waits, handled after a later read: back to the equipment screen.
+  hud->SetMode(2);
+  RespawnChoiceActive = 1;
+  cInputBox* box = EditingChatLine(Element(HUD_PAGE_HUD, "MsgBox"));
+  ASSERT_NE(box, nullptr);
+  const std::string before = box->GetEditText();
+  read({{30, 'a'}, {SPACE, ' '}}, {});
+  read({}, {});
+  hud->OnKeyDown();
+  EXPECT_EQ(RespawnChoiceActive, 0);
+  EXPECT_EQ(HudMode, 1);
+  // The presses made while the respawn waited type nothing, on this key event of the batch or the next.
+  hud->OnKeyDown();
+  EXPECT_EQ(std::string(box->GetEditText()), before);
 }
 
 TEST_F(cHudTest, TheChatOpensOnlyInPlayAndItsKeyReachesNoPage) {
@@ -382,15 +442,16 @@ TEST_F(cHudTest, TheFrameCentresTheWholeMapDropsAnotherSidesBaseAndTimesOutTheVe
   hud->Update();
   EXPECT_EQ(text->opacity, 0);
   EXPECT_EQ(hud->CantUseVehicleTime, -1);
-  // The text says why, by the reason the game rules give; a reason out of range reads as the class rule.
+  // The text says why, by the reason the game rules give; a reason out of range gets the plain refusal.
   auto* label = dynamic_cast<cLabel*>(text);
   ASSERT_NE(label, nullptr);
   for (const auto& [reason, key] : {std::pair<int, const char*>{VEHICLE_REFUSED_FULL, "m312"},
                                     {VEHICLE_REFUSED_SIDE, "m310"},
                                     {VEHICLE_REFUSED_BLOCKED, "m311"},
                                     {VEHICLE_REFUSED_LYING, "m313"},
-                                    {VEHICLE_REFUSED_CLASS, "m301"},
-                                    {99, "m301"}}) {
+                                    {VEHICLE_REFUSED_CLASS, "m314"},
+                                    {99, "m301"},
+                                    {-1, "m301"}}) {
     static_cast<cGameHud*>(hud.get())->SetCantUseVehicleReason(reason);
     EXPECT_FALSE(Lang(key).empty()) << key;
     EXPECT_EQ(std::string(label->GetCaption()), Lang(key)) << key;
