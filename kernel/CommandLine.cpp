@@ -38,7 +38,7 @@ const sOption Options[] = {
     {"-server", VALUE_TEXT, O.ServerName, sizeof O.ServerName, nullptr, &O.ServerFlag, "<name>",
      "host a game under this server name (up to 15 characters); needs -maps"},
     {"-gamemode", VALUE_NUMBER, nullptr, 0, &O.GameMode, nullptr, "<n>",
-     "0 Domination, 1 Mission, 2 Team Deathmatch (default 0)"},
+     "0 Domination, 1 Mission, 2 Team Deathmatch, 3 single player (default 0)"},
     {"-maps", VALUE_TEXT, O.MapList, sizeof O.MapList, nullptr, nullptr, "\"<n n ...>\"",
      "the map cycle: scene numbers 0-19 separated by blanks"},
     {"-dedicated", VALUE_NONE, nullptr, 0, nullptr, &O.DedicatedFlag, "", "host without a player of its own"},
@@ -159,8 +159,8 @@ std::string CheckCommandLine(const char* text) {
     if (option->text == O.LogName && !IsPlainLogName(tokens[i].c_str()))
       return "\"-log\" takes a file name of up to 63 characters, without a folder";
     // A mode the rules do not know would start a match no one can deploy in.
-    if (option->number == &O.GameMode && tokens[i] != "0" && tokens[i] != "1" && tokens[i] != "2")
-      return "\"-gamemode\" takes 0 (Domination), 1 (Mission) or 2 (Team Deathmatch)";
+    if (option->number == &O.GameMode && (tokens[i].size() != 1 || tokens[i][0] < '0' || tokens[i][0] > '3'))
+      return "\"-gamemode\" takes 0 (Domination), 1 (Mission), 2 (Team Deathmatch) or 3 (single player)";
   }
   // What is given is well formed; the session it asks for must be whole.
   const auto has = [&](const char* name) { return given[FindOption(name) - Options]; };

@@ -126,7 +126,8 @@ TEST(CommandLineTest, CheckNamesWhatIsUnknownOrIncomplete) {
       {"-profile p -join a -log ../menu/debug.log", "\"-log\" takes a file name"},
       {"-profile p -join a -log", "\"-log\" needs a value"},
       {"-profile p -server s -maps 0 -gamemode 2", ""},
-      {"-profile p -server s -maps 0 -gamemode 3", "\"-gamemode\" takes 0 (Domination), 1 (Mission) or 2"},
+      {"-profile p -server s -maps 0 -gamemode 3", ""},
+      {"-profile p -server s -maps 0 -gamemode 4", "\"-gamemode\" takes 0 (Domination), 1 (Mission), 2"},
       {"-profile p -server s -maps 0 -gamemode -1", "\"-gamemode\" takes 0"},
       {"-profile p -server s -maps 0 -gamemode 1x", "\"-gamemode\" takes 0"},
   };
