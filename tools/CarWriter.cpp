@@ -32,6 +32,18 @@ bool WriteFile(const std::filesystem::path& out, const std::string& text) {
 
 float Mirrored(float x) { return x == 0.0f ? 0.0f : -x; }
 
+// Locators 8 to 15 are the seats, and the game offers every seat whose locator lies within 100 m of the body on some
+// axis: one the description leaves out goes far off on every axis, or a soldier would be seated at the body's origin.
+constexpr int FIRST_SEAT_LOCATOR = 8;
+constexpr int SEAT_LOCATORS = 8;
+constexpr float NO_SEAT = 1000.0f;
+
+void MoveUnusedSeatsAway(cPhCar& car) {
+  for (int n = FIRST_SEAT_LOCATOR; n < FIRST_SEAT_LOCATOR + SEAT_LOCATORS && n < PH_LOCATORS; ++n)
+    if (car.locatorPoint[n].SqrLen() == 0 && car.locatorDirection[n].SqrLen() == 0)
+      car.locatorPoint[n].Set(NO_SEAT, NO_SEAT, NO_SEAT);
+}
+
 // The locators the description gives (a zero direction marks an unused one). The model keeps the physics' x
 // mirrored, as every vehicle model does.
 std::string LocatorText(const cPhCar& car) {
@@ -71,6 +83,7 @@ int main(int argc, char** argv) {
   if (!ReadCarDescription(argv[1], car)) return 1;
   const bool isGunBase = car.wheelCount == 0;
   if (isGunBase && !ReadCarDescription(argv[1], gunBase)) return 1;
+  MoveUnusedSeatsAway(isGunBase ? static_cast<cPhCar&>(gunBase) : car);
   const std::vector<u8> bytes = isGunBase ? gunBase.WriteBlocks() : car.WriteBlocks();
   const std::filesystem::path out = argv[2];
   if (out.has_parent_path()) std::filesystem::create_directories(out.parent_path());

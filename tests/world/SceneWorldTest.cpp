@@ -3,6 +3,7 @@
 // world down under living soldiers, a corpse, cars, a gun base and an HK and the next world builds again.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -10,7 +11,9 @@
 
 #include "kernel/TaskRegistry.h"
 #include "kernel/Timer.h"
+#include "physics/CarControl.h"
 #include "physics/HullBlock.h"
+#include "physics/HumanControl.h"
 #include "physics/PhEngine.h"
 #include "physics/PhysicsTask.h"
 #include "platform/win/Clock.h"
@@ -179,6 +182,36 @@ TEST_F(SceneWorldTest, RequestsBuildBodiesAndEveryOneIsAnswered) {
   PhysicsTask->engine->Restart();
   Run(30);
   EXPECT_EQ(task->FindVehicleSlot(21), car);
+}
+
+// The demo gun base offers its gunner's seat alone (the game offers a seat whose locator lies within 100 m of the
+// body on some axis), and its gunner sits at that seat in the world, not at the base's origin on the ground.
+TEST_F(SceneWorldTest, TheGunBasesGunnerSitsAtItsSeat) {
+  Populate();
+  if (HasFatalFailure()) return;
+  cPhObject* base = vehicles[2].physObject;
+  auto* gun = dynamic_cast<cCarControl*>(base->GetControl());
+  auto* soldier = dynamic_cast<cHumanControl*>(soldiers[1].control);
+  ASSERT_NE(gun, nullptr);
+  ASSERT_NE(soldier, nullptr);
+  for (int seat = 0; seat < CAR_SEATS; ++seat) {
+    const cVector& p = base->locatorPoint[8 + seat];
+    const bool offered = std::fabs(p.x) < 100 || std::fabs(p.y) < 100 || std::fabs(p.z) < 100;
+    EXPECT_EQ(offered, seat == CAR_GUNNER) << seat;
+  }
+
+  ASSERT_TRUE(soldier->EnterVehicle(gun, CAR_GUNNER));
+  Run(50);
+  cVector seat, facing;
+  gun->GetLocatorWorld(8 + CAR_GUNNER, seat, facing);
+  cMatrix body;
+  soldier->GetMatrix(body);
+  const cVector at = body.GetTranslate();
+  EXPECT_LT((at - seat).Len(), 0.01f) << at.x << " " << at.y << " " << at.z;
+  // The seat is 0.2 m up and 0.3 m back from the base's origin.
+  EXPECT_NEAR(at.y - base->position.y, 0.2f, 0.01f);
+  EXPECT_NEAR(std::hypot(at.x - base->position.x, at.z - base->position.z), 0.3f, 0.01f);
+  soldier->ExitVehicle(false);
 }
 
 TEST_F(SceneWorldTest, RestartTearsThePhysicsDownBeforeTheSceneAndTheNextWorldBuilds) {

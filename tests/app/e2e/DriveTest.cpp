@@ -77,6 +77,93 @@ TEST_F(DriveTest, TheGunnersMouseTurnsTheTurret) {
   EXPECT_EQ(Log().find("FATAL"), std::string::npos) << Diagnosis();
 }
 
+// The last "View" line of the log: where the soldier is and where the camera is.
+struct sView {
+  bool present = false;
+  float x = 0, y = 0, z = 0, cx = 0, cy = 0, cz = 0;
+};
+sView LastView(const std::string& log) {
+  sView v;
+  const size_t at = log.rfind("---\tView: position ");
+  if (at == std::string::npos) return v;
+  float view = 0, walk = 0;
+  v.present = std::sscanf(log.c_str() + at, "---\tView: position %f %f %f view %f walk %f camera %f %f %f", &v.x, &v.y,
+                          &v.z, &view, &walk, &v.cx, &v.cy, &v.cz) == 8;
+  return v;
+}
+
+// The player walks from his base to the yard's gun base, turning the view with the mouse towards it, and E
+// seats him at the gun: at its seat, not on the ground at the base's middle. V then shows him from behind and above
+// the gun base, as in the car.
+TEST_F(DriveTest, TheGunBasesGunnerSitsAtTheGunAndVLooksOnFromBehind) {
+  constexpr float BASE_X = 0, BASE_Z = 10;  // the yard's gun base, facing +z
+  ASSERT_NO_FATAL_FAILURE(Host("-gamemode 0", "Debug.AutoDeploy 1\nDebug.AutoDeployCast Hunter\nDebug.LogView 100\n"));
+  // A hosted match waits on its loading screen for a key; the soldier comes with the next respawn wave.
+  for (const auto until = Clock::now() + test::CAR_PATIENCE; Clock::now() < until && !test::LastTrace(Log()).present;
+       std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+    if (Log().find("World ready.") != std::string::npos) Tap("space");
+  ASSERT_TRUE(WaitFor([](const sTrace&) { return true; })) << "no local soldier" << Diagnosis();
+  const sTrace spawn = trace;
+  bool walking = false;
+  auto tried = Clock::now();
+  const bool reached = WaitFor([&](const sTrace& t) {
+    if (t.hud != 0) {
+      if (Clock::now() - tried > std::chrono::seconds(3)) {
+        Xdotool("keyup w key Escape");
+        walking = false;
+        tried = Clock::now();
+      }
+      return false;
+    }
+    const float d = Across(t, BASE_X, BASE_Z);
+    if (d < 2.5f) return true;
+    // The soldier looks along (-sin yaw, cos yaw); the mouse to the right lowers the yaw.
+    const float wanted = std::atan2(-(BASE_X - t.x), BASE_Z - t.z) * 57.29578f;
+    const float error = Turn(t.yaw, wanted);
+    if (std::fabs(error) > 10.0f) {
+      if (walking) Xdotool("keyup w");
+      walking = false;
+      Xdotool("mousemove_relative -- " + std::to_string(int(-error * 0.6f)) + " 0");
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    } else if (!walking) {
+      Xdotool("keydown w");
+      walking = true;
+    }
+    return false;
+  });
+  Xdotool("keyup w");
+  ASSERT_TRUE(reached) << "the walk from " << spawn.x << " " << spawn.z << " did not reach the gun base" << Diagnosis();
+  const bool seated = WaitFor([&](const sTrace& t) {
+    if (t.vehicle < 0) Tap("e");
+    return t.vehicle >= 0;
+  });
+  ASSERT_TRUE(seated) << "E did not seat the soldier at the gun base" << Diagnosis();
+  // The gun base has the gunner's seat alone: 0.2 m up and 0.3 m behind its middle.
+  EXPECT_EQ(trace.seat, 1) << Diagnosis();
+  const bool atSeat = WaitFor([&](const sTrace& t) {
+    return std::fabs(Across(t, BASE_X, BASE_Z) - 0.3f) < 0.05f && std::fabs(t.y - 0.2f) < 0.05f;
+  });
+  EXPECT_TRUE(atSeat) << "the gunner sits at " << trace.x << " " << trace.y << " " << trace.z << Diagnosis();
+
+  sView view;
+  const bool chased = WaitFor([&](const sTrace&) {
+    view = LastView(Log());
+    if (!view.present) return false;
+    const float back = std::hypot(view.cx - view.x, view.cz - view.z), up = view.cy - view.y;
+    if (back > 2.5f && up > 1.5f) return true;
+    Tap("v");
+    return false;
+  });
+  EXPECT_TRUE(chased) << "the chase camera at " << view.cx << " " << view.cy << " " << view.cz << ", the soldier at "
+                      << view.x << " " << view.y << " " << view.z << Diagnosis();
+  // RAVX_SHOT=file keeps a picture of the chase view to look at.
+  if (const char* shot = std::getenv("RAVX_SHOT")) {
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // the chase camera swings in first
+    std::system(("DISPLAY=" + xvfb.Name() + " import -window root " + shot + " >/dev/null 2>&1").c_str());
+  }
+  EXPECT_EQ(Log().find("FATAL"), std::string::npos) << Diagnosis();
+}
+
 // Once the HUD shows that a call is possible, 2 takes the call mode and a click calls the HK machine to the ground
 // the soldier looks at; the machine then flies to that point.
 TEST_F(DriveTest, TheHeavyMachineSoldierCallsTheHkToThePointHeLooksAt) {
