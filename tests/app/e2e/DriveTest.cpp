@@ -156,11 +156,6 @@ TEST_F(DriveTest, TheGunBasesGunnerSitsAtTheGunAndVLooksOnFromBehind) {
   });
   EXPECT_TRUE(chased) << "the chase camera at " << view.cx << " " << view.cy << " " << view.cz << ", the soldier at "
                       << view.x << " " << view.y << " " << view.z << Diagnosis();
-  // RAVX_SHOT=file keeps a picture of the chase view to look at.
-  if (const char* shot = std::getenv("RAVX_SHOT")) {
-    std::this_thread::sleep_for(std::chrono::seconds(3));  // the chase camera swings in first
-    std::system(("DISPLAY=" + xvfb.Name() + " import -window root " + shot + " >/dev/null 2>&1").c_str());
-  }
   EXPECT_EQ(Log().find("FATAL"), std::string::npos) << Diagnosis();
 }
 
