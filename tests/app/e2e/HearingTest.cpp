@@ -193,13 +193,22 @@ TEST_F(HearingTest, TheFileHoldsSoundWhereMusicShotsFootstepsReloadsAndImpactsSt
       },
       std::chrono::seconds(60)))
       << "the level's music never started" << Diagnosis();
-  // The equipment screen may stand over the deployed soldier; then the player walks, fires and reloads, one at a
-  // time, so that footsteps and reloads start clear of the shots.
-  Xdotool("key Escape");
+  // The player walks, fires and reloads, one at a time, so that footsteps and reloads start clear of the shots.
+  // A soldier deployed before the start key plays at once; one deployed later may have the equipment screen over
+  // him. Escape toggles that screen (and the game menu), so it is pressed only after a walk that made no step.
+  size_t steps = 0;
+  bool tried = false;
   const bool all = WaitFor(
       [&] {
         const bool played = std::all_of(std::begin(HEARD), std::end(HEARD),
                                         [&](const sHeard& h) { return ComesByItself(h) || Enough(h); });
+        const std::vector<sStart> starts = Starts(Log());
+        const size_t nowSteps = size_t(std::count_if(starts.begin(), starts.end(), [](const sStart& st) {
+          return st.name.find(HEARD[0].name) != std::string::npos;
+        }));
+        if (tried && nowSteps == steps && !played) Xdotool("key Escape");
+        steps = nowSteps;
+        tried = true;
         if (played) {
           Xdotool("sleep 1");
         } else {
