@@ -117,7 +117,11 @@ volatile int* GuardPage = nullptr;
 
 void TouchGuardPage() { *GuardPage = 1; }
 void Abort() { std::abort(); }
-// A call through a bad function pointer: the pc lands on a page that holds no code.
+// A call through a bad function pointer: the pc lands on a page that holds no code. The sanitizer's function type
+// check would read the target's first bytes before the call and fault in here instead.
+#if defined(__clang__)
+__attribute__((no_sanitize("function")))
+#endif
 __attribute__((noinline)) void CallIntoUnmappedPage() {
   void (*volatile jump)() = reinterpret_cast<void (*)()>(const_cast<int*>(GuardPage));
   jump();
