@@ -125,6 +125,15 @@ class DemoFrameGl : public RenderTest {
   char castName[8] = "Hunter";
   char tps[32] = "CA\\Casts\\Hunter\\Tps\\";
   sCastRecord cast{1, castName, 1, nullptr, tps, 0, {}, 100.0f, 20.0f, nullptr};
+  // Loads the demo level and lets it settle; the frame is the server's.
+  void LoadLevelAsServer() {
+    cGameEngine::AddEvent(EV_GAME_LEVEL_NAME, level);
+    for (int i = 0; i < 5000 && !task->sceneLoaded; ++i) Advance(1);
+    ASSERT_TRUE(task->sceneLoaded);
+    Advance(20);
+    IsServer = 1;
+  }
+
   sPlayerSlot player{};
   sSoldierRecord soldier{};
   sVehicleRecord car{};
@@ -132,11 +141,7 @@ class DemoFrameGl : public RenderTest {
 };
 
 TEST_F(DemoFrameGl, SoldierAndCarOnTheLitLevel) {
-  cGameEngine::AddEvent(EV_GAME_LEVEL_NAME, level);
-  for (int i = 0; i < 5000 && !task->sceneLoaded; ++i) Advance(1);
-  ASSERT_TRUE(task->sceneLoaded);
-  Advance(20);
-  IsServer = 1;
+  ASSERT_NO_FATAL_FAILURE(LoadLevelAsServer());
 
   soldier.id = soldier.objectNumber = 11;
   soldier.cast = &cast;
@@ -184,11 +189,7 @@ TEST_F(DemoFrameGl, SoldierAndCarOnTheLitLevel) {
 // gunner's aim. The picture with the gun differs from the one without it only about the pit (the gun is drawn from
 // the body's place, not from the origin, which lies behind the camera), and turning the aim moves the barrel.
 TEST_F(DemoFrameGl, TheGunBaseShowsItsMountedGunOnThePit) {
-  cGameEngine::AddEvent(EV_GAME_LEVEL_NAME, level);
-  for (int i = 0; i < 5000 && !task->sceneLoaded; ++i) Advance(1);
-  ASSERT_TRUE(task->sceneLoaded);
-  Advance(20);
-  IsServer = 1;
+  ASSERT_NO_FATAL_FAILURE(LoadLevelAsServer());
   // The camera 3.5 m from the pit at (3.5, 0, 14), looking along +x (the head matrix's first row) at the gun's
   // height, with the barrel across the view; the world's origin lies square to its left, out of view.
   const std::pair<const char*, float> eye[] = {{"Head_Pos_X", 0},      {"Head_Pos_Y", 1.8f}, {"Head_Pos_Z", 14},
