@@ -18,8 +18,6 @@ constexpr u32 MODEL_FORMAT = 0xF7;  // position, normal, colour, every texture s
 
 bool VsSkinning() { return cVariables::GetInt("Graphics.UseVSSkinning") == 1; }
 
-cVector Translation(const cMatrix& m) { return cVector(m.m[12], m.m[13], m.m[14]); }
-
 // `d` as a direction in the object space of `world`, normalised.
 cVector ToObject(cVector d, const cMatrix& world) {
   d.Rotate_w0(world.Invert());

@@ -163,13 +163,11 @@ TEST_F(ScopeView, ZoomStepsSweepTheRangeInAHundredStepsWithTheirSound) {
   ASSERT_EQ(sounds.size(), 2u);
   EXPECT_EQ(sounds[0].zoomIn, 0);
   // Letting go midway stops the sound.
-  sounds.clear();
   Key(C, 1);
   LocalKeyStep();
   Key(C, 2);
   LocalKeyStep();
-  for (const auto& [id, data] : events.Posted()) sounds.push_back({0, 0, 0});
-  EXPECT_EQ(sounds.size(), 2u);
+  EXPECT_EQ(events.Posted().size(), 2u);
 }
 
 TEST_F(ScopeView, VisionModeByClassAndSeat) {

@@ -107,7 +107,6 @@ TEST(PhRagdollBone, StretchedJointPullsWithTheCap) {
   cPhRagdoll* r = m.Kill();
   ASSERT_NE(r, nullptr);
   cPhRagdollBone* body = r->GetBody(2);
-  cPhRagdollBone* partner = r->GetBody(1);
   for (int i = 0; i < r->GetBodyCount(); ++i) {
     r->GetBody(i)->velocity.Set(0, 0, 0);
     r->GetBody(i)->angularVelocity.Set(0, 0, 0);
