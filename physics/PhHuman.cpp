@@ -354,11 +354,11 @@ int cPhHuman::ResolveFaces(int count, const cVector& saved) {
     copy = src;
     copy.normal = normal;
     copy.face.owner = f.owner;
-    if (src.flip) {
-      copy.face.Set(ToSphere(f.p0), ToSphere(f.p2), ToSphere(f.p1));
-    } else {
-      copy.face.Set(ToSphere(f.p0), ToSphere(f.p1), ToSphere(f.p2));
-    }
+    // The corners and the face normal only: the contact tests read no edge normals.
+    copy.face.p0 = ToSphere(f.p0);
+    copy.face.p1 = ToSphere(src.flip ? f.p2 : f.p1);
+    copy.face.p2 = ToSphere(src.flip ? f.p1 : f.p2);
+    copy.face.CalcNormal();
     copy.responded = false;
   }
   c = ToSphere(c);
