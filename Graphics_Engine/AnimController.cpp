@@ -612,13 +612,18 @@ void cAnimController::CrossFade(sAnimChannel& c, u32 now) {
 // Only the local pair is mixed: Hierarchy replaces every bone's parent matrix by its parent's world matrix before
 // reading it (the root's by the handedness flip).
 void cAnimController::Mix() {
+  int playing[ANIM_CHANNEL_NUM];
+  int playingNum = 0;
+  for (int ch = 0; ch < ANIM_CHANNEL_NUM; ++ch)
+    if (channels[ch].inUse || channels[ch].keep) playing[playingNum++] = ch;
   for (u32 b = 0; b < boneNum; ++b) {
     if (!Posed(b)) continue;
     cQuaternion rot = restKeys[b].localRot;
     cVector trans = restKeys[b].localTrans;
-    for (int ch = 0; ch < ANIM_CHANNEL_NUM; ++ch) {
+    for (int i = 0; i < playingNum; ++i) {
+      const int ch = playing[i];
       const sAnimChannel& c = channels[ch];
-      if (!(c.inUse || c.keep) || c.mask[b] != 1 || !c.pose[b].valid) continue;
+      if (c.mask[b] != 1 || !c.pose[b].valid) continue;
       const sAnimKey& k = c.pose[b];
       if (ch == 0) {
         rot = k.localRot;
