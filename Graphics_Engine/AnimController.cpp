@@ -30,12 +30,24 @@ cMatrix KeyMatrix(const cQuaternion& rot, const cVector& trans) {
 
 cVector Lerp(const cVector& a, const cVector& b, float t) { return a * (1.0f - t) + b * t; }
 
-// Both pairs of `out` become the interpolation from a to b at t.
+// The local pair of `out` becomes the interpolation from a to b at t. The parent pair is left as it is: Hierarchy
+// gives every bone its parent's world matrix, so a mixed parent pair would never be read.
 void Interpolate(sAnimKey& out, const sAnimKey& a, const sAnimKey& b, float t) {
   out.localTrans = Lerp(a.localTrans, b.localTrans, t);
-  out.parentTrans = Lerp(a.parentTrans, b.parentTrans, t);
   QuaternionSlerp(out.localRot, a.localRot, b.localRot, t);
-  QuaternionSlerp(out.parentRot, a.parentRot, b.parentRot, t);
+}
+
+bool Finite(const cVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// A blend at weight 1 ends on the key itself: the slerp's weights come out as exactly 0 and 1, so it yields the key,
+// turned to the hemisphere of `rot` (the same rotation; an additive channel after it sees the same sign), and the
+// lerp yields the key's translation. Without the sines. False where the inputs are not finite: the slerp decides.
+bool ReplaceBy(cQuaternion& rot, cVector& trans, const sAnimKey& k) {
+  const float c = QuaternionDot(rot, k.localRot);
+  if (!std::isfinite(c) || !Finite(trans) || !Finite(k.localTrans)) return false;
+  rot = c < 0.0f ? -k.localRot : k.localRot;
+  trans = k.localTrans;
+  return true;
 }
 
 // The position's whole frames, kept inside int for any float the clock or a speed factor can produce.
@@ -561,8 +573,6 @@ void cAnimController::SampleChannel(sAnimChannel& c, u32 now) {
       const sAnimKey& base = a.keys[b];
       k.localRot -= base.localRot;
       k.localTrans -= base.localTrans;
-      k.parentRot -= base.parentRot;
-      k.parentTrans -= base.parentTrans;
     }
   }
 }
@@ -599,35 +609,37 @@ void cAnimController::CrossFade(sAnimChannel& c, u32 now) {
   }
 }
 
+// Only the local pair is mixed: Hierarchy replaces every bone's parent matrix by its parent's world matrix before
+// reading it (the root's by the handedness flip).
 void cAnimController::Mix() {
+  int playing[ANIM_CHANNEL_NUM];
+  int playingNum = 0;
+  for (int ch = 0; ch < ANIM_CHANNEL_NUM; ++ch)
+    if (channels[ch].inUse || channels[ch].keep) playing[playingNum++] = ch;
   for (u32 b = 0; b < boneNum; ++b) {
     if (!Posed(b)) continue;
-    sAnimKey v = restKeys[b];
-    for (int ch = 0; ch < ANIM_CHANNEL_NUM; ++ch) {
+    cQuaternion rot = restKeys[b].localRot;
+    cVector trans = restKeys[b].localTrans;
+    for (int i = 0; i < playingNum; ++i) {
+      const int ch = playing[i];
       const sAnimChannel& c = channels[ch];
-      if (!(c.inUse || c.keep) || c.mask[b] != 1 || !c.pose[b].valid) continue;
+      if (c.mask[b] != 1 || !c.pose[b].valid) continue;
       const sAnimKey& k = c.pose[b];
       if (ch == 0) {
-        v.localRot = k.localRot;
-        v.localTrans = k.localTrans;
-        v.parentRot = k.parentRot;
-        v.parentTrans = k.parentTrans;
+        rot = k.localRot;
+        trans = k.localTrans;
       } else if (c.additive) {
-        v.localRot += k.localRot;
-        v.localRot.Normalize();
-        v.parentRot += k.parentRot;
-        v.parentRot.Normalize();
-        v.localTrans += k.localTrans;
-        v.parentTrans += k.parentTrans;
-      } else {
-        QuaternionSlerp(v.localRot, v.localRot, k.localRot, c.weight);
-        QuaternionSlerp(v.parentRot, v.parentRot, k.parentRot, c.weight);
-        v.localTrans = Lerp(v.localTrans, k.localTrans, c.weight);
-        v.parentTrans = Lerp(v.parentTrans, k.parentTrans, c.weight);
+        rot += k.localRot;
+        rot.Normalize();
+        trans += k.localTrans;
+      } else if (c.weight == 0.0f) {
+        continue;  // a blend at weight 0 keeps what it blends into
+      } else if (c.weight != 1.0f || !ReplaceBy(rot, trans, k)) {
+        QuaternionSlerp(rot, rot, k.localRot, c.weight);
+        trans = Lerp(trans, k.localTrans, c.weight);
       }
     }
-    poses[b].local = KeyMatrix(v.localRot, v.localTrans);
-    poses[b].parent = KeyMatrix(v.parentRot, v.parentTrans);
+    poses[b].local = KeyMatrix(rot, trans);
   }
 }
 

@@ -168,11 +168,22 @@ void cBSPTree::VisitSphere(cBSPNode* node, const cVector& centre, float radius, 
   }
 }
 
+bool cBSPTree::SegmentMeetsBounds(const cVector& a, const cVector& b) const {
+  // Ends inside [min, max) are neither rejected nor clipped by LineInBox; NaN ends fail this test and go to it.
+  const auto inside = [this](const cVector& p) {
+    for (int k = 0; k < 3; ++k)
+      if (!(p[k] >= bounds.min[k] && p[k] < bounds.max[k])) return false;
+    return true;
+  };
+  if (inside(a) && inside(b)) return true;
+  cVector ca = a, cb = b;
+  return bounds.LineInBox(ca, cb);
+}
+
 cBSPNode* cBSPTree::GetNodesOnSegment(const cVector& start, const cVector& end) {
   cBSPNode* chain = nullptr;
   if (!root) return nullptr;
-  cVector a = start, b = end;
-  if (!bounds.LineInBox(a, b)) return nullptr;
+  if (!SegmentMeetsBounds(start, end)) return nullptr;
   VisitSegment(root, start, end, chain);
   return chain;
 }

@@ -58,6 +58,10 @@ class cBSPTree {
   template <class tVisit>
   static bool WalkSegment(cBSPNode* node, const cVector& a, const cVector& b, const tVisit& visit);
 
+  // Whether the segment a-b reaches into the tree's bounds (the box's own clipping test), with the usual case of both
+  // ends inside answered without clipping.
+  bool SegmentMeetsBounds(const cVector& a, const cVector& b) const;
+
   cBSPNode* TakeNode();
   sBSPLeaf* TakeLeaf();
   // The list entries handed out so far, 0 .. leafsUsed - 1.

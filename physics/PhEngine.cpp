@@ -290,8 +290,7 @@ bool cPhEngine::IsBlocked(const cVector& start, const cVector& direction, float 
   if (!tree || !tree->root) return false;
   const cVector end = start + direction * length;
   const u32 stamp = NextQueryStamp();
-  cVector a = start, b = end;
-  if (!tree->bounds.LineInBox(a, b)) return false;
+  if (!tree->SegmentMeetsBounds(start, end)) return false;
   return cBSPTree::WalkSegment(tree->root, start, end,
                                [&](const cBSPNode* node) { return NodeBlocks(node, start, end, stamp); });
 }

@@ -27,6 +27,8 @@ constexpr float IMPACT_FORCE = 300000.0f;
 constexpr int RELEASE_STEPS = 20;
 constexpr float NO_HIT = 10000.0f;
 constexpr float SEPARATION = 0.35f;
+constexpr float HIT_BOUNDS_MARGIN = 0.01f;  // metres around the hit shapes' box
+constexpr float HIT_BOUNDS_SLACK = 1e-5f;   // and a share of the coordinates, for far-off places
 
 cVector FlatUnit(const cVector& v) { return ~cVector(v.x, 0, v.z); }
 
@@ -44,6 +46,25 @@ float SphereEntry(const cVector& a, const cVector& b, const cVector& centre, flo
   if (disc < 0) return -1.0f;
   const float t = -bq - std::sqrt(disc);
   return (t >= 0 && t <= length) ? t : -1.0f;
+}
+
+// True only when the segment a-b surely passes outside the box; anything not finite answers false.
+bool SegmentMissesBox(const cVector& a, const cVector& b, const cBox3d& box) {
+  float t0 = 0.0f, t1 = 1.0f;
+  for (int k = 0; k < 3; ++k) {
+    const float d = b[k] - a[k];
+    if (!(std::isfinite(a[k]) && std::isfinite(d) && box.min[k] <= box.max[k])) return false;
+    if (d == 0.0f) {
+      if (a[k] < box.min[k] || a[k] > box.max[k]) return true;
+      continue;
+    }
+    float ta = (box.min[k] - a[k]) / d, tb = (box.max[k] - a[k]) / d;
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return true;
+  }
+  return false;
 }
 }  // namespace
 
@@ -250,6 +271,7 @@ void cPhHuman::UpdateShape() {
 
 void cPhHuman::PlaceShapes() {
   if (shapesPlaced) return;
+  cVector lo(0, 0, 0), hi(0, 0, 0);
   for (int i = 0; i < builtCount; ++i) {
     sHitShape& s = shapes[i];
     s = modelShapes[i];
@@ -259,7 +281,19 @@ void cPhHuman::PlaceShapes() {
     } else {
       s.b = s.a;
     }
+    for (int k = 0; k < 3; ++k) {
+      const float low = std::min(s.a[k], s.b[k]) - s.radius, high = std::max(s.a[k], s.b[k]) + s.radius;
+      lo[k] = i == 0 ? low : std::min(lo[k], low);
+      hi[k] = i == 0 ? high : std::max(hi[k], high);
+    }
   }
+  // The shape tests round: the margin keeps a grazing hit inside the box. A shape with NaN parts never hits.
+  for (int k = 0; k < 3; ++k) {
+    const float margin = HIT_BOUNDS_MARGIN + HIT_BOUNDS_SLACK * std::max(std::fabs(lo[k]), std::fabs(hi[k]));
+    lo[k] -= margin;
+    hi[k] += margin;
+  }
+  shapesBounds = cBox3d(lo, hi);
   shapesPlaced = true;
 }
 
@@ -354,11 +388,11 @@ int cPhHuman::ResolveFaces(int count, const cVector& saved) {
     copy = src;
     copy.normal = normal;
     copy.face.owner = f.owner;
-    if (src.flip) {
-      copy.face.Set(ToSphere(f.p0), ToSphere(f.p2), ToSphere(f.p1));
-    } else {
-      copy.face.Set(ToSphere(f.p0), ToSphere(f.p1), ToSphere(f.p2));
-    }
+    // The corners and the face normal only: the contact tests read no edge normals.
+    copy.face.p0 = ToSphere(f.p0);
+    copy.face.p1 = ToSphere(src.flip ? f.p2 : f.p1);
+    copy.face.p2 = ToSphere(src.flip ? f.p1 : f.p2);
+    copy.face.CalcNormal();
     copy.responded = false;
   }
   c = ToSphere(c);
@@ -511,6 +545,8 @@ int cPhHuman::CollideWithProjectile(cPhObject* other) {
   if (shapeCount == 0) UpdateShape();
   PlaceShapes();
   const cVector a = shot->previousPosition, b = shot->position;
+  // Most shots the broad phase pairs with a soldier pass beside him: one box test instead of every shape's.
+  if (builtCount > 0 && SegmentMissesBox(a, b, shapesBounds)) return 0;
   float best = NO_HIT;
   int hit = -1;
   cVector point;

@@ -125,6 +125,7 @@ class cPhHuman : public cPhObject {
   cBone* skeleton = nullptr;
   int shapeCount = 0, builtCount = 0;
   sHitShape shapes[HUMAN_HIT_SHAPES] = {};
+  cBox3d shapesBounds;  // around the placed shapes, radii and a margin included
   bool shapesPlaced = false;
   // The last walk over the bones: the shapes in model space and the box, kept while no pose was written since (the
   // pose changes once a frame, the physics steps more often).

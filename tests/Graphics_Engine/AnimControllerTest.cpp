@@ -195,6 +195,60 @@ TEST_F(AnimControllerTest, LastUsedBoneLeavesTheSubtreeToChannelZero) {
   EXPECT_EQ(c.mask[0] + c.mask[1] * 2 + c.mask[2] * 4 + c.mask[3] * 8, 3);
 }
 
+// A channel at weight 1 poses a bone exactly as the full slerp toward it does, on the side of the sphere the slerp
+// picks (an additive channel after it adds to that sign), and a channel at weight 0 leaves the pose alone.
+TEST_F(AnimControllerTest, WeightOneAndZeroBlendsPoseAsTheFullBlendDoes) {
+  WriteFile("a.anm", Anm({{{"spine", 1, -100}}}));
+  WriteFile("b.anm", Anm({{{"spine", 2, 100}}}));
+  WriteFile("c.anm", Anm({{{"spine", 3, 20}}}));
+  WriteFile("d.anm", Anm({{{"spine", 4, 30}}}));
+  WriteFile("blend.lib",
+            "AnimationLib {\n AnimNum 4\n Anim { Name A File a.anm }\n Anim { Name B File b.anm }\n"
+            " Anim { Name C File c.anm }\n Anim { Name D File d.anm }\n}\n");
+  test::cTestSkeleton s;
+  test::BuildChain(s);
+  cAnimController c;
+  c.Init(&s);
+  const char* names[] = {"A", "B", "C", "D"};
+  for (int i = 0; i < 4; ++i) c.AddAnimState(i, names[i]);
+  c.AddAnimState(-1, "END");
+  c.LoadAnimationLib("blend.lib");
+  ASSERT_EQ(c.GetAnimNum(), 4u);
+  const auto key = [&](int anim) { return c.GetAnims()[anim].keys[1]; };
+  ASSERT_LT(QuaternionDot(key(0).localRot, key(1).localRot), 0.0f) << "A and B lie on opposite sides";
+  struct sCase {
+    int base, over;
+    float weight;
+    bool additive;
+  };
+  const sCase cases[] = {{0, 1, 1.0f, true},  {0, 1, 1.0f, false}, {2, 3, 1.0f, true},
+                         {2, 1, 1.0f, true},  {0, 1, 0.0f, false}, {0, 1, 0.0f, true}};
+  u32 now = 2000;
+  for (const sCase& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.base << " " << k.over << " " << k.weight << " " << k.additive);
+    for (int ch = 0; ch < 3; ++ch) c.StopChannel(ch);
+    ASSERT_TRUE(c.SetAnim(0, k.base, ANIM_PLAY_LOOP));
+    ASSERT_TRUE(c.SetAnim(1, k.over, ANIM_PLAY_LOOP));
+    c.SetChannelMode(1, ANIM_PLAY_LOOP, k.weight);
+    if (k.additive) ASSERT_TRUE(c.SetAnim(2, 2, ANIM_PLAY_ADDITIVE));
+    for (int ch = 0; ch < 3; ++ch) c.SetPhase(ch, 0.0f);  // exactly on the keys
+    cTimer::LastTime = now += 10;
+    c.Update(&s);
+    cQuaternion rot = key(k.base).localRot;
+    QuaternionSlerp(rot, rot, key(k.over).localRot, k.weight);
+    cVector trans = key(k.base).localTrans * (1.0f - k.weight) + key(k.over).localTrans * k.weight;
+    if (k.additive) {
+      rot += key(2).localRot;
+      rot.Normalize();
+      trans += key(2).localTrans;
+    }
+    cMatrix expected = rot.ToMatrix();
+    expected.SetTranslate(trans);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(s.bones[1].local.m[i], expected.m[i]) << i;
+  }
+  c.Done();
+}
+
 // A model nobody looks at gets the bones that play reads, and the bones they hang from, exactly as a drawn one
 // does, through mixing and cross-fades; the other bones and every skinning matrix are left alone.
 TEST_F(AnimControllerTest, PosingForPlayWritesTheNamedBonesAndTheirParentsAsAFullPoseDoes) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -195,6 +196,30 @@ TEST(BSPTree, PrimitiveOutsideTheBoundsStaysAtTheRoot) {
   EXPECT_EQ(tree.root->count, 1);
   EXPECT_EQ(tree.root->list->primitive, &outside);
   EXPECT_EQ(Listed(tree.GetNodesInBox(cBox3d(cVector(1, 1, 1), cVector(2, 2, 2)))).count(&outside), 1u);
+}
+
+// The bounds test of a segment answers as the box's clipping test does, ends inside, on the faces, outside, beyond
+// every plane, infinite or NaN alike.
+TEST(BSPTree, SegmentBoundsTestAgreesWithTheClippingTest) {
+  cBSPTree tree;
+  tree.Init(10, 10, Cube(10));
+  const float inf = INFINITY, nan = NAN;
+  const struct {
+    cVector a, b;
+  } cases[] = {
+      {{1, 1, 1}, {9, 9, 9}},     {{0, 0, 0}, {9.9f, 0, 5}}, {{1, 1, 1}, {10, 5, 5}},   {{10, 10, 10}, {10, 10, 10}},
+      {{-5, 5, 5}, {15, 5, 5}},   {{-5, 5, 5}, {-1, 5, 5}},  {{12, 5, 5}, {15, 6, 5}},  {{-5, -5, 5}, {5, -5, 5}},
+      {{-5, 5, 5}, {5, 20, 5}},   {{-1, 11, 5}, {11, -1, 5}}, {{-1, 12, 5}, {12, -1, 5}}, {{5, 5, 5}, {inf, 5, 5}},
+      {{5, 5, 5}, {nan, 5, 5}},   {{nan, nan, nan}, {1, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << "," << c.a.z << " " << c.b.x << "," << c.b.y << ","
+                                    << c.b.z);
+    cVector a = c.a, b = c.b;
+    EXPECT_EQ(tree.SegmentMeetsBounds(c.a, c.b), tree.bounds.LineInBox(a, b));
+  }
+  EXPECT_TRUE(tree.SegmentMeetsBounds(cVector(1, 1, 1), cVector(9, 9, 9)));
+  EXPECT_FALSE(tree.SegmentMeetsBounds(cVector(-5, 5, 5), cVector(-1, 5, 5)));
 }
 
 TEST(BSPTree, CoversBox) {

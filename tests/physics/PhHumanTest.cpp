@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "physics/PhHomingMissile.h"
@@ -257,6 +258,48 @@ TEST(PhHuman, APathHitsTheShapeItEntersFirst) {
     EXPECT_FLOAT_EQ(shot.nearest->depth, c.factor) << c.from.y;
     EXPECT_FLOAT_EQ(s->lastHitBone->zoneFactor, c.factor);
   }
+}
+
+// Shots that only graze a shape, or stand still inside a sphere, hit it all the same: the body's box that turns most
+// passing shots away keeps every shape's edge inside.
+TEST(PhHuman, GrazingAndStillShotsHitTheShapesTheyTouch) {
+  sBarracks b;
+  cPhHuman* s = b.Soldier(1, cVector(0, 0, 0));
+  const sHitShape* shapes = nullptr;
+  const int n = s->GetHitShapes(shapes);
+  ASSERT_EQ(n, 3);
+  const auto shoot = [&](const cVector& from, const cVector& to) {
+    cPhThrown shot;
+    shot.engine = &b.world;
+    shot.id = PH_TYPE_PROJECTILE | 60;
+    shot.weaponType = WEAPON_BULLET;
+    shot.shooterId = 77;
+    shot.previousPosition = from;
+    shot.position = to;
+    return s->CollideWithObject(&shot) != 0;
+  };
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    const sHitShape& h = shapes[i];
+    const cVector centre = (h.a + h.b) * 0.5f;
+    const cVector along = h.kind == 1 ? ~(h.b - h.a) : cVector(0, 1, 0);
+    // Two directions across the shape's axis, each passing 0.99 of the radius to the side.
+    cVector across = along % cVector(1, 0, 0);
+    if (across.SqrLen() < 1e-6f) across = along % cVector(0, 0, 1);
+    across = ~across;
+    const cVector side = ~(along % across);
+    for (const auto& [dir, offset] : {std::pair{across, side}, std::pair{side, across}}) {
+      const cVector p = centre + offset * (0.99f * h.radius);
+      EXPECT_TRUE(shoot(p - dir * 3.0f, p + dir * 3.0f));
+      EXPECT_TRUE(shoot(p + dir * 3.0f, p - dir * 3.0f));
+    }
+    if (h.kind == 0) {  // a capsule counts entries only; a sphere also a shot that starts inside it
+      EXPECT_TRUE(shoot(centre, centre)) << "a shot standing inside";
+      EXPECT_TRUE(shoot(centre, centre + across * 0.001f));
+    }
+  }
+  // Beside the body, along it: nothing.
+  EXPECT_FALSE(shoot(cVector(0.9f, -1, 0.9f), cVector(0.9f, 3, 0.9f)));
 }
 
 TEST(PhHuman, ExposureBehindAWallCountsTheVisibleShapes) {
