@@ -22,6 +22,9 @@ struct sPairImpulse;
 constexpr int PH_LOCATORS = 16;
 constexpr int PH_ATTACHMENTS = 8;
 constexpr int PH_WATCHERS = 8;
+// The attacker of a hurt that nobody dealt (the level, an empty car, a wreck): all bits set. 0 would name the
+// victim's own player, and his death would count as a suicide.
+constexpr u32 PH_NO_ATTACKER = 0xFFFFFFFFu;
 
 constexpr float PH_MAX_SPEED = 2000.0f;
 constexpr float PH_MAX_SPIN = 300.0f;

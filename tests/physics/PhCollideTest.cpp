@@ -124,8 +124,11 @@ TEST_F(PhCollide, CollisionDamageAboveAnImpulseOf1000OnTheMasterOnly) {
     body.collisionDamageFactor = 3;
     body.damageThreshold = 0.5f;
     body.maxDamage = 1e9f;
+    body.lastAttacker = 7;
     Resolve(body);
     EXPECT_NEAR(body.damage, c.damage, 1e-3f);
+    // The level hurts for nobody: 0 would name a player.
+    EXPECT_EQ(body.lastAttacker, c.damage > 0 ? PH_NO_ATTACKER : 7u);
   }
 }
 

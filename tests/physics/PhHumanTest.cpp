@@ -79,6 +79,8 @@ TEST(PhHuman, LandingFastHurtsAndPostsACollisionSlowDoesNot) {
     posts.clear();
     b.Steps(1);
     EXPECT_NEAR(s->damage, c.damage, 0.3f) << c.speed;
+    // The ground hurts for nobody: attacker 0 would make a death by a fall the soldier's own doing.
+    if (c.damage > 0) EXPECT_EQ(s->lastAttacker, PH_NO_ATTACKER) << c.speed;
     EXPECT_EQ(Count(EV_COLL_COLLISION), c.damage > 0 ? 1 : 0) << c.speed;
     EXPECT_TRUE(s->onGround);
   }
