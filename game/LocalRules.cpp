@@ -15,7 +15,6 @@
 #include "kernel/Log.h"
 #include "kernel/TextField.h"
 #include "kernel/Variables.h"
-#include "menus/FrontEndGlobals.h"
 #include "physics/HKControl.h"
 #include "physics/HumanControl.h"
 #include "physics/PhHK.h"
@@ -203,12 +202,9 @@ void MissionLocalRules() {
 // "Debug.AutoDeployCast" names, on that cast's side whatever team it stood in, with the cast's own weapons, as if it
 // had confirmed that on the equipment screen; where the mode has bases, the HUD chooses the team's main base for the
 // next respawn wave. Not before the world is ready: the server takes its own client's requests only from then on,
-// and one sent earlier went unanswered. Nor while the loading page waits for the start key: the player chooses on
-// the equipment screen only once he has taken it, and a soldier deployed before would stand in the match, open to
-// every shot, behind a page that shows none of it.
+// and one sent earlier went unanswered.
 void AutoDeploy() {
-  if (RespawnChoiceActive || cBase::GameOverFlag || !cBase::WorldReady || WaitingForStartKey || !LocalSlotWaiting())
-    return;
+  if (RespawnChoiceActive || cBase::GameOverFlag || !cBase::WorldReady || !LocalSlotWaiting()) return;
   if (cVariables::GetInt("Debug.AutoDeploy") <= 0) return;
   int team = LocalSlot()->team;
   if (team != TEAM_RED && team != TEAM_GREEN) {

@@ -6,7 +6,6 @@
 #include "game/GameplayFiles.h"
 #include "game/ServerRules.h"
 #include "kernel/Variables.h"
-#include "menus/FrontEndGlobals.h"
 #include "tests/game/LocalRulesFixture.h"
 
 namespace {
@@ -165,21 +164,19 @@ TEST_F(LocalRulesTest, AutoDeployWithBasesTakesTheNamedCastAtTheMainBase) {
 }
 
 // Test matches deploy the waiting local player without the equipment screen: a walking cast of its team's side,
-// only with the setting, once the world is ready (the loading page's request went unanswered) and the start key is
-// taken (the player is not yet in the match while the loading page waits for it), and never after the end of the
-// match.
+// only with the setting, once the world is ready (the loading page's request went unanswered), and never after the
+// end of the match.
 TEST_F(LocalRulesTest, AutoDeployRequestsACastOfTheTeamsSide) {
   const struct {
     int setting;
-    u8 gameOver, worldReady, keyAwaited;
+    u8 gameOver, worldReady;
     bool requests;
-  } rows[] = {{0, 0, 1, 0, false}, {1, 1, 1, 0, false}, {1, 0, 0, 0, false}, {1, 0, 1, 1, false}, {1, 0, 1, 0, true}};
+  } rows[] = {{0, 0, 1, false}, {1, 1, 1, false}, {1, 0, 0, false}, {1, 0, 1, true}};
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.setting * 1000 + row.gameOver * 100 + row.worldReady * 10 + row.keyAwaited);
+    SCOPED_TRACE(row.setting * 100 + row.gameOver * 10 + row.worldReady);
     cVariables::CreateAVar("Debug.AutoDeploy", row.setting);
     cBase::GameOverFlag = row.gameOver;
     cBase::WorldReady = row.worldReady;
-    WaitingForStartKey = row.keyAwaited;
     RespawnChoiceActive = 0;
     Local().respawnRequested = 0;
     localHud.mode = 0;
@@ -198,7 +195,6 @@ TEST_F(LocalRulesTest, AutoDeployRequestsACastOfTheTeamsSide) {
   cVariables::UnregisterAVar("Debug.AutoDeploy");
   cBase::GameOverFlag = 0;
   cBase::WorldReady = 0;
-  WaitingForStartKey = 0;
 }
 
 // A choice confirmed while the soldier lives only takes the HUD back to play (not from the scoreboard); nothing is

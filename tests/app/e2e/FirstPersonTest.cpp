@@ -1,7 +1,6 @@
 // The player in first person on an X11 display of the test's own: a hosted team deathmatch in which the player is
-// deployed as soon as he takes the start key, turned with the mouse and walked with the keys through xdotool, as from
-// a desktop. The game logs the soldier's place, the camera's heading and the eye ("Debug.LogView"); walking is
-// checked against them.
+// deployed at once, turned with the mouse and walked with the keys through xdotool, as from a desktop. The game logs
+// the soldier's place, the camera's heading and the eye ("Debug.LogView"); walking is checked against them.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -125,23 +124,10 @@ class FirstPersonTest : public testing::Test {
     return std::atan2(reached.x - from.x, reached.z - from.z) * 57.29578f;
   }
 
-  // Takes the loaded level's start key as a player does, a press at a time (the soldier is deployed only once it is
-  // taken), waits for the game's view, gives the window the keys and closes the equipment screen that may still
-  // stand over the deployed soldier; then the mouse turns the view, and the degrees a count turns it are measured.
+  // Waits for the game's view, gives the window the keys and closes the equipment screen that may still stand over
+  // the deployed soldier; then the mouse turns the view, and the degrees a count turns it are measured.
   void EnterPlay() {
-    const auto logged = [&](const char* line) {
-      return test::ReadFile(dir.File("debug.log")).find(line) != std::string::npos;
-    };
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          if (!logged("---\tWorld ready.")) return false;
-          if (logged("---\tStart key taken.")) return true;
-          Xdotool("mousemove 300 300 keydown space sleep 0.15 keyup space");
-          return WaitFor([&] { return logged("---\tStart key taken."); }, std::chrono::seconds(1));
-        },
-        std::chrono::seconds(180)))
-        << "the start key was not taken" << Diagnosis();
-    ASSERT_TRUE(WaitFor([&] { return !Lines().empty(); }, std::chrono::seconds(60))) << Diagnosis();
+    ASSERT_TRUE(WaitFor([&] { return !Lines().empty(); }, std::chrono::seconds(180))) << Diagnosis();
     ASSERT_TRUE(WaitFor(
         [&] {
           Xdotool("mousemove 300 300 click 1");

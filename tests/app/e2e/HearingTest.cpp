@@ -194,8 +194,8 @@ TEST_F(HearingTest, TheFileHoldsSoundWhereMusicShotsFootstepsReloadsAndImpactsSt
       std::chrono::seconds(60)))
       << "the level's music never started" << Diagnosis();
   // The player walks, fires and reloads, one at a time, so that footsteps and reloads start clear of the shots.
-  // The soldier, deployed once the start key is taken, may have the equipment screen over him. Escape toggles that
-  // screen (and the game menu), so it is pressed only after a walk that made no step.
+  // A soldier deployed before the start key plays at once; one deployed later may have the equipment screen over
+  // him. Escape toggles that screen (and the game menu), so it is pressed only after a walk that made no step.
   size_t steps = 0;
   bool tried = false;
   const bool all = WaitFor(
