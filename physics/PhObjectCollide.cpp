@@ -222,9 +222,8 @@ void cPhObject::ResolveLevelContacts(cCollision* remembered, int taken, cPhBase*
       if (rec->depth < -CONTACT_SLOP) SetPositionCorrection(rec->direction, -rec->depth - CONTACT_SLOP);
       const float excess = Length(rec->impulse) - COLLISION_DAMAGE_IMPULSE;
       if (excess > 0.0f && (id & PH_ID_NETMAIN)) {
-        // The level hurts for nobody.
-        Damage(excess * LEVEL_DAMAGE_SCALE / mass * collisionDamageFactor + damageThreshold, 1.0f, PH_NO_ATTACKER,
-               false, &p, &rec->impulse);
+        Damage(excess * LEVEL_DAMAGE_SCALE / mass * collisionDamageFactor + damageThreshold, 1.0f, 0, false, &p,
+               &rec->impulse);
       }
     }
     if (rec == ring.GetCurrent()) break;

@@ -382,9 +382,9 @@ TEST_F(DemoCar, ADriverlessCarHurtsForNoOne) {
   }
 }
 
-// A car driven under a low beam scrapes its unprotected rider against it: the scrape hurts him, and the hurt is the
-// world's (all bits set), never attacker 0, which names the victim himself and makes his death a suicide.
-TEST_F(DemoCar, ARiderScrapedByTheLevelIsHurtByTheWorld) {
+// A car driven under a low beam scrapes its unprotected rider against it: the scrape hurts him as the level does,
+// with no attacker, not as a driverless car's blow that scores nobody.
+TEST_F(DemoCar, ARiderScrapedByTheLevelIsHurtAsByTheLevel) {
   AddLevel(FlatGround());
   cPhCar* car = Car(cVector(0, 0, 0), cVector(0, 0, 1));
   ASSERT_NE(car, nullptr);
@@ -393,6 +393,7 @@ TEST_F(DemoCar, ARiderScrapedByTheLevelIsHurtByTheWorld) {
   ASSERT_TRUE(rider->Human()->EnterVehicle(car->Control(), CAR_GUNNER));
   Steps(60);  // past the settling of the seat change
   ASSERT_EQ(rider->damage, 0.0f);
+  rider->lastAttacker = 7;  // an earlier hit
   // The beam comes down over the car's roof into the rider's upper body.
   const float low = rider->boxCentre.y + 0.3f;
   ASSERT_LT(car->worldBox.max.y, low);
@@ -405,5 +406,5 @@ TEST_F(DemoCar, ARiderScrapedByTheLevelIsHurtByTheWorld) {
   }
   ASSERT_TRUE(hurt) << "the rider was not scraped: car at " << car->position.y << ", rider at " << rider->position.y;
   EXPECT_EQ(rider->Human()->GetVehicleControl(), car->Control());
-  EXPECT_EQ(rider->lastAttacker, u32(-1));
+  EXPECT_EQ(rider->lastAttacker, 0u);
 }

@@ -127,8 +127,8 @@ TEST_F(PhCollide, CollisionDamageAboveAnImpulseOf1000OnTheMasterOnly) {
     body.lastAttacker = 7;
     Resolve(body);
     EXPECT_NEAR(body.damage, c.damage, 1e-3f);
-    // The level hurts for nobody: 0 would name a player.
-    EXPECT_EQ(body.lastAttacker, c.damage > 0 ? PH_NO_ATTACKER : 7u);
+    // The level's hurt has no attacker.
+    EXPECT_EQ(body.lastAttacker, c.damage > 0 ? 0u : 7u);
   }
 }
 
