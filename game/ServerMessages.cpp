@@ -4,11 +4,13 @@
 #include "game/ClientMessages.h"
 #include "game/GameGlobals.h"
 #include "game/GameMessageSender.h"
+#include "game/ServerDrops.h"
 #include "game/SoldierSeats.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
 #include "physics/HumanControl.h"
 #include "physics/PhObject.h"
+#include "platform/win/Clock.h"
 
 namespace {
 sNetMessage MakeServerMessage(s32 target) {
@@ -34,6 +36,30 @@ sGameMessage& VehicleFields(sGameMessage& m, const sVehicleRecord* v) {
 
 sGameMessage Station(int id, const sUploadStation* s) {
   return sGameMessage(id).U(u32(s->id)).U(u32(s->team)).V(s->position).F(s->radius);
+}
+
+// A class's refusal is the rules' answer to a well-formed request (a client that skipped its own check, a bot walking
+// by), not a refused message: it counts towards no kick. The admin sees each, at most one line a second a player, the
+// next line telling how many were not logged, so that a client repeating it cannot flood the log.
+struct sClassRefusals {
+  sRateBucket lines;
+  int unlogged;
+};
+sClassRefusals ClassRefusals[MAX_PLAYERS + 1];  // by slot, the last for a soldier without one
+constexpr int VEHICLE_NAME_SHOWN = 64;
+
+void LogClassRefusal(const sSoldierRecord* s, const sVehicleRecord* v) {
+  const sPlayerSlot* p = s->playerSlot;
+  const int slot = p && p->id >= 0 && p->id < MAX_PLAYERS ? p->id : -1;
+  sClassRefusals& r = ClassRefusals[slot >= 0 ? slot : MAX_PLAYERS];
+  if (!r.lines.Take(timeGetTime(), 1.0f, 1.0f)) {
+    ++r.unlogged;
+    return;
+  }
+  const char* name = v->name ? v->name : "";
+  logWrite("---\tServer refused vehicle %d to slot %d \"%.*s\": cast class %d may not use %.*s (%d more not logged)",
+           v->id, slot, PLAYER_NAME_SIZE - 1, p ? p->name : "", s->castClass, VEHICLE_NAME_SHOWN, name, r.unlogged);
+  r.unlogged = 0;
 }
 
 bool IsBotSoldier(const sSoldierRecord* s) { return s && s->playerSlot && s->playerSlot->bot; }
@@ -327,7 +353,10 @@ void ServerEnterVehicle(cNetworkSend* send, sNetMessage* message, int soldierId,
   sVehicleRecord* v = cBase::FindVehicleById(vehicleId);
   cHumanControl* c = s ? dynamic_cast<cHumanControl*>(s->control) : nullptr;
   if (!s || !v || !c || s->inVehicle || !v->physObject || !v->alive) return;
-  if (!CastMayEnterVehicle(s->castClass, v->name)) return;
+  if (!CastMayEnterVehicle(s->castClass, v->name)) {
+    LogClassRefusal(s, v);
+    return;
+  }
   cMatrix m;
   c->GetMatrix(m);
   const cVector d = m.GetTranslate() - v->physObject->position;

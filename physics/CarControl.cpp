@@ -343,9 +343,8 @@ bool cCarControl::SetActive(bool active, bool explode) {
 }
 
 unsigned long cCarControl::GetFragID() {
-  // Nobody drives an empty car or a wreck thrown by its own blast: what it hurts was hurt by no one. An id of 0
-  // would name the victim himself, and his death would count as a suicide.
-  return seats[CAR_DRIVER] ? seats[CAR_DRIVER]->GetFragID() : u32(-1);
+  // Nobody drives an empty car or a wreck thrown by its own blast: what it hurts was hurt by no one.
+  return seats[CAR_DRIVER] ? seats[CAR_DRIVER]->GetFragID() : PH_NO_ATTACKER;
 }
 
 bool cCarControl::UpdateNetCar(cNetBuffer& buffer) { return car && car->UnpackNetState(buffer); }

@@ -102,7 +102,7 @@ void cPhCar::Explode() {
     if (o->id & PH_TYPE_HUMAN) amount *= o->GetExposure(position, false);
     if (o->id & PH_ID_NETMAIN) {
       const cVector dir = d > 0 ? toObject * (1.0f / d) : cVector(0, 0, 0);
-      o->Damage(amount, 1.0f, u32(-1), false, &centre, &dir);
+      o->Damage(amount, 1.0f, PH_NO_ATTACKER, false, &centre, &dir);
     }
     cVector q = centre;
     if (o->pointCount > 0 && o->worldPoints) q = o->worldPoints[(o->pointCount - 1) * RandomDraw() / RANDOM_MAX];

@@ -464,6 +464,8 @@ void cPhHuman::RespondToContact(const sContact& contact, sFaceCopy& copy, bool w
     float amount = 0;
     if (e < 0 || s > 0) amount = std::max(-std::min(e, 0.0f) * h->damageScale, std::max(s, 0.0f) * h->staticDamageScale);
     if (owner != SOLDIER_ONLY_FACE) {
+      // The level (a landing, a seated soldier scraped against it) hurts as no attacker, which the rules score as
+      // the victim's own doing.
       u32 source = 0;
       if (owner > 0x100000 && ownerBody && ownerBody->GetControl()) source = u32(ownerBody->GetControl()->GetFragID());
       if (id & PH_ID_NETMAIN) Damage(amount * maxDamage, 1.0f, source, true, &boxCentre, &nw);

@@ -22,6 +22,9 @@ struct sPairImpulse;
 constexpr int PH_LOCATORS = 16;
 constexpr int PH_ATTACHMENTS = 8;
 constexpr int PH_WATCHERS = 8;
+// The attacker of a hurt that nobody dealt (an empty car, a wreck's blast): all bits set, which scores nobody. 0
+// is the level's own hurt (a fall, a scrape), which the rules score as the victim's own doing.
+constexpr u32 PH_NO_ATTACKER = 0xFFFFFFFFu;
 
 constexpr float PH_MAX_SPEED = 2000.0f;
 constexpr float PH_MAX_SPIN = 300.0f;

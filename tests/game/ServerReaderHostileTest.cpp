@@ -241,6 +241,32 @@ TEST_F(ServerReaderHostile, FloodsAreAnsweredOnce) {
   EXPECT_EQ(LogCount("Server dropped MSG_CL_SCENE_READY from 2"), 1);
 }
 
+// A cast class's refusal of a vehicle is the rules' answer to a well-formed request, not a refused message: no drop is
+// counted, and a line names the player and the reason, at most one a second for each player however often it comes,
+// the next one telling how many were left out.
+TEST_F(ServerReaderHostile, AClassRefusedEntryIsLoggedOnceASecondAPlayerAndCountsNoDrop) {
+  cBase::FindSoldierById(13)->castClass = 8;  // the bot's, whose requests come from the server's own client
+  const std::string bot = "Server refused vehicle 5 to slot 3 \"P3\": cast class 8 may not use Car";
+  const std::string remote = "Server refused vehicle 5 to slot 1 \"P1\": cast class 5 may not use Car";
+  const std::string before = State();
+  for (int run = 0; run < 10; ++run) Process(0, std::vector<sGameMessage>(100, Msg(MSG_CL_ENTER_VEHICLE, {13, 5})));
+  Process(1, {Msg(MSG_CL_ENTER_VEHICLE, {11, 5})});
+  EXPECT_EQ(LogCount(bot), 1);
+  EXPECT_EQ(LogCount(bot + " (0 more not logged)"), 1);
+  EXPECT_EQ(LogCount(remote + " (0 more not logged)"), 1);
+  platform::AdvanceManualClock(999);
+  Process(0, {Msg(MSG_CL_ENTER_VEHICLE, {13, 5})});
+  EXPECT_EQ(LogCount(bot), 1);
+  platform::AdvanceManualClock(1);
+  Process(0, {Msg(MSG_CL_ENTER_VEHICLE, {13, 5})});
+  EXPECT_EQ(LogCount(bot + " (1000 more not logged)"), 1);
+  EXPECT_EQ(State(), before);
+  EXPECT_TRUE(Sent().empty());
+  for (const int sender : {0, 1})
+    for (int reason = 0; reason < SERVER_DROP_REASONS; ++reason)
+      EXPECT_EQ(ServerDropCount(sender, eServerDrop(reason)), 0) << sender << " " << reason;
+}
+
 TEST_F(ServerReaderHostile, ActionsOfOneSoldierStopAtTheQueueCap) {
   // Twenty weapon choices are within a second's rate of the mouse wheel; the queue takes fewer.
   Process(1, std::vector<sGameMessage>(20, Msg(MSG_CL_WEAPON_SELECT, {11, 1})));

@@ -224,14 +224,24 @@ TEST_F(SoldierLife, ActionsRunOneAtATime) {
   EXPECT_EQ(events.Posted(), (Posts{{EV_GAME_RELOAD_WEAPON, 10}}));
   EXPECT_EQ(s->actions, nullptr);
 
-  // At most 8 entries; entries beyond the nine weapon entries are refused.
+  // At most 8 entries; entries beyond the nine weapon entries are refused. A flood of either writes one line in a
+  // hundred: which one of the hundred depends on the drops the program made before.
+  const auto lines = [](const std::string& start, const std::string& end) {
+    int n = 0;
+    for (const std::string& line : test::ErrorLines())
+      n += line.rfind(start, 0) == 0 && line.size() >= start.size() + end.size() &&
+           line.compare(line.size() - end.size(), end.size(), end) == 0;
+    return n;
+  };
   s->reloading = 1;
-  for (int i = 0; i < 9; ++i) cBase::QueueReload(s);
-  cBase::QueueWeaponSelect(s, 9);
-  cBase::QueueWeaponSelect(s, -1);
+  for (int i = 0; i < MAX_SOLDIER_ACTIONS + 100; ++i) cBase::QueueReload(s);
+  for (int i = 0; i < 50; ++i) {
+    cBase::QueueWeaponSelect(s, 9);
+    cBase::QueueWeaponSelect(s, -1);
+  }
   EXPECT_EQ(CountList(s->actions), MAX_SOLDIER_ACTIONS);
-  EXPECT_TRUE(test::Logged("***\tSoldier 10: action queue full (8), action 0 dropped."));
-  EXPECT_TRUE(test::Logged("***\tSoldier 10: weapon entry 9 refused."));
+  EXPECT_EQ(lines("***\tSoldier 10: action queue full (8), action 0 dropped.", ""), 1);
+  EXPECT_EQ(lines("***\tSoldier 10: weapon entry ", " refused."), 1);
   s->reloading = 0;
   for (int i = 0; i < MAX_SOLDIER_ACTIONS; ++i) {
     ClientTick();

@@ -381,3 +381,30 @@ TEST_F(DemoCar, ADriverlessCarHurtsForNoOne) {
     EXPECT_EQ(soldier->lastAttacker, driven ? driver->gameId : u32(-1));
   }
 }
+
+// A car driven under a low beam scrapes its unprotected rider against it: the scrape hurts him as the level does,
+// with no attacker, not as a driverless car's blow that scores nobody.
+TEST_F(DemoCar, ARiderScrapedByTheLevelIsHurtAsByTheLevel) {
+  AddLevel(FlatGround());
+  cPhCar* car = Car(cVector(0, 0, 0), cVector(0, 0, 1));
+  ASSERT_NE(car, nullptr);
+  cPhHuman* rider = barracks->Soldier(1, cVector(4, 0, 0));
+  Steps(100);
+  ASSERT_TRUE(rider->Human()->EnterVehicle(car->Control(), CAR_GUNNER));
+  Steps(60);  // past the settling of the seat change
+  ASSERT_EQ(rider->damage, 0.0f);
+  rider->lastAttacker = 7;  // an earlier hit
+  // The beam comes down over the car's roof into the rider's upper body.
+  const float low = rider->boxCentre.y + 0.3f;
+  ASSERT_LT(car->worldBox.max.y, low);
+  std::vector<u8> beamBlock;
+  test::AddLevel(barracks->world, test::SlabMesh(cVector(-4, low, -4), cVector(4, low + 0.5f, 4)), beamBlock);
+  bool hurt = false;
+  for (int i = 0; i < 100 && !hurt; ++i) {
+    Steps(1);
+    hurt = rider->damage > 0;
+  }
+  ASSERT_TRUE(hurt) << "the rider was not scraped: car at " << car->position.y << ", rider at " << rider->position.y;
+  EXPECT_EQ(rider->Human()->GetVehicleControl(), car->Control());
+  EXPECT_EQ(rider->lastAttacker, 0u);
+}

@@ -124,8 +124,11 @@ TEST_F(PhCollide, CollisionDamageAboveAnImpulseOf1000OnTheMasterOnly) {
     body.collisionDamageFactor = 3;
     body.damageThreshold = 0.5f;
     body.maxDamage = 1e9f;
+    body.lastAttacker = 7;
     Resolve(body);
     EXPECT_NEAR(body.damage, c.damage, 1e-3f);
+    // The level's hurt has no attacker.
+    EXPECT_EQ(body.lastAttacker, c.damage > 0 ? 0u : 7u);
   }
 }
 

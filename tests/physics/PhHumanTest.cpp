@@ -77,9 +77,12 @@ TEST(PhHuman, LandingFastHurtsAndPostsACollisionSlowDoesNot) {
     sBarracks b;
     cPhHuman* s = b.Soldier(1, cVector(0, 0.05f, 0));
     s->velocity.Set(0, -c.speed, 0);
+    s->lastAttacker = 7;  // an earlier hit
     posts.clear();
     b.Steps(1);
     EXPECT_NEAR(s->damage, c.damage, 0.3f) << c.speed;
+    // A fall is the soldier's own doing: no attacker.
+    EXPECT_EQ(s->lastAttacker, c.damage > 0 ? 0u : 7u) << c.speed;
     EXPECT_EQ(Count(EV_COLL_COLLISION), c.damage > 0 ? 1 : 0) << c.speed;
     EXPECT_TRUE(s->onGround);
   }
