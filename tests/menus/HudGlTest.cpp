@@ -470,7 +470,7 @@ class HudGlPreviews : public HudGl {
     const auto white = platform::image::Tga32(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFFu));
     test::WriteFile("white.tga", std::string(white.begin(), white.end()));
     const std::string strip = test::Strip(3, 2, "Shader { Type DIFFUSE BaseTexture white.tga }");
-    for (const char* folder : {"Weapons/M4", "Weapons/DESERTEAGLE", "CA/Casts/Brannoc/Tps"}) {
+    for (const char* folder : MODEL_FOLDERS) {
       std::filesystem::create_directories(folder);
       test::WriteFile(std::string(folder) + "/model.sca", strip);
     }
@@ -481,6 +481,16 @@ class HudGlPreviews : public HudGl {
     cObjectFactory::ClearCache();
     cVariables::UnregisterAVar("Graphics.UseVSSkinning");
   }
+  // A HUD made anew over the models as they are now, showing the equipment screen and its previews.
+  void RestartOnEquipmentScreen() {
+    hud->Done();
+    cObjectFactory::ClearCache();
+    hud = std::make_unique<cHud>();
+    hud->Init("MenuDatas\\hud.dat");
+    hud->SetMode(1);
+    hud->ShowEquipmentPreviews();
+  }
+  static constexpr const char* MODEL_FOLDERS[] = {"Weapons/M4", "Weapons/DESERTEAGLE", "CA/Casts/Brannoc/Tps"};
 };
 
 TEST_F(HudGlPreviews, TheEquipmentPreviewsDrawWithEitherSkinning) {
@@ -490,12 +500,7 @@ TEST_F(HudGlPreviews, TheEquipmentPreviewsDrawWithEitherSkinning) {
   int covered[2] = {};
   for (int vs : {0, 1}) {
     cVariables::CreateAVar("Graphics.UseVSSkinning", vs);
-    hud->Done();
-    cObjectFactory::ClearCache();
-    hud = std::make_unique<cHud>();
-    hud->Init("MenuDatas\\hud.dat");
-    hud->SetMode(1);
-    hud->ShowEquipmentPreviews();
+    RestartOnEquipmentScreen();
     const auto shown = Draw(vs ? "HudPreviewsVs" : "HudPreviews");
     for (const char* element : {"3D_Class", "3D_Primary", "3D_Secondary"})
       if (auto* object = dynamic_cast<c3DObject*>(hud->Find(HUD_PAGE_MINIMAP, element))) {
@@ -521,14 +526,9 @@ TEST_F(HudGlPreviews, HeldWeaponPreviewsShowTheWeaponAsInPlay) {
       "Shader { Type DIFFUSE BaseTexture white.tga } Type TriangleList VertexNumber 4 "
       "Coordinates { 0 0 0 1 0 0 0 2 0 1 2 0 } Normals { 0 0 1 0 0 1 0 0 1 0 0 1 } Textcoord0 { 0 0 0 0 0 0 0 0 } "
       "IndexNumber 12 Indices { 0 1 2 1 3 2 0 2 1 1 2 3 } } } }\n";
-  for (const char* folder : {"Weapons/M4", "Weapons/DESERTEAGLE", "CA/Casts/Brannoc/Tps"})
+  for (const char* folder : MODEL_FOLDERS)
     test::WriteFile(std::string(folder) + "/model.sca", quad);
-  hud->Done();
-  cObjectFactory::ClearCache();
-  hud = std::make_unique<cHud>();
-  hud->Init("MenuDatas\\hud.dat");
-  hud->SetMode(1);
-  hud->ShowEquipmentPreviews();
+  RestartOnEquipmentScreen();
   const u32 time = cGameEngine::SimulatedTime;
   cGameEngine::SimulatedTime = 0;
   Draw("HudPreviewsHeld");
