@@ -31,6 +31,8 @@ void cLogoPlayer::Open(const char* name, HWND owner, u32 size) {
                MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
     std::exit(-1);
   }
+  Screen.Detach();
+  Attached = false;
   Owner = owner;
   Done = 0;
   Paused = 0;
@@ -39,7 +41,8 @@ void cLogoPlayer::Open(const char* name, HWND owner, u32 size) {
     logWrite("---\tLogo skipped: %s: %s", name, Video.Error().c_str());
     return;
   }
-  Playable = Screen.Attach(owner, Video.Info().width, Video.Info().height);
+  // The window's drawing is set up with the first frame shown: a logo skipped before it costs nothing more.
+  Playable = IsWindow(owner) != FALSE;
   if (!Playable) logWrite("---\tLogo skipped: %s: no video window", name);
 }
 
@@ -52,6 +55,9 @@ void cLogoPlayer::Play() {
   u64 shown = ~u64(0);
   std::vector<u8> pixels;
   while (!Done) {
+    // The intro window's messages before each frame: a key that waits already skips the logo undrawn.
+    PumpMessages();
+    if (Done) break;
     const u32 now = timeGetTime();
     if (!Paused) playedUs += u64(now - last) * 1000;
     last = now;
@@ -59,26 +65,42 @@ void cLogoPlayer::Play() {
     if (frame >= info.frames) {
       Done = 1;  // completed
     } else {
-      if (frame != shown && Video.ReadFrame(u32(frame), pixels)) Screen.Show(pixels.data());
+      if (frame != shown && Video.ReadFrame(u32(frame), pixels) && !Show(pixels.data())) Done = 1;
       shown = frame;
       // Up to the next frame, at most the poll period.
       const u64 untilNextMs = ((frame + 1) * frameUs - playedUs + 999) / 1000;
-      Sleep(DWORD(Paused || untilNextMs > POLL_MS ? POLL_MS : untilNextMs ? untilNextMs : 1));
-    }
-    // The intro window's messages; a close posted by Skip is dropped here.
-    MSG msg;
-    while (PeekMessage(&msg, Owner, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_CLOSE) continue;
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
+      if (!Done) Sleep(DWORD(Paused || untilNextMs > POLL_MS ? POLL_MS : untilNextMs ? untilNextMs : 1));
     }
   }
+}
+
+// A close posted by Skip is dropped here.
+void cLogoPlayer::PumpMessages() {
+  MSG msg;
+  while (PeekMessage(&msg, Owner, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_CLOSE) continue;
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+}
+
+bool cLogoPlayer::Show(const u8* pixels) {
+  if (!Attached) {
+    Attached = Screen.Attach(Owner, Video.Info().width, Video.Info().height);
+    if (!Attached) {
+      logWrite("---\tLogo skipped: no video window");
+      return false;
+    }
+  }
+  Screen.Show(pixels);
+  return true;
 }
 
 void cLogoPlayer::Close() {
   Screen.Detach();
   Video.Close();
   Playable = false;
+  Attached = false;
   Owner = nullptr;
 }
 

@@ -16,11 +16,15 @@ class cLogoPlayer {
   void Skip();
   void Pause(bool pause);
   void ForwardMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void PumpMessages();
+  // Shows a frame, setting up the window's drawing with the first; false when the window cannot show frames.
+  bool Show(const u8* pixels);
 
   HWND Owner = nullptr;
   u8 Done = 0;
   u8 Paused = 0;
   bool Playable = false;
+  bool Attached = false;  // the video window draws into the owner (from the first frame shown)
   platform::cAviReader Video;
   platform::cVideoWindow Screen;
 };

@@ -146,7 +146,9 @@ void cGameMenu::ApplySettings() {
   }
   cHardwareDefaults::ApplySkinning(Render);
   ApplySoundSettings();
-  if (s.textureQuality >= 0 && s.textureQuality <= 3 && Render)
+  // The textures loaded so far are made again only for another size: at start they are all the menu's.
+  if (s.textureQuality >= 0 && s.textureQuality <= 3 && Render &&
+      Render->GetTextureManager().GetSizeFactor() != TEXTURE_SIZES[s.textureQuality])
     Render->GetTextureManager().SetTextureSize(TEXTURE_SIZES[s.textureQuality]);
   cVariables::CreateAVar("Graphics.TextureQuality", s.textureQuality);
   cVariables::CreateAVar("Graphics.EffectQuality", 3 - s.effectQuality);

@@ -12,6 +12,7 @@
 #include "gui/Language.h"
 #include "gui/MenuControll.h"
 #include "kernel/Vector.h"
+#include "menus/HeldWeaponModel.h"
 #include "menus/PageElements.h"
 #include "sound/SoundRequests.h"
 
@@ -311,6 +312,7 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   u32 WeaponSelectTime = 0;
   sHudMesh MeshTable[HUD_MESHES] = {};
   int MeshCount = 0;
+  cHeldWeaponModel WeaponPreviews[2];  // the primary and the secondary weapon's preview, drawn as held
   int WeaponLock = 0;
   int WeaponLockShown = 0;
   sSoldierRecord* PanelSoldier = nullptr;

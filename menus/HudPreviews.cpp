@@ -57,16 +57,18 @@ void cHud::ShowEquipmentPreviews() {
   if (Side < 0 || Side > 1 || CurrentCast[Side] < 0 || CurrentCast[Side] >= HUD_CASTS_A_SIDE) return;
   const sCastEntry& cast = CastTable[Side * HUD_CASTS_A_SIDE + CurrentCast[Side]];
   SetCaption(MM, "ClassSel", cast.displayName);
-  auto preview = [&](const char* element, const char* meshName) {
+  auto preview = [&](const char* element, const char* meshName, cHeldWeaponModel* held) {
     sHudMesh mesh;
     FindPreviewMesh(&mesh, meshName);
     if (auto* shown = dynamic_cast<c3DObject*>(Find(MM, element))) {
-      shown->SetObject(mesh.object);
+      if (held) held->Hold(mesh.object);
+      shown->SetObject(held && mesh.object ? held : mesh.object);
       shown->SetSizeFactor(mesh.scale, 0, 0);
     }
   };
-  preview("3D_Class", cast.castName);
-  auto weapon = [&](const char* caption, const char* element, const char (*keys)[64], int count, int current) {
+  preview("3D_Class", cast.castName, nullptr);
+  auto weapon = [&](const char* caption, const char* element, const char (*keys)[64], int count, int current,
+                    cHeldWeaponModel* held) {
     const char* key = current >= 0 && current < count && current < HUD_CAST_KEYS ? keys[current] : "";
     const sHudWeapon* found = nullptr;
     for (int i = 0; i < HUD_WEAPONS && !found; ++i)
@@ -76,10 +78,11 @@ void cHud::ShowEquipmentPreviews() {
       found = &WeaponNames[0];
     }
     SetCaption(MM, caption, found->displayName);
-    preview(element, key);
+    preview(element, key, held);
   };
-  weapon("PrimarySel", "3D_Primary", cast.primary, cast.primaryCount, cast.currentPrimary);
-  weapon("SecondarySel", "3D_Secondary", cast.secondary, cast.secondaryCount, cast.currentSecondary);
+  weapon("PrimarySel", "3D_Primary", cast.primary, cast.primaryCount, cast.currentPrimary, &WeaponPreviews[0]);
+  weapon("SecondarySel", "3D_Secondary", cast.secondary, cast.secondaryCount, cast.currentSecondary,
+         &WeaponPreviews[1]);
 }
 
 void cHud::AddPreviewMesh(const char* name, const char* file, float scale) {
@@ -101,6 +104,7 @@ void cHud::AddPreviewMesh(const char* name, const char* file, float scale) {
 }
 
 void cHud::ReleasePreviewMeshes() {
+  for (cHeldWeaponModel& held : WeaponPreviews) held.Hold(nullptr);
   for (sHudMesh& m : MeshTable) {
     if (m.skin) {
       if (auto* primitive = static_cast<cPrimitive*>(m.object->DynamicCast(&cPrimitive::myRTTI)))

@@ -140,21 +140,21 @@ bool cSoundManager::Init(bool sound, int mixRate) {
   FSOUND_SetMinHardwareChannels(MinHWChannel);
   FSOUND_SetMaxHardwareChannels(MaxHWChannel);
 
-  unsigned caps = 0;
-  if (HeadlessProgram || !FSOUND_GetDriverCaps(0, &caps)) caps = 0;
-  if (caps & FSOUND_CAPS_HARDWARE) logWrite("---\tDriver supports hardware 3D sound!");
-  if (caps & FSOUND_CAPS_EAX2) {
-    logWrite("---\tDriver supports EAX 2 reverb!");
-    bEAX = true;
-  }
-  if (caps & FSOUND_CAPS_EAX3) {
-    logWrite("---\tDriver supports EAX 3 reverb!");
-    bEAX = true;
-  }
-
   if (HeadlessProgram) {
     bSound = false;
   } else if (FSOUND_Init(MixRate, MaxSWChannel, 0)) {
+    // The capabilities of the device just opened: asked before the kit runs, they would open the device once more.
+    unsigned caps = 0;
+    if (!FSOUND_GetDriverCaps(0, &caps)) caps = 0;
+    if (caps & FSOUND_CAPS_HARDWARE) logWrite("---\tDriver supports hardware 3D sound!");
+    if (caps & FSOUND_CAPS_EAX2) {
+      logWrite("---\tDriver supports EAX 2 reverb!");
+      bEAX = true;
+    }
+    if (caps & FSOUND_CAPS_EAX3) {
+      logWrite("---\tDriver supports EAX 3 reverb!");
+      bEAX = true;
+    }
     bSound = true;
     OpenedAt = cTimer::GetNewTime();
     logWrite("---\tChannels allocated: %d", FSOUND_GetMaxChannels());

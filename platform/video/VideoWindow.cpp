@@ -14,6 +14,9 @@ bool cVideoWindow::Attach(HWND window, int w, int h) {
   // A software renderer: a GL one would bring a context of its own, and when the window goes before it (the logo
   // window is destroyed before the player closes) its teardown deletes GL names in whatever context is current,
   // the graphics device's among them.
+  // Its window surface is the window system's own image: SDL would otherwise back it with a GL texture, a context
+  // and its shaders built for a few frames of logo.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) return false;
   texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, w, h);
@@ -47,6 +50,7 @@ void cVideoWindow::Detach() {
   if (renderer) SDL_DestroyRenderer(renderer);
   texture = nullptr;
   renderer = nullptr;
+  shown = 0;
 }
 
 }  // namespace platform

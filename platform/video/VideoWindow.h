@@ -22,7 +22,7 @@ class cVideoWindow {
   // One frame of width * height pixels, rows from the top, blue-green-red.
   void Show(const uint8_t* pixels);
   void Detach();
-  int FramesShown() const { return shown; }
+  int FramesShown() const { return shown; }  // since Attach
 
  private:
   SDL_Renderer* renderer = nullptr;

@@ -53,7 +53,9 @@ TEST_F(LogoPlayerTest, EscapeSkipsTheRest) {
   PostMessage(intro, WM_KEYDOWN, VK_ESCAPE, 0);
   LogoPlayer.Play();
   EXPECT_EQ(LogoPlayer.Done, 1);
-  EXPECT_LT(LogoPlayer.Screen.FramesShown(), 3);
+  // A key that waited as the logo began skips it before any drawing is set up.
+  EXPECT_EQ(LogoPlayer.Screen.FramesShown(), 0);
+  EXPECT_FALSE(LogoPlayer.Attached);
   // The close that the skip posted was dropped by the player: the window lives on.
   EXPECT_TRUE(IsWindow(intro));
 }

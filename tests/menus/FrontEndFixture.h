@@ -3,9 +3,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,7 +54,8 @@ class cFrontEndTest : public cSoundManagerTest {
     cTimer::Restart();
     cGameEngine::InitTime();
     recorder = cGameEngine::GenerateNewMailbox(Subscriber, 400);
-    for (const cVar* v = cVariables::First; v; v = v->next) variablesBefore.insert(v->name ? v->name : "");
+    for (const cVar* v = cVariables::First; v; v = v->next)
+      if (v->name) variablesBefore.emplace(v->name, sKeptVar{v->ivalue, v->fvalue, v->text != nullptr, v->text ? v->text : "", v->extra});
   }
   void TearDown() override {
     if (menu) menu->Done();
@@ -70,16 +72,35 @@ class cFrontEndTest : public cSoundManagerTest {
     }
     cGameEngine::Done();
     platform::UseSystemClock();
-    // The bindings a test wrote or made up go with it: the variables outlive the test, and a later one reads every
-    // binding there is.
-    std::vector<std::string> made;
-    for (const cVar* v = cVariables::First; v; v = v->next) {
-      const std::string name = v->name ? v->name : "";
-      if (name.rfind("Controls.", 0) == 0 && !variablesBefore.count(name)) made.push_back(name);
-    }
-    for (const std::string& name : made) cVariables::UnregisterAVar(name.c_str());
+    RestoreVariables();
     ResetPointer();
     cSoundManagerTest::TearDown();
+  }
+  // The variables outlive the test: each one it changed gets its value back, and the bindings it wrote or made up
+  // go (a later test reads every binding there is). Other variables it made stay, as code may hold pointers into them.
+  void RestoreVariables() {
+    std::vector<std::string> made;
+    for (cVar* v = cVariables::First; v; v = v->next) {
+      if (!v->name) continue;
+      const auto kept = variablesBefore.find(v->name);
+      if (kept == variablesBefore.end()) {
+        if (std::strncmp(v->name, "Controls.", 9) == 0) made.push_back(v->name);
+        continue;
+      }
+      const sKeptVar& was = kept->second;
+      const bool same = v->ivalue == was.ivalue && v->fvalue == was.fvalue && v->extra == was.extra &&
+                        (v->text != nullptr) == was.hasText && (!v->text || was.text == v->text);
+      if (same) continue;
+      if (was.hasText) {
+        v->SetString(was.text.c_str());
+      } else {
+        v->SetInt(was.ivalue);
+      }
+      v->ivalue = was.ivalue;
+      v->fvalue = was.fvalue;
+      v->extra = was.extra;
+    }
+    for (const std::string& name : made) cVariables::UnregisterAVar(name.c_str());
   }
   // The pointer at rest in the middle, no button or wheel moved: one test's pointer left over a button would
   // give the next test's pages focus and blur events ahead of the events it waits for.
@@ -150,7 +171,14 @@ class cFrontEndTest : public cSoundManagerTest {
   std::unique_ptr<cRender> render;
   std::unique_ptr<cGameMenu> menu;
   int recorder = 0;
-  std::set<std::string> variablesBefore;  // the variables there were before the test
+  struct sKeptVar {
+    s32 ivalue;
+    float fvalue;
+    bool hasText;
+    std::string text;
+    s32 extra;
+  };
+  std::map<std::string, sKeptVar> variablesBefore;  // the variables there were before the test, with their values
 };
 
 }  // namespace test

@@ -336,8 +336,9 @@ TEST_F(cControlEventTest, EveryActionIsReboundFromItsTab) {
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->IsShown());
     for (const char* other : {"KeyJumpPri", "FKUpPri", "BrakePri", "ReloadPri", "MapZoomPri"})
-      if (sMenuNode* node = page->FindByName(other); node && std::strcmp(node->element->GetGroup(), box->GetGroup()))
+      if (sMenuNode* node = page->FindByName(other); node && std::strcmp(node->element->GetGroup(), box->GetGroup())) {
         EXPECT_FALSE(node->element->IsShown()) << other;
+      }
     const int key = FRESH[n++];
     page->SetFocusByName(c.box);
     box->OnKey(DIK_RETURN, 1, 0);

@@ -26,6 +26,7 @@
 #include "kernel/Variables.h"
 #include "menus/MenuFiles.h"
 #include "menus/MenuSceneDriver.h"
+#include "menus/MenuTexts.h"
 #include "network/NetMessage.h"
 #include "tests/menus/PointOverList.h"
 #include "tests/menus/FrontEndFixture.h"
@@ -97,6 +98,30 @@ TEST_F(cFrontEndTest, StoredSoundDevicesGiveWayToWhatTheMachineOffers) {
   EXPECT_EQ(menu->AppliedSettings.textureQuality, 2) << "a read file gets no hardware defaults";
   EXPECT_TRUE(Enabled(SLOT_OPTIONS_MAIN, "txtSound"));
   EXPECT_TRUE(Enabled(SLOT_SOUND, "BtnUseEax"));
+}
+
+// The textures the menu loaded are made once: they are made again at start only when the stored texture quality asks
+// for another size than the one in use.
+TEST_F(cFrontEndTest, StartRemakesTexturesOnlyForAnotherTextureSize) {
+  const struct {
+    float inUse;
+    int quality;
+    bool remade;
+  } cases[] = {{1.0f, 3, false}, {1.0f, 2, true}, {0.5f, 2, false}};
+  Start();
+  StartRender();
+  for (const auto& c : cases) {
+    sGameSettings stored = DefaultGameSettings();
+    stored.textureQuality = c.quality;
+    ASSERT_TRUE(SaveSettingsFile(stored));
+    render->GetTextureManager().SetTextureSize(c.inUse);
+    const size_t logged = Log().size();
+    StartMenu();
+    EXPECT_FLOAT_EQ(render->GetTextureManager().GetSizeFactor(), TEXTURE_SIZES[c.quality]) << c.quality;
+    EXPECT_EQ(Log().find("TextureManager: Resize texture", logged) != std::string::npos, c.remade) << c.quality;
+    menu->Done();
+    menu.reset();
+  }
 }
 
 TEST_F(cFrontEndTest, MissingSoundAndMixingDisableTheirControls) {

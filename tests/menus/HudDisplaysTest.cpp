@@ -889,7 +889,9 @@ TEST_F(HudScoreBoard, TheFormChoosesTheGroupsAndTheNextMapElements) {
     for (const char* name : NOTICE) Element(HUD_PAGE_SCORE_BOARD, name)->SetVisible(true);
     hud->UpdateScoreBoard(c.form);
     EXPECT_EQ(GroupShown(HUD_PAGE_SCORE_BOARD, "intermediate"), c.intermediate) << c.form;
-    if (c.nextMap >= 0) EXPECT_EQ(Shown(HUD_PAGE_SCORE_BOARD, "txtNextMap"), c.nextMap == 1) << c.form;
+    if (c.nextMap >= 0) {
+      EXPECT_EQ(Shown(HUD_PAGE_SCORE_BOARD, "txtNextMap"), c.nextMap == 1) << c.form;
+    }
     if (c.nextMap < 0) {
       EXPECT_TRUE(Shown(HUD_PAGE_SCORE_BOARD, "txtNextMap"));
       for (const char* name : NOTICE) EXPECT_TRUE(Shown(HUD_PAGE_SCORE_BOARD, name));

@@ -470,7 +470,7 @@ class HudGlPreviews : public HudGl {
     const auto white = platform::image::Tga32(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFFu));
     test::WriteFile("white.tga", std::string(white.begin(), white.end()));
     const std::string strip = test::Strip(3, 2, "Shader { Type DIFFUSE BaseTexture white.tga }");
-    for (const char* folder : {"Weapons/M4", "Weapons/DESERTEAGLE", "CA/Casts/Brannoc/Tps"}) {
+    for (const char* folder : MODEL_FOLDERS) {
       std::filesystem::create_directories(folder);
       test::WriteFile(std::string(folder) + "/model.sca", strip);
     }
@@ -481,6 +481,16 @@ class HudGlPreviews : public HudGl {
     cObjectFactory::ClearCache();
     cVariables::UnregisterAVar("Graphics.UseVSSkinning");
   }
+  // A HUD made anew over the models as they are now, showing the equipment screen and its previews.
+  void RestartOnEquipmentScreen() {
+    hud->Done();
+    cObjectFactory::ClearCache();
+    hud = std::make_unique<cHud>();
+    hud->Init("MenuDatas\\hud.dat");
+    hud->SetMode(1);
+    hud->ShowEquipmentPreviews();
+  }
+  static constexpr const char* MODEL_FOLDERS[] = {"Weapons/M4", "Weapons/DESERTEAGLE", "CA/Casts/Brannoc/Tps"};
 };
 
 TEST_F(HudGlPreviews, TheEquipmentPreviewsDrawWithEitherSkinning) {
@@ -490,12 +500,7 @@ TEST_F(HudGlPreviews, TheEquipmentPreviewsDrawWithEitherSkinning) {
   int covered[2] = {};
   for (int vs : {0, 1}) {
     cVariables::CreateAVar("Graphics.UseVSSkinning", vs);
-    hud->Done();
-    cObjectFactory::ClearCache();
-    hud = std::make_unique<cHud>();
-    hud->Init("MenuDatas\\hud.dat");
-    hud->SetMode(1);
-    hud->ShowEquipmentPreviews();
+    RestartOnEquipmentScreen();
     const auto shown = Draw(vs ? "HudPreviewsVs" : "HudPreviews");
     for (const char* element : {"3D_Class", "3D_Primary", "3D_Secondary"})
       if (auto* object = dynamic_cast<c3DObject*>(hud->Find(HUD_PAGE_MINIMAP, element))) {
@@ -509,6 +514,56 @@ TEST_F(HudGlPreviews, TheEquipmentPreviewsDrawWithEitherSkinning) {
   EXPECT_GT(covered[0], 2000) << "processor skinning";
   EXPECT_GT(covered[1], covered[0] * 8 / 10) << "vertex-shader skinning";
   EXPECT_LT(covered[1], covered[0] * 12 / 10) << "vertex-shader skinning";
+}
+
+// In play a hand weapon's model is drawn with its x axis mirrored (its +x lies at the soldier's left), a cast's
+// model as it is. The previews show them so: at rest they are seen from behind, as the first-person view sees the
+// gun, and a quad on the model's +x side lies left of the preview's place for the weapons, right of it for the cast.
+TEST_F(HudGlPreviews, HeldWeaponPreviewsShowTheWeaponAsInPlay) {
+  // A white quad one unit wide on the +x side and two high, seen from both faces.
+  const std::string quad =
+      "cPrimitive { Name quad MeshNumber 1 cMesh { Name m SubMeshNumber 1 cSubMesh { Name s "
+      "Shader { Type DIFFUSE BaseTexture white.tga } Type TriangleList VertexNumber 4 "
+      "Coordinates { 0 0 0 1 0 0 0 2 0 1 2 0 } Normals { 0 0 1 0 0 1 0 0 1 0 0 1 } Textcoord0 { 0 0 0 0 0 0 0 0 } "
+      "IndexNumber 12 Indices { 0 1 2 1 3 2 0 2 1 1 2 3 } } } }\n";
+  for (const char* folder : MODEL_FOLDERS)
+    test::WriteFile(std::string(folder) + "/model.sca", quad);
+  RestartOnEquipmentScreen();
+  const u32 time = cGameEngine::SimulatedTime;
+  cGameEngine::SimulatedTime = 0;
+  Draw("HudPreviewsHeld");
+  std::vector<c3DObject*> previews;
+  for (const char* element : {"3D_Class", "3D_Primary", "3D_Secondary"}) {
+    auto* object = dynamic_cast<c3DObject*>(hud->Find(HUD_PAGE_MINIMAP, element));
+    ASSERT_NE(object, nullptr) << element;
+    ASSERT_NE(object->GetObject(), nullptr) << element;
+    previews.push_back(object);
+  }
+  // Each preview alone over the bare screen: the columns it covers, against the column of its place.
+  std::vector<cObject*> models;
+  for (c3DObject* p : previews) models.push_back(p->GetObject());
+  for (c3DObject* p : previews) p->SetObject(nullptr);
+  const auto bare = Draw("HudPreviewsHeldBare");
+  float sx = 1, sy = 1;
+  GetMenuScreenScale(W, H, &sx, &sy);
+  struct sCase {
+    const char* element;
+    bool leftOfPlace;
+  } const cases[] = {{"3D_Class", false}, {"3D_Primary", true}, {"3D_Secondary", true}};
+  for (size_t i = 0; i < previews.size(); ++i) {
+    previews[i]->SetObject(models[i]);
+    const auto alone = Draw("HudPreviewsHeldAlone");
+    previews[i]->SetObject(nullptr);
+    const int place = W / 2 + int(previews[i]->GetPosition().x / sx);
+    int left = 0, right = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (alone[size_t(y) * W + size_t(x)] != bare[size_t(y) * W + size_t(x)]) (x < place ? left : right)++;
+    EXPECT_GT(left + right, 50) << cases[i].element;
+    EXPECT_LT(cases[i].leftOfPlace ? right : left, (left + right) / 10) << cases[i].element;
+  }
+  for (size_t i = 0; i < previews.size(); ++i) previews[i]->SetObject(models[i]);
+  cGameEngine::SimulatedTime = time;
 }
 
 // The game's end: the scoreboard with the winner's line over a dark screen.

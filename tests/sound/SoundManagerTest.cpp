@@ -2,6 +2,7 @@
 // sample, the table limit, the mode fallbacks), streams, Close and ReInit at another rate, the play calls'
 // failures, 3D refusals, and sound files that the kit refuses.
 #include <cstring>
+#include <memory>
 
 #include "tests/sound/SoundManagerFixture.h"
 
@@ -27,6 +28,34 @@ TEST_F(SoundManager, InitStartsTheKitAndLogsWhatItFound) {
   EXPECT_TRUE(Logged("---\tHardware channels: 32"));
   EXPECT_NE(Log().find("---\tFMOD Version: "), std::string::npos);
   EXPECT_STREQ(cSoundManager::GetFMODError(), "No errors");
+}
+
+// The device opens once as the sound starts: its capabilities are read from the open device, not from a probe
+// that opened it before (an OpenAL device and context each time).
+int DevicesOpened = 0;
+struct cCountingDevice : platform::cRecordingSoundDevice {
+  bool Open(int driver, int rate, int voiceCount) override {
+    ++DevicesOpened;
+    return cRecordingSoundDevice::Open(driver, rate, voiceCount);
+  }
+};
+
+TEST_F(SoundManager, InitOpensTheDeviceOnce) {
+  platform::SoundKitRegisterDevice(platform::eSoundDevice::Recording, []() -> std::unique_ptr<platform::cSoundDevice> {
+    return std::make_unique<cCountingDevice>();
+  });
+  for (const bool reverb : {false, true}) {
+    DevicesOpened = 0;
+    platform::RecordingConfig().reverb = reverb;
+    Start();
+    EXPECT_EQ(DevicesOpened, 1) << reverb;
+    EXPECT_EQ(cSoundManager::GetEAX(), reverb);
+    EXPECT_EQ(Logged("---\tDriver supports EAX 2 reverb!"), reverb);
+    cSoundManager::Done();
+  }
+  platform::SoundKitRegisterDevice(platform::eSoundDevice::Recording, []() -> std::unique_ptr<platform::cSoundDevice> {
+    return std::make_unique<platform::cRecordingSoundDevice>();
+  });
 }
 
 TEST_F(SoundManager, FailedStartStillMakesTheTables) {
