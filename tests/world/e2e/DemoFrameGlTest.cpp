@@ -31,10 +31,14 @@
 #include "tests/Graphics_Engine/FrameImages.h"
 #include "tests/Graphics_Engine/RenderFixture.h"
 #include "tests/world/RunFolderPacks.h"
+#include "physics/CarControl.h"
+#include "physics/CarSeats.h"
+#include "physics/HumanControl.h"
 #include "physics/ObjectControl.h"
 #include "physics/PhObject.h"
 #include "world/SceneFrame.h"
 #include "world/SceneTask.h"
+#include "world/SoldierAnimController.h"
 #include "world/WorldRequest.h"
 
 namespace {
@@ -262,6 +266,74 @@ TEST_F(DemoFrameGl, TheGunBaseShowsItsMountedGunOnThePit) {
   EXPECT_GT(gunShows.x0, W / 4);
   EXPECT_LT(gunShows.x1, W * 3 / 4);
   EXPECT_GT(diff(withGun, turned).count, 100) << "the gun does not turn with the aim";
+}
+
+// A driver seated in the demo car, seen from beside the car: his head and shoulders show above the roof, where the
+// same car without him shows the yard behind it.
+TEST_F(DemoFrameGl, ASeatedDriverIsDrawnInHisCar) {
+  ASSERT_NO_FATAL_FAILURE(LoadLevelAsServer());
+  // The camera 4 m from the car's side at (4, 0, 14), a little above the roof, looking along +x.
+  const std::pair<const char*, float> eye[] = {{"Head_Pos_X", 0},    {"Head_Pos_Y", 1.6f}, {"Head_Pos_Z", 14},
+                                               {"Head_Rotate_X", 0}, {"Head_Rotate_Y", 0}, {"Head_Rotate_Z", 0}};
+  for (const auto& [name, value] : eye) cVariables::CreateAVar(name, value);
+  soldier.id = soldier.objectNumber = 11;
+  soldier.cast = &cast;
+  soldier.castClass = 2;
+  soldier.playerSlot = &player;
+  soldier.currentWeapon = -1;
+  sWorldRequest soldierRequest{11, "CA\\Casts\\Hunter\\Tps", &soldier};
+  ASSERT_TRUE(Ask(EV_GAME_CREATE_SOLDIER, &soldierRequest, EV_GAME_SOLDIER_CREATED));
+  car.objectNumber = 21;
+  car.wheelCount = 4;
+  car.alive = 1;
+  car.maxDamage = 100;
+  car.name = carName;
+  sWorldRequest carRequest{21, "Vehicles\\Car", &car};
+  ASSERT_TRUE(Ask(EV_GAME_CREATE_VEHICLE, &carRequest, EV_GAME_VEHICLE_CREATED));
+  auto* driver = dynamic_cast<cHumanControl*>(soldier.control);
+  auto* carControl = car.physObject ? dynamic_cast<cCarControl*>(car.physObject->GetControl()) : nullptr;
+  ASSERT_NE(driver, nullptr);
+  ASSERT_NE(carControl, nullptr);
+  cVector at(4, 0.5f, 14), ahead(0, 0, 1);
+  carControl->Place(at, ahead);
+  cVector away(-30, 0, -30), north(0, 0, 1);
+  driver->Place(away, north);
+  *task->enableRender = 1;
+  MenuActive = 0;
+  task->GetView()->GetHud()->SetMode(0);
+
+  const auto shoot = [&](std::vector<u32>& frame, const char* name) {
+    const u32 frames = FrameCounter;
+    Advance(60);
+    ASSERT_GT(FrameCounter, frames) << "no world frame was drawn";
+    frame.assign(size_t(W * H), 0);
+    ASSERT_TRUE(render->GetBackBuffer(frame.data(), false));
+    if (const char* folder = std::getenv("RAVX_LEVEL_IMAGES")) {
+      const auto bmp = platform::d3d8::EncodeBmp(frame.data(), W, H);
+      test::WriteFile(std::string(folder) + "/" + name + ".bmp", std::string(bmp.begin(), bmp.end()));
+    }
+  };
+  std::vector<u32> empty, seated;
+  shoot(empty, "car_empty");
+  ASSERT_TRUE(driver->EnterVehicle(carControl, CAR_DRIVER));
+  soldier.vehicle = &car;
+  soldier.inVehicle = 1;
+  soldier.seat = CAR_DRIVER;
+  soldier.stance = SOLDIER_DRIVER;
+  shoot(seated, "car_driver");
+
+  // Pixels that differ, and how many of them lie above the car's roof (the middle of the picture's upper half).
+  int changed = 0, aboveRoof = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const u32 p = empty[size_t(y * W + x)], q = seated[size_t(y * W + x)];
+      int far = 0;
+      for (int k = 0; k < 24; k += 8) far = std::max(far, std::abs(int((p >> k) & 0xFF) - int((q >> k) & 0xFF)));
+      if (far < 24) continue;
+      ++changed;
+      aboveRoof += y < H / 2 && x > W / 4 && x < W * 3 / 4;
+    }
+  EXPECT_GT(aboveRoof, 300) << "no driver shows above the car's roof (" << changed << " pixels changed)";
 }
 
 }  // namespace
