@@ -287,7 +287,10 @@ void cBase::OnVehicleCreated() {
     car->StopEngine();
   }
   control->SetNETMAIN(IsServer != 0);
-  v->seatMask = SeatMaskOf(control);
+  // The level's AvailableSeats limits the seats; the body's seat locators may only take more away. A vehicle
+  // registered without a limit (0) gets every seat its locators give.
+  const int offered = SeatMaskOf(control);
+  v->seatMask = v->seatMask != 0 ? v->seatMask & offered : offered;
   DropMinimap(v->minimap);
   if (Hud) v->minimap = Hud->AddMinimapObject(VehicleIconKind(v->name), false, v->ownerTeam, false, v->spawnPosition);
 }

@@ -502,7 +502,21 @@ void cHumanView::ChaseCamera(const cMatrix& m, float dt, float distance, float u
   }
   chasePreviousTarget = target;
   const cVector at = PullIn(head, target + chaseVelocity, CHASE_MARGIN);
-  WriteCamera(HorizontalUnit(head - at), cVector(0, 1, 0), at);
+  // The camera looks down at the head from its place above and behind: a level look left a low vehicle below
+  // the picture.
+  const cVector forward = head - at;
+  if (!(forward.Len() > 1e-3f)) {
+    WriteCamera(HorizontalUnit(m.Row(2)), cVector(0, 1, 0), at);
+    return;
+  }
+  const cVector look = ~forward;
+  const cVector side = cVector(0, 1, 0) % look;
+  // Straight above the head the world's up has no part across the view: the level heading stands in.
+  if (!(side.Len() > 1e-3f)) {
+    WriteCamera(HorizontalUnit(m.Row(2)), cVector(0, 1, 0), at);
+    return;
+  }
+  WriteCamera(look, ~(look % ~side), at);
 }
 
 cVector cHumanView::PullIn(const cVector& from, const cVector& to, float margin) const {

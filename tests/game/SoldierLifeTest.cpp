@@ -324,6 +324,25 @@ TEST_F(SoldierLife, VehicleReplyBindsTheCar) {
       }
     }
   }
+  // The level's AvailableSeats limits the seats: the locators only narrow it, and a vehicle registered with none
+  // (0) takes the locators' seats.
+  const struct {
+    int registered, seats;
+  } limits[] = {{0b00000011, 0b00000001}, {0xFF, 0b01011001}, {0b10100110, 0}};
+  for (const auto& limit : limits) {
+    SCOPED_TRACE(limit.registered);
+    cBase::AddVehicle(++id, "RedBase", "Car", cVector(1, 2, 3), cVector(0, 0, 1), limit.registered, TEAM_RED, 1, 100,
+                      0, 0, 0, "", 1);
+    sVehicleRecord* v = cBase::FindVehicleById(id);
+    ASSERT_NE(v, nullptr);
+    cBase::RequestVehicle(v);
+    v->physObject = Body(cVector(0, 0, 0));
+    v->physObject->SetControl(new cCarControl());
+    for (int seat = 0; seat < CAR_SEATS; ++seat) v->physObject->locatorPoint[8 + seat] = locators[seat];
+    cBase::OnVehicleCreated();
+    EXPECT_EQ(v->seatMask, limit.seats);
+    cBase::OnVehicleDeleted(id);
+  }
   // A reply without a world object leaves the vehicle waiting, and says so.
   cBase::AddVehicle(++id, "RedBase", "Car", cVector(1, 2, 3), cVector(0, 0, 1), 0, TEAM_RED, 1, 100, 0, 0, 0, "", 1);
   sVehicleRecord* bare = cBase::FindVehicleById(id);

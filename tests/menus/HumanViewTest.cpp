@@ -97,7 +97,9 @@ TEST_F(HumanViewTest, KickAndShakeIntegrateInMillisecondStepsUpToASecond) {
     view->IntegrateKickShake(c.dt);
     EXPECT_NEAR(view->kickTime, c.timeLeft, 1e-3f) << c.dt;
     EXPECT_NEAR(view->shakeTime, c.timeLeft, 1e-3f) << c.dt;
-    if (c.dt <= 0) EXPECT_FLOAT_EQ(view->kickAngle, 0.1f) << c.dt;
+    if (c.dt <= 0) {
+      EXPECT_FLOAT_EQ(view->kickAngle, 0.1f) << c.dt;
+    }
     EXPECT_EQ(view->chaseReset, 1);
   }
   // Run out, both angles rest at zero.
@@ -336,7 +338,16 @@ TEST_F(HumanViewTest, TheChaseCameraRestartsFromRest) {
   view->chaseReset = 1;
   view->ChaseCamera(head, 0.016f, 6.25f, 0);
   EXPECT_EQ(view->chaseVelocity.Len(), 0.0f);
-  EXPECT_NEAR(view->cameraVars.matrix.Row(0).z, 1.0f, 1e-5f) << "looking at the head";
+  // From above and behind, the camera looks down at the head (a level look left a low vehicle below the picture),
+  // with its up square to the view and upward.
+  const cMatrix& m = view->cameraVars.matrix;
+  const cVector toHead = ~(head.GetTranslate() - m.GetTranslate());
+  EXPECT_GT(m.GetTranslate().y, 1.0f) << "above the head";
+  EXPECT_LT(m.Row(0).y, -0.1f) << "looking down";
+  EXPECT_NEAR(m.Row(0).Dotproduct(toHead), 1.0f, 1e-5f) << "looking at the head";
+  EXPECT_NEAR(m.Row(0).Dotproduct(m.Row(1)), 0.0f, 1e-5f);
+  EXPECT_NEAR(m.Row(1).Len(), 1.0f, 1e-5f);
+  EXPECT_GT(m.Row(1).y, 0.5f) << "upright";
 }
 
 void ExpectRow(const cVector& got, const cVector& want, const char* what) {

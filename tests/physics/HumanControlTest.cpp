@@ -154,6 +154,22 @@ TEST_F(Vehicle, EnteringAndChangingSeatsTakeTheAnglesAndTheSeatLocator) {
   EXPECT_NEAR(Human().GetYaw(), 0.5235988f, 1e-5f);
 }
 
+// A car keeps its locators from its centre of mass once its weight point is set, as loading one does; the seated
+// soldier stands where the drawn car's model puts his seat, as its steering wheel and gun are drawn, not a weight
+// point lower, inside the body.
+TEST_F(Vehicle, ASeatedSoldierSitsWhereTheDrawnCarHasHisSeat) {
+  const cVector seat = car.locatorPoint[8] + car.weightPoint;  // in the model's coordinates
+  const cVector weight(0, 0.45f, 0);
+  car.SetWeightPoint(&weight);
+  ASSERT_TRUE(Human().EnterVehicle(control, CAR_DRIVER));
+  Human().PostEvent(PH_STEP);
+  cVector expected = seat;
+  expected.Rotate(*car.GetMatrix());  // the model's matrix, which draws the car
+  EXPECT_NEAR((soldier->position - expected).Len(), 0.0f, 1e-4f)
+      << soldier->position.y << " for " << expected.y;
+  EXPECT_NEAR(soldier->axis[2].z, -1.0f, 1e-5f);
+}
+
 TEST_F(Vehicle, LeavingWithEveryExitBlockedTakesTheStoredEntryCentre) {
   const cVector entryCentre = soldier->boxCentre;
   ASSERT_TRUE(Human().EnterVehicle(control, 2));

@@ -208,8 +208,8 @@ TEST_F(SceneWorldTest, TheGunBasesGunnerSitsAtItsSeat) {
   soldier->GetMatrix(body);
   const cVector at = body.GetTranslate();
   EXPECT_LT((at - seat).Len(), 0.01f) << at.x << " " << at.y << " " << at.z;
-  // The seat is 0.2 m up and 0.3 m back from the base's origin.
-  EXPECT_NEAR(at.y - base->position.y, 0.2f, 0.01f);
+  // The seat is on top of the 1 m of sandbags, 0.3 m back from the base's origin: not inside them.
+  EXPECT_NEAR(at.y - base->position.y, 1.0f, 0.01f);
   EXPECT_NEAR(std::hypot(at.x - base->position.x, at.z - base->position.z), 0.3f, 0.01f);
   soldier->ExitVehicle(false);
 }

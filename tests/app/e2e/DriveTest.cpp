@@ -138,10 +138,10 @@ TEST_F(DriveTest, TheGunBasesGunnerSitsAtTheGunAndVLooksOnFromBehind) {
     return t.vehicle >= 0;
   });
   ASSERT_TRUE(seated) << "E did not seat the soldier at the gun base" << Diagnosis();
-  // The gun base has the gunner's seat alone: 0.2 m up and 0.3 m behind its middle.
+  // The gun base has the gunner's seat alone: on top of its 1 m of sandbags, 0.3 m behind its middle.
   EXPECT_EQ(trace.seat, 1) << Diagnosis();
   const bool atSeat = WaitFor([&](const sTrace& t) {
-    return std::fabs(Across(t, BASE_X, BASE_Z) - 0.3f) < 0.05f && std::fabs(t.y - 0.2f) < 0.05f;
+    return std::fabs(Across(t, BASE_X, BASE_Z) - 0.3f) < 0.05f && std::fabs(t.y - 1.0f) < 0.05f;
   });
   EXPECT_TRUE(atSeat) << "the gunner sits at " << trace.x << " " << trace.y << " " << trace.z << Diagnosis();
 

@@ -31,10 +31,14 @@
 #include "tests/Graphics_Engine/FrameImages.h"
 #include "tests/Graphics_Engine/RenderFixture.h"
 #include "tests/world/RunFolderPacks.h"
+#include "physics/CarControl.h"
+#include "physics/CarSeats.h"
+#include "physics/HumanControl.h"
 #include "physics/ObjectControl.h"
 #include "physics/PhObject.h"
 #include "world/SceneFrame.h"
 #include "world/SceneTask.h"
+#include "world/SoldierAnimController.h"
 #include "world/WorldRequest.h"
 
 namespace {
@@ -134,6 +138,55 @@ class DemoFrameGl : public RenderTest {
     IsServer = 1;
   }
 
+  // The game rules' soldier (a Hunter) and the demo car, built through the requests the rules post.
+  void BuildSoldierAndCar() {
+    soldier.id = soldier.objectNumber = 11;
+    soldier.cast = &cast;
+    soldier.castClass = 2;
+    soldier.playerSlot = &player;
+    soldier.currentWeapon = -1;
+    sWorldRequest soldierRequest{11, "CA\\Casts\\Hunter\\Tps", &soldier};
+    ASSERT_TRUE(Ask(EV_GAME_CREATE_SOLDIER, &soldierRequest, EV_GAME_SOLDIER_CREATED));
+    car.objectNumber = 21;
+    car.wheelCount = 4;
+    car.alive = 1;
+    car.maxDamage = 100;
+    car.name = carName;
+    sWorldRequest carRequest{21, "Vehicles\\Car", &car};
+    ASSERT_TRUE(Ask(EV_GAME_CREATE_VEHICLE, &carRequest, EV_GAME_VEHICLE_CREATED));
+  }
+  // Lets the engine draw a few frames and takes the last; RAVX_LEVEL_IMAGES keeps it as `name`.bmp.
+  void Shoot(std::vector<u32>& frame, const std::string& name) {
+    const u32 frames = FrameCounter;
+    Advance(60);
+    ASSERT_GT(FrameCounter, frames) << "no world frame was drawn";
+    frame.assign(size_t(W * H), 0);
+    ASSERT_TRUE(render->GetBackBuffer(frame.data(), false));
+    if (const char* folder = std::getenv("RAVX_LEVEL_IMAGES")) {
+      const auto bmp = platform::d3d8::EncodeBmp(frame.data(), W, H);
+      test::WriteFile(std::string(folder) + "/" + name + ".bmp", std::string(bmp.begin(), bmp.end()));
+    }
+  }
+  // Pixels that differ between two frames, the box around them, and how many lie within a box of the picture.
+  struct sDiff {
+    int count = 0, x0 = W, y0 = H, x1 = -1, y1 = -1, within = 0;
+  };
+  static sDiff Diff(const std::vector<u32>& a, const std::vector<u32>& b, int left = 0, int top = 0, int right = W,
+                    int bottom = H) {
+    sDiff d;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const u32 p = a[size_t(y * W + x)], q = b[size_t(y * W + x)];
+        int far = 0;
+        for (int k = 0; k < 24; k += 8) far = std::max(far, std::abs(int((p >> k) & 0xFF) - int((q >> k) & 0xFF)));
+        if (far < 24) continue;
+        ++d.count;
+        d.within += x >= left && x < right && y >= top && y < bottom;
+        d.x0 = std::min(d.x0, x), d.y0 = std::min(d.y0, y), d.x1 = std::max(d.x1, x), d.y1 = std::max(d.y1, y);
+      }
+    return d;
+  }
+
   sPlayerSlot player{};
   sSoldierRecord soldier{};
   sVehicleRecord car{};
@@ -142,22 +195,7 @@ class DemoFrameGl : public RenderTest {
 
 TEST_F(DemoFrameGl, SoldierAndCarOnTheLitLevel) {
   ASSERT_NO_FATAL_FAILURE(LoadLevelAsServer());
-
-  soldier.id = soldier.objectNumber = 11;
-  soldier.cast = &cast;
-  soldier.castClass = 2;
-  soldier.playerSlot = &player;
-  soldier.currentWeapon = -1;
-  sWorldRequest soldierRequest{11, "CA\\Casts\\Hunter\\Tps", &soldier};
-  ASSERT_TRUE(Ask(EV_GAME_CREATE_SOLDIER, &soldierRequest, EV_GAME_SOLDIER_CREATED));
-
-  car.objectNumber = 21;
-  car.wheelCount = 4;
-  car.alive = 1;
-  car.maxDamage = 100;
-  car.name = carName;
-  sWorldRequest carRequest{21, "Vehicles\\Car", &car};
-  ASSERT_TRUE(Ask(EV_GAME_CREATE_VEHICLE, &carRequest, EV_GAME_VEHICLE_CREATED));
+  ASSERT_NO_FATAL_FAILURE(BuildSoldierAndCar());
 
   // The session runs with the menu down: the engine's frames draw the world.
   *task->enableRender = 1;
@@ -217,51 +255,57 @@ TEST_F(DemoFrameGl, TheGunBaseShowsItsMountedGunOnThePit) {
   MenuActive = 0;
   task->GetView()->GetHud()->SetMode(0);
 
-  const auto shoot = [&](std::vector<u32>& frame) {
-    const u32 frames = FrameCounter;
-    Advance(60);
-    ASSERT_GT(FrameCounter, frames) << "no world frame was drawn";
-    frame.assign(size_t(W * H), 0);
-    ASSERT_TRUE(render->GetBackBuffer(frame.data(), false));
-    if (const char* folder = std::getenv("RAVX_LEVEL_IMAGES")) {
-      static int n = 0;
-      const auto bmp = platform::d3d8::EncodeBmp(frame.data(), W, H);
-      test::WriteFile(std::string(folder) + "/gunbase_" + std::to_string(n++) + ".bmp", std::string(bmp.begin(), bmp.end()));
-    }
-  };
-  // Pixels that differ between two frames, and the box around them.
-  struct sDiff {
-    int count = 0, x0 = W, y0 = H, x1 = -1, y1 = -1;
-  };
-  const auto diff = [&](const std::vector<u32>& a, const std::vector<u32>& b) {
-    sDiff d;
-    for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; ++x) {
-        const u32 p = a[size_t(y * W + x)], q = b[size_t(y * W + x)];
-        int far = 0;
-        for (int k = 0; k < 24; k += 8) far = std::max(far, std::abs(int((p >> k) & 0xFF) - int((q >> k) & 0xFF)));
-        if (far < 24) continue;
-        ++d.count;
-        d.x0 = std::min(d.x0, x), d.y0 = std::min(d.y0, y), d.x1 = std::max(d.x1, x), d.y1 = std::max(d.y1, y);
-      }
-    return d;
-  };
   std::vector<u32> withGun, turned, without;
-  shoot(withGun);
+  ASSERT_NO_FATAL_FAILURE(Shoot(withGun, "gunbase_0"));
   control->SetAimPrimary(0.0f, 0.8f);
-  shoot(turned);
+  ASSERT_NO_FATAL_FAILURE(Shoot(turned, "gunbase_1"));
   sWeaponModel* const mounted = task->vehicles[0].weapon;
   ASSERT_NE(mounted, nullptr) << "the gun base has its weapon model";
   task->vehicles[0].weapon = nullptr;  // drawn without its gun
-  shoot(without);
+  ASSERT_NO_FATAL_FAILURE(Shoot(without, "gunbase_2"));
   task->vehicles[0].weapon = mounted;
 
-  const sDiff gunShows = diff(withGun, without);
+  const sDiff gunShows = Diff(withGun, without);
   EXPECT_GT(gunShows.count, 300) << "the mounted gun is not drawn in view";
   // The pit stands in the middle of the picture: the gun is drawn about it, not elsewhere.
   EXPECT_GT(gunShows.x0, W / 4);
   EXPECT_LT(gunShows.x1, W * 3 / 4);
-  EXPECT_GT(diff(withGun, turned).count, 100) << "the gun does not turn with the aim";
+  EXPECT_GT(Diff(withGun, turned).count, 100) << "the gun does not turn with the aim";
+}
+
+// A driver seated in the demo car, seen from beside the car: his head and shoulders show above the roof, where the
+// same car without him shows the yard behind it.
+TEST_F(DemoFrameGl, ASeatedDriverIsDrawnInHisCar) {
+  ASSERT_NO_FATAL_FAILURE(LoadLevelAsServer());
+  // The camera 4 m from the car's side at (4, 0, 14), a little above the roof, looking along +x.
+  const std::pair<const char*, float> eye[] = {{"Head_Pos_X", 0},    {"Head_Pos_Y", 1.6f}, {"Head_Pos_Z", 14},
+                                               {"Head_Rotate_X", 0}, {"Head_Rotate_Y", 0}, {"Head_Rotate_Z", 0}};
+  for (const auto& [name, value] : eye) cVariables::CreateAVar(name, value);
+  ASSERT_NO_FATAL_FAILURE(BuildSoldierAndCar());
+  auto* driver = dynamic_cast<cHumanControl*>(soldier.control);
+  auto* carControl = car.physObject ? dynamic_cast<cCarControl*>(car.physObject->GetControl()) : nullptr;
+  ASSERT_NE(driver, nullptr);
+  ASSERT_NE(carControl, nullptr);
+  cVector at(4, 0.5f, 14), ahead(0, 0, 1);
+  carControl->Place(at, ahead);
+  cVector away(-30, 0, -30), north(0, 0, 1);
+  driver->Place(away, north);
+  *task->enableRender = 1;
+  MenuActive = 0;
+  task->GetView()->GetHud()->SetMode(0);
+
+  std::vector<u32> empty, seated;
+  ASSERT_NO_FATAL_FAILURE(Shoot(empty, "car_empty"));
+  ASSERT_TRUE(driver->EnterVehicle(carControl, CAR_DRIVER));
+  soldier.vehicle = &car;
+  soldier.inVehicle = 1;
+  soldier.seat = CAR_DRIVER;
+  soldier.stance = SOLDIER_DRIVER;
+  ASSERT_NO_FATAL_FAILURE(Shoot(seated, "car_driver"));
+
+  // The driver shows in the middle of the picture's upper half, above the car's roof.
+  const sDiff shown = Diff(empty, seated, W / 4, 0, W * 3 / 4, H / 2);
+  EXPECT_GT(shown.within, 300) << "no driver shows above the car's roof (" << shown.count << " pixels changed)";
 }
 
 }  // namespace
