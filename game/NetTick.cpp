@@ -81,12 +81,12 @@ void cBase::NetTick() {
   if (IsServer) ServerTick();
   // What the server's tick had this machine's client say leaves now.
   FlushClientMessages(cGameEngine::NetworkRecord(), &ClientMessageBuffer);
-  // Only the server drives bots: a joined client's bots move and fire as the server sends them, and the plug-in
-  // (whose first tick builds the map's waypoint graph) stays idle there.
   if (IsServer && PluginLastLookDue()) {
     AiPlugin->Tick();
     StopBotFiring();  // what its bots chose there stays unfired
   }
+  // Only the server drives bots: a joined client's bots move and fire as the server sends them, and the plug-in
+  // (whose first tick builds the map's waypoint graph) stays idle there.
   if (++NetTickCount % AI_TICK_PERIOD != 0 || !IsServer) return;
   if (BotsDriven()) {
     AiPlugin->Tick();
