@@ -2,6 +2,7 @@
 #include "game/BaseWalk.h"
 #include "game/FinalScores.h"
 #include "game/ModeRules.h"
+#include "game/Server.h"
 #include "game/ServerMessages.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
@@ -38,10 +39,25 @@ int BestTeam() {
   return winner;
 }
 
+// A death counts when its kill message comes back to this machine's client, and none counts after the end: the
+// deaths the rules announced (and logged) in the last ticks, whose messages are still on their way, count here.
+void CountAnnouncedDeaths() {
+  for (sPlayerSlot& slot : cBase::PlayerSlots) {
+    if (!slot.name[0] || !slot.soldier || !slot.soldier->dead) continue;
+    ++slot.deaths;
+    if (ServerHub) ServerHub->SetPlayerDeaths(slot.id, slot.deaths);
+  }
+}
+
+void StopMatch() {
+  cBase::GameOverFlag = 1;
+  CountAnnouncedDeaths();
+  LogFinalScores(true);
+}
+
 void EndMatch(int reason, int winner) {
   cBase::ModeRulesRunning = 0;
-  cBase::GameOverFlag = 1;
-  LogFinalScores(true);
+  StopMatch();
   ServerSendGameOver(cGameEngine::NetworkRecord(), &ServerBroadcastMessage, reason, winner);
 }
 

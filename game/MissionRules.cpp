@@ -1,7 +1,6 @@
 // The server's rules of the mission modes (mission and single player), once a network game tick while a mission
 // runs. Unlike Domination they keep running after the end, every end guarded by the game-over flag.
 #include "game/Base.h"
-#include "game/FinalScores.h"
 #include "game/Missions.h"
 #include "game/ModeRules.h"
 #include "game/ServerMessages.h"
@@ -29,8 +28,7 @@ bool EndMissionAtTimeLimit(u32 limitMs) {
   if (limitMs == 0 || cBase::GameOverFlag || !cBase::MatchStartTime) return false;
   if (timeGetTime() - cBase::MatchStartTime < limitMs) return false;
   logWrite("---\tEnd of game: Mission timelimit.");
-  cBase::GameOverFlag = 1;
-  LogFinalScores(true);
+  StopMatch();
   const int defenders = cBase::MissionTeam == TEAM_GREEN ? TEAM_RED : TEAM_GREEN;
   ServerSendGameOver(cGameEngine::NetworkRecord(), &ServerBroadcastMessage, END_OBJECTIVES, defenders);
   return true;

@@ -9,7 +9,6 @@
 
 #include "game/Base.h"
 #include "game/BaseOccupation.h"
-#include "game/FinalScores.h"
 #include "game/Missions.h"
 #include "game/ModeRules.h"
 #include "game/ServerMessages.h"
@@ -48,8 +47,7 @@ sMissionObjective* CurrentObjective() {
 void EndForAttackers() {
   if (cBase::GameOverFlag || ObjectiveCount() == 0) return;
   logWrite("---\tEnd of game: Objectives.");
-  cBase::GameOverFlag = 1;
-  LogFinalScores(true);
+  StopMatch();
   ServerSendGameOver(Send(), &ServerBroadcastMessage, END_OBJECTIVES, cBase::MissionTeam);
 }
 

@@ -7,6 +7,9 @@ void MissionServerRules();  // also single player
 void TdmServerRules();
 // The best team by score for the time and frag limits: 0 or 1, 2 for a draw.
 int BestTeam();
+// The server's match is over: no death counts after this, the deaths already announced included, and the final
+// board is logged.
+void StopMatch();
 // Ends a Domination or team-deathmatch match: the rules stop, the game is over and every client is told.
 void EndMatch(int reason, int winner);
 // A match's time limit in ms (0: none) under the admin's cap "Debug.MatchTimeLimitSeconds" (above 0: no match,

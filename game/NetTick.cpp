@@ -22,6 +22,18 @@ constexpr int AI_TICK_PERIOD = 5;
 
 bool BotsDriven() { return AiPlugin && !cBase::GameOverFlag && cBase::SceneStateLoaded; }
 
+u8 PluginSawEnd = 0;  // the plug-in has had its tick after the end of this match
+
+// The plug-in reads its figures from the slots' counters on its ticks, every fifth network tick. The end of a match
+// gives it one more at once, so that the deaths and kills of the match's last ticks (and those the end itself
+// counted) are in its figures.
+bool PluginLastLookDue() {
+  if (!cBase::GameOverFlag) PluginSawEnd = 0;
+  if (!AiPlugin || !cBase::GameOverFlag || !cBase::SceneStateLoaded || PluginSawEnd) return false;
+  PluginSawEnd = 1;
+  return true;
+}
+
 // Without a plug-in driving them, bots let go of their triggers.
 void StopBotFiring() {
   for (sPlayerSlot& slot : cBase::PlayerSlots)
@@ -69,6 +81,10 @@ void cBase::NetTick() {
   if (IsServer) ServerTick();
   // What the server's tick had this machine's client say leaves now.
   FlushClientMessages(cGameEngine::NetworkRecord(), &ClientMessageBuffer);
+  if (IsServer && PluginLastLookDue()) {
+    AiPlugin->Tick();
+    StopBotFiring();  // what its bots chose there stays unfired
+  }
   // Only the server drives bots: a joined client's bots move and fire as the server sends them, and the plug-in
   // (whose first tick builds the map's waypoint graph) stays idle there.
   if (++NetTickCount % AI_TICK_PERIOD != 0 || !IsServer) return;

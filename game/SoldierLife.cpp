@@ -154,6 +154,7 @@ int cBase::KillSoldier(int soldierId, int killer, bool quiet) {
   for (sPlayerSlot& slot : PlayerSlots) {
     if (slot.soldier != s) continue;
     KillLine(s, slot, killer, quiet);
+    // After the end no death counts: the end counted those announced before it (StopMatch).
     if (IsServer && !GameOverFlag) {
       ++slot.deaths;
       if (ServerHub) ServerHub->SetPlayerDeaths(slot.id, slot.deaths);

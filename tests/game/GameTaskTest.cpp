@@ -572,7 +572,8 @@ TEST_F(GameTaskTest, AMapChangeDropsTheQueuedNoticesThatNameItsRecords) {
   EXPECT_EQ(seen, std::vector<std::string>{"hk 9"});
 }
 
-// The bot plug-in's tick rides on every fifth network tick, 55 ms apart, while the match runs; not after its end.
+// The bot plug-in's tick rides on every fifth network tick, 55 ms apart, while the match runs; after its end it has
+// one more at once, for its figures, and then none.
 TEST_F(GameTaskTest, ThePluginTicksOnEveryFifthNetworkTick) {
   struct cTickTimes final : cAIPlugin {
     void Release() override {}
@@ -597,7 +598,7 @@ TEST_F(GameTaskTest, ThePluginTicksOnEveryFifthNetworkTick) {
   cBase::GameOverFlag = 1;
   const size_t ticks = plugin.times.size();
   Step(100);
-  EXPECT_EQ(plugin.times.size(), ticks);
+  EXPECT_EQ(plugin.times.size(), ticks + 1);
   cBase::GameOverFlag = 0;
   Stop();  // the game's end still talks to the plug-in
   Start();

@@ -204,17 +204,18 @@ TEST_F(NetTickTest, BotSightTablesOneSlotATick) {
 }
 
 // On the server every fifth tick is the plug-in's while the scene state is in and the match runs; otherwise the
-// bots' triggers are let go on those ticks. A joined client drives no bot: the plug-in never ticks there (its
-// first tick would build the map's waypoint graph) and the triggers stay as the server sent them.
+// bots' triggers are let go on those ticks. After the end the plug-in has one tick at once, for the figures of the
+// match's last ticks, and its bots' triggers are let go. A joined client drives no bot: the plug-in never ticks
+// there (its first tick would build the map's waypoint graph) and the triggers stay as the server sent them.
 TEST_F(NetTickTest, FifthTicksDriveOrStopTheBots) {
   struct {
     u8 server;
     bool plugin;
     u8 sceneState, gameOver;
     int ticks;  // plug-in ticks in 12 network ticks
-    bool stopped;
-  } rows[] = {{1, true, 1, 0, 2, false}, {1, true, 0, 0, 0, true}, {1, true, 1, 1, 0, true},
-              {1, false, 1, 0, 0, true}, {0, true, 1, 0, 0, false}, {0, false, 1, 0, 0, false}};
+    std::vector<int> stopped;  // the ticks that let the bots' triggers go
+  } rows[] = {{1, true, 1, 0, 2, {}}, {1, true, 0, 0, 0, {5, 10}}, {1, true, 1, 1, 1, {1, 5, 10}},
+              {1, false, 1, 0, 0, {5, 10}}, {0, true, 1, 0, 0, {}}, {0, false, 1, 0, 0, {}}};
   Soldier(3, TEAM_RED, true, cVector(0, 0, 0));
   Soldier(4, TEAM_RED, false, cVector(5, 0, 0));
   for (const auto& row : rows) {
@@ -234,7 +235,7 @@ TEST_F(NetTickTest, FifthTicksDriveOrStopTheBots) {
       EXPECT_EQ(cBase::PlayerSlots[4].soldier->primaryFire, 1);  // a human's trigger is its own
     }
     EXPECT_EQ(plugin.ticks, row.ticks) << int(row.server) << row.plugin << int(row.sceneState) << int(row.gameOver);
-    EXPECT_EQ(cleared, row.stopped ? (std::vector<int>{5, 10}) : (std::vector<int>{}));
+    EXPECT_EQ(cleared, row.stopped);
   }
   AiPlugin = nullptr;
   IsServer = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/GameEngine.h"
+#include "kernel/Log.h"
 #include "kernel/Timer.h"
 #include "physics/PhEngine.h"
 #include "platform/win/Clock.h"
@@ -42,6 +43,7 @@ void Receiver(sEvent* event) {
 struct sReceivingEngine {
   test::cTempDir dir;
   sReceivingEngine() {
+    logOpen();  // in this test's folder, whatever an earlier test left open
     platform::UseManualClock(1000);
     cTimer::Restart();
     cGameEngine::Init();

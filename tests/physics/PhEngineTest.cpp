@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/Log.h"
 #include "physics/BSPPrimitive.h"
 #include "physics/BSPTree.h"
 #include "physics/PhEngine.h"
@@ -28,6 +29,7 @@ void CountStep(float dt) {
 class PhEngineTest : public testing::Test {
  protected:
   void SetUp() override {
+    logOpen();  // in this test's folder, whatever an earlier test left open
     deleted.clear();
     steps = 0;
     SetPhysicsEventSink(RecordDeleted);

@@ -29,10 +29,11 @@ const char* ModeName(int mode) {
 
 void Print(const test::sBotMatch& m, int mode, unsigned seed, float fallbackMinutes) {
   const float minutes = m.totals.present && m.totals.seconds > 0 ? m.totals.seconds / 60.0f : fallbackMinutes;
-  int kills = 0, captures = 0, entries = 0;
+  int kills = 0, deaths = 0, captures = 0, entries = 0;
   float stuck = 0;
   for (const test::sBotFigures& b : m.bots) {
     kills += b.kills;
+    deaths += b.deaths;
     captures += b.captures;
     entries += b.vehicles;
     stuck += b.stuck;
@@ -45,10 +46,12 @@ void Print(const test::sBotMatch& m, int mode, unsigned seed, float fallbackMinu
               m.cpuSeconds, seconds > 0 ? 1000.0 * m.cpuSeconds / seconds : 0.0,
               seconds > 0 ? 100.0 * m.cpuSeconds / seconds : 0.0, m.cpuSeconds > 0 ? seconds / m.cpuSeconds : 0.0,
               m.peakKb / 1024.0);
-  std::printf("  total: kills %d (%.2f/min), vehicle entries %d, captures %d, stuck %.1f s, graph %.1f ms (%d points, "
-              "%d links), error lines %d\n",
-              kills, minutes > 0 ? kills / minutes : 0.0f, entries, captures, stuck, m.totals.graphMs,
-              m.totals.points, m.totals.links, int(m.errors.size()));
+  // The bots' deaths against the deaths the server logged: in a bots-only match the two agree.
+  const int logged = test::DeathLines(m.log);
+  std::printf("  total: kills %d (%.2f/min), deaths %d (%d logged%s), vehicle entries %d, captures %d, stuck %.1f s, "
+              "graph %.1f ms (%d points, %d links), error lines %d\n",
+              kills, minutes > 0 ? kills / minutes : 0.0f, deaths, logged, logged == deaths ? "" : ", MISMATCH",
+              entries, captures, stuck, m.totals.graphMs, m.totals.points, m.totals.links, int(m.errors.size()));
   std::printf("  %-20s %4s %5s %7s %6s %8s %8s %8s %8s %8s %9s\n", "bot", "team", "kills", "k/min", "deaths",
               "stuck s", "longest", "vehicles", "driven m", "captures", "respawn ms");
   for (const test::sBotFigures& b : m.bots)

@@ -58,8 +58,13 @@ TEST_F(MatchSession, ATeamDeathmatchEndsAtTheFragLimitOnBothMachinesAndTheMapCha
   EXPECT_EQ(cBase::ModeRulesRunning, 0);
   EXPECT_EQ(LogCount("---\tEnd of game: Fraglimit."), 1);
   const std::string server = Scores();
-  // The frag that ends the match scores, but the death it causes comes after the end, which counts no deaths.
-  EXPECT_EQ(server, "over 1 team0 3 team1 1 team2 0 slot0 3/1 slot1 1/2");
+  // The frag that ends the match scores, and the death it causes counts though its kill message comes back after
+  // the end: the board holds every logged death.
+  EXPECT_EQ(server, "over 1 team0 3 team1 1 team2 0 slot0 3/1 slot1 1/3");
+  EXPECT_EQ(LogCount("---\tDeath: slot "), 4);
+  // The final board, logged at the end, has it too, and no later board follows.
+  EXPECT_EQ(LogCount("---\tFinal score: slot 1 "), 1);
+  EXPECT_EQ(LogCount(": score 1 deaths 3\n"), 1);
   EXPECT_EQ(built, 5);
   EXPECT_EQ(removed, 4);
   // The listen server's own client saw the end and showed it.
