@@ -87,6 +87,13 @@ class EffectsGl : public RenderTest {
   cExplosion explosion;
 };
 
+// A dust family with its buffers, no level of detail holding back a puff.
+bool StartDust(cDust& dust) {
+  for (s32& frame : cDust::DustLastFrameByLevel) frame = -1;
+  dust.Init(0);
+  return dust.BuffersLive();
+}
+
 TEST_F(EffectsGl, GrenadeGlow) {
   glow.Init(64);
   ASSERT_TRUE(glow.BuffersLive());
@@ -255,9 +262,7 @@ TEST_F(EffectsGl, CarSmokeCasesEmpBlastAndDust) {
 
   // A soldier running across soft soil, and a wheel rolling behind.
   cDust dust;
-  for (s32& frame : cDust::DustLastFrameByLevel) frame = -1;
-  dust.Init(0);
-  ASSERT_TRUE(dust.BuffersLive());
+  ASSERT_TRUE(StartDust(dust));
   for (int step = 0; step < 20; ++step) {
     At(u32(7000 + step * 50));
     dust.Spawn(DUST_HUMAN_RUN, 0x20001, step, cVector(-4.0f + 0.4f * float(step), 0, 0), 5);
@@ -281,9 +286,7 @@ struct sDoneAtEnd {
 TEST_F(EffectsGl, DustCloseToTheEyeIsNotDrawnOverTheView) {
   cDust dust;
   sDoneAtEnd<cDust> done{dust};
-  for (s32& frame : cDust::DustLastFrameByLevel) frame = -1;
-  dust.Init(0);
-  ASSERT_TRUE(dust.BuffersLive());
+  ASSERT_TRUE(StartDust(dust));
   const cVector eye(0, 2, -12);
   auto puffsAt = [&](float ahead, const char* saveAs) {
     return Frame(
@@ -322,9 +325,7 @@ GLuint64 ShadedFragments(const Draw& draw) {
 TEST_F(EffectsGl, FaintDustIsNotRasterised) {
   cDust dust;
   sDoneAtEnd<cDust> done{dust};
-  for (s32& frame : cDust::DustLastFrameByLevel) frame = -1;
-  dust.Init(0);
-  ASSERT_TRUE(dust.BuffersLive());
+  ASSERT_TRUE(StartDust(dust));
   constexpr u32 SOFT_SOIL = 0x20001;
   const auto empty = Frame([] {}, "faint_dust_empty");
   // A run's puffs with intensity 5 live 5 x 0.35 s: at 98 % of it their opacity is 0.04 %, at half of it 25 %.
