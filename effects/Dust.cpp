@@ -225,7 +225,7 @@ void cDust::FillRegisters(cRender* render, float now) {
     StoreRegister(c, r + 5, colourVariation[0][k], colourVariation[1][k], colourVariation[2][k], 0.0f);
   }
   StoreRegister(c, DUST_FIRST_KIND_REGISTER + DUST_KIND_REGISTERS * DUST_KINDS, DUST_FADE_START,
-                1.0f / (DUST_FADE_END - DUST_FADE_START), DUST_FADE_END, 0.0f);
+                1.0f / (DUST_FADE_END - DUST_FADE_START), DUST_FADE_END, DUST_FAINTEST);
 }
 
 void cDust::Draw() {

@@ -26,6 +26,10 @@ constexpr int DUST_REGISTERS = 67;
 // the eye covered the whole view, and a run's trail of them millions of pixels a frame.
 constexpr float DUST_FADE_START = 0.25f;
 constexpr float DUST_FADE_END = 0.5f;
+// A puff whose opacity is below half a step of an 8-bit channel leaves every pixel it blends over as it was: its
+// quad is made empty instead of being rasterised for nothing (a fading trail spends a tenth to a quarter of its
+// pixels below this).
+constexpr float DUST_FAINTEST = 0.5f / 255.0f;
 constexpr int DUST_RANDOM_TABLE = 40;
 constexpr float DUST_MAX_INTENSITY = 10.0f;
 

@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include "effects/EffectFamilies.h"
 #include "game/GameRecords.h"
 #include "physics/HullBlock.h"
@@ -82,6 +86,13 @@ class EffectsGl : public RenderTest {
   cGlow glow;
   cExplosion explosion;
 };
+
+// A dust family with its buffers, no level of detail holding back a puff.
+bool StartDust(cDust& dust) {
+  for (s32& frame : cDust::DustLastFrameByLevel) frame = -1;
+  dust.Init(0);
+  return dust.BuffersLive();
+}
 
 TEST_F(EffectsGl, GrenadeGlow) {
   glow.Init(64);
@@ -251,9 +262,7 @@ TEST_F(EffectsGl, CarSmokeCasesEmpBlastAndDust) {
 
   // A soldier running across soft soil, and a wheel rolling behind.
   cDust dust;
-  for (s32& frame : cDust::DustLastFrameByLevel) frame = -1;
-  dust.Init(0);
-  ASSERT_TRUE(dust.BuffersLive());
+  ASSERT_TRUE(StartDust(dust));
   for (int step = 0; step < 20; ++step) {
     At(u32(7000 + step * 50));
     dust.Spawn(DUST_HUMAN_RUN, 0x20001, step, cVector(-4.0f + 0.4f * float(step), 0, 0), 5);
@@ -277,9 +286,7 @@ struct sDoneAtEnd {
 TEST_F(EffectsGl, DustCloseToTheEyeIsNotDrawnOverTheView) {
   cDust dust;
   sDoneAtEnd<cDust> done{dust};
-  for (s32& frame : cDust::DustLastFrameByLevel) frame = -1;
-  dust.Init(0);
-  ASSERT_TRUE(dust.BuffersLive());
+  ASSERT_TRUE(StartDust(dust));
   const cVector eye(0, 2, -12);
   auto puffsAt = [&](float ahead, const char* saveAs) {
     return Frame(
@@ -296,6 +303,45 @@ TEST_F(EffectsGl, DustCloseToTheEyeIsNotDrawnOverTheView) {
   const auto empty = test::Shrink(Frame([] {}, "dust_close_empty", eye), W, H);
   EXPECT_GT(test::Agreement(test::Shrink(puffsAt(1.2f, "dust_close"), W, H), empty, 6), 0.8) << "most of the view stays";
   EXPECT_LT(test::Agreement(test::Shrink(puffsAt(4.0f, "dust_further"), W, H), empty, 6), 0.995) << "the puffs further off show";
+}
+
+// The fragments the rasteriser shaded for what `draw` sent, alpha-tested ones included (the GL device's context is
+// this thread's).
+template <class Draw>
+GLuint64 ShadedFragments(const Draw& draw) {
+  GLuint query = 0;
+  glGenQueries(1, &query);
+  glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
+  draw();
+  glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+  GLuint64 fragments = 0;
+  glGetQueryObjectui64v(query, GL_QUERY_RESULT, &fragments);
+  glDeleteQueries(1, &query);
+  return fragments;
+}
+
+// A trail at the very end of its fade blends below half a step of an 8-bit channel: the picture is the empty one to
+// the bit, and not one fragment is shaded for it; earlier in its life the same trail shows.
+TEST_F(EffectsGl, FaintDustIsNotRasterised) {
+  cDust dust;
+  sDoneAtEnd<cDust> done{dust};
+  ASSERT_TRUE(StartDust(dust));
+  constexpr u32 SOFT_SOIL = 0x20001;
+  const auto empty = Frame([] {}, "faint_dust_empty");
+  // A run's puffs with intensity 5 live 5 x 0.35 s: at 98 % of it their opacity is 0.04 %, at half of it 25 %.
+  At(30000);
+  for (int i = 0; i < 10; ++i) dust.Spawn(DUST_HUMAN_RUN, SOFT_SOIL, 100 + i, cVector(-3.0f + 0.6f * float(i), 1, 0), 5);
+  GLuint64 shaded = 0;
+  auto at = [&](u32 ms, const char* saveAs) {
+    At(30000 + ms);
+    return Frame([&] { shaded = ShadedFragments([&] { dust.Draw(); }); }, saveAs);
+  };
+  const auto late = at(1715, "faint_dust_late");
+  EXPECT_EQ(shaded, 0u) << "puffs nobody can see are rasterised";
+  EXPECT_TRUE(late == empty) << "faint puffs changed the picture";
+  const auto middle = at(875, "faint_dust_middle");
+  EXPECT_GT(shaded, 10000u) << "the trail is drawn while it shows";
+  EXPECT_FALSE(middle == empty);
 }
 
 TEST_F(EffectsGl, PlacedEffects) {

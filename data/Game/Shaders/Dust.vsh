@@ -9,7 +9,7 @@ vs.1.1
 ; size scale), c(25 + 6k) (-deceleration / 2, 1 / deceleration, lifespan, 1 / lifespan), c(26 + 6k) (velocity,
 ; dispersion, 10, 0.1), c(27 + 6k) (opacity, 1 - opacity time, 1 / (1 - opacity time), opacity type),
 ; c(28 + 6k) colour, c(29 + 6k) colour variation; c66 (radius / distance where the fade starts, 1 / the fade's
-; width, radius / distance where it ends, 0).
+; width, radius / distance where it ends, the faintest opacity drawn).
 
 add r0.x, v10.y, c7.y               ; half up, so rounding down lands on the kind's block
 mov a0.x, r0.x
@@ -74,6 +74,21 @@ max r3.y, r3.y, r11.x
 slt r3.z, r3.x, c66.z
 mul r5.x, r5.x, r3.z
 mul r1.x, r1.x, r3.y
+
+; a puff fainter than half a step of an 8-bit picture changes no pixel where it blends: it is not rasterised at all
+; (the opacity worked out as at the end, where it is written)
+mov r8, c[a0.x + 27]
+add r3.x, r11.y, -r0.w
+mul r3.x, r3.x, r8.z
+min r3.x, r3.x, r11.y
+max r3.x, r3.x, r11.x
+mul r3.y, r3.x, r3.x
+add r3.y, r3.y, -r3.x
+mad r3.x, r3.y, r8.w, r3.x
+mul r3.x, r3.x, r8.x
+mul r3.x, r3.x, r1.x
+sge r3.z, r3.x, c66.w
+mul r5.x, r5.x, r3.z
 
 ; the spin: half the angle brought into -pi/2..pi/2, the series there, then the double angle
 mul r6.x, r7.x, r0.x

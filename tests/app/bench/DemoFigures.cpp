@@ -3,8 +3,10 @@
 //                                 does (needs a display and xdotool)
 //   demo_figures play [seconds] [bots]   a listen server with bots (5 unless given, at most 31) on the demo level at
 //                                 800 x 600, the loading page's start key pressed and its player deployed: the
-//                                 level's load and the frame rate in play, logged every second from the start key
-//                                 (needs a display and xdotool)
+//                                 level's load (with the steps that took longest), the frame rate in play, logged
+//                                 every second from the start key, and the processor time a frame took in play
+//                                 (all the program's threads: a figure the machine's other load moves far less
+//                                 than the rate) (needs a display and xdotool)
 // Run under a display and the renderer to be measured, e.g.
 //   xvfb-run -a -s "-screen 0 1024x768x24" env LIBGL_ALWAYS_SOFTWARE=1 taskset -c 0,1 build/bench/demo_figures play
 #include <algorithm>
@@ -13,11 +15,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/ai/e2e/BotMatch.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +90,45 @@ class cKeyRepeater {
   int pid = 0;
 };
 
+// The processor time (user and system, all threads) of the program running in `folder`, in seconds; negative
+// while none is found. The program is the process of that name whose working folder is the run's.
+class cProgramClock {
+ public:
+  cProgramClock(std::string folder, std::string name) : folder(std::move(folder)), name(std::move(name)) {}
+  double Seconds() {
+    if (pid <= 0) pid = Find();
+    if (pid <= 0) return -1;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the name, which is in brackets and may hold spaces: state is the 3rd, utime the 14th.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    unsigned long long utime = 0, stime = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime,
+                    &stime) != 2)
+      return -1;
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+  }
+
+ private:
+  int Find() const {
+    std::error_code error;
+    const std::filesystem::path want = std::filesystem::weakly_canonical(folder, error);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+      const std::string pidText = entry.path().filename().string();
+      if (pidText.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::string comm = test::ReadFile(entry.path().string() + "/comm");
+      while (!comm.empty() && comm.back() == '\n') comm.pop_back();
+      if (comm != name) continue;
+      std::error_code linkError;
+      if (std::filesystem::read_symlink(entry.path() / "cwd", linkError) == want) return std::atoi(pidText.c_str());
+    }
+    return 0;
+  }
+  std::string folder, name;
+  int pid = 0;
+};
+
 int Number(const char* text, int most) {
   const int n = std::atoi(text);
   return n > 0 && n <= most ? n : 0;
@@ -138,6 +182,12 @@ int Play(int seconds, int bots) {
   double ready = -1, started = -1;
   std::unique_ptr<cKeyRepeater> space;
   bool pressing = false;
+  // The processor time between the first and the last frame-rate line in play, and the frames the lines after the
+  // first one counted: read as each line appears, so that both span the same time.
+  cProgramClock clock(dir.Path(), "Ravx");
+  double cpuFirst = -1, cpuLast = -1;
+  long frames = 0;
+  size_t scanned = 0;
   // The player and the bots fill the sides up to bots + 1 players (the room made for more than the default 30).
   const std::string players = std::to_string(bots + 1);
   const test::sRunUsage run = test::RunCommand(
@@ -155,6 +205,20 @@ int Play(int seconds, int bots) {
           pressing = true;
         }
         if (started >= 0 && space) space.reset();
+        for (; started >= 0 && scanned < watch.lines.size(); ++scanned) {
+          const sTimedLine& l = watch.lines[scanned];
+          int counted = 0;
+          if (l.at <= started || std::sscanf(l.text.c_str(), "---\tFrame rate: %*f fps (%d frames", &counted) != 1)
+            continue;
+          const double cpu = clock.Seconds();
+          if (cpu < 0) continue;
+          if (cpuFirst < 0) {
+            cpuFirst = cpu;
+          } else {
+            cpuLast = cpu;
+            frames += counted;
+          }
+        }
         return started >= 0 ? watch.Elapsed() - started > seconds : watch.Elapsed() > GIVE_UP_SECONDS;
       });
   watch.Poll();
@@ -167,12 +231,22 @@ int Play(int seconds, int bots) {
   std::printf("level load: login %.3f s, scene upload %.3f s, scene loaded %.3f s, world ready %.3f s: %.3f s from "
               "the login to the ready world\n",
               login, upload, loaded, ready, login >= 0 && ready >= 0 ? ready - login : -1.0);
+  // Where the load's time went: the lines from the login to the ready world that took their time coming.
+  for (size_t k = 1; login >= 0 && ready >= 0 && k < watch.lines.size(); ++k) {
+    const sTimedLine& l = watch.lines[k];
+    const double gap = l.at - watch.lines[k - 1].at;
+    if (l.at > login && l.at <= ready && gap >= 0.03)
+      std::printf("  %.3f s: %s (%.3f s after the line before)\n", l.at, l.text.c_str(), gap);
+  }
   std::vector<double> rates;
   for (const sTimedLine& l : watch.lines) {
     double fps = 0;
     if (l.at > started && started >= 0 && std::sscanf(l.text.c_str(), "---\tFrame rate: %lf fps", &fps) == 1)
       rates.push_back(fps);
   }
+  if (cpuFirst >= 0 && cpuLast > cpuFirst && frames > 0)
+    std::printf("processor time in play: %.1f ms a frame (%.2f s over %ld frames, all threads)\n",
+                1000.0 * (cpuLast - cpuFirst) / double(frames), cpuLast - cpuFirst, frames);
   for (const sTimedLine& l : watch.lines)
     if (l.text.rfind("***", 0) == 0 || l.text.rfind("!!!", 0) == 0) std::printf("error line: %s\n", l.text.c_str());
   if (rates.empty()) {
