@@ -193,6 +193,13 @@ class cPhEngine {
   // first, and events dropped for want of a copy are logged once, with their number.
   void Run(float seconds);
   void Step();
+  // The broadphase's pairs for the bodies as they are now, found afresh (a step finds its own), and each body's
+  // bounds they were found from: both by the body's place in the list, from its head.
+  const std::vector<u64>& FindPairsNow() {
+    FindPairs();
+    return pairs;
+  }
+  const std::vector<cBox3d>& PairBounds() const { return bounds; }
   // Passes over the contacts of the step's groups, then each group's impulses kept for the next step.
   void SettleContacts();
   void ForgetContacts();
@@ -244,7 +251,8 @@ class cPhEngine {
   // The broadphase: the pairs of bodies whose bounds overlap, as (earlier, later) indexes into `bodies`, in the
   // order the list would meet them, so a step does the same work in the same order on every run. Bodies are
   // filed in the cells of a grid across x and z that their bounds cover, and only bodies of one cell are compared;
-  // a body that covers too many cells (huge, very fast or gone wild) is compared with every other.
+  // a body that covers too many cells (huge or very fast) meets the others by a sweep along x, and one gone wild is
+  // compared with every other.
   void FindPairs();
   std::vector<cPhObject*> bodies;
   std::vector<u64> pairs;
@@ -256,4 +264,6 @@ class cPhEngine {
   std::vector<u32> slotFill;
   std::vector<int> slotBodies;
   std::vector<int> everywhere;  // bodies compared with every other
+  std::vector<int> oversized;   // numbered bodies too big for the grid
+  std::vector<int> swept;       // every numbered body, by where its bounds start along x
 };
