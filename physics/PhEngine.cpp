@@ -437,10 +437,9 @@ bool Meet(const cPhObject& a, const cPhObject& b) { return Pairs(a, b) && !(Asle
 }  // namespace
 
 namespace {
-// A body whose bounds cover more grid cells than this is not filed: it meets the others by a sweep along x.
+// A body whose bounds cover more grid cells than this is compared with every other body instead.
 constexpr float PAIR_GRID_MOST_CELLS = 16.0f;
-// Cells farther out than this are not numbered: a body there (or with bounds that are not finite) is compared with
-// every other.
+// Cells farther out than this are not numbered: a body there is compared with every other.
 constexpr float PAIR_GRID_FARTHEST_CELL = 1e9f;
 
 bool Overlap(const cBox3d& a, const cBox3d& b) {
@@ -475,9 +474,6 @@ void cPhEngine::FindPairs() {
   filedCells.clear();
   filedBodies.clear();
   everywhere.clear();
-  oversized.clear();
-  swept.clear();
-  float widestFiled = 0.0f;
   for (int i = 0; i < n; ++i) {
     if (!bodies[size_t(i)]->active) continue;
     const cBox3d& box = bounds[size_t(i)];
@@ -486,16 +482,10 @@ void cPhEngine::FindPairs() {
     // Written so that infinite bounds fail each test.
     const bool numbered = std::fabs(x0) < PAIR_GRID_FARTHEST_CELL && std::fabs(x1) < PAIR_GRID_FARTHEST_CELL &&
                           std::fabs(z0) < PAIR_GRID_FARTHEST_CELL && std::fabs(z1) < PAIR_GRID_FARTHEST_CELL;
-    if (!numbered) {
+    if (!numbered || (x1 - x0 + 1.0f) * (z1 - z0 + 1.0f) > PAIR_GRID_MOST_CELLS) {
       everywhere.push_back(i);
       continue;
     }
-    swept.push_back(i);
-    if ((x1 - x0 + 1.0f) * (z1 - z0 + 1.0f) > PAIR_GRID_MOST_CELLS) {
-      oversized.push_back(i);
-      continue;
-    }
-    widestFiled = std::fmax(widestFiled, box.max.x - box.min.x);
     for (s64 z = s64(z0); z <= s64(z1); ++z) {
       for (s64 x = s64(x0); x <= s64(x1); ++x) {
         filedCells.push_back(CellHash(x, z));
@@ -531,29 +521,12 @@ void cPhEngine::FindPairs() {
       }
     }
   }
-  // An oversized body meets every body (filed or not, numbered) whose bounds start along x within its own or up to
-  // the widest filed body before them: a filed one that starts farther back ends before it, and an oversized one
-  // that starts before it finds it from its own side. The margin keeps rounding in the subtraction on the wide side.
-  if (!oversized.empty()) {
-    const auto startsBefore = [this](int a, int b) { return bounds[size_t(a)].min.x < bounds[size_t(b)].min.x; };
-    std::sort(swept.begin(), swept.end(), startsBefore);
-    const float back = widestFiled * 1.001f;
-    for (const int i : oversized) {
-      const cBox3d& box = bounds[size_t(i)];
-      const float from = box.min.x - back - std::fabs(box.min.x) * 1e-6f;
-      auto j = std::lower_bound(swept.begin(), swept.end(), from,
-                                [this](int k, float x) { return bounds[size_t(k)].min.x < x; });
-      for (; j != swept.end() && bounds[size_t(*j)].min.x <= box.max.x; ++j) {
-        if (*j != i) meet(i, *j);
-      }
-    }
-  }
   for (const int i : everywhere) {
     for (int j = 0; j < n; ++j) {
       if (j != i && bodies[size_t(j)]->active) meet(i, j);
     }
   }
-  // Bodies that share several cells, or are both oversized or compared with every other, met more than once.
+  // Bodies that share several cells, or are both compared with every other, met more than once.
   std::sort(pairs.begin(), pairs.end());
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
 }

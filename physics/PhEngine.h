@@ -251,8 +251,7 @@ class cPhEngine {
   // The broadphase: the pairs of bodies whose bounds overlap, as (earlier, later) indexes into `bodies`, in the
   // order the list would meet them, so a step does the same work in the same order on every run. Bodies are
   // filed in the cells of a grid across x and z that their bounds cover, and only bodies of one cell are compared;
-  // a body that covers too many cells (huge or very fast) meets the others by a sweep along x, and one gone wild is
-  // compared with every other.
+  // a body that covers too many cells (huge, very fast or gone wild) is compared with every other.
   void FindPairs();
   std::vector<cPhObject*> bodies;
   std::vector<u64> pairs;
@@ -264,6 +263,4 @@ class cPhEngine {
   std::vector<u32> slotFill;
   std::vector<int> slotBodies;
   std::vector<int> everywhere;  // bodies compared with every other
-  std::vector<int> oversized;   // numbered bodies too big for the grid
-  std::vector<int> swept;       // every numbered body, by where its bounds start along x
 };

@@ -263,8 +263,8 @@ TEST_F(PhEngineTest, IsCollidingFindsActiveBodiesOfTheTypeWithinReach) {
   EXPECT_FALSE(world.IsColliding(cVector(3.5f, 0, 0), 1.0f, PH_TYPE_CAR));
 }
 
-// Random scenes of small, huge and fast bodies, some of them past one another: the grid and the sweep of the bodies
-// too big for it find the same pairs as comparing every body with every other.
+// Random scenes of small, huge and fast bodies, some of them past one another: the grid (with the bodies too big for
+// it) finds the same pairs as comparing every body with every other.
 TEST_F(PhEngineTest, PairsFoundAreThoseOfComparingEveryBodyWithEveryOther) {
   std::mt19937 random(7);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
