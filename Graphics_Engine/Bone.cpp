@@ -7,8 +7,6 @@
 #include "kernel/FileParser.h"
 #include "kernel/Log.h"
 
-u32 cBone::PosesWritten = 0;
-
 cBone::cBone() {
   for (cMatrix* m : {&matrix, &worldMatrix, &restMatrix, &inverseBindMatrix, &skinMatrix, &prevWorldMatrix,
                      &overrideMatrix})

@@ -60,7 +60,7 @@ class cBone {
   float spherePos = 0.0f, sphereSize = 0.0f;
   std::vector<std::string> childNames;
   int childCount = 0;  // from "ChildNumber"
-  // Counts every bone pose the animation writes, of any model: whatever was worked out from bones is still good while
-  // it stays the same.
-  static u32 PosesWritten;
+  // Kept on a skeleton's root: counts the bone poses the animation writes to any bone of that model, so that whatever
+  // was worked out from the skeleton's bones is still good while it stays the same.
+  u32 posesWritten = 0;
 };

@@ -65,7 +65,7 @@ cVector cPrimitive::GetBoneExtraAngles(u32 bone) const {
 
 void cPrimitive::SetBoneAnimated(u32 bone, const sAnimBoneResult& r) {
   cBone& b = bones[bone];
-  ++cBone::PosesWritten;
+  if (rootBone) ++rootBone->posesWritten;
   b.matrix = *r.local;
   b.skinMatrix = *r.skinning;
   b.previousTime = b.latestTime;

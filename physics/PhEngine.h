@@ -193,6 +193,13 @@ class cPhEngine {
   // first, and events dropped for want of a copy are logged once, with their number.
   void Run(float seconds);
   void Step();
+  // The broadphase's pairs for the bodies as they are now, found afresh (a step finds its own), and each body's
+  // bounds they were found from: both by the body's place in the list, from its head.
+  const std::vector<u64>& FindPairsNow() {
+    FindPairs();
+    return pairs;
+  }
+  const std::vector<cBox3d>& PairBounds() const { return bounds; }
   // Passes over the contacts of the step's groups, then each group's impulses kept for the next step.
   void SettleContacts();
   void ForgetContacts();

@@ -219,7 +219,8 @@ void cPhHuman::UpdateShape() {
   shapeMatrix.RotateByAxis(cVector(0, 1, 0), 1.5707964f);
   shapeMatrix.Concat(view);
   const bool withParent = parent != nullptr;
-  if (!walked || walkedPoses != cBone::PosesWritten || walkedSkeleton != skeleton || walkedWithParent != withParent) {
+  const u32 poses = skeleton ? skeleton->posesWritten : 0;
+  if (!walked || walkedPoses != poses || walkedSkeleton != skeleton || walkedWithParent != withParent) {
     bool boxEmpty = true;
     if (!parent) {
       localBox.min = localBox.max = cVector(0, 0, 0);
@@ -235,7 +236,7 @@ void cPhHuman::UpdateShape() {
     modelBox = localBox;
     builtCount = shapeCount;
     walked = true;
-    walkedPoses = cBone::PosesWritten;
+    walkedPoses = poses;
     walkedSkeleton = skeleton;
     walkedWithParent = withParent;
   }

@@ -427,8 +427,27 @@ TEST_F(HumanData, DemoCastFilesGiveASoldierItsDataAndHitShapes) {
   EXPECT_EQ(shapes[1].kind, 0);
   EXPECT_NEAR(shapes[1].a.y, 1.9f, 1e-5f);
   EXPECT_NEAR(s->boxSize.y, 2.1f, 1e-5f);
+  // A pose written by the animation, to this model's head: the shapes follow it. Poses of another model count only
+  // for that model's skeleton.
+  cObject* other = cObjectFactory::LoadStructure("CA\\Casts\\Brannoc\\Tps\\model.sca", nullptr);
+  cPrimitive* second = other ? static_cast<cPrimitive*>(other->DynamicCast(&cPrimitive::myRTTI)) : nullptr;
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second->rootBone, model->rootBone);
+  const u32 before = model->rootBone->posesWritten;
+  cBone* head = model->SearchBone("Brannoc|head");
+  cMatrix lowered = head->matrix;
+  lowered.SetTranslate(head->matrix.GetTranslate() - cVector(0, 0.5f, 0));
+  const sAnimBoneResult pose{&lowered, &lowered, &lowered, nullptr, nullptr, 1};
+  second->SetBoneAnimated(u32(second->SearchBone("Brannoc|head") - second->bones.data()), pose);
+  EXPECT_EQ(model->rootBone->posesWritten, before);
+  model->SetBoneAnimated(u32(head - model->bones.data()), pose);
+  EXPECT_NE(model->rootBone->posesWritten, before);
+  s->UpdateShape();
+  ASSERT_EQ(s->GetHitShapes(shapes), 2);
+  EXPECT_NEAR(shapes[1].a.y, 1.5f, 1e-5f);  // the head sphere sits back along the neck: it drops 0.8 of the bone's 0.5
   s->SetSkeleton(nullptr);
   cObjectFactory::ClearCache();
+  delete second;
   delete model;
 }
 

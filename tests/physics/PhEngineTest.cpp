@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -262,4 +263,50 @@ TEST_F(PhEngineTest, IsCollidingFindsActiveBodiesOfTheTypeWithinReach) {
   EXPECT_FALSE(world.IsColliding(cVector(3.5f, 0, 0), 1.0f, PH_TYPE_HUMAN));
   car->active = false;
   EXPECT_FALSE(world.IsColliding(cVector(3.5f, 0, 0), 1.0f, PH_TYPE_CAR));
+}
+
+// Random scenes of small, huge and fast bodies, some of them past one another: the grid (with the bodies too big for
+// it) finds the same pairs as comparing every body with every other.
+TEST_F(PhEngineTest, PairsFoundAreThoseOfComparingEveryBodyWithEveryOther) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  for (int scene = 0; scene < 20; ++scene) {
+    cPhEngine world;
+    const int count = 100 + scene * 20;
+    const float spread = 20.0f + float(scene) * 10.0f;
+    for (int k = 0; k < count; ++k) {
+      const float draw = unit(random);
+      const float half = draw < 0.1f ? 5.0f + unit(random) * 40.0f : 0.2f + unit(random);
+      cPhObject* body = test::MakeBoxBody(cVector(half, 0.5f, draw < 0.05f ? 0.5f : half), 10);
+      body->id = PH_TYPE_CAR | u32(k + 1);
+      body->collideMask = PH_TYPE_CAR;
+      body->position.Set((unit(random) - 0.5f) * spread, unit(random) * 2.0f, (unit(random) - 0.5f) * spread);
+      body->previousPosition = body->position;
+      if (draw > 0.95f) body->previousPosition += cVector((unit(random) - 0.5f) * 80.0f, 0, 0);  // a fast one
+      body->UpdateWorldPoints();
+      body->active = draw < 0.98f || k % 2;
+      world.AddObject(body, true);
+    }
+    std::vector<u64> found = world.FindPairsNow();
+    const std::vector<cBox3d>& box = world.PairBounds();
+    ASSERT_EQ(box.size(), size_t(count));
+    std::vector<cPhObject*> list;
+    for (cPhObject* b = world.objects; b; b = b->next) list.push_back(b);
+    std::vector<u64> everyPair;
+    int wide = 0;
+    for (int i = 0; i < count; ++i) {
+      if (!list[size_t(i)]->active) continue;
+      wide += box[size_t(i)].max.x - box[size_t(i)].min.x > 20.0f;
+      for (int j = i + 1; j < count; ++j) {
+        const cBox3d& a = box[size_t(i)];
+        const cBox3d& b = box[size_t(j)];
+        if (list[size_t(j)]->active && a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y &&
+            b.min.y <= a.max.y && a.min.z <= b.max.z && b.min.z <= a.max.z)
+          everyPair.push_back(u64(u32(i)) << 32 | u32(j));
+      }
+    }
+    EXPECT_GT(wide, 3) << "scene " << scene;
+    EXPECT_GT(everyPair.size(), size_t(count / 4)) << "scene " << scene;
+    EXPECT_EQ(found, everyPair) << "scene " << scene;
+  }
 }

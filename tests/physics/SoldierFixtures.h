@@ -47,10 +47,10 @@ struct sSkeleton {
   sSkeleton(const sSkeleton&) = delete;
   sSkeleton& operator=(const sSkeleton&) = delete;
   // Written as the animation writes a pose, so that the body sees it changed.
-  static void Place(cBone& b, float y) {
+  void Place(cBone& b, float y) {
     b.worldMatrix.Ident();
     b.worldMatrix.SetTranslate(cVector(0, y, 0));
-    ++cBone::PosesWritten;
+    ++root.posesWritten;
   }
   static void Cylinder(cBone& b, float r, float factor) {
     b.target = 1;
