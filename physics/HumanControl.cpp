@@ -353,12 +353,11 @@ void cHumanControl::UpdateDriveCounts() {
 void cHumanControl::SeatBody() {
   cPhObject* car = GetVehicle();
   if (!car || !body) return;
-  // Seats are the vehicle's locators 8 to 15. The body keeps its locators from its centre of mass (its weight point
-  // moved them there), as the vehicle's drawn parts read them: taking the weight point off once more sat the
-  // soldier that much below his seat, inside the body.
+  // Seats are the vehicle's locators 8 to 15.
   const int locator = std::clamp(8 + seat, 8, PH_LOCATORS - 1);
-  const cVector point = car->LocalToWorld(car->locatorPoint[locator]);
-  cVector forward = ~car->LocalToWorldDir(car->locatorDirection[locator]);
+  cVector point = car->position, direction(0, 0, 0);
+  vehicle->GetLocatorWorld(locator, point, direction);
+  cVector forward = ~direction;
   if (std::fabs(forward.y) > 0.9f || forward.SqrLen() == 0) forward = -car->axis[2];
   const cVector up = car->axis[1];
   body->position = point;

@@ -89,8 +89,8 @@ void cObjectControl::RememberShooter(cPhObject* body_) {
 
 void cObjectControl::GetLocatorWorld(int n, cVector& position, cVector& direction) const {
   if (!body || n < 0 || n >= PH_LOCATORS) return;
-  position = Object2Global(body->locatorPoint[n]);
-  direction = Object2GlobalRel(body->locatorDirection[n]);
+  position = body->LocalToWorld(body->locatorPoint[n]);
+  direction = body->LocalToWorldDir(body->locatorDirection[n]);
 }
 
 cVector cObjectControl::GetWeightPoint() const {

@@ -71,6 +71,8 @@ class cObjectControl : public cPhBase {
   }
   void SetDualFire(bool on) { dualFire = on; }
   // Locator n (0-15) in world space: the position by the body's full transform, the direction by its rotation.
+  // Locators are kept from the centre of mass (a car's weight point moves them there), as the drawn parts read
+  // them; they are not object-space points for Object2Global.
   void GetLocatorWorld(int n, cVector& position, cVector& direction) const;
   void GetLocator(int n, cVector& position, cVector& direction) const;
   void SetLocator(int n, const cVector& position, const cVector& direction);
@@ -82,7 +84,8 @@ class cObjectControl : public cPhBase {
   cVector GetSpeed() const;
   cVector GetLocation() const;
   cVector GetOrigin() const;
-  // Points and directions between world and object (model) space.
+  // Points and directions between world and object (model) space; the model's origin lies at minus the weight
+  // point from the centre of mass.
   cVector Global2Object(const cVector& point) const;
   cVector GlobalRel2Object(const cVector& direction) const;
   cVector Object2Global(const cVector& point) const;

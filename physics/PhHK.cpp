@@ -246,7 +246,7 @@ void cPhHK::MoveBeams(float dt) {
   for (int i = 0; i < HK_BEAMS; ++i) {
     sHKBeam& b = beams[i];
     const int locator = HK_FIRST_BEAM_LOCATOR + i;
-    const cVector P = c ? (c->Object2Global(locatorPoint[locator])) : position;
+    const cVector P = c ? LocalToWorld(locatorPoint[locator]) : position;
     if (b.moveTime > 0 && b.initialised) {
       b.point += b.velocity * dt;
       b.moveTime -= dt;

@@ -8,9 +8,11 @@
 
 #include "physics/BlockWriter.h"
 #include "physics/CarControl.h"
+#include "physics/Collision.h"
 #include "physics/PhEngine.h"
 #include "physics/PhGunBase.h"
 #include "physics/PhTurretCar.h"
+#include "physics/PhysicsEvents.h"
 #include "tests/physics/CarFixtures.h"
 #include "tests/physics/PhysicsFixtures.h"
 
@@ -29,12 +31,18 @@ std::vector<u8> TurretBlock(const cVector& half, const cVector& offset = cVector
   return writer.Bytes();
 }
 
-// A 2 x 1 x 4 box car without wheels.
-std::vector<u8> BoxCarBlock() {
+// A 2 x 1 x 4 box car without wheels, its turret mount (locator 9) at (0, 1, 0) of the model.
+std::vector<u8> BoxCarBlock(const cVector& weightPoint = cVector(0, 0, 0)) {
   cPhCar shape;
   test::SetBoxShape(shape, cVector(1, 0.5f, 2));
+  shape.weightPointInput = weightPoint;
   shape.locatorPoint[9].Set(0, 1, 0);
   return shape.WriteBlocks();
+}
+
+std::vector<cCollision> launches;
+void RecordLaunch(u32 id, void* data) {
+  if (id == EV_OBJ_PROJECTILE_LAUNCHED) launches.push_back(*static_cast<cCollision*>(data));
 }
 
 class TurretCar : public test::cCarDataTest {
@@ -207,4 +215,44 @@ TEST_F(TurretCar, PairDamageStartsAboveAnImpulseOfAThousand) {
     world.DeleteObject(a->id);
     world.DeleteObject(b->id);
   }
+}
+
+// A car whose weight point lies off its model's origin, turned: its gun's shot, a seat and the turret start where
+// the car's model, drawn through the body's matrix, has its muzzle, seat and mount, not a weight point away.
+TEST_F(TurretCar, ShotSeatAndTurretStartWhereTheModelHasThem) {
+  const cVector muzzle(0.3f, 0.8f, -2.2f), seat(-0.4f, 0.6f, 0.2f), mount(0, 1, 0);  // the model's coordinates
+  car = BoxCarBlock(cVector(0.1f, 0.45f, -0.2f));
+  const auto turretBlock = TurretBlock(cVector(0.3f, 0.25f, 0.7f));
+  auto* body = dynamic_cast<cPhTurretCar*>(Vehicle(1, cVector(2, 5, -3), &turretBlock));
+  ASSERT_NE(body, nullptr);
+  cObjectControl* control = body->GetControl();
+  // The block's locators are read in the model's coordinates and kept from the centre of mass.
+  control->SetLocator(0, muzzle - body->weightPoint, cVector(0, 0, -1));
+  control->SetLocator(8 + CAR_DRIVER, seat - body->weightPoint, cVector(0, 0, -1));
+  cFileParser parser;
+  parser.Init(2048);
+  parser.ParseString("0 { type bullet shootsPerMin 10 bullets 30 speed 600 damage 0.5 0.25 }");
+  control->AddOption("weapon", &parser);
+  u32 seed = 3;
+  test::TurnRandomly(*body, seed);
+  body->Integrate(0);
+
+  const cMatrix drawn = *body->GetMatrix();
+  auto drawnAt = [&](cVector p) {
+    p.Rotate(drawn);
+    return p;
+  };
+  cVector at, direction;
+  control->GetLocatorWorld(8 + CAR_DRIVER, at, direction);
+  EXPECT_LT((at - drawnAt(seat)).Len(), 1e-4f);
+  EXPECT_LT((body->Turret()->position - drawnAt(mount)).Len(), 1e-4f);
+
+  launches.clear();
+  SetPhysicsEventSink(RecordLaunch);
+  EXPECT_EQ(control->StartShootPrimary(body), WEAPON_FIRED);
+  SetPhysicsEventSink(nullptr);
+  ASSERT_EQ(launches.size(), 1u);
+  EXPECT_LT((launches[0].position - drawnAt(muzzle)).Len(), 1e-4f)
+      << launches[0].position.y << " for " << drawnAt(muzzle).y;
+  EXPECT_LT((launches[0].direction - body->LocalToWorldDir(cVector(0, 0, -1))).Len(), 1e-4f);
 }
