@@ -12,6 +12,7 @@
 #include "game/GameplayFiles.h"
 #include "game/ServerReader.h"
 #include "game/ServerRules.h"
+#include "game/ServerValidation.h"
 #include "kernel/Log.h"
 #include "platform/win/Clock.h"
 
@@ -79,6 +80,7 @@ void CreateSoldier(const sGameMessage& m, int) {
   const char* name = m.GetText(0);
   // The slot field reaches 63: it is checked before the slot's name is read.
   if (!ClientSlot(id, slotIndex)) return;
+  if (IsServer) NoteSoldierCreationRead(int(slotIndex), int(soldierId));
   sPlayerSlot& slot = cBase::PlayerSlots[slotIndex];
   // The player left, or another took the slot, after the server made the soldier (a bot the team balance took
   // out at once): the message is late, not wrong.

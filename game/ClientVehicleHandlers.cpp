@@ -24,9 +24,9 @@ sSoldierRecord* Soldier(const sGameMessage& m, int field) {
   sSoldierRecord* s = cBase::FindSoldierById(id);
   // A soldier that died a moment ago: the message came late. Before this client has the game state (joining, or
   // loading the next map, while the server's broadcasts go on) it came early: the state brings the soldier with its
-  // weapon choice.
-  const bool early = !IsServer && !cBase::SceneStateLoaded;
-  if (!s && !early && !SoldierRecentlyReleased(id)) ClientRefuse(m.id, DROP_SOLDIER);
+  // weapon choice. The server's own client reads what the server sent from these very records: a soldier gone from
+  // them since (a death, a release, the next map's reset) makes the message late, never wrong.
+  if (!s && !IsServer && cBase::SceneStateLoaded && !SoldierRecentlyReleased(id)) ClientRefuse(m.id, DROP_SOLDIER);
   return s;
 }
 

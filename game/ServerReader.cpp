@@ -78,6 +78,7 @@ void CreateSoldier(const sGameMessage& m, int) {
   ServerSlots[slot].soldierInFlight = 1;
   ServerSlots[slot].soldierCreatedAt = timeGetTime();
   ServerSlots[slot].soldierInFlightId = id;
+  ServerSlots[slot].soldierRead = 0;
   ServerSlots[slot].soldierInFlightNumber = objectNumber & 0xFF;
   ServerSlots[slot].soldierTeam = u8(team + 1);
 }

@@ -16,10 +16,17 @@ bool SoldierOnItsWay(int slot, u32 withinMs) {
   if (slot < 0 || slot >= MAX_PLAYERS) return false;
   const sServerSlotState& state = ServerSlots[slot];
   const sPlayerSlot& p = cBase::PlayerSlots[slot];
-  if (!state.soldierInFlight || !p.name[0] || timeGetTime() - state.soldierCreatedAt >= withinMs) return false;
+  if (!state.soldierInFlight || state.soldierRead || !p.name[0] || timeGetTime() - state.soldierCreatedAt >= withinMs)
+    return false;
   // In the records, or through them already (killed at its spawn and released), it has arrived.
   const int id = state.soldierInFlightId;
   return !cBase::FindSoldierById(id) && !SoldierRecentlyReleased(id);
+}
+
+void NoteSoldierCreationRead(int slot, int soldierId) {
+  if (slot < 0 || slot >= MAX_PLAYERS || soldierId <= 0) return;
+  sServerSlotState& state = ServerSlots[slot];
+  if (state.soldierInFlight && state.soldierInFlightId == soldierId) state.soldierRead = 1;
 }
 
 namespace {
@@ -99,7 +106,7 @@ sVerdict RespawnRequest(const sGameMessage& m, int sender) {
                        timeGetTime() - made.soldierCreatedAt < FULL_STATE_HOLD_MS;
     return fresh ? sVerdict{DROP_STATE, false, true} : Refuse(DROP_STATE);
   }
-  if (SoldierOnItsWay(slot, SOLDIER_IN_FLIGHT_MS)) return sVerdict{DROP_STATE, false, true};
+  if (SoldierOnItsWay(slot, FULL_STATE_HOLD_MS)) return sVerdict{DROP_STATE, false, true};
   return OK;
 }
 
@@ -136,7 +143,10 @@ sVerdict ExitVehicle(const sGameMessage& m, int sender) {
   if (!s) return NoSoldier(m);
   const sVehicleRecord* v = cBase::FindVehicleById(int(m.GetU(1)));
   if (!v) return Refuse(DROP_RANGE);
-  return s->inVehicle && s->vehicle == v ? OK : Refuse(DROP_STATE);
+  if (s->inVehicle && s->vehicle == v) return OK;
+  // Out already: the server put it out (its death or the vehicle's, a human taking a bot's seat) after the client
+  // asked, and the exit has nothing left to do.
+  return s->dead || !s->inVehicle ? sVerdict{DROP_STATE, false, true} : Refuse(DROP_STATE);
 }
 
 int QueuedActions(const sSoldierRecord* s) {

@@ -549,5 +549,23 @@ TEST_F(ClientVehicles, AMessageAboutASoldierBeforeTheGameStateIsPassedOver) {
   EXPECT_EQ(Dropped(DROP_SOLDIER), before + 1);
 }
 
+// The server's own client reads what the server sent from the very records it shares: a soldier gone from them by
+// the time it reads (killed, released, or the records reset for the next map while a blast was on its way) makes the
+// message late. Nothing is applied and nothing is refused.
+TEST_F(ClientVehicles, TheServersOwnClientPassesOverASoldierGoneFromTheRecords) {
+  IsServer = 1;
+  ForgetReleasedSoldiers();  // as the next map's reset does
+  const int before = Dropped(DROP_SOLDIER);
+  const std::string state = ClientState();
+  Read({sGameMessage(MSG_SV_BLAST_DAMAGE).U(999).U(12).F(0.5f), sGameMessage(MSG_SV_HEALTH_CHANGE).U(999).F(0.5f),
+        sGameMessage(MSG_SV_RELOAD).U(999)});
+  EXPECT_EQ(Dropped(DROP_SOLDIER), before);
+  EXPECT_EQ(ClientState(), state);
+  // A vehicle unknown to the records stays a refusal there.
+  const int range = Dropped(DROP_RANGE);
+  Read({sGameMessage(MSG_SV_SEAT_CHANGE).U(11).U(99).U(1)});
+  EXPECT_EQ(Dropped(DROP_RANGE), range + 1);
+}
+
 }  // namespace
 }  // namespace test

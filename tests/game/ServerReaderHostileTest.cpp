@@ -140,6 +140,31 @@ TEST_F(ServerReaderHostile, RequestsForASoldierJustReleasedAreNoRefusal) {
   EXPECT_EQ(ServerDropCount(1, DROP_SOLDIER), 1);
 }
 
+// The server put the soldier out (its death or the vehicle's, a human taking a bot's seat) while the exit the client
+// asked for was on its way: the exit has nothing left to do and is no refusal. An exit from a vehicle the soldier
+// does not sit in, while it sits in another, stays one.
+TEST_F(ServerReaderHostile, AnExitAfterTheServerPutTheSoldierOutIsNoRefusal) {
+  sSoldierRecord* s = cBase::FindSoldierById(11);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->inVehicle, 0);
+  ResetServerDrops();
+  const std::string before = State();
+  Process(1, {Msg(MSG_CL_EXIT_VEHICLE, {11, 5})});
+  s->dead = 1;  // killed in its seat: the stale flags still say seated elsewhere
+  s->inVehicle = 1;
+  s->vehicle = cBase::FindVehicleById(6);
+  Process(1, {Msg(MSG_CL_EXIT_VEHICLE, {11, 5})});
+  EXPECT_EQ(ServerDropCount(1, DROP_STATE), 0);
+  EXPECT_TRUE(Sent().empty());
+  s->dead = 0;
+  Process(1, {Msg(MSG_CL_EXIT_VEHICLE, {11, 5})});
+  EXPECT_EQ(ServerDropCount(1, DROP_STATE), 1);
+  EXPECT_TRUE(Sent().empty());
+  s->inVehicle = 0;
+  s->vehicle = nullptr;
+  EXPECT_EQ(State(), before);
+}
+
 // The team balance takes a bot out while the host's client still sends for its soldier: those messages were on their
 // way, and act on nothing. Another's living soldier stays a refusal.
 TEST_F(ServerReaderHostile, RequestsForTheSoldierOfAPlayerWhoJustLeftAreNoRefusal) {

@@ -140,20 +140,22 @@ TEST_F(ServerReader, RespawnCreatesOneSoldierAtATimeForTheSlot) {
   EXPECT_EQ(f.back(), "'P4'");
   EXPECT_EQ(cBase::IdCounter, 101u);
   EXPECT_NE(cBase::SoldierObjectCounter, int(objectNumber));
-  // On its way: a repeated request is passed over (no second soldier, no refusal) until the server's own client
-  // registers it or a second has passed.
+  // On its way: a repeated request is passed over (no second soldier, no refusal) while the server's own client has
+  // not read the creation, past a bot's pace of asking again (its frame held up by a level load).
   Process(4, {test::Respawn(4, TEAM_RED, 29, 1, "P4")});
-  platform::AdvanceManualClock(SOLDIER_IN_FLIGHT_MS - 1);
+  platform::AdvanceManualClock(1000);
   Process(4, {test::Respawn(4, TEAM_RED, 29, 1, "P4")});
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(ServerDropCount(4, DROP_STATE), 0);
-  platform::AdvanceManualClock(1);
+  // Read and refused there (never registered): the slot may have its soldier at the next request.
+  NoteSoldierCreationRead(4, int(cBase::IdCounter) - 1);
+  platform::AdvanceManualClock(1000);  // past the request pace
   Process(4, {test::Respawn(4, TEAM_RED, 29, 1, "P4")});
   EXPECT_EQ(Ids(SentTo(4)), std::vector<int>{MSG_SV_CREATE_SOLDIER});
   // Arrived in the records: a repeat sent before its player heard of it is still passed over for a while, then
   // refused.
   Soldier(4, int(cBase::IdCounter) - 1, TEAM_RED, cVector(0, 0, 0));
-  platform::AdvanceManualClock(SOLDIER_IN_FLIGHT_MS);  // past the request pace
+  platform::AdvanceManualClock(1000);  // past the request pace
   Process(4, {test::Respawn(4, TEAM_RED, 29, 1, "P4")});
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(ServerDropCount(4, DROP_STATE), 0);
@@ -194,14 +196,14 @@ TEST_F(ServerReader, ARespawnRequestIsTakenOnceTheSoldiersKillWentOut) {
   Process(1, {test::Respawn(1, TEAM_RED, 29, 1, "P1")});
   EXPECT_EQ(Ids(SentTo(1)), std::vector<int>{MSG_SV_CREATE_SOLDIER});
   EXPECT_EQ(ServerDropCount(1, DROP_STATE), 1);
-  EXPECT_TRUE(SoldierOnItsWay(1, SOLDIER_IN_FLIGHT_MS)) << "the dead soldier is still the slot's";
+  EXPECT_TRUE(SoldierOnItsWay(1, FULL_STATE_HOLD_MS)) << "the dead soldier is still the slot's";
   Soldier(1, 100, TEAM_RED, cVector(0, 0, 0));
-  EXPECT_FALSE(SoldierOnItsWay(1, SOLDIER_IN_FLIGHT_MS));
+  EXPECT_FALSE(SoldierOnItsWay(1, FULL_STATE_HOLD_MS));
   // Killed at its spawn and gone from the records within the moment: it arrived, and the next request is taken.
   sSoldierRecord* spawnKilled = cBase::PlayerSlots[1].soldier;
   cBase::PlayerSlots[1].soldier = nullptr;
   ReleaseSoldierRecord(spawnKilled);
-  EXPECT_FALSE(SoldierOnItsWay(1, SOLDIER_IN_FLIGHT_MS));
+  EXPECT_FALSE(SoldierOnItsWay(1, FULL_STATE_HOLD_MS));
   Process(1, {test::Respawn(1, TEAM_RED, 29, 1, "P1")});
   EXPECT_EQ(Ids(SentTo(1)), std::vector<int>{MSG_SV_CREATE_SOLDIER});
   EXPECT_EQ(ServerDropCount(1, DROP_STATE), 1);
