@@ -194,7 +194,11 @@ void cSoundEffects::LoadGlobalSounds() {
       sSoundEntry& entry = GlobalSounds[kept];
       entry.def = def;
       if (def.randomfiles > 0) CopyTextField(entry.def.filename, def.randomfilename[i]);
-      if (!LoadEntrySample(entry.def, entry.def.filename, &entry.sample)) continue;
+      // Voice lines are most of the level's decoding and few of them are heard in a match.
+      entry.deferred = def.type == SOUND_TYPE_FASTMESSAGE || def.type == SOUND_TYPE_GAMEMESSAGE;
+      entry.sample = -1;
+      entry.channel = -1;
+      if (!entry.deferred && !LoadEntrySample(entry.def, entry.def.filename, &entry.sample)) continue;
       entry.volumeCurve.Load(entry.def.fvfile_vol);
       entry.freqCurve.Load(entry.def.fvfile_freq);
       ++kept;
@@ -202,6 +206,16 @@ void cSoundEffects::LoadGlobalSounds() {
   }
   reader.Close();
   reader.SetCount(kept);
+}
+
+void cSoundEffects::LoadDeferredSample(sSoundEntry& entry) {
+  if (!entry.deferred || cSoundManager::GetClosed()) return;  // a closed kit keeps the line for its reopening
+  entry.deferred = false;  // one attempt: a file that fails is not read again at every play
+  // The rate may have changed since the level loaded: the sample comes from the folder of the present one.
+  char* name = entry.def.filename;
+  if (std::strncmp(name, "Sound", 5) == 0 && std::strlen(name) > 8 && name[7] == '/' && std::strlen(RateFolder) == 8)
+    std::memcpy(name, RateFolder, 8);
+  if (!LoadEntrySample(entry.def, name, &entry.sample)) entry.sample = -1;
 }
 
 void cSoundEffects::LoadDefines() {

@@ -58,6 +58,7 @@ struct sSoundEntry {
   u32 time = 0;                        // environment and ambient sounds
   long environment = -1;               // ambient sounds: the EAX environment id
   s64 fade = 0;                        // ambient sounds: start of the fade in, negated for a fade out
+  bool deferred = false;               // a voice line: its sample loads when it is first played
 };
 
 constexpr int SOUND_ENVIRONMENT_NAMES = 32;
@@ -118,6 +119,8 @@ class cSoundEffects {
 
   // Level sounds.
   void LoadLevel(const char* levelName);
+  // Loads a voice line's sample left to its first play (once: a file that fails stays silent).
+  void LoadDeferredSample(sSoundEntry& entry);
   void Done();
   void LoadDefines();
   void LoadCasts();

@@ -56,6 +56,7 @@ int cSoundEffects::PlayCue(int slot, int def, const cVector& position, bool occl
 }
 
 int cSoundEffects::Play2D(sSoundEntry& entry, int volume) {
+  LoadDeferredSample(entry);
   const int channel = cSoundManager::PlaySampleEx(entry.sample, true);
   if (channel < 0) return -1;
   cSoundManager::SetVolume(channel, volume);

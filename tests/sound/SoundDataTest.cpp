@@ -83,7 +83,18 @@ TEST_F(SoundDemoData, DemoLevelLoadsAtEveryRate) {
       ASSERT_GE(slot, 0) << cast;
       EXPECT_EQ(SoundEffects.CastSlots[slot].ownCount, std::string(cast) == "Fk" ? 23 : 21) << cast;
     }
-    // The environment sounds add the bird call; then the 157 voice lines.
+    // The environment sounds add the bird call; the 157 voice lines wait for their first play, then load from the
+    // rate folder.
+    EXPECT_EQ(LoadedFrom(folder), 30 + 16 + 1);
+    int deferred = 0;
+    for (int i = 0; i < SoundEffects.Readers[SOUND_READER_GLOBAL].GetCount(); ++i) {
+      sSoundEntry& entry = SoundEffects.GlobalSounds[i];
+      if (!entry.deferred) continue;
+      ++deferred;
+      SoundEffects.LoadDeferredSample(entry);
+      EXPECT_GE(entry.sample, 0) << entry.def.filename;
+    }
+    EXPECT_EQ(deferred, 157);
     EXPECT_EQ(LoadedFrom(folder), 30 + 16 + 1 + 157);
     // The level's music (streams beside the rate folders), environment sounds and reverb data set.
     ASSERT_EQ(SoundEffects.MusicCount, 5);

@@ -43,6 +43,7 @@ class SoundHandlers : public test::cSoundEventTest, public ::testing::WithParamI
     call();
     return NamesSince(mark);
   }
+  static std::string TestWav(int rate, int frames) { return Wav(rate, frames); }
   bool Sounding(const char* name) const {
     for (size_t v = 0; v < rec->voices.size(); ++v)
       if (rec->voices[v].sounding && NameOfBuffer(rec->voices[v].buffer) == name) return true;
@@ -131,6 +132,24 @@ const sHandlerCase CASES[] = {
        EXPECT_EQ(t.Played([] { SoundEffects.PlayGameMessage(4, 1); }), Names{"news1"});
        LocalPlayerDeployed = 0;  // nothing before the local player is in the game
        EXPECT_EQ(t.Played([] { SoundEffects.PlayGameMessage(4, 1); }), Names{});
+     }},
+    {"AVoiceLineLoadsAtItsFirstPlayOnceFromThePresentRatesFolder",
+     [](SoundHandlers& t) {
+       const int news = SoundEffects.FindGameMessageSound(4, 1);
+       ASSERT_GE(news, 0);
+       EXPECT_EQ(SoundEffects.GlobalSounds[news].sample, -1);  // the level load left it
+       // The quality drops before its first play: the kit reopens at 11025 Hz.
+       test::WriteFile("Sound11/Sound/Samples/news1.wav", t.TestWav(11025, t.Frames().at("news1")));
+       cVariables::CreateAVar("Sound.Quality", 0);
+       SoundEffects.ApplySoundSettings();
+       ASSERT_EQ(t.Rec()->mixRate, 11025);
+       const size_t buffers = t.Rec()->buffers.size();
+       EXPECT_EQ(t.Played([] { SoundEffects.PlayGameMessage(4, 1); }), Names{"news1"});
+       ASSERT_EQ(t.Rec()->buffers.size(), buffers + 1);
+       EXPECT_EQ(t.Rec()->buffers.rbegin()->second.rate, 11025);
+       cSoundManager::StopSample(SoundEffects.GlobalSounds[news].channel);
+       EXPECT_EQ(t.Played([] { SoundEffects.PlayGameMessage(4, 1); }), Names{"news1"});
+       EXPECT_EQ(t.Rec()->buffers.size(), buffers + 1);  // decoded once
      }},
     {"TargetLockRunsUntilUnlock",
      [](SoundHandlers& t) {
