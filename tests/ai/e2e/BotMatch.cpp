@@ -188,17 +188,24 @@ sBotMatch PlayBotMatch(const std::string& runFolder, const sBotMatchSetup& setup
   StageRunFolder(dir, runFolder, BotMatchAutoexec(setup), HEADLESS_DISPLAY);
   if (!setup.plugin.empty()) fs::copy_file(setup.plugin, dir.File("Ai.so"), fs::copy_options::overwrite_existing);
   sBotMatch match;
-  // A dedicated server needs neither a display nor a sound driver. What it has mapped is read once its world runs.
-  // Until then the log is looked at on every call: a short match of standing bots ends within a tenth of a second
-  // of its first soldier, and a fast server was gone before a slower look found it.
+  // A dedicated server needs neither a display nor a sound driver. What it has mapped is read from its device's
+  // start on, at every look, until a look finds its world running: a short match of standing bots ends within a
+  // tenth of a second of its first soldier, and a fast server could be gone before a look after it found it. The
+  // last look before then still holds what the device and the level load brought in.
   int looks = 0;
+  bool worldSeen = false;
   const auto watch = [&] {
-    if (!match.maps.empty() && ++looks % 50 != 0) return false;
+    if (worldSeen && ++looks % 50 != 0) return false;
     const std::string log = ReadFile(dir.File("debug.log"));
     if (!setup.stopAt.empty() && log.find(setup.stopAt) != std::string::npos) return true;
-    if (!match.maps.empty() || log.find("---\tCreate Soldier ") == std::string::npos) return false;
+    if (worldSeen || log.find("---\tDevice: ") == std::string::npos) return false;
+    const bool world = log.find("---\tCreate Soldier ") != std::string::npos;
     const int pid = ProgramProcess(dir.Path());
-    if (pid > 0) match.maps = ReadFile("/proc/" + std::to_string(pid) + "/maps");
+    if (pid <= 0) return false;
+    std::string maps = ReadFile("/proc/" + std::to_string(pid) + "/maps");
+    if (maps.empty()) return false;
+    match.maps = std::move(maps);
+    worldSeen = world;
     return false;
   };
   const sRunUsage run = RunCommand(ProgramCommand(dir.Path(), BotMatchArguments(setup), true, true), watch);

@@ -61,7 +61,8 @@ struct sBotMatch {
   sBotTotals totals;
   std::vector<std::string> errors;    // the log's error lines but the known ones (ErrorLines)
   std::vector<std::string> refusals;  // RefusalLines
-  std::string maps;  // the program's mapped files (/proc/<pid>/maps) once its first soldier was made
+  // The program's mapped files (/proc/<pid>/maps): the last look from its device's start to its first soldier.
+  std::string maps;
 };
 
 // The display settings of a headless run: 640 x 480.
