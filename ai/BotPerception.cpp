@@ -138,7 +138,11 @@ void cBotPerception::OnShotHeard(const sBotWorld& w, const sPlayerSlot& self, co
   if (!BotPosition(self.soldier, me) || !Finite(shot.position)) return;
   const s64 n = SlotOfGameId(shot.gameId);
   const sSoldierRecord* enemy = EnemySoldier(w, self, n);
-  if (!enemy || !Hears(w, BotEye(*self.soldier, me), shot.position)) return;
+  if (!enemy) return;
+  if (const sKnownEnemy* k = Entry(int(n)); k && k->soldierId == enemy->id &&
+                                            (k->inSight || s32(w.now - k->lastPerceived) < s32(HEARD_AGAIN_MS)))
+    return;
+  if (!Hears(w, BotEye(*self.soldier, me), shot.position)) return;
   Perceived(int(n), shot.position, w.now, false);
   Entry(int(n))->soldierId = enemy->id;
 }

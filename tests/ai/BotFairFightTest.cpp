@@ -8,6 +8,7 @@
 #include "ai/BotBrain.h"
 #include "ai/BotHearing.h"
 #include "ai/BotLineOfFire.h"
+#include "ai/BotPerception.h"
 #include "ai/BotRespawnAreas.h"
 #include "ai/WaypointGraph.h"
 #include "physics/Collision.h"
@@ -198,6 +199,32 @@ TEST(BotHearing, TheRangeFollowsTheOcclusionAnswerAndTheLevelWhenItSaysZero) {
   EXPECT_EQ((AskedSource - cVector(-10, 0.5f, 15)).Len(), 0.0f);
   Hears(yard.world, ear, cVector(-10, 0.5f, 50));
   EXPECT_EQ(OcclusionAsked, 1);
+}
+
+// A burst is listened for once: the occlusion is asked again only after a pause, and never for an enemy in sight.
+TEST(BotHearing, ABurstAsksTheOcclusionOnceAndAnEnemyInSightNotAtAll) {
+  test::sBotYard yard;
+  yard.Soldier(BOT, TEAM_RED, cVector(0, 0, 0));
+  yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 0, 20));
+  yard.world.callbacks.occlusion = Occlusion;
+  OcclusionAnswer = 1;
+  OcclusionAsked = 0;
+  cBotPerception perception;
+  perception.Update(yard.world, yard.slots[BOT]);
+  cCollision shot;
+  shot.gameId = SoldierGameId(ENEMY);
+  shot.position = cVector(0, 1.5f, 20);
+  for (int i = 0; i < 5; ++i) {
+    perception.OnShotHeard(yard.world, yard.slots[BOT], shot);
+    yard.world.now += 100;
+  }
+  EXPECT_EQ(OcclusionAsked, 2);  // at 0 and at 300 ms
+  ASSERT_EQ(perception.Known().size(), 1u);
+  yard.slots[BOT].seenSoldiers[ENEMY] = 1;
+  perception.Update(yard.world, yard.slots[BOT]);
+  yard.world.now += 1000;
+  perception.OnShotHeard(yard.world, yard.slots[BOT], shot);
+  EXPECT_EQ(OcclusionAsked, 2);
 }
 
 TEST(BotRespawnAreas, LearnsWhereNewSoldiersEnterAndKeepsOffTheOtherSidesPlaces) {
