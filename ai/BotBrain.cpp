@@ -41,14 +41,18 @@ cVector AimPointOf(const sBotWorld& w, const sKnownEnemy& e) {
   return e.lastPosition;
 }
 
-// The trigger stays held only for a fair and safe shot: at an enemy soldier in sight over the level (one only heard
+// Each trigger stays held only for a fair and safe shot: at an enemy soldier in sight over the level (one only heard
 // or that hit the bot is turned toward, not fired at), and with no teammate in the shot's way or its blast.
 void HoldUnsafeFire(const sBotWorld& w, const sPlayerSlot& self, sSoldierRecord& s, const cVector& aimAt,
                     const sKnownEnemy* enemy) {
-  if (!s.primaryFire) return;
-  sShotLine shot;
-  const bool known = ShotOf(w, s, aimAt, shot) && (!enemy || (enemy->inSight && ClearSight(w.physics, shot.from, aimAt)));
-  if (!known || TeammateInTheWay(w, self, shot)) s.primaryFire = 0;
+  for (const bool secondary : {false, true}) {
+    int& trigger = secondary ? s.secondaryFire : s.primaryFire;
+    if (!trigger) continue;
+    sShotLine shot;
+    const bool known = ShotOf(w, s, aimAt, shot, secondary) &&
+                       (!enemy || (enemy->inSight && ClearSight(w.physics, shot.from, aimAt)));
+    if (!known || TeammateInTheWay(w, self, shot)) trigger = 0;
+  }
 }
 }  // namespace
 

@@ -58,13 +58,13 @@ bool ClearSight(cPhEngine* physics, const cVector& eye, const cVector& at) {
   return !physics->IsBlocked(eye, at - eye, 1.0f);
 }
 
-bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, sShotLine& out) {
+bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, sShotLine& out, bool secondary) {
   cHumanControl* c = BotControl(&s);
   cVector at;
   if (!c || !Finite(target) || !BotPosition(&s, at)) return false;
   const cObjectControl* gun = c;
   if (cCarControl* car = c->GetVehicleControl()) gun = c->GetSeat() == CAR_GUNNER ? car : nullptr;
-  const cWeapon* weapon = gun ? gun->GetPrimary() : nullptr;
+  const cWeapon* weapon = !gun ? nullptr : secondary ? gun->GetSecondary() : gun->GetPrimary();
   if (!weapon) return false;
   out.from = BotEye(s, at);
   out.direction = ViewDirection(*c);

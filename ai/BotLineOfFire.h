@@ -18,10 +18,11 @@ struct sShotLine {
   cVector impact{0, 0, 0};
 };
 
-// The shot the soldier's held weapon (a gunner's: the vehicle's gun) would fire toward `target` now: along its view,
-// as far as the target, with the weapon's spread; a blast weapon's impact is the target, or the level where it
-// blocks the view before. False when the soldier has no control or no weapon.
-bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, sShotLine& out);
+// The shot the soldier's held weapon (a gunner's: the vehicle's gun), or its alternate fire, would fire toward
+// `target` now: along its view, as far as the target, with the weapon's spread; a blast weapon's impact is the
+// target, or the level where it blocks the view before. False when the soldier has no control or no such weapon.
+bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, sShotLine& out,
+            bool secondary = false);
 // Whether a teammate of `self` stands within the shot's cylinder (the clearance plus the spread at its distance) or
 // within the blast of its impact. The bot itself and the vehicle it rides are no teammates here.
 bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLine& shot);

@@ -2,6 +2,7 @@
 // sees over the level, hears through the level's occlusion, and keeps off the other side's respawn places.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <limits>
 
 #include "ai/BotBody.h"
@@ -123,6 +124,29 @@ TEST_F(BotHoldsFire, WhileATeammateStandsInTheLineAndFiresOnceHeStepsAside) {
   EXPECT_TRUE(Fires(5));
   yard.Move(MATE, cVector(0.3f, 0, 12));
   EXPECT_FALSE(Fires(20));
+}
+
+// The alternate fire too: a missile whose blast (8 m) would reach a teammate standing 3 m off the target.
+TEST_F(BotHoldsFire, TheAlternateFireWhileATeammateIsWithinItsBlast) {
+  std::ofstream("missile.option") << "option {\n weapon 0 {\n type missile\n range 0 8\n bullets 4\n }\n}\n";
+  yard.Control(BOT).LoadOptionFromText("missile.option");
+  yard.Control(BOT).SelectWeapon(test::RIFLE_SLOT);
+  ASSERT_NE(yard.Control(BOT).GetSecondary(), nullptr);
+  yard.slots[BOT].seenSoldiers[ENEMY] = 1;
+  const auto secondaryHeld = [&](int ticks) {
+    bool held = false;
+    for (int i = 0; i < ticks; ++i) {
+      yard.soldiers[BOT].secondaryFire = 1;
+      brain.Tick(yard.world, graph, test::BOT_TICK);
+      yard.Tick();
+      held = yard.soldiers[BOT].secondaryFire != 0;
+    }
+    return held;
+  };
+  yard.Move(MATE, cVector(3, 0, 18));
+  EXPECT_FALSE(secondaryHeld(40));
+  yard.Move(MATE, cVector(12, 0, 18));
+  EXPECT_TRUE(secondaryHeld(40));
 }
 
 TEST_F(BotHoldsFire, AtAnEnemyOnlyHeardUntilItIsSeenThenAfterTheReactionDelay) {
