@@ -17,8 +17,6 @@ constexpr float VEHICLE_LIFT = 0.5f;
 constexpr float MAX_SPREAD_TANGENT = 1.0f;
 constexpr float SPREAD_SHARE = 0.5f;  // a shot leaves at most half the weapon's throw tangent (times the accuracy) off
 
-bool Playing(int team) { return team == TEAM_RED || team == TEAM_GREEN; }
-
 // The view a shot leaves along: on foot the control's yaw and pitch (current as soon as a turn returns), seated the
 // seat's or the gun's view.
 cVector ViewDirection(const cHumanControl& c) {
@@ -85,7 +83,7 @@ bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, 
 }
 
 bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLine& shot) {
-  if (!Playing(self.team)) return false;
+  if (!FightingTeam(self.team)) return false;
   const sVehicleRecord* ridden = self.soldier && self.soldier->inVehicle ? self.soldier->vehicle : nullptr;
   for (const sPlayerSlot* p : w.players) {
     if (!p || p == &self || !p->name[0] || p->team != self.team) continue;

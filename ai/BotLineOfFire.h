@@ -3,6 +3,9 @@
 #pragma once
 #include "ai/BotWorld.h"
 
+// Red or green: a side that fights (spectators and unset teams have no teammates and no enemies).
+inline bool FightingTeam(int team) { return team == TEAM_RED || team == TEAM_GREEN; }
+
 constexpr float BODY_CLEARANCE = 0.8f;     // metres around a soldier's axis that a shot must keep off
 constexpr float VEHICLE_CLEARANCE = 3.0f;  // and around a vehicle's middle
 constexpr float MAX_BLAST_RADIUS = 50.0f;  // a weapon file's blast beyond this is taken as this

@@ -2,10 +2,9 @@
 #include "ai/BotGeometry.h"
 
 #include "ai/BotBody.h"
+#include "ai/BotLineOfFire.h"
 
 namespace {
-bool Playing(int team) { return team == TEAM_RED || team == TEAM_GREEN; }
-
 bool Near(const cVector& a, const cVector& b, float r) { return FlatDistance(a, b) <= r; }
 }  // namespace
 
@@ -18,7 +17,7 @@ void cRespawnAreas::Learn(const sBotWorld& w) {
     int& noted = soldierOf[size_t(p->id)];
     if (noted == s->id) continue;
     noted = s->id;
-    if (!started || !Playing(p->team) || s->inVehicle) continue;
+    if (!started || !FightingTeam(p->team) || s->inVehicle) continue;
     std::vector<cVector>& list = places[p->team == TEAM_GREEN ? 1 : 0];
     bool known = false;
     for (const cVector& q : list) known = known || Near(q, at, RESPAWN_MERGE);
@@ -28,7 +27,7 @@ void cRespawnAreas::Learn(const sBotWorld& w) {
 }
 
 bool cRespawnAreas::NearEnemyRespawn(const sBotWorld& w, int team, const cVector& at) const {
-  if (!Playing(team) || !Finite(at)) return false;
+  if (!FightingTeam(team) || !Finite(at)) return false;
   const int enemy = team == TEAM_RED ? TEAM_GREEN : TEAM_RED;
   for (const cVector& q : Places(enemy))
     if (Near(q, at, RESPAWN_KEEP_OFF)) return true;
