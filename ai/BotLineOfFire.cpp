@@ -9,12 +9,14 @@
 #include "physics/CarControl.h"
 #include "physics/HumanControl.h"
 #include "physics/PhEngine.h"
+#include "physics/PhObject.h"
 #include "physics/Weapon.h"
 
 namespace {
 constexpr float BODY_HEIGHTS[] = {0.3f, 0.9f, 1.6f};  // points up a standing body; a seated one is lower, so covered
 constexpr float VEHICLE_LIFT = 0.5f;
 constexpr float MAX_SPREAD_TANGENT = 1.0f;
+constexpr float MAX_SPEED = 40.0f;    // m/s: a body's velocity beyond this is no running
 constexpr float SPREAD_SHARE = 0.5f;  // a shot leaves at most half the weapon's throw tangent (times the accuracy) off
 
 // The view a shot leaves along: on foot the control's yaw and pitch (current as soon as a turn returns), seated the
@@ -90,10 +92,15 @@ bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLi
     const sSoldierRecord* s = p->soldier;
     cVector feet;
     if (!s || s->dead || !BotPosition(s, feet) || !Finite(feet)) continue;
-    for (const float h : BODY_HEIGHTS) {
-      const cVector point = feet + cVector(0, h, 0);
-      if (InCylinder(shot, point, BODY_CLEARANCE) || InBlast(shot, point, BODY_CLEARANCE)) return true;
-    }
+    const cPhObject* body = s->control->GetBody();
+    const cVector lead = body && Finite(body->velocity) && body->velocity.SqrLen() < MAX_SPEED * MAX_SPEED
+                             ? body->velocity * MOVE_LEAD_SECONDS
+                             : cVector(0, 0, 0);
+    for (const cVector& at : {feet, feet + lead})
+      for (const float h : BODY_HEIGHTS) {
+        const cVector point = at + cVector(0, h, 0);
+        if (InCylinder(shot, point, BODY_CLEARANCE) || InBlast(shot, point, BODY_CLEARANCE)) return true;
+      }
   }
   bool blocked = false;
   ForEachVehicle(w, [&](const sVehicleRecord& v) {

@@ -6,7 +6,8 @@
 // Red or green: a side that fights (spectators and unset teams have no teammates and no enemies).
 inline bool FightingTeam(int team) { return team == TEAM_RED || team == TEAM_GREEN; }
 
-constexpr float BODY_CLEARANCE = 0.8f;     // metres around a soldier's axis that a shot must keep off
+constexpr float BODY_CLEARANCE = 1.0f;     // metres around a soldier's axis that a shot must keep off
+constexpr float MOVE_LEAD_SECONDS = 0.15f;  // a trigger stays held until the next tick: where teammates run by then
 constexpr float VEHICLE_CLEARANCE = 3.0f;  // and around a vehicle's middle
 constexpr float MAX_BLAST_RADIUS = 50.0f;  // a weapon file's blast beyond this is taken as this
 
@@ -27,7 +28,8 @@ struct sShotLine {
 bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, sShotLine& out,
             bool secondary = false);
 // Whether a teammate of `self` stands within the shot's cylinder (the clearance plus the spread at its distance) or
-// within the blast of its impact. The bot itself and the vehicle it rides are no teammates here.
+// within the blast of its impact, where it stands or where its running takes it within MOVE_LEAD_SECONDS. The bot
+// itself and the vehicle it rides are no teammates here.
 bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLine& shot);
 // Whether nothing of the level stands between the eye and the point.
 bool ClearSight(cPhEngine* physics, const cVector& eye, const cVector& at);

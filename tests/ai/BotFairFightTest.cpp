@@ -43,10 +43,13 @@ TEST(BotLineOfFire, TeammatesInTheShotsCylinderOrBlastBlockItOthersDoNot) {
     int mateTeam;
     float spread, blast;
     bool blocks;
+    cVector running{0, 0, 0};
   } table[] = {
       {"a teammate on the line", cVector(0, 0, 10), TEAM_RED, 0, 0, true},
       {"a teammate 2 m beside it", cVector(2, 0, 10), TEAM_RED, 0, 0, false},
       {"the same within the spread at its distance", cVector(2, 0, 10), TEAM_RED, 0.25f, 0, true},
+      {"a teammate running into the line", cVector(2.5f, 0, 10), TEAM_RED, 0, 0, true, cVector(-14, 0, 0)},
+      {"a teammate running away from it", cVector(2.5f, 0, 10), TEAM_RED, 0, 0, false, cVector(10, 0, 0)},
       {"a teammate behind the shooter", cVector(0, 0, -3), TEAM_RED, 0, 0, false},
       {"a teammate just behind the target", cVector(0, 0, 20.5f), TEAM_RED, 0, 0, true},
       {"an enemy on the line", cVector(0, 0, 10), TEAM_GREEN, 0, 0, false},
@@ -58,6 +61,7 @@ TEST(BotLineOfFire, TeammatesInTheShotsCylinderOrBlastBlockItOthersDoNot) {
     test::sBotYard yard;
     yard.Soldier(BOT, TEAM_RED, cVector(0, 0, 0));
     yard.Soldier(MATE, row.mateTeam, row.mate);
+    yard.Control(MATE).GetBody()->velocity = row.running;
     sShotLine shot;
     shot.from = cVector(0, 1.6f, 0);
     shot.direction = ~cVector(0, -0.4f, 20);  // at a chest 20 m ahead
