@@ -6,6 +6,7 @@
 
 #include "ai/BotBody.h"
 #include "ai/BotChoices.h"
+#include "ai/BotLineOfFire.h"
 #include "ai/WaypointGraph.h"
 #include "physics/HumanControl.h"
 #include "physics/PhEngine.h"
@@ -38,6 +39,20 @@ cVector AimPointOf(const sBotWorld& w, const sKnownEnemy& e) {
     if (p && p->id == e.slot && BodyAimPoint(p->soldier, at)) return at;
   }
   return e.lastPosition;
+}
+
+// Each trigger stays held only for a fair and safe shot: at an enemy soldier in sight over the level (one only heard
+// or that hit the bot is turned toward, not fired at), and with no teammate in the shot's way or its blast.
+void HoldUnsafeFire(const sBotWorld& w, const sPlayerSlot& self, sSoldierRecord& s, const cVector& aimAt,
+                    const sKnownEnemy* enemy) {
+  for (const bool secondary : {false, true}) {
+    int& trigger = secondary ? s.secondaryFire : s.primaryFire;
+    if (!trigger) continue;
+    sShotLine shot;
+    const bool known = ShotOf(w, s, aimAt, shot, secondary) &&
+                       (!enemy || (enemy->inSight && ClearSight(w.physics, shot.from, aimAt)));
+    if (!known || TeammateInTheWay(w, self, shot)) trigger = 0;
+  }
 }
 }  // namespace
 
@@ -186,7 +201,8 @@ bool cBotBrain::ChooseGoal(sBotWorld& w, const cWaypointGraph& graph, const cVec
     roaming = false;
     return true;
   }
-  if (nearest) {
+  const int team = slot ? slot->team : TEAM_SPECTATOR;
+  if (nearest && !respawnAreas.NearEnemyRespawn(w, team, nearest->lastPosition)) {
     goal.at = nearest->lastPosition;
     goal.radius = ENEMY_RADIUS;
     roaming = false;
@@ -196,7 +212,10 @@ bool cBotBrain::ChooseGoal(sBotWorld& w, const cWaypointGraph& graph, const cVec
   const bool due = !roaming || FlatDistance(roamAt, from) <= ROAM_RADIUS || int(w.now - roamDrawnAt) >= int(ROAM_MS);
   const int n = graph.Count();
   if (due && n > 0) {
-    const int i = PickRoamPoint(w, n, [&](int k) -> const cVector& { return graph.Point(k).position; }, from);
+    const auto pointOf = [&](int k) -> const cVector& { return graph.Point(k).position; };
+    int i = PickRoamPoint(w, n, pointOf, from);
+    for (int draw = 1; draw < ROAM_DRAWS && respawnAreas.NearEnemyRespawn(w, team, pointOf(i)); ++draw)
+      i = PickRoamPoint(w, n, pointOf, from);
     roamAt = graph.Point(i).position;
     roaming = true;
     roamDrawnAt = w.now;
@@ -284,6 +303,7 @@ void cBotBrain::Tick(sBotWorld& w, cWaypointGraph& graph, float seconds) {
   if (!slot || !slot->bot) return;
   sSoldierRecord* s = slot->soldier;
   NoteSoldier(w, s != nullptr);
+  respawnAreas.Learn(w);
   cVector at(0, 0, 0);
   if (!s || s->dead || !BotControl(s) || !BotPosition(s, at) || !Finite(at)) {
     if (!s) perception.Clear();
@@ -308,7 +328,8 @@ void cBotBrain::Tick(sBotWorld& w, cWaypointGraph& graph, float seconds) {
   const bool fightsObject = !enemy && FindObjectTarget(w, *slot, BotEye(*s, at), OBJECT_TARGET_RANGE, object);
   const bool target = enemy || fightsObject;
   const cVector aimAt = enemy ? AimPointOf(w, *enemy) : fightsObject ? object.at : at;
-  const int targetId = enemy ? enemy->slot : fightsObject ? object.id : -1;
+  // An enemy first seen after it was heard is a new target: the reaction delay runs from the sight.
+  const int targetId = enemy ? (enemy->inSight ? enemy->slot : -2 - enemy->slot) : fightsObject ? object.id : -1;
   ChooseGoal(w, graph, at, perception.Nearest(at), s->pickupCarried != 0);
   wantsToMove = hasGoal && FlatDistance(at, goal.at) > goal.radius;
   const u32 stuckMs = stuck.Update(at, wantsToMove, w.now, stats);
@@ -318,12 +339,14 @@ void cBotBrain::Tick(sBotWorld& w, cWaypointGraph& graph, float seconds) {
   if (s->inVehicle) {
     // The gunner fights from its seat; the driver and the passengers hold their fire.
     aim.Update(w, *s, target && s->seat == CAR_GUNNER ? &aimAt : nullptr, seconds, targetId);
+    HoldUnsafeFire(w, *slot, *s, aimAt, enemy);
     const cVector to = hasGoal ? goal.at : at;  // nowhere to go: out
     driving.Drive(w, *slot, to, Steer(w, graph, at, to, DRIVE_REACH), stuckMs, seconds, stats);
     return;
   }
   driving.Reset();
   aim.Update(w, *s, target ? &aimAt : nullptr, seconds, targetId);
+  HoldUnsafeFire(w, *slot, *s, aimAt, enemy);
   aim.ManageWeapons(w, *slot, target ? (aimAt - at).Len() : NO_TARGET_RANGE);
   if (!wantsToMove) {
     path.clear();

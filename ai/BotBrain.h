@@ -8,6 +8,7 @@
 #include "ai/BotGeometry.h"
 #include "ai/BotDriving.h"
 #include "ai/BotPerception.h"
+#include "ai/BotRespawnAreas.h"
 #include "ai/BotStats.h"
 #include "ai/BotWorld.h"
 
@@ -129,7 +130,7 @@ class cBotBrain {
 
   // The goal of this tick for a bot at `from`: the mode's goal, else the nearest known enemy, else a roaming point
   // of the graph (anywhere in the level's box without one), drawn again once reached or after ROAM_MS. False:
-  // nowhere to go.
+  // nowhere to go. Neither an enemy nor a roaming point near an enemy respawn place (RESPAWN_KEEP_OFF) is a goal.
   bool ChooseGoal(sBotWorld& w, const cWaypointGraph& graph, const cVector& from, const sKnownEnemy* nearest,
                   bool carrying);
 
@@ -145,6 +146,7 @@ class cBotBrain {
 
   sPlayerSlot* slot;
   cBotPerception perception;
+  cRespawnAreas respawnAreas;
   cBotAim aim;
   cBotDriving driving;
   cStuckWatch stuck;

@@ -136,10 +136,13 @@ void cBotPerception::OnHit(const sBotWorld& w, const sPlayerSlot& self, const cC
 void cBotPerception::OnShotHeard(const sBotWorld& w, const sPlayerSlot& self, const cCollision& shot) {
   cVector me;
   if (!BotPosition(self.soldier, me) || !Finite(shot.position)) return;
-  if ((shot.position - me).SqrLen() > HEARING_RANGE * HEARING_RANGE) return;
   const s64 n = SlotOfGameId(shot.gameId);
   const sSoldierRecord* enemy = EnemySoldier(w, self, n);
   if (!enemy) return;
+  if (const sKnownEnemy* k = Entry(int(n)); k && k->soldierId == enemy->id &&
+                                            (k->inSight || s32(w.now - k->lastPerceived) < s32(HEARD_AGAIN_MS)))
+    return;
+  if (!Hears(w, BotEye(*self.soldier, me), shot.position)) return;
   Perceived(int(n), shot.position, w.now, false);
   Entry(int(n))->soldierId = enemy->id;
 }

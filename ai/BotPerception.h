@@ -1,13 +1,14 @@
 // What a bot knows of its enemies: only what its sight tables (rebuilt by the game for bot slots), the hits it
 // takes and the shots it hears tell it. A bot never reads the place of an enemy it has not perceived.
 #pragma once
+#include "ai/BotHearing.h"
 #include "ai/BotWorld.h"
 
 class cCollision;
 
-constexpr float HEARING_RANGE = 40.0f;  // metres: launches closer than this are heard
 constexpr u32 MEMORY_MS = 5000;         // an enemy no longer perceived is remembered this long where last seen
 constexpr u32 ALERT_MS = 1500;          // a hit or a heard shot is worth turning toward this long
+constexpr u32 HEARD_AGAIN_MS = 250;     // an enemy's shots are listened for again after this (a burst asks once)
 
 struct sKnownEnemy {
   int slot = -1;          // the enemy's player slot
@@ -37,8 +38,9 @@ class cBotPerception {
   // A hit record (game id: the shooter, other game id: the body hit) on the bot's soldier by an enemy soldier: the
   // attacker becomes known where it stands.
   void OnHit(const sBotWorld& w, const sPlayerSlot& self, const cCollision& hit);
-  // A launch record (game id: the shooter, position: where the shot left) within HEARING_RANGE of the bot by an
-  // enemy soldier: the shooter becomes known where the shot left.
+  // A launch record (game id: the shooter, position: where the shot left) by an enemy soldier that the bot hears
+  // (Hears: the range through the level's occlusion): the shooter becomes known where the shot left. An enemy in
+  // sight, or perceived less than HEARD_AGAIN_MS ago, is not listened for: hearing it adds nothing.
   void OnShotHeard(const sBotWorld& w, const sPlayerSlot& self, const cCollision& shot);
   // The enemy to fight: the nearest in sight; else the nearest that hit the bot or was heard within ALERT_MS (to
   // turn toward), by the world time of the last Update; else null.
