@@ -226,6 +226,7 @@ void cDust::FillRegisters(cRender* render, float now) {
   }
   StoreRegister(c, DUST_FIRST_KIND_REGISTER + DUST_KIND_REGISTERS * DUST_KINDS, DUST_FADE_START,
                 1.0f / (DUST_FADE_END - DUST_FADE_START), DUST_FADE_END, DUST_FAINTEST);
+  StoreRegister(c, DUST_FIRST_KIND_REGISTER + DUST_KIND_REGISTERS * DUST_KINDS + 1, DUST_FADE_LEAST, 0.0f, 0.0f, 0.0f);
 }
 
 void cDust::Draw() {

@@ -21,11 +21,14 @@ constexpr int DUST_KINDS = 7;
 constexpr int DUST_PUFFS = 2000;
 constexpr int DUST_MATERIALS = 8;
 constexpr int DUST_LEVELS = 7;
-constexpr int DUST_REGISTERS = 67;
+constexpr int DUST_REGISTERS = 68;
 // A puff's radius over its distance from the eye where it starts to fade and where it is no longer drawn: a puff at
 // the eye covered the whole view, and a run's trail of them millions of pixels a frame.
 constexpr float DUST_FADE_START = 0.25f;
 constexpr float DUST_FADE_END = 0.5f;
+// A puff faded below this part of its opacity is not drawn: near the end of the fade it is at its largest (a fifth
+// of the view) and adds a faint veil at the cost of a fifth of a screen of fragments.
+constexpr float DUST_FADE_LEAST = 0.2f;
 // A puff whose opacity is below half a step of an 8-bit channel leaves every pixel it blends over as it was: its
 // quad is made empty instead of being rasterised for nothing (a fading trail spends a tenth to a quarter of its
 // pixels below this).

@@ -344,6 +344,35 @@ TEST_F(EffectsGl, FaintDustIsNotRasterised) {
   EXPECT_FALSE(middle == empty);
 }
 
+// A run's trail passing the eye: its nearest puffs, faded to a fifth of their opacity or less, are the largest and
+// are not rasterised (a trail 2 m off shaded 1.6 screens of fragments for a veil of a few steps), while the trail
+// still shows there and further off.
+TEST_F(EffectsGl, DustBesideTheEyeSkipsItsFaintestPuffs) {
+  cDust dust;
+  sDoneAtEnd<cDust> done{dust};
+  constexpr u32 SOFT_SOIL = 0x20001;
+  const cVector eye(0, 2, -12);
+  const auto empty = test::Shrink(Frame([] {}, "dust_beside_empty", eye), W, H);
+  struct {
+    float ahead;
+    double mostScreens;  // of shaded fragments
+    double agreementBelow;  // with the empty view: the trail shows
+    const char* saveAs;
+  } const trails[] = {{2.0f, 1.2, 0.95, "dust_beside_2m"}, {5.0f, 1.3, 0.9, "dust_beside_5m"}};
+  for (const auto& t : trails) {
+    ASSERT_TRUE(StartDust(dust));
+    At(40000);
+    for (int i = 0; i < 10; ++i)
+      dust.Spawn(DUST_HUMAN_RUN, SOFT_SOIL, 100 + i, cVector(-1.5f + 0.3f * float(i), 1.6f, -12 + t.ahead), 5);
+    At(40000 + 875);
+    GLuint64 shaded = 0;
+    const auto frame = Frame([&] { shaded = ShadedFragments([&] { dust.Draw(); }); }, t.saveAs, eye);
+    EXPECT_LE(double(shaded), t.mostScreens * W * H) << t.ahead << " m";
+    EXPECT_LT(test::Agreement(test::Shrink(frame, W, H), empty, 6), t.agreementBelow) << t.ahead << " m";
+    dust.Done();
+  }
+}
+
 TEST_F(EffectsGl, PlacedEffects) {
   cEffects effects;
   sDoneAtEnd<cEffects> done{effects};

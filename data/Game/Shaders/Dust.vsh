@@ -9,7 +9,7 @@ vs.1.1
 ; size scale), c(25 + 6k) (-deceleration / 2, 1 / deceleration, lifespan, 1 / lifespan), c(26 + 6k) (velocity,
 ; dispersion, 10, 0.1), c(27 + 6k) (opacity, 1 - opacity time, 1 / (1 - opacity time), opacity type),
 ; c(28 + 6k) colour, c(29 + 6k) colour variation; c66 (radius / distance where the fade starts, 1 / the fade's
-; width, radius / distance where it ends, the faintest opacity drawn).
+; width, radius / distance where it ends, the faintest opacity drawn); c67.x the least fade factor drawn.
 
 add r0.x, v10.y, c7.y               ; half up, so rounding down lands on the kind's block
 mov a0.x, r0.x
@@ -62,7 +62,8 @@ mul r5.x, r5.x, r5.y
 mul r5.x, r5.x, r1.x
 
 ; a puff large beside its distance from the eye (one at the eye, or one grown big) would cover much of the view:
-; it fades from radius / distance c66.x and is not drawn from c66.z on
+; it fades from radius / distance c66.x to nothing at c66.z, and is not drawn once faded below c67.x (there it is
+; at its largest and faintest)
 add r3.xyz, r4, -c4
 dp3 r3.w, r3, r3
 rsq r3.w, r3.w
@@ -71,7 +72,7 @@ add r3.y, c66.z, -r3.x
 mul r3.y, r3.y, c66.y
 min r3.y, r3.y, r11.y
 max r3.y, r3.y, r11.x
-slt r3.z, r3.x, c66.z
+sge r3.z, r3.y, c67.x
 mul r5.x, r5.x, r3.z
 mul r1.x, r1.x, r3.y
 

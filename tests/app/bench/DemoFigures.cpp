@@ -6,7 +6,8 @@
 //                                 level's load (with the steps that took longest), the frame rate in play, logged
 //                                 every second from the start key, and the processor time a frame took in play
 //                                 (all the program's threads: a figure the machine's other load moves far less
-//                                 than the rate) (needs a display and xdotool)
+//                                 than the rate) (needs a display and xdotool); DEMO_FIGURES_LOG names a file
+//                                 that keeps the run's log
 // Run under a display and the renderer to be measured, e.g.
 //   xvfb-run -a -s "-screen 0 1024x768x24" env LIBGL_ALWAYS_SOFTWARE=1 taskset -c 0,1 build/bench/demo_figures play
 #include <algorithm>
@@ -222,6 +223,11 @@ int Play(int seconds, int bots) {
         return started >= 0 ? watch.Elapsed() - started > seconds : watch.Elapsed() > GIVE_UP_SECONDS;
       });
   watch.Poll();
+  // The run's whole log, kept where DEMO_FIGURES_LOG names, to see what happened in the slowest seconds.
+  if (const char* keep = std::getenv("DEMO_FIGURES_LOG"); keep && *keep) {
+    std::error_code error;
+    std::filesystem::copy_file(dir.File("debug.log"), keep, std::filesystem::copy_options::overwrite_existing, error);
+  }
   const double login = watch.At("---\tLogin accepted.");
   const double upload = watch.At("---\tScene-tree uploading...");
   const double loaded = watch.At("---\tScene loaded.");
