@@ -1,10 +1,13 @@
-// Plays bot-only matches of the real program on the demo level (team deathmatch, Domination and a short mission
-// run) for each seed given (default 1 2 3) and prints each match's figures and each bot's, read from the plug-in's
-// summary: the baseline that tuning the bots is measured against; and the server's cost: its processor time per
-// second of game time (start-up and level load included) and its largest resident size.
+// Plays bot-only matches of the real program on the demo level (team deathmatch, Domination and a mission) for each
+// seed given (default 1 2 3) and prints each match's figures and each bot's, read from the plug-in's summary: the
+// baseline that tuning the bots is measured against; and the server's cost: its processor time per second of game
+// time (start-up and level load included) and its largest resident size. A table per mode over all the seeds closes
+// the run: each side's wins, the ends by the mode's goals and by the time limit, team kills, kills and deaths.
 //   ai_bot_bench [--minutes N] [--mission-seconds N] [--step MS] [--skill N] [--bots PER_SIDE] [--modes LIST]
-//                [--setting "Name value"] [seed ...]
-// LIST is a comma-separated list of mode numbers (0 Domination, 1 Mission, 2 team deathmatch; default 2,0,1).
+//                [--setting "Name value"] [--logs FOLDER] [seed | first-last ...]
+// LIST is a comma-separated list of mode numbers (0 Domination, 1 Mission, 2 team deathmatch; default 2,0,1). A
+// mission runs to its own end unless --mission-seconds cuts it short (a cut match counts as undecided). --logs keeps
+// each match's log there as <mode>-<seed>.log.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +65,93 @@ void Print(const test::sBotMatch& m, int mode, unsigned seed, float fallbackMinu
   std::fflush(stdout);
 }
 
+// The demo mission's attacking side (Scene/Demo/scene.mission): green.
+constexpr int MISSION_ATTACKER = 1;
+
+// One mode's figures summed over the seeds.
+struct sModeTally {
+  int matches = 0;
+  int wins[2] = {0, 0};
+  int draws = 0, undecided = 0;
+  int byObjective = 0, byTime = 0;
+  int teamKills = 0, suicides = 0, unplaced = 0;
+  int kills[2] = {0, 0};
+  int deaths[2] = {0, 0};
+  double wallSeconds = 0;
+
+  void Add(const test::sBotMatch& m) {
+    const test::sFinalBoard board = test::ParseFinalBoard(m.log);
+    const test::sSideDeaths sides = test::CountSideDeaths(m.log, board, m.bots);
+    ++matches;
+    wallSeconds += m.wallSeconds;
+    const int winner = test::MatchWinner(m.end, board, MISSION_ATTACKER);
+    if (winner == test::MATCH_DRAW)
+      ++draws;
+    else if (winner == test::MATCH_UNDECIDED)
+      ++undecided;
+    else
+      ++wins[winner];
+    if (test::EndedByObjective(m.end))
+      ++byObjective;
+    else if (!m.end.empty())
+      ++byTime;
+    for (int t = 0; t < 2; ++t) {
+      kills[t] += sides.kills[t];
+      deaths[t] += sides.deaths[t];
+      teamKills += sides.teamKills[t];
+    }
+    suicides += sides.suicides;
+    unplaced += sides.unplaced;
+  }
+};
+
+const char* WinnerName(int winner) {
+  switch (winner) {
+    case 0:
+      return "red";
+    case 1:
+      return "green";
+    case test::MATCH_DRAW:
+      return "draw";
+    default:
+      return "none";
+  }
+}
+
+// The match's line of the sides: the winner and the deaths as the server logged them.
+void PrintSides(const test::sBotMatch& m) {
+  const test::sFinalBoard board = test::ParseFinalBoard(m.log);
+  const test::sSideDeaths s = test::CountSideDeaths(m.log, board, m.bots);
+  std::printf("  sides: board red %d green %d, winner %s; kills red %d green %d, deaths red %d green %d, team kills "
+              "red %d green %d, suicides %d, by the world %d%s\n",
+              board.score[0], board.score[1], WinnerName(test::MatchWinner(m.end, board, MISSION_ATTACKER)),
+              s.kills[0], s.kills[1], s.deaths[0], s.deaths[1], s.teamKills[0], s.teamKills[1], s.suicides, s.world,
+              s.unplaced ? ", some kills without a side" : "");
+}
+
+double Percent(int part, int whole) { return whole > 0 ? 100.0 * part / whole : 0.0; }
+
+void PrintTable(const std::vector<int>& modes, const std::vector<sModeTally>& tallies, const std::string& seeds) {
+  std::printf("\nOver seeds %s:\n", seeds.c_str());
+  std::printf("%-10s %7s %11s %11s %5s %6s %9s %7s %10s %9s %9s %9s %9s\n", "mode", "matches", "red wins",
+              "green wins", "draws", "no end", "objective", "time", "team kills", "red K", "red D", "green K",
+              "green D");
+  double wall = 0;
+  for (size_t i = 0; i < modes.size(); ++i) {
+    const sModeTally& t = tallies[i];
+    wall += t.wallSeconds;
+    char red[32], green[32];
+    std::snprintf(red, sizeof red, "%d %3.0f%%", t.wins[0], Percent(t.wins[0], t.matches));
+    std::snprintf(green, sizeof green, "%d %3.0f%%", t.wins[1], Percent(t.wins[1], t.matches));
+    std::printf("%-10s %7d %11s %11s %5d %6d %9d %7d %10d %9d %9d %9d %9d\n", ModeName(modes[i]), t.matches, red,
+                green, t.draws, t.undecided, t.byObjective, t.byTime, t.teamKills, t.kills[0], t.deaths[0],
+                t.kills[1], t.deaths[1]);
+    if (t.unplaced) std::printf("  %s: %d kills whose players have no side in the log\n", ModeName(modes[i]), t.unplaced);
+  }
+  std::printf("%.0f s wall for the matches\n", wall);
+  std::fflush(stdout);
+}
+
 int Number(const char* text) {
   char* end = nullptr;
   const long n = std::strtol(text, &end, 10);
@@ -88,13 +178,28 @@ std::vector<int> Modes(const char* text) {
   return out;
 }
 
+// A seed or a range of them ("1-20").
+void AddSeeds(const char* text, std::vector<unsigned>& seeds) {
+  const char* dash = std::strchr(text, '-');
+  if (!dash) {
+    seeds.push_back(unsigned(Number(text)));
+    return;
+  }
+  const int first = Number(std::string(text, dash).c_str()), last = Number(dash + 1);
+  if (last < first || last - first >= 10000) {
+    std::fprintf(stderr, "ai_bot_bench: \"%s\" is no range of seeds\n", text);
+    std::exit(2);
+  }
+  for (int seed = first; seed <= last; ++seed) seeds.push_back(unsigned(seed));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int minutes = 2, missionSeconds = 60, step = 10, skill = 1, perSide = 3;
+  int minutes = 2, missionSeconds = 0, step = 10, skill = 1, perSide = 3;
   std::vector<int> modes = {test::BOT_MATCH_TDM, test::BOT_MATCH_DOMINATION, test::BOT_MATCH_MISSION};
   std::vector<unsigned> seeds;
-  std::string settings;
+  std::string settings, logs;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (!std::strcmp(argv[i], "--minutes") && hasValue)
@@ -109,14 +214,28 @@ int main(int argc, char** argv) {
       perSide = Number(argv[++i]);
     else if (!std::strcmp(argv[i], "--modes") && hasValue)
       modes = Modes(argv[++i]);
+    else if (!std::strcmp(argv[i], "--logs") && hasValue)
+      logs = argv[++i];
     else if (!std::strcmp(argv[i], "--setting") && hasValue)
       settings += std::string(argv[++i]) + "\n";
     else
-      seeds.push_back(unsigned(Number(argv[i])));
+      AddSeeds(argv[i], seeds);
   }
   if (seeds.empty()) seeds = {1, 2, 3};
+  std::string seedList;
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    const bool runOn = i > 0 && i + 1 < seeds.size() && seeds[i - 1] + 1 == seeds[i] && seeds[i] + 1 == seeds[i + 1];
+    if (runOn) {
+      if (seedList.back() != '-') seedList += "-";
+      continue;
+    }
+    if (!seedList.empty() && seedList.back() != '-') seedList += " ";
+    seedList += std::to_string(seeds[i]);
+  }
+  std::vector<sModeTally> tallies(modes.size());
   for (const unsigned seed : seeds) {
-    for (const int mode : modes) {
+    for (size_t i = 0; i < modes.size(); ++i) {
+      const int mode = modes[i];
       test::sBotMatchSetup setup;
       setup.gameMode = mode;
       setup.minutes = minutes;
@@ -125,11 +244,15 @@ int main(int argc, char** argv) {
       setup.skill = skill;
       setup.botsPerSide = perSide;
       setup.settings = settings;
-      // A mission runs for its own limit; the bench watches only its first part.
+      // A mission keeps its own limit; --mission-seconds watches only its first part.
       if (mode == test::BOT_MATCH_MISSION) setup.runSeconds = missionSeconds;
-      Print(test::PlayBotMatch(RAVX_RUN_FOLDER, setup), mode, seed,
-            mode == test::BOT_MATCH_MISSION ? missionSeconds / 60.0f : float(minutes));
+      const test::sBotMatch m = test::PlayBotMatch(RAVX_RUN_FOLDER, setup);
+      Print(m, mode, seed, mode == test::BOT_MATCH_MISSION && missionSeconds > 0 ? missionSeconds / 60.0f : float(minutes));
+      PrintSides(m);
+      if (!logs.empty()) test::WriteFile(logs + "/" + ModeName(mode) + "-" + std::to_string(seed) + ".log", m.log);
+      tallies[i].Add(m);
     }
   }
+  PrintTable(modes, tallies, seedList);
   return 0;
 }
