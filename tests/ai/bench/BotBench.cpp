@@ -4,10 +4,11 @@
 // time (start-up and level load included) and its largest resident size. A table per mode over all the seeds closes
 // the run: each side's wins, the ends by the mode's goals and by the time limit, team kills, kills and deaths.
 //   ai_bot_bench [--minutes N] [--mission-seconds N] [--step MS] [--skill N] [--bots PER_SIDE] [--modes LIST]
-//                [--setting "Name value"] [--logs FOLDER] [seed | first-last ...]
+//                [--setting "Name value"] [--logs FOLDER] [--run FOLDER] [seed | first-last ...]
 // LIST is a comma-separated list of mode numbers (0 Domination, 1 Mission, 2 team deathmatch; default 2,0,1). A
 // mission runs to its own end unless --mission-seconds cuts it short (a cut match counts as undecided). --logs keeps
-// each match's log there as <mode>-<seed>.log.
+// each match's log there as <mode>-<seed>.log; --run plays another run folder than the build's (a copy with other
+// content, to compare).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -65,9 +66,6 @@ void Print(const test::sBotMatch& m, int mode, unsigned seed, float fallbackMinu
   std::fflush(stdout);
 }
 
-// The demo mission's attacking side (Scene/Demo/scene.mission): green.
-constexpr int MISSION_ATTACKER = 1;
-
 // One mode's figures summed over the seeds.
 struct sModeTally {
   int matches = 0;
@@ -84,7 +82,7 @@ struct sModeTally {
     const test::sSideDeaths sides = test::CountSideDeaths(m.log, board, m.bots);
     ++matches;
     wallSeconds += m.wallSeconds;
-    const int winner = test::MatchWinner(m.end, board, MISSION_ATTACKER);
+    const int winner = test::MatchWinner(m.end, board, test::MissionAttacker(m.log));
     if (winner == test::MATCH_DRAW)
       ++draws;
     else if (winner == test::MATCH_UNDECIDED)
@@ -124,7 +122,7 @@ void PrintSides(const test::sBotMatch& m) {
   const test::sSideDeaths s = test::CountSideDeaths(m.log, board, m.bots);
   std::printf("  sides: board red %d green %d, winner %s; kills red %d green %d, deaths red %d green %d, team kills "
               "red %d green %d, suicides %d, by the world %d%s\n",
-              board.score[0], board.score[1], WinnerName(test::MatchWinner(m.end, board, MISSION_ATTACKER)),
+              board.score[0], board.score[1], WinnerName(test::MatchWinner(m.end, board, test::MissionAttacker(m.log))),
               s.kills[0], s.kills[1], s.deaths[0], s.deaths[1], s.teamKills[0], s.teamKills[1], s.suicides, s.world,
               s.unplaced ? ", some kills without a side" : "");
 }
@@ -199,7 +197,7 @@ int main(int argc, char** argv) {
   int minutes = 2, missionSeconds = 0, step = 10, skill = 1, perSide = 3;
   std::vector<int> modes = {test::BOT_MATCH_TDM, test::BOT_MATCH_DOMINATION, test::BOT_MATCH_MISSION};
   std::vector<unsigned> seeds;
-  std::string settings, logs;
+  std::string settings, logs, runFolder = RAVX_RUN_FOLDER;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (!std::strcmp(argv[i], "--minutes") && hasValue)
@@ -214,6 +212,8 @@ int main(int argc, char** argv) {
       perSide = Number(argv[++i]);
     else if (!std::strcmp(argv[i], "--modes") && hasValue)
       modes = Modes(argv[++i]);
+    else if (!std::strcmp(argv[i], "--run") && hasValue)
+      runFolder = argv[++i];
     else if (!std::strcmp(argv[i], "--logs") && hasValue)
       logs = argv[++i];
     else if (!std::strcmp(argv[i], "--setting") && hasValue)
@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
       setup.settings = settings;
       // A mission keeps its own limit; --mission-seconds watches only its first part.
       if (mode == test::BOT_MATCH_MISSION) setup.runSeconds = missionSeconds;
-      const test::sBotMatch m = test::PlayBotMatch(RAVX_RUN_FOLDER, setup);
+      const test::sBotMatch m = test::PlayBotMatch(runFolder, setup);
       Print(m, mode, seed, mode == test::BOT_MATCH_MISSION && missionSeconds > 0 ? missionSeconds / 60.0f : float(minutes));
       PrintSides(m);
       if (!logs.empty()) test::WriteFile(logs + "/" + ModeName(mode) + "-" + std::to_string(seed) + ".log", m.log);

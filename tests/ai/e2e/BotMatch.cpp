@@ -394,10 +394,23 @@ sSideDeaths CountSideDeaths(const std::string& log, const sFinalBoard& board, co
   return out;
 }
 
+int MissionAttacker(const std::string& log) {
+  constexpr const char* MISSION_LINE = "---\tMission file ";
+  int attacker = -1;
+  for (const std::string& line : Lines(log)) {
+    if (!StartsWith(line, MISSION_LINE)) continue;
+    const size_t at = line.find(" objectives, attacker ");
+    if (at != std::string::npos) attacker = std::atoi(line.c_str() + at + std::strlen(" objectives, attacker "));
+  }
+  return attacker == 0 || attacker == 1 ? attacker : -1;
+}
+
 int MatchWinner(const std::string& endReason, const sFinalBoard& board, int missionAttacker) {
   if (endReason.empty()) return MATCH_UNDECIDED;
+  const bool mission = endReason == "Objectives" || endReason == "Mission timelimit";
+  if (mission && missionAttacker != 0 && missionAttacker != 1) return MATCH_UNDECIDED;
   if (endReason == "Objectives") return missionAttacker;
-  if (endReason == "Mission timelimit") return missionAttacker == 0 ? 1 : 0;
+  if (endReason == "Mission timelimit") return 1 - missionAttacker;
   if (!board.present) return MATCH_UNDECIDED;
   if (board.score[0] == board.score[1]) return MATCH_DRAW;
   return board.score[0] > board.score[1] ? 0 : 1;

@@ -144,8 +144,11 @@ struct sSideDeaths {
 };
 sSideDeaths CountSideDeaths(const std::string& log, const sFinalBoard& board, const std::vector<sBotFigures>& bots);
 
-// Who won an ended match: 0 red, 1 green, MATCH_DRAW, or MATCH_UNDECIDED when it never ended. A mission ended by
-// its objectives goes to `missionAttacker`, by its time limit to the other side; every other end to the side ahead
+// The attacking side (0 red, 1 green) of the mission the log's server loaded; -1 without one.
+int MissionAttacker(const std::string& log);
+// Who won an ended match: 0 red, 1 green, MATCH_DRAW, or MATCH_UNDECIDED when it never ended (or a mission's
+// attacker is not known). A mission ended by its objectives goes to `missionAttacker`, by its time limit to the
+// other side; every other end to the side ahead
 // on the final board (the server logs no winner of a Domination won by holding every base: its holder is taken to
 // lead the board, as it does unless the other side outscored it by kills).
 constexpr int MATCH_DRAW = -1;

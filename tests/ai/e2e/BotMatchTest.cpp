@@ -330,11 +330,17 @@ TEST(BotMatch, TheSideReadersPlaceEveryDeathAndTheWinnerFollowsTheEnd) {
       {"Objectives", board, 0, 0},
       {"Mission timelimit", board, 1, 0},
       {"Mission timelimit", board, 0, 1},
+      {"Objectives", board, -1, test::MATCH_UNDECIDED},
       {"", board, 1, test::MATCH_UNDECIDED},
       {"Timelimit", test::sFinalBoard{}, 1, test::MATCH_UNDECIDED},
   };
   for (const auto& c : cases)
     EXPECT_EQ(test::MatchWinner(c.end, c.board, c.attacker), c.winner) << c.end << " attacker " << c.attacker;
+  EXPECT_EQ(test::MissionAttacker("---\tMission file Scene/Demo/scene.mission: 3 objectives, attacker 1, in order 1, "
+                                   "time limit 1200000 ms, respawn team 1 with 1 bases\n"),
+            1);
+  EXPECT_EQ(test::MissionAttacker("---\tMission file x: 3 objectives, attacker 7, in order 1\n"), -1);
+  EXPECT_EQ(test::MissionAttacker(log), -1);
   EXPECT_TRUE(test::EndedByObjective("Objectives"));
   EXPECT_TRUE(test::EndedByObjective("Domination"));
   EXPECT_FALSE(test::EndedByObjective("Mission timelimit"));
