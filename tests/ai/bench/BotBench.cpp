@@ -66,40 +66,50 @@ void Print(const test::sBotMatch& m, int mode, unsigned seed, float fallbackMinu
   std::fflush(stdout);
 }
 
+// A match read as sides: its final board, its deaths by side and its winner.
+struct sMatchSides {
+  test::sFinalBoard board;
+  test::sSideDeaths deaths;
+  int winner = test::MATCH_UNDECIDED;
+
+  explicit sMatchSides(const test::sBotMatch& m)
+      : board(test::ParseFinalBoard(m.log)),
+        deaths(test::CountSideDeaths(m.log, board, m.bots)),
+        winner(test::MatchWinner(m.end, board, test::MissionAttacker(m.log))) {}
+};
+
 // One mode's figures summed over the seeds.
 struct sModeTally {
   int matches = 0;
   int wins[2] = {0, 0};
   int draws = 0, undecided = 0;
   int byObjective = 0, byTime = 0;
-  int teamKills = 0, suicides = 0, unplaced = 0;
+  int suicides = 0, unplaced = 0;
+  int teamKills[2] = {0, 0};
   int kills[2] = {0, 0};
   int deaths[2] = {0, 0};
   double wallSeconds = 0;
 
-  void Add(const test::sBotMatch& m) {
-    const test::sFinalBoard board = test::ParseFinalBoard(m.log);
-    const test::sSideDeaths sides = test::CountSideDeaths(m.log, board, m.bots);
+  void Add(const test::sBotMatch& m, const sMatchSides& s) {
     ++matches;
     wallSeconds += m.wallSeconds;
-    const int winner = test::MatchWinner(m.end, board, test::MissionAttacker(m.log));
-    if (winner == test::MATCH_DRAW)
+    if (s.winner == test::MATCH_DRAW)
       ++draws;
-    else if (winner == test::MATCH_UNDECIDED)
+    else if (s.winner == test::MATCH_UNDECIDED)
       ++undecided;
     else
-      ++wins[winner];
+      ++wins[s.winner];
     if (test::EndedByObjective(m.end))
       ++byObjective;
     else if (!m.end.empty())
       ++byTime;
     for (int t = 0; t < 2; ++t) {
-      kills[t] += sides.kills[t];
-      deaths[t] += sides.deaths[t];
-      teamKills += sides.teamKills[t];
+      kills[t] += s.deaths.kills[t];
+      deaths[t] += s.deaths.deaths[t];
+      teamKills[t] += s.deaths.teamKills[t];
     }
-    suicides += sides.suicides;
-    unplaced += sides.unplaced;
+    suicides += s.deaths.suicides;
+    unplaced += s.deaths.unplaced;
   }
 };
 
@@ -117,23 +127,22 @@ const char* WinnerName(int winner) {
 }
 
 // The match's line of the sides: the winner and the deaths as the server logged them.
-void PrintSides(const test::sBotMatch& m) {
-  const test::sFinalBoard board = test::ParseFinalBoard(m.log);
-  const test::sSideDeaths s = test::CountSideDeaths(m.log, board, m.bots);
+void PrintSides(const sMatchSides& s) {
+  const test::sSideDeaths& d = s.deaths;
   std::printf("  sides: board red %d green %d, winner %s; kills red %d green %d, deaths red %d green %d, team kills "
               "red %d green %d, suicides %d, by the world %d%s\n",
-              board.score[0], board.score[1], WinnerName(test::MatchWinner(m.end, board, test::MissionAttacker(m.log))),
-              s.kills[0], s.kills[1], s.deaths[0], s.deaths[1], s.teamKills[0], s.teamKills[1], s.suicides, s.world,
-              s.unplaced ? ", some kills without a side" : "");
+              s.board.score[0], s.board.score[1], WinnerName(s.winner), d.kills[0], d.kills[1], d.deaths[0],
+              d.deaths[1], d.teamKills[0], d.teamKills[1], d.suicides, d.world,
+              d.unplaced ? ", some kills without a side" : "");
 }
 
 double Percent(int part, int whole) { return whole > 0 ? 100.0 * part / whole : 0.0; }
 
 void PrintTable(const std::vector<int>& modes, const std::vector<sModeTally>& tallies, const std::string& seeds) {
   std::printf("\nOver seeds %s:\n", seeds.c_str());
-  std::printf("%-10s %7s %11s %11s %5s %6s %9s %7s %10s %9s %9s %9s %9s\n", "mode", "matches", "red wins",
-              "green wins", "draws", "no end", "objective", "time", "team kills", "red K", "red D", "green K",
-              "green D");
+  std::printf("%-10s %7s %11s %11s %5s %6s %9s %5s %8s %8s %8s %7s %7s %7s %7s\n", "mode", "matches", "red wins",
+              "green wins", "draws", "no end", "objective", "time", "TK red", "TK green", "suicides", "red K",
+              "red D", "green K", "green D");
   double wall = 0;
   for (size_t i = 0; i < modes.size(); ++i) {
     const sModeTally& t = tallies[i];
@@ -141,9 +150,9 @@ void PrintTable(const std::vector<int>& modes, const std::vector<sModeTally>& ta
     char red[32], green[32];
     std::snprintf(red, sizeof red, "%d %3.0f%%", t.wins[0], Percent(t.wins[0], t.matches));
     std::snprintf(green, sizeof green, "%d %3.0f%%", t.wins[1], Percent(t.wins[1], t.matches));
-    std::printf("%-10s %7d %11s %11s %5d %6d %9d %7d %10d %9d %9d %9d %9d\n", ModeName(modes[i]), t.matches, red,
-                green, t.draws, t.undecided, t.byObjective, t.byTime, t.teamKills, t.kills[0], t.deaths[0],
-                t.kills[1], t.deaths[1]);
+    std::printf("%-10s %7d %11s %11s %5d %6d %9d %5d %8d %8d %8d %7d %7d %7d %7d\n", ModeName(modes[i]), t.matches,
+                red, green, t.draws, t.undecided, t.byObjective, t.byTime, t.teamKills[0], t.teamKills[1], t.suicides,
+                t.kills[0], t.deaths[0], t.kills[1], t.deaths[1]);
     if (t.unplaced) std::printf("  %s: %d kills whose players have no side in the log\n", ModeName(modes[i]), t.unplaced);
   }
   std::printf("%.0f s wall for the matches\n", wall);
@@ -247,10 +256,12 @@ int main(int argc, char** argv) {
       // A mission keeps its own limit; --mission-seconds watches only its first part.
       if (mode == test::BOT_MATCH_MISSION) setup.runSeconds = missionSeconds;
       const test::sBotMatch m = test::PlayBotMatch(runFolder, setup);
-      Print(m, mode, seed, mode == test::BOT_MATCH_MISSION && missionSeconds > 0 ? missionSeconds / 60.0f : float(minutes));
-      PrintSides(m);
+      const bool cut = mode == test::BOT_MATCH_MISSION && missionSeconds > 0;
+      Print(m, mode, seed, cut ? missionSeconds / 60.0f : float(minutes));
+      const sMatchSides sides(m);
+      PrintSides(sides);
       if (!logs.empty()) test::WriteFile(logs + "/" + ModeName(mode) + "-" + std::to_string(seed) + ".log", m.log);
-      tallies[i].Add(m);
+      tallies[i].Add(m, sides);
     }
   }
   PrintTable(modes, tallies, seedList);
