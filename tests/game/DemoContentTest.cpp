@@ -100,7 +100,7 @@ TEST_F(DemoContentTest, TheMissionAndTheSinglePlayerGameLoadWithTheirTitles) {
   EXPECT_EQ(o[0].base, cBase::FindBaseByName("MidBase"));
   EXPECT_EQ(o[1].type, OBJECTIVE_DOWNLOAD);
   EXPECT_EQ(o[1].missionObjectId, terminal->id);
-  EXPECT_EQ(o[1].base, cBase::FindBaseByName("GreenBase"));
+  EXPECT_EQ(o[1].base, cBase::FindBaseByName("MidBase"));
   EXPECT_GT(o[1].downloadTime, 0);
   EXPECT_EQ(o[2].type, OBJECTIVE_TERMINATE);
   EXPECT_EQ(o[2].missionObjectId, target->id);

@@ -1,10 +1,14 @@
-// Plays bot-only matches of the real program on the demo level (team deathmatch, Domination and a short mission
-// run) for each seed given (default 1 2 3) and prints each match's figures and each bot's, read from the plug-in's
-// summary: the baseline that tuning the bots is measured against; and the server's cost: its processor time per
-// second of game time (start-up and level load included) and its largest resident size.
+// Plays bot-only matches of the real program on the demo level (team deathmatch, Domination and a mission) for each
+// seed given (default 1 2 3) and prints each match's figures and each bot's, read from the plug-in's summary: the
+// baseline that tuning the bots is measured against; and the server's cost: its processor time per second of game
+// time (start-up and level load included) and its largest resident size. A table per mode over all the seeds closes
+// the run: each side's wins, the ends by the mode's goals and by the time limit, team kills, kills and deaths.
 //   ai_bot_bench [--minutes N] [--mission-seconds N] [--step MS] [--skill N] [--bots PER_SIDE] [--modes LIST]
-//                [--setting "Name value"] [seed ...]
-// LIST is a comma-separated list of mode numbers (0 Domination, 1 Mission, 2 team deathmatch; default 2,0,1).
+//                [--setting "Name value"] [--logs FOLDER] [--run FOLDER] [seed | first-last ...]
+// LIST is a comma-separated list of mode numbers (0 Domination, 1 Mission, 2 team deathmatch; default 2,0,1). A
+// mission runs to its own end unless --mission-seconds cuts it short (a cut match counts as undecided). --logs keeps
+// each match's log there as <mode>-<seed>.log; --run plays another run folder than the build's (a copy with other
+// content, to compare).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +66,99 @@ void Print(const test::sBotMatch& m, int mode, unsigned seed, float fallbackMinu
   std::fflush(stdout);
 }
 
+// A match read as sides: its final board, its deaths by side and its winner.
+struct sMatchSides {
+  test::sFinalBoard board;
+  test::sSideDeaths deaths;
+  int winner = test::MATCH_UNDECIDED;
+
+  explicit sMatchSides(const test::sBotMatch& m)
+      : board(test::ParseFinalBoard(m.log)),
+        deaths(test::CountSideDeaths(m.log, board, m.bots)),
+        winner(test::MatchWinner(m.end, board, test::MissionAttacker(m.log))) {}
+};
+
+// One mode's figures summed over the seeds.
+struct sModeTally {
+  int matches = 0;
+  int wins[2] = {0, 0};
+  int draws = 0, undecided = 0;
+  int byObjective = 0, byTime = 0;
+  int suicides = 0, unplaced = 0;
+  int teamKills[2] = {0, 0};
+  int kills[2] = {0, 0};
+  int deaths[2] = {0, 0};
+  double wallSeconds = 0;
+
+  void Add(const test::sBotMatch& m, const sMatchSides& s) {
+    ++matches;
+    wallSeconds += m.wallSeconds;
+    if (s.winner == test::MATCH_DRAW)
+      ++draws;
+    else if (s.winner == test::MATCH_UNDECIDED)
+      ++undecided;
+    else
+      ++wins[s.winner];
+    if (test::EndedByObjective(m.end))
+      ++byObjective;
+    else if (!m.end.empty())
+      ++byTime;
+    for (int t = 0; t < 2; ++t) {
+      kills[t] += s.deaths.kills[t];
+      deaths[t] += s.deaths.deaths[t];
+      teamKills[t] += s.deaths.teamKills[t];
+    }
+    suicides += s.deaths.suicides;
+    unplaced += s.deaths.unplaced;
+  }
+};
+
+const char* WinnerName(int winner) {
+  switch (winner) {
+    case 0:
+      return "red";
+    case 1:
+      return "green";
+    case test::MATCH_DRAW:
+      return "draw";
+    default:
+      return "none";
+  }
+}
+
+// The match's line of the sides: the winner and the deaths as the server logged them.
+void PrintSides(const sMatchSides& s) {
+  const test::sSideDeaths& d = s.deaths;
+  std::printf("  sides: board red %d green %d, winner %s; kills red %d green %d, deaths red %d green %d, team kills "
+              "red %d green %d, suicides %d, by the world %d%s\n",
+              s.board.score[0], s.board.score[1], WinnerName(s.winner), d.kills[0], d.kills[1], d.deaths[0],
+              d.deaths[1], d.teamKills[0], d.teamKills[1], d.suicides, d.world,
+              d.unplaced ? ", some kills without a side" : "");
+}
+
+double Percent(int part, int whole) { return whole > 0 ? 100.0 * part / whole : 0.0; }
+
+void PrintTable(const std::vector<int>& modes, const std::vector<sModeTally>& tallies, const std::string& seeds) {
+  std::printf("\nOver seeds %s:\n", seeds.c_str());
+  std::printf("%-10s %7s %11s %11s %5s %6s %9s %5s %8s %8s %8s %7s %7s %7s %7s\n", "mode", "matches", "red wins",
+              "green wins", "draws", "no end", "objective", "time", "TK red", "TK green", "suicides", "red K",
+              "red D", "green K", "green D");
+  double wall = 0;
+  for (size_t i = 0; i < modes.size(); ++i) {
+    const sModeTally& t = tallies[i];
+    wall += t.wallSeconds;
+    char red[32], green[32];
+    std::snprintf(red, sizeof red, "%d %3.0f%%", t.wins[0], Percent(t.wins[0], t.matches));
+    std::snprintf(green, sizeof green, "%d %3.0f%%", t.wins[1], Percent(t.wins[1], t.matches));
+    std::printf("%-10s %7d %11s %11s %5d %6d %9d %5d %8d %8d %8d %7d %7d %7d %7d\n", ModeName(modes[i]), t.matches,
+                red, green, t.draws, t.undecided, t.byObjective, t.byTime, t.teamKills[0], t.teamKills[1], t.suicides,
+                t.kills[0], t.deaths[0], t.kills[1], t.deaths[1]);
+    if (t.unplaced) std::printf("  %s: %d kills whose players have no side in the log\n", ModeName(modes[i]), t.unplaced);
+  }
+  std::printf("%.0f s wall for the matches\n", wall);
+  std::fflush(stdout);
+}
+
 int Number(const char* text) {
   char* end = nullptr;
   const long n = std::strtol(text, &end, 10);
@@ -88,13 +185,28 @@ std::vector<int> Modes(const char* text) {
   return out;
 }
 
+// A seed or a range of them ("1-20").
+void AddSeeds(const char* text, std::vector<unsigned>& seeds) {
+  const char* dash = std::strchr(text, '-');
+  if (!dash) {
+    seeds.push_back(unsigned(Number(text)));
+    return;
+  }
+  const int first = Number(std::string(text, dash).c_str()), last = Number(dash + 1);
+  if (last < first || last - first >= 10000) {
+    std::fprintf(stderr, "ai_bot_bench: \"%s\" is no range of seeds\n", text);
+    std::exit(2);
+  }
+  for (int seed = first; seed <= last; ++seed) seeds.push_back(unsigned(seed));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int minutes = 2, missionSeconds = 60, step = 10, skill = 1, perSide = 3;
+  int minutes = 2, missionSeconds = 0, step = 10, skill = 1, perSide = 3;
   std::vector<int> modes = {test::BOT_MATCH_TDM, test::BOT_MATCH_DOMINATION, test::BOT_MATCH_MISSION};
   std::vector<unsigned> seeds;
-  std::string settings;
+  std::string settings, logs, runFolder = RAVX_RUN_FOLDER;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (!std::strcmp(argv[i], "--minutes") && hasValue)
@@ -109,14 +221,30 @@ int main(int argc, char** argv) {
       perSide = Number(argv[++i]);
     else if (!std::strcmp(argv[i], "--modes") && hasValue)
       modes = Modes(argv[++i]);
+    else if (!std::strcmp(argv[i], "--run") && hasValue)
+      runFolder = argv[++i];
+    else if (!std::strcmp(argv[i], "--logs") && hasValue)
+      logs = argv[++i];
     else if (!std::strcmp(argv[i], "--setting") && hasValue)
       settings += std::string(argv[++i]) + "\n";
     else
-      seeds.push_back(unsigned(Number(argv[i])));
+      AddSeeds(argv[i], seeds);
   }
   if (seeds.empty()) seeds = {1, 2, 3};
+  std::string seedList;
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    const bool runOn = i > 0 && i + 1 < seeds.size() && seeds[i - 1] + 1 == seeds[i] && seeds[i] + 1 == seeds[i + 1];
+    if (runOn) {
+      if (seedList.back() != '-') seedList += "-";
+      continue;
+    }
+    if (!seedList.empty() && seedList.back() != '-') seedList += " ";
+    seedList += std::to_string(seeds[i]);
+  }
+  std::vector<sModeTally> tallies(modes.size());
   for (const unsigned seed : seeds) {
-    for (const int mode : modes) {
+    for (size_t i = 0; i < modes.size(); ++i) {
+      const int mode = modes[i];
       test::sBotMatchSetup setup;
       setup.gameMode = mode;
       setup.minutes = minutes;
@@ -125,11 +253,17 @@ int main(int argc, char** argv) {
       setup.skill = skill;
       setup.botsPerSide = perSide;
       setup.settings = settings;
-      // A mission runs for its own limit; the bench watches only its first part.
+      // A mission keeps its own limit; --mission-seconds watches only its first part.
       if (mode == test::BOT_MATCH_MISSION) setup.runSeconds = missionSeconds;
-      Print(test::PlayBotMatch(RAVX_RUN_FOLDER, setup), mode, seed,
-            mode == test::BOT_MATCH_MISSION ? missionSeconds / 60.0f : float(minutes));
+      const test::sBotMatch m = test::PlayBotMatch(runFolder, setup);
+      const bool cut = mode == test::BOT_MATCH_MISSION && missionSeconds > 0;
+      Print(m, mode, seed, cut ? missionSeconds / 60.0f : float(minutes));
+      const sMatchSides sides(m);
+      PrintSides(sides);
+      if (!logs.empty()) test::WriteFile(logs + "/" + ModeName(mode) + "-" + std::to_string(seed) + ".log", m.log);
+      tallies[i].Add(m, sides);
     }
   }
+  PrintTable(modes, tallies, seedList);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -302,6 +303,121 @@ std::vector<std::string> DeathsWithoutCause(const std::string& log) {
     if (!caused) out.push_back(line);
   }
   return out;
+}
+
+sFinalBoard ParseFinalBoard(const std::string& log) {
+  sFinalBoard board;
+  for (const std::string& line : Lines(log)) {
+    int red = 0, green = 0;
+    if (std::sscanf(line.c_str(), "---\tGame over: team 0 %d, team 1 %d", &red, &green) == 2) {
+      board = sFinalBoard{};
+      board.present = true;
+      board.score[0] = red;
+      board.score[1] = green;
+      continue;
+    }
+    constexpr const char* SLOT_LINE = "---\tFinal score: slot ";
+    if (!board.present || !StartsWith(line, SLOT_LINE)) continue;
+    sFinalBoard::sSlot s;
+    const size_t open = line.find('"'), close = line.rfind("\" team ");
+    if (open == std::string::npos || close == std::string::npos || close <= open) continue;
+    s.slot = std::atoi(line.c_str() + std::strlen(SLOT_LINE));
+    s.name = line.substr(open + 1, close - open - 1);
+    s.team = std::atoi(line.c_str() + close + 7);
+    board.slots.push_back(s);
+  }
+  return board;
+}
+
+namespace {
+// A death line's player: its slot and the name in quotes after it; the parse continues after the closing quote.
+struct sNamedSlot {
+  int slot = -1;
+  std::string name;
+};
+bool ReadNamedSlot(const std::string& line, size_t& at, sNamedSlot& out) {
+  constexpr const char* SLOT = "slot ";
+  if (line.compare(at, std::strlen(SLOT), SLOT) != 0) return false;
+  at += std::strlen(SLOT);
+  out.slot = std::atoi(line.c_str() + at);
+  const size_t open = line.find(" \"", at);
+  if (open == std::string::npos) return false;
+  // The name ends at the quote that a known continuation follows (a name may hold quotes itself).
+  for (const char* next : {"\" killed by ", "\" team kill by ", "\" suicide.", "\" by the world.", "\"."}) {
+    const size_t close = line.find(next, open + 2);
+    if (close == std::string::npos) continue;
+    out.name = line.substr(open + 2, close - open - 2);
+    at = close + 1;
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+sSideDeaths CountSideDeaths(const std::string& log, const sFinalBoard& board, const std::vector<sBotFigures>& bots) {
+  const auto sideOf = [&](const sNamedSlot& p) {
+    for (const sFinalBoard::sSlot& s : board.slots)
+      if (s.slot == p.slot && s.name == p.name && (s.team == 0 || s.team == 1)) return s.team;
+    for (const sBotFigures& b : bots)
+      if (b.name == p.name && (b.team == 0 || b.team == 1)) return b.team;
+    return -1;
+  };
+  sSideDeaths out;
+  for (const std::string& line : DeathLog(log)) {
+    size_t at = std::strlen(DEATH_LINE) - std::strlen("slot ");
+    sNamedSlot victim;
+    if (!ReadNamedSlot(line, at, victim)) continue;
+    const int side = sideOf(victim);
+    if (side >= 0) ++out.deaths[side];
+    const std::string rest = line.substr(at);
+    if (StartsWith(rest, " suicide.")) {
+      ++out.suicides;
+      continue;
+    }
+    if (StartsWith(rest, " by the world.")) {
+      ++out.world;
+      continue;
+    }
+    for (const char* how : {" killed by ", " team kill by "})
+      if (StartsWith(rest, how)) at += std::strlen(how);
+    sNamedSlot killer;
+    if (!ReadNamedSlot(line, at, killer)) continue;
+    const int killerSide = sideOf(killer);
+    if (side < 0 || killerSide < 0) {
+      ++out.unplaced;
+    } else if (killerSide == side) {
+      if (killer.slot != victim.slot) ++out.teamKills[side];
+    } else {
+      ++out.kills[killerSide];
+    }
+  }
+  return out;
+}
+
+int MissionAttacker(const std::string& log) {
+  constexpr const char* MISSION_LINE = "---\tMission file ";
+  int attacker = -1;
+  for (const std::string& line : Lines(log)) {
+    if (!StartsWith(line, MISSION_LINE)) continue;
+    const size_t at = line.find(" objectives, attacker ");
+    if (at != std::string::npos) attacker = std::atoi(line.c_str() + at + std::strlen(" objectives, attacker "));
+  }
+  return attacker == 0 || attacker == 1 ? attacker : -1;
+}
+
+int MatchWinner(const std::string& endReason, const sFinalBoard& board, int missionAttacker) {
+  if (endReason.empty()) return MATCH_UNDECIDED;
+  const bool mission = endReason == "Objectives" || endReason == "Mission timelimit";
+  if (mission && missionAttacker != 0 && missionAttacker != 1) return MATCH_UNDECIDED;
+  if (endReason == "Objectives") return missionAttacker;
+  if (endReason == "Mission timelimit") return 1 - missionAttacker;
+  if (!board.present) return MATCH_UNDECIDED;
+  if (board.score[0] == board.score[1]) return MATCH_DRAW;
+  return board.score[0] > board.score[1] ? 0 : 1;
+}
+
+bool EndedByObjective(const std::string& endReason) {
+  return endReason == "Objectives" || endReason == "Domination";
 }
 
 }  // namespace test

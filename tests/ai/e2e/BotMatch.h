@@ -118,4 +118,43 @@ std::vector<std::string> DeathLog(const std::string& log);
 int DeathLines(const std::string& log);
 std::vector<std::string> DeathsWithoutCause(const std::string& log);
 
+// The log's final board (its last "Game over:" line and the "Final score:" lines after it): the teams' scores and
+// each named slot's team.
+struct sFinalBoard {
+  bool present = false;
+  int score[2] = {0, 0};  // red, green
+  struct sSlot {
+    int slot = -1;
+    std::string name;
+    int team = -1;
+  };
+  std::vector<sSlot> slots;
+};
+sFinalBoard ParseFinalBoard(const std::string& log);
+
+// The log's deaths by side (0 red, 1 green). A death line's players are placed on a side by the final board's slot
+// of that name, else by the bots' summary; a kill whose players cannot both be placed counts in `unplaced`.
+// kills[t]: enemies that a player of side t killed; deaths[t]: deaths of side t by any cause; teamKills[t]: players
+// of side t killed by another player of side t (a suicide is none).
+struct sSideDeaths {
+  int kills[2] = {0, 0};
+  int deaths[2] = {0, 0};
+  int teamKills[2] = {0, 0};
+  int suicides = 0, world = 0, unplaced = 0;
+};
+sSideDeaths CountSideDeaths(const std::string& log, const sFinalBoard& board, const std::vector<sBotFigures>& bots);
+
+// The attacking side (0 red, 1 green) of the mission the log's server loaded; -1 without one.
+int MissionAttacker(const std::string& log);
+// Who won an ended match: 0 red, 1 green, MATCH_DRAW, or MATCH_UNDECIDED when it never ended (or a mission's
+// attacker is not known). A mission ended by its objectives goes to `missionAttacker`, by its time limit to the
+// other side; every other end to the side ahead
+// on the final board (the server logs no winner of a Domination won by holding every base: its holder is taken to
+// lead the board, as it does unless the other side outscored it by kills).
+constexpr int MATCH_DRAW = -1;
+constexpr int MATCH_UNDECIDED = -2;
+int MatchWinner(const std::string& endReason, const sFinalBoard& board, int missionAttacker);
+// An end by the mode's goals (a Domination or a mission's objectives) rather than by a limit.
+bool EndedByObjective(const std::string& endReason);
+
 }  // namespace test

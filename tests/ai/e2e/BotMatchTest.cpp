@@ -271,3 +271,78 @@ TEST(BotMatch, TheLogReadersTakeTheLastSummaryTheEndAndTheErrorLines) {
 }
 
 }  // namespace
+
+// Deaths by side: players are placed by the last board's slot and name (a slot taken over by another player does
+// not carry its old player's side), else by the bots' summary (a bot that left before the end); a team kill is a
+// kill within one side, a suicide none; a kill whose players have no side is counted apart, never guessed.
+TEST(BotMatch, TheSideReadersPlaceEveryDeathAndTheWinnerFollowsTheEnd) {
+  const std::string log =
+      "---\tGame over: team 0 3, team 1 9\n"
+      "---\tFinal score: slot 4 \"Taken\" team 0: score 0 deaths 0\n"
+      "---\tDeath: slot 0 \"Ann \"A\" Lee\" killed by slot 1 \"RVX-01\".\n"
+      "---\tDeath: slot 1 \"RVX-01\" killed by slot 0 \"Ann \"A\" Lee\".\n"
+      "---\tDeath: slot 2 \"Maren\" team kill by slot 0 \"Ann \"A\" Lee\".\n"
+      "---\tDeath: slot 1 \"RVX-01\" killed by slot 3 \"Gone\".\n"
+      "---\tDeath: slot 2 \"Maren\" suicide.\n"
+      "---\tDeath: slot 1 \"RVX-01\" by the world.\n"
+      "---\tDeath: slot 0 \"Ann \"A\" Lee\" killed by slot 5 \"Nobody\".\n"
+      "---\tDeath: slot 4 \"Taken\" killed by slot 1 \"RVX-01\".\n"
+      "---\tGame over: team 0 4, team 1 7\n"
+      "---\tFinal score: slot 0 \"Ann \"A\" Lee\" team 1: score 1 deaths 2\n"
+      "---\tFinal score: slot 1 \"RVX-01\" team 0: score 0 deaths 3\n"
+      "---\tFinal score: slot 2 \"Maren\" team 1: score 0 deaths 2\n"
+      "---\tFinal score: slot 4 \"Other\" team 0: score 0 deaths 0\n";
+  const test::sFinalBoard board = test::ParseFinalBoard(log);
+  ASSERT_TRUE(board.present);
+  EXPECT_EQ(board.score[0], 4);
+  EXPECT_EQ(board.score[1], 7);
+  ASSERT_EQ(board.slots.size(), 4u);
+  EXPECT_EQ(board.slots[0].name, "Ann \"A\" Lee");
+  EXPECT_EQ(board.slots[0].team, 1);
+
+  std::vector<test::sBotFigures> bots(2);
+  bots[0].name = "Gone";
+  bots[0].team = 1;
+  bots[1].name = "Taken";
+  bots[1].team = 1;
+  const test::sSideDeaths s = test::CountSideDeaths(log, board, bots);
+  EXPECT_EQ(s.kills[0], 2);  // Ann, and Taken: green by the summary, as the last board gives slot 4 to another
+  EXPECT_EQ(s.kills[1], 2);  // Ann and Gone killed RVX-01
+  EXPECT_EQ(s.teamKills[0], 0);
+  EXPECT_EQ(s.teamKills[1], 1);
+  EXPECT_EQ(s.deaths[0], 3);
+  EXPECT_EQ(s.deaths[1], 5);
+  EXPECT_EQ(s.suicides, 1);
+  EXPECT_EQ(s.world, 1);
+  EXPECT_EQ(s.unplaced, 1);  // Nobody is on no board and in no summary
+
+  const test::sFinalBoard even = test::ParseFinalBoard("---\tGame over: team 0 5, team 1 5\n");
+  const struct {
+    const char* end;
+    const test::sFinalBoard& board;
+    int attacker, winner;
+  } cases[] = {
+      {"Timelimit", board, 1, 1},
+      {"Fraglimit", board, 0, 1},
+      {"Domination", board, 1, 1},
+      {"Timelimit", even, 1, test::MATCH_DRAW},
+      {"Objectives", even, 1, 1},
+      {"Objectives", board, 0, 0},
+      {"Mission timelimit", board, 1, 0},
+      {"Mission timelimit", board, 0, 1},
+      {"Objectives", board, -1, test::MATCH_UNDECIDED},
+      {"", board, 1, test::MATCH_UNDECIDED},
+      {"Timelimit", test::sFinalBoard{}, 1, test::MATCH_UNDECIDED},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(test::MatchWinner(c.end, c.board, c.attacker), c.winner) << c.end << " attacker " << c.attacker;
+  EXPECT_EQ(test::MissionAttacker("---\tMission file Scene/Demo/scene.mission: 3 objectives, attacker 1, in order 1, "
+                                   "time limit 1200000 ms, respawn team 1 with 1 bases\n"),
+            1);
+  EXPECT_EQ(test::MissionAttacker("---\tMission file x: 3 objectives, attacker 7, in order 1\n"), -1);
+  EXPECT_EQ(test::MissionAttacker(log), -1);
+  EXPECT_TRUE(test::EndedByObjective("Objectives"));
+  EXPECT_TRUE(test::EndedByObjective("Domination"));
+  EXPECT_FALSE(test::EndedByObjective("Mission timelimit"));
+  EXPECT_FALSE(test::EndedByObjective(""));
+}
