@@ -182,7 +182,13 @@ bool cBotBrain::OnRespawnWave(sBotWorld& w) {
 bool cBotBrain::ChooseGoal(sBotWorld& w, const cWaypointGraph& graph, const cVector& from,
                            const sKnownEnemy* nearest, bool carrying) {
   hasGoal = true;
-  if (ModeGoal(w, slot ? slot->team : TEAM_SPECTATOR, from, carrying, goal)) {
+  const int team = slot ? slot->team : TEAM_SPECTATOR;
+  // A carrier takes its data home whatever it was told.
+  if (!carrying && order.Active(w.now) && OrderGoal(w, order, team, from, goal.at, goal.radius)) {
+    roaming = false;
+    return true;
+  }
+  if (ModeGoal(w, team, from, carrying, goal)) {
     roaming = false;
     return true;
   }

@@ -7,6 +7,7 @@
 #include "ai/BotAim.h"
 #include "ai/BotGeometry.h"
 #include "ai/BotDriving.h"
+#include "ai/BotOrders.h"
 #include "ai/BotPerception.h"
 #include "ai/BotStats.h"
 #include "ai/BotWorld.h"
@@ -121,13 +122,14 @@ class cBotBrain {
   void Draw(tAiDebugLine line, const cWaypointGraph& graph) const;
 
   sBotStats stats;
+  sBotOrder order;  // the last team command taken; it sets the goal while active
   // What the plug-in's summary and the tests read.
   const std::vector<int>& Path() const { return path; }
   bool WantsToMove() const { return wantsToMove; }
   bool HasGoal() const { return hasGoal; }
   const cVector& Goal() const { return goal.at; }
 
-  // The goal of this tick for a bot at `from`: the mode's goal, else the nearest known enemy, else a roaming point
+  // The goal of this tick for a bot at `from`: an active order's (never while carrying data), the mode's goal, else the nearest known enemy, else a roaming point
   // of the graph (anywhere in the level's box without one), drawn again once reached or after ROAM_MS. False:
   // nowhere to go.
   bool ChooseGoal(sBotWorld& w, const cWaypointGraph& graph, const cVector& from, const sKnownEnemy* nearest,
