@@ -91,6 +91,18 @@ const sMissionObjective* CurrentObjective(const sBotWorld& w, const cVector& fro
   return best;
 }
 
+namespace {
+// Dropped data instead of the download's place, when it is worth the way.
+void DropGoal(const sBotWorld& w, const cVector& from, bool attacker, sBotGoal& goal) {
+  const sDataDrop* d = w.drops.Nearest(from);
+  if (!d) return;
+  const float distance = FlatDistance(from, d->at);
+  if (attacker ? distance >= FlatDistance(from, goal.at) : distance > DROP_CHASE_RANGE) return;
+  goal.at = d->at;
+  goal.radius = DROP_RADIUS;
+}
+}  // namespace
+
 bool ModeGoal(const sBotWorld& w, int team, const cVector& from, bool carrying, sBotGoal& goal) {
   if (w.gameMode == GAME_MODE_DOMINATION) {
     goal.radius = CAPTURE_RADIUS;
@@ -102,6 +114,8 @@ bool ModeGoal(const sBotWorld& w, int team, const cVector& from, bool carrying, 
   const bool attacker = w.missionTeam == team || w.missionTeam == TEAM_SPECTATOR;
   if (!o || !ObjectivePlace(w, *o, carrying && attacker, goal.at)) return false;
   goal.radius = attacker ? CAPTURE_RADIUS : GUARD_RADIUS;
+  if (attacker && o->type == OBJECTIVE_TERMINATE) goal.radius = TARGET_RADIUS;
+  if (o->type == OBJECTIVE_DOWNLOAD && !(carrying && attacker)) DropGoal(w, from, attacker, goal);
   return true;
 }
 

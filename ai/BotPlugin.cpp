@@ -49,6 +49,7 @@ void cBotPlugin::Tick() {
   }
   lastTick = now;
   if (!graphTried && world.physics && !world.physics->levelBox.IsEmpty()) BuildGraph();
+  world.drops.Update(world.players, now);
   for (const auto& b : brains)
     if (ActsFor(b.get())) b->Tick(world, graph, seconds);
   WatchPlayers();
@@ -226,6 +227,7 @@ void cBotPlugin::SetGameRules(int gameMode, int botSkill) {
   // A new game reseeds, so that a match with the same seed plays the same.
   world.random = Seed();
   answerSlot = -1;
+  world.drops.Clear();
 }
 
 void cBotPlugin::SetMissionObjectives(sMissionObjective* objectives, int count) {

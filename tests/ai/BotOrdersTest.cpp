@@ -119,21 +119,9 @@ TEST_F(OrderFixture, WithoutAPlaceToGoAnOrderGivesNoGoal) {
 }
 
 TEST_F(OrderFixture, InAMissionTheAttackersOrdersWorkTheObjectiveAndTheDefendersGuardIt) {
-  sMissionObjectRecord terminal{};
-  terminal.id = 7;
-  terminal.matrix.Ident();
-  terminal.matrix.SetTranslate(cVector(0, 0, 30));
-  sMissionObjective download{};
-  download.type = OBJECTIVE_DOWNLOAD;
-  download.base = &ownFar;
-  download.missionObjectId = 7;
-  sBotWorld& w = yard.world;
-  w.gameMode = GAME_MODE_MISSION;
-  w.missionTeam = TEAM_GREEN;
-  w.missionOrder = 1;
-  w.objectives = &download;
-  w.objectiveCount = 1;
-  w.missionObjects = {&terminal};
+  test::sDownloadMission mission;
+  mission.Into(yard.world, &ownFar, cVector(0, 0, 30));
+  const sMissionObjectRecord& terminal = mission.terminal;
   struct Case {
     int team, order;
     cVector expected;
