@@ -1,7 +1,8 @@
-// Plays bot-only matches of the real program on the demo level (team deathmatch, Domination and a short mission
-// run) for each seed given (default 1 2 3) and prints each match's figures and each bot's, read from the plug-in's
-// summary: the baseline that tuning the bots is measured against; and the server's cost: its processor time per
-// second of game time (start-up and level load included) and its largest resident size.
+// Plays bot-only matches of the real program on the demo level (team deathmatch, Domination and a mission, to its
+// own end unless --mission-seconds cuts it short) for each seed given (default 1 2 3) and prints each match's
+// figures and each bot's, read from the plug-in's summary: the baseline that tuning the bots is measured against;
+// and the server's cost: its processor time per second of game time (start-up and level load included) and its
+// largest resident size.
 //   ai_bot_bench [--minutes N] [--mission-seconds N] [--step MS] [--skill N] [--bots PER_SIDE] [--modes LIST]
 //                [--setting "Name value"] [seed ...]
 // LIST is a comma-separated list of mode numbers (0 Domination, 1 Mission, 2 team deathmatch; default 2,0,1).
@@ -15,6 +16,8 @@
 #include "tests/ai/e2e/BotMatch.h"
 
 namespace {
+
+constexpr float DEMO_MISSION_MINUTES = 20.0f;  // the demo mission's own limit
 
 const char* ModeName(int mode) {
   switch (mode) {
@@ -91,7 +94,7 @@ std::vector<int> Modes(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int minutes = 2, missionSeconds = 60, step = 10, skill = 1, perSide = 3;
+  int minutes = 2, missionSeconds = 0, step = 10, skill = 1, perSide = 3;  // mission seconds 0: its own limit
   std::vector<int> modes = {test::BOT_MATCH_TDM, test::BOT_MATCH_DOMINATION, test::BOT_MATCH_MISSION};
   std::vector<unsigned> seeds;
   std::string settings;
@@ -125,10 +128,13 @@ int main(int argc, char** argv) {
       setup.skill = skill;
       setup.botsPerSide = perSide;
       setup.settings = settings;
-      // A mission runs for its own limit; the bench watches only its first part.
+      // A mission runs for its own limit, so that it may end by its objectives; --mission-seconds watches only its
+      // first part.
       if (mode == test::BOT_MATCH_MISSION) setup.runSeconds = missionSeconds;
       Print(test::PlayBotMatch(RAVX_RUN_FOLDER, setup), mode, seed,
-            mode == test::BOT_MATCH_MISSION ? missionSeconds / 60.0f : float(minutes));
+            mode != test::BOT_MATCH_MISSION ? float(minutes)
+            : missionSeconds > 0            ? missionSeconds / 60.0f
+                                            : DEMO_MISSION_MINUTES);
     }
   }
   return 0;
