@@ -106,6 +106,18 @@ const sMissionObjective* CurrentObjective(const sBotWorld& w, const cVector& fro
   return best;
 }
 
+namespace {
+// Dropped data instead of the download's place, when it is worth the way.
+void DropGoal(const sBotWorld& w, const cVector& from, bool attacker, sBotGoal& goal) {
+  const sDataDrop* d = w.drops.Nearest(from);
+  if (!d) return;
+  const float distance = FlatDistance(from, d->at);
+  if (attacker ? distance >= FlatDistance(from, goal.at) : distance > DROP_CHASE_RANGE) return;
+  goal.at = d->at;
+  goal.radius = DROP_RADIUS;
+}
+}  // namespace
+
 bool ModeGoal(const sBotWorld& w, int team, const cVector& from, bool carrying, sBotGoal& goal) {
   if (w.gameMode == GAME_MODE_DOMINATION) {
     goal.radius = CAPTURE_RADIUS;
@@ -117,6 +129,8 @@ bool ModeGoal(const sBotWorld& w, int team, const cVector& from, bool carrying, 
   const bool attacker = w.missionTeam == team || w.missionTeam == TEAM_SPECTATOR;
   if (!o || !ObjectivePlace(w, *o, carrying && attacker, goal.at)) return false;
   goal.radius = attacker ? CAPTURE_RADIUS : GUARD_RADIUS;
+  if (attacker && o->type == OBJECTIVE_TERMINATE) goal.radius = TARGET_RADIUS;
+  if (o->type == OBJECTIVE_DOWNLOAD && !(carrying && attacker)) DropGoal(w, from, attacker, goal);
   return true;
 }
 
@@ -197,11 +211,16 @@ bool cBotBrain::OnRespawnWave(sBotWorld& w) {
 bool cBotBrain::ChooseGoal(sBotWorld& w, const cWaypointGraph& graph, const cVector& from,
                            const sKnownEnemy* nearest, bool carrying) {
   hasGoal = true;
-  if (ModeGoal(w, slot ? slot->team : TEAM_SPECTATOR, from, carrying, goal)) {
+  const int team = slot ? slot->team : TEAM_SPECTATOR;
+  // A carrier takes its data home whatever it was told.
+  if (!carrying && order.Active(w.now) && OrderGoal(w, order, team, from, goal.at, goal.radius)) {
     roaming = false;
     return true;
   }
-  const int team = slot ? slot->team : TEAM_SPECTATOR;
+  if (ModeGoal(w, team, from, carrying, goal)) {
+    roaming = false;
+    return true;
+  }
   if (nearest && !respawnAreas.NearEnemyRespawn(w, team, nearest->lastPosition)) {
     goal.at = nearest->lastPosition;
     goal.radius = ENEMY_RADIUS;

@@ -7,6 +7,7 @@
 #include "ai/BotAim.h"
 #include "ai/BotGeometry.h"
 #include "ai/BotDriving.h"
+#include "ai/BotOrders.h"
 #include "ai/BotPerception.h"
 #include "ai/BotRespawnAreas.h"
 #include "ai/BotStats.h"
@@ -17,6 +18,9 @@ class cWaypointGraph;
 constexpr u32 RESPAWN_ASK_MS = 1000;     // a dead bot asks at most once a second
 constexpr float CAPTURE_RADIUS = 4.0f;   // well inside the 8 m that capture a base
 constexpr float GUARD_RADIUS = 6.0f;     // defenders hold within about 10 m of their objective
+constexpr float TARGET_RADIUS = 1.0f;    // a low target takes its damage at close quarters: attackers close in
+constexpr float DROP_RADIUS = 1.0f;      // well inside the reach that takes dropped data
+constexpr float DROP_CHASE_RANGE = 40.0f;  // defenders run for dropped data this near
 constexpr float ENEMY_RADIUS = 5.0f;     // close enough to a remembered enemy
 constexpr float ROAM_RADIUS = 2.0f;      // a roaming point is reached
 constexpr float ROAM_MIN_DISTANCE = 20.0f;
@@ -46,7 +50,9 @@ const sMissionObjective* CurrentObjective(const sBotWorld& w, const cVector& fro
 // or a target; a download carried goes to the base. False when it has no such place.
 bool ObjectivePlace(const sBotWorld& w, const sMissionObjective& o, bool carrying, cVector& at);
 // The goal the game mode sets for a bot of `team` at `from`: the base to take in Domination, the objective to work
-// (attackers) or guard (defenders) in a mission; false in team deathmatch and when the mode gives none.
+// (attackers) or guard (defenders) in a mission; while data is to be carried, dropped data nearer than the terminal
+// (attackers take it up) or within DROP_CHASE_RANGE (defenders take it out); false in team deathmatch and when the
+// mode gives none.
 bool ModeGoal(const sBotWorld& w, int team, const cVector& from, bool carrying, sBotGoal& goal);
 
 // Drops the leading path points within `reach` (horizontally) of `at`; `next` is the point to head for. False when
@@ -122,13 +128,14 @@ class cBotBrain {
   void Draw(tAiDebugLine line, const cWaypointGraph& graph) const;
 
   sBotStats stats;
+  sBotOrder order;  // the last team command taken; it sets the goal while active
   // What the plug-in's summary and the tests read.
   const std::vector<int>& Path() const { return path; }
   bool WantsToMove() const { return wantsToMove; }
   bool HasGoal() const { return hasGoal; }
   const cVector& Goal() const { return goal.at; }
 
-  // The goal of this tick for a bot at `from`: the mode's goal, else the nearest known enemy, else a roaming point
+  // The goal of this tick for a bot at `from`: an active order's (never while carrying data), the mode's goal, else the nearest known enemy, else a roaming point
   // of the graph (anywhere in the level's box without one), drawn again once reached or after ROAM_MS. False:
   // nowhere to go. Neither an enemy nor a roaming point near an enemy respawn place (RESPAWN_KEEP_OFF) is a goal.
   bool ChooseGoal(sBotWorld& w, const cWaypointGraph& graph, const cVector& from, const sKnownEnemy* nearest,

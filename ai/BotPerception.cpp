@@ -196,13 +196,16 @@ bool FindObjectTarget(const sBotWorld& w, const sPlayerSlot& self, const cVector
     const int count = w.objectiveCount < 0 ? 0 : std::min(w.objectiveCount, MAX_MISSION_OBJECTIVES);
     for (int i = 0; i < count; ++i) {
       const sMissionObjective& o = w.objectives[i];
-      if (o.done || o.type != OBJECTIVE_TERMINATE) continue;
+      if (o.done) continue;
       for (const sMissionObjectRecord* m : w.missionObjects) {
+        if (o.type != OBJECTIVE_TERMINATE) break;
         if (!m || m->id != o.missionObjectId || !m->active || !m->control || !(m->control->GetHealth() > 0)) continue;
         const cVector at = m->matrix.GetTranslate() + cVector(0, OBJECT_AIM_LIFT, 0);
         if (Finite(at) && (at - eye).SqrLen() <= range * range && InLineOfSight(*w.physics, eye, at))
           nearest.Offer(ObjectId(GAME_ID_MISSION_OBJECT, m->id), at);
       }
+      // In an ordered mission only the current objective (the first not done) can be hurt.
+      if (w.missionOrder) break;
     }
   }
   return nearest.found;

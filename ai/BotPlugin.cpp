@@ -5,6 +5,8 @@
 
 #include "ai/BotBody.h"
 #include "ai/BotChoices.h"
+#include "ai/BotGeometry.h"
+#include "ai/BotOrders.h"
 #include "game/GameIds.h"
 #include "kernel/Log.h"
 #include "kernel/Variables.h"
@@ -47,10 +49,12 @@ void cBotPlugin::Tick() {
   }
   lastTick = now;
   if (!graphTried && world.physics && !world.physics->levelBox.IsEmpty()) BuildGraph();
+  world.drops.Update(world.players, now);
   for (const auto& b : brains)
     if (ActsFor(b.get())) b->Tick(world, graph, seconds);
   WatchPlayers();
   WatchBases();
+  AnswerOrder();
 }
 
 void cBotPlugin::BuildGraph() {
@@ -181,8 +185,40 @@ void cBotPlugin::OnVehicleAdded(sVehicleRecord*) {
   // Vehicles are reached through their bases' lists, which the game keeps current as vehicles come and go.
 }
 
-void cBotPlugin::OnTeamCommand(int, int, int) {
-  // Bots take no orders from team commands.
+void cBotPlugin::OnTeamCommand(int sender, int menu, int item) {
+  const int kind = OrderOfCommand(menu, item);
+  if (kind == ORDER_NONE || sender < 0 || sender >= MAX_PLAYERS) return;
+  const auto from = std::find_if(world.players.begin(), world.players.end(),
+                                 [&](const sPlayerSlot* p) { return p && p->id == sender; });
+  // Only a player orders: a bot's own answer comes back here too.
+  if (from == world.players.end() || (*from)->bot || !PlayingTeam((*from)->team)) return;
+  world.now = timeGetTime();
+  sBotOrder order;
+  order.kind = kind;
+  order.sender = sender;
+  order.until = world.now + ORDER_MS;
+  order.haveAt = BotPosition((*from)->soldier, order.at) && Finite(order.at);
+  cBotBrain* speaker = nullptr;
+  for (const auto& b : brains) {
+    if (!ActsFor(b.get()) || b->Slot()->team != (*from)->team) continue;
+    b->order = order;
+    if (!speaker || (!speaker->Slot()->soldier && b->Slot()->soldier)) speaker = b.get();
+  }
+  if (!speaker || answerSlot >= 0) return;
+  answerSlot = speaker->Slot()->id;
+  answerAt = world.now + ANSWER_DELAY_MS;
+  if (answered && s32(lastAnswer + ANSWER_GAP_MS - answerAt) > 0) answerAt = lastAnswer + ANSWER_GAP_MS;
+}
+
+// The answer goes out through the same request a player's pop-up sends.
+void cBotPlugin::AnswerOrder() {
+  if (answerSlot < 0 || s32(world.now - answerAt) < 0) return;
+  cBotBrain* b = brains[size_t(answerSlot)].get();
+  answerSlot = -1;
+  if (!ActsFor(b) || !world.callbacks.teamCommand) return;
+  world.callbacks.teamCommand(b->Slot(), COMMAND_MENU_REPLY, REPLY_ROGER);
+  lastAnswer = world.now;
+  answered = true;
 }
 
 void cBotPlugin::SetGameRules(int gameMode, int botSkill) {
@@ -190,6 +226,8 @@ void cBotPlugin::SetGameRules(int gameMode, int botSkill) {
   world.botSkill = std::clamp(botSkill, 0, 2);
   // A new game reseeds, so that a match with the same seed plays the same.
   world.random = Seed();
+  answerSlot = -1;
+  world.drops.Clear();
 }
 
 void cBotPlugin::SetMissionObjectives(sMissionObjective* objectives, int count) {

@@ -23,6 +23,8 @@
 constexpr float MAX_TICK_SECONDS = 0.5f;  // a late tick moves the bots no further than this
 constexpr u32 KILL_CREDIT_MS = 10000;     // a death this soon after a bot's hit counts as that bot's kill
 constexpr float CAPTURE_RANGE = 8.0f;     // a base that turns credits its team's bots standing this near
+constexpr u32 ANSWER_DELAY_MS = 800;      // a bot answers a team command this long after it came
+constexpr u32 ANSWER_GAP_MS = 3000;       // and the bots answer no more often than this: a flood of commands gets few
 
 class cBotPlugin final : public cAIPlugin {
  public:
@@ -34,6 +36,8 @@ class cBotPlugin final : public cAIPlugin {
   void OnPlayerAdded(sPlayerSlot* slot) override;
   void OnPlayerRemoved(sPlayerSlot* slot) override;
   void OnVehicleAdded(sVehicleRecord* v) override;
+  // A player's order to the bots of its team (see ai/BotOrders.h): each takes it, and one of them answers in the
+  // team's command line. Bots' own commands, other teams' and entries that are no order change nothing.
   void OnTeamCommand(int sender, int menu, int item) override;
   void SetTeamCommandCallback(tAiSendTeamCommand f) override { world.callbacks.teamCommand = f; }
   void SetGameRules(int gameMode, int botSkill) override;
@@ -93,6 +97,7 @@ class cBotPlugin final : public cAIPlugin {
   void WatchBases();
   void WatchRespawn(sPlayerSlot& p, bool wave);
   void BuildGraph();
+  void AnswerOrder();
   void LogStats() const;
   bool ActsFor(const cBotBrain* b) const { return b && b->Slot() && b->Slot()->bot; }
 
@@ -103,6 +108,11 @@ class cBotPlugin final : public cAIPlugin {
   cWaypointGraph graph;
   bool graphTried = false;
   std::array<std::unique_ptr<cBotBrain>, MAX_PLAYERS> brains;
+  // The answer to the last order taken: the bot's slot (-1 none due), when it is due, when one was last given.
+  int answerSlot = -1;
+  u32 answerAt = 0;
+  u32 lastAnswer = 0;
+  bool answered = false;
   int killAnswer = -1;  // PickBotToKill's answer stays here until the next call
   u32 lastTick = 0;
   u32 firstTick = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/BotDataDrops.h"
 #include "game/GameRecords.h"
 #include "kernel/AiPlugin.h"
 #include "kernel/Random.h"
@@ -41,6 +42,7 @@ struct sBotWorld {
   int objectiveCount = 0;
   int missionTeam = TEAM_SPECTATOR;
   int missionOrder = 0;
+  cDataDrops drops;  // mission data dropped by carriers that fell
   int gameMode = -1;
   int botSkill = 1;  // held to 0..2
   std::string sceneName;

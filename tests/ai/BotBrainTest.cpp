@@ -116,7 +116,7 @@ TEST_F(MissionFixture, AttackersWorkTheCurrentObjectiveAndDefendersGuardIt) {
       {1, TEAM_GREEN, false, cVector(0, 0, 30), CAPTURE_RADIUS},   // the download object
       {1, TEAM_GREEN, true, cVector(-10, 0, 0), CAPTURE_RADIUS},   // the data to the base
       {1, TEAM_RED, true, cVector(0, 0, 30), GUARD_RADIUS},        // defenders guard the object
-      {2, TEAM_GREEN, false, cVector(0, 0, -50), CAPTURE_RADIUS},  // the target
+      {2, TEAM_GREEN, false, cVector(0, 0, -50), TARGET_RADIUS},   // the target, worked from on top
   };
   for (const Case& c : cases) {
     for (int i = 0; i < 3; ++i) objectives[i].done = i < c.done;

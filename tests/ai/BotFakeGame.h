@@ -32,6 +32,7 @@ struct sCalls {
   int weapons[WEAPON_PAIRS][2] = {};
   int weaponSlot = -1;
   int seat = -1;
+  int menu = -1, item = -1;  // of the last team command
   // Per slot: the respawn requests.
   int respawnsOf[MAX_PLAYERS] = {};
 
@@ -87,7 +88,12 @@ inline int ChangeSeat(sPlayerSlot* slot, int seat) {
   Calls.seat = seat;
   return 0;
 }
-inline void TeamCommand(sPlayerSlot*, int, int) { ++Calls.teamCommand; }
+inline void TeamCommand(sPlayerSlot* slot, int menu, int item) {
+  ++Calls.teamCommand;
+  Calls.slot = slot;
+  Calls.menu = menu;
+  Calls.item = item;
+}
 
 inline sBotCallbacks Callbacks() {
   sBotCallbacks c;

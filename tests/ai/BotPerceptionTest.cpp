@@ -290,4 +290,25 @@ TEST_F(BotObjectTargets, NothingThatIsGone) {
   EXPECT_FALSE(Find(found));
 }
 
+// An ordered mission's later target cannot be hurt yet: it is no target until the objectives before it are done.
+TEST_F(BotObjectTargets, InAnOrderedMissionOnlyTheCurrentObjectivesTarget) {
+  Self().seenVehicleCount = 0;
+  Self().seenHkCount = 0;
+  yard.world.gameMode = GAME_MODE_MISSION;
+  target.matrix.SetTranslate(cVector(0, 0, -16));
+  sMissionObjective ordered[2] = {};
+  ordered[0].type = OBJECTIVE_BASE;
+  ordered[0].missionObjectId = -1;
+  ordered[1] = objective;
+  yard.world.objectives = ordered;
+  yard.world.objectiveCount = 2;
+  sObjectTarget found;
+  EXPECT_TRUE(Find(found));  // unordered: any target not done
+  yard.world.missionOrder = 1;
+  EXPECT_FALSE(Find(found));
+  ordered[0].done = 1;
+  ASSERT_TRUE(Find(found));
+  EXPECT_EQ(found.id, int(GAME_ID_MISSION_OBJECT) + 9);
+}
+
 }  // namespace

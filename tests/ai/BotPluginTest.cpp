@@ -2,6 +2,7 @@
 // soldiers, which bot it gives up, the match figures, and that it does nothing where no slot is a bot's.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -426,6 +427,84 @@ TEST_F(BotPluginTest, ReleaseWritesTheFiguresWhenAskedWithoutTouchingTheGamesRec
     EXPECT_EQ(log.find("---\tBot Bot5 team 0: kills 0 deaths 0") != std::string::npos, asked) << log;
     EXPECT_EQ(log.find("---\tBots: 2 bots, kills 3, seconds 60.0, graph ") != std::string::npos, asked) << log;
   }
+}
+
+// Domination: a green player (slot 0) and two green bots at the middle, a red bot and a red player; a neutral base
+// nearest, the green base and the red base farther off.
+TEST_F(BotPluginTest, ATeamCommandSetsTheGoalOfTheSendersBotsForAWhileAndOneOfThemAnswers) {
+  game->AddDemoCasts();
+  game->AddBase(1, TEAM_SPECTATOR, cVector(5, 0, 0));
+  game->AddBase(2, TEAM_GREEN, cVector(-10, 0, 0), {TEAM_GREEN});
+  game->AddBase(3, TEAM_RED, cVector(-40, 0, 0), {TEAM_RED});
+  game->AddPlayer(0, TEAM_GREEN, false);
+  game->AddBot(1, TEAM_GREEN);
+  game->AddBot(2, TEAM_GREEN);
+  game->AddBot(3, TEAM_RED);
+  game->AddPlayer(4, TEAM_RED, false);
+  game->AddPlayer(5, TEAM_SPECTATOR, false);
+  for (const int slot : {0, 1, 2, 3, 4}) game->GiveSoldier(slot);
+  cBotPlugin& p = Start(GAME_MODE_DOMINATION);
+  const auto goalOf = [&](int slot, bool carrying = false) {
+    cBotBrain* b = p.BrainOf(slot);
+    b->ChooseGoal(p.World(), p.Graph(), cVector(0, 0, 0), nullptr, carrying);
+    return b->Goal();
+  };
+  const auto at = [](const cVector& v, float x) { return std::fabs(v.x - x) < 1e-3f && v.z == 0; };
+  const auto settle = [&] {
+    for (int i = 0; i < 30; ++i) {
+      Advance(55);
+      p.Tick();
+    }
+  };
+  ASSERT_TRUE(at(goalOf(1), 5));  // the mode's goal: the neutral base
+
+  // None of these is an order of a player to its team: a bot's, a reply, a spectator's, slots out of range or
+  // held by no one.
+  const int ignored[][3] = {{1, 3, 0}, {0, 0, 4}, {5, 3, 0}, {-1, 3, 0}, {MAX_PLAYERS, 3, 0}, {1000, 3, 0},
+                            {9, 3, 0}, {0, 3, 9}, {0, 70000, 0}};
+  for (const auto& c : ignored) p.OnTeamCommand(c[0], c[1], c[2]);
+  settle();
+  EXPECT_EQ(Calls.teamCommand, 0);
+  EXPECT_TRUE(at(goalOf(1), 5));
+  EXPECT_TRUE(at(goalOf(3), 5));
+
+  // "Attack the enemy base": both green bots go for the red base; the red bot plays on.
+  p.OnTeamCommand(0, COMMAND_MENU_ORDERS, 0);
+  EXPECT_TRUE(at(goalOf(1), -40));
+  EXPECT_TRUE(at(goalOf(2), -40));
+  EXPECT_TRUE(at(goalOf(3), 5));
+  EXPECT_EQ(Calls.teamCommand, 0);  // the answer comes a moment later, through the players' own request
+  settle();
+  EXPECT_EQ(Calls.teamCommand, 1);
+  ASSERT_NE(Calls.slot, nullptr);
+  EXPECT_TRUE(Calls.slot->bot);
+  EXPECT_EQ(Calls.slot->team, TEAM_GREEN);
+  EXPECT_EQ(Calls.menu, COMMAND_MENU_REPLY);
+  EXPECT_EQ(Calls.item, REPLY_ROGER);
+
+  // "Defend our base" replaces it; the red player's order reaches only the red bot.
+  p.OnTeamCommand(0, COMMAND_MENU_ORDERS, 1);
+  p.OnTeamCommand(4, COMMAND_MENU_ORDERS, 0);
+  EXPECT_TRUE(at(goalOf(1), -10));
+  EXPECT_TRUE(at(goalOf(3), -10));
+  // A bot carrying data takes it home whatever it was told.
+  EXPECT_TRUE(at(goalOf(1, true), 5));
+  // The order lapses.
+  for (u32 t = 0; t < ORDER_MS; t += 1000) Advance(1000), p.Tick();
+  EXPECT_TRUE(at(goalOf(1), 5));
+  EXPECT_TRUE(at(goalOf(3), 5));
+
+  // A flood of orders: every one is taken, but the answers come no oftener than ANSWER_GAP_MS.
+  Calls = botfake::sCalls{};
+  constexpr u32 FLOOD_MS = 10000;
+  for (u32 t = 0; t < FLOOD_MS; t += 50) {
+    p.OnTeamCommand(0, COMMAND_MENU_MOVEMENT, 7);
+    Advance(50);
+    p.Tick();
+  }
+  EXPECT_GE(Calls.teamCommand, 3);
+  EXPECT_LE(Calls.teamCommand, int(FLOOD_MS / ANSWER_GAP_MS) + 1);
+  EXPECT_TRUE(at(goalOf(2), -40));
 }
 
 }  // namespace

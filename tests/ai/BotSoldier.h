@@ -90,4 +90,25 @@ struct sBotYard {
   int generation = 0;
 };
 
+// An ordered mission of one download for the green team: the terminal (object 7) at `terminalAt`, the data to go
+// to `home`. Set into a world it stays where it is: the world points at it.
+struct sDownloadMission {
+  sMissionObjectRecord terminal{};
+  sMissionObjective download{};
+  void Into(sBotWorld& w, sBaseRecord* home, const cVector& terminalAt) {
+    terminal.id = 7;
+    terminal.matrix.Ident();
+    terminal.matrix.SetTranslate(terminalAt);
+    download.type = OBJECTIVE_DOWNLOAD;
+    download.base = home;
+    download.missionObjectId = 7;
+    w.gameMode = GAME_MODE_MISSION;
+    w.missionTeam = TEAM_GREEN;
+    w.missionOrder = 1;
+    w.objectives = &download;
+    w.objectiveCount = 1;
+    w.missionObjects = {&terminal};
+  }
+};
+
 }  // namespace test

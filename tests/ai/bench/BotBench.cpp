@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr float DEMO_MISSION_MINUTES = 20.0f;  // the demo mission's own limit
+
 const char* ModeName(int mode) {
   switch (mode) {
     case test::BOT_MATCH_DOMINATION:
@@ -257,7 +259,8 @@ int main(int argc, char** argv) {
       if (mode == test::BOT_MATCH_MISSION) setup.runSeconds = missionSeconds;
       const test::sBotMatch m = test::PlayBotMatch(runFolder, setup);
       const bool cut = mode == test::BOT_MATCH_MISSION && missionSeconds > 0;
-      Print(m, mode, seed, cut ? missionSeconds / 60.0f : float(minutes));
+      Print(m, mode, seed,
+            cut ? missionSeconds / 60.0f : mode == test::BOT_MATCH_MISSION ? DEMO_MISSION_MINUTES : float(minutes));
       const sMatchSides sides(m);
       PrintSides(sides);
       if (!logs.empty()) test::WriteFile(logs + "/" + ModeName(mode) + "-" + std::to_string(seed) + ".log", m.log);
