@@ -270,13 +270,14 @@ namespace {
 // Whether the segment a-b hits a soldier-face polygon filed in the node: the yes-or-no cast tests each cell's
 // polygons when its walk meets the cell, so that a blocked sight line or path ends at its first wall instead of
 // gathering every cell to its far end.
-bool NodeBlocks(const cBSPNode* node, const cVector& a, const cVector& b, u32 stamp) {
+bool NodeBlocks(const cBSPNode* node, const cVector& a, const cVector& b, const cBox3d& reach, u32 stamp) {
   for (const sBSPLeaf* leaf = node->list; leaf; leaf = leaf->next) {
     cBSPPrimitive* entry = leaf->primitive;
     if (entry->stamp == stamp) continue;
     entry->stamp = stamp;
     if (!(entry->id & PH_FACE_HUMAN)) continue;
-    const cPPoly* poly = static_cast<cBSPPoly*>(entry);
+    const cBSPPoly* poly = static_cast<cBSPPoly*>(entry);
+    if (!poly->reach.HasCommonArea(reach)) continue;
     if (!poly->owner || poly->owner->id == CAST_IGNORED_FACE) continue;
     cVector point;
     float t;
@@ -290,9 +291,9 @@ bool cPhEngine::IsBlocked(const cVector& start, const cVector& direction, float 
   if (!tree || !tree->root) return false;
   const cVector end = start + direction * length;
   const u32 stamp = NextQueryStamp();
-  if (!tree->SegmentMeetsBounds(start, end)) return false;
-  return cBSPTree::WalkSegment(tree->root, start, end,
-                               [&](const cBSPNode* node) { return NodeBlocks(node, start, end, stamp); });
+  const cBox3d reach = SegmentReach(start, end);
+  return tree->CastSegment(start, end,
+                           [&](const cBSPNode* node) { return NodeBlocks(node, start, end, reach, stamp); });
 }
 
 bool cPhEngine::IsColliding(cVector centre, float radius, u32 typeMask) const {
