@@ -458,8 +458,12 @@ void cPhEngine::FindPairs() {
   bounds.resize(size_t(n));
   extents.clear();
   for (int i = 0; i < n; ++i) {
-    if (!bodies[size_t(i)]->active) continue;
     cBox3d& box = bounds[size_t(i)];
+    if (!bodies[size_t(i)]->active) {
+      // An empty box (no finite box overlaps it) rather than last step's: the comparisons read bounds before flags.
+      box = cBox3d(cVector(INFINITY, INFINITY, INFINITY), cVector(-INFINITY, -INFINITY, -INFINITY));
+      continue;
+    }
     BodyBounds(*bodies[size_t(i)], box);
     const float extent = std::fmax(box.max.x - box.min.x, box.max.z - box.min.z);
     if (std::isfinite(extent)) extents.push_back(extent);
@@ -523,8 +527,10 @@ void cPhEngine::FindPairs() {
     }
   }
   for (const int i : everywhere) {
+    const cBox3d& box = bounds[size_t(i)];
     for (int j = 0; j < n; ++j) {
-      if (j != i && bodies[size_t(j)]->active) meet(i, j);
+      // The bounds, which lie side by side, before the body: most bodies are nowhere near.
+      if (j != i && Overlap(box, bounds[size_t(j)]) && bodies[size_t(j)]->active) meet(i, j);
     }
   }
   // Bodies that share several cells, or are both compared with every other, met more than once.
