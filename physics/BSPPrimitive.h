@@ -24,6 +24,13 @@ class cBSPPoly : public cBSPPrimitive, public cPPoly {
   }
   bool IntersectsBox(const cBox3d& box) override;
 
-  // Corners, then the face normal and the inward edge normals.
-  void SetCorners(const cVector& a, const cVector& b, const cVector& c) { Set(a, b, c); }
+  // Corners, then the face normal, the inward edge normals and the reach.
+  void SetCorners(const cVector& a, const cVector& b, const cVector& c);
+
+  // The corners' box grown by this polygon's share of the rounding slack of a segment test (see SegmentReach):
+  // a segment whose box stays off it cannot hit the polygon, whatever the rounding.
+  cBox3d reach;
+
+ private:
+  using cPoly::Set;  // the reach follows the corners: they change through SetCorners only
 };

@@ -175,7 +175,8 @@ bool cBSPTree::SegmentMeetsBounds(const cVector& a, const cVector& b) const {
       if (!(p[k] >= bounds.min[k] && p[k] < bounds.max[k])) return false;
     return true;
   };
-  if (inside(a) && inside(b)) return true;
+  // The clipping neither moves an end that lies inside nor rejects a segment with one.
+  if (inside(a) || inside(b)) return true;
   cVector ca = a, cb = b;
   return bounds.LineInBox(ca, cb);
 }
@@ -204,3 +205,8 @@ bool cBSPTree::CoversBox(const cBox3d& box, int depth, cBSPPrimitive* primitive)
 }
 
 bool cBSPPoly::IntersectsBox(const cBox3d& box) { return TriangleIntersectsBox(p0, p1, p2, normal, box); }
+
+void cBSPPoly::SetCorners(const cVector& a, const cVector& b, const cVector& c) {
+  Set(a, b, c);
+  reach = PolygonReach(a, b, c);
+}

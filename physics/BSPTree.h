@@ -58,8 +58,15 @@ class cBSPTree {
   template <class tVisit>
   static bool WalkSegment(cBSPNode* node, const cVector& a, const cVector& b, const tVisit& visit);
 
-  // Whether the segment a-b reaches into the tree's bounds (the box's own clipping test), with the usual case of both
-  // ends inside answered without clipping.
+  // WalkSegment for a question whose answer does not depend on the order of the nodes (whether anything blocks
+  // a-b), from the root of a tree whose bounds a-b reaches into: of each split the side that holds a comes first,
+  // and a node's own list after the nodes under it, so that a blocked segment tends to stop at the first cell it
+  // enters. Only nodes with a list are visited.
+  template <class tVisit>
+  bool CastSegment(const cVector& a, const cVector& b, const tVisit& visit);
+
+  // Whether the segment a-b reaches into the tree's bounds (the box's own clipping test), with the usual cases of an
+  // end inside answered without clipping.
   bool SegmentMeetsBounds(const cVector& a, const cVector& b) const;
 
   cBSPNode* TakeNode();
@@ -86,10 +93,67 @@ class cBSPTree {
   void VisitBox(cBSPNode* node, const cBox3d& box, cBSPNode*& chain);
   void VisitSphere(cBSPNode* node, const cVector& centre, float radius, cBSPNode*& chain);
   void VisitSegment(cBSPNode* node, const cVector& a, const cVector& b, cBSPNode*& chain);
+  template <class tVisit>
+  static bool CastThrough(cBSPNode* node, const cVector& from, const cVector& to, const tVisit& visit);
 
   std::vector<std::unique_ptr<cBSPNode[]>> nodeBlocks;
   std::vector<std::unique_ptr<sBSPLeaf[]>> leafBlocks;
 };
+
+template <class tVisit>
+bool cBSPTree::CastSegment(const cVector& a, const cVector& b, const tVisit& visit) {
+  return root && SegmentMeetsBounds(a, b) && CastThrough(root, a, b, visit);
+}
+
+template <class tVisit>
+bool cBSPTree::CastThrough(cBSPNode* node, const cVector& from, const cVector& to, const tVisit& visit) {
+  // A loop down the side a-b stays on, recursing only where it meets both; the lists of the nodes passed on the way
+  // wait for the end. The sides met and the part of a-b on each are those of WalkSegment.
+  cBSPNode* passed[BSP_MAX_DEPTH + 1];
+  int passedCount = 0;
+  cVector a = from, b = to;
+  while (node) {
+    if (!node->below && !node->above) {
+      if (node->list && visit(node)) return true;
+      break;
+    }
+    if (node->list) {
+      if (passedCount <= BSP_MAX_DEPTH) {
+        passed[passedCount++] = node;
+      } else if (visit(node)) {
+        return true;
+      }
+    }
+    const float da = a[node->axis] - node->split;
+    const float db = b[node->axis] - node->split;
+    const bool crosses = da * db < 0.0f;
+    cVector m = a;
+    if (crosses) m = a + (b - a) * (da / (da - db));
+    const bool belowMet = node->below && (da <= 0.0f || db <= 0.0f);
+    const bool aboveMet = node->above && !(da < 0.0f && db < 0.0f);
+    // Where a-b crosses the split, the near side holds a-m and the far side m-b.
+    const bool aboveNear = da > 0.0f;
+    cBSPNode* nearSide = aboveNear ? node->above : node->below;
+    cBSPNode* farSide = aboveNear ? node->below : node->above;
+    const bool nearMet = aboveNear ? aboveMet : belowMet;
+    const bool farMet = aboveNear ? belowMet : aboveMet;
+    if (nearMet && farMet) {
+      if (CastThrough(nearSide, a, crosses ? m : b, visit)) return true;
+      node = farSide;
+      if (crosses) a = m;
+    } else if (nearMet) {
+      node = nearSide;
+      if (crosses) b = m;
+    } else {
+      node = farMet ? farSide : nullptr;
+      if (crosses) a = m;
+    }
+  }
+  while (passedCount > 0) {
+    if (visit(passed[--passedCount])) return true;
+  }
+  return false;
+}
 
 template <class tVisit>
 bool cBSPTree::WalkSegment(cBSPNode* node, const cVector& a, const cVector& b, const tVisit& visit) {

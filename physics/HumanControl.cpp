@@ -630,7 +630,7 @@ int cHumanControl::FindVisibleProjectiles(sVisibleProjectile* out, int maximum, 
   int n = 0;
   for (cPhObject* o = body->engine->GetObjectA(); o && n < maximum; o = o->next) {
     if (o->id == body->id || !o->active || !(o->id & PH_TYPE_PROJECTILE)) continue;
-    auto* shot = dynamic_cast<cPhProjectile*>(o);
+    cPhProjectile* shot = o->AsProjectile();
     if (!shot || shot->weaponType == WEAPON_BULLET) continue;  // bullets are never seen
     if (!Visible(eye, e, o->position - eye, coneCount, cones)) continue;
     out[n].weaponType = shot->weaponType;

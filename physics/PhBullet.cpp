@@ -42,7 +42,7 @@ int cPhBullet::CollideWithObject(cPhObject* other) {
   // A soldier takes its projectile contacts itself.
   if (IsSoldierBody(other->id)) return other->CollideWithObject(this);
   if (other->id & PH_TYPE_PROJECTILE) {
-    auto* shot = dynamic_cast<cPhProjectile*>(other);
+    cPhProjectile* shot = other->AsProjectile();
     if (shot && Shootable(*shot) &&
         PathDistanceSq(previousPosition, position, shot->position) < shot->shootableRadius * shot->shootableRadius) {
       shot->hitId = shooterId;

@@ -270,13 +270,14 @@ namespace {
 // Whether the segment a-b hits a soldier-face polygon filed in the node: the yes-or-no cast tests each cell's
 // polygons when its walk meets the cell, so that a blocked sight line or path ends at its first wall instead of
 // gathering every cell to its far end.
-bool NodeBlocks(const cBSPNode* node, const cVector& a, const cVector& b, u32 stamp) {
+bool NodeBlocks(const cBSPNode* node, const cVector& a, const cVector& b, const cBox3d& reach, u32 stamp) {
   for (const sBSPLeaf* leaf = node->list; leaf; leaf = leaf->next) {
     cBSPPrimitive* entry = leaf->primitive;
     if (entry->stamp == stamp) continue;
     entry->stamp = stamp;
     if (!(entry->id & PH_FACE_HUMAN)) continue;
-    const cPPoly* poly = static_cast<cBSPPoly*>(entry);
+    const cBSPPoly* poly = static_cast<cBSPPoly*>(entry);
+    if (!poly->reach.HasCommonArea(reach)) continue;
     if (!poly->owner || poly->owner->id == CAST_IGNORED_FACE) continue;
     cVector point;
     float t;
@@ -290,9 +291,9 @@ bool cPhEngine::IsBlocked(const cVector& start, const cVector& direction, float 
   if (!tree || !tree->root) return false;
   const cVector end = start + direction * length;
   const u32 stamp = NextQueryStamp();
-  if (!tree->SegmentMeetsBounds(start, end)) return false;
-  return cBSPTree::WalkSegment(tree->root, start, end,
-                               [&](const cBSPNode* node) { return NodeBlocks(node, start, end, stamp); });
+  const cBox3d reach = SegmentReach(start, end);
+  return tree->CastSegment(start, end,
+                           [&](const cBSPNode* node) { return NodeBlocks(node, start, end, reach, stamp); });
 }
 
 bool cPhEngine::IsColliding(cVector centre, float radius, u32 typeMask) const {
@@ -457,8 +458,12 @@ void cPhEngine::FindPairs() {
   bounds.resize(size_t(n));
   extents.clear();
   for (int i = 0; i < n; ++i) {
-    if (!bodies[size_t(i)]->active) continue;
     cBox3d& box = bounds[size_t(i)];
+    if (!bodies[size_t(i)]->active) {
+      // An empty box (no finite box overlaps it) rather than last step's: the comparisons read bounds before flags.
+      box = cBox3d(cVector(INFINITY, INFINITY, INFINITY), cVector(-INFINITY, -INFINITY, -INFINITY));
+      continue;
+    }
     BodyBounds(*bodies[size_t(i)], box);
     const float extent = std::fmax(box.max.x - box.min.x, box.max.z - box.min.z);
     if (std::isfinite(extent)) extents.push_back(extent);
@@ -522,8 +527,10 @@ void cPhEngine::FindPairs() {
     }
   }
   for (const int i : everywhere) {
+    const cBox3d& box = bounds[size_t(i)];
     for (int j = 0; j < n; ++j) {
-      if (j != i && bodies[size_t(j)]->active) meet(i, j);
+      // The bounds, which lie side by side, before the body: most bodies are nowhere near.
+      if (j != i && Overlap(box, bounds[size_t(j)]) && bodies[size_t(j)]->active) meet(i, j);
     }
   }
   // Bodies that share several cells, or are both compared with every other, met more than once.

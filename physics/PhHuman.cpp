@@ -541,7 +541,7 @@ int cPhHuman::CollideWithObject(cPhObject* other) {
 }
 
 int cPhHuman::CollideWithProjectile(cPhObject* other) {
-  auto* shot = dynamic_cast<cPhProjectile*>(other);
+  cPhProjectile* shot = other->AsProjectile();
   if (!shot) return 0;
   // Its own shots pass through it, but not its own ammunition, health and EMP packs.
   if (shot->shooterId == id && !(shot->weaponType >= WEAPON_AMMO && shot->weaponType <= WEAPON_EMP)) return 0;

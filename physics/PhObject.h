@@ -14,6 +14,7 @@ class cFileInfo;
 class cCollision;
 class cObjectControl;
 class cPhObject;
+class cPhProjectile;
 struct sContactGroup;
 struct sContactImpulse;
 struct sPairDirection;
@@ -97,6 +98,9 @@ class cPhObject : public cPhBase {
   // The share (0..1) of the body that a blast at the point reaches, its parts weighted or not. Blasts scale a
   // soldier's damage by it; a body without parts of its own is reached whole.
   virtual float GetExposure(const cVector& from, bool weighted) { return 1.0f; }
+  // The body as a projectile, or null: what dynamic_cast answers, at the price of a call, for the paths that ask it
+  // of every body they pass.
+  virtual cPhProjectile* AsProjectile() { return nullptr; }
 
   // Frames.
   cVector LocalToWorld(const cVector& p) const { return position + LocalToWorldDir(p); }

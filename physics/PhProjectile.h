@@ -18,6 +18,7 @@ class cPhProjectile : public cPhObject {
  public:
   ~cPhProjectile() override = default;
   u32 GetParentFlags() override { return shooterId; }
+  cPhProjectile* AsProjectile() override { return this; }
   // The level polygons along the step's path.
   int CollideWithLevel(cPPoly** out, int maximum) override;
   // Keeps the contact nearest to where the projectile was at the start of the step.

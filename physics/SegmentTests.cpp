@@ -101,6 +101,32 @@ bool SegmentTouchesBox(const cVector& a, const cVector& b, const cBox3d& box) {
   return true;
 }
 
+namespace {
+constexpr float ROUNDING_SLACK = 1e-5f;  // of the largest coordinate
+constexpr float SEGMENT_SLACK = 1e-3f;
+
+float Largest(const cVector& v) { return std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z))); }
+
+cBox3d Grown(cBox3d box, float slack) {
+  box.min -= cVector(slack, slack, slack);
+  box.max += cVector(slack, slack, slack);
+  return box;
+}
+}  // namespace
+
+cBox3d SegmentReach(const cVector& a, const cVector& b) {
+  cBox3d box(a, a);
+  box.Add(b);
+  return Grown(box, SEGMENT_SLACK + ROUNDING_SLACK * std::fmax(Largest(a), Largest(b)));
+}
+
+cBox3d PolygonReach(const cVector& p0, const cVector& p1, const cVector& p2) {
+  cBox3d box(p0, p0);
+  box.Add(p1);
+  box.Add(p2);
+  return Grown(box, ROUNDING_SLACK * std::fmax(Largest(p0), std::fmax(Largest(p1), Largest(p2))));
+}
+
 bool TriangleIntersectsBox(const cVector& p0, const cVector& p1, const cVector& p2, const cVector& n,
                            const cBox3d& box) {
   for (int k = 0; k < 3; ++k) {

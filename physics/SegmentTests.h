@@ -25,12 +25,13 @@ inline void ProjectedCrosses(const cVector& p0, const cVector& p1, const cVector
                              const cVector& x, float cross[3]) {
   int u, w;
   ProjectionAxes(n, u, w);
-  const cVector q[3] = {p0 - x, p1 - x, p2 - x};
-  for (int i = 0; i < 3; ++i) {
-    const cVector& c = q[i];
-    const cVector& d = q[(i + 1) % 3];
-    cross[i] = c[u] * d[w] - c[w] * d[u];
-  }
+  // Written out: the casts and contacts run this for most polygons they meet.
+  const float u0 = p0[u] - x[u], w0 = p0[w] - x[w];
+  const float u1 = p1[u] - x[u], w1 = p1[w] - x[w];
+  const float u2 = p2[u] - x[u], w2 = p2[w] - x[w];
+  cross[0] = u0 * w1 - w0 * u1;
+  cross[1] = u1 * w2 - w1 * u2;
+  cross[2] = u2 * w0 - w2 * u0;
 }
 
 // The rest of InsideProjectedTriangle, for a point on the line of an edge.
@@ -68,6 +69,13 @@ bool SegmentCrossesTriangle(const cVector& a, const cVector& b, const cVector& n
 bool SegmentHitsPolygon(const cVector& a, const cVector& b, const cPoly& tri, cVector& point, float& t);
 
 bool SegmentTouchesBox(const cVector& a, const cVector& b, const cBox3d& box);
+
+// Boxes for a quick rejection before SegmentHitsPolygon: a segment whose SegmentReach has no common area with a
+// triangle's PolygonReach cannot hit it. Each is the corners' box grown by its share of the slack: 1e-5 of its
+// largest coordinate, and 1 mm more for the segment. The crossing that SegmentHitsPolygon computes strays from the
+// true one by a few units in the last place of the coordinates involved, far less than the two shares together.
+cBox3d SegmentReach(const cVector& a, const cVector& b);
+cBox3d PolygonReach(const cVector& p0, const cVector& p1, const cVector& p2);
 
 // The triangle-box test of the level tree.
 bool TriangleIntersectsBox(const cVector& p0, const cVector& p1, const cVector& p2, const cVector& n,

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "physics/PhEngine.h"
 #include "physics/PhObject.h"
 #include "physics/PhysicsEvents.h"
+#include "physics/SegmentTests.h"
 #include "tests/common/TestCommon.h"
 #include "tests/physics/PhysicsFixtures.h"
 
@@ -251,6 +254,129 @@ TEST_F(PhEngineTest, TheBlockedCastAnswersAsTheNearestHitAcrossASplitTree) {
   }
   EXPECT_GT(blocked, CASTS / 5);
   EXPECT_LT(blocked, CASTS * 4 / 5);
+}
+
+// The hulls of the demo level as its build writes them (the "floor" and "block" lines of its layout; a floor is a
+// slab 1 m deep under y 0), with the bounds of its drawn model (the floors at y 0 and the blocks).
+struct sDemoLevel {
+  std::vector<sHullMesh> hulls;
+  cBox3d bounds;
+  sDemoLevel() {
+    std::ifstream in(std::string(RAVX_DATA_FOLDER) + "/Sources/Demo/level.txt");
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string kind;
+      float v[6];
+      words >> kind;
+      if (kind == "floor" && words >> v[0] >> v[1] >> v[2] >> v[3]) {
+        hulls.push_back(test::SlabMesh(cVector(v[0], -1, v[1]), cVector(v[2], 0, v[3])));
+        bounds.Add(cVector(v[0], 0, v[1]));
+        bounds.Add(cVector(v[2], 0, v[3]));
+      } else if (kind == "block" && words >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5]) {
+        hulls.push_back(test::SlabMesh(cVector(v[0], v[1], v[2]), cVector(v[3], v[4], v[5])));
+        bounds.Add(cVector(v[0], v[1], v[2]));
+        bounds.Add(cVector(v[3], v[4], v[5]));
+      }
+    }
+  }
+};
+
+// Whether a-b hits a soldier-face polygon of the cells the tree's plain walk meets, each tested on the whole segment:
+// what the yes-or-no cast answers, worked out without its shortcuts.
+bool BlockedByWalk(cBSPTree& tree, const cVector& a, const cVector& b) {
+  cVector ca = a, cb = b;
+  if (!tree.root || !tree.bounds.LineInBox(ca, cb)) return false;
+  return cBSPTree::WalkSegment(tree.root, a, b, [&](const cBSPNode* node) {
+    for (const sBSPLeaf* e = node->list; e; e = e->next) {
+      if (!(e->primitive->id & PH_FACE_HUMAN)) continue;
+      const cPPoly* poly = static_cast<cBSPPoly*>(e->primitive);
+      cVector point;
+      float t;
+      if (poly->owner && poly->owner->id != 0x80007 && SegmentHitsPolygon(a, b, *poly, point, t)) return true;
+    }
+    return false;
+  });
+}
+
+// The yes-or-no cast (nearer cells first, polygons out of the segment's reach skipped) answers as the plain walk over
+// random segments in the demo level: sight lines and knee-high probes, ground probes, segments in and along its
+// faces, axis-parallel and empty ones, ends far outside its bounds; and over segments that skim a vast triangle
+// whose crossings rounding decides.
+TEST_F(PhEngineTest, TheBlockedCastAnswersAsThePlainWalkInTheDemoLevel) {
+  const sDemoLevel demo;
+  ASSERT_EQ(demo.hulls.size(), 10u);
+  cPhEngine world;
+  world.Init(demo.bounds, 300000, 700000);
+  std::vector<std::vector<u8>> blocks(demo.hulls.size());
+  for (size_t i = 0; i < demo.hulls.size(); ++i) ASSERT_NE(test::AddLevel(world, demo.hulls[i], blocks[i]), nullptr);
+  ASSERT_EQ(world.triangleCount, 120);
+  ASSERT_GT(world.tree->nodesUsed, 100);
+
+  std::mt19937 random(97);
+  const auto draw = [&random](float low, float high) {
+    return std::uniform_real_distribution<float>(low, high)(random);
+  };
+  // Coordinates on the level's planes and edges come up often, as walls and the floor put them under feet and eyes.
+  const float planes[] = {-41, -40, -30, -25, -22, -20, -17, -12, -2, 0, 2, 4, 6, 8, 14, 16, 20, 23, 40, 41};
+  const auto coordinate = [&](float low, float high) {
+    return draw(0, 1) < 0.2f ? planes[random() % std::size(planes)] : draw(low, high);
+  };
+  const auto point = [&](float margin) {
+    return cVector(coordinate(-41 - margin, 41 + margin), coordinate(-1 - margin, 8 + margin),
+                   coordinate(-41 - margin, 41 + margin));
+  };
+  int blocked = 0, casts = 0;
+  for (int i = 0; i < 30000; ++i) {
+    const int kind = i % 6;
+    cVector a = point(kind == 5 ? 30.0f : 0.0f), b = point(kind == 5 ? 30.0f : 0.0f);
+    if (kind == 1) {  // a knee-high or eye-high probe
+      a.y = b.y = i % 2 ? 0.5f : 1.6f;
+    } else if (kind == 2) {  // straight down to under the ground
+      b = a - cVector(0, draw(0.5f, 3), 0);
+    } else if (kind == 3) {  // along one axis, or no length at all
+      b = a;
+      if (i % 4) b[i % 3] += draw(-20, 20);
+    } else if (kind == 4) {  // short
+      b = a + cVector(draw(-1, 1), draw(-1, 1), draw(-1, 1));
+    }
+    const bool expected = BlockedByWalk(*world.tree, a, b);
+    ASSERT_EQ(world.IsBlocked(a, b - a, 1.0f), expected)
+        << i << ": (" << a.x << ", " << a.y << ", " << a.z << ") to (" << b.x << ", " << b.y << ", " << b.z << ")";
+    blocked += expected;
+    ++casts;
+  }
+  EXPECT_GT(blocked, casts / 5);
+  EXPECT_LT(blocked, casts * 4 / 5);
+
+  // A tilted triangle with corners thousands of metres out, crossed by segments within a millimetre of its plane.
+  cPhEngine vast;
+  const float far = 5000;
+  vast.Init(cBox3d(cVector(-far, -far, -far), cVector(far, far, far)), 1000, 1000);
+  cBSPPoly slope;
+  slope.id = PH_FACE_HUMAN | 1;
+  slope.SetCorners(cVector(-far, -300, -far), cVector(far, 100, -far), cVector(0, 300, far));
+  slope.owner = &slope;
+  vast.AddCollObject(&slope);
+  int hits = 0;
+  for (int i = 0; i < 20000; ++i) {
+    // Half of them near the highest corner, where a segment above the plane may already be above the triangle.
+    const bool corner = i % 2;
+    const float x = corner ? draw(-1e-3f, 1e-3f) : draw(-100, 100);
+    const float z = corner ? far - draw(0, 2e-3f) : draw(-100, 100);
+    // The plane's height over (x, z), from the corners, and a segment along it just above or below.
+    const cVector u = slope.p1 - slope.p0, v = slope.p2 - slope.p0;
+    const float s = ((x - slope.p0.x) * v.z - (z - slope.p0.z) * v.x) / (u.x * v.z - u.z * v.x);
+    const float t = ((z - slope.p0.z) - s * u.z) / v.z;
+    const cVector on = slope.p0 + u * s + v * t;
+    const float lift = corner ? 1e-4f : 1e-3f, reach = corner ? 1e-3f : 5.0f;
+    const cVector a = on + cVector(0, draw(-lift, lift), 0);
+    const cVector b = a + cVector(draw(-reach, reach), draw(-lift, lift), draw(-reach, reach));
+    const bool expected = BlockedByWalk(*vast.tree, a, b);
+    ASSERT_EQ(vast.IsBlocked(a, b - a, 1.0f), expected) << i;
+    hits += expected;
+  }
+  EXPECT_GT(hits, 100);
+  EXPECT_LT(hits, 19900);
 }
 
 TEST_F(PhEngineTest, IsCollidingFindsActiveBodiesOfTheTypeWithinReach) {
