@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ai/BotAim.h"
+#include "ai/BotArms.h"
 #include "ai/BotGeometry.h"
 #include "ai/BotDriving.h"
 #include "ai/BotPerception.h"
@@ -146,6 +147,7 @@ class cBotBrain {
   sPlayerSlot* slot;
   cBotPerception perception;
   cBotAim aim;
+  cBotArms arms;
   cBotDriving driving;
   cStuckWatch stuck;
   std::vector<int> path;  // waypoint indexes still to walk

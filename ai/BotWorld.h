@@ -20,6 +20,7 @@ struct sBotCallbacks {
   tAiVehicle enterVehicle = nullptr;
   tAiVehicle exitVehicle = nullptr;
   tAiChangeSeat changeSeat = nullptr;
+  tAiCallHk callHk = nullptr;
   tAiGetOcclusion occlusion = nullptr;  // never used for sight: it answers 0 both for "blocked" and "no sound"
   tAiSendTeamCommand teamCommand = nullptr;
   tAiOpenFile openFile = nullptr;

@@ -14,8 +14,8 @@ namespace {
 using botfake::Calls;
 using botfake::cFakeGame;
 
-// Every cast of the side that walks comes up; the FK machine (Fk) flies and is left to players.
-TEST(BotChoices, CastIsAlwaysOfTheBotsSideAndEveryWalkingOneOfItComesUp) {
+// Before any soldier stands, every cast of the side comes up, the FK machine (Fk) too.
+TEST(BotChoices, CastIsAlwaysOfTheBotsSideAndEveryOneOfItComesUp) {
   cFakeGame game;
   game.AddDemoCasts();
   sBotWorld w;
@@ -30,10 +30,60 @@ TEST(BotChoices, CastIsAlwaysOfTheBotsSideAndEveryWalkingOneOfItComesUp) {
       ASSERT_EQ(c->side, team == TEAM_GREEN ? 1 : 0) << c->name;
       seen.insert(c->id);
     }
-    EXPECT_EQ(seen, team == TEAM_GREEN ? (std::set<int>{1, 2}) : (std::set<int>{3, 4}));
+    EXPECT_EQ(seen, team == TEAM_GREEN ? (std::set<int>{1, 2}) : (std::set<int>{3, 4, 5}));
   }
   EXPECT_EQ(PickCast(w, TEAM_SPECTATOR), nullptr);
   EXPECT_EQ(PickCast(w, 7), nullptr);
+}
+
+// The team's other slots field soldiers of some casts: the bot takes one the team fields least, and the FK machine
+// only while no team mate is on foot. Dead soldiers, the enemy's and the asking bot's own count for nothing.
+TEST(BotChoices, CastSpreadsOverWhatTheTeamLacks) {
+  constexpr int INF = 3, VAR = 4, FK = 5, BRA = 1, HUN = 2;
+  struct sFielded {
+    int slot, team, cast;
+    bool dead;
+  };
+  const struct {
+    const char* name;
+    int team;
+    std::vector<sFielded> fielded;
+    std::set<int> picks;
+  } cases[] = {
+      {"green lacks the Hunter", TEAM_GREEN, {{1, TEAM_GREEN, BRA, false}}, {HUN}},
+      {"green fields one of each", TEAM_GREEN, {{1, TEAM_GREEN, BRA, false}, {2, TEAM_GREEN, HUN, false}}, {BRA, HUN}},
+      {"a dead team mate counts for nothing", TEAM_GREEN, {{1, TEAM_GREEN, BRA, true}}, {BRA, HUN}},
+      {"the enemy's soldiers count for nothing", TEAM_GREEN, {{1, TEAM_RED, INF, false}}, {BRA, HUN}},
+      {"the bot's own soldier counts for nothing", TEAM_GREEN, {{0, TEAM_GREEN, BRA, false}}, {BRA, HUN}},
+      {"a team mate on foot: no FK", TEAM_RED, {{1, TEAM_RED, INF, false}}, {VAR}},
+      {"team mates on foot, each class held", TEAM_RED, {{1, TEAM_RED, INF, false}, {2, TEAM_RED, VAR, false}},
+       {INF, VAR}},
+      {"only a flying team mate: the walkers", TEAM_RED, {{1, TEAM_RED, FK, false}}, {INF, VAR}},
+      {"the team mate on foot is dead: the FK too", TEAM_RED, {{1, TEAM_RED, INF, true}}, {INF, VAR, FK}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cFakeGame game;
+    game.AddDemoCasts();
+    game.AddBot(0, c.team);
+    for (const sFielded& f : c.fielded) {
+      if (f.slot != 0) game.AddBot(f.slot, f.team);
+      sSoldierRecord& s = game.GiveSoldier(f.slot);
+      s.dead = f.dead ? 1 : 0;
+      for (sCastRecord& cast : game.casts)
+        if (cast.id == f.cast) s.cast = &cast;
+    }
+    sBotWorld w;
+    game.Fill(w);
+    w.random = 777;
+    std::set<int> seen;
+    for (int i = 0; i < 200; ++i) {
+      const sCastRecord* cast = PickCast(w, c.team, 0);
+      ASSERT_NE(cast, nullptr);
+      seen.insert(cast->id);
+    }
+    EXPECT_EQ(seen, c.picks);
+  }
 }
 
 TEST(BotChoices, AFlyingCastIsTakenWhenTheSideHasNoOther) {
@@ -150,6 +200,17 @@ TEST(BotChoices, WeaponsAreTheCastsOwnInSomeOrder) {
     held.insert(out[0][1]);
   }
   EXPECT_EQ(held, (std::set<int>{11, 12, 13}));
+
+  // Packs and charges never come first: a soldier holding one at its respawn would stand unarmed.
+  sCastRecord& supply = game.AddCast(3, "Supply", 1, {{0, 21}, {3, 22}, {4, 23}, {5, 24}});
+  supply.weapons[1].weapon->name = const_cast<char*>("MEDKIT");
+  supply.weapons[2].weapon->name = const_cast<char*>("AMMOPACK");
+  supply.weapons[3].weapon->name = const_cast<char*>("EMP");
+  for (int i = 0; i < 40; ++i) {
+    int out[WEAPON_PAIRS][2];
+    ASSERT_TRUE(PickWeapons(w, supply, out));
+    ASSERT_EQ(out[0][1], 21);
+  }
 
   // Entries without a weapon or a slot are no weapons; a count past the table is held to it.
   cast.weapons[1].weapon = nullptr;
