@@ -53,6 +53,9 @@ int TeamCastCount(const sBotWorld& w, int team, const sCastRecord* cast, int ski
     if (!p || !p->name[0] || p->team != team || p->id == skipSlot) continue;
     const sSoldierRecord* s = p->soldier;
     if (s && !s->dead && s->cast && (cast ? s->cast == cast : !FlyingCast(*s->cast))) ++n;
+    // A bot's soldier on its way counts as the cast it asked for: a wave's requests spread too.
+    const bool coming = cast && !s && p->bot && p->respawnRequested && p->id >= 0 && p->id < MAX_PLAYERS;
+    if (coming && w.askedCast[p->id] == cast->id) ++n;
   }
   return n;
 }
@@ -63,8 +66,12 @@ const sCastRecord* PickCast(sBotWorld& w, int team, int self) {
   bool anyWalks = false;
   for (const sCastRecord* c : w.casts)
     if (c && c->side == side && !FlyingCast(*c)) anyWalks = true;
-  // The flying machines take no bases and carry no data: a bot flies one only while no team mate is on foot.
-  const bool mayFly = !anyWalks || TeamCastCount(w, team, nullptr, self) == 0;
+  // The flying machines take no bases and carry no data: a bot flies one only in team deathmatch, while no team mate
+  // is on foot, and never a second one.
+  bool flying = false;
+  for (const sCastRecord* c : w.casts)
+    if (c && c->side == side && FlyingCast(*c) && TeamCastCount(w, team, c, self) > 0) flying = true;
+  const bool mayFly = !anyWalks || (w.gameMode == GAME_MODE_TDM && !flying && TeamCastCount(w, team, nullptr, self) == 0);
   // Spread over the classes: the ones the team fields least, drawn among them.
   int least = -1, count = 0;
   for (const sCastRecord* c : w.casts) {
@@ -134,6 +141,7 @@ void AskRespawn(sBotWorld& w, sPlayerSlot& slot, const cVector* objective) {
   if (!slot.bot || !slot.name[0]) return;
   const sCastRecord* cast = PickCast(w, slot.team, slot.id);
   if (!cast) return;
+  if (slot.id >= 0 && slot.id < MAX_PLAYERS) w.askedCast[slot.id] = cast->id;
   sBaseRecord* base = nullptr;
   if (w.gameMode != GAME_MODE_TDM) {
     base = PickBase(w, slot.team, objective);

@@ -14,12 +14,13 @@ namespace {
 using botfake::Calls;
 using botfake::cFakeGame;
 
-// Before any soldier stands, every cast of the side comes up, the FK machine (Fk) too.
+// Before any soldier stands in team deathmatch, every cast of the side comes up, the FK machine (Fk) too.
 TEST(BotChoices, CastIsAlwaysOfTheBotsSideAndEveryOneOfItComesUp) {
   cFakeGame game;
   game.AddDemoCasts();
   sBotWorld w;
   game.Fill(w);
+  w.gameMode = GAME_MODE_TDM;
   w.random = 12345;
   for (const int team : {TEAM_RED, TEAM_GREEN}) {
     SCOPED_TRACE(team);
@@ -36,45 +37,58 @@ TEST(BotChoices, CastIsAlwaysOfTheBotsSideAndEveryOneOfItComesUp) {
   EXPECT_EQ(PickCast(w, 7), nullptr);
 }
 
-// The team's other slots field soldiers of some casts: the bot takes one the team fields least, and the FK machine
-// only while no team mate is on foot. Dead soldiers, the enemy's and the asking bot's own count for nothing.
+// The team's other slots field soldiers of some casts, or have asked for them: the bot takes one the team fields
+// least, and the FK machine only in team deathmatch while no team mate is on foot or flies one. Dead soldiers, the
+// enemy's and the asking bot's own count for nothing.
 TEST(BotChoices, CastSpreadsOverWhatTheTeamLacks) {
   constexpr int INF = 3, VAR = 4, FK = 5, BRA = 1, HUN = 2;
+  enum eState { ON_FOOT, DEAD, COMING };
   struct sFielded {
     int slot, team, cast;
-    bool dead;
+    eState state;
   };
+  constexpr int TDM = GAME_MODE_TDM, DOM = GAME_MODE_DOMINATION;
   const struct {
     const char* name;
-    int team;
+    int mode, team;
     std::vector<sFielded> fielded;
     std::set<int> picks;
   } cases[] = {
-      {"green lacks the Hunter", TEAM_GREEN, {{1, TEAM_GREEN, BRA, false}}, {HUN}},
-      {"green fields one of each", TEAM_GREEN, {{1, TEAM_GREEN, BRA, false}, {2, TEAM_GREEN, HUN, false}}, {BRA, HUN}},
-      {"a dead team mate counts for nothing", TEAM_GREEN, {{1, TEAM_GREEN, BRA, true}}, {BRA, HUN}},
-      {"the enemy's soldiers count for nothing", TEAM_GREEN, {{1, TEAM_RED, INF, false}}, {BRA, HUN}},
-      {"the bot's own soldier counts for nothing", TEAM_GREEN, {{0, TEAM_GREEN, BRA, false}}, {BRA, HUN}},
-      {"a team mate on foot: no FK", TEAM_RED, {{1, TEAM_RED, INF, false}}, {VAR}},
-      {"team mates on foot, each class held", TEAM_RED, {{1, TEAM_RED, INF, false}, {2, TEAM_RED, VAR, false}},
-       {INF, VAR}},
-      {"only a flying team mate: the walkers", TEAM_RED, {{1, TEAM_RED, FK, false}}, {INF, VAR}},
-      {"the team mate on foot is dead: the FK too", TEAM_RED, {{1, TEAM_RED, INF, true}}, {INF, VAR, FK}},
+      {"green lacks the Hunter", TDM, TEAM_GREEN, {{1, TEAM_GREEN, BRA, ON_FOOT}}, {HUN}},
+      {"green fields one of each", TDM, TEAM_GREEN, {{1, TEAM_GREEN, BRA, ON_FOOT}, {2, TEAM_GREEN, HUN, ON_FOOT}},
+       {BRA, HUN}},
+      {"a dead team mate counts for nothing", TDM, TEAM_GREEN, {{1, TEAM_GREEN, BRA, DEAD}}, {BRA, HUN}},
+      {"a team mate's soldier on its way counts", DOM, TEAM_GREEN, {{1, TEAM_GREEN, BRA, COMING}}, {HUN}},
+      {"the enemy's soldiers count for nothing", TDM, TEAM_GREEN, {{1, TEAM_RED, INF, ON_FOOT}}, {BRA, HUN}},
+      {"the bot's own soldier counts for nothing", TDM, TEAM_GREEN, {{0, TEAM_GREEN, BRA, ON_FOOT}}, {BRA, HUN}},
+      {"a team mate on foot: no FK", TDM, TEAM_RED, {{1, TEAM_RED, INF, ON_FOOT}}, {VAR}},
+      {"team mates on foot, each class held", TDM, TEAM_RED,
+       {{1, TEAM_RED, INF, ON_FOOT}, {2, TEAM_RED, VAR, ON_FOOT}}, {INF, VAR}},
+      {"only a flying team mate: no second FK", TDM, TEAM_RED, {{1, TEAM_RED, FK, ON_FOOT}}, {INF, VAR}},
+      {"an FK on its way: no second", TDM, TEAM_RED, {{1, TEAM_RED, FK, COMING}}, {INF, VAR}},
+      {"the team mate on foot is dead: the FK too", TDM, TEAM_RED, {{1, TEAM_RED, INF, DEAD}}, {INF, VAR, FK}},
+      {"no FK outside team deathmatch", DOM, TEAM_RED, {}, {INF, VAR}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     cFakeGame game;
     game.AddDemoCasts();
     game.AddBot(0, c.team);
+    sBotWorld w;
     for (const sFielded& f : c.fielded) {
       if (f.slot != 0) game.AddBot(f.slot, f.team);
+      if (f.state == COMING) {
+        game.slots[f.slot].respawnRequested = 1;
+        w.askedCast[f.slot] = f.cast;
+        continue;
+      }
       sSoldierRecord& s = game.GiveSoldier(f.slot);
-      s.dead = f.dead ? 1 : 0;
+      s.dead = f.state == DEAD ? 1 : 0;
       for (sCastRecord& cast : game.casts)
         if (cast.id == f.cast) s.cast = &cast;
     }
-    sBotWorld w;
     game.Fill(w);
+    w.gameMode = c.mode;
     w.random = 777;
     std::set<int> seen;
     for (int i = 0; i < 200; ++i) {
