@@ -150,6 +150,34 @@ TEST(BotMatch, ADedicatedServerWithoutTheViewersWorkPlaysTheSameMatch) {
   EXPECT_TRUE(full.errors.empty());
 }
 
+// The whole kit in one seeded match: every class of each side that Domination allows (never the FK machine, which
+// takes no base), the rifles' launchers at machines, grenades, and the HK call. The sanitizer build plays another
+// match of the seed (see MatchSetup), so there only the rule on classes holds.
+TEST(BotMatch, DominationBotsUseEveryClassAndTheirWholeKit) {
+  test::sBotMatchSetup setup = MatchSetup(test::BOT_MATCH_DOMINATION);
+  setup.minutes = 3;
+  setup.seed = 2;
+  const test::sBotMatch m = test::PlayBotMatch(RAVX_RUN_FOLDER, setup);
+  SCOPED_TRACE(Describe(m));
+  ASSERT_EQ(int(m.bots.size()), BOTS);
+  std::map<std::string, int> casts;
+  int secondary = 0, grenades = 0, hkCalls = 0;
+  for (const test::sBotFigures& b : m.bots) {
+    for (const auto& [name, n] : b.casts) casts[name] += n;
+    secondary += b.secondary;
+    grenades += b.grenades;
+    hkCalls += b.hkCalls;
+  }
+  EXPECT_EQ(casts.count("Fk"), 0u);
+  if (test::SANITIZED) return;
+  for (const char* name : {"Brannoc", "Hunter", "HeavyHunter", "Scout", "Supply", "Infiltrator", "VarkonS", "VarkonHeavy"})
+    EXPECT_GE(casts[name], 1) << name;
+  EXPECT_GE(secondary, 1);
+  EXPECT_GE(grenades, 1);
+  EXPECT_GE(hkCalls, 1);
+  EXPECT_EQ(m.refusals, std::vector<std::string>{});
+}
+
 TEST(BotMatch, DominationReachesTheFloors) { ExpectFloors(Play(test::BOT_MATCH_DOMINATION), test::BOT_MATCH_DOMINATION); }
 
 // The stepped clock leaves the machine's speed out of the match: a start that takes seconds longer (a loaded
