@@ -84,7 +84,7 @@ bool cBotAim::Update(sBotWorld& w, sSoldierRecord& s, const cVector* target, flo
   return fire;
 }
 
-void cBotAim::ManageWeapons(sBotWorld& w, sPlayerSlot& slot, float targetRange) {
+void cBotAim::ManageWeapons(sBotWorld& w, sPlayerSlot& slot, float targetRange, bool grenadeFits) {
   sSoldierRecord* s = slot.soldier;
   cHumanControl* c = BotControl(s);
   if (!c || s->inVehicle || c->GetVehicleControl()) return;
@@ -110,7 +110,7 @@ void cBotAim::ManageWeapons(sBotWorld& w, sPlayerSlot& slot, float targetRange) 
   if (currentType == WEAPON_TYPE_GRENADE && !dry && !Due(w.now, grenadeTakenAt, grenadeTaken, GRENADE_HOLD_MS))
     return;  // the grenade taken is still to be thrown
   const bool grenadeRange = targetRange >= GRENADE_NEAREST && targetRange <= GRENADE_RANGE;
-  const bool grenade = grenadeRange && Due(w.now, grenadeTakenAt, grenadeTaken, GRENADE_PAUSE_MS);
+  const bool grenade = grenadeFits && grenadeRange && Due(w.now, grenadeTakenAt, grenadeTaken, GRENADE_PAUSE_MS);
   int want = -1;
   for (const int type : {WEAPON_TYPE_GRENADE, WEAPON_TYPE_AUTOMATE, WEAPON_TYPE_HALFAUTOMATE}) {
     if (type == WEAPON_TYPE_GRENADE && !grenade) continue;

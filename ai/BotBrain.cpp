@@ -327,6 +327,7 @@ void cBotBrain::Tick(sBotWorld& w, cWaypointGraph& graph, float seconds) {
   if (!s || s->dead || !BotControl(s) || !BotPosition(s, at) || !Finite(at)) {
     if (!s) perception.Clear();
     aim.Reset(s);
+    if (s) s->secondaryFire = 0;
     path.clear();
     planned = false;
     driving.Reset();
@@ -350,6 +351,13 @@ void cBotBrain::Tick(sBotWorld& w, cWaypointGraph& graph, float seconds) {
   // An enemy first seen after it was heard is a new target: the reaction delay runs from the sight.
   const int targetId = enemy ? (enemy->inSight ? enemy->slot : -2 - enemy->slot) : fightsObject ? object.id : -1;
   ChooseGoal(w, graph, at, perception.Nearest(at), s->pickupCarried != 0);
+  // The rest of the kit: a team mate to supply goes before the mode's goal.
+  const sArmsPlan arming = arms.Plan(w, *slot, perception, at, target ? &aimAt : nullptr, targetId, enemy, stats);
+  if (arming.goTo) {
+    goal.at = arming.goAt;
+    goal.radius = arming.goRadius;
+    hasGoal = true;
+  }
   wantsToMove = hasGoal && FlatDistance(at, goal.at) > goal.radius;
   const u32 stuckMs = stuck.Update(at, wantsToMove, w.now, stats);
   if (s->inVehicle && !wasInVehicle) ++stats.vehicleEntries;
@@ -364,9 +372,12 @@ void cBotBrain::Tick(sBotWorld& w, cWaypointGraph& graph, float seconds) {
     return;
   }
   driving.Reset();
-  aim.Update(w, *s, target ? &aimAt : nullptr, seconds, targetId);
-  HoldUnsafeFire(w, *slot, *s, aimAt, enemy);
-  aim.ManageWeapons(w, *slot, target ? (aimAt - at).Len() : NO_TARGET_RANGE);
+  const bool onTarget = aim.Update(w, *s, arming.aim ? &arming.aimAt : nullptr, seconds, arming.aimId);
+  arms.Act(w, *slot, arming, onTarget, enemy, stats);
+  if (!arming.ownsWeapons) {
+    HoldUnsafeFire(w, *slot, *s, aimAt, enemy);
+    aim.ManageWeapons(w, *slot, target ? (aimAt - at).Len() : NO_TARGET_RANGE, arming.grenadeFits);
+  }
   if (!wantsToMove) {
     path.clear();
     planned = false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ai/BotAim.h"
+#include "ai/BotArms.h"
 #include "ai/BotGeometry.h"
 #include "ai/BotDriving.h"
 #include "ai/BotOrders.h"
@@ -155,6 +156,7 @@ class cBotBrain {
   cBotPerception perception;
   cRespawnAreas respawnAreas;
   cBotAim aim;
+  cBotArms arms;
   cBotDriving driving;
   cStuckWatch stuck;
   std::vector<int> path;  // waypoint indexes still to walk

@@ -1,5 +1,6 @@
 #include "ai/BotChoices.h"
 
+#include "ai/BotArms.h"
 #include "game/CastClasses.h"
 
 namespace {
@@ -29,31 +30,62 @@ int CastWeapons(const sCastRecord& cast, int out[WEAPON_PAIRS][2]) {
   return n;
 }
 
+bool IsGun(const sCastRecord& cast, int weaponId) {
+  for (const sWeaponPair& p : cast.weapons)
+    if (p.weapon && p.weapon->id == weaponId) return WeaponRole(p.weapon) == ROLE_GUN;
+  return false;
+}
+
 // One weapon request in four carries a variant of the cast's weapons.
 constexpr int WEAPON_VARIANT_ONE_IN = 4;
 }  // namespace
 
 int SideOfTeam(int team) { return team == TEAM_GREEN ? 1 : 0; }
 
-const sCastRecord* PickCast(sBotWorld& w, int team) {
+bool FlyingCast(const sCastRecord& c) {
+  const int cls = CastClassOf(c.name);
+  return cls == CAST_CLASS_FK || cls == CAST_CLASS_GORRAN;
+}
+
+int TeamCastCount(const sBotWorld& w, int team, const sCastRecord* cast, int skipSlot) {
+  int n = 0;
+  for (const sPlayerSlot* p : w.players) {
+    if (!p || !p->name[0] || p->team != team || p->id == skipSlot) continue;
+    const sSoldierRecord* s = p->soldier;
+    if (s && !s->dead && s->cast && (cast ? s->cast == cast : !FlyingCast(*s->cast))) ++n;
+    // A bot's soldier on its way counts as the cast it asked for: a wave's requests spread too.
+    const bool coming = cast && !s && p->bot && p->respawnRequested && p->id >= 0 && p->id < MAX_PLAYERS;
+    if (coming && w.askedCast[p->id] == cast->id) ++n;
+  }
+  return n;
+}
+
+const sCastRecord* PickCast(sBotWorld& w, int team, int self) {
   if (!PlayingTeam(team)) return nullptr;
   const int side = SideOfTeam(team);
-  // The bots walk: the flying machines' casts are left to players while the side has soldiers to pick.
-  const auto walks = [](const sCastRecord* c) {
-    const int cls = CastClassOf(c->name);
-    return cls != CAST_CLASS_FK && cls != CAST_CLASS_GORRAN;
-  };
   bool anyWalks = false;
   for (const sCastRecord* c : w.casts)
-    if (c && c->side == side && walks(c)) anyWalks = true;
-  const auto fits = [&](const sCastRecord* c) { return c && c->side == side && (!anyWalks || walks(c)); };
-  int count = 0;
+    if (c && c->side == side && !FlyingCast(*c)) anyWalks = true;
+  // The flying machines take no bases and carry no data: a bot flies one only in team deathmatch, while no team mate
+  // is on foot, and never a second one.
+  bool flying = false;
   for (const sCastRecord* c : w.casts)
-    if (fits(c)) ++count;
+    if (c && c->side == side && FlyingCast(*c) && TeamCastCount(w, team, c, self) > 0) flying = true;
+  const bool mayFly = !anyWalks || (w.gameMode == GAME_MODE_TDM && !flying && TeamCastCount(w, team, nullptr, self) == 0);
+  // Spread over the classes: the ones the team fields least, drawn among them.
+  int least = -1, count = 0;
+  for (const sCastRecord* c : w.casts) {
+    if (!c || c->side != side || (FlyingCast(*c) && !mayFly)) continue;
+    const int held = TeamCastCount(w, team, c, self);
+    if (least < 0 || held < least) least = held, count = 0;
+    if (held == least) ++count;
+  }
   if (count == 0) return nullptr;
   int pick = w.Below(count);
-  for (const sCastRecord* c : w.casts)
-    if (fits(c) && pick-- == 0) return c;
+  for (const sCastRecord* c : w.casts) {
+    if (!c || c->side != side || (FlyingCast(*c) && !mayFly)) continue;
+    if (TeamCastCount(w, team, c, self) == least && pick-- == 0) return c;
+  }
   return nullptr;
 }
 
@@ -89,8 +121,14 @@ sBaseRecord* PickBase(sBotWorld& w, int team, const cVector* objective) {
 bool PickWeapons(sBotWorld& w, const sCastRecord& cast, int out[WEAPON_PAIRS][2]) {
   const int n = CastWeapons(cast, out);
   if (n == 0) return false;
-  // The variant: another of the cast's own weapons comes first, the one the soldier holds at its respawn.
-  const int first = w.Below(n);
+  // The variant: another of the cast's own guns comes first, the one the soldier holds at its respawn (a pack or a
+  // charge in hand would leave the soldier unarmed until it changes weapons).
+  int guns = 0;
+  for (int i = 0; i < n; ++i) guns += IsGun(cast, out[i][1]) ? 1 : 0;
+  int first = 0;
+  for (int pick = w.Below(guns); first < n; ++first)
+    if (IsGun(cast, out[first][1]) && pick-- == 0) break;
+  if (first >= n) first = 0;
   for (int k = 0; k < 2; ++k) {
     const int t = out[0][k];
     out[0][k] = out[first][k];
@@ -101,8 +139,9 @@ bool PickWeapons(sBotWorld& w, const sCastRecord& cast, int out[WEAPON_PAIRS][2]
 
 void AskRespawn(sBotWorld& w, sPlayerSlot& slot, const cVector* objective) {
   if (!slot.bot || !slot.name[0]) return;
-  const sCastRecord* cast = PickCast(w, slot.team);
+  const sCastRecord* cast = PickCast(w, slot.team, slot.id);
   if (!cast) return;
+  if (slot.id >= 0 && slot.id < MAX_PLAYERS) w.askedCast[slot.id] = cast->id;
   sBaseRecord* base = nullptr;
   if (w.gameMode != GAME_MODE_TDM) {
     base = PickBase(w, slot.team, objective);

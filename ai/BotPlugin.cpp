@@ -1,7 +1,9 @@
 #include "ai/BotPlugin.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "ai/BotBody.h"
 #include "ai/BotChoices.h"
@@ -50,11 +52,21 @@ void cBotPlugin::Tick() {
   lastTick = now;
   if (!graphTried && world.physics && !world.physics->levelBox.IsEmpty()) BuildGraph();
   world.drops.Update(world.players, now);
+  NoteCastNames();
   for (const auto& b : brains)
     if (ActsFor(b.get())) b->Tick(world, graph, seconds);
   WatchPlayers();
   WatchBases();
   AnswerOrder();
+}
+
+// Copied while the game holds its casts: the summary is written after the game released them.
+void cBotPlugin::NoteCastNames() {
+  castNames.resize(std::min(world.casts.size(), size_t(MAX_CASTS)));
+  for (size_t i = 0; i < castNames.size(); ++i) {
+    const sCastRecord* c = world.casts[i];
+    if (castNames[i].empty() && c && c->name) castNames[i].assign(c->name, strnlen(c->name, PLAYER_NAME_SIZE));
+  }
 }
 
 void cBotPlugin::BuildGraph() {
@@ -68,6 +80,18 @@ void cBotPlugin::Release() {
   delete this;
 }
 
+// "Name:n,Name:n" over the casts the bot's soldiers had, "-" for none; a name keeps to letters, digits and "_".
+std::string cBotPlugin::CastSpawnText(const sBotStats& s) const {
+  std::string text;
+  for (size_t i = 0; i < castNames.size() && i < size_t(MAX_CASTS); ++i) {
+    if (s.castSpawns[i] <= 0) continue;
+    if (!text.empty()) text += ',';
+    for (const char c : castNames[i]) text += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    text += ':' + std::to_string(s.castSpawns[i]);
+  }
+  return text.empty() ? "-" : text;
+}
+
 void cBotPlugin::LogStats() const {
   int bots = 0, kills = 0;
   for (int i = 0; i < MAX_PLAYERS; ++i) {
@@ -77,9 +101,10 @@ void cBotPlugin::LogStats() const {
     ++bots;
     kills += s.kills;
     logWrite("---\tBot %s team %d: kills %d deaths %d captures %d vehicles %d driven %.0f stuck %.1f longest %.1f "
-             "respawn %u",
+             "respawn %u secondary %d grenades %d hk %d heals %d rearms %d casts %s",
              w.name, w.team, s.kills, s.deaths, s.captures, s.vehicleEntries, double(s.drivenMetres),
-             double(s.stuckMs) * 0.001, double(s.longestStuckMs) * 0.001, s.worstRespawnMs);
+             double(s.stuckMs) * 0.001, double(s.longestStuckMs) * 0.001, s.worstRespawnMs, s.secondaryShots,
+             s.grenades, s.hkCalls, s.heals, s.rearms, CastSpawnText(s).c_str());
   }
   const double seconds = ticked ? double(s32(lastTick - firstTick)) * 0.001 : 0.0;
   logWrite("---\tBots: %d bots, kills %d, seconds %.1f, graph %.1f ms, %d points, %d links", bots, kills, seconds,

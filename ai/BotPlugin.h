@@ -5,8 +5,9 @@
 // At its release, with "GamePlay.BotStats" 1, it writes the match figures to the log, one line per bot and the
 // totals:
 //   "---\tBot <name> team <t>: kills <k> deaths <d> captures <c> vehicles <v> driven <m> stuck <s> longest <l>
-//    respawn <r>" (driven in metres, stuck and longest in seconds, respawn: the longest wait in ms from the first
-//    respawn wave after a death to a soldier again; what each figure counts is in ai/BotStats.h)
+//    respawn <r> secondary <m> grenades <g> hk <h> heals <e> rearms <a> casts <Name:n,...>" (driven in metres, stuck
+//    and longest in seconds, respawn: the longest wait in ms from the first respawn wave after a death to a soldier
+//    again; casts: the soldiers the bot had by cast, "-" for none; what each figure counts is in ai/BotStats.h)
 //   "---\tBots: <n> bots, kills <k>, seconds <s>, graph <ms> ms, <points> points, <links> links" (seconds: from the
 //    first tick to the last)
 // and, once, when it builds the waypoint graph at the first tick that finds the level in the physics world:
@@ -14,6 +15,7 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ai/BotBrain.h"
@@ -66,6 +68,7 @@ class cBotPlugin final : public cAIPlugin {
   void SetEnterVehicleCallback(tAiVehicle f) override { world.callbacks.enterVehicle = f; }
   void SetChangeSeatCallback(tAiChangeSeat f) override { world.callbacks.changeSeat = f; }
   void SetExitVehicleCallback(tAiVehicle f) override { world.callbacks.exitVehicle = f; }
+  void SetCallHkCallback(tAiCallHk f) override { world.callbacks.callHk = f; }
   void SetDebugLines(tAiDebugLine drawLine) override { world.debugLine = drawLine; }
   void Draw() override;
   void OnKeyDown(int key) override;
@@ -99,9 +102,12 @@ class cBotPlugin final : public cAIPlugin {
   void BuildGraph();
   void AnswerOrder();
   void LogStats() const;
+  std::string CastSpawnText(const sBotStats& s) const;
+  void NoteCastNames();
   bool ActsFor(const cBotBrain* b) const { return b && b->Slot() && b->Slot()->bot; }
 
   std::array<sSlotWatch, MAX_PLAYERS> watch;
+  std::vector<std::string> castNames;  // by place among the announced casts (the summary's cast figures)
   std::vector<int> baseTeams;  // by index in world.bases: the team seen at the last tick, -1 not seen yet
   bool ticked = false;
   sBotWorld world;

@@ -1,6 +1,7 @@
 // A bot's figures over one game, for the match summary in the log and the bench. The plug-in keeps kills, deaths,
 // captures and the respawn wait; the brain keeps the vehicle, distance and stuck figures.
 #pragma once
+#include "game/GameRecords.h"
 #include "kernel/Types.h"
 
 struct sBotStats {
@@ -15,4 +16,10 @@ struct sBotStats {
   u32 stuckMs = 0;         // time spent wanting to move and staying within 1 m (counted once past 3 s)
   u32 longestStuckMs = 0;  // the longest such stretch
   u32 worstRespawnMs = 0;  // the longest wait from the first respawn wave after a death to a soldier again
+  int castSpawns[MAX_CASTS] = {};  // soldiers had, by their cast's place among the announced casts
+  int secondaryShots = 0;          // missiles launched (a rifle's launcher, a machine's rockets)
+  int grenades = 0;                // thrown weapons thrown
+  int hkCalls = 0;                 // HK calls sent to the server
+  int heals = 0;                   // medical packs thrown
+  int rearms = 0;                  // ammunition packs thrown
 };

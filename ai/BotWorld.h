@@ -21,6 +21,7 @@ struct sBotCallbacks {
   tAiVehicle enterVehicle = nullptr;
   tAiVehicle exitVehicle = nullptr;
   tAiChangeSeat changeSeat = nullptr;
+  tAiCallHk callHk = nullptr;
   tAiGetOcclusion occlusion = nullptr;  // never used for sight: it answers 0 both for "blocked" and "no sound"
   tAiSendTeamCommand teamCommand = nullptr;
   tAiOpenFile openFile = nullptr;
@@ -51,6 +52,7 @@ struct sBotWorld {
   cPhEngine* physics = nullptr;  // "System.Physics", read at each tick
   u32 random = 0;  // the bots' own generator ("GamePlay.BotSeed"); never the program's shared one
   u32 now = 0;     // simulated ms of the running operation
+  int askedCast[MAX_PLAYERS] = {};  // by slot: the cast id of the bot's last respawn request (its soldier to come)
 
   int Draw() { return RandomStep(random); }
   float Fraction() { return float(Draw()) * (1.0f / float(RANDOM_MAX)); }

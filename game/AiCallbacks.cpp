@@ -74,6 +74,11 @@ int AiChangeSeat(sPlayerSlot* slot, int seat) {
   return n < 0 ? 0 : SendChangeSeat(n, seat);
 }
 
+int AiCallHk(sPlayerSlot* slot) {
+  const int n = BotSlot(slot);
+  return n >= 0 && SendCallHk(n) ? 1 : 0;
+}
+
 float AiGetOcclusion(float x1, float y1, float z1, float x2, float y2, float z2) {
   return OcclusionQuery ? OcclusionQuery(cVector(x1, y1, z1), cVector(x2, y2, z2)) : 0.0f;
 }
@@ -89,6 +94,7 @@ void HandOverAiCallbacks() {
   AiPlugin->SetChangeSeatCallback(AiChangeSeat);
   AiPlugin->SetExitVehicleCallback(AiExitVehicle);
   AiPlugin->SetOcclusionCallback(AiGetOcclusion);
+  AiPlugin->SetCallHkCallback(AiCallHk);
   AiPlugin->SetTeamCommandCallback(AiSendTeamCommand);
   AiPlugin->SetFileOpenCallback(AiOpenFile);
   AiPlugin->SetFileCloseCallback(AiCloseFile);

@@ -4,7 +4,7 @@
 
 class cVector;
 
-// Hands the eleven callbacks to the loaded plug-in, in the order the plug-in expects; nothing without one.
+// Hands the twelve callbacks to the loaded plug-in, in the order the plug-in expects; nothing without one.
 void HandOverAiCallbacks();
 // The player slot of the bot to drop for `team` (-1: red and green in turn, over the program's life), or -1.
 int KillBotVarCallback(int team);

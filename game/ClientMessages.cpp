@@ -325,17 +325,18 @@ bool HkWithinCallReach(const cVector& at) {
   return false;
 }
 
-void SendCallHk(int slot) {
+bool SendCallHk(int slot) {
   sSoldierRecord* s = SoldierOf(slot);
-  if (!PhysicsEngine || !s || !s->control) return;
+  if (!PhysicsEngine || !s || !s->control) return false;
   if (!HkWithinCallReach(s->control->GetLocation())) {
     cGameEngine::AddEvent(EV_SFX_CALL_HK_CLICK, reinterpret_cast<void*>(intptr_t(s->control->id)));
-    return;
+    return false;
   }
   cVector point, direction;
   s->control->GetLocatorWorld(0, point, direction);
-  if (PhysicsEngine->GetNearestPoint(point, direction, HK_CALL_RAY) <= 0.0f) return;
+  if (PhysicsEngine->GetNearestPoint(point, direction, HK_CALL_RAY) <= 0.0f) return false;
   Append(sGameMessage(MSG_CL_CALL_HK).U(u32(s->id)).V(point));
+  return true;
 }
 
 void SendSceneReady() { AppendAndFlush(sGameMessage(MSG_CL_SCENE_READY).U(u32(LocalPlayerSlot))); }

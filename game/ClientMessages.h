@@ -26,7 +26,7 @@ int SendPendingWeaponSelect(int slot, int entry);
 int SelectNextWeapon(int slot);
 int SelectPreviousWeapon(int slot);
 void SendReload(int slot);
-void SendCallHk(int slot);
+bool SendCallHk(int slot);
 void SendSceneReady();
 void SendTeamCommand(int senderSlot, int menu, int item);
 void SendChatToAll(int slot, const char* text);

@@ -27,6 +27,8 @@ typedef int (*tAiSelectWeapon)(sPlayerSlot* slot, int weaponSlot);
 typedef void (*tAiReload)(sPlayerSlot* slot);
 typedef int (*tAiVehicle)(sPlayerSlot* slot);
 typedef int (*tAiChangeSeat)(sPlayerSlot* slot, int seat);
+// The HK call of the slot's soldier along its aim, as a player's call: 1 when it went to the server.
+typedef int (*tAiCallHk)(sPlayerSlot* slot);
 typedef float (*tAiGetOcclusion)(float x1, float y1, float z1, float x2, float y2, float z2);
 // The game's debug-line function (the address in "Debug.Line"): a segment in an ARGB colour, drawn over the next
 // frame. Null while no debug-lines task runs.
@@ -69,7 +71,7 @@ class cAIPlugin {
   virtual void OnProjectileLaunched(cCollision*) {}
   virtual void OnHit(cCollision*) {}
   virtual void Unused34() {}
-  virtual void Unused35() {}
+  virtual void SetCallHkCallback(tAiCallHk) {}
   virtual void SetEnterVehicleCallback(tAiVehicle) {}
   virtual void SetChangeSeatCallback(tAiChangeSeat) {}
   virtual void SetExitVehicleCallback(tAiVehicle) {}

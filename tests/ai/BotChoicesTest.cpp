@@ -14,12 +14,13 @@ namespace {
 using botfake::Calls;
 using botfake::cFakeGame;
 
-// Every cast of the side that walks comes up; the FK machine (Fk) flies and is left to players.
-TEST(BotChoices, CastIsAlwaysOfTheBotsSideAndEveryWalkingOneOfItComesUp) {
+// Before any soldier stands in team deathmatch, every cast of the side comes up, the FK machine (Fk) too.
+TEST(BotChoices, CastIsAlwaysOfTheBotsSideAndEveryOneOfItComesUp) {
   cFakeGame game;
   game.AddDemoCasts();
   sBotWorld w;
   game.Fill(w);
+  w.gameMode = GAME_MODE_TDM;
   w.random = 12345;
   for (const int team : {TEAM_RED, TEAM_GREEN}) {
     SCOPED_TRACE(team);
@@ -30,10 +31,73 @@ TEST(BotChoices, CastIsAlwaysOfTheBotsSideAndEveryWalkingOneOfItComesUp) {
       ASSERT_EQ(c->side, team == TEAM_GREEN ? 1 : 0) << c->name;
       seen.insert(c->id);
     }
-    EXPECT_EQ(seen, team == TEAM_GREEN ? (std::set<int>{1, 2}) : (std::set<int>{3, 4}));
+    EXPECT_EQ(seen, team == TEAM_GREEN ? (std::set<int>{1, 2}) : (std::set<int>{3, 4, 5}));
   }
   EXPECT_EQ(PickCast(w, TEAM_SPECTATOR), nullptr);
   EXPECT_EQ(PickCast(w, 7), nullptr);
+}
+
+// The team's other slots field soldiers of some casts, or have asked for them: the bot takes one the team fields
+// least, and the FK machine only in team deathmatch while no team mate is on foot or flies one. Dead soldiers, the
+// enemy's and the asking bot's own count for nothing.
+TEST(BotChoices, CastSpreadsOverWhatTheTeamLacks) {
+  constexpr int INF = 3, VAR = 4, FK = 5, BRA = 1, HUN = 2;
+  enum eState { ON_FOOT, DEAD, COMING };
+  struct sFielded {
+    int slot, team, cast;
+    eState state;
+  };
+  constexpr int TDM = GAME_MODE_TDM, DOM = GAME_MODE_DOMINATION;
+  const struct {
+    const char* name;
+    int mode, team;
+    std::vector<sFielded> fielded;
+    std::set<int> picks;
+  } cases[] = {
+      {"green lacks the Hunter", TDM, TEAM_GREEN, {{1, TEAM_GREEN, BRA, ON_FOOT}}, {HUN}},
+      {"green fields one of each", TDM, TEAM_GREEN, {{1, TEAM_GREEN, BRA, ON_FOOT}, {2, TEAM_GREEN, HUN, ON_FOOT}},
+       {BRA, HUN}},
+      {"a dead team mate counts for nothing", TDM, TEAM_GREEN, {{1, TEAM_GREEN, BRA, DEAD}}, {BRA, HUN}},
+      {"a team mate's soldier on its way counts", DOM, TEAM_GREEN, {{1, TEAM_GREEN, BRA, COMING}}, {HUN}},
+      {"the enemy's soldiers count for nothing", TDM, TEAM_GREEN, {{1, TEAM_RED, INF, ON_FOOT}}, {BRA, HUN}},
+      {"the bot's own soldier counts for nothing", TDM, TEAM_GREEN, {{0, TEAM_GREEN, BRA, ON_FOOT}}, {BRA, HUN}},
+      {"a team mate on foot: no FK", TDM, TEAM_RED, {{1, TEAM_RED, INF, ON_FOOT}}, {VAR}},
+      {"team mates on foot, each class held", TDM, TEAM_RED,
+       {{1, TEAM_RED, INF, ON_FOOT}, {2, TEAM_RED, VAR, ON_FOOT}}, {INF, VAR}},
+      {"only a flying team mate: no second FK", TDM, TEAM_RED, {{1, TEAM_RED, FK, ON_FOOT}}, {INF, VAR}},
+      {"an FK on its way: no second", TDM, TEAM_RED, {{1, TEAM_RED, FK, COMING}}, {INF, VAR}},
+      {"the team mate on foot is dead: the FK too", TDM, TEAM_RED, {{1, TEAM_RED, INF, DEAD}}, {INF, VAR, FK}},
+      {"no FK outside team deathmatch", DOM, TEAM_RED, {}, {INF, VAR}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cFakeGame game;
+    game.AddDemoCasts();
+    game.AddBot(0, c.team);
+    sBotWorld w;
+    for (const sFielded& f : c.fielded) {
+      if (f.slot != 0) game.AddBot(f.slot, f.team);
+      if (f.state == COMING) {
+        game.slots[f.slot].respawnRequested = 1;
+        w.askedCast[f.slot] = f.cast;
+        continue;
+      }
+      sSoldierRecord& s = game.GiveSoldier(f.slot);
+      s.dead = f.state == DEAD ? 1 : 0;
+      for (sCastRecord& cast : game.casts)
+        if (cast.id == f.cast) s.cast = &cast;
+    }
+    game.Fill(w);
+    w.gameMode = c.mode;
+    w.random = 777;
+    std::set<int> seen;
+    for (int i = 0; i < 200; ++i) {
+      const sCastRecord* cast = PickCast(w, c.team, 0);
+      ASSERT_NE(cast, nullptr);
+      seen.insert(cast->id);
+    }
+    EXPECT_EQ(seen, c.picks);
+  }
 }
 
 TEST(BotChoices, AFlyingCastIsTakenWhenTheSideHasNoOther) {
@@ -150,6 +214,17 @@ TEST(BotChoices, WeaponsAreTheCastsOwnInSomeOrder) {
     held.insert(out[0][1]);
   }
   EXPECT_EQ(held, (std::set<int>{11, 12, 13}));
+
+  // Packs and charges never come first: a soldier holding one at its respawn would stand unarmed.
+  sCastRecord& supply = game.AddCast(3, "Supply", 1, {{0, 21}, {3, 22}, {4, 23}, {5, 24}});
+  supply.weapons[1].weapon->name = const_cast<char*>("MEDKIT");
+  supply.weapons[2].weapon->name = const_cast<char*>("AMMOPACK");
+  supply.weapons[3].weapon->name = const_cast<char*>("EMP");
+  for (int i = 0; i < 40; ++i) {
+    int out[WEAPON_PAIRS][2];
+    ASSERT_TRUE(PickWeapons(w, supply, out));
+    ASSERT_EQ(out[0][1], 21);
+  }
 
   // Entries without a weapon or a slot are no weapons; a count past the table is held to it.
   cast.weapons[1].weapon = nullptr;

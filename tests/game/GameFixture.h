@@ -91,6 +91,7 @@ class cRecordingPlugin final : public cAIPlugin {
   void SetChangeSeatCallback(tAiChangeSeat f) override { calls.push_back("change seat"), changeSeat = f; }
   void SetExitVehicleCallback(tAiVehicle f) override { calls.push_back("exit vehicle"), exitVehicle = f; }
   void SetOcclusionCallback(tAiGetOcclusion f) override { calls.push_back("occlusion"), occlusion = f; }
+  void SetCallHkCallback(tAiCallHk f) override { calls.push_back("call hk"), callHk = f; }
   void SetTeamCommandCallback(tAiSendTeamCommand f) override { calls.push_back("team command"), teamCommand = f; }
   void SetFileOpenCallback(tAiOpenFile f) override { calls.push_back("file open"), openFile = f; }
   void SetFileCloseCallback(tAiCloseFile f) override { calls.push_back("file close"), closeFile = f; }
@@ -102,6 +103,7 @@ class cRecordingPlugin final : public cAIPlugin {
   tAiChangeSeat changeSeat = nullptr;
   tAiVehicle exitVehicle = nullptr;
   tAiGetOcclusion occlusion = nullptr;
+  tAiCallHk callHk = nullptr;
   tAiSendTeamCommand teamCommand = nullptr;
   tAiOpenFile openFile = nullptr;
   tAiCloseFile closeFile = nullptr;

@@ -66,7 +66,7 @@ TEST_F(SessionTest, InitHandsTheCallbacksOverInOrderAndDoneReleasesEverything) {
   test::WriteFile(dir.File("MenuDatas/HumanNames.dat"), std::string(80, 'h') + " " + many);
   cBase::Init();
   EXPECT_EQ(plugin.calls, (Calls{"respawn", "respawn with weapons", "reload", "weapon select", "enter vehicle",
-                                  "change seat", "exit vehicle", "occlusion", "team command", "file open",
+                                  "change seat", "exit vehicle", "occlusion", "call hk", "team command", "file open",
                                   "file close"}));
   EXPECT_EQ(cVariables::GetPtr(NET_KILLBOT_VARIABLE), reinterpret_cast<void*>(&KillBotVarCallback));
   EXPECT_STREQ(cBase::Teams[TEAM_RED].name, "Ravonix");
@@ -227,6 +227,7 @@ TEST_F(SessionTest, CallbacksActOnlyForBots) {
     EXPECT_EQ(plugin.exitVehicle(c.slot), refused);
     EXPECT_EQ(plugin.changeSeat(c.slot, 1), refused);
     EXPECT_EQ(plugin.selectWeapon(c.slot, 1), refused);
+    EXPECT_EQ(plugin.callHk(c.slot), 0);  // no soldier to call with, and never in a human's name
     plugin.reload(c.slot);
     plugin.teamCommand(c.slot, 1, 2);
     EXPECT_EQ(ClientMessageBuffer.buffer.GetSizeBits() > 0, c.reaches);

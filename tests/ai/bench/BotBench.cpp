@@ -58,12 +58,17 @@ void Print(const test::sBotMatch& m, int mode, unsigned seed, float fallbackMinu
               "graph %.1f ms (%d points, %d links), error lines %d\n",
               kills, minutes > 0 ? kills / minutes : 0.0f, deaths, logged, logged == deaths ? "" : ", MISMATCH",
               entries, captures, stuck, m.totals.graphMs, m.totals.points, m.totals.links, int(m.errors.size()));
-  std::printf("  %-20s %4s %5s %7s %6s %8s %8s %8s %8s %8s %9s\n", "bot", "team", "kills", "k/min", "deaths",
-              "stuck s", "longest", "vehicles", "driven m", "captures", "respawn ms");
-  for (const test::sBotFigures& b : m.bots)
-    std::printf("  %-20s %4d %5d %7.2f %6d %8.1f %8.1f %8d %8.1f %8d %9d\n", b.name.c_str(), b.team, b.kills,
-                minutes > 0 ? b.kills / minutes : 0.0f, b.deaths, b.stuck, b.longest, b.vehicles, b.driven,
-                b.captures, b.respawnMs);
+  std::printf("  %-20s %4s %5s %7s %6s %8s %8s %8s %8s %8s %9s %9s %8s %3s %5s %6s  %s\n", "bot", "team", "kills",
+              "k/min", "deaths", "stuck s", "longest", "vehicles", "driven m", "captures", "respawn ms", "secondary",
+              "grenades", "hk", "heals", "rearms", "casts");
+  for (const test::sBotFigures& b : m.bots) {
+    std::string casts;
+    for (const auto& [name, n] : b.casts) casts += (casts.empty() ? "" : " ") + name + ":" + std::to_string(n);
+    std::printf("  %-20s %4d %5d %7.2f %6d %8.1f %8.1f %8d %8.1f %8d %9d %9d %8d %3d %5d %6d  %s\n", b.name.c_str(),
+                b.team, b.kills, minutes > 0 ? b.kills / minutes : 0.0f, b.deaths, b.stuck, b.longest, b.vehicles,
+                b.driven, b.captures, b.respawnMs, b.secondary, b.grenades, b.hkCalls, b.heals, b.rearms,
+                casts.c_str());
+  }
   for (const std::string& line : m.errors) std::printf("  error line: %s\n", line.c_str());
   std::fflush(stdout);
 }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -239,6 +240,22 @@ std::vector<sBotFigures> ParseBotFigures(const std::string& log) {
                     ": kills %d deaths %d captures %d vehicles %d driven %f stuck %f longest %f respawn %d", &b.kills,
                     &b.deaths, &b.captures, &b.vehicles, &b.driven, &b.stuck, &b.longest, &b.respawnMs) != 8)
       continue;
+    const size_t kit = line.find(" secondary ", figures);
+    if (kit != std::string::npos)
+      std::sscanf(line.c_str() + kit, " secondary %d grenades %d hk %d heals %d rearms %d", &b.secondary, &b.grenades,
+                  &b.hkCalls, &b.heals, &b.rearms);
+    const size_t casts = line.find(" casts ", figures);
+    if (casts != std::string::npos) {
+      // "Name:n,Name:n", or "-" for none.
+      std::string list = line.substr(casts + 7);
+      for (size_t at = 0; at < list.size();) {
+        const size_t end = std::min(list.find(',', at), list.size());
+        const std::string item = list.substr(at, end - at);
+        const size_t colon = item.rfind(':');
+        if (colon != std::string::npos && colon > 0) b.casts[item.substr(0, colon)] += std::atoi(item.c_str() + colon + 1);
+        at = end + 1;
+      }
+    }
     out.push_back(b);
   }
   return out;

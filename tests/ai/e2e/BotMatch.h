@@ -3,6 +3,7 @@
 // its log. The headless match test and the bot bench share it.
 #pragma once
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct sBotFigures {
   float stuck = 0;    // seconds
   float longest = 0;  // seconds
   int respawnMs = 0;  // the longest wait for a soldier after a respawn chance
+  // The rest of the kit (absent from older summaries: 0 and no casts).
+  int secondary = 0, grenades = 0, hkCalls = 0, heals = 0, rearms = 0;
+  std::map<std::string, int> casts;  // the soldiers the bot had, by cast name
 };
 
 // The summary's closing line.

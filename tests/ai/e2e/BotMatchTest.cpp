@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,34 @@ TEST(BotMatch, ADedicatedServerWithoutTheViewersWorkPlaysTheSameMatch) {
   EXPECT_TRUE(full.errors.empty());
 }
 
+// The whole kit in one seeded match: every class of each side that Domination allows (never the FK machine, which
+// takes no base), the rifles' launchers at machines, grenades, and the HK call. The sanitizer build plays another
+// match of the seed (see MatchSetup), so there only the rule on classes holds.
+TEST(BotMatch, DominationBotsUseEveryClassAndTheirWholeKit) {
+  test::sBotMatchSetup setup = MatchSetup(test::BOT_MATCH_DOMINATION);
+  setup.minutes = 3;
+  setup.seed = 2;
+  const test::sBotMatch m = test::PlayBotMatch(RAVX_RUN_FOLDER, setup);
+  SCOPED_TRACE(Describe(m));
+  ASSERT_EQ(int(m.bots.size()), BOTS);
+  std::map<std::string, int> casts;
+  int secondary = 0, grenades = 0, hkCalls = 0;
+  for (const test::sBotFigures& b : m.bots) {
+    for (const auto& [name, n] : b.casts) casts[name] += n;
+    secondary += b.secondary;
+    grenades += b.grenades;
+    hkCalls += b.hkCalls;
+  }
+  EXPECT_EQ(casts.count("Fk"), 0u);
+  if (test::SANITIZED) return;
+  for (const char* name : {"Brannoc", "Hunter", "HeavyHunter", "Scout", "Supply", "Infiltrator", "VarkonS", "VarkonHeavy"})
+    EXPECT_GE(casts[name], 1) << name;
+  EXPECT_GE(secondary, 1);
+  EXPECT_GE(grenades, 1);
+  EXPECT_GE(hkCalls, 1);
+  EXPECT_EQ(m.refusals, std::vector<std::string>{});
+}
+
 TEST(BotMatch, DominationReachesTheFloors) { ExpectFloors(Play(test::BOT_MATCH_DOMINATION), test::BOT_MATCH_DOMINATION); }
 
 // The stepped clock leaves the machine's speed out of the match: a start that takes seconds longer (a loaded
@@ -231,7 +260,8 @@ TEST(BotMatch, TheLogReadersTakeTheLastSummaryTheEndAndTheErrorLines) {
       "---\tBot waypoints: 900 points, 3000 links, 40 ms\n"
       "---\tBot Ann Lee team 1: kills 3 deaths 2 captures 1 vehicles 2 driven 45.5 stuck 4.2 longest 3.5 respawn 1500\n"
       "---\tBot Rex team 0: kills 0 deaths 4 captures 0\n"
-      "---\tBot Max team 0: kills 1 deaths 3 captures 0 vehicles 0 driven 0.0 stuck 0.0 longest 0.0 respawn 2100\n"
+      "---\tBot Max team 0: kills 1 deaths 3 captures 0 vehicles 0 driven 0.0 stuck 0.0 longest 0.0 respawn 2100 "
+      "secondary 2 grenades 3 hk 1 heals 4 rearms 5 casts Fk:1,VarkonHeavy:2\n"
       "---\tBots: 3 bots, kills 4, seconds 120.0, graph 40.5 ms, 900 points, 3001 links\n"
       "---\tEnd of game: Domination.\n";
   const std::vector<test::sBotFigures> bots = test::ParseBotFigures(log);
@@ -249,6 +279,15 @@ TEST(BotMatch, TheLogReadersTakeTheLastSummaryTheEndAndTheErrorLines) {
   EXPECT_EQ(bots[1].name, "Max");
   EXPECT_EQ(bots[1].team, 0);
   EXPECT_EQ(bots[1].respawnMs, 2100);
+  // The kit's figures and the casts follow the older ones: a line without them reads as none.
+  EXPECT_EQ(bots[0].secondary + bots[0].grenades + bots[0].hkCalls + bots[0].heals + bots[0].rearms, 0);
+  EXPECT_TRUE(bots[0].casts.empty());
+  EXPECT_EQ(bots[1].secondary, 2);
+  EXPECT_EQ(bots[1].grenades, 3);
+  EXPECT_EQ(bots[1].hkCalls, 1);
+  EXPECT_EQ(bots[1].heals, 4);
+  EXPECT_EQ(bots[1].rearms, 5);
+  EXPECT_EQ(bots[1].casts, (std::map<std::string, int>{{"Fk", 1}, {"VarkonHeavy", 2}}));
   const test::sBotTotals totals = test::ParseBotTotals(log);
   EXPECT_TRUE(totals.present);
   EXPECT_EQ(totals.bots, 3);

@@ -1,0 +1,304 @@
+#include "ai/BotArms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "ai/BotAim.h"
+#include "ai/BotBody.h"
+#include "ai/BotGeometry.h"
+#include "game/CastClasses.h"
+#include "game/GameIds.h"
+#include "physics/FKControl.h"
+#include "physics/HumanControl.h"
+#include "physics/Weapon.h"
+
+namespace {
+struct sRoleName {
+  const char* name;
+  eWeaponRole role;
+};
+// The record's type tells guns from thrown weapons only; these entries of the content are known by name, as the
+// equipment screen knows them.
+constexpr sRoleName ROLE_NAMES[] = {
+    {"MEDKIT", ROLE_HEAL}, {"AMMOPACK", ROLE_REARM}, {"T_AMMO", ROLE_REARM}, {"EMP", ROLE_EMP}, {"FK1", ROLE_MISSILE},
+};
+constexpr int SUPPLY_AIM_ID = 0x100;  // above every slot: a team mate is another target than an enemy
+constexpr float SUPPLY_STOP = 0.5f;   // the walk stops this much inside the throwing reach
+
+bool Due(u32 now, u32 at, bool happened, u32 ms) { return !happened || s32(now - at) >= s32(ms); }
+
+const sWeaponRecord* EntryWeapon(const sSoldierRecord& s, int entry) {
+  if (entry < 0 || entry >= WEAPON_PAIRS) return nullptr;
+  const sWeaponPair& p = s.weapons[entry];
+  return p.slot >= 0 ? p.weapon : nullptr;
+}
+
+int EntryOfRole(const sSoldierRecord& s, eWeaponRole role) {
+  for (int i = 0; i < WEAPON_PAIRS; ++i)
+    if (WeaponRole(EntryWeapon(s, i)) == role) return i;
+  return -1;
+}
+
+bool MissileKind(int kind) { return kind == WEAPON_MISSILE || kind == WEAPON_HOMING_MISSILE; }
+bool BlastKind(int kind) { return MissileKind(kind) || kind == WEAPON_GRANADE; }
+int Rounds(const cWeapon* w) { return w ? w->bullets + w->spare : 0; }
+
+// A team mate on foot of `self` with a living soldier, or null.
+const sSoldierRecord* Mate(const sPlayerSlot* p, const sPlayerSlot& self) {
+  if (!p || p == &self || !p->name[0] || p->team != self.team || !p->soldier || p->soldier->dead) return nullptr;
+  return BotControl(p->soldier) && !p->soldier->inVehicle ? p->soldier : nullptr;
+}
+
+// What the team mate needs of `role`: heal a hurt one, rearm one low on rounds for the weapon in hand.
+bool Needs(const sSoldierRecord& mate, eWeaponRole role) {
+  const cHumanControl* c = BotControl(&mate);
+  if (!c) return false;
+  if (role == ROLE_HEAL) return c->GetHealth() < HEAL_BELOW;
+  const cWeapon* w = c->GetPrimary();
+  return role == ROLE_REARM && w && w->maximum > 0 && Rounds(w) < REARM_BELOW * float(w->maximum);
+}
+
+// Whether a team mate stands within LINE_CLEARANCE of the segment from `from` to `to`.
+bool MateInLine(const sBotWorld& w, const sPlayerSlot& self, const cVector& from, const cVector& to) {
+  const cVector d = to - from;
+  const float length2 = d.SqrLen();
+  for (const sPlayerSlot* p : w.players) {
+    if (!p || p == &self || !p->name[0] || p->team != self.team || !p->soldier || p->soldier->dead) continue;
+    cVector mate;
+    if (!BodyAimPoint(p->soldier, mate)) continue;
+    const float t = length2 > 0 ? std::clamp((mate - from).Dotproduct(d) / length2, 0.0f, 1.0f) : 0.0f;
+    if ((from + d * t - mate).SqrLen() <= LINE_CLEARANCE * LINE_CLEARANCE) return true;
+  }
+  return false;
+}
+
+bool HkWithinReach(const sBotWorld& w, const cVector& at) {
+  for (const sHkRecord* h : w.hks) {
+    if (!h || h->state != RECORD_BUILT || !h->alive || !h->control) continue;
+    const cVector hk = h->control->GetLocation();
+    if (Finite(hk) && FlatDistance(hk, at) < HK_CALL_REACH) return true;
+  }
+  return false;
+}
+}  // namespace
+
+eWeaponRole WeaponRole(const sWeaponRecord* w) {
+  if (!w) return ROLE_NONE;
+  for (const sRoleName& r : ROLE_NAMES)
+    if (w->name && std::strcmp(w->name, r.name) == 0) return r.role;
+  return w->type == WEAPON_TYPE_GRENADE ? ROLE_BLAST : ROLE_GUN;
+}
+
+bool MateWithin(const sBotWorld& w, const sPlayerSlot& self, const cVector& at, float radius) {
+  const float r2 = radius * radius;
+  for (const sPlayerSlot* p : w.players) {
+    if (!p || !p->name[0] || p->team != self.team || !p->soldier || p->soldier->dead) continue;
+    cVector mate;
+    if (BotPosition(p->soldier, mate) && (mate - at).SqrLen() <= r2) return true;
+  }
+  return false;
+}
+
+int EnemiesNear(const sBotWorld& w, const cBotPerception& p, const cVector& at) {
+  int n = 0;
+  for (const sKnownEnemy& k : p.Known()) {
+    if (!k.inSight) continue;
+    for (const sPlayerSlot* slot : w.players) {
+      cVector there;
+      if (slot && slot->id == k.slot && BotPosition(slot->soldier, there) &&
+          (there - at).SqrLen() <= GROUP_RADIUS * GROUP_RADIUS)
+        ++n;
+    }
+  }
+  return n;
+}
+
+float BlastReach(const cWeapon& weapon) {
+  return weapon.range[1] > 0 && weapon.range[1] < 100.0f ? weapon.range[1] : BLAST_RADIUS;
+}
+
+void cBotArms::Reset() { *this = cBotArms{}; }
+
+bool cBotArms::Select(sBotWorld& w, sPlayerSlot& slot, int entry) {
+  const sSoldierRecord* s = slot.soldier;
+  if (!w.callbacks.selectWeapon || !EntryWeapon(*s, entry) || s->pendingWeapon != -1 || s->reloading ||
+      !Due(w.now, lastRequest, requested, ARMS_REQUEST_MS))
+    return false;
+  w.callbacks.selectWeapon(&slot, s->weapons[entry].slot);
+  lastRequest = w.now;
+  requested = true;
+  return true;
+}
+
+sArmsPlan cBotArms::Plan(sBotWorld& w, sPlayerSlot& slot, const cBotPerception& p, const cVector& at,
+                         const cVector* target, int targetId, const sKnownEnemy* enemy, sBotStats& stats) {
+  sArmsPlan plan;
+  if (target) {
+    plan.aim = true;
+    plan.aimAt = *target;
+    plan.aimId = targetId;
+  }
+  sSoldierRecord* s = slot.soldier;
+  const cHumanControl* c = BotControl(s);
+  if (!c || s->inVehicle || c->GetVehicleControl()) return plan;
+  if (s->id != soldierId) {
+    // A new soldier: its cast counts as chosen, its tools are full again.
+    Reset();
+    soldierId = s->id;
+    for (size_t i = 0; i < w.casts.size() && i < size_t(MAX_CASTS); ++i)
+      if (w.casts[i] && w.casts[i] == s->cast) ++stats.castSpawns[i];
+  }
+  const u32 tag = u32(targetId) & GAME_ID_TAG_MASK;
+  plan.machineTarget = target && !enemy && (tag == GAME_ID_VEHICLE || tag == GAME_ID_HK);
+  if (target && enemy)
+    plan.grenadeFits = EnemiesNear(w, p, *target) >= GROUP_SIZE && !MateWithin(w, slot, *target, BLAST_RADIUS);
+
+  if (plan.machineTarget && !emptyRole[ROLE_MISSILE]) {
+    // Rockets of their own (the FK's) for a machine; the rifles' launchers fire from the aim's weapon.
+    const int rockets = EntryOfRole(*s, ROLE_MISSILE);
+    if (rockets >= 0) {
+      plan.ownsWeapons = true;
+      if (s->currentWeapon != rockets) Select(w, slot, rockets);
+      else if (Rounds(c->GetPrimary()) == 0) emptyRole[ROLE_MISSILE] = true;
+    }
+  }
+
+  if (!target) {
+    // A team mate to supply: the nearest in need within SUPPLY_RANGE that had no pack lately.
+    float best = SUPPLY_RANGE * SUPPLY_RANGE;
+    for (const eWeaponRole role : {ROLE_HEAL, ROLE_REARM}) {
+      if (emptyRole[role] || EntryOfRole(*s, role) < 0) continue;
+      for (const sPlayerSlot* other : w.players) {
+        const sSoldierRecord* mate = Mate(other, slot);
+        cVector there;
+        if (!mate || other->id < 0 || other->id >= MAX_PLAYERS || !BotPosition(mate, there) || !Needs(*mate, role) ||
+            !Due(w.now, suppliedAt[other->id], supplied[other->id], SUPPLY_PAUSE_MS))
+          continue;
+        const float d = (there - at).SqrLen();
+        if (d >= best) continue;
+        best = d;
+        plan.supplyMate = other->id;
+        plan.supplyRole = role;
+        plan.goAt = there;
+      }
+    }
+    if (plan.supplyMate >= 0) {
+      plan.goTo = true;
+      plan.goRadius = SUPPLY_REACH - SUPPLY_STOP;
+      const float distance = FlatDistance(plan.goAt, at);
+      if (distance > SUPPLY_READY) {
+        plan.supplyMate = -1;  // on its way: the weapons stay the aim's
+        plan.supplyRole = ROLE_NONE;
+      } else {
+        // The pack comes to hand on the last metres, so that it is there on arrival.
+        plan.ownsWeapons = true;
+        const int entry = EntryOfRole(*s, plan.supplyRole);
+        if (s->currentWeapon != entry) {
+          Select(w, slot, entry);
+        } else if (Rounds(c->GetPrimary()) == 0) {
+          emptyRole[plan.supplyRole] = true;
+        } else if (distance <= SUPPLY_REACH) {
+          for (const sPlayerSlot* other : w.players)
+            if (other && other->id == plan.supplyMate && BodyAimPoint(other->soldier, plan.aimAt)) {
+              plan.aim = true;
+              plan.aimId = SUPPLY_AIM_ID + plan.supplyMate;
+            }
+        }
+      }
+    }
+  }
+
+  // A tool in hand with nothing to supply (a variant order, or a gun run dry): back to a gun.
+  const eWeaponRole held = WeaponRole(HeldWeapon(*s));
+  const bool tool = held == ROLE_HEAL || held == ROLE_REARM || held == ROLE_EMP;
+  if (!plan.ownsWeapons && tool) {
+    const int gun = EntryOfRole(*s, ROLE_GUN);
+    if (gun >= 0) {
+      plan.ownsWeapons = true;
+      Select(w, slot, gun);
+    }
+  }
+  return plan;
+}
+
+void cBotArms::Act(sBotWorld& w, sPlayerSlot& slot, const sArmsPlan& plan, bool onTarget, const sKnownEnemy* enemy,
+                   sBotStats& stats) {
+  sSoldierRecord* s = slot.soldier;
+  const cHumanControl* c = BotControl(s);
+  if (!c || s->inVehicle || c->GetVehicleControl()) return;
+  s->secondaryFire = 0;  // pulled only below, for this tick's machine
+  const cWeapon* primary = c->GetPrimary();
+  const cWeapon* secondary = c->GetSecondary();
+  const int kind = primary ? primary->type : -1;
+  const bool tool = kind == WEAPON_AMMO || kind == WEAPON_HP || kind == WEAPON_EMP;
+  const bool rightTool = plan.supplyMate >= 0 && ((plan.supplyRole == ROLE_HEAL && kind == WEAPON_HP) ||
+                                                  (plan.supplyRole == ROLE_REARM && kind == WEAPON_AMMO));
+  // Packs go to team mates only, guns never at them; the EMP charge is never thrown.
+  if (tool != rightTool || (plan.supplyMate >= 0 && !rightTool)) s->primaryFire = 0;
+  if (s->primaryFire && BlastKind(kind) && plan.aim && MateWithin(w, slot, plan.aimAt, BlastReach(*primary)))
+    s->primaryFire = 0;
+
+  cVector at;
+  const bool placed = BotPosition(s, at);
+  if (placed && s->castClass == CAST_CLASS_FK) onTarget = FlyLowAndFire(w, slot, plan, at) || onTarget;
+  if (onTarget && placed && plan.machineTarget && !BlastKind(kind) && secondary && MissileKind(secondary->type) &&
+      secondary->IsReady() == WEAPON_FIRED && (plan.aimAt - at).Len() >= secondary->range[0] &&
+      !MateWithin(w, slot, plan.aimAt, BlastReach(*secondary))) {
+    // The trigger pulled at a machine launches the missile instead (the primary trigger would win).
+    s->primaryFire = 0;
+    s->secondaryFire = 1;
+  }
+
+  if (onTarget && placed && enemy && enemy->inSight && s->castClass == HK_CALLER_CLASS && w.callbacks.callHk &&
+      Due(w.now, lastHkCall, hkCalled, HK_CALL_PAUSE_MS) && HkWithinReach(w, at)) {
+    lastHkCall = w.now;
+    hkCalled = true;
+    if (w.callbacks.callHk(&slot)) ++stats.hkCalls;
+  }
+  Count(*s, plan, w.now, stats);
+}
+
+// The FK machine fires along its own axes, which its turns tilt: it keeps low over the level and fires when its
+// heading is on the target, as a player flying it would.
+bool cBotArms::FlyLowAndFire(sBotWorld& w, sPlayerSlot& slot, const sArmsPlan& plan, const cVector& at) {
+  sSoldierRecord* s = slot.soldier;
+  auto* fk = dynamic_cast<cFKControl*>(BotControl(s));
+  if (!fk) return false;
+  const float* height = fk->GetHeightAboveGround();
+  if (height && *height > FK_FIGHT_HEIGHT) fk->Jump(false);
+  const cVector eye = BotEye(*s, at);
+  const cVector d = plan.aimAt - eye;
+  const float tolerance = (BotSkillOf(w.botSkill).aimErrorDegrees + AIM_MARGIN_DEGREES) * 0.017453292f;
+  const bool lined = plan.aim && plan.supplyMate < 0 && std::fabs(TurnNeeded(*s, d)) <= tolerance &&
+                     d.SqrLen() <= GUN_RANGE * GUN_RANGE;
+  if (!lined || plan.aimId != fkTarget) fkLinedSince = w.now;
+  fkTarget = plan.aimId;
+  const bool fire = lined && s32(w.now - fkLinedSince) >= s32(BotSkillOf(w.botSkill).reactionMs) &&
+                    !MateInLine(w, slot, eye, plan.aimAt);
+  s->primaryFire = fire ? 1 : 0;
+  return fire;
+}
+
+// What left since the last tick, by the fall of each held weapon's rounds.
+void cBotArms::Count(const sSoldierRecord& s, const sArmsPlan& plan, u32 now, sBotStats& stats) {
+  const cHumanControl* c = BotControl(&s);
+  const cWeapon* held[2] = {c ? c->GetPrimary() : nullptr, c ? c->GetSecondary() : nullptr};
+  for (int k = 0; k < 2; ++k) {
+    const int left = Rounds(held[k]);
+    const int shots = held[k] && held[k] == watched[k] && left < rounds[k] ? rounds[k] - left : 0;
+    watched[k] = held[k];
+    rounds[k] = left;
+    if (shots == 0) continue;
+    const int kind = held[k]->type;
+    if (MissileKind(kind)) stats.secondaryShots += shots;
+    if (k == 1) continue;
+    if (kind == WEAPON_GRANADE) stats.grenades += shots;
+    if (kind == WEAPON_HP) stats.heals += shots;
+    if (kind == WEAPON_AMMO) stats.rearms += shots;
+    if ((kind == WEAPON_HP || kind == WEAPON_AMMO) && plan.supplyMate >= 0 && plan.supplyMate < MAX_PLAYERS) {
+      suppliedAt[plan.supplyMate] = now;
+      supplied[plan.supplyMate] = true;
+    }
+  }
+}

@@ -1,0 +1,307 @@
+// The rest of a bot's kit: blast weapons and tools held back where they would hurt a team mate or be wasted, the
+// rifle's launcher at machines, grenades at groups, packs for team mates in need, and the HK call.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+#include "ai/BotAim.h"
+#include "ai/BotArms.h"
+#include "ai/BotBody.h"
+#include "ai/BotGeometry.h"
+#include "game/GameIds.h"
+#include "physics/Weapon.h"
+#include "tests/ai/BotSoldier.h"
+
+namespace {
+constexpr int BOT = 0, ENEMY = 1, ENEMY2 = 2, MATE = 3;
+constexpr int MEDKIT_SLOT = 5, AMMO_SLOT = 6, EMP_SLOT = 7;
+// The entries of the kit soldier: the rifle, the grenade, the packs and the charge.
+constexpr int RIFLE = 0, GRENADE = 1, MEDKIT = 2, AMMO = 3, EMP = 4;
+
+std::vector<int> Selections;
+int HkCalls = 0;
+int RecordSelect(sPlayerSlot*, int weaponSlot) {
+  Selections.push_back(weaponSlot);
+  return 0;
+}
+int CountHkCall(sPlayerSlot*) { return ++HkCalls, 1; }
+
+class BotArms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Selections.clear();
+    HkCalls = 0;
+    // The rifle gets its launcher (a second block of slot 0 is its secondary weapon), and the packs and the charge.
+    std::ofstream("arms.option") << "option {\n weapon 0 {\n type homingMissile\n shootsPerMin 10\n bullets 4\n"
+                                    " magazineSize 1\n range 20 300\n gameRadius 1.5\n }\n"
+                                    " weapon 5 {\n type HP\n shootsPerMin 10\n bullets 3\n }\n"
+                                    " weapon 6 {\n type ammo\n shootsPerMin 10\n bullets 3\n }\n"
+                                    " weapon 7 {\n type EMP\n shootsPerMin 10\n bullets 2\n }\n}\n";
+    yard.world.callbacks.selectWeapon = RecordSelect;
+    yard.world.callbacks.callHk = CountHkCall;
+  }
+  // A soldier of the slot with the whole kit, holding the entry's weapon.
+  sSoldierRecord& Kit(int n, int team, const cVector& at, int held = RIFLE) {
+    sSoldierRecord& s = yard.Soldier(n, team, at,
+                                     {{test::GRENADE_SLOT, &yard.grenade}, {MEDKIT_SLOT, &medkit}, {AMMO_SLOT, &ammo},
+                                      {EMP_SLOT, &emp}});
+    cHumanControl& c = yard.Control(n);
+    c.LoadOptionFromText("arms.option");
+    c.SetDamageMode(100, 0);
+    Hold(n, held);
+    return s;
+  }
+  void Hold(int n, int entry) {
+    yard.soldiers[n].currentWeapon = entry;
+    yard.Control(n).SelectWeapon(yard.soldiers[n].weapons[entry].slot);
+  }
+  sKnownEnemy Enemy(int slot, bool inSight = true) {
+    sKnownEnemy k;
+    k.slot = slot;
+    k.soldierId = yard.soldiers[slot].id;
+    k.inSight = inSight;
+    BotPosition(&yard.soldiers[slot], k.lastPosition);
+    return k;
+  }
+
+  test::sBotYard yard;
+  sWeaponRecord medkit{11, const_cast<char*>("MEDKIT"), WEAPON_TYPE_HALFAUTOMATE, 0, 0, 0, 3, nullptr};
+  sWeaponRecord ammo{12, const_cast<char*>("AMMOPACK"), WEAPON_TYPE_HALFAUTOMATE, 0, 0, 0, 4, nullptr};
+  sWeaponRecord emp{13, const_cast<char*>("EMP"), WEAPON_TYPE_HALFAUTOMATE, 0, 0, 0, 5, nullptr};
+  cBotPerception perception;
+  sBotStats stats;
+};
+
+TEST(BotArmsRoles, WeaponsAreKnownByTypeAndTheContentsNames) {
+  sWeaponRecord w{1, const_cast<char*>("M4"), WEAPON_TYPE_AUTOMATE, 0, 0, 0, 0, nullptr};
+  EXPECT_EQ(WeaponRole(&w), ROLE_GUN);
+  w.type = WEAPON_TYPE_GRENADE;
+  EXPECT_EQ(WeaponRole(&w), ROLE_BLAST);
+  const struct {
+    const char* name;
+    eWeaponRole role;
+  } named[] = {{"MEDKIT", ROLE_HEAL}, {"AMMOPACK", ROLE_REARM}, {"T_AMMO", ROLE_REARM}, {"EMP", ROLE_EMP},
+               {"FK1", ROLE_MISSILE}};
+  for (const auto& n : named) {
+    w.name = const_cast<char*>(n.name);
+    EXPECT_EQ(WeaponRole(&w), n.role) << n.name;
+  }
+  EXPECT_EQ(WeaponRole(nullptr), ROLE_NONE);
+}
+
+// The aim pulled the trigger on target; the arms decide what leaves. A team mate within the blast (or beside the
+// machine hit) holds back a grenade and the launcher; the launcher fires at machines from its least range on; the
+// charge and the packs never go at enemies.
+TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
+  enum eTarget { SOLDIER, MACHINE };
+  const struct {
+    const char* what;
+    int held;
+    eTarget target;
+    float distance;
+    bool mateByTarget;
+    int primary, secondary;
+  } table[] = {
+      {"grenade at an enemy", GRENADE, SOLDIER, 20, false, 1, 0},
+      {"grenade with a team mate by the enemy", GRENADE, SOLDIER, 20, true, 0, 0},
+      {"launcher at a machine", RIFLE, MACHINE, 40, false, 0, 1},
+      {"rifle at a machine with a team mate beside it", RIFLE, MACHINE, 40, true, 1, 0},
+      {"rifle at a machine inside the launcher's least range", RIFLE, MACHINE, 10, false, 1, 0},
+      {"rifle at a soldier", RIFLE, SOLDIER, 40, false, 1, 0},
+      {"no charge at an enemy", EMP, SOLDIER, 20, false, 0, 0},
+      {"no pack at an enemy", MEDKIT, SOLDIER, 20, false, 0, 0},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    sSoldierRecord& s = Kit(BOT, TEAM_RED, cVector(0, 0, 0), row.held);
+    const cVector target(0, 1.2f, row.distance);
+    yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 0, row.distance));
+    if (row.mateByTarget) yard.Soldier(MATE, TEAM_RED, cVector(2, 0, row.distance));
+    const sKnownEnemy enemy = Enemy(ENEMY);
+    const sKnownEnemy* known = row.target == SOLDIER ? &enemy : nullptr;
+    const int id = row.target == SOLDIER ? ENEMY : int(GAME_ID_VEHICLE | 1u);
+    cBotArms arms;
+    const sArmsPlan plan = arms.Plan(yard.world, yard.slots[BOT], perception, cVector(0, 0, 0), &target, id, known, stats);
+    s.primaryFire = 1;
+    arms.Act(yard.world, yard.slots[BOT], plan, true, known, stats);
+    EXPECT_EQ(s.primaryFire, row.primary);
+    EXPECT_EQ(s.secondaryFire, row.secondary);
+    yard.slots[MATE] = sPlayerSlot{};
+    yard.slots[MATE].id = MATE;
+  }
+}
+
+// A grenade is taken for two enemies in sight close together, never with a team mate near them.
+TEST_F(BotArms, GrenadeFitsAGroupAwayFromTeamMates) {
+  const struct {
+    const char* what;
+    float secondX;  // where the second enemy stands across from the first (0: none)
+    bool mate;
+    bool fits;
+  } table[] = {
+      {"one enemy", 0, false, false},
+      {"two together", 4, false, true},
+      {"two apart", 20, false, false},
+      {"two together with a team mate by them", 4, true, false},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    Kit(BOT, TEAM_RED, cVector(0, 0, 0));
+    yard.slots[BOT].seenSoldiers[ENEMY] = 1;
+    yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 0, 20));
+    if (row.secondX > 0) {
+      yard.Soldier(ENEMY2, TEAM_GREEN, cVector(row.secondX, 0, 20));
+      yard.slots[BOT].seenSoldiers[ENEMY2] = 1;
+    }
+    if (row.mate) yard.Soldier(MATE, TEAM_RED, cVector(-3, 0, 20));
+    cBotPerception sight;
+    sight.Update(yard.world, yard.slots[BOT]);
+    const sKnownEnemy* enemy = sight.Target(cVector(0, 0, 0));
+    ASSERT_NE(enemy, nullptr);
+    const cVector target = enemy->lastPosition;
+    cBotArms arms;
+    EXPECT_EQ(arms.Plan(yard.world, yard.slots[BOT], sight, cVector(0, 0, 0), &target, enemy->slot, enemy, stats)
+                  .grenadeFits,
+              row.fits);
+    for (const int n : {ENEMY2, MATE}) {
+      yard.slots[n] = sPlayerSlot{};
+      yard.slots[n].id = n;
+    }
+    yard.slots[BOT].seenSoldiers[ENEMY2] = 0;
+  }
+  // Where it does not fit, the weapon choice leaves the grenade in the belt at grenade range.
+  cBotAim aim;
+  aim.ManageWeapons(yard.world, yard.slots[BOT], 20, false);
+  EXPECT_EQ(Selections, std::vector<int>{});
+}
+
+// A hurt team mate draws the supplier: it goes there, takes the pack in hand on the last metres, throws it at the
+// team mate within reach, counts it, and gives that team mate no other pack for a while. One low on rounds gets
+// the ammunition pack; an enemy in the fight comes first.
+TEST_F(BotArms, SupplierGoesToATeamMateInNeedAndThrowsThePackAtIt) {
+  sSoldierRecord& s = Kit(BOT, TEAM_GREEN, cVector(0, 0, 0));
+  Kit(MATE, TEAM_GREEN, cVector(0, 0, 20));
+  cBotArms arms;
+  const auto plan = [&] { return arms.Plan(yard.world, yard.slots[BOT], perception, cVector(0, 0, 0), nullptr, -1, nullptr, stats); };
+  EXPECT_FALSE(plan().goTo) << "a team mate in health needs nothing";
+
+  yard.Control(MATE).SetDamage(50);
+  sArmsPlan p = plan();
+  EXPECT_TRUE(p.goTo);
+  EXPECT_NEAR(FlatDistance(p.goAt, cVector(0, 0, 20)), 0.0f, 0.01f);
+  EXPECT_FALSE(p.ownsWeapons) << "on its way the rifle stays in hand";
+
+  yard.Move(MATE, cVector(0, 0, 6));
+  p = plan();
+  EXPECT_TRUE(p.ownsWeapons);
+  EXPECT_FALSE(p.aim);
+  EXPECT_EQ(Selections, std::vector<int>{MEDKIT_SLOT});
+
+  Hold(BOT, MEDKIT);
+  yard.Move(MATE, cVector(0, 0, 2));
+  yard.Tick();
+  p = plan();
+  ASSERT_TRUE(p.aim);
+  EXPECT_EQ(p.supplyMate, MATE);
+  EXPECT_NEAR(FlatDistance(p.aimAt, cVector(0, 0, 2)), 0.0f, 0.01f);
+  s.primaryFire = 1;
+  arms.Act(yard.world, yard.slots[BOT], p, true, nullptr, stats);
+  EXPECT_EQ(s.primaryFire, 1);
+  // The pack leaves.
+  --yard.Control(BOT).GetPrimary()->bullets;
+  yard.Tick();
+  arms.Act(yard.world, yard.slots[BOT], plan(), true, nullptr, stats);
+  EXPECT_EQ(stats.heals, 1);
+  EXPECT_FALSE(plan().goTo) << "one pack, then a pause for that team mate";
+
+  // Low on rounds: the ammunition pack; with an enemy to fight, nothing.
+  cBotArms other;
+  yard.Control(MATE).SetDamage(0);
+  yard.Control(MATE).GetPrimary()->bullets = 5;
+  yard.Control(MATE).GetPrimary()->spare = 0;
+  Selections.clear();
+  Hold(BOT, RIFLE);
+  p = other.Plan(yard.world, yard.slots[BOT], perception, cVector(0, 0, 0), nullptr, -1, nullptr, stats);
+  EXPECT_EQ(p.supplyRole, ROLE_REARM);
+  EXPECT_EQ(Selections, std::vector<int>{AMMO_SLOT});
+  const cVector enemyAt(0, 1, 30);
+  cBotArms fighting;
+  EXPECT_FALSE(fighting.Plan(yard.world, yard.slots[BOT], perception, cVector(0, 0, 0), &enemyAt, ENEMY, nullptr, stats).goTo);
+}
+
+// The pack in hand with no one to supply goes back for the rifle; a gun never fires at the team mate being supplied.
+TEST_F(BotArms, ToolsAreForTeamMatesAndGunsNeverAreAtThem) {
+  sSoldierRecord& s = Kit(BOT, TEAM_GREEN, cVector(0, 0, 0), MEDKIT);
+  cBotArms arms;
+  const sArmsPlan idle = arms.Plan(yard.world, yard.slots[BOT], perception, cVector(0, 0, 0), nullptr, -1, nullptr, stats);
+  EXPECT_TRUE(idle.ownsWeapons);
+  EXPECT_EQ(Selections, std::vector<int>{test::RIFLE_SLOT});
+
+  Hold(BOT, RIFLE);
+  sArmsPlan supply;
+  supply.aim = true;
+  supply.supplyMate = MATE;
+  supply.supplyRole = ROLE_HEAL;
+  s.primaryFire = 1;
+  arms.Act(yard.world, yard.slots[BOT], supply, true, nullptr, stats);
+  EXPECT_EQ(s.primaryFire, 0);
+}
+
+// The class that may call the HK calls it at an enemy in sight when a machine is in reach, then waits.
+TEST_F(BotArms, TheCallerCallsTheHkAtAnEnemyInSightWithAMachineInReach) {
+  cPhHuman* machine = yard.barracks.Soldier(200, cVector(0, 0, 0), false, true);
+  sHkRecord hk{};
+  hk.state = RECORD_BUILT;
+  hk.alive = 1;
+  hk.control = machine->Human();
+  yard.world.hks.push_back(&hk);
+  const struct {
+    const char* what;
+    int castClass;
+    bool inSight;
+    float hkAt;
+    int calls;
+  } table[] = {
+      {"caller, enemy in sight, machine near", HK_CALLER_CLASS, true, 50, 1},
+      {"another class", 7, true, 50, 0},
+      {"enemy only heard", HK_CALLER_CLASS, false, 50, 0},
+      {"machine out of reach", HK_CALLER_CLASS, true, 150, 0},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    HkCalls = 0;
+    sSoldierRecord& s = Kit(BOT, TEAM_RED, cVector(0, 0, 0));
+    s.castClass = row.castClass;
+    yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 0, 30));
+    cVector where(row.hkAt, 0, 0), facing(0, 0, 1);
+    hk.control->Place(where, facing);
+    const sKnownEnemy enemy = Enemy(ENEMY, row.inSight);
+    const cVector target = enemy.lastPosition;
+    cBotArms arms;
+    for (int tick = 0; tick < 20; ++tick) {
+      const sArmsPlan plan = arms.Plan(yard.world, yard.slots[BOT], perception, cVector(0, 0, 0), &target, ENEMY, &enemy, stats);
+      arms.Act(yard.world, yard.slots[BOT], plan, true, &enemy, stats);
+      yard.Tick();
+    }
+    EXPECT_EQ(HkCalls, row.calls);
+  }
+  EXPECT_EQ(stats.hkCalls, 1);
+}
+
+// Each soldier's cast counts once, by its place among the announced casts.
+TEST_F(BotArms, EachSoldierCountsItsCastOnce) {
+  sCastRecord first{}, second{};
+  yard.world.casts = {&first, &second};
+  sSoldierRecord& s = Kit(BOT, TEAM_RED, cVector(0, 0, 0));
+  s.cast = &second;
+  cBotArms arms;
+  for (int tick = 0; tick < 3; ++tick)
+    arms.Plan(yard.world, yard.slots[BOT], perception, cVector(0, 0, 0), nullptr, -1, nullptr, stats);
+  Kit(BOT, TEAM_RED, cVector(0, 0, 0)).cast = &first;
+  arms.Plan(yard.world, yard.slots[BOT], perception, cVector(0, 0, 0), nullptr, -1, nullptr, stats);
+  EXPECT_EQ(stats.castSpawns[0], 1);
+  EXPECT_EQ(stats.castSpawns[1], 1);
+}
+
+}  // namespace
