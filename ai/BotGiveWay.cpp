@@ -13,7 +13,8 @@ sDriveCommand GiveWay(const sBotWorld& w, const sPlayerSlot& self, const cVector
   const cVector flat = ~cVector(forward.x, 0, forward.z);
   if (flat.SqrLen() < 0.5f) return wanted;
   // Standing, the car will go the way the throttle asks.
-  const float sign = std::fabs(speed) > GIVE_WAY_CREEP ? (speed > 0 ? 1.0f : -1.0f) : (wanted.throttle < 0 ? -1.0f : 1.0f);
+  const float sign =
+      std::fabs(speed) > GIVE_WAY_CREEP ? (speed > 0 ? 1.0f : -1.0f) : (wanted.throttle < 0 ? -1.0f : 1.0f);
   const cVector travel = flat * sign;
   const cVector turnSide(-travel.z, 0, travel.x);  // where a positive turn swings the travel direction
   const float stopping = speed * speed / (2 * GIVE_WAY_DECELERATION);

@@ -6,13 +6,13 @@
 
 constexpr float GIVE_WAY_DECELERATION = 4.0f;  // m/s^2 the car is taken to brake at: below what it can
 constexpr float GIVE_WAY_CAR_REACH = 2.5f;     // from the car's middle to its bumpers
-constexpr float GIVE_WAY_CORRIDOR = 3.0f;      // half the width of the strip ahead kept clear (the car, a body, a margin)
+constexpr float GIVE_WAY_CORRIDOR = 3.0f;      // half the strip ahead kept clear: the car, a body, a margin
 constexpr float GIVE_WAY_MARGIN = 4.0f;        // metres kept between the bumper and a teammate when it stops
 constexpr float GIVE_WAY_CREEP = 0.5f;         // m/s below which the car counts as standing
 
 // What the driver asks of the car this tick: throttle -1..1 (along the car's forward; against the travel it brakes)
-// and the turn as a fraction of full lock (positive: the travel direction turns as a positive yaw turns a soldier,
-// going forward; the nose swings the other way backing up).
+// and the turn as a fraction of full lock (positive: going forward, the car turns as a positive yaw turns a soldier;
+// backing up, the other way).
 struct sDriveCommand {
   float throttle = 0;
   float steer = 0;
