@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ai/BotBody.h"
+#include "ai/BotGiveWay.h"
 #include "physics/HumanControl.h"
 #include "physics/PhObject.h"
 
@@ -116,8 +117,8 @@ bool cBotDriving::TryEnter(sBotWorld& w, sPlayerSlot& slot, const cVector& from,
   return Request(w, w.callbacks.enterVehicle, slot);
 }
 
-void cBotDriving::Steer(sSoldierRecord& s, const sVehicleRecord& v, const cVector& at, const cVector& steerAt,
-                        u32 stuckMs) {
+void cBotDriving::Steer(const sBotWorld& w, const sPlayerSlot& slot, sSoldierRecord& s, const sVehicleRecord& v,
+                        const cVector& at, const cVector& steerAt, u32 stuckMs) {
   cHumanControl* h = BotControl(&s);
   if (!h) return;
   cVector forward = v.physObject ? v.physObject->axis[2] * -1.0f : BotFacing(s);  // a car runs along its -Z
@@ -127,18 +128,22 @@ void cBotDriving::Steer(sSoldierRecord& s, const sVehicleRecord& v, const cVecto
   if (forward.SqrLen() < 1e-6f) return;
   const float heading = HeadingOf(forward);
   const float error = to.SqrLen() > 1e-6f ? WrapAngle(HeadingOf(to) - heading) : 0.0f;
-  sense.Observe(heading, v.physObject ? -v.physObject->velocity.Dotproduct(v.physObject->axis[2]) : 0.0f);
+  const float speed = v.physObject ? -v.physObject->velocity.Dotproduct(v.physObject->axis[2]) : 0.0f;
+  sense.Observe(heading, speed);
   const bool reversing = stuckMs >= DRIVE_REVERSE_MS;
   // The wanted turn as a fraction of full lock, in the yaw convention (positive turns as a positive yaw does).
-  float want = std::clamp(error * STEER_GAIN, -1.0f, 1.0f);
-  if (reversing) want = error > 0 ? -1.0f : 1.0f;  // backing out, the nose swings the other way
-  sense.Steered(want);
+  sDriveCommand want;
+  want.steer = std::clamp(error * STEER_GAIN, -1.0f, 1.0f);
+  if (reversing) want.steer = error > 0 ? -1.0f : 1.0f;  // backing out, the nose swings the other way
+  want.throttle = reversing ? -1.0f : 1.0f;
+  const sDriveCommand command = GiveWay(w, slot, at, forward, speed, want);
+  sense.Steered(command.steer);
   // The driver's yaw moves the steering (relative: it subtracts): bring it to the wanted lock in one step.
   if (cCarControl* car = h->GetVehicleControl()) {
-    const float target = -sense.Sign() * want * std::fabs(car->steeringLimit);
+    const float target = -sense.Sign() * command.steer * std::fabs(car->steeringLimit);
     h->Turn(car->steering - target, 0);
   }
-  h->MoveForward(reversing ? -DRIVE_FORWARD : DRIVE_FORWARD);
+  h->MoveForward(command.throttle * DRIVE_FORWARD);
 }
 
 bool cBotDriving::Drive(sBotWorld& w, sPlayerSlot& slot, const cVector& goal, const cVector& steerAt, u32 stuckMs,
@@ -161,7 +166,7 @@ bool cBotDriving::Drive(sBotWorld& w, sPlayerSlot& slot, const cVector& goal, co
 
   const bool wrecked = !v.alive || v.state != RECORD_BUILT;
   const bool arrived = FlatDistance(at, goal) <= VEHICLE_LEAVE_DISTANCE;
-  const bool stuck = driver && stuckMs >= DRIVE_GIVE_UP_MS;
+  const bool stuck = driver && (stuckMs >= DRIVE_GIVE_UP_MS || NoProgress(w.now, at, goal));
   if (wrecked || arrived || stuck) {
     if (cHumanControl* h = driver ? BotControl(s) : nullptr) h->MoveForward(-DRIVE_FORWARD);  // brakes
     // A vehicle that would not come free is not walked back to at once.
@@ -173,7 +178,7 @@ bool cBotDriving::Drive(sBotWorld& w, sPlayerSlot& slot, const cVector& goal, co
     return false;
   }
   if (driver) {
-    Steer(*s, v, at, steerAt, stuckMs);
+    Steer(w, slot, *s, v, at, steerAt, stuckMs);
     return true;
   }
   // A passenger: nobody drives, so it drives; another bot drives a vehicle with a gun, so it mans the gun.
@@ -192,8 +197,24 @@ bool cBotDriving::Drive(sBotWorld& w, sPlayerSlot& slot, const cVector& goal, co
   return true;
 }
 
+bool cBotDriving::NoProgress(u32 now, const cVector& at, const cVector& goal) {
+  const float d = FlatDistance(at, goal);
+  if (!std::isfinite(d)) return false;
+  if (!watching || FlatDistance(goal, progressGoal) > DRIVE_PROGRESS_METRES ||
+      d <= nearestYet - DRIVE_PROGRESS_METRES) {
+    watching = true;
+    progressGoal = goal;
+    nearestYet = d;
+    nearestSince = now;
+    return false;
+  }
+  const u32 patience = d <= VEHICLE_GOAL_DISTANCE ? DRIVE_NEAR_NO_PROGRESS_MS : DRIVE_NO_PROGRESS_MS;
+  return now - nearestSince >= patience;
+}
+
 void cBotDriving::Reset() {
   havePosition = false;
+  watching = false;
   sense.Reset();
 }
 
