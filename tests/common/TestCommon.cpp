@@ -46,6 +46,28 @@ std::string ReadFile(const std::string& path) {
   return ss.str();
 }
 
+std::vector<std::string> cFileTail::NewLines() {
+  std::vector<std::string> lines;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return lines;
+  in.seekg(0, std::ios::end);
+  const long long size = in.tellg();
+  // A file that shrank was started over.
+  if (size < offset) offset = 0;
+  if (size == offset) return lines;
+  std::string added(size_t(size - offset), '\0');
+  in.seekg(offset);
+  in.read(added.data(), std::streamsize(added.size()));
+  added.resize(size_t(in.gcount()));
+  size_t begin = 0;
+  for (size_t end = added.find('\n'); end != std::string::npos; end = added.find('\n', begin)) {
+    lines.push_back(added.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  offset += (long long)begin;
+  return lines;
+}
+
 int CountInFile(const std::string& path, const std::string& part) {
   const std::string text = ReadFile(path);
   int n = 0;

@@ -1,6 +1,7 @@
 // Helpers shared by the tests.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win/MessageBox.h"
@@ -51,6 +52,19 @@ std::string ReadFile(const std::string& path);
 // How many times `part` stands in the file (lines of a log, say).
 int CountInFile(const std::string& path, const std::string& part);
 void WriteFile(const std::string& path, const std::string& content);
+
+// Reads a file that another process appends to (a log) piece by piece: each call yields only the whole lines
+// added since the last, so a poll costs what the file grew by, not its length, and a line still being written is
+// never taken for a whole one.
+class cFileTail {
+ public:
+  explicit cFileTail(std::string path) : path(std::move(path)) {}
+  std::vector<std::string> NewLines();
+
+ private:
+  std::string path;
+  long long offset = 0;  // bytes of the file up to the end of the last whole line read
+};
 
 // Makes `dir` a folder the real program runs in: the program, its plug-in, the packs, the launcher texts and every
 // loose folder but "profiles" copied from `runFolder`, "Autoexec/Autoexec.cfg" then holding `autoexec`, and a settings file "registry.txt" with the given display values

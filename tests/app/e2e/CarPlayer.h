@@ -25,7 +25,7 @@ constexpr float CAR_X = 27, CAR_Z = 27;  // the green base's car in the demo lev
 constexpr float CAR_REACH = 3.8f;        // E reaches a vehicle within 4 m across the ground
 constexpr auto CAR_PATIENCE = std::chrono::seconds(120);
 
-// The last "Local soldier" line of the log.
+// A "Local soldier" line of the log.
 struct sTrace {
   bool present = false;
   float x = 0, y = 0, z = 0, yaw = 0;
@@ -51,6 +51,16 @@ inline sTrace LastTrace(const std::string& log) {
 }
 
 inline float Across(const sTrace& t, float x, float z) { return std::hypot(t.x - x, t.z - z); }
+
+// Where the car lies from the soldier: metres ahead along his yaw (0 along +z, growing towards -x) and metres to
+// the side that A steps to (his body's x axis, +x when he faces +z).
+struct sWay {
+  float ahead = 0, aSide = 0;
+};
+inline sWay WayToCar(const sTrace& t) {
+  const float yaw = t.yaw / 57.29578f, x = CAR_X - t.x, z = CAR_Z - t.z;
+  return {-std::sin(yaw) * x + std::cos(yaw) * z, std::cos(yaw) * x + std::sin(yaw) * z};
+}
 
 class cCarPlayer : public testing::Test {
  protected:
@@ -92,60 +102,73 @@ class cCarPlayer : public testing::Test {
     lastTap = Clock::now();
   }
   std::string Log() { return test::ReadFile(dir.File("debug.log")); }
+  // Holds the keys of `want` ("w a", say) and only those, from the last call's.
+  void Hold(const std::string& want) {
+    std::string change;
+    for (const char k : held)
+      if (k != ' ' && want.find(k) == std::string::npos) change += std::string(" keyup ") + k;
+    for (const char k : want)
+      if (k != ' ' && held.find(k) == std::string::npos) change += std::string(" keydown ") + k;
+    if (!change.empty()) Xdotool(change);
+    held = want;
+  }
   std::string Diagnosis() {
     const std::string log = Log();
     return "\nlog (end):\n" + log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
   }
-  // Polls the trace until `done` holds or the patience runs out; the last trace stays in `trace`.
+  // Polls the trace until `done` holds or the patience runs out; the last trace stays in `trace`. The log is read
+  // on from the last poll, so that a poll stays quick on a loaded machine however long the log has grown.
   template <typename Done>
   bool WaitFor(Done done) {
     for (const auto until = Clock::now() + CAR_PATIENCE; Clock::now() < until;
          std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
-      trace = LastTrace(Log());
+      for (const std::string& line : logTail.NewLines())
+        if (const sTrace t = LastTrace(line); t.present) trace = t;
       if (trace.present && done(trace)) return true;
     }
     return false;
   }
 
-  // From the respawn point into the car's driver seat. Walks straight out of the respawn point: the car stands
-  // beside the way. Single player opens the team and equipment screen over the deployed soldier, and W moves him
-  // only once Escape has taken the player to play; Escape in play would open the menu, so it is pressed only while
-  // the trace shows the HUD out of play. A soldier that runs past the car between two looks at the log
-  // walks back with S; then E beside the car seats him (a tap now and then, as a player presses again), and a
-  // soldier that came to a stop out of reach steps back towards the car first.
+  // From the respawn point into the car's driver seat. The walk out of the respawn point passes the car; each look
+  // at the trace steers by where the car lies from the soldier's place and yaw, W or S towards it and A or D
+  // where the way would pass it out of reach. So a blast that throws him about (the machines' HK flies over the
+  // yard) only sets him on from where he lands, and a loaded machine that sees him late only turns him back.
+  // Single player opens the team and equipment screen over the deployed soldier, and the keys move him only once
+  // Escape has taken the player to play; Escape in play would open the menu, so it is pressed only while the trace
+  // shows the HUD out of play. In reach, E seats him (a tap now and then, as a player presses again); a soldier
+  // who stopped out of reach steps towards the car first.
   void WalkIntoTheCar() {
     ASSERT_TRUE(WaitFor([](const sTrace&) { return true; })) << "no local soldier" << Diagnosis();
     const sTrace spawn = trace;
     ASSERT_GT(Across(spawn, CAR_X, CAR_Z), CAR_REACH) << "the soldier starts beside the car" << Diagnosis();
-    std::string key = "w";
-    Xdotool("keydown w");
+    // The keys that take him towards the car; sideways only where the way ahead misses it by a clear margin.
+    const auto towards = [](const sTrace& t) {
+      const sWay way = WayToCar(t);
+      std::string keys = way.ahead > 0.3f ? "w" : way.ahead < -0.3f ? "s" : "";
+      if (std::fabs(way.aSide) > CAR_REACH - 1.5f) keys += way.aSide > 0 ? "a" : "d";
+      return keys;
+    };
     auto tried = Clock::now();
-    float nearest = Across(spawn, CAR_X, CAR_Z);
     const bool reached = WaitFor([&](const sTrace& t) {
-      if (Across(t, spawn.x, spawn.z) < 0.5f && t.hud != 0 && Clock::now() - tried > std::chrono::seconds(3)) {
-        Xdotool("keyup w key Escape sleep 0.5 keydown w");
+      if (t.hud != 0 && t.vehicle < 0 && Clock::now() - tried > std::chrono::seconds(3)) {
+        Hold("");
+        Xdotool("key Escape sleep 0.5");
         tried = Clock::now();
       }
-      const float d = Across(t, CAR_X, CAR_Z);
-      if (d > nearest + 0.5f) {
-        Xdotool("keyup " + key);
-        key = key == "w" ? "s" : "w";
-        Xdotool("keydown " + key);
-        nearest = d;
-      }
-      nearest = std::min(nearest, d);
-      return d < CAR_REACH;
+      const bool in = Across(t, CAR_X, CAR_Z) < CAR_REACH;
+      Hold(in ? "" : towards(t));
+      return in;
     });
-    Xdotool("keyup " + key);
-    ASSERT_TRUE(reached) << "the walk did not pass the car" << Diagnosis();
+    Hold("");
+    ASSERT_TRUE(reached) << "the walk did not reach the car; last at " << trace.x << " " << trace.z << " yaw "
+                         << trace.yaw << Diagnosis();
 
-    float last = Across(trace, CAR_X, CAR_Z);
     const bool seated = WaitFor([&](const sTrace& t) {
-      const float d = Across(t, CAR_X, CAR_Z);
-      if (t.vehicle < 0 && d >= CAR_REACH) {
-        if (d > last) key = key == "w" ? "s" : "w";
-        last = d;
-        Xdotool("keydown " + key + " sleep 0.08 keyup " + key + " sleep 0.3");
+      if (t.vehicle < 0 && Across(t, CAR_X, CAR_Z) >= CAR_REACH) {
+        std::string step;
+        for (const char k : towards(t)) step += std::string(" keydown ") + k;
+        for (const char k : towards(t)) step += std::string(" sleep 0.08 keyup ") + k;
+        if (!step.empty()) Xdotool(step + " sleep 0.3");
       } else if (t.vehicle < 0) {
         Tap("e");
       }
@@ -156,8 +179,10 @@ class cCarPlayer : public testing::Test {
 
   test::cXvfb xvfb{1024, 768};
   test::cTempDir dir;
+  test::cFileTail logTail{dir.File("debug.log")};
   int game = -1;
   sTrace trace;
+  std::string held;  // the keys Hold keeps down
   Clock::time_point lastTap{};
 };
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +36,15 @@ constexpr float NORTH_WALL_Z = 40.0f;
 
 // Degrees from heading a to heading b, in -180..180.
 float Gap(float a, float b) { return std::remainder(b - a, 360.0f); }
+
+// A walk: where the soldier stood and the first place the log shows him at its length.
+struct sStep {
+  sViewLine from, reached;
+  float Heading() const { return std::atan2(reached.x - from.x, reached.z - from.z) * 57.29578f; }
+};
+std::ostream& operator<<(std::ostream& out, const sStep& s) {
+  return out << " (from " << s.from.x << " " << s.from.z << " to " << s.reached.x << " " << s.reached.z << ")";
+}
 
 using test::WaitFor;
 
@@ -65,25 +75,24 @@ class FirstPersonTest : public testing::Test {
     (void)rc;
   }
 
-  std::vector<sViewLine> Lines() {
-    std::vector<sViewLine> lines;
-    const std::string log = test::ReadFile(dir.File("debug.log"));
-    for (size_t at = log.find("---\tView: "); at != std::string::npos; at = log.find("---\tView: ", at + 1)) {
+  // The view lines so far. The log is read on from where the last call stopped: re-reading the whole growing log at
+  // every poll made a loaded machine see each mark late, and the walks overshoot theirs by that much.
+  const std::vector<sViewLine>& Lines() {
+    for (const std::string& line : log.NewLines()) {
+      const size_t at = line.find("---\tView: ");
       sViewLine l;
       float y = 0, eyeY = 0;
-      if (std::sscanf(log.c_str() + at, "---\tView: position %f %f %f view %f walk %f camera %f %f %f", &l.x, &y,
+      if (at != std::string::npos &&
+          std::sscanf(line.c_str() + at, "---\tView: position %f %f %f view %f walk %f camera %f %f %f", &l.x, &y,
                       &l.z, &l.view, &l.walk, &l.eyeX, &eyeY, &l.eyeZ) == 8)
         lines.push_back(l);
     }
     return lines;
   }
-  sViewLine Last() {
-    const std::vector<sViewLine> lines = Lines();
-    return lines.empty() ? sViewLine{} : lines.back();
-  }
+  sViewLine Last() { return Lines().empty() ? sViewLine{} : lines.back(); }
   // The soldier stands still and the view holds its heading over the last few lines.
   bool Settled() {
-    const std::vector<sViewLine> lines = Lines();
+    Lines();
     if (lines.size() < 4) return false;
     for (size_t i = lines.size() - 4; i + 1 < lines.size(); ++i) {
       const sViewLine &a = lines[i], &b = lines[i + 1];
@@ -92,36 +101,32 @@ class FirstPersonTest : public testing::Test {
     return true;
   }
   std::string Diagnosis() {
-    const std::string log = test::ReadFile(dir.File("debug.log"));
+    const std::string text = test::ReadFile(dir.File("debug.log"));
     return "\nout:\n" + test::ReadFile(dir.File("out.txt")) + "\nlog (end):\n" +
-           log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+           text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
   }
 
-  // Holds `key` until the soldier is `metres` from where he stood, lets go and waits for him to stop; the heading
-  // from where he stood to the first place `metres` away. That place is read from the log, not from when this
-  // process saw it: on a loaded machine he may be far past it (and at a wall) by then.
-  float Walk(const char* key, float metres) {
+  // Holds `key` until the soldier is `metres` from where he stood, lets go and waits for him to stop. The place
+  // `metres` away is the first line that shows him there, not where he is when this process sees it: on a loaded
+  // machine he may be far past it by then.
+  sStep Walk(const char* key, float metres) {
     EXPECT_TRUE(WaitFor([&] { return Settled(); }, std::chrono::seconds(60))) << Diagnosis();
     const size_t start = Lines().size();
-    const sViewLine from = Last();
-    const auto away = [&](const sViewLine& l) { return std::hypot(l.x - from.x, l.z - from.z) >= metres; };
-    sViewLine reached;
+    sStep step{Last(), {}};
+    const auto away = [&](const sViewLine& l) { return std::hypot(l.x - step.from.x, l.z - step.from.z) >= metres; };
     Xdotool(std::string("keydown ") + key);
     const bool far = WaitFor(
         [&] {
-          const std::vector<sViewLine> lines = Lines();
-          for (size_t i = start; i < lines.size(); ++i)
-            if (away(lines[i])) {
-              reached = lines[i];
-              return true;
-            }
-          return false;
+          const std::vector<sViewLine>& all = Lines();
+          const auto at = std::find_if(all.begin() + long(start), all.end(), away);
+          if (at != all.end()) step.reached = *at;
+          return at != all.end();
         },
         std::chrono::seconds(60));
     Xdotool(std::string("keyup ") + key);
     EXPECT_TRUE(far) << key << " did not move the soldier" << Diagnosis();
     EXPECT_TRUE(WaitFor([&] { return Settled(); }, std::chrono::seconds(60))) << Diagnosis();
-    return std::atan2(reached.x - from.x, reached.z - from.z) * 57.29578f;
+    return step;
   }
 
   // Waits for the game's view, gives the window the keys and closes the equipment screen that may still stand over
@@ -180,6 +185,8 @@ class FirstPersonTest : public testing::Test {
 
   std::unique_ptr<test::cXvfb> xvfb;
   test::cTempDir dir;
+  test::cFileTail log{dir.File("debug.log")};
+  std::vector<sViewLine> lines;
   pid_t game = -1;
   float degreesPerCount = 0;  // signed: a count to the right turns the view by this much
   int pointer = 0;            // the pointer's place across the window
@@ -196,9 +203,12 @@ TEST_F(FirstPersonTest, WalkingFollowsTheViewAfterMouseTurns) {
   // open, west of the car: on a loaded machine each walk goes on for a while past its mark, and a soldier who ended
   // up at a wall would slide along it.
   ASSERT_NO_FATAL_FAILURE(TurnTo(-110.0f, 3.0f));
-  EXPECT_NEAR(Gap(Last().view, Walk("w", 7.0f)), 0.0f, 4.0f) << "W into the open";
+  const sStep open = Walk("w", 7.0f);
+  EXPECT_NEAR(Gap(Last().view, open.Heading()), 0.0f, 4.0f) << "W into the open" << open;
   // Each move from the last place turns the view by its length; 480 counts are more than a half turn at the default
-  // sensitivity.
+  // sensitivity. Each pair of walks starts with the one towards the open place just reached, so that it has room
+  // whatever the walks before overshot by; the other then goes back over the ground the first crossed.
+  const sViewLine home = Last();
   float turned = 0;
   for (int x : {340, 490, 230, 150, 630, 190}) {
     const int counts = x - pointer;
@@ -207,8 +217,18 @@ TEST_F(FirstPersonTest, WalkingFollowsTheViewAfterMouseTurns) {
     const sViewLine at = Last();
     turned += std::fabs(Gap(before, at.view));
     EXPECT_NEAR(Gap(at.view, at.walk), 0.0f, 1.0f) << "turned by " << counts;
-    EXPECT_NEAR(Gap(at.view, Walk("w", 1.5f)), 0.0f, 4.0f) << "W after a turn by " << counts;
-    EXPECT_NEAR(Gap(at.view + 180.0f, Walk("s", 1.5f)), 0.0f, 4.0f) << "S after a turn by " << counts;
+    const float rad = at.view / 57.29578f;
+    const bool homeAhead = std::sin(rad) * (home.x - at.x) + std::cos(rad) * (home.z - at.z) >= 0;
+    sStep w, s;
+    if (homeAhead) {
+      w = Walk("w", 1.5f);
+      s = Walk("s", 1.5f);
+    } else {
+      s = Walk("s", 1.5f);
+      w = Walk("w", 1.5f);
+    }
+    EXPECT_NEAR(Gap(at.view, w.Heading()), 0.0f, 4.0f) << "W after a turn by " << counts << w;
+    EXPECT_NEAR(Gap(at.view + 180.0f, s.Heading()), 0.0f, 4.0f) << "S after a turn by " << counts << s;
   }
   EXPECT_GT(turned, 270.0f) << "the turns were too small to tell a doubled or mirrored view";
 }
@@ -248,8 +268,8 @@ TEST_F(FirstPersonTest, WallsStopTheSoldierAndHeSlidesAlongThem) {
     bool held = false;
     WaitFor(
         [&] {
-          const std::vector<sViewLine> lines = Lines();
-          since.assign(lines.begin() + long(std::min(start, lines.size())), lines.end());
+          const std::vector<sViewLine>& all = Lines();
+          since.assign(all.begin() + long(std::min(start, all.size())), all.end());
           for (const sViewLine& l : since)
             if (outside(l)) return true;
           held = done(since);

@@ -276,9 +276,9 @@ TEST(ListenJoin, TheJoinedPlayersGoOnThroughTwoMapChanges) {
   const std::string tool = test::MissingX11Tool();
   if (!tool.empty()) GTEST_SKIP() << tool << " is not installed";
   constexpr int MATCHES = 3;
-  // Three matches of 75 s, their end screens and loads, with room; the browser's player, who joins through the
-  // menus, is then in play well before the first match ends.
-  constexpr int LIMIT_SECONDS = 480;
+  // Three matches of 75 s, their end screens and loads, with room: a machine with every core busy took over 400 s.
+  // The browser's player, who joins through the menus, is then in play well before the first match ends.
+  constexpr int LIMIT_SECONDS = 900;
   test::cXvfb xvfb(1600, 1200);
   ASSERT_FALSE(xvfb.Name().empty()) << "Xvfb did not start";
   test::cTempDir host, guest, browser, script;
@@ -350,7 +350,7 @@ TEST(ListenJoin, TheHostPageStartsADedicatedServerAsAHeadlessProgramThatAPlayerJ
   using std::chrono::seconds;
   const std::string tool = test::MissingX11Tool();
   if (!tool.empty()) GTEST_SKIP() << tool << " is not installed";
-  constexpr int LIMIT_SECONDS = 300;
+  constexpr int LIMIT_SECONDS = 600;
   test::cXvfb xvfb(1600, 1200);
   ASSERT_FALSE(xvfb.Name().empty()) << "Xvfb did not start";
   test::cTempDir menu, guest, script;
