@@ -149,8 +149,10 @@ TEST_F(BotHoldsFire, TheAlternateFireWhileATeammateIsWithinItsBlast) {
   };
   yard.Move(MATE, cVector(3, 0, 18));
   EXPECT_FALSE(secondaryHeld(40));
+  // Clear of the blast, the missile is still kept for vehicles and HK machines: at a soldier the bot uses its gun.
   yard.Move(MATE, cVector(12, 0, 18));
-  EXPECT_TRUE(secondaryHeld(40));
+  EXPECT_FALSE(secondaryHeld(40));
+  EXPECT_TRUE(Fires(40));
 }
 
 TEST_F(BotHoldsFire, AtAnEnemyOnlyHeardUntilItIsSeenThenAfterTheReactionDelay) {
