@@ -166,7 +166,7 @@ bool cBotDriving::Drive(sBotWorld& w, sPlayerSlot& slot, const cVector& goal, co
 
   const bool wrecked = !v.alive || v.state != RECORD_BUILT;
   const bool arrived = FlatDistance(at, goal) <= VEHICLE_LEAVE_DISTANCE;
-  const bool stuck = driver && (stuckMs >= DRIVE_GIVE_UP_MS || NoProgress(w.now, at, goal));
+  const bool stuck = driver && stuckMs >= DRIVE_GIVE_UP_MS;
   if (wrecked || arrived || stuck) {
     if (cHumanControl* h = driver ? BotControl(s) : nullptr) h->MoveForward(-DRIVE_FORWARD);  // brakes
     // A vehicle that would not come free is not walked back to at once.
@@ -197,24 +197,8 @@ bool cBotDriving::Drive(sBotWorld& w, sPlayerSlot& slot, const cVector& goal, co
   return true;
 }
 
-bool cBotDriving::NoProgress(u32 now, const cVector& at, const cVector& goal) {
-  const float d = FlatDistance(at, goal);
-  if (!std::isfinite(d)) return false;
-  if (!watching || FlatDistance(goal, progressGoal) > DRIVE_PROGRESS_METRES ||
-      d <= nearestYet - DRIVE_PROGRESS_METRES) {
-    watching = true;
-    progressGoal = goal;
-    nearestYet = d;
-    nearestSince = now;
-    return false;
-  }
-  const u32 patience = d <= VEHICLE_GOAL_DISTANCE ? DRIVE_NEAR_NO_PROGRESS_MS : DRIVE_NO_PROGRESS_MS;
-  return now - nearestSince >= patience;
-}
-
 void cBotDriving::Reset() {
   havePosition = false;
-  watching = false;
   sense.Reset();
 }
 

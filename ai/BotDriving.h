@@ -17,11 +17,6 @@ constexpr u32 VEHICLE_REQUEST_MS = 1000;         // enter, leave and seat reques
 constexpr u32 VEHICLE_APPROACH_MS = 20000;       // a vehicle not reached in this time is given up for a while
 constexpr u32 DRIVE_REVERSE_MS = 3000;           // stuck this long: reverse and turn
 constexpr u32 DRIVE_GIVE_UP_MS = 6000;           // still stuck: get out
-// A car that comes no DRIVE_PROGRESS_METRES nearer its goal in this time is going round it or away: get out (sooner
-// within VEHICLE_GOAL_DISTANCE, where walking the rest costs little).
-constexpr float DRIVE_PROGRESS_METRES = 5.0f;
-constexpr u32 DRIVE_NO_PROGRESS_MS = 15000;
-constexpr u32 DRIVE_NEAR_NO_PROGRESS_MS = 5000;
 
 typedef bool (*tVehicleUsable)(const sVehicleRecord& v, const sSoldierRecord& s);
 
@@ -76,9 +71,8 @@ class cBotDriving {
   // One tick in a vehicle: drives (driver) toward `steerAt` (the next path point or the goal), reversing and turning
   // once stuck for DRIVE_REVERSE_MS (`stuckMs`: how long the bot has stayed within 1 m while wanting to move); a
   // passenger takes the gunner seat when another bot drives a vehicle with a gun, or the free driver seat. Leaves
-  // near `goal`, when the vehicle is wrecked, stuck past DRIVE_GIVE_UP_MS, or (the driver) comes no nearer the goal
-  // for DRIVE_NO_PROGRESS_MS. Adds the driver's distance to the
-  // stats. True while the bot stays in the vehicle.
+  // near `goal`, when the vehicle is wrecked, or stuck past DRIVE_GIVE_UP_MS. Adds the driver's distance to
+  // the stats. True while the bot stays in the vehicle.
   bool Drive(sBotWorld& w, sPlayerSlot& slot, const cVector& goal, const cVector& steerAt, u32 stuckMs, float seconds,
              sBotStats& stats);
   // On foot again (or without a soldier): forgets the vehicle's last place.
@@ -89,8 +83,6 @@ class cBotDriving {
   void Steer(const sBotWorld& w, const sPlayerSlot& slot, sSoldierRecord& s, const sVehicleRecord& v, const cVector& at,
              const cVector& steerAt, u32 stuckMs);
   bool Request(sBotWorld& w, tAiVehicle call, sPlayerSlot& slot);
-  // Whether the car has come no nearer `goal` for too long (see DRIVE_NO_PROGRESS_MS).
-  bool NoProgress(u32 now, const cVector& at, const cVector& goal);
 
   cVector lastPosition{0, 0, 0};
   bool havePosition = false;
@@ -101,8 +93,4 @@ class cBotDriving {
   u32 approachSince = 0;
   u32 noVehicleUntil = 0;
   cSteerSense sense;
-  bool watching = false;  // toward progressGoal: the distance when the car last came nearer, and when
-  cVector progressGoal{0, 0, 0};
-  float nearestYet = 0;
-  u32 nearestSince = 0;
 };

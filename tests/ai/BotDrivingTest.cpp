@@ -179,44 +179,6 @@ TEST_F(VehicleFixture, LeavesNearTheGoalWhenWreckedOrStuckAndOtherwiseDrives) {
   EXPECT_EQ(driving.VehicleToUse(w, soldier, cVector(10, 0, 0), cVector(100, 0, 0), AliveOfTeam), &cars[0]);
 }
 
-// The car's place over time and when its driver asks out: going round the goal, away from it (flung off the level),
-// or nearer it bit by bit.
-TEST_F(VehicleFixture, ADriverGetsOutOfACarThatComesNoNearerItsGoal) {
-  struct Case {
-    const char* what;
-    cVector goal;
-    cVector (*place)(float seconds);
-    u32 leavesAfter;  // ms; 0: stays in for the whole run
-  } cases[] = {
-      {"round a far goal", cVector(0, 0, 0),
-       [](float t) { return cVector(60 * std::cos(t * 0.3f), 0, 60 * std::sin(t * 0.3f)); }, DRIVE_NO_PROGRESS_MS},
-      {"round a goal 25 m off", cVector(0, 0, 0),
-       [](float t) { return cVector(25 * std::cos(t * 0.5f), 0, 25 * std::sin(t * 0.5f)); },
-       DRIVE_NEAR_NO_PROGRESS_MS},
-      {"falling away from it", cVector(0, 0, 0), [](float t) { return cVector(-50 - 20 * t, -10 * t * t, 0); },
-       DRIVE_NO_PROGRESS_MS},
-      {"slowly nearer", cVector(0, 0, 0), [](float t) { return cVector(200 - 1.0f * t, 0, 0); }, 0},
-  };
-  for (const Case& c : cases) {
-    cBotDriving fresh;
-    Sit(soldier, &cars[0], CAR_DRIVER);
-    const u32 start = w.now;
-    u32 left = 0;
-    for (u32 ms = 0; ms <= 20000 && !left; ms += 250) {
-      w.now = start + ms;
-      places[0].SetTranslate(c.place(ms / 1000.0f));
-      if (!fresh.Drive(w, self, c.goal, c.goal, 0, 0.25f, stats)) left = ms;
-    }
-    if (c.leavesAfter == 0) {
-      EXPECT_EQ(left, 0u) << c.what;
-    } else {
-      EXPECT_GE(left, c.leavesAfter) << c.what;
-      EXPECT_LE(left, c.leavesAfter + 1000) << c.what;
-    }
-    w.now += VEHICLE_APPROACH_MS;
-  }
-}
-
 TEST_F(VehicleFixture, CountsTheDriversDistanceButNotAJumpToAnotherPlace) {
   Sit(soldier, &cars[0], CAR_DRIVER);
   const cVector goal(200, 0, 0);
