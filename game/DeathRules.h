@@ -7,6 +7,10 @@
 bool IsDying(const sSoldierRecord* soldier);
 // Credits the kill, marks the soldier dead and tells every client (no pickup drop, no leader).
 void AnnounceKill(sSoldierRecord* soldier);
+// Soldiers (a rider with its vehicle) and the vehicles of one list that left the level take a death by the world,
+// which the death rules then announce and respawn.
+void KillLostSoldiers();
+void KillLostVehicles(sVehicleRecord* vehicles);
 // HK machines: shot down (scored for the shooter when `score` is set) and back at their respawn time.
 void UpdateHkDeaths(bool score);
 // One vehicle list: abandon damage, the wreck with its passengers put out, the respawn. With a base given, a

@@ -1,5 +1,6 @@
 // The server's death rules: who gets the credit for a kill, the soldiers' deaths, the HK machines' and the vehicles'
-// wrecks and respawns, and the damage that wears down a vehicle left far from its spawn point.
+// wrecks and respawns, the damage that wears down a vehicle left far from its spawn point, and the death by the
+// world of whatever left the level.
 #include "game/BaseWalk.h"
 #include "game/DeathRules.h"
 #include "game/GameGlobals.h"
@@ -14,6 +15,7 @@
 #include "kernel/Log.h"
 #include "physics/CarControl.h"
 #include "physics/HKControl.h"
+#include "physics/PhEngine.h"
 #include "physics/PhObject.h"
 
 namespace {
@@ -21,6 +23,10 @@ constexpr int KILLER_UNKNOWN = -2;  // goes out as 0xFFFE: no player named
 constexpr float ABANDON_DISTANCE2 = 45.0f * 45.0f;
 constexpr u32 ABANDON_STEP_MS = 1200;
 constexpr float ABANDON_DAMAGE = 0.01f;  // of the vehicle's capacity per step
+// A body this far below the level's floor, or this far beyond its other faces, never comes back by itself.
+constexpr float LOST_DEPTH = 100.0f;
+constexpr float LOST_DISTANCE = 1000.0f;
+constexpr unsigned long WORLD_ATTACKER = ~0ul;  // credited to nobody: a death by the world
 
 cNetworkSend* Send() { return cGameEngine::NetworkRecord(); }
 sNetMessage* Broadcast() { return &ServerBroadcastMessage; }
@@ -142,6 +148,19 @@ void PutOutPassengers(const sVehicleRecord* v) {
   }
 }
 
+// Out of the level for good; written so that a position that is not finite is lost too. Without a level nothing is.
+bool Lost(const cVector& p) {
+  const cPhEngine* world = PhysicsEngine;
+  if (!world || !world->levelBox.valid) return false;
+  const cBox3d& b = world->levelBox;
+  const bool inside = p.y >= b.min.y - LOST_DEPTH && p.y <= b.max.y + LOST_DISTANCE &&
+                      p.x >= b.min.x - LOST_DISTANCE && p.x <= b.max.x + LOST_DISTANCE &&
+                      p.z >= b.min.z - LOST_DISTANCE && p.z <= b.max.z + LOST_DISTANCE;
+  return !inside;
+}
+
+bool LostVehicle(const sVehicleRecord* v) { return v && v->physObject && Lost(v->physObject->position); }
+
 void UpdateVehicle(sVehicleRecord* v, const sBaseRecord* base, u32 now) {
   cObjectControl* control = v->physObject->GetControl();
   if (!control) return;
@@ -215,6 +234,22 @@ void UpdateHkDeaths(bool score) {
   }
 }
 
+void KillLostSoldiers() {
+  ForEachSoldier([](sSoldierRecord* s) {
+    if (s->state != RECORD_BUILT || s->dead || !s->control || !s->control->GetBody()) return;
+    // A rider goes with its vehicle, wherever its own body was left.
+    const bool riding = s->inVehicle && LostVehicle(s->vehicle);
+    if (riding || Lost(s->control->GetBody()->position)) s->control->AddDamage(1.0f, true, WORLD_ATTACKER);
+  });
+}
+
+void KillLostVehicles(sVehicleRecord* vehicles) {
+  for (sVehicleRecord* v = vehicles; v; v = v->next) {
+    if (v->state != RECORD_BUILT || !v->alive || !LostVehicle(v)) continue;
+    if (cObjectControl* control = v->physObject->GetControl()) control->AddDamage(1.0f, true, WORLD_ATTACKER);
+  }
+}
+
 void UpdateVehicleDeaths(sVehicleRecord* vehicles, const sBaseRecord* base) {
   const u32 now = cGameEngine::SimulatedTime;
   for (sVehicleRecord* v = vehicles; v; v = v->next)
@@ -222,6 +257,8 @@ void UpdateVehicleDeaths(sVehicleRecord* vehicles, const sBaseRecord* base) {
 }
 
 void CheckDeaths() {
+  KillLostSoldiers();
+  for (sBaseRecord* b = cBase::Bases; b; b = b->next) KillLostVehicles(b->vehicles);
   ForEachSoldier([](sSoldierRecord* s) {
     if (!IsDying(s)) return;
     const bool leader = LeaderPlayerId != -1 && s->playerSlot && s->playerSlot->id == LeaderPlayerId;

@@ -10,6 +10,8 @@
 void TdmServerRules() {
   if (!cBase::ModeRulesRunning) return;
   if (AiPlugin) AiPlugin->OnRespawnWave();
+  KillLostSoldiers();
+  KillLostVehicles(cBase::TdmBase.vehicles);
   ForEachSoldier([](sSoldierRecord* s) {
     if (IsDying(s)) AnnounceKill(s);
   });

@@ -3,7 +3,10 @@
 // Mission run and those of team deathmatch are checked side by side where they agree.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/GameIds.h"
+#include "physics/PhEngine.h"
 #include "tests/game/DeathRulesFixture.h"
 
 namespace {
@@ -338,6 +341,65 @@ TEST_F(VehicleDeaths, WreckWaitsWhileItsBaseBelongsToAnotherTeam) {
     }
     EXPECT_EQ(seen, Lines{"6000 22: 5"});
   }
+}
+
+// A soldier or vehicle that left the level (well below its floor, far beyond its sides, or at no finite place) dies
+// by the world, and a vehicle's riders with it, so that the respawn takes over; near the level nothing happens.
+TEST_F(VehicleDeaths, WhatLeavesTheLevelDiesByTheWorld) {
+  cPhEngine level;
+  level.levelBox = cBox3d(cVector(-50, 0, -50), cVector(50, 82, 50));
+  PhysicsEngine = &level;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char* name;
+    bool car;  // the car, with soldier 0 inside, leaves; else soldier 0 on foot
+    cVector at;
+    bool lost;
+  } rows[] = {
+      {"on foot just under the floor", false, cVector(3, -99, 0), false},
+      {"on foot well below the floor", false, cVector(3, -101, 0), true},
+      {"on foot high above", false, cVector(3, 1000, 0), false},
+      {"on foot far beyond a side", false, cVector(1051, 10, 0), true},
+      {"on foot at no place", false, cVector(nan, 10, 0), true},
+      {"car well below the floor", true, cVector(3, -550000, 0), true},
+      {"car thrown high", true, cVector(3, 500, 0), false},
+  };
+  DeathLines();
+  for (const bool tdm : {false, true}) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(PathName(tdm)) + ": " + row.name);
+      cGameEngine::SimulatedTime = NOW;
+      sVehicleRecord* v = Car(tdm);
+      sSoldierRecord* s = SoldierOf(0);
+      cPhObject* body = s->control->GetBody();
+      const cVector home = body->position;
+      Wound(s->control, 0, 1.0f);
+      Wound(v->physObject->GetControl(), 0, 1.0f);
+      if (row.car) {
+        Seat(s, v, CAR_DRIVER);
+        v->physObject->position = row.at;
+      } else {
+        body->position = row.at;
+      }
+      Rules(tdm);
+      const std::string id = tdm ? "8" : "5";
+      Lines expected;
+      if (row.lost) expected.push_back("2: 10 65534");
+      if (row.lost && row.car) expected.insert(expected.end(), {"15: 10 " + id, "21: " + id});
+      EXPECT_EQ(Broadcast(), expected);
+      EXPECT_EQ(DeathLines(), row.lost ? "---\tDeath: slot 0 \"P0\" by the world.\n" : "");
+      EXPECT_EQ(Scores(), "0 0 0 |") << "a death by the world scores nothing";
+      if (row.car && !row.lost) ApplyVehicleExit(s->id, v->id);
+      s->dead = 0;
+      Heal(s->control);
+      body->position = home;
+      Heal(v->physObject->GetControl());
+      v->alive = 1;
+      v->respawnTimer = 0;
+      v->physObject->position = v->spawnPosition;
+    }
+  }
+  PhysicsEngine = nullptr;
 }
 
 }  // namespace
