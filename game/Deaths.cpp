@@ -26,7 +26,6 @@ constexpr float ABANDON_DAMAGE = 0.01f;  // of the vehicle's capacity per step
 // A body this far below the level's floor, or this far beyond its other faces, never comes back by itself.
 constexpr float LOST_DEPTH = 100.0f;
 constexpr float LOST_DISTANCE = 1000.0f;
-constexpr unsigned long WORLD_ATTACKER = ~0ul;  // credited to nobody: a death by the world
 
 cNetworkSend* Send() { return cGameEngine::NetworkRecord(); }
 sNetMessage* Broadcast() { return &ServerBroadcastMessage; }
@@ -239,14 +238,14 @@ void KillLostSoldiers() {
     if (s->state != RECORD_BUILT || s->dead || !s->control || !s->control->GetBody()) return;
     // A rider goes with its vehicle, wherever its own body was left.
     const bool riding = s->inVehicle && LostVehicle(s->vehicle);
-    if (riding || Lost(s->control->GetBody()->position)) s->control->AddDamage(1.0f, true, WORLD_ATTACKER);
+    if (riding || Lost(s->control->GetBody()->position)) s->control->AddDamage(1.0f, true, PH_NO_ATTACKER);
   });
 }
 
 void KillLostVehicles(sVehicleRecord* vehicles) {
   for (sVehicleRecord* v = vehicles; v; v = v->next) {
     if (v->state != RECORD_BUILT || !v->alive || !LostVehicle(v)) continue;
-    if (cObjectControl* control = v->physObject->GetControl()) control->AddDamage(1.0f, true, WORLD_ATTACKER);
+    if (cObjectControl* control = v->physObject->GetControl()) control->AddDamage(1.0f, true, PH_NO_ATTACKER);
   }
 }
 
