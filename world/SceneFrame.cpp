@@ -323,6 +323,13 @@ void cSceneTask::DrawWorldFrame() {
     lightGrid.SetupLights(viewed->position + cVector(0, size.y, 0), 1.0f);
     view->DrawWeapon();
   }
+  // The grass stands in front of the ground it grows on: drawn first, its blades keep the rasteriser from shading
+  // the level beneath them (opaque and depth-tested both, so the order leaves the picture as it was).
+  if (detail && detailSwitch && *detailSwitch) {
+    render->SetProjectionMatrix(DETAIL_BIAS);
+    detailObjects.Draw(eye);
+    render->SetProjectionMatrix(0.0f);
+  }
   if (scene) scene->Draw(nullptr);
   if (skyLater) {
     sLightingState now;
@@ -335,11 +342,6 @@ void cSceneTask::DrawWorldFrame() {
   for (int i = 0; missionObjects && i < SCENE_MISSION_OBJECTS; ++i) {
     sSceneMissionObject& o = missionObjects[i];
     if (o.id != -1 && o.record && o.record->active && o.model) o.model->Draw(&o.placement);
-  }
-  if (detail && detailSwitch && *detailSwitch) {
-    render->SetProjectionMatrix(DETAIL_BIAS);
-    detailObjects.Draw(eye);
-    render->SetProjectionMatrix(0.0f);
   }
   if (scene)
     render->SetupDirectionalLight(cVector(0, -1, 0), 32767.5f, 32767.5f, 32767.5f, 65535.0f, 65535.0f, 65535.0f,
