@@ -16,7 +16,7 @@ int SightSlotIndex = MAX_PLAYERS - 1;
 namespace {
 
 cHumanControl* ViewerOf(const sPlayerSlot& slot) {
-  return slot.soldier ? dynamic_cast<cHumanControl*>(slot.soldier->control) : nullptr;
+  return slot.soldier && slot.soldier->control ? slot.soldier->control->AsHuman() : nullptr;
 }
 
 // The query fills the cones' derived values, so each call works on its own copy of the table.

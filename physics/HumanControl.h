@@ -36,6 +36,7 @@ class cHumanControl : public cObjectControl {
   ~cHumanControl() override;
 
   bool SetActive(bool active) override;
+  cHumanControl* AsHuman() override { return this; }
   using cObjectControl::StartShootPrimary;
   using cObjectControl::StartShootSecondary;
   WeaponStates StartShootPrimary() override;

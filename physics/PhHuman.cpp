@@ -215,8 +215,14 @@ void cPhHuman::UpdateShape() {
     view.Ident();
     view.SetTranslate(position);
   }
-  shapeMatrix.Ident();
-  shapeMatrix.RotateByAxis(cVector(0, 1, 0), 1.5707964f);
+  // The model's quarter turn about the vertical, worked out once: every soldier asks for it every step.
+  static const cMatrix QUARTER_TURN = [] {
+    cMatrix m;
+    m.Ident();
+    m.RotateByAxis(cVector(0, 1, 0), 1.5707964f);
+    return m;
+  }();
+  shapeMatrix = QUARTER_TURN;
   shapeMatrix.Concat(view);
   const bool withParent = parent != nullptr;
   const u32 poses = skeleton ? skeleton->posesWritten : 0;
@@ -513,7 +519,7 @@ int cPhHuman::CollideWithObject(cPhObject* other) {
       const float reach = radius + other->radius;
       if ((boxCentre - (other->position + other->boxCentreOffset)).SqrLen() > reach * reach) return 0;
       if (other->id & PH_TYPE_HUMAN) {
-        auto* soldier = dynamic_cast<cPhHuman*>(other);
+        cPhHuman* soldier = other->AsHuman();
         result = soldier ? PushApart(*soldier) : 0;
         // A contact wakes both: the one asleep did not move in this push, it moves from the next step on.
         if (result) awake = soldier->awake = HUMAN_AWAKE_STEPS;
