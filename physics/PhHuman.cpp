@@ -387,18 +387,25 @@ int cPhHuman::ResolveFaces(int count, const cVector& saved) {
   sphereScale[1] = SphereScale(dy, dz);
   int kept = 0;
   for (int i = 0; i < count; ++i) {
-    sFaceCopy src = scratch[size_t(i)];
-    const cPPoly& f = *src.source;
-    const cVector normal = src.flip ? -f.normal : f.normal;
+    // The fields the copy keeps, not the whole record: its sphere-space face is written below.
+    const sFaceCopy& in = scratch[size_t(i)];
+    const cPPoly& f = *in.source;
+    const bool flip = in.flip;
+    const cVector normal = flip ? -f.normal : f.normal;
     if ((saved - f.p0).Dotproduct(normal) <= 0) continue;
+    const u32 owner = in.owner;
+    cPhObject* const body = in.body;
     sFaceCopy& copy = scratch[size_t(kept++)];
-    copy = src;
+    copy.source = &f;
+    copy.owner = owner;
+    copy.body = body;
+    copy.flip = flip;
     copy.normal = normal;
     copy.face.owner = f.owner;
     // The corners and the face normal only: the contact tests read no edge normals.
     copy.face.p0 = ToSphere(f.p0);
-    copy.face.p1 = ToSphere(src.flip ? f.p2 : f.p1);
-    copy.face.p2 = ToSphere(src.flip ? f.p1 : f.p2);
+    copy.face.p1 = ToSphere(flip ? f.p2 : f.p1);
+    copy.face.p2 = ToSphere(flip ? f.p1 : f.p2);
     copy.face.CalcNormal();
     copy.responded = false;
   }
