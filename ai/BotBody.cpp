@@ -42,9 +42,7 @@ cHumanControl* BotControl(const sSoldierRecord* s) {
 bool BotPosition(const sSoldierRecord* s, cVector& at) {
   const cHumanControl* c = BotControl(s);
   if (!c) return false;
-  cMatrix m;
-  c->GetMatrix(m);
-  at = m.GetTranslate();
+  at = c->GetPosition();
   return true;
 }
 

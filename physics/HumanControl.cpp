@@ -265,8 +265,10 @@ float cHumanControl::GetPitchRatio() const {
 void cHumanControl::GetMatrix(cMatrix& out) const {
   out.Ident();
   for (int k = 0; k < 3; ++k) out.SetRow(k, view[k]);
-  out.SetTranslate(body ? body->position : cVector(0, 0, 0));
+  out.SetTranslate(GetPosition());
 }
+
+cVector cHumanControl::GetPosition() const { return body ? body->position : cVector(0, 0, 0); }
 
 void cHumanControl::Place(cVector& position, cVector& direction) {
   if (human) human->PlaceAt(position, direction, true);

@@ -71,6 +71,8 @@ class cHumanControl : public cObjectControl {
   float* GetAimAngles() { return &pitch; }
   float GetPitchRatio() const;
   void GetMatrix(cMatrix& out) const;
+  // GetMatrix's translation, without the matrix: the bots ask for it for every soldier many times a tick.
+  cVector GetPosition() const;
   void Place(cVector& position, cVector& direction);
   cVector GetVelocity() const;
   cVector GetLocalVelocity() const;
