@@ -275,7 +275,7 @@ cVector cBotBrain::Steer(sBotWorld& w, const cWaypointGraph& graph, const cVecto
                          float reach) {
   // Once the direct way has failed the bot (the third unstuck step), it keeps to the graph.
   const bool mayGoStraight = int(w.now - straightAgainAt) >= 0;
-  if (mayGoStraight && w.physics && cWaypointGraph::PathFree(*w.physics, from, to)) {
+  if (mayGoStraight && w.physics && straightWay.Free(*w.physics, from, to)) {
     path.clear();
     planned = false;
     return to;

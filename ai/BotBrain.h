@@ -12,6 +12,7 @@
 #include "ai/BotPerception.h"
 #include "ai/BotRespawnAreas.h"
 #include "ai/BotStats.h"
+#include "ai/StraightWay.h"
 #include "ai/BotWorld.h"
 
 class cWaypointGraph;
@@ -176,6 +177,7 @@ class cBotBrain {
   bool jumping = false;
   int lastUnstuckStep = UNSTUCK_NONE;
   u32 straightAgainAt = 0;  // the direct way is tried again from then on
+  cStraightWay straightWay;
   float strafeSide = 1.0f;
   // Respawn: the last ask, and the figures of the wait.
   u32 lastRespawnAsk = 0;
