@@ -221,7 +221,7 @@ bool cBotBrain::ChooseGoal(sBotWorld& w, const cWaypointGraph& graph, const cVec
     roaming = false;
     return true;
   }
-  if (nearest && !respawnAreas.NearEnemyRespawn(w, team, nearest->lastPosition)) {
+  if (nearest && respawnAreas.MayChase(w, team, *nearest)) {
     goal.at = nearest->lastPosition;
     goal.radius = ENEMY_RADIUS;
     roaming = false;
