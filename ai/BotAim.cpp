@@ -15,7 +15,7 @@ constexpr float MAX_TICK_SECONDS = 1.0f;
 // unhurt (of the maximum), at a group at least this far (metres); nearer or hit, the fight is on and the gun in hand
 // does more.
 constexpr float GRENADE_MIN_HEALTH = 0.99f;
-constexpr float GRENADE_FROM = 18.0f;
+constexpr float GRENADE_FROM = 22.0f;
 
 
 // Whether `ms` have passed since `at` (always when nothing happened yet).
