@@ -44,7 +44,7 @@ constexpr int WEAPON_VARIANT_ONE_IN = 4;
 
 // The flying machine outlives any soldier on foot: once up it holds for the rest of a short match, so it comes up
 // only as the answer of a team that trails by this many points.
-constexpr int FLY_WHEN_TRAILING_BY = 3;
+constexpr int FLY_WHEN_TRAILING_BY = 4;
 }  // namespace
 
 int SideOfTeam(int team) { return team == TEAM_GREEN ? 1 : 0; }

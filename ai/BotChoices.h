@@ -14,7 +14,7 @@ int TeamCastCount(const sBotWorld& w, int team, const sCastRecord* cast, int ski
 int TeamLead(const sBotWorld& w, int team);
 // A cast of the team's side for the bot of slot `self` (-1 none): one the team fields least of (its other slots'
 // living soldiers and the soldiers asked for on their way), drawn from the bot's generator among those; a flying
-// machine's only in team deathmatch while the team trails by 3 or more and no team mate flies one (or when the side
+// machine's only in team deathmatch while the team trails by 4 or more and no team mate flies one (or when the side
 // has no other cast).
 // Null when none is known or the team is no side's.
 const sCastRecord* PickCast(sBotWorld& w, int team, int self = -1);

@@ -19,7 +19,7 @@ using botfake::cFakeGame;
 TEST(BotChoices, CastIsAlwaysOfTheBotsSideAndEveryOneOfItComesUp) {
   cFakeGame game;
   game.AddDemoCasts();
-  game.AddBot(0, TEAM_GREEN, 3);
+  game.AddBot(0, TEAM_GREEN, 4);
   sBotWorld w;
   game.Fill(w);
   w.gameMode = GAME_MODE_TDM;
@@ -40,7 +40,7 @@ TEST(BotChoices, CastIsAlwaysOfTheBotsSideAndEveryOneOfItComesUp) {
 }
 
 // The team's other slots field soldiers of some casts, or have asked for them: the bot takes one the team fields
-// least, and the FK machine only in team deathmatch while the team trails by 3 and no team mate flies one. Dead
+// least, and the FK machine only in team deathmatch while the team trails by 4 and no team mate flies one. Dead
 // soldiers, the enemy's and the asking bot's own count for nothing.
 TEST(BotChoices, CastSpreadsOverWhatTheTeamLacks) {
   constexpr int INF = 3, VAR = 4, FK = 5, BRA = 1, HUN = 2;
@@ -65,16 +65,16 @@ TEST(BotChoices, CastSpreadsOverWhatTheTeamLacks) {
       {"the enemy's soldiers count for nothing", TDM, TEAM_GREEN, {{1, TEAM_RED, INF, ON_FOOT}}, {BRA, HUN}},
       {"the bot's own soldier counts for nothing", TDM, TEAM_GREEN, {{0, TEAM_GREEN, BRA, ON_FOOT}}, {BRA, HUN}},
       {"level on the board: no FK", TDM, TEAM_RED, {}, {INF, VAR}},
-      {"trailing by two: no FK", TDM, TEAM_RED, {}, {INF, VAR}, 2},
-      {"trailing by three: the FK too", TDM, TEAM_RED, {}, {INF, VAR, FK}, 3},
+      {"trailing by three: no FK", TDM, TEAM_RED, {}, {INF, VAR}, 3},
+      {"trailing by four: the FK too", TDM, TEAM_RED, {}, {INF, VAR, FK}, 4},
       {"a team mate on foot, trailing: the FK among the least held", TDM, TEAM_RED, {{1, TEAM_RED, INF, ON_FOOT}},
        {VAR, FK}, 5},
       {"team mates on foot, each class held", TDM, TEAM_RED,
        {{1, TEAM_RED, INF, ON_FOOT}, {2, TEAM_RED, VAR, ON_FOOT}}, {INF, VAR}},
-      {"only a flying team mate: no second FK", TDM, TEAM_RED, {{1, TEAM_RED, FK, ON_FOOT}}, {INF, VAR}, 3},
-      {"an FK on its way: no second", TDM, TEAM_RED, {{1, TEAM_RED, FK, COMING}}, {INF, VAR}, 3},
-      {"the flying team mate is dead: the FK again", TDM, TEAM_RED, {{1, TEAM_RED, FK, DEAD}}, {INF, VAR, FK}, 3},
-      {"no FK outside team deathmatch", DOM, TEAM_RED, {}, {INF, VAR}, 3},
+      {"only a flying team mate: no second FK", TDM, TEAM_RED, {{1, TEAM_RED, FK, ON_FOOT}}, {INF, VAR}, 4},
+      {"an FK on its way: no second", TDM, TEAM_RED, {{1, TEAM_RED, FK, COMING}}, {INF, VAR}, 4},
+      {"the flying team mate is dead: the FK again", TDM, TEAM_RED, {{1, TEAM_RED, FK, DEAD}}, {INF, VAR, FK}, 4},
+      {"no FK outside team deathmatch", DOM, TEAM_RED, {}, {INF, VAR}, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
