@@ -108,6 +108,7 @@ void cProceduralTexture::Init(IDirect3DDevice8* d3dDevice) {
   device = d3dDevice;
   width = height = 32;
   counter = -1;
+  due = false;
 }
 
 bool cProceduralTexture::SetTexture(IDirect3DTexture8* deviceTexture) {
@@ -122,9 +123,8 @@ bool cProceduralTexture::SetTexture(IDirect3DTexture8* deviceTexture) {
   return true;
 }
 
-void cProceduralTexture::Update() {
-  ++counter;
-  if (counter & 1) return;
+void cProceduralTexture::Write() {
+  due = false;
   if (!copy || !texture) return;
   D3DLOCKED_RECT locked{};
   if (FAILED(copy->LockRect(0, &locked, nullptr, D3DLOCK_NOSYSLOCK))) return;

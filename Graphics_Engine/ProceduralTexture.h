@@ -1,5 +1,6 @@
 // A 32 x 32 texture filled from a four-dimensional sparse-convolution noise that moves with time: every second
-// update writes new alpha values over a fixed colour into a system-memory copy and updates the device texture.
+// frame it falls due, and the first use after that writes new alpha values over a fixed colour into a system-memory
+// copy and updates the device texture. A texture nothing draws costs nothing.
 #pragma once
 #include "kernel/Types.h"
 #include "kernel/Vector.h"
@@ -38,15 +39,30 @@ class cProceduralTexture {
   int GetHeight() const { return height; }
   // Keeps the device texture and makes the system-memory copy; false when the copy cannot be made.
   bool SetTexture(IDirect3DTexture8* texture);
-  void Update();
+  // Once a frame, before the scene: every second call makes the picture due.
+  void NextFrame() {
+    ++counter;
+    if (!(counter & 1)) due = true;
+  }
+  // Before a draw samples it: writes the due picture.
+  void Use() {
+    if (due) Write();
+  }
+  void Update() {
+    NextFrame();
+    Use();
+  }
   void Release();
 
  private:
   int width = 32, height = 32;
   int counter = -1;
+  bool due = false;
   IDirect3DTexture8* texture = nullptr;
   IDirect3DTexture8* copy = nullptr;
   IDirect3DDevice8* device = nullptr;
   D3DSURFACE_DESC desc{};
   cVector transform[3] = {cVector(0, 0, 0), cVector(0, 0, 0), cVector(0, 0, 0)};  // nothing sets it
+
+  void Write();
 };

@@ -273,6 +273,7 @@ void cShaderManager::RunPerBind(const sShaderCommand& c) {
       // A constant texture variable has no slot: nothing to bind.
       if (c.x >= SHADER_STAGES || c.y >= SHADER_SLOT_COUNT) break;
       const sTexture* texture = Textures[c.y];
+      UseProcedural(texture);  // also when the stage already holds it: the picture may be due
       IDirect3DBaseTexture8* bound = BoundTexture(texture);
       if (bound == Texture[c.x]) break;
       if (texture && texture->material && cRender::TempRender)

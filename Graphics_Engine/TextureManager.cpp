@@ -449,6 +449,7 @@ void cTextureManager::SetMaterial(const D3DMATERIAL8* material) {
 void cTextureManager::SetTexture(int stage, const sTexture* texture) {
   if (!texture || !device) return;
   SetMaterial(texture->material ? texture->material : GetDefaultMaterial());
+  UseProcedural(texture);
   device->SetTexture(DWORD(stage), BoundTexture(texture));
 }
 
@@ -550,9 +551,13 @@ void cTextureManager::Restore() {
   }
 }
 
+void UseProcedural(const sTexture* t) {
+  if (t && t->procedural) t->procedural->Use();
+}
+
 void cTextureManager::UpdateProceduralTextures() {
   for (sTexture* t = head; t; t = t->next)
-    if (t->procedural) t->procedural->Update();
+    if (t->procedural) t->procedural->NextFrame();
 }
 
 void cTextureManager::GetAviFrame(sTexture* texture, u32 milliseconds) {

@@ -46,6 +46,9 @@ struct sTexture {
   D3DMATERIAL8* material = nullptr;
 };
 
+// Brings a moving texture's picture up to date before a draw samples it.
+void UseProcedural(const sTexture* t);
+
 // What a stage gets for the texture: a depth-texture render target binds its depth texture.
 inline IDirect3DBaseTexture8* BoundTexture(const sTexture* t) {
   if (!t) return nullptr;
@@ -86,6 +89,7 @@ class cTextureManager {
   const D3DMATERIAL8* GetDefaultMaterial() const { return hasDefaultMaterial ? &defaultMaterial : nullptr; }
   // Keeps a copy, which becomes the current material (the caller has just sent it to the device).
   void SetDefaultMaterial(const D3DMATERIAL8* material);
+  // Once a frame: the moving textures fall due; each writes its picture only when a draw binds it.
   void UpdateProceduralTextures();
   void GetAviFrame(sTexture* texture, u32 milliseconds);
   void Invalidate();

@@ -2,6 +2,7 @@
 // vertices written, levels of detail, the vertex-shader constants, clones, lookups and physics requests.
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 
 #include "Graphics_Engine/ObjectFactory.h"
 #include "Graphics_Engine/Primitive.h"
@@ -102,21 +103,27 @@ TEST_F(PrimitiveTest, LoaderLogLines) {
   }
 }
 
-// A material may ask for the renderer's moving noise in place of a file; every frame moves it on (the generator writes
-// every second update).
-TEST_F(PrimitiveTest, AMaterialsProceduralTextureMovesWithTheFrames) {
+// A material may ask for the renderer's moving noise in place of a file; it moves on every second frame, written
+// when the material is drawn, so a model out of view costs nothing.
+TEST_F(PrimitiveTest, AMaterialsProceduralTextureMovesWhenDrawn) {
   cPrimitive* p = Load("cPrimitive { Name p TextureLibrary Tex MeshNumber 1 cMesh { Name m SubMeshNumber 1 " +
                        SubMesh("s", "Shader { Type DIFFUSE ProceduralTexture shimmer } ") + "} }");
   ASSERT_NE(p, nullptr);
   const sTexture* texture = p->meshes[0]->subMeshes[0]->material.baseTexture;
   ASSERT_NE(texture, nullptr);
   EXPECT_EQ(texture->flags, TEXTURE_PROCEDURAL);
-  rec->calls.clear();
-  for (int i = 0; i < 3; ++i) {
+  const struct {
+    bool drawn;
+    size_t writes;
+  } frames[] = {{false, 0}, {true, 1}, {true, 1}, {true, 0}, {false, 0}, {false, 0}};
+  for (size_t i = 0; i < std::size(frames); ++i) {
+    rec->calls.clear();
     ASSERT_EQ(render->BeginFrame(0, sColor{0, 0, 0, 255}, 1.0f, 0), CR_OK);
+    if (frames[i].drawn) p->Draw(nullptr);
     render->EndFrame();
+    EXPECT_EQ(Calls("UpdateTexture").size(), frames[i].writes) << "frame " << i;
+    if (frames[i].drawn) EXPECT_EQ(Draws(), 1) << "frame " << i;
   }
-  EXPECT_EQ(Calls("UpdateTexture").size(), 2u);
   delete p;
 }
 

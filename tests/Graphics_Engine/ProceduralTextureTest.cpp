@@ -1,6 +1,7 @@
 // The noise behind the procedural texture: the generator and its jump-ahead, the lattice table, the noise against a
 // brute-force sum over the lattice, and the texture's updates on the recording device.
 #include <cmath>
+#include <iterator>
 
 #include "Graphics_Engine/ProceduralTexture.h"
 #include "kernel/Timer.h"
@@ -87,15 +88,28 @@ TEST(NoiseTest, MatchesTheLatticeSum) {
   }
 }
 
-TEST_F(RenderTest, ProceduralTextureWritesEverySecondUpdate) {
+TEST_F(RenderTest, ProceduralTextureWritesEverySecondFrameItIsDrawn) {
   StartDisplay();
   sTexture* noise = render->LoadTexture("noise", TEXTURE_PROCEDURAL);
   ASSERT_NE(noise, nullptr);
   EXPECT_EQ(noise->width, 32u);
+  cTextureManager& textures = render->GetTextureManager();
   cTimer::LastTime = 123456;
-  rec->calls.clear();
-  for (int i = 0; i < 5; ++i) render->UpdateProceduralTextures();
-  EXPECT_EQ(Calls("UpdateTexture").size(), 3u);  // calls 1, 3 and 5
+  // Per frame: how many times a draw binds it, and whether that frame writes the picture. A frame falls due every
+  // second frame; a due picture nobody draws waits for the next draw, and binding it again writes nothing more.
+  struct Frame {
+    int binds;
+    bool writes;
+  };
+  const Frame frames[] = {{1, true},  {1, false}, {2, true},  {1, false}, {0, false},
+                          {0, false}, {0, false}, {1, true},  {0, false}, {3, true}};
+  for (size_t i = 0; i < std::size(frames); ++i) {
+    rec->calls.clear();
+    render->UpdateProceduralTextures();
+    EXPECT_TRUE(Calls("UpdateTexture").empty()) << "frame " << i;
+    for (int b = 0; b < frames[i].binds; ++b) textures.SetTexture(b, noise);
+    EXPECT_EQ(Calls("UpdateTexture").size(), frames[i].writes ? 1u : 0u) << "frame " << i;
+  }
   auto* texture = static_cast<IDirect3DTexture8*>(noise->texture);
   D3DLOCKED_RECT locked{};
   ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <utility>
 
 #include "Graphics_Engine/ShaderManager.h"
@@ -280,6 +281,30 @@ TEST_F(ShaderTest, CachesSendOnlyWhatChanged) {
   EXPECT_EQ(Calls("SetTextureStageState").size(), 1u);
   EXPECT_EQ(Calls("SetTexture ").size(), 1u);
   render->ReleaseTexture(texture);
+}
+
+// An effect that samples the moving noise writes its due picture at its first pass of the frame, and once only,
+// though the stage already holds the texture; a frame without the effect writes nothing.
+TEST_F(ShaderTest, AnEffectsMovingTextureIsWrittenWhenItsPassIsBound) {
+  sTexture* noise = render->LoadTexture("noise", TEXTURE_PROCEDURAL);
+  ASSERT_NE(noise, nullptr);
+  const int effect = Load("noise.shd", "#define tex texture 0 null\nPass\nSetTexture( 0 tex )\nEnd\n");
+  const struct {
+    bool drawn;
+    size_t writes;
+  } frames[] = {{true, 1}, {true, 0}, {false, 0}, {true, 1}, {true, 1}};
+  for (size_t i = 0; i < std::size(frames); ++i) {
+    rec->calls.clear();
+    ASSERT_EQ(render->BeginFrame(0, sColor{0, 0, 0, 255}, 1.0f, 0), CR_OK);
+    for (int draw = 0; frames[i].drawn && draw < 2; ++draw) {
+      cShaderManager::BindTexture(0, noise);
+      ASSERT_EQ(render->StartShader(effect), 1);
+      render->BindPass(0);
+    }
+    render->EndFrame();
+    EXPECT_EQ(Calls("UpdateTexture").size(), frames[i].writes) << "frame " << i;
+  }
+  render->ReleaseTexture(noise);
 }
 
 TEST_F(ShaderTest, OnChangeCommandsRunOncePerSwitchOfPass) {

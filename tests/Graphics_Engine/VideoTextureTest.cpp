@@ -169,6 +169,7 @@ TEST_F(VideoTextureTest, VideoAndProceduralTexturesLiveThroughAReset) {
   EXPECT_EQ(textures.GetBytesInUse(), bytes);
   render->GetAviFrame(screen, 1000);
   render->UpdateProceduralTextures();
+  render->SetTexture(0, noise);
   EXPECT_EQ(Calls("UpdateTexture").size(), 2u);
   render->PushBackBuffer();
   EXPECT_TRUE(render->RenderToTexture(target, 0));
