@@ -101,6 +101,51 @@ function(ravx_fixed_address target)
   target_link_options(${target} PRIVATE -no-pie)
 endfunction()
 
+# The test programs can share one precompiled header. In clang's instrumented build (-O0), the longest path of a run
+# from a cold compiler cache, GoogleTest's header is most of a test file's compile, and a cold build compiles some
+# four hundred of them: the header takes off over two fifths of their processor time. gcc's optimised build spends
+# its time in code generation instead: there it saves a fifth at best, while its 90 MB header makes every ccache hit
+# ten times as long, so it is off by default there.
+# ccache caches compiles that use it only when told to ignore what it cannot see through a precompiled header (the
+# macros of the source before it, time stamps), so those compiles run through ccache with that setting, in every
+# build of the tree and not only in the scripts'.
+set(RAVX_TEST_PCH_DEFAULT OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(RAVX_TEST_PCH_DEFAULT ON)
+endif()
+option(RAVX_TEST_PCH "Compile the test programs with a shared precompiled header" ${RAVX_TEST_PCH_DEFAULT})
+set(RAVX_TEST_PCH_LAUNCHER)
+if(CCACHE_PROGRAM)
+  set(RAVX_TEST_PCH_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros ${CCACHE_PROGRAM})
+endif()
+
+# ravx_test_pch_host(): the target test_pch makes the tests' precompiled header. It is called in the folder whose
+# compile options the test programs inherit (tests/CMakeLists.txt), and compiles as their own sources do: with what
+# every one of them links (the macros of test_common's libraries), position independent for an executable. The
+# compilers refuse a header made with other code generation options or macros it tests.
+function(ravx_test_pch_host)
+  if(NOT RAVX_TEST_PCH)
+    return()
+  endif()
+  set(src ${CMAKE_CURRENT_BINARY_DIR}/TestPch.cpp)
+  file(CONFIGURE OUTPUT ${src} CONTENT "// Only the precompiled header is wanted from this target.\n")
+  add_library(test_pch OBJECT ${src})
+  target_link_libraries(test_pch PRIVATE test_common GTest::gtest)
+  set_target_properties(test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  if(CMAKE_POSITION_INDEPENDENT_CODE)
+    target_compile_options(test_pch PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+  endif()
+  target_precompile_headers(test_pch PRIVATE <gtest/gtest.h>)
+  # clang records the headers' file times in the header it makes and refuses it when they differ: a header that
+  # ccache gives back, or that another checkout made, would never be used.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(test_pch PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+  if(RAVX_TEST_PCH_LAUNCHER)
+    set_target_properties(test_pch PROPERTIES CXX_COMPILER_LAUNCHER "${RAVX_TEST_PCH_LAUNCHER}")
+  endif()
+endfunction()
+
 # ravx_test(NAME n LABEL unit|gl|net|e2e [LIBS ...] [SOURCES ...] [NO_MAIN] [RESOURCE_LOCK name] [TIMEOUT s])
 # A GoogleTest program; without SOURCES it takes every .cpp of the calling folder. Each test case becomes one
 # CTest test with the label, run in the headless environment. Tests that share a resource (a fixed port) name
@@ -117,6 +162,12 @@ function(ravx_test)
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} test_common GTest::gtest)
   ravx_fixed_address(${A_NAME})
+  if(TARGET test_pch)
+    target_precompile_headers(${A_NAME} REUSE_FROM test_pch)
+    if(RAVX_TEST_PCH_LAUNCHER)
+      set_target_properties(${A_NAME} PROPERTIES CXX_COMPILER_LAUNCHER "${RAVX_TEST_PCH_LAUNCHER}")
+    endif()
+  endif()
   ravx_link_test_doubles(${A_NAME} ${A_LIBS})
   if(NOT A_NO_MAIN)
     target_link_libraries(${A_NAME} PRIVATE GTest::gtest_main)
