@@ -118,7 +118,7 @@ bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, 
   if (!weapon) return false;
   out.from = BotEye(s, at);
   out.direction = ViewDirection(*c);
-  FkMuzzle(*c, out.from, out.direction);
+  out.mayBurstAtMuzzle = FkMuzzle(*c, out.from, out.direction);
   if (!Finite(out.direction) || out.direction.SqrLen() < 0.5f) return false;
   out.length = (target - out.from).Len();
   if (!std::isfinite(out.length)) return false;
@@ -138,6 +138,7 @@ bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, 
     const float carried = body && Finite(body->velocity) ? body->velocity.Dotproduct(flight) : 0.0f;
     const float speed = std::clamp(carried + weapon->speed, MIN_THROW_SPEED, MAX_THROW_SPEED);
     out.thrown = true;
+    out.mayBurstAtMuzzle = true;
     out.fuse = Bounded(weapon->timeToExplode, MAX_FUSE);
     out.impact = ArcEnd(w.physics, out.from, flight * speed, out.fuse);
     const cVector chord = out.impact - out.from;
@@ -158,6 +159,9 @@ bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, 
 
 bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLine& shot) {
   if (!FightingTeam(self.team)) return false;
+  // The throw leaves the hand as the throwing move has it, later than now: it may come down by the thrower too.
+  sShotLine atMuzzle = shot;
+  atMuzzle.impact = shot.from;
   const sVehicleRecord* ridden = self.soldier && self.soldier->inVehicle ? self.soldier->vehicle : nullptr;
   for (const sPlayerSlot* p : w.players) {
     if (!p || p == &self || !p->name[0] || p->team != self.team) continue;
@@ -172,7 +176,9 @@ bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLi
     for (const cVector& at : {feet, feet + velocity * MOVE_LEAD_SECONDS, feet + run})
       for (const float h : BODY_HEIGHTS) {
         const cVector point = at + cVector(0, h, 0);
-        if (InCylinder(shot, point, BODY_CLEARANCE) || InBlast(w.physics, shot, point, BODY_CLEARANCE)) return true;
+        if (InCylinder(shot, point, BODY_CLEARANCE) || InBlast(w.physics, shot, point, BODY_CLEARANCE) ||
+            (shot.mayBurstAtMuzzle && InBlast(w.physics, atMuzzle, point, BODY_CLEARANCE)))
+          return true;
       }
   }
   bool blocked = false;

@@ -26,6 +26,7 @@ struct sShotLine {
   cVector impact{0, 0, 0};
   bool thrown = false;
   float fuse = 0;
+  bool mayBurstAtMuzzle = false;  // a thrown weapon, or the FK's rockets, which burst by the machine as often
 };
 
 // The shot the soldier's held weapon (a gunner's: the vehicle's gun), or its alternate fire, would fire toward
@@ -36,9 +37,9 @@ struct sShotLine {
 bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, sShotLine& out,
             bool secondary = false);
 // Whether a teammate of `self` stands within the shot's cylinder (the clearance plus the spread at its distance) or
-// within the blast of its impact, where it stands or where its running takes it within
-// MOVE_LEAD_SECONDS (within the fuse, for a thrown weapon). The bot itself and the vehicle it rides are no teammates
-// here.
+// within the blast of its impact, where it stands or where its running takes it within MOVE_LEAD_SECONDS (within
+// the fuse, for a thrown weapon), or within the blast at the muzzle of a shot that may burst there. The bot itself
+// and the vehicle it rides are no teammates here.
 bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLine& shot);
 // The one check of every trigger: whether the weapon (or its alternate fire) may fire at `target` now, with no
 // teammate in the shot's way or blast.

@@ -20,7 +20,8 @@ namespace {
 constexpr int BOT = 0, ENEMY = 1, MATE = 2;
 
 // The bot stands at the origin, eyes 1.6 m up, looking along +z at an enemy 20 m ahead; a hand grenade in hand
-// (18 m/s, no spread, 3 s fuse, blast 8 m). Thrown flat it comes down about 10 m ahead.
+// (18 m/s, no spread, 3 s fuse, blast 8 m). Thrown flat it comes down about 10 m ahead; the throwing move may
+// still send it down by the thrower.
 TEST(BotLineOfFire, AGrenadeIsHeldWhileATeammateIsWhereItComesDownOrRunsThere) {
   const struct {
     const char* what;
@@ -31,6 +32,7 @@ TEST(BotLineOfFire, AGrenadeIsHeldWhileATeammateIsWhereItComesDownOrRunsThere) {
       {"a teammate beside where it comes down", cVector(5, 0, 10), cVector(0, 0, 0), false},
       {"a teammate running to where it comes down", cVector(13, 0, 10), cVector(-4, 0, 0), false},
       {"a teammate by the target", cVector(2, 0, 20), cVector(0, 0, 0), false},
+      {"a teammate beside the thrower", cVector(-3, 0, -2), cVector(0, 0, 0), false},
       {"a teammate well aside", cVector(16, 0, 10), cVector(0, 0, 0), true},
       {"a teammate running away", cVector(13, 0, 10), cVector(4, 0, 0), true},
   };
@@ -143,8 +145,11 @@ TEST(BotLineOfFire, TheFksRocketsAreCheckedAlongItsTiltedAxes) {
       body->displayAxis[2] = cVector(0, -0.5f, 0.866f);
     }
     s.control = fk;
-    yard.Soldier(MATE, TEAM_RED, cVector(2.5f, 0, 3));
+    yard.Soldier(MATE, TEAM_RED, cVector(2.5f, 0, 3.5f));
     EXPECT_EQ(SafeToFire(yard.world, yard.slots[BOT], cVector(0, 1.2f, 30)), !tilted);
+    // Its rockets burst by the machine as often: a teammate within that blast holds them however it flies.
+    yard.Move(MATE, cVector(1.5f, 0, 1));
+    EXPECT_FALSE(SafeToFire(yard.world, yard.slots[BOT], cVector(0, 1.2f, 30)));
   }
 }
 }  // namespace
