@@ -9,7 +9,9 @@ inline bool FightingTeam(int team) { return team == TEAM_RED || team == TEAM_GRE
 constexpr float BODY_CLEARANCE = 1.0f;     // metres around a soldier's axis that a shot must keep off
 constexpr float MOVE_LEAD_SECONDS = 0.15f;  // a trigger stays held until the next tick: where teammates run by then
 constexpr float VEHICLE_CLEARANCE = 3.0f;  // and around a vehicle's middle
-constexpr float MAX_BLAST_RADIUS = 500.0f;  // a weapon file's blast beyond this is taken as this
+// A weapon file's blast beyond this is taken as this: the launchers' files give their rounds hundreds of metres,
+// which would keep every missile in its tube while a teammate is anywhere in sight.
+constexpr float MAX_BLAST_RADIUS = 50.0f;
 constexpr float ROLL_REACH = 3.0f;         // a thrown weapon bounces and rolls on this far from where it comes down
 constexpr float RUN_AHEAD_SECONDS = 2.0f;  // teammates' running is followed this far into a fuse
 

@@ -69,7 +69,7 @@ TEST(BotLineOfFire, ARoundsBlastReachesEveryTeammateInSightOfItsImpactButNoneBeh
     float blast;
     bool blocks;
   } table[] = {
-      {"a teammate 60 m off, in the open", cVector(-20, 0, 60), 300, true},
+      {"a teammate 40 m off, in the open", cVector(-20, 0, 40), 300, true},
       {"a teammate 15 m off behind the wall", cVector(-5, 0, 0), 300, false},
       {"a teammate a step behind the gunman", cVector(0, 0, -22), 0, false},
   };
