@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole suite: the normal build with every test, then a clang
 # build with AddressSanitizer (leak checking on) and UndefinedBehaviorSanitizer that also runs the fuzz targets
-# briefly. The sanitizer build runs beside the first suite, at a lower priority: most of that suite waits on real
-# clocks and leaves the cores idle. Any failure in either part fails the run; both parts always run.
+# briefly. The sanitizer build runs beside the first build and suite, at a lower priority: most of that suite waits
+# on real clocks and leaves the cores idle. Any failure in either part fails the run; both parts always run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/deps.sh"
@@ -27,31 +27,40 @@ seed_costs() {
     echo ---; } >"$costs"
 }
 
-echo "== build"
-"$root/scripts/build.sh" build -DRAVX_TESTS=ON
-
+# The sanitizer build is the longest path of a run from a cold compiler cache: it starts with the first build, at
+# a lower priority, and takes the cores that build leaves idle (its serial steps and links) and then those of the
+# first suite.
+mkdir -p "$root/build"
 asan_log=$root/build/sanitizer-build.log
 if [ $sanitize = 1 ]; then
-  stamp "sanitizer build starts beside the tests (its output follows them)"
+  stamp "sanitizer build starts beside the first build and its tests (its output follows them)"
   # The drawing tests run in the first build only: the GL driver itself is not built for the sanitizers. So do the
   # runs of the game on an X11 display (the window tests, the scripted play, the join through the launcher): the
   # leak checker's stop-the-world tracer sometimes faults on the X driver's threads at exit.
+  # Its hundred programs are linked by gold (binutils): under half of the default linker's processor time on the
+  # instrumented programs, and links are never cached.
   CC=clang CXX=clang++ nice -n 10 "$root/scripts/build.sh" build-asan -DRAVX_TESTS=ON -DRAVX_BENCH=OFF \
     -DRAVX_GL_TESTS=OFF -DRAVX_X11_TESTS=OFF -DRAVX_SANITIZE=ON -DRAVX_FUZZ=ON -DRAVX_FUZZ_SECONDS=12 \
-    -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold \
     -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" >"$asan_log" 2>&1 &
   asan_build=$!
 fi
 
-stamp tests
-seed_costs "$root/build" 2
-(cd "$root/build" && ctest -j "$jobs" --output-on-failure --timeout 600) || failed+=(tests)
+stamp build
+if "$root/scripts/build.sh" build -DRAVX_TESTS=ON; then
+  stamp tests
+  seed_costs "$root/build" 2
+  (cd "$root/build" && ctest -j "$jobs" --output-on-failure --timeout 600) || failed+=(tests)
+else
+  failed+=(build)
+fi
 
 if [ $sanitize = 1 ]; then
   stamp "sanitizer build (waiting)"
   asan_built=1
   wait "$asan_build" || asan_built=0
-  cat "$asan_log"
+  # gold names each of the sanitizer runtime's local symbols that the compiler asks it to export, in every program.
+  grep -v "ld.gold: warning: Cannot export local symbol '__asan_" "$asan_log" || true
   if [ $asan_built = 1 ]; then
     stamp "sanitizer tests"
     # Leak checking is on; the suppressions for system libraries come with the tests' environment (cmake/Ravx.cmake).
@@ -66,7 +75,9 @@ if [ $sanitize = 1 ]; then
     skip+='|ListenJoin\.TheJoinedPlayersGoOnThroughTwoMapChanges'
     skip+='|BotMatch\.TeamDeathmatchReachesTheFloorsAndTheSameSeedPlaysTheSameMatch'
     seed_costs "$root/build-asan" 3
-    (cd "$root/build-asan" && ctest -j "$jobs" --output-on-failure --timeout 900 -E "$skip") ||
+    # Half as many cases again as cores: an instrumented case spends a good part of its time starting and waiting
+    # (its program's pages, the leak checker's stop at the end, the games' clocks), not computing.
+    (cd "$root/build-asan" && ctest -j $((jobs * 3 / 2)) --output-on-failure --timeout 900 -E "$skip") ||
       failed+=("sanitizer tests")
   else
     failed+=("sanitizer build")

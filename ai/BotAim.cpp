@@ -11,6 +11,11 @@ namespace {
 constexpr float RADIANS = 0.017453292f;
 constexpr float TARGET_JUMP2 = 25.0f;  // a target point that moves 5 m in a tick is another target
 constexpr float MAX_TICK_SECONDS = 1.0f;
+// A grenade costs the time to take it, throw it and take the gun again: it is taken only by a soldier this close to
+// unhurt (of the maximum), at a group at least this far (metres); nearer or hit, the fight is on and the gun in hand
+// does more.
+constexpr float GRENADE_MIN_HEALTH = 0.99f;
+constexpr float GRENADE_FROM = 22.0f;
 
 
 // Whether `ms` have passed since `at` (always when nothing happened yet).
@@ -109,8 +114,10 @@ void cBotAim::ManageWeapons(sBotWorld& w, sPlayerSlot& slot, float targetRange, 
   const int skip = dry ? current : -1;
   if (currentType == WEAPON_TYPE_GRENADE && !dry && !Due(w.now, grenadeTakenAt, grenadeTaken, GRENADE_HOLD_MS))
     return;  // the grenade taken is still to be thrown
-  const bool grenadeRange = targetRange >= GRENADE_NEAREST && targetRange <= GRENADE_RANGE;
-  const bool grenade = grenadeFits && grenadeRange && Due(w.now, grenadeTakenAt, grenadeTaken, GRENADE_PAUSE_MS);
+  const bool grenadeRange = targetRange >= std::max(GRENADE_NEAREST, GRENADE_FROM) && targetRange <= GRENADE_RANGE;
+  const bool unhurt = c->GetHealth() >= GRENADE_MIN_HEALTH;
+  const bool grenade =
+      grenadeFits && grenadeRange && unhurt && Due(w.now, grenadeTakenAt, grenadeTaken, GRENADE_PAUSE_MS);
   int want = -1;
   for (const int type : {WEAPON_TYPE_GRENADE, WEAPON_TYPE_AUTOMATE, WEAPON_TYPE_HALFAUTOMATE}) {
     if (type == WEAPON_TYPE_GRENADE && !grenade) continue;

@@ -36,15 +36,13 @@ void ViewAxes(const cHumanControl& c, cVector& side, cVector& up, cVector& forwa
 
 cHumanControl* BotControl(const sSoldierRecord* s) {
   if (!s || s->state != RECORD_BUILT || !s->control) return nullptr;
-  return dynamic_cast<cHumanControl*>(s->control);
+  return s->control->AsHuman();
 }
 
 bool BotPosition(const sSoldierRecord* s, cVector& at) {
   const cHumanControl* c = BotControl(s);
   if (!c) return false;
-  cMatrix m;
-  c->GetMatrix(m);
-  at = m.GetTranslate();
+  at = c->GetPosition();
   return true;
 }
 

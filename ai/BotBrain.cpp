@@ -221,7 +221,7 @@ bool cBotBrain::ChooseGoal(sBotWorld& w, const cWaypointGraph& graph, const cVec
     roaming = false;
     return true;
   }
-  if (nearest && !respawnAreas.NearEnemyRespawn(w, team, nearest->lastPosition)) {
+  if (nearest && respawnAreas.MayChase(w, team, *nearest)) {
     goal.at = nearest->lastPosition;
     goal.radius = ENEMY_RADIUS;
     roaming = false;
@@ -275,7 +275,7 @@ cVector cBotBrain::Steer(sBotWorld& w, const cWaypointGraph& graph, const cVecto
                          float reach) {
   // Once the direct way has failed the bot (the third unstuck step), it keeps to the graph.
   const bool mayGoStraight = int(w.now - straightAgainAt) >= 0;
-  if (mayGoStraight && w.physics && cWaypointGraph::PathFree(*w.physics, from, to)) {
+  if (mayGoStraight && w.physics && straightWay.Free(*w.physics, from, to)) {
     path.clear();
     planned = false;
     return to;

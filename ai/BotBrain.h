@@ -12,6 +12,7 @@
 #include "ai/BotPerception.h"
 #include "ai/BotRespawnAreas.h"
 #include "ai/BotStats.h"
+#include "ai/StraightWay.h"
 #include "ai/BotWorld.h"
 
 class cWaypointGraph;
@@ -138,7 +139,8 @@ class cBotBrain {
 
   // The goal of this tick for a bot at `from`: an active order's (never while carrying data), the mode's goal, else the nearest known enemy, else a roaming point
   // of the graph (anywhere in the level's box without one), drawn again once reached or after ROAM_MS. False:
-  // nowhere to go. Neither an enemy nor a roaming point near an enemy respawn place (RESPAWN_KEEP_OFF) is a goal.
+  // nowhere to go. A roaming point near an enemy respawn place (RESPAWN_KEEP_OFF) is no goal, nor an enemy there
+  // within its first SPAWN_SHELTER_MS.
   bool ChooseGoal(sBotWorld& w, const cWaypointGraph& graph, const cVector& from, const sKnownEnemy* nearest,
                   bool carrying);
 
@@ -175,6 +177,7 @@ class cBotBrain {
   bool jumping = false;
   int lastUnstuckStep = UNSTUCK_NONE;
   u32 straightAgainAt = 0;  // the direct way is tried again from then on
+  cStraightWay straightWay;
   float strafeSide = 1.0f;
   // Respawn: the last ask, and the figures of the wait.
   u32 lastRespawnAsk = 0;

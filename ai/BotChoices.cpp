@@ -1,5 +1,8 @@
 #include "ai/BotChoices.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "ai/BotArms.h"
 #include "game/CastClasses.h"
 
@@ -38,6 +41,10 @@ bool IsGun(const sCastRecord& cast, int weaponId) {
 
 // One weapon request in four carries a variant of the cast's weapons.
 constexpr int WEAPON_VARIANT_ONE_IN = 4;
+
+// The flying machine outlives any soldier on foot: once up it holds for the rest of a short match, so it comes up
+// only as the answer of a team that trails by this many points.
+constexpr int FLY_WHEN_TRAILING_BY = 4;
 }  // namespace
 
 int SideOfTeam(int team) { return team == TEAM_GREEN ? 1 : 0; }
@@ -60,22 +67,70 @@ int TeamCastCount(const sBotWorld& w, int team, const sCastRecord* cast, int ski
   return n;
 }
 
+namespace {
+// A vehicle the team may take (its own or neutral) standing built, alive and without a driver.
+bool FreeVehicle(const sVehicleRecord& v, int team) {
+  const int driver = CarSeatBit(CAR_DRIVER);
+  return v.state == RECORD_BUILT && v.alive && v.physObject && (v.team == team || v.team == TEAM_SPECTATOR) &&
+         (v.seatMask & driver) && !(v.occupiedSeats & driver);
+}
+
+// Whether a soldier of `cast` could drive a free vehicle of the team that none of the team's other soldiers on foot
+// (nor those on their way) may drive: the class rule leaves some vehicles to a few casts.
+bool DrivesWhatNoMateMay(const sBotWorld& w, int team, const sCastRecord& cast, int self) {
+  const auto mayDrive = [](const sCastRecord* c, const sVehicleRecord& v) {
+    return c && !FlyingCast(*c) && CastMayEnterVehicle(CastClassOf(c->name), v.name);
+  };
+  bool found = false;
+  ForEachVehicle(w, [&](const sVehicleRecord& v) {
+    if (found || !v.name || !FreeVehicle(v, team) || !mayDrive(&cast, v)) return;
+    for (const sPlayerSlot* p : w.players) {
+      if (!p || !p->name[0] || p->team != team || p->id == self) continue;
+      const sSoldierRecord* s = p->soldier;
+      if (s && !s->dead && !s->inVehicle && mayDrive(s->cast, v)) return;
+      const bool coming = !s && p->bot && p->respawnRequested && p->id >= 0 && p->id < MAX_PLAYERS;
+      if (coming)
+        for (const sCastRecord* c : w.casts)
+          if (c && c->id == w.askedCast[p->id] && mayDrive(c, v)) return;
+    }
+    found = true;
+  });
+  return found;
+}
+}  // namespace
+
+int TeamLead(const sBotWorld& w, int team) {
+  if (!PlayingTeam(team)) return 0;
+  long long lead = 0;
+  for (const sPlayerSlot* p : w.players)
+    if (p && p->name[0] && PlayingTeam(p->team)) lead += p->team == team ? p->score : -(long long)p->score;
+  // Scores come from the game's messages: a sum past an int's reach is held to it.
+  return int(std::clamp(lead, (long long)INT_MIN, (long long)INT_MAX));
+}
+
 const sCastRecord* PickCast(sBotWorld& w, int team, int self) {
   if (!PlayingTeam(team)) return nullptr;
   const int side = SideOfTeam(team);
   bool anyWalks = false;
   for (const sCastRecord* c : w.casts)
     if (c && c->side == side && !FlyingCast(*c)) anyWalks = true;
-  // The flying machines take no bases and carry no data: a bot flies one only in team deathmatch, while no team mate
-  // is on foot, and never a second one.
+  // The flying machines take no bases and carry no data: a bot flies one only in team deathmatch, while its team
+  // trails on the board, and never a second one.
   bool flying = false;
   for (const sCastRecord* c : w.casts)
     if (c && c->side == side && FlyingCast(*c) && TeamCastCount(w, team, c, self) > 0) flying = true;
-  const bool mayFly = !anyWalks || (w.gameMode == GAME_MODE_TDM && !flying && TeamCastCount(w, team, nullptr, self) == 0);
+  const bool mayFly = !anyWalks || (w.gameMode == GAME_MODE_TDM && !flying && TeamLead(w, team) <= -FLY_WHEN_TRAILING_BY);
+  // A vehicle of the team that no team mate may drive wants a driver: the casts that may drive it go first.
+  bool drivers = false;
+  for (const sCastRecord* c : w.casts)
+    if (c && c->side == side && DrivesWhatNoMateMay(w, team, *c, self)) drivers = true;
+  const auto candidate = [&](const sCastRecord* c) {
+    return c && c->side == side && (!FlyingCast(*c) || mayFly) && (!drivers || DrivesWhatNoMateMay(w, team, *c, self));
+  };
   // Spread over the classes: the ones the team fields least, drawn among them.
   int least = -1, count = 0;
   for (const sCastRecord* c : w.casts) {
-    if (!c || c->side != side || (FlyingCast(*c) && !mayFly)) continue;
+    if (!candidate(c)) continue;
     const int held = TeamCastCount(w, team, c, self);
     if (least < 0 || held < least) least = held, count = 0;
     if (held == least) ++count;
@@ -83,7 +138,7 @@ const sCastRecord* PickCast(sBotWorld& w, int team, int self) {
   if (count == 0) return nullptr;
   int pick = w.Below(count);
   for (const sCastRecord* c : w.casts) {
-    if (!c || c->side != side || (FlyingCast(*c) && !mayFly)) continue;
+    if (!candidate(c)) continue;
     if (TeamCastCount(w, team, c, self) == least && pick-- == 0) return c;
   }
   return nullptr;
@@ -163,9 +218,7 @@ void AskRespawn(sBotWorld& w, sPlayerSlot& slot, const cVector* objective) {
 }
 
 bool VehicleUsable(const sVehicleRecord& v, const sSoldierRecord& s) {
-  const int driver = CarSeatBit(CAR_DRIVER);
-  return v.state == RECORD_BUILT && v.alive && v.physObject && (v.team == s.team || v.team == TEAM_SPECTATOR) &&
-         (v.seatMask & driver) && !(v.occupiedSeats & driver) && CastMayEnterVehicle(s.castClass, v.name);
+  return FreeVehicle(v, s.team) && CastMayEnterVehicle(s.castClass, v.name);
 }
 
 int BotToKill(const sBotWorld& w, int team) {

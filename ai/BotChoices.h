@@ -10,9 +10,12 @@ bool FlyingCast(const sCastRecord& c);
 // The team's living soldiers of `cast` (null: those on foot), with the bots' soldiers on their way to `cast`, the
 // slot `skipSlot` left out.
 int TeamCastCount(const sBotWorld& w, int team, const sCastRecord* cast, int skipSlot);
+// The team's board score less the other playing team's, summed over the player slots; 0 for no playing team.
+int TeamLead(const sBotWorld& w, int team);
 // A cast of the team's side for the bot of slot `self` (-1 none): one the team fields least of (its other slots'
 // living soldiers and the soldiers asked for on their way), drawn from the bot's generator among those; a flying
-// machine's only in team deathmatch while no team mate is on foot or flies one (or when the side has no other cast).
+// machine's only in team deathmatch while the team trails by 4 or more and no team mate flies one (or when the side
+// has no other cast).
 // Null when none is known or the team is no side's.
 const sCastRecord* PickCast(sBotWorld& w, int team, int self = -1);
 // A base has respawn points the team may use (its own or neutral ones).

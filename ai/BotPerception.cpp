@@ -15,18 +15,40 @@
 namespace {
 bool Playing(int team) { return team == TEAM_RED || team == TEAM_GREEN; }
 
-// The built soldier of player slot `n` when that slot plays against `self`; null otherwise. Slot numbers come from
-// game ids of the physics world and the sight tables, so any number may arrive.
-const sSoldierRecord* EnemySoldier(const sBotWorld& w, const sPlayerSlot& self, s64 n) {
-  if (n < 0 || n >= MAX_PLAYERS || n == self.id || !Playing(self.team)) return nullptr;
-  for (const sPlayerSlot* p : w.players) {
-    if (!p || p->id != n || !p->name[0]) continue;
-    if (!Playing(p->team) || p->team == self.team) return nullptr;
-    const sSoldierRecord* s = p->soldier;
-    return s && !s->dead && BotControl(s) ? s : nullptr;
-  }
+// The first named player of slot `n`, or null. Slot numbers come from game ids of the physics world and the sight
+// tables, so any number may arrive.
+const sPlayerSlot* SlotPlayer(const sBotWorld& w, s64 n) {
+  if (n < 0 || n >= MAX_PLAYERS) return nullptr;
+  for (const sPlayerSlot* p : w.players)
+    if (p && p->id == n && p->name[0]) return p;
   return nullptr;
 }
+
+// The built soldier of player `p` (of slot `n`) when it plays against `self`; null otherwise.
+const sSoldierRecord* EnemySoldierOf(const sPlayerSlot& self, s64 n, const sPlayerSlot* p) {
+  if (!p || n == self.id || !Playing(self.team)) return nullptr;
+  if (!Playing(p->team) || p->team == self.team) return nullptr;
+  const sSoldierRecord* s = p->soldier;
+  return s && !s->dead && BotControl(s) ? s : nullptr;
+}
+
+const sSoldierRecord* EnemySoldier(const sBotWorld& w, const sPlayerSlot& self, s64 n) {
+  return EnemySoldierOf(self, n, SlotPlayer(w, n));
+}
+
+// Every slot's player, found in one pass over the world's list: a bot's update asks for each slot, some twice.
+struct sSlotPlayers {
+  const sPlayerSlot* bySlot[MAX_PLAYERS] = {};
+  explicit sSlotPlayers(const sBotWorld& w) {
+    for (auto it = w.players.rbegin(); it != w.players.rend(); ++it) {
+      const sPlayerSlot* p = *it;  // backwards, so that the first of a slot's players is the one kept
+      if (p && p->id >= 0 && p->id < MAX_PLAYERS && p->name[0]) bySlot[p->id] = p;
+    }
+  }
+  const sSoldierRecord* Enemy(const sPlayerSlot& self, s64 n) const {
+    return n >= 0 && n < MAX_PLAYERS ? EnemySoldierOf(self, n, bySlot[n]) : nullptr;
+  }
+};
 
 constexpr float VEHICLE_AIM_LIFT = 0.5f;  // above the body's centre, where the crew sits
 constexpr float OBJECT_AIM_LIFT = 1.0f;   // a mission object's place is its foot
@@ -106,9 +128,10 @@ void cBotPerception::Update(const sBotWorld& w, const sPlayerSlot& self) {
     return;
   }
   for (sKnownEnemy& k : known) k.inSight = false;
+  const sSlotPlayers slots(w);
   for (int n = 0; n < MAX_PLAYERS; ++n) {
     if (!self.seenSoldiers[n]) continue;
-    const sSoldierRecord* enemy = EnemySoldier(w, self, n);
+    const sSoldierRecord* enemy = slots.Enemy(self, n);
     cVector at;
     if (!enemy || !BotPosition(enemy, at)) continue;
     sKnownEnemy* k = Entry(n);
@@ -117,7 +140,7 @@ void cBotPerception::Update(const sBotWorld& w, const sPlayerSlot& self) {
     Entry(n)->soldierId = enemy->id;
   }
   std::erase_if(known, [&](const sKnownEnemy& k) {
-    const sSoldierRecord* enemy = EnemySoldier(w, self, k.slot);
+    const sSoldierRecord* enemy = slots.Enemy(self, k.slot);
     return !enemy || enemy->id != k.soldierId || (!k.inSight && Age(k) > s32(MEMORY_MS));
   });
 }

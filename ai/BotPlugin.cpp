@@ -92,19 +92,27 @@ std::string cBotPlugin::CastSpawnText(const sBotStats& s) const {
   return text.empty() ? "-" : text;
 }
 
+void cBotPlugin::LogBot(const sSlotWatch& w, const sBotStats& s) const {
+  logWrite("---\tBot %s team %d: kills %d deaths %d captures %d vehicles %d driven %.0f stuck %.1f longest %.1f "
+           "respawn %u secondary %d grenades %d hk %d heals %d rearms %d casts %s",
+           w.name, w.team, s.kills, s.deaths, s.captures, s.vehicleEntries, double(s.drivenMetres),
+           double(s.stuckMs) * 0.001, double(s.longestStuckMs) * 0.001, s.worstRespawnMs, s.secondaryShots,
+           s.grenades, s.hkCalls, s.heals, s.rearms, CastSpawnText(s).c_str());
+}
+
 void cBotPlugin::LogStats() const {
   int bots = 0, kills = 0;
   for (int i = 0; i < MAX_PLAYERS; ++i) {
     if (!brains[size_t(i)]) continue;
     const sBotStats& s = brains[size_t(i)]->stats;
-    const sSlotWatch& w = watch[size_t(i)];
     ++bots;
     kills += s.kills;
-    logWrite("---\tBot %s team %d: kills %d deaths %d captures %d vehicles %d driven %.0f stuck %.1f longest %.1f "
-             "respawn %u secondary %d grenades %d hk %d heals %d rearms %d casts %s",
-             w.name, w.team, s.kills, s.deaths, s.captures, s.vehicleEntries, double(s.drivenMetres),
-             double(s.stuckMs) * 0.001, double(s.longestStuckMs) * 0.001, s.worstRespawnMs, s.secondaryShots,
-             s.grenades, s.hkCalls, s.heals, s.rearms, CastSpawnText(s).c_str());
+    LogBot(watch[size_t(i)], s);
+  }
+  for (const auto& [w, s] : departed) {
+    ++bots;
+    kills += s.kills;
+    LogBot(w, s);
   }
   const double seconds = ticked ? double(s32(lastTick - firstTick)) * 0.001 : 0.0;
   logWrite("---\tBots: %d bots, kills %d, seconds %.1f, graph %.1f ms, %d points, %d links", bots, kills, seconds,
@@ -120,8 +128,12 @@ void cBotPlugin::OnPlayerAdded(sPlayerSlot* slot) {
 void cBotPlugin::OnPlayerRemoved(sPlayerSlot* slot) {
   if (!slot) return;
   world.players.erase(std::remove(world.players.begin(), world.players.end(), slot), world.players.end());
-  if (SlotIndexValid(slot) && brains[size_t(slot->id)] && brains[size_t(slot->id)]->Slot() == slot)
+  if (SlotIndexValid(slot) && brains[size_t(slot->id)] && brains[size_t(slot->id)]->Slot() == slot) {
+    // Bounded: a server that swaps bots all match long keeps the figures of the first few hundred that left.
+    if (departed.size() < size_t(MAX_PLAYERS) * 4)
+      departed.emplace_back(watch[size_t(slot->id)], brains[size_t(slot->id)]->stats);
     brains[size_t(slot->id)].reset();
+  }
 }
 
 void cBotPlugin::OnBotAdded(sPlayerSlot* slot) {

@@ -102,6 +102,7 @@ class cBotPlugin final : public cAIPlugin {
   void BuildGraph();
   void AnswerOrder();
   void LogStats() const;
+  void LogBot(const sSlotWatch& w, const sBotStats& s) const;
   std::string CastSpawnText(const sBotStats& s) const;
   void NoteCastNames();
   bool ActsFor(const cBotBrain* b) const { return b && b->Slot() && b->Slot()->bot; }
@@ -114,6 +115,9 @@ class cBotPlugin final : public cAIPlugin {
   cWaypointGraph graph;
   bool graphTried = false;
   std::array<std::unique_ptr<cBotBrain>, MAX_PLAYERS> brains;
+  // Bots that left before the summary (the game removes every player before it releases the plug-in at a map
+  // change): their figures still belong in it.
+  std::vector<std::pair<sSlotWatch, sBotStats>> departed;
   // The answer to the last order taken: the bot's slot (-1 none due), when it is due, when one was last given.
   int answerSlot = -1;
   u32 answerAt = 0;

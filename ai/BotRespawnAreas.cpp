@@ -17,6 +17,7 @@ void cRespawnAreas::Learn(const sBotWorld& w) {
     int& noted = soldierOf[size_t(p->id)];
     if (noted == s->id) continue;
     noted = s->id;
+    notedAt[size_t(p->id)] = w.now;
     if (!started || !FightingTeam(p->team) || s->inVehicle) continue;
     std::vector<cVector>& list = places[p->team == TEAM_GREEN ? 1 : 0];
     bool known = false;
@@ -37,4 +38,12 @@ bool cRespawnAreas::NearEnemyRespawn(const sBotWorld& w, int team, const cVector
       if (Finite(r->position) && Near(r->position, at, RESPAWN_KEEP_OFF)) return true;
   }
   return false;
+}
+
+bool cRespawnAreas::MayChase(const sBotWorld& w, int team, const sKnownEnemy& enemy) const {
+  if (!NearEnemyRespawn(w, team, enemy.lastPosition)) return true;
+  if (enemy.slot < 0 || enemy.slot >= MAX_PLAYERS) return false;
+  // A soldier not noted yet is a new one; a clock that went back shelters it again.
+  const size_t i = size_t(enemy.slot);
+  return soldierOf[i] == enemy.soldierId && s32(w.now - notedAt[i]) > s32(SPAWN_SHELTER_MS);
 }

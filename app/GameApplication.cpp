@@ -32,8 +32,10 @@ constexpr UINT BOX_STYLE = MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST;
 constexpr int ICON_RESOURCE = 150;
 constexpr s32 MAX_CLOCK_STEP_MS = 1000;  // one pass never jumps the game further than a second
 constexpr DWORD STEPPED_CLOCK_START_MS = 3600000;  // an hour: past every time the start-up itself can have read
-constexpr const char* CacheNames[] = {".bon", ".shd", ".lng", "flash.fv", ".dat", ".human", ".option", "\\Config\\",
-                                      ".lib"};
+// Files kept in memory once read. Every menu label opens its glyph file (".fa"): 750 inflations of the same pack
+// entry before the first menu frame without it.
+constexpr const char* CacheNames[] = {".bon",    ".shd",         ".lng", "flash.fv", ".dat", ".human",
+                                      ".option", "\\Config\\", ".lib", ".fa"};
 
 // The engine tasks live for the whole run; they become tasks 0, 1 and 2.
 struct sEngineTaskSpec {

@@ -92,6 +92,15 @@ if(RAVX_OWN_NETWORK EQUAL 0)
   set(RAVX_OWN_NETWORK_RUNNER ${CMAKE_SOURCE_DIR}/tests/common/own-network.sh)
 endif()
 
+# ravx_fixed_address(<target>): a test or fuzz program is linked at a fixed address. The suites start each of
+# their thousands of cases as a process of its own, and a position-independent program has the loader relocate
+# every pointer in its data first: in the sanitizer build (its globals and coverage tables) that is over a million
+# relocations and an eighth to a fifth of a short case's processor time. The shipped programs stay position
+# independent.
+function(ravx_fixed_address target)
+  target_link_options(${target} PRIVATE -no-pie)
+endfunction()
+
 # ravx_test(NAME n LABEL unit|gl|net|e2e [LIBS ...] [SOURCES ...] [NO_MAIN] [RESOURCE_LOCK name] [TIMEOUT s])
 # A GoogleTest program; without SOURCES it takes every .cpp of the calling folder. Each test case becomes one
 # CTest test with the label, run in the headless environment. Tests that share a resource (a fixed port) name
@@ -107,6 +116,7 @@ function(ravx_test)
   endif()
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} test_common GTest::gtest)
+  ravx_fixed_address(${A_NAME})
   ravx_link_test_doubles(${A_NAME} ${A_LIBS})
   if(NOT A_NO_MAIN)
     target_link_libraries(${A_NAME} PRIVATE GTest::gtest_main)
@@ -152,6 +162,7 @@ function(ravx_fuzz)
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
   ravx_link_test_doubles(${A_NAME} ${A_LIBS})
   target_link_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
+  ravx_fixed_address(${A_NAME})
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   set(corpus ${CMAKE_BINARY_DIR}/fuzz/${A_NAME}.corpus)
   file(MAKE_DIRECTORY ${corpus})

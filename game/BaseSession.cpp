@@ -16,6 +16,7 @@
 #include "game/ServerMessages.h"
 #include "game/ServerReader.h"
 #include "gui/Language.h"
+#include "gui/LanguageTable.h"
 #include "kernel/AiPlugin.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
@@ -187,7 +188,7 @@ void cBase::Init() {
   cVariables::GetIntPointer("GamePlay.RedBotNumber", &RedBotNumber);
   cVariables::GetIntPointer("GamePlay.GreenBotNumber", &GreenBotNumber);
 
-  if (!Language) Language = new sLanguageRecord[LANGUAGE_RECORDS]();
+  if (!Language) Language = NewLanguageTable();
   LoadLanguage("MenuDatas\\English.lng", Language);
 
   IsServer = 0;
@@ -236,7 +237,7 @@ void cBase::Done() {
   MissionTeam = TEAM_SPECTATOR;
   HumanNames.Free();
   MachineNames.Free();
-  delete[] Language;
+  DeleteLanguageTable(Language);
   Language = nullptr;
   UnloadAiPlugin();
 }

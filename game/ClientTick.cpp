@@ -76,7 +76,7 @@ void UpdateSoldier(sSoldierRecord* s) {
   ApplyPendingEntry(s);
   s->vehicle = nullptr;
   s->inVehicle = 0;
-  if (const cHumanControl* human = dynamic_cast<const cHumanControl*>(s->control)) {
+  if (const cHumanControl* human = s->control ? s->control->AsHuman() : nullptr) {
     const int stance = human->GetMoveMode();
     if (stance >= 0 && stance <= 3) s->stance = stance;
   } else if (!s->control && IsLocal(s)) {

@@ -16,13 +16,22 @@ int SightSlotIndex = MAX_PLAYERS - 1;
 namespace {
 
 cHumanControl* ViewerOf(const sPlayerSlot& slot) {
-  return slot.soldier ? dynamic_cast<cHumanControl*>(slot.soldier->control) : nullptr;
+  return slot.soldier && slot.soldier->control ? slot.soldier->control->AsHuman() : nullptr;
 }
 
 // The query fills the cones' derived values, so each call works on its own copy of the table.
-int Query(cHumanControl* viewer, const sSightCones& table, u32 typeMask, u32* ids, int maximum) {
+int Query(cHumanControl* viewer, const sSightCones& table, u32 typeMask, u32* ids, int maximum, u64 passOver = 0) {
   sSightCones cones = table;
-  return viewer->FindVisibleObjects(ids, maximum, cones.count, cones.cones, typeMask);
+  return viewer->FindVisibleObjects(ids, maximum, cones.count, cones.cones, typeMask, passOver);
+}
+
+// The soldier game ids of the slot's team mates: a bot fights only the other side, and each look is a level cast.
+u64 TeamMates(const sPlayerSlot& slot) {
+  if (slot.team != TEAM_RED && slot.team != TEAM_GREEN) return 0;
+  u64 mates = 0;
+  for (int n = 0; n < MAX_PLAYERS; ++n)
+    if (cBase::PlayerSlots[n].team == slot.team) mates |= u64(1) << SoldierGameId(n);
+  return mates;
 }
 
 // Soldier game ids are slot + 1: flag n - 1 for each seen n in 1..32, anything else is no soldier of a slot.
@@ -56,7 +65,7 @@ void RefreshBotSight(sPlayerSlot& slot) {
   if (!viewer || !slot.bot) return;
   u32 ids[SIGHT_QUERY_MAXIMUM];
 
-  int n = Query(viewer, BOT_SOLDIER_CONES, PH_TYPE_HUMAN, ids, SIGHT_QUERY_MAXIMUM);
+  int n = Query(viewer, BOT_SOLDIER_CONES, PH_TYPE_HUMAN, ids, SIGHT_QUERY_MAXIMUM, TeamMates(slot));
   for (u8& seen : slot.seenSoldiers) seen = 0;
   MarkSoldiers(slot.seenSoldiers, ids, n);
 

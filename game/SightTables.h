@@ -24,5 +24,6 @@ extern int SightSlotIndex;
 void RefreshLocalSight();
 // Advances the sight slot and refreshes that slot's tables when it is a bot whose soldier has a control.
 void RefreshNextBotSight();
-// The tables of one slot (a bot whose soldier has a soldier control; nothing otherwise).
+// The tables of one slot (a bot whose soldier has a soldier control; nothing otherwise). The soldier flags mark the
+// other side's soldiers only: a team mate is never looked at.
 void RefreshBotSight(sPlayerSlot& slot);

@@ -2,6 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "gui/Image.h"
 #include "gui/Layer.h"
@@ -10,6 +15,8 @@
 #include "gui/MenuUtils.h"
 #include "gui/ScrollBar.h"
 #include "kernel/Events.h"
+#include "kernel/File.h"
+#include "kernel/FileManager.h"
 #include "kernel/FileParser.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
@@ -107,30 +114,71 @@ void cLabel::Done() {
   hasText = false;
 }
 
-bool cLabel::ReadGlyphFile(const char* fileName, float (&out)[LABEL_GLYPHS][4], const char* owner) {
+namespace {
+// A glyph file as read: its bytes, the groups they gave and how the reading ended.
+struct sGlyphRead {
+  std::string name, bytes;
+  int count = 0;
+  bool tooMany = false, incomplete = false;
+  float glyphs[LABEL_GLYPHS][4] = {};
+};
+
+void ParseGlyphs(sGlyphRead& read) {
   cFileParser parser;
   parser.Init(2048);
-  const bool found = parser.ParseFile(fileName);
-  if (found) {
-    int group = 0;
-    while (parser.GetToken(true)) {
-      if (group >= LABEL_GLYPHS) {
-        logWrite("*** %s::LoadFont - More than %d glyphs, the rest is not read: %s", owner, LABEL_GLYPHS, fileName);
-        break;
-      }
-      float g[4];
-      g[0] = GlyphValue(parser.Token());
-      int n = 1;
-      while (n < 4 && parser.GetToken(true)) g[n++] = GlyphValue(parser.Token());
-      if (n < 4) {
-        logWrite("*** %s::LoadFont - Incomplete last glyph dropped: %s", owner, fileName);
-        break;
-      }
-      std::memcpy(out[group++], g, sizeof g);
+  parser.ParseBuffer(read.bytes.data(), int(read.bytes.size()));
+  while (parser.GetToken(true)) {
+    if (read.count >= LABEL_GLYPHS) {
+      read.tooMany = true;
+      break;
     }
+    float g[4];
+    g[0] = GlyphValue(parser.Token());
+    int n = 1;
+    while (n < 4 && parser.GetToken(true)) g[n++] = GlyphValue(parser.Token());
+    if (n < 4) {
+      read.incomplete = true;
+      break;
+    }
+    std::memcpy(read.glyphs[read.count++], g, sizeof g);
   }
   parser.Done();
-  return found;
+}
+
+// The glyph files read last, by name and bytes: the menus' 700-odd labels name one or two files, and turning the
+// same thousand numbers from text for every label was a fifth of the start-up's own work. The bytes are still read
+// and compared each time, so a file that changes is read anew.
+constexpr size_t GLYPH_FILES_KEPT = 8;
+std::mutex GlyphFilesLock;
+std::vector<std::unique_ptr<sGlyphRead>> GlyphFiles;
+
+const sGlyphRead& GlyphFile(const char* fileName, const void* data, int size) {
+  const std::string_view bytes(static_cast<const char*>(data), data && size > 0 ? size_t(size) : 0);
+  for (const auto& kept : GlyphFiles)
+    if (kept->name == fileName && kept->bytes == bytes) return *kept;
+  auto read = std::make_unique<sGlyphRead>();
+  read->name = fileName;
+  read->bytes = bytes;
+  ParseGlyphs(*read);
+  if (GlyphFiles.size() >= GLYPH_FILES_KEPT) GlyphFiles.erase(GlyphFiles.begin());
+  GlyphFiles.push_back(std::move(read));
+  return *GlyphFiles.back();
+}
+}  // namespace
+
+bool cLabel::ReadGlyphFile(const char* fileName, float (&out)[LABEL_GLYPHS][4], const char* owner) {
+  cFile* file = fileName ? cFileManager::Open(fileName, FILE_MODE_READ, "", 0) : nullptr;
+  if (!file) return false;
+  void* data = nullptr;
+  const int size = file->GetData(&data);
+  const std::lock_guard<std::mutex> lock(GlyphFilesLock);
+  const sGlyphRead& read = GlyphFile(fileName, data, size);
+  cFileManager::Close(file);
+  for (int i = 0; i < read.count; ++i) std::memcpy(out[i], read.glyphs[i], sizeof out[i]);
+  if (read.tooMany)
+    logWrite("*** %s::LoadFont - More than %d glyphs, the rest is not read: %s", owner, LABEL_GLYPHS, fileName);
+  if (read.incomplete) logWrite("*** %s::LoadFont - Incomplete last glyph dropped: %s", owner, fileName);
+  return true;
 }
 
 void cLabel::LoadFont(const char* fileName) {

@@ -1,4 +1,5 @@
 #include "gui/Language.h"
+#include "gui/LanguageTable.h"
 
 #include <cstring>
 
@@ -7,6 +8,22 @@
 #include "kernel/Log.h"
 #include "kernel/TextField.h"
 #include "platform/win/Path.h"
+#include "platform/win/ZeroPages.h"
+
+namespace {
+constexpr size_t TABLE_BYTES = sizeof(sLanguageRecord) * LANGUAGE_RECORDS;
+}
+
+sLanguageRecord* NewLanguageTable() {
+  void* block = platform::AllocateZeroPages(TABLE_BYTES);
+  if (!block) {
+    logWrite("Can't alloc more memory!");
+    FatalError("Can't alloc more memory!");
+  }
+  return static_cast<sLanguageRecord*>(block);
+}
+
+void DeleteLanguageTable(sLanguageRecord* table) { platform::FreeZeroPages(table, TABLE_BYTES); }
 
 void LoadLanguage(const char* fileName, sLanguageRecord* table) {
   if (!table) return;

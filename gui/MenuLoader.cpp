@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "gui/LanguageTable.h"
 #include "gui/MenuControll.h"
 #include "gui/MenuElementFactory.h"
 #include "gui/MenuPage.h"
@@ -379,7 +380,7 @@ void cMenuControll::Load(const char* fileName, cMenuPage* startPage, int depth) 
     return;
   }
   page = startPage;
-  auto table = std::make_unique<sLanguageRecord[]>(LANGUAGE_RECORDS);
+  tLanguageTable table(NewLanguageTable());
   in->table = table.get();
   in->fileName = fileName;
   in->depth = depth;

@@ -9,6 +9,7 @@
 #include "gui/Button.h"
 #include "gui/Image.h"
 #include "gui/Label.h"
+#include "gui/LanguageTable.h"
 #include "gui/MenuEditor.h"
 #include "gui/MenuFlags.h"
 #include "gui/MenuPage.h"
@@ -85,7 +86,7 @@ void cGameMenu::Init(const char* menuFile) {
   NoProfileLoaded = 1;
   SettingsFileMissing = 1;
   ActiveGameMenu = this;
-  LanguageTexts = new sLanguageRecord[LANGUAGE_RECORDS]();
+  LanguageTexts = NewLanguageTable();
   LoadLanguage("MenuDatas\\English.lng", LanguageTexts);
   DWORD size = USER_NAME_SIZE;
   if (!GetUserNameA(UserName, &size)) UserName[0] = 0;
@@ -146,7 +147,7 @@ void cGameMenu::Done() {
   FreeMenuPage(AreYouSurePage);
   FreeMenuPage(MenuEditorPage);
   FreeMenuPage(FirstLoadingPage);
-  delete[] LanguageTexts;
+  DeleteLanguageTable(LanguageTexts);
   LanguageTexts = nullptr;
   EditedMenuPage = nullptr;
   EditorSelectedElement = nullptr;  // it was an element of the pages just freed

@@ -13,6 +13,7 @@
 #include "gui/Image.h"
 #include "gui/InputBox.h"
 #include "gui/Label.h"
+#include "gui/LanguageTable.h"
 #include "gui/Layer.h"
 #include "gui/MenuFlags.h"
 #include "gui/MenuPage.h"
@@ -88,7 +89,7 @@ void cHud::Init(const char* fileName) {
   const bool keepSide = MapChangePending != 0;
   const int keptSide = Side, keptTeam = ChosenTeam;
   Done();
-  LanguageTexts = new sLanguageRecord[LANGUAGE_RECORDS]();
+  LanguageTexts = NewLanguageTable();
   LoadLanguage("MenuDatas\\English.lng", LanguageTexts);
   for (sHudMesh& m : MeshTable) m = sHudMesh{{}, nullptr, 1.0f, nullptr};
   MeshCount = 0;
@@ -205,7 +206,7 @@ void cHud::Done() {
     FreeMenuPage(Pages[page]);
   for (auto& curve : Curves) curve.reset();
   FreeMenuPage(Pages[HUD_PAGE_CURSOR]);
-  delete[] LanguageTexts;
+  DeleteLanguageTable(LanguageTexts);
   LanguageTexts = nullptr;
   for (auto*& label : NameLabels) label = nullptr;
   for (auto*& label : MissionInfoLabels) label = nullptr;

@@ -265,8 +265,10 @@ float cHumanControl::GetPitchRatio() const {
 void cHumanControl::GetMatrix(cMatrix& out) const {
   out.Ident();
   for (int k = 0; k < 3; ++k) out.SetRow(k, view[k]);
-  out.SetTranslate(body ? body->position : cVector(0, 0, 0));
+  out.SetTranslate(GetPosition());
 }
+
+cVector cHumanControl::GetPosition() const { return body ? body->position : cVector(0, 0, 0); }
 
 void cHumanControl::Place(cVector& position, cVector& direction) {
   if (human) human->PlaceAt(position, direction, true);
@@ -602,7 +604,8 @@ void FillCones(int coneCount, sViewCone* cones) {
 }
 }  // namespace
 
-int cHumanControl::FindVisibleObjects(u32* ids, int maximum, int coneCount, sViewCone* cones, u32 typeMask) {
+int cHumanControl::FindVisibleObjects(u32* ids, int maximum, int coneCount, sViewCone* cones, u32 typeMask,
+                                      u64 passOver) {
   if (!body || !body->engine || !ids || !cones || maximum <= 0 || coneCount <= 0) return 0;
   FillCones(coneCount, cones);
   cVector eye, e;
@@ -611,6 +614,7 @@ int cHumanControl::FindVisibleObjects(u32* ids, int maximum, int coneCount, sVie
   int n = 0;
   for (cPhObject* o = body->engine->GetObjectA(); o && n < maximum; o = o->next) {
     if (o == body || !o->active || !(o->id & typeMask)) continue;
+    if (o->gameId < 64 && (passOver >> o->gameId & 1)) continue;
     cVector aim = o->position;
     if (o->id & PH_TYPE_HUMAN) {
       const u32 k = (o->id + counter) % 5;

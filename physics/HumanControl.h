@@ -36,6 +36,7 @@ class cHumanControl : public cObjectControl {
   ~cHumanControl() override;
 
   bool SetActive(bool active) override;
+  cHumanControl* AsHuman() override { return this; }
   using cObjectControl::StartShootPrimary;
   using cObjectControl::StartShootSecondary;
   WeaponStates StartShootPrimary() override;
@@ -70,6 +71,8 @@ class cHumanControl : public cObjectControl {
   float* GetAimAngles() { return &pitch; }
   float GetPitchRatio() const;
   void GetMatrix(cMatrix& out) const;
+  // GetMatrix's translation, without the matrix: the bots ask for it for every soldier many times a tick.
+  cVector GetPosition() const;
   void Place(cVector& position, cVector& direction);
   cVector GetVelocity() const;
   cVector GetLocalVelocity() const;
@@ -105,7 +108,9 @@ class cHumanControl : public cObjectControl {
   int GetStandstill() const { return standstill; }
 
   // Bot perception.
-  int FindVisibleObjects(u32* ids, int maximum, int coneCount, sViewCone* cones, u32 typeMask);
+  // Bodies of a type in `typeMask` in sight through any cone, their game ids in `ids`; a body whose game id n is
+  // below 64 with bit n of `passOver` set is not looked at.
+  int FindVisibleObjects(u32* ids, int maximum, int coneCount, sViewCone* cones, u32 typeMask, u64 passOver = 0);
   int FindVisibleProjectiles(sVisibleProjectile* out, int maximum, int coneCount, sViewCone* cones);
 
   // Replication state of the shots: the origin and direction of the last shot of each weapon, whether it waits to

@@ -20,6 +20,9 @@ class cObjectControl : public cPhBase {
   // Frees the weapons.
   ~cObjectControl() override;
   virtual bool SetActive(bool active);
+  // The soldier's control, or null: a virtual call where a dynamic_cast walks the type tree, for the queries that
+  // ask it for every soldier every step.
+  virtual class cHumanControl* AsHuman() { return nullptr; }
   // Fire the current weapon with the remembered shooter (the secondary with the body, only with dual fire off).
   virtual WeaponStates StartShootPrimary() { return StartShootPrimary(shooter); }
   virtual WeaponStates StartShootSecondary() { return StartShootSecondary(body, dualFire != 0); }

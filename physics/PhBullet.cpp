@@ -4,6 +4,7 @@
 
 #include "kernel/Events.h"
 #include "physics/Weapon.h"
+#include "physics/WeaponPush.h"
 
 namespace {
 // The squared distance of a point from the path a -> b.
@@ -75,7 +76,7 @@ void cPhBullet::ApplyForces(float) {
       cVector push = velocity;
       if (push.SqrLen() > 0.0f) push.Norm();
       velocity = push;
-      const cVector force = push * (firstDamage * PROJECTILE_FORCE);
+      const cVector force = WeaponPush(*body, push * (firstDamage * PROJECTILE_FORCE));
       body->AddForceAtPoint(at.x, at.y, at.z, &force);
       if (hitNotification) hitNotification(userValue, weaponSubtype);
     }

@@ -215,8 +215,14 @@ void cPhHuman::UpdateShape() {
     view.Ident();
     view.SetTranslate(position);
   }
-  shapeMatrix.Ident();
-  shapeMatrix.RotateByAxis(cVector(0, 1, 0), 1.5707964f);
+  // The model's quarter turn about the vertical, worked out once: every soldier asks for it every step.
+  static const cMatrix QUARTER_TURN = [] {
+    cMatrix m;
+    m.Ident();
+    m.RotateByAxis(cVector(0, 1, 0), 1.5707964f);
+    return m;
+  }();
+  shapeMatrix = QUARTER_TURN;
   shapeMatrix.Concat(view);
   const bool withParent = parent != nullptr;
   const u32 poses = skeleton ? skeleton->posesWritten : 0;
@@ -381,18 +387,25 @@ int cPhHuman::ResolveFaces(int count, const cVector& saved) {
   sphereScale[1] = SphereScale(dy, dz);
   int kept = 0;
   for (int i = 0; i < count; ++i) {
-    sFaceCopy src = scratch[size_t(i)];
-    const cPPoly& f = *src.source;
-    const cVector normal = src.flip ? -f.normal : f.normal;
+    // The fields the copy keeps, not the whole record: its sphere-space face is written below.
+    const sFaceCopy& in = scratch[size_t(i)];
+    const cPPoly& f = *in.source;
+    const bool flip = in.flip;
+    const cVector normal = flip ? -f.normal : f.normal;
     if ((saved - f.p0).Dotproduct(normal) <= 0) continue;
+    const u32 owner = in.owner;
+    cPhObject* const body = in.body;
     sFaceCopy& copy = scratch[size_t(kept++)];
-    copy = src;
+    copy.source = &f;
+    copy.owner = owner;
+    copy.body = body;
+    copy.flip = flip;
     copy.normal = normal;
     copy.face.owner = f.owner;
     // The corners and the face normal only: the contact tests read no edge normals.
     copy.face.p0 = ToSphere(f.p0);
-    copy.face.p1 = ToSphere(src.flip ? f.p2 : f.p1);
-    copy.face.p2 = ToSphere(src.flip ? f.p1 : f.p2);
+    copy.face.p1 = ToSphere(flip ? f.p2 : f.p1);
+    copy.face.p2 = ToSphere(flip ? f.p1 : f.p2);
     copy.face.CalcNormal();
     copy.responded = false;
   }
@@ -513,7 +526,7 @@ int cPhHuman::CollideWithObject(cPhObject* other) {
       const float reach = radius + other->radius;
       if ((boxCentre - (other->position + other->boxCentreOffset)).SqrLen() > reach * reach) return 0;
       if (other->id & PH_TYPE_HUMAN) {
-        auto* soldier = dynamic_cast<cPhHuman*>(other);
+        cPhHuman* soldier = other->AsHuman();
         result = soldier ? PushApart(*soldier) : 0;
         // A contact wakes both: the one asleep did not move in this push, it moves from the next step on.
         if (result) awake = soldier->awake = HUMAN_AWAKE_STEPS;

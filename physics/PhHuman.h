@@ -31,6 +31,7 @@ class cPhHuman : public cPhObject {
  public:
   explicit cPhHuman(u32 flags);
   ~cPhHuman() override;
+  cPhHuman* AsHuman() override { return this; }
 
   void Place(const cVector* position_, const cVector* direction) override;
   void Integrate(float dt) override;

@@ -101,6 +101,7 @@ class cPhObject : public cPhBase {
   // The body as a projectile, or null: what dynamic_cast answers, at the price of a call, for the paths that ask it
   // of every body they pass.
   virtual cPhProjectile* AsProjectile() { return nullptr; }
+  virtual class cPhHuman* AsHuman() { return nullptr; }
 
   // Frames.
   cVector LocalToWorld(const cVector& p) const { return position + LocalToWorldDir(p); }

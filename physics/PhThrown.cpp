@@ -7,6 +7,7 @@
 #include "kernel/Random.h"
 #include "physics/PhHuman.h"
 #include "physics/Weapon.h"
+#include "physics/WeaponPush.h"
 
 namespace {
 constexpr float MINE_FUSE = 15.0f;
@@ -171,8 +172,9 @@ void cPhThrown::Blast(cPhObject& other) {
     const float reach = u.Len();
     if (reach > 0.0f) u = u * (1.0f / reach);
     const float g = outerRadius > 0.0f ? std::fmax(0.0f, 1.0f - reach / outerRadius) : 0.0f;
-    const cVector force = u * (g * (firstDamage + (secondDamage - firstDamage) * (time + BLAST_TIME)) *
-                               PROJECTILE_FORCE);
+    const cVector force = WeaponPush(
+        other, u * (g * (firstDamage + (secondDamage - firstDamage) * (time + BLAST_TIME)) * PROJECTILE_FORCE),
+        WEAPON_PUSH_SPEED * PH_STEP / BLAST_TIME);
     other.AddForceAtPoint(point.x, point.y, point.z, &force);
     handled = true;
   }
@@ -244,7 +246,7 @@ void cPhThrown::ApplyForces(float dt) {
           push = point - position;
         }
         if (push.SqrLen() > 0.0f) push.Norm();
-        const cVector force = push * (secondDamage * PROJECTILE_FORCE);
+        const cVector force = WeaponPush(*body, push * (secondDamage * PROJECTILE_FORCE));
         body->AddForceAtPoint(position.x, position.y, position.z, &force);
         if (hitNotification) hitNotification(userValue, weaponSubtype);
       }

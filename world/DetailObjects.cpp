@@ -196,8 +196,10 @@ void cDetailObjects::SetUp(cPrimitive* model, float red, float green, float blue
       out.index = int(i);
       out.matrix = instance.matrix;
       for (int k = 0; k < 3; ++k) out.colour[k] = instance.color[k] / 255.0f;
+      AddPlaced(out.bounds, local, instance.matrix);
       into.instanceCount = int(into.instances.size());
-      AddPlaced(into.bounds, local, instance.matrix);
+      into.bounds.Add(out.bounds.min);
+      into.bounds.Add(out.bounds.max);
     }
   }
 
@@ -291,19 +293,18 @@ void cDetailObjects::Draw(const cCamera* camera) {
   sFrustrum frustum;
   render->MakeFrustrum(&frustum);
   const cVector& eye = camera->position;
+  constexpr int ALL_PLANES = (1 << 6) - 1;
   for (auto& group : groups)
-    for (auto& record : group.meshes) {
-      record.lastInstance = -1;
+    for (auto& record : group.meshes)
       for (auto& cell : record.cells) {
         cell.visible = 0;
         if (cell.instanceCount == 0) continue;
         const cVector toCentre = cell.centre - eye;
         if (!(std::sqrt(toCentre.Dotproduct(toCentre)) <= detailDistance)) continue;
-        if (frustum.CullBBox(cell.bounds) == CULL_OUTSIDE) continue;
+        int lastFailing = -1;
+        if (frustum.CullBBox(cell.bounds, ALL_PLANES, &cell.planes, &lastFailing) == CULL_OUTSIDE) continue;
         cell.visible = 1;
-        record.lastInstance = cell.instances.back().index;
       }
-    }
 
   for (auto& group : groups) {
     if (!group.vertices || !group.indices) continue;
@@ -322,7 +323,13 @@ void cDetailObjects::Draw(const cCamera* camera) {
       int gathered = 0;
       for (auto& cell : record.cells) {
         if (!cell.visible) continue;
+        int lastFailing = -1;
         for (const sDetailInstance& instance : cell.instances) {
+          // Only the planes the cell straddles can cut its instances; a cell wholly inside needs no test.
+          int straddled = 0;
+          if (cell.planes &&
+              frustum.CullBBox(instance.bounds, cell.planes, &straddled, &lastFailing) == CULL_OUTSIDE)
+            continue;
           float* slot = constants.data() + size_t(gathered) * 16;
           for (int row = 0; row < 3; ++row)
             for (int c = 0; c < 4; ++c) slot[row * 4 + c] = instance.matrix.m[c * 4 + row];
@@ -330,13 +337,13 @@ void cDetailObjects::Draw(const cCamera* camera) {
           slot[13] = colour[1] * instance.colour[1];
           slot[14] = colour[2] * instance.colour[2];
           slot[15] = 0.0f;
-          ++gathered;
-          if (unsigned(gathered) == batch || instance.index == record.lastInstance) {
+          if (unsigned(++gathered) == batch) {
             Flush(group, record, gathered);
             gathered = 0;
           }
         }
       }
+      if (gathered > 0) Flush(group, record, gathered);
     }
   }
   render->EndCustomShaderDraw();

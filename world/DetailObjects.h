@@ -2,7 +2,8 @@
 // `batch` times over in one vertex array per texture, each copy tagged with its constant base, and the vertex
 // shader "Shaders/details.vso" places each copy with the instance matrix it finds in the constants, so one indexed
 // draw renders a whole batch. The instances are sorted once into an 8 x 8 grid of cells over their extent; each
-// frame only the cells whose bounds touch the view frustum and whose middle is within the detail distance are drawn.
+// frame only the cells whose bounds touch the view frustum and whose middle is within the detail distance are drawn,
+// and of a cell the frustum cuts only the instances whose own bounds touch it (a block outside covers no pixel).
 #pragma once
 #include <vector>
 
@@ -31,10 +32,12 @@ struct sDetailInstance {
   int index = 0;  // in the structure
   cMatrix matrix;
   float colour[3] = {0, 0, 0};  // 0..1
+  cBox3d bounds;  // its mesh placed with its matrix
 };
 
 struct sDetailCell {
   u8 visible = 0;
+  int planes = 0;  // set each frame for a visible cell: the frustum planes its bounds straddle
   cVector centre{0, 0, 0};
   cBox3d bounds;  // the cell's instances with their whole mesh; empty for a cell without instances
   float x0 = 0, x1 = 0, z0 = 0, z1 = 0;
@@ -47,7 +50,6 @@ struct sDetailMesh {
   int firstIndex = 0, firstVertex = 0;  // where its copies start in the group's arrays
   int indexCount = 0, vertexCount = 0;  // per batch: the mesh's counts x batch
   sDetailCell cells[DETAIL_CELLS * DETAIL_CELLS];  // cell (i, k) at i * 8 + k
-  int lastInstance = -1;  // set each frame: the last instance of the last visible cell
   const cMesh* mesh = nullptr;
 };
 

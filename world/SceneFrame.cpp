@@ -323,6 +323,17 @@ void cSceneTask::DrawWorldFrame() {
     lightGrid.SetupLights(viewed->position + cVector(0, size.y, 0), 1.0f);
     view->DrawWeapon();
   }
+  const auto drawDetails = [&] {
+    if (!detail || !detailSwitch || !*detailSwitch) return;
+    render->SetProjectionMatrix(DETAIL_BIAS);
+    detailObjects.Draw(eye);
+    render->SetProjectionMatrix(0.0f);
+  };
+  // The grass stands in front of the ground it grows on: drawn first, its blades keep the rasteriser from shading
+  // the level beneath them. Over a level of opaque materials only the order leaves the picture as it was; a level
+  // with blended ones keeps the grass after it, as they would blend over it.
+  const bool detailsFirst = scene && skyAfterLevel;
+  if (detailsFirst) drawDetails();
   if (scene) scene->Draw(nullptr);
   if (skyLater) {
     sLightingState now;
@@ -336,11 +347,7 @@ void cSceneTask::DrawWorldFrame() {
     sSceneMissionObject& o = missionObjects[i];
     if (o.id != -1 && o.record && o.record->active && o.model) o.model->Draw(&o.placement);
   }
-  if (detail && detailSwitch && *detailSwitch) {
-    render->SetProjectionMatrix(DETAIL_BIAS);
-    detailObjects.Draw(eye);
-    render->SetProjectionMatrix(0.0f);
-  }
+  if (!detailsFirst) drawDetails();
   if (scene)
     render->SetupDirectionalLight(cVector(0, -1, 0), 32767.5f, 32767.5f, 32767.5f, 65535.0f, 65535.0f, 65535.0f,
                                   13107.0f, 13107.0f, 13107.0f);

@@ -11,6 +11,7 @@
 #include "game/Base.h"
 #include "game/GameGlobals.h"
 #include "game/GameRecords.h"
+#include "gui/LanguageTable.h"
 #include "gui/LayerManager.h"
 #include "gui/MenuFlags.h"
 #include "kernel/Events.h"
@@ -337,7 +338,7 @@ void cSceneTask::Init() {
 
   bases = nullptr;
   weaponModels = nullptr;
-  language = new sLanguageRecord[LANGUAGE_RECORDS]();
+  language = NewLanguageTable();
   LoadLanguage("MenuDatas\\English.lng", language);
   casts = nullptr;
 }
@@ -404,7 +405,7 @@ void cSceneTask::Done() {
 
   cObjectFactory::ClearCache();
   if (enableRender) *enableRender = 0;
-  delete[] language;
+  DeleteLanguageTable(language);
   language = nullptr;
   sceneName[0] = 0;
 }

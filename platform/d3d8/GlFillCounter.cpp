@@ -18,7 +18,10 @@ void cGlFillCounter::Init() {
 }
 
 void cGlFillCounter::Begin() {
-  if (every > 0) glBeginQuery(GL_SAMPLES_PASSED, query);
+  if (every <= 0) return;
+  glFinish();
+  began = std::chrono::steady_clock::now();
+  glBeginQuery(GL_SAMPLES_PASSED, query);
 }
 
 void cGlFillCounter::End(const sFillKey& key, uint32_t triangles) {
@@ -26,7 +29,9 @@ void cGlFillCounter::End(const sFillKey& key, uint32_t triangles) {
   glEndQuery(GL_SAMPLES_PASSED);
   GLuint64 samples = 0;
   glGetQueryObjectui64v(query, GL_QUERY_RESULT, &samples);
+  glFinish();
   sSum& s = sums[key];
+  s.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   s.samples += samples;
   ++s.draws;
   s.triangles += triangles;
@@ -38,15 +43,21 @@ void cGlFillCounter::Frame() {
   std::vector<std::pair<sFillKey, sSum>> rows(sums.begin(), sums.end());
   std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.samples > b.second.samples; });
   uint64_t total = 0;
-  for (const auto& r : rows) total += r.second.samples;
-  std::fprintf(out, "fill: %.0f samples a frame over %d frames\n", double(total) / frames, frames);
+  double seconds = 0;
+  for (const auto& r : rows) {
+    total += r.second.samples;
+    seconds += r.second.seconds;
+  }
+  std::fprintf(out, "fill: %.0f samples, %.2f ms drawing a frame over %d frames\n", double(total) / frames,
+               1000.0 * seconds / frames, frames);
   for (size_t i = 0; i < rows.size() && i < 12; ++i) {
     const sFillKey& k = rows[i].first;
     const sSum& s = rows[i].second;
-    std::fprintf(out, "  vs %#x ps %#x blend %u/%u zw %d: %.0f samples, %.1f draws, %.0f triangles a frame; "
+    std::fprintf(out, "  vs %#x ps %#x blend %u/%u zw %d: %.0f samples, %.2f ms, %.1f draws, %.0f triangles a frame; "
                          "largest draw %llu\n",
                  k.vertexShader, k.pixelShader, k.blendSrc, k.blendDst, int(k.depthWrite), double(s.samples) / frames,
-                 double(s.draws) / frames, double(s.triangles) / frames, (unsigned long long)s.largest);
+                 1000.0 * s.seconds / frames, double(s.draws) / frames, double(s.triangles) / frames,
+                 (unsigned long long)s.largest);
   }
   std::fflush(out);
   sums.clear();

@@ -1,13 +1,15 @@
 // A developer's count of the pixels each kind of draw covers, for finding overdraw on a software rasteriser. Off
 // unless RAVX_GL_FILL_STATS names a number of frames: every that many presents the draws that passed the most
-// samples are written to the file RAVX_GL_FILL_LOG names (else the standard error), grouped by shader, blending and depth writes. Each counted draw waits
-// for its query, so the counts are for looking at, not for play.
+// samples are written to the file RAVX_GL_FILL_LOG names (else the standard error), grouped by shader, blending and depth writes, with
+// the time the rasteriser took over each group (the pipeline is drained before and after each counted draw). Each
+// counted draw waits for its query, so the counts are for looking at, not for play.
 #pragma once
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include <cstdint>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <tuple>
@@ -36,9 +38,11 @@ class cGlFillCounter {
  private:
   struct sSum {
     uint64_t samples = 0, draws = 0, triangles = 0, largest = 0;
+    double seconds = 0;
   };
   int every = 0, frames = 0;
   GLuint query = 0;
+  std::chrono::steady_clock::time_point began;
   std::FILE* out = nullptr;
   std::map<sFillKey, sSum> sums;
 };

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -264,10 +265,16 @@ sRegistry Load(const std::string& path) {
     ::close(fd);
     return refuse(ERROR_FILE_TOO_LARGE, ("is larger than " + std::to_string(MaxFileSize) + " bytes").c_str());
   }
-  // Read to the end, one byte past the limit, in case the file grew since it was measured.
-  content.resize(MaxFileSize + 1);
+  // Read to the end, one byte past the limit, in case the file grew since it was measured. The buffer starts at
+  // the measured size (the game reads the file a score of times at start-up; zero-filling the limit each time cost
+  // more than the reads) and grows only for a file that grew.
+  content.resize(std::min(read ? size_t(info.st_size) : 0, MaxFileSize) + 1);
   size_t got = 0;
-  while (read && got < content.size()) {
+  while (read) {
+    if (got == content.size()) {
+      if (content.size() > MaxFileSize) break;
+      content.resize(std::min(content.size() * 2, MaxFileSize + 1));
+    }
     const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) read = false;

@@ -286,9 +286,13 @@ TEST_F(BotWeapons, ChoosesTheWeaponByRange) {
     bool withGrenade;
     int pending;
     std::vector<int> asked;  // weapon slots requested
+    float damage = 0;        // of the maximum, taken before
   } table[] = {
-      {"grenade at mid range", 20, 0, true, -1, {test::GRENADE_SLOT}},
+      {"grenade at mid range", 25, 0, true, -1, {test::GRENADE_SLOT}},
+      {"grenade when barely scratched", 25, 0, true, -1, {test::GRENADE_SLOT}, 0.005f},
+      {"rifle kept when hurt", 25, 0, true, -1, {}, 0.3f},
       {"rifle kept near", 5, 0, true, -1, {}},
+      {"rifle kept once the fight is close", 20, 0, true, -1, {}},
       {"rifle kept far", 60, 0, true, -1, {}},
       {"rifle kept without grenades", 20, 0, false, -1, {}},
       {"rifle over the pistol", 60, 1, true, -1, {test::RIFLE_SLOT}},
@@ -302,6 +306,8 @@ TEST_F(BotWeapons, ChoosesTheWeaponByRange) {
     if (row.withGrenade) s.weapons[2] = {test::GRENADE_SLOT, &yard.grenade};
     s.currentWeapon = row.current;
     s.pendingWeapon = row.pending;
+    yard.Control(BOT).SetDamageMode(100, 0);
+    yard.Control(BOT).SetDamage(row.damage * 100);
     fresh.ManageWeapons(yard.world, yard.slots[BOT], row.range);
     fresh.ManageWeapons(yard.world, yard.slots[BOT], row.range);  // at most one request a second
     EXPECT_EQ(Selections, row.asked) << row.what;
@@ -319,7 +325,7 @@ TEST_F(BotWeapons, ThrowsThenGoesBackToTheRifleAndWaitsBeforeTheNextGrenade) {
   s.currentWeapon = 0;
   for (u32 t = 0; t < GRENADE_PAUSE_MS + 2000; t += test::BOT_TICK_MS) {
     const size_t before = Selections.size();
-    aim.ManageWeapons(yard.world, yard.slots[BOT], 20);
+    aim.ManageWeapons(yard.world, yard.slots[BOT], 25);
     // The game switches as asked.
     if (Selections.size() > before) s.currentWeapon = Selections.back() == test::GRENADE_SLOT ? 1 : 0;
     yard.Tick();

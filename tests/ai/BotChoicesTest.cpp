@@ -14,10 +14,12 @@ namespace {
 using botfake::Calls;
 using botfake::cFakeGame;
 
-// Before any soldier stands in team deathmatch, every cast of the side comes up, the FK machine (Fk) too.
+// Before any soldier stands in team deathmatch, every cast of the side comes up, the FK machine (Fk) too while red
+// trails on the board.
 TEST(BotChoices, CastIsAlwaysOfTheBotsSideAndEveryOneOfItComesUp) {
   cFakeGame game;
   game.AddDemoCasts();
+  game.AddBot(0, TEAM_GREEN, 4);
   sBotWorld w;
   game.Fill(w);
   w.gameMode = GAME_MODE_TDM;
@@ -38,8 +40,8 @@ TEST(BotChoices, CastIsAlwaysOfTheBotsSideAndEveryOneOfItComesUp) {
 }
 
 // The team's other slots field soldiers of some casts, or have asked for them: the bot takes one the team fields
-// least, and the FK machine only in team deathmatch while no team mate is on foot or flies one. Dead soldiers, the
-// enemy's and the asking bot's own count for nothing.
+// least, and the FK machine only in team deathmatch while the team trails by 4 and no team mate flies one. Dead
+// soldiers, the enemy's and the asking bot's own count for nothing.
 TEST(BotChoices, CastSpreadsOverWhatTheTeamLacks) {
   constexpr int INF = 3, VAR = 4, FK = 5, BRA = 1, HUN = 2;
   enum eState { ON_FOOT, DEAD, COMING };
@@ -53,6 +55,7 @@ TEST(BotChoices, CastSpreadsOverWhatTheTeamLacks) {
     int mode, team;
     std::vector<sFielded> fielded;
     std::set<int> picks;
+    int enemyScore = 0;  // the other team's board, held by a slot of its own
   } cases[] = {
       {"green lacks the Hunter", TDM, TEAM_GREEN, {{1, TEAM_GREEN, BRA, ON_FOOT}}, {HUN}},
       {"green fields one of each", TDM, TEAM_GREEN, {{1, TEAM_GREEN, BRA, ON_FOOT}, {2, TEAM_GREEN, HUN, ON_FOOT}},
@@ -61,19 +64,24 @@ TEST(BotChoices, CastSpreadsOverWhatTheTeamLacks) {
       {"a team mate's soldier on its way counts", DOM, TEAM_GREEN, {{1, TEAM_GREEN, BRA, COMING}}, {HUN}},
       {"the enemy's soldiers count for nothing", TDM, TEAM_GREEN, {{1, TEAM_RED, INF, ON_FOOT}}, {BRA, HUN}},
       {"the bot's own soldier counts for nothing", TDM, TEAM_GREEN, {{0, TEAM_GREEN, BRA, ON_FOOT}}, {BRA, HUN}},
-      {"a team mate on foot: no FK", TDM, TEAM_RED, {{1, TEAM_RED, INF, ON_FOOT}}, {VAR}},
+      {"level on the board: no FK", TDM, TEAM_RED, {}, {INF, VAR}},
+      {"trailing by three: no FK", TDM, TEAM_RED, {}, {INF, VAR}, 3},
+      {"trailing by four: the FK too", TDM, TEAM_RED, {}, {INF, VAR, FK}, 4},
+      {"a team mate on foot, trailing: the FK among the least held", TDM, TEAM_RED, {{1, TEAM_RED, INF, ON_FOOT}},
+       {VAR, FK}, 5},
       {"team mates on foot, each class held", TDM, TEAM_RED,
        {{1, TEAM_RED, INF, ON_FOOT}, {2, TEAM_RED, VAR, ON_FOOT}}, {INF, VAR}},
-      {"only a flying team mate: no second FK", TDM, TEAM_RED, {{1, TEAM_RED, FK, ON_FOOT}}, {INF, VAR}},
-      {"an FK on its way: no second", TDM, TEAM_RED, {{1, TEAM_RED, FK, COMING}}, {INF, VAR}},
-      {"the team mate on foot is dead: the FK too", TDM, TEAM_RED, {{1, TEAM_RED, INF, DEAD}}, {INF, VAR, FK}},
-      {"no FK outside team deathmatch", DOM, TEAM_RED, {}, {INF, VAR}},
+      {"only a flying team mate: no second FK", TDM, TEAM_RED, {{1, TEAM_RED, FK, ON_FOOT}}, {INF, VAR}, 4},
+      {"an FK on its way: no second", TDM, TEAM_RED, {{1, TEAM_RED, FK, COMING}}, {INF, VAR}, 4},
+      {"the flying team mate is dead: the FK again", TDM, TEAM_RED, {{1, TEAM_RED, FK, DEAD}}, {INF, VAR, FK}, 4},
+      {"no FK outside team deathmatch", DOM, TEAM_RED, {}, {INF, VAR}, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     cFakeGame game;
     game.AddDemoCasts();
     game.AddBot(0, c.team);
+    if (c.enemyScore) game.AddBot(9, c.team == TEAM_RED ? TEAM_GREEN : TEAM_RED, c.enemyScore);
     sBotWorld w;
     for (const sFielded& f : c.fielded) {
       if (f.slot != 0) game.AddBot(f.slot, f.team);
@@ -98,6 +106,77 @@ TEST(BotChoices, CastSpreadsOverWhatTheTeamLacks) {
     }
     EXPECT_EQ(seen, c.picks);
   }
+}
+
+// A vehicle of the team that no team mate may drive (the class rule leaves the car to the Infiltrator on the machine
+// side) makes the bot take a cast that may; a driven, wrecked or enemy car or one a mate may drive does not.
+TEST(BotChoices, ACarNoMateMayDriveCallsForACastThatMay) {
+  constexpr int INF = 3, VAR = 4, BRA = 1, HUN = 2;
+  enum eMate { NONE, INF_ON_FOOT, INF_COMING, INF_DEAD };
+  const struct {
+    const char* name;
+    int team;
+    const char* vehicle;
+    int vehicleTeam;
+    eMate mate;
+    std::set<int> picks;
+    bool driven = false, wrecked = false;
+  } cases[] = {
+      {"the team's free car: its driver's cast", TEAM_RED, "Car", TEAM_RED, NONE, {INF}},
+      {"a neutral car too", TEAM_RED, "Car", TEAM_SPECTATOR, NONE, {INF}},
+      {"a mate who may drive stands", TEAM_RED, "Car", TEAM_RED, INF_ON_FOOT, {VAR}},
+      {"a mate who may drive is on the way", TEAM_RED, "Car", TEAM_RED, INF_COMING, {VAR}},
+      {"the mate who could drive is dead", TEAM_RED, "Car", TEAM_RED, INF_DEAD, {INF}},
+      {"the car has a driver", TEAM_RED, "Car", TEAM_RED, NONE, {INF, VAR}, true},
+      {"the car is wrecked", TEAM_RED, "Car", TEAM_RED, NONE, {INF, VAR}, false, true},
+      {"the enemy's car", TEAM_RED, "Car", TEAM_GREEN, NONE, {INF, VAR}},
+      {"a gun base no cast of the side may man", TEAM_RED, "Gunbase", TEAM_SPECTATOR, NONE, {INF, VAR}},
+      {"every cast of the side may drive", TEAM_GREEN, "Car", TEAM_GREEN, NONE, {BRA, HUN}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cFakeGame game;
+    game.AddDemoCasts();
+    game.AddBot(0, c.team);
+    sVehicleRecord& v = game.AddVehicle(game.AddBase(1, c.vehicleTeam, cVector(0, 0, 0)), c.vehicle, c.vehicleTeam);
+    if (c.driven) v.occupiedSeats = CarSeatBit(CAR_DRIVER);
+    if (c.wrecked) v.alive = 0;
+    sBotWorld w;
+    if (c.mate != NONE) {
+      game.AddBot(1, c.team);
+      if (c.mate == INF_COMING) {
+        game.slots[1].respawnRequested = 1;
+        w.askedCast[1] = INF;
+      } else {
+        sSoldierRecord& s = game.GiveSoldier(1, botfake::CLASS_INFILTRATOR);
+        s.dead = c.mate == INF_DEAD ? 1 : 0;
+        for (sCastRecord& cast : game.casts)
+          if (cast.id == INF) s.cast = &cast;
+      }
+    }
+    game.Fill(w);
+    w.gameMode = GAME_MODE_DOMINATION;
+    w.random = 99;
+    std::set<int> seen;
+    for (int i = 0; i < 100; ++i) seen.insert(PickCast(w, c.team, 0)->id);
+    EXPECT_EQ(seen, c.picks);
+  }
+}
+
+// The board: each playing team's slots, named ones only; spectators count for neither side.
+TEST(BotChoices, TeamLeadSumsThePlayingSlotsScores) {
+  cFakeGame game;
+  game.AddBot(0, TEAM_RED, 4);
+  game.AddPlayer(1, TEAM_RED, false, 2);
+  game.AddBot(2, TEAM_GREEN, 9);
+  game.AddBot(3, TEAM_SPECTATOR, 50);
+  game.AddBot(4, TEAM_GREEN, 40);
+  sBotWorld w;
+  game.Fill(w);
+  game.slots[4].name[0] = 0;  // a slot freed since
+  EXPECT_EQ(TeamLead(w, TEAM_RED), -3);
+  EXPECT_EQ(TeamLead(w, TEAM_GREEN), 3);
+  EXPECT_EQ(TeamLead(w, TEAM_SPECTATOR), 0);
 }
 
 TEST(BotChoices, AFlyingCastIsTakenWhenTheSideHasNoOther) {

@@ -286,6 +286,56 @@ TEST(BotRespawnAreas, LearnsWhereNewSoldiersEnterAndKeepsOffTheOtherSidesPlaces)
   EXPECT_FALSE(areas.NearEnemyRespawn(yard.world, TEAM_RED, cVector(-25, 0, 25)));
 }
 
+TEST(BotRespawnAreas, AnEnemyInItsRespawnPlaceIsShelteredForItsFirstTenSecondsOnly) {
+  const cVector place(0, 0, 30), near(5, 0, 25), field(0, 0, 0);
+  const struct {
+    const char* what;
+    u32 newLifeAfterMs;  // 0: the first life only; else a new soldier enters the place this long after the first
+    u32 ms;              // since the soldier asked about entered
+    cVector at;
+    bool chased;
+  } table[] = {
+      {"fresh at its place", 0, 2000, place, false},
+      {"just inside the shelter time", 0, 9900, near, false},
+      {"camping past it", 0, 11000, place, true},
+      {"in the field just after entering", 0, 1000, field, true},
+      {"back at its place long after leaving", 0, 30000, near, true},
+      {"a new life at the place", 40000, 2000, place, false},
+      {"the new life camping", 40000, 10500, place, true},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    test::sBotYard yard;
+    yard.Soldier(BOT, TEAM_RED, cVector(0, 0, -30));
+    cRespawnAreas areas;
+    areas.Learn(yard.world);
+    const sSoldierRecord* s = &yard.Soldier(ENEMY, TEAM_GREEN, place);
+    areas.Learn(yard.world);
+    if (row.newLifeAfterMs) {
+      yard.world.now += row.newLifeAfterMs;
+      s = &yard.Soldier(ENEMY, TEAM_GREEN, place);
+      areas.Learn(yard.world);
+    }
+    // It walks to the field and on to where it is asked about.
+    yard.world.now += 500;
+    yard.Move(ENEMY, field);
+    areas.Learn(yard.world);
+    yard.world.now += row.ms - 500;
+    yard.Move(ENEMY, row.at);
+    areas.Learn(yard.world);
+    sKnownEnemy enemy;
+    enemy.slot = ENEMY;
+    enemy.soldierId = s->id;
+    enemy.lastPosition = row.at;
+    EXPECT_EQ(areas.MayChase(yard.world, TEAM_RED, enemy), row.chased);
+    // A soldier the bot has not noted counts as new, and a slot out of range is never chased there.
+    enemy.soldierId = s->id + 1;
+    EXPECT_EQ(areas.MayChase(yard.world, TEAM_RED, enemy), row.at == field);
+    enemy.slot = MAX_PLAYERS;
+    EXPECT_EQ(areas.MayChase(yard.world, TEAM_RED, enemy), row.at == field);
+  }
+}
+
 TEST(BotRespawnAreas, ABotDoesNotChaseAnEnemyIntoItsRespawnPlace) {
   test::sBotYard yard;
   yard.world.gameMode = GAME_MODE_TDM;

@@ -429,6 +429,30 @@ TEST_F(BotPluginTest, ReleaseWritesTheFiguresWhenAskedWithoutTouchingTheGamesRec
   }
 }
 
+// At a map change the game removes every player before it releases the plug-in: the bots' figures stay in.
+TEST_F(BotPluginTest, TheFiguresKeepTheBotsTheGameRemovedBeforeTheRelease) {
+  test::cTempDir dir;
+  logOpen();
+  cVariables::CreateAVar("GamePlay.BotStats", 1);
+  game = std::make_unique<cFakeGame>();
+  game->AddDemoCasts();
+  game->AddBot(0, TEAM_GREEN);
+  game->AddBot(5, TEAM_RED);
+  cBotPlugin& p = Start(GAME_MODE_TDM);
+  p.Tick();
+  game->slots[5].score = 2;
+  Advance(1000);
+  p.Tick();
+  for (const int i : {0, 5}) p.OnPlayerRemoved(&game->slots[i]);
+  game.reset();
+  p.Release();
+  plugin = nullptr;
+  const std::string log = test::ReadFile("debug.log");
+  EXPECT_NE(log.find("---\tBot Bot0 team 1: kills 0 deaths 0"), std::string::npos) << log;
+  EXPECT_NE(log.find("---\tBot Bot5 team 0: kills 2 deaths 0"), std::string::npos) << log;
+  EXPECT_NE(log.find("---\tBots: 2 bots, kills 2, "), std::string::npos) << log;
+}
+
 // Domination: a green player (slot 0) and two green bots at the middle, a red bot and a red player; a neutral base
 // nearest, the green base and the red base farther off.
 TEST_F(BotPluginTest, ATeamCommandSetsTheGoalOfTheSendersBotsForAWhileAndOneOfThemAnswers) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "ai/StraightWay.h"
 #include "ai/WaypointGraph.h"
 #include "tests/ai/ProbeLevel.h"
 
@@ -215,6 +216,30 @@ TEST(WaypointPathFree, SeesWallsHolesAndLowBeams) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(cWaypointGraph::PathFree(level.world, c.from, c.to), c.free);
+  }
+}
+
+// The kept answer holds while both ends stay within a stride of where it was worked out, and no longer: the steps
+// walk across the wall's end, where the true answer turns from free to blocked.
+TEST(StraightWay, KeepsItsAnswerWithinAStrideOnly) {
+  sProbeLevel level;
+  cStraightWay way;
+  struct sStep {
+    const char* name;
+    cVector from, to;
+    bool free;
+  } const steps[] = {
+      {"clear of the wall's end", {-1, 0, 11.8f}, {1, 0, 11.8f}, true},
+      {"grazing it, both ends within a stride", {-1, 0, 11.1f}, {1, 0, 11.1f}, true},
+      {"the goal moved past a stride: through the wall", {-1, 0, 11.8f}, {1, 0, 0}, false},
+      {"back, the bot within a stride, the goal not", {-1, 0, 11.6f}, {1, 0, 11.8f}, true},
+      {"not a place", {NAN, 0, 0}, {1, 0, 11.8f}, false},
+      {"a place again", {-1, 0, 11.8f}, {1, 0, 11.8f}, true},
+      {"the bot moved past a stride", {-1, 0, 10.5f}, {1, 0, 11.8f}, false},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    EXPECT_EQ(way.Free(level.world, s.from, s.to), s.free);
   }
 }
 

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -154,4 +155,30 @@ TEST_F(DemoContentTest, EveryCarriedWeaponHurtsEveryCast) {
     const float damage = std::strtof(text.c_str() + at + 7, nullptr);
     EXPECT_GT(damage, 10 * armour) << w;
   }
+}
+
+// What explodes (a thrown charge, a missile) grows its blast from the inner to the outer of its two ranges and
+// deals its second damage at the centre, its first at the edge: an outer range of hundreds of metres hurt every
+// exposed soldier across the level, and a first figure above the second hurt more at the edge than at the centre.
+TEST_F(DemoContentTest, EveryBlastIsLocalAndStrongestAtItsCentre) {
+  int blasts = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.File("Weapons"))) {
+    if (entry.path().extension() != ".option") continue;
+    const std::string text = test::ReadFile(entry.path().string());
+    char type[32] = {};
+    float inner = 0, outer = 0, first = 0, second = 0;
+    const size_t t = text.find("type "), r = text.find("range "), d = text.find("damage ");
+    if (t == std::string::npos || std::sscanf(text.c_str() + t, "type %31s", type) != 1) continue;
+    if (std::strcmp(type, "granade") && std::strcmp(type, "missile") && std::strcmp(type, "homingMissile")) continue;
+    SCOPED_TRACE(entry.path().string());
+    ASSERT_NE(r, std::string::npos);
+    ASSERT_NE(d, std::string::npos);
+    ASSERT_EQ(std::sscanf(text.c_str() + r, "range %f %f", &inner, &outer), 2);
+    ASSERT_EQ(std::sscanf(text.c_str() + d, "damage %f %f", &first, &second), 2);
+    EXPECT_LE(inner, outer);
+    EXPECT_LE(outer, 15.0f);
+    EXPECT_GE(second, first);
+    ++blasts;
+  }
+  EXPECT_GE(blasts, 5);  // grenade, mine, charge, launcher round, rocket
 }

@@ -171,7 +171,8 @@ TEST_F(NetTickTest, BotSightTablesOneSlotATick) {
   SightSlotIndex = 4;
   cBase::NetTick();  // slot 5
   const sPlayerSlot& red = cBase::PlayerSlots[5];
-  EXPECT_EQ(Flags(red.seenSoldiers), (std::vector<int>{1, 2, 6, 7}));  // slots 1, 2 and the two beside it
+  // Slots 1, 2 and the green bot beside it; its red team mate (slot 6) beside it is not looked at.
+  EXPECT_EQ(Flags(red.seenSoldiers), (std::vector<int>{1, 2, 7}));
   ASSERT_EQ(red.seenVehicleCount, 2);
   EXPECT_TRUE((red.seenVehicles[0] == car && red.seenVehicles[1] == nullptr) ||
               (red.seenVehicles[1] == car && red.seenVehicles[0] == nullptr));

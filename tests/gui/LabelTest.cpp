@@ -144,6 +144,35 @@ TEST_F(LabelTest, GlyphFilesFromOutside) {
   EXPECT_TRUE(Logged("none.fa Not Found!!!"));
 }
 
+// Labels share what a glyph file gave while its bytes stay the same: a file rewritten under the same name is read
+// anew, and every label that reads a damaged file logs it.
+TEST_F(LabelTest, GlyphFilesAreReadAgainWhenTheyChange) {
+  const auto firstWidth = [&](const char* file) {
+    cLabel label;
+    label.Init(Desc("a"));
+    label.LoadFont(file);
+    return label.GetGlyph(32)[2] - label.GetGlyph(32)[0];
+  };
+  struct sStep {
+    std::string text;
+    float width;
+  };
+  const sStep steps[] = {{GlyphFile(224), 4}, {"0 0 9 16", 9}, {"0 0 9 16", 9}, {GlyphFile(224), 4}};
+  for (const sStep& step : steps) {
+    test::WriteFile("shared.fa", step.text);
+    EXPECT_FLOAT_EQ(firstWidth("shared.fa"), step.width) << step.text.substr(0, 20);
+  }
+
+  test::WriteFile("cut.fa", GlyphFile(3) + "1 2");
+  EXPECT_FLOAT_EQ(firstWidth("cut.fa"), 4);
+  EXPECT_FLOAT_EQ(firstWidth("cut.fa"), 4);
+  const std::string log = test::ReadFile("debug.log");
+  const std::string line = "*** cLabel::LoadFont - Incomplete last glyph dropped: cut.fa";
+  int times = 0;
+  for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++times;
+  EXPECT_EQ(times, 2);
+}
+
 TEST_F(LabelTest, DrawingColoursShadowPressedAndJustified) {
   sLabelDesc d = Desc("ab");
   d.shadow = 1;

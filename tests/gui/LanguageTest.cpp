@@ -1,9 +1,12 @@
 #include "gui/Language.h"
+#include "gui/LanguageTable.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/MenuControll.h"
 #include "kernel/FileManager.h"
@@ -29,10 +32,17 @@ class LanguageTest : public testing::Test {
     for (int i = first; i < first + n; ++i) out += "k" + std::to_string(i) + " \"text " + std::to_string(i) + "\"\n";
     return out;
   }
+  // The process's resident memory in bytes, from the system's own count of its pages.
+  static long long Resident() {
+    std::ifstream in("/proc/self/statm");
+    long long size = 0, pages = 0;
+    in >> size >> pages;
+    return pages * 4096;
+  }
   bool Logged(const char* line) const { return test::ReadFile("debug.log").find(line) != std::string::npos; }
 
   test::cTempDir dir;
-  std::unique_ptr<sLanguageRecord[]> table{new sLanguageRecord[LANGUAGE_RECORDS]()};
+  tLanguageTable table{NewLanguageTable()};
 };
 }  // namespace
 
@@ -81,4 +91,23 @@ TEST_F(LanguageTest, LongKeysAreCutAndMissingFilesLeaveTheTable) {
   cMenuControll::LoadLanguage("MenuDatas\\Nothing.lng", table.get());
   EXPECT_TRUE(Logged("*** cMenuControll::LoadLanguage - File not exist: MenuDatas\\Nothing.lng"));
   EXPECT_STREQ(GetLanguageText(std::string(LANGUAGE_KEY_SIZE - 1, 'k').c_str(), table.get()), "long");
+}
+
+// The game keeps several tables of 2.8 MB and fills a few hundred records of each: a table costs the memory of the
+// records written and read, not its whole size.
+TEST_F(LanguageTest, TablesCostOnlyTheRecordsUsed) {
+  constexpr int TABLES = 8;
+  constexpr long long TABLE_BYTES = sizeof(sLanguageRecord) * LANGUAGE_RECORDS;
+  test::WriteFile("lang.lng", Pairs(0, 300));
+  const long long before = Resident();
+  std::vector<tLanguageTable> tables;
+  for (int i = 0; i < TABLES; ++i) {
+    tables.emplace_back(NewLanguageTable());
+    LoadLanguage("lang.lng", tables.back().get());
+    EXPECT_STREQ(GetLanguageText("k299", tables.back().get()), "text 299");
+  }
+  EXPECT_LT(Resident() - before, TABLES * TABLE_BYTES / 2);
+  // A key that is not there reads every record's key: all of them empty.
+  EXPECT_STREQ(GetLanguageText("absent", tables.back().get()), "");
+  EXPECT_STREQ(GetLanguageKey("absent", tables.back().get()), "");
 }

@@ -365,6 +365,13 @@ TEST(HumanControl, VisibilityConesAimHeightsWallsAndProjectiles) {
   EXPECT_EQ(behindSeen, 2);
   sViewCone blind{20, -180, 0, 0};
   EXPECT_EQ(c->FindVisibleObjects(ids, 1, 1, &blind, PH_TYPE_HUMAN), 1);  // the maximum count
+  // A body passed over is not looked at, and does not take a place of the maximum.
+  front->gameId = 3;  // soldier game ids, as the game gives them
+  behind->gameId = 2;
+  ASSERT_EQ(c->FindVisibleObjects(ids, 1, 1, &blind, PH_TYPE_HUMAN, u64(1) << front->gameId), 1);
+  EXPECT_EQ(ids[0], behind->gameId);
+  const u64 both = u64(1) << front->gameId | u64(1) << behind->gameId;
+  EXPECT_EQ(c->FindVisibleObjects(ids, 8, 1, &blind, PH_TYPE_HUMAN, both), 0);
 
   // Projectiles: a grenade is seen, a bullet never.
   auto* grenade = new cPhThrown;

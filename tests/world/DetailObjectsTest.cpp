@@ -226,6 +226,29 @@ TEST_F(DetailObjectsTest, CellOutsideTheViewIsNotDrawn) {
   }
 }
 
+// Of a cell the view cuts, only the blocks whose own quads reach into it are drawn, in full batches whatever was
+// left out between them: twenty quads in a row across one cell at z = 2, seen from (5, 1, 0) along +z, where the
+// view spans x 3 .. 7. The corners that set the grid are the cell's (behind the near plane) and the far one (ahead).
+TEST_F(DetailObjectsTest, OnlyTheBlocksOfACutCellThatReachIntoTheViewAreDrawn) {
+  std::vector<sPlace> places = {{"grass", 0, 0}, {"grass", 80, 80}};
+  for (int i = 0; i < 20; ++i) places.push_back({"grass", 0.5f * float(i), 2.0f});
+  SetUpDetails(Model({QuadMesh("grass", "t0.tga")}, places));
+  ASSERT_TRUE(details.Enabled());
+  ASSERT_EQ(details.Groups()[0].meshes[0].cells[0].instanceCount, 21);
+  Draw(cVector(5, 1, 0), cVector(0, 0, 1));
+  // Quads from x = 2 (reaching 3) to x = 7, and the far corner.
+  EXPECT_EQ(InstancesDrawn(), 12u);
+  ASSERT_EQ(rec->draws.size(), 1u);
+  // The first slot is the first quad that reaches in; the far corner closes the batch.
+  const float(*c)[4] = rec->draws[0].state.vertexConstant;
+  EXPECT_FLOAT_EQ(c[8][3], 2.0f);
+  EXPECT_FLOAT_EQ(c[8 + 4 * 11][3], 80.0f);
+
+  // A view that takes the whole cell draws each of its blocks: straight down from high above its middle.
+  Draw(cVector(5, 30, 5), cVector(0, -1, 0));
+  EXPECT_EQ(InstancesDrawn(), 21u);
+}
+
 // An instance on the border of two cells lands in both and is drawn from both.
 TEST_F(DetailObjectsTest, BorderInstanceInBothCells) {
   SetUpDetails(Model({QuadMesh("grass", "t0.tga")}, {{"grass", 0, 0}, {"grass", 80, 80}, {"grass", 10, 5}}));

@@ -160,6 +160,15 @@ TEST_F(WorldGl, DemoLevelDetails) {
       << "the details cover part of the ground";
   EXPECT_LT(batches, 60) << "one draw per batch, not per instance";
   Check(withDetails, "details");
+  // The frame draws the grass before the level, so that the rasteriser skips the ground under the blades: both are
+  // opaque and depth-tested, and the picture is the same.
+  const auto grassFirst = Frame(eye, target, [&] {
+    render->SetProjectionMatrix(0.00025f);
+    details.Draw(&camera);
+    render->SetProjectionMatrix(0.0f);
+    DrawLevel();
+  }, "details_first");
+  EXPECT_GE(test::Agreement(grassFirst, withDetails, 0), 0.999) << "the grass drawn first";
   const std::string log = test::ReadFile(previous + "/debug.log");  // the log stays in the test's own folder
   EXPECT_EQ(log.find("***"), std::string::npos) << log;
 

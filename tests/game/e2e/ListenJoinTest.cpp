@@ -135,8 +135,15 @@ TEST(ListenJoin, TeamMatchEndsByItsTimeLimitWithTheSameScoresOnBothMachines) {
   int players = 0;
   for (const std::string& line : hostBoard) players += Has(line, "\"Host\"") + Has(line, "\"Guest\"");
   EXPECT_EQ(players, 2);
-  // No score is asked for: both players stand at their own respawn place, which the bots keep out of, so the match
-  // may well end 0:0; the boards must agree either way.
+  // Both players stand still where they entered: the bots leave them alone there for their first seconds only, then
+  // come for them once they have seen them, so somebody scores; the slower instrumented build's bots do not always
+  // see them in the two minutes.
+  int kills = 0;
+  for (const std::string& line : hostBoard) {
+    const size_t at = line.find(": score ");
+    if (at != std::string::npos) kills += std::atoi(line.c_str() + at + 8);
+  }
+  if (!test::SANITIZED) EXPECT_GT(kills, 0) << "no one scored";
   // Neither refuses anything of the other.
   EXPECT_EQ(test::RefusalLines(guestLog), std::vector<std::string>{});
   EXPECT_EQ(test::RefusalLines(hostLog), std::vector<std::string>{});

@@ -393,3 +393,26 @@ TEST_F(RegistryTest, TheFileIsNeverCutByAFullDiskOrAKill) {
           whole, 8);
   EXPECT_EQ(failure, "");
 }
+
+// A file is read whole up to the limit of 1 MiB, whatever its size, and refused one byte past it.
+TEST_F(RegistryTest, FilesAreReadWholeUpToTheLimit) {
+  constexpr size_t LIMIT = 1 << 20;
+  const std::string first = "K\\Good=dword:7\n";
+  RegCloseKey(Create(HKEY_LOCAL_MACHINE, "K"));  // makes the file's folders
+  for (const size_t size : {first.size(), size_t(4096), LIMIT - 1, LIMIT, LIMIT + 1}) {
+    // A comment line pads the file; the value comes last, so it is found only when the end was read.
+    const std::string pad = size > first.size() ? std::string(size - first.size() - 1, '#') + "\n" : "";
+    test::WriteFile(file, pad + first);
+    HKEY key = nullptr;
+    const LSTATUS opened = RegOpenKeyEx(HKEY_LOCAL_MACHINE, "K", 0, KEY_READ, &key);
+    DWORD value = 0;
+    if (size <= LIMIT) {
+      ASSERT_EQ(opened, ERROR_SUCCESS) << size;
+      EXPECT_EQ(GetDword(key, "Good", value), ERROR_SUCCESS) << size;
+      EXPECT_EQ(value, 7u) << size;
+      RegCloseKey(key);
+    } else {
+      EXPECT_NE(opened, ERROR_SUCCESS) << size;
+    }
+  }
+}

@@ -70,7 +70,7 @@ void DetailsFrame(benchmark::State& state, int count) {
     } else {
       cCamera camera;
       float angle = 0;
-      size_t draws = 0, frames = 0;
+      size_t draws = 0, triangles = 0, frames = 0;
       for (auto _ : state) {
         angle += 0.01f;
         camera.position = cVector(25 * std::cos(angle), 1.7f, 25 * std::sin(angle));
@@ -81,12 +81,14 @@ void DetailsFrame(benchmark::State& state, int count) {
         if (r.rec) {
           r.rec->EndScene();
           draws += r.rec->draws.size();
+          for (const auto& d : r.rec->draws) triangles += d.call.primitiveCount;
           r.rec->ClearRecording();
         }
         ++frames;
       }
       state.counters["instances"] = double(structure->instances.size());
       state.counters["draws/frame"] = frames ? double(draws) / double(frames) : 0.0;
+      state.counters["triangles/frame"] = frames ? double(triangles) / double(frames) : 0.0;
     }
     details.Done();
     delete structure;
