@@ -7,6 +7,7 @@
 #include "ai/BotAim.h"
 #include "ai/BotBody.h"
 #include "ai/BotGeometry.h"
+#include "ai/BotLineOfFire.h"
 #include "game/CastClasses.h"
 #include "game/GameIds.h"
 #include "physics/FKControl.h"
@@ -59,20 +60,6 @@ bool Needs(const sSoldierRecord& mate, eWeaponRole role) {
   return role == ROLE_REARM && w && w->maximum > 0 && Rounds(w) < REARM_BELOW * float(w->maximum);
 }
 
-// Whether a team mate stands within LINE_CLEARANCE of the segment from `from` to `to`.
-bool MateInLine(const sBotWorld& w, const sPlayerSlot& self, const cVector& from, const cVector& to) {
-  const cVector d = to - from;
-  const float length2 = d.SqrLen();
-  for (const sPlayerSlot* p : w.players) {
-    if (!p || p == &self || !p->name[0] || p->team != self.team || !p->soldier || p->soldier->dead) continue;
-    cVector mate;
-    if (!BodyAimPoint(p->soldier, mate)) continue;
-    const float t = length2 > 0 ? std::clamp((mate - from).Dotproduct(d) / length2, 0.0f, 1.0f) : 0.0f;
-    if ((from + d * t - mate).SqrLen() <= LINE_CLEARANCE * LINE_CLEARANCE) return true;
-  }
-  return false;
-}
-
 bool HkWithinReach(const sBotWorld& w, const cVector& at) {
   for (const sHkRecord* h : w.hks) {
     if (!h || h->state != RECORD_BUILT || !h->alive || !h->control) continue;
@@ -90,16 +77,6 @@ eWeaponRole WeaponRole(const sWeaponRecord* w) {
   return w->type == WEAPON_TYPE_GRENADE ? ROLE_BLAST : ROLE_GUN;
 }
 
-bool MateWithin(const sBotWorld& w, const sPlayerSlot& self, const cVector& at, float radius) {
-  const float r2 = radius * radius;
-  for (const sPlayerSlot* p : w.players) {
-    if (!p || !p->name[0] || p->team != self.team || !p->soldier || p->soldier->dead) continue;
-    cVector mate;
-    if (BotPosition(p->soldier, mate) && (mate - at).SqrLen() <= r2) return true;
-  }
-  return false;
-}
-
 int EnemiesNear(const sBotWorld& w, const cBotPerception& p, const cVector& at) {
   int n = 0;
   for (const sKnownEnemy& k : p.Known()) {
@@ -112,10 +89,6 @@ int EnemiesNear(const sBotWorld& w, const cBotPerception& p, const cVector& at) 
     }
   }
   return n;
-}
-
-float BlastReach(const cWeapon& weapon) {
-  return weapon.range[1] > 0 && weapon.range[1] < 100.0f ? weapon.range[1] : BLAST_RADIUS;
 }
 
 void cBotArms::Reset() { *this = cBotArms{}; }
@@ -152,7 +125,7 @@ sArmsPlan cBotArms::Plan(sBotWorld& w, sPlayerSlot& slot, const cBotPerception& 
   const u32 tag = u32(targetId) & GAME_ID_TAG_MASK;
   plan.machineTarget = target && !enemy && (tag == GAME_ID_VEHICLE || tag == GAME_ID_HK);
   if (target && enemy)
-    plan.grenadeFits = EnemiesNear(w, p, *target) >= GROUP_SIZE && !MateWithin(w, slot, *target, BLAST_RADIUS);
+    plan.grenadeFits = EnemiesNear(w, p, *target) >= GROUP_SIZE && !MateNear(w, slot, *target, BLAST_RADIUS + ROLL_REACH);
 
   if (plan.machineTarget && !emptyRole[ROLE_MISSILE]) {
     // Rockets of their own (the FK's) for a machine; the rifles' launchers fire from the aim's weapon.
@@ -236,19 +209,22 @@ void cBotArms::Act(sBotWorld& w, sPlayerSlot& slot, const sArmsPlan& plan, bool 
                                                   (plan.supplyRole == ROLE_REARM && kind == WEAPON_AMMO));
   // Packs go to team mates only, guns never at them; the EMP charge is never thrown.
   if (tool != rightTool || (plan.supplyMate >= 0 && !rightTool)) s->primaryFire = 0;
-  if (s->primaryFire && BlastKind(kind) && plan.aim && MateWithin(w, slot, plan.aimAt, BlastReach(*primary)))
-    s->primaryFire = 0;
 
   cVector at;
   const bool placed = BotPosition(s, at);
   if (placed && s->castClass == CAST_CLASS_FK) onTarget = FlyLowAndFire(w, slot, plan, at) || onTarget;
   if (onTarget && placed && plan.machineTarget && !BlastKind(kind) && secondary && MissileKind(secondary->type) &&
       secondary->IsReady() == WEAPON_FIRED && (plan.aimAt - at).Len() >= secondary->range[0] &&
-      !MateWithin(w, slot, plan.aimAt, BlastReach(*secondary))) {
+      SafeToFire(w, slot, plan.aimAt, true)) {
     // The trigger pulled at a machine launches the missile instead (the primary trigger would win).
     s->primaryFire = 0;
     s->secondaryFire = 1;
   }
+
+  // Every trigger still pulled, a pack's excepted, holds while a team mate is in the shot's way or its blast.
+  for (int* trigger : {&s->primaryFire, &s->secondaryFire})
+    if (*trigger && plan.supplyMate < 0 && !(plan.aim && SafeToFire(w, slot, plan.aimAt, trigger == &s->secondaryFire)))
+      *trigger = 0;
 
   if (onTarget && placed && enemy && enemy->inSight && s->castClass == HK_CALLER_CLASS && w.callbacks.callHk &&
       Due(w.now, lastHkCall, hkCalled, HK_CALL_PAUSE_MS) && HkWithinReach(w, at)) {
@@ -274,8 +250,7 @@ bool cBotArms::FlyLowAndFire(sBotWorld& w, sPlayerSlot& slot, const sArmsPlan& p
                      d.SqrLen() <= GUN_RANGE * GUN_RANGE;
   if (!lined || plan.aimId != fkTarget) fkLinedSince = w.now;
   fkTarget = plan.aimId;
-  const bool fire = lined && s32(w.now - fkLinedSince) >= s32(BotSkillOf(w.botSkill).reactionMs) &&
-                    !MateInLine(w, slot, eye, plan.aimAt);
+  const bool fire = lined && s32(w.now - fkLinedSince) >= s32(BotSkillOf(w.botSkill).reactionMs);
   s->primaryFire = fire ? 1 : 0;
   return fire;
 }

@@ -1,7 +1,7 @@
 // What a bot does with the rest of its kit, beside the gun the aim handles: missiles at vehicles and HK machines,
 // grenades at groups of enemies, medical and ammunition packs for its team mates, and the HK call of the class that
-// may make it. It never fires a blast weapon with a team mate (or itself) within the blast, never fires a tool at
-// an enemy, and chooses, selects and calls only through the game's callbacks.
+// may make it. It never fires with a team mate in the shot's way or within its blast, never fires a tool at an
+// enemy, and chooses, selects and calls only through the game's callbacks.
 #pragma once
 #include "ai/BotPerception.h"
 #include "ai/BotStats.h"
@@ -15,7 +15,7 @@ enum eWeaponRole { ROLE_NONE = 0, ROLE_GUN, ROLE_BLAST, ROLE_MISSILE, ROLE_HEAL,
 // rest guns. ROLE_NONE for null.
 eWeaponRole WeaponRole(const sWeaponRecord* w);
 
-constexpr float BLAST_RADIUS = 8.0f;       // a grenade's or a missile's reach when its weapon gives none
+constexpr float BLAST_RADIUS = 8.0f;       // a grenade is chosen only with no team mate this near the target
 constexpr float GROUP_RADIUS = 8.0f;       // enemies this near the target's make a group worth a grenade
 constexpr int GROUP_SIZE = 2;
 constexpr float SUPPLY_RANGE = 25.0f;      // a supplier goes to team mates this near
@@ -29,14 +29,9 @@ constexpr int HK_CALLER_CLASS = 5;         // the one cast class whose calls the
 constexpr float HK_CALL_REACH = 120.0f;    // an HK machine this near (across) answers the call
 constexpr u32 HK_CALL_PAUSE_MS = 20000;    // between two calls of one bot
 constexpr float FK_FIGHT_HEIGHT = 1.5f;    // the FK machine keeps this low over the ground to fight
-constexpr float LINE_CLEARANCE = 1.0f;     // a team mate this near the line of fire is in it
 
-// A team mate of `self` within the blast radius of `at`, or `self` itself.
-bool MateWithin(const sBotWorld& w, const sPlayerSlot& self, const cVector& at, float radius);
 // Enemies in sight within GROUP_RADIUS of `at`.
 int EnemiesNear(const sBotWorld& w, const cBotPerception& p, const cVector& at);
-// How far a held weapon's blast reaches: the far end of its damage range, BLAST_RADIUS without one.
-float BlastReach(const cWeapon& weapon);
 
 // The arms' choices of one tick, before the aim: where to aim (the fight's target, or a team mate to supply), where
 // to go instead of the mode's goal, and whether the weapon choice is theirs.

@@ -7,9 +7,12 @@
 #include "ai/BotBody.h"
 #include "ai/BotDriving.h"
 #include "physics/CarControl.h"
+#include "physics/FKControl.h"
 #include "physics/HumanControl.h"
+#include "physics/PhFK.h"
 #include "physics/PhEngine.h"
 #include "physics/PhObject.h"
+#include "physics/PhProjectile.h"
 #include "physics/Weapon.h"
 
 namespace {
@@ -18,6 +21,12 @@ constexpr float VEHICLE_LIFT = 0.5f;
 constexpr float MAX_SPREAD_TANGENT = 1.0f;
 constexpr float MAX_SPEED = 40.0f;    // m/s: a body's velocity beyond this is no running
 constexpr float SPREAD_SHARE = 0.5f;  // a shot leaves at most half the weapon's throw tangent (times the accuracy) off
+constexpr float GRAVITY = 9.8f;
+constexpr float ARC_STEP = 0.1f;          // seconds of a thrown weapon's arc between two casts
+constexpr float MAX_FUSE = 15.0f;         // a mine's wait: no arc is followed longer
+constexpr float MAX_THROW_SPEED = 200.0f;
+constexpr float MIN_THROW_SPEED = 0.1f;   // as the launch holds it
+constexpr float IMPACT_BACK = 0.3f;       // a round's blast is seen from this far before the face it hits
 
 // The view a shot leaves along: on foot the control's yaw and pitch (current as soon as a turn returns), seated the
 // seat's or the gun's view.
@@ -31,10 +40,46 @@ cVector ViewDirection(const cHumanControl& c) {
   return cVector(-std::sin(y) * std::cos(p), std::sin(p), std::cos(y) * std::cos(p));
 }
 
+// The FK machine fires from its muzzle along its own axes as they are drawn (its turns tilt them), not along the
+// control's view.
+bool FkMuzzle(const cHumanControl& c, cVector& from, cVector& direction) {
+  const auto* fk = dynamic_cast<const cFKControl*>(&c);
+  const cPhFK* body = fk ? fk->GetFK() : nullptr;
+  if (!body) return false;
+  const cVector* a = body->displayAxis;
+  const cVector& p = body->locatorPoint[0];
+  const cVector d = body->locatorDirection[0].SqrLen() > 1e-6f ? body->locatorDirection[0] : cVector(0, 0, 1);
+  const cVector along = a[0] * d.x + a[1] * d.y + a[2] * d.z;
+  if (!Finite(along) || along.SqrLen() < 1e-6f) return false;
+  from = body->position + a[0] * p.x + a[1] * p.y + a[2] * p.z;
+  direction = ~along;
+  return Finite(from);
+}
+
 // Weapon values come from files: held to what a shot can mean.
 float Bounded(float v, float top) { return std::isfinite(v) ? std::clamp(v, 0.0f, top) : 0.0f; }
 
 bool BlastWeapon(int type) { return type == WEAPON_MISSILE || type == WEAPON_HOMING_MISSILE || type == WEAPON_GRANADE; }
+
+// Where a thrown weapon comes down: its arc cast step by step to the first solid, or where it flies when the fuse
+// ends first.
+cVector ArcEnd(cPhEngine* physics, const cVector& from, cVector velocity, float fuse) {
+  cVector p = from;
+  const float flight = fuse > 0 ? fuse : MAX_FUSE;  // no fuse: it bursts where it comes to rest
+  for (float t = 0; t < flight; t += ARC_STEP) {
+    const float dt = std::min(ARC_STEP, flight - t);
+    const cVector step = velocity * dt + cVector(0, -0.5f * GRAVITY * dt * dt, 0);
+    const float length = step.Len();
+    if (physics && length > 0) {
+      cVector start = p;
+      const float hit = physics->GetNearestPoint(start, step * (1.0f / length), length);
+      if (hit >= 0 && hit <= length) return p + step * (hit / length);
+    }
+    p += step;
+    velocity.y -= GRAVITY * dt;
+  }
+  return p;
+}
 
 // Whether `p` lies within the shot's cylinder: in front of the muzzle, within the clearance and the spread at its
 // distance along the line (held to the target's distance, so that a body just behind the target counts).
@@ -46,10 +91,15 @@ bool InCylinder(const sShotLine& shot, const cVector& p, float clearance) {
   return (p - (shot.from + shot.direction * t)).SqrLen() <= reach * reach;
 }
 
-bool InBlast(const sShotLine& shot, const cVector& p, float clearance) {
+// A thrown weapon may roll on anywhere near where it comes down; a round's blast hurts only what the level leaves
+// in sight of its impact (seen from just before the face it hits).
+bool InBlast(cPhEngine* physics, const sShotLine& shot, const cVector& p, float clearance) {
   if (!(shot.blastRadius > 0)) return false;
-  const float reach = shot.blastRadius + clearance;
-  return (p - shot.impact).SqrLen() <= reach * reach;
+  const float reach = shot.blastRadius + clearance + (shot.thrown ? ROLL_REACH : 0.0f);
+  if ((p - shot.impact).SqrLen() > reach * reach) return false;
+  if (shot.thrown || !physics) return true;
+  const cVector seen = shot.impact - shot.direction * IMPACT_BACK;
+  return !physics->IsBlocked(seen, p - seen, 1.0f);
 }
 }  // namespace
 
@@ -68,15 +118,38 @@ bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, 
   if (!weapon) return false;
   out.from = BotEye(s, at);
   out.direction = ViewDirection(*c);
+  out.mayBurstAtMuzzle = FkMuzzle(*c, out.from, out.direction);
   if (!Finite(out.direction) || out.direction.SqrLen() < 0.5f) return false;
   out.length = (target - out.from).Len();
   if (!std::isfinite(out.length)) return false;
   const float accuracy = c->GetAccuracy();
   out.spreadTangent = Bounded(SPREAD_SHARE * weapon->throwTangent * accuracy, MAX_SPREAD_TANGENT);
-  out.blastRadius = BlastWeapon(weapon->type) ? Bounded(weapon->range[1], MAX_BLAST_RADIUS) : 0.0f;
+  out.blastRadius = BlastWeapon(weapon->type) ? Bounded(std::max(weapon->range[0], weapon->range[1]), MAX_BLAST_RADIUS)
+                                               : 0.0f;
   out.impact = target;
-  // A thrown grenade arcs over what stands in the straight line; a missile stops at the first wall.
-  if (out.blastRadius > 0 && weapon->type != WEAPON_GRANADE && w.physics && out.length > 0) {
+  if (weapon->type == WEAPON_GRANADE) {
+    // Thrown: it leaves off the view by the spread of the next throw, arcs down and comes to rest near there.
+    cWeapon next = *weapon;
+    next.bullets = weapon->bullets + weapon->spare - 1;  // the count the throw leaves, which turns its spread
+    next.spare = 0;
+    const cVector flight = SpreadDirection(out.direction, next, std::isfinite(accuracy) ? accuracy : 1.0f);
+    if (!Finite(flight)) return false;
+    const cPhObject* body = c->GetBody();
+    const float carried = body && Finite(body->velocity) ? body->velocity.Dotproduct(flight) : 0.0f;
+    const float speed = std::clamp(carried + weapon->speed, MIN_THROW_SPEED, MAX_THROW_SPEED);
+    out.thrown = true;
+    out.mayBurstAtMuzzle = true;
+    out.fuse = Bounded(weapon->timeToExplode, MAX_FUSE);
+    out.impact = ArcEnd(w.physics, out.from, flight * speed, out.fuse);
+    const cVector chord = out.impact - out.from;
+    out.length = chord.Len();
+    if (out.length > 0) out.direction = chord * (1.0f / out.length);
+    out.spreadTangent = 0;
+    return Finite(out.impact);
+  }
+  // A round bursts where its line meets the first wall, or as far off as the target.
+  if (out.blastRadius > 0) out.impact = out.from + out.direction * out.length;
+  if (out.blastRadius > 0 && w.physics && out.length > 0) {
     cVector start = out.from;
     const float hit = w.physics->GetNearestPoint(start, out.direction, out.length);
     if (hit >= 0 && hit < out.length) out.impact = out.from + out.direction * hit;
@@ -86,6 +159,9 @@ bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, 
 
 bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLine& shot) {
   if (!FightingTeam(self.team)) return false;
+  // The throw leaves the hand as the throwing move has it, later than now: it may come down by the thrower too.
+  sShotLine atMuzzle = shot;
+  atMuzzle.impact = shot.from;
   const sVehicleRecord* ridden = self.soldier && self.soldier->inVehicle ? self.soldier->vehicle : nullptr;
   for (const sPlayerSlot* p : w.players) {
     if (!p || p == &self || !p->name[0] || p->team != self.team) continue;
@@ -93,13 +169,16 @@ bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLi
     cVector feet;
     if (!s || s->dead || !BotPosition(s, feet) || !Finite(feet)) continue;
     const cPhObject* body = s->control->GetBody();
-    const cVector lead = body && Finite(body->velocity) && body->velocity.SqrLen() < MAX_SPEED * MAX_SPEED
-                             ? body->velocity * MOVE_LEAD_SECONDS
-                             : cVector(0, 0, 0);
-    for (const cVector& at : {feet, feet + lead})
+    const cVector velocity = body && Finite(body->velocity) && body->velocity.SqrLen() < MAX_SPEED * MAX_SPEED
+                                 ? body->velocity
+                                 : cVector(0, 0, 0);
+    const cVector run = velocity * std::min(shot.fuse, RUN_AHEAD_SECONDS);
+    for (const cVector& at : {feet, feet + velocity * MOVE_LEAD_SECONDS, feet + run})
       for (const float h : BODY_HEIGHTS) {
         const cVector point = at + cVector(0, h, 0);
-        if (InCylinder(shot, point, BODY_CLEARANCE) || InBlast(shot, point, BODY_CLEARANCE)) return true;
+        if (InCylinder(shot, point, BODY_CLEARANCE) || InBlast(w.physics, shot, point, BODY_CLEARANCE) ||
+            (shot.mayBurstAtMuzzle && InBlast(w.physics, atMuzzle, point, BODY_CLEARANCE)))
+          return true;
       }
   }
   bool blocked = false;
@@ -108,7 +187,22 @@ bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLi
     if (blocked || &v == ridden || !v.alive || !v.occupiedSeats || v.team != self.team || !VehiclePosition(v, at))
       return;
     at.y += VEHICLE_LIFT;
-    blocked = InCylinder(shot, at, VEHICLE_CLEARANCE) || InBlast(shot, at, VEHICLE_CLEARANCE);
+    blocked = InCylinder(shot, at, VEHICLE_CLEARANCE) || InBlast(w.physics, shot, at, VEHICLE_CLEARANCE);
   });
   return blocked;
+}
+
+bool SafeToFire(const sBotWorld& w, const sPlayerSlot& self, const cVector& target, bool secondary) {
+  sShotLine shot;
+  return self.soldier && ShotOf(w, *self.soldier, target, shot, secondary) && !TeammateInTheWay(w, self, shot);
+}
+
+bool MateNear(const sBotWorld& w, const sPlayerSlot& self, const cVector& at, float radius) {
+  const float r2 = radius * radius;
+  for (const sPlayerSlot* p : w.players) {
+    if (!p || !p->name[0] || p->team != self.team || !p->soldier || p->soldier->dead) continue;
+    cVector mate;
+    if (BotPosition(p->soldier, mate) && (mate - at).SqrLen() <= r2) return true;
+  }
+  return false;
 }

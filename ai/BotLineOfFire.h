@@ -9,10 +9,16 @@ inline bool FightingTeam(int team) { return team == TEAM_RED || team == TEAM_GRE
 constexpr float BODY_CLEARANCE = 1.0f;     // metres around a soldier's axis that a shot must keep off
 constexpr float MOVE_LEAD_SECONDS = 0.15f;  // a trigger stays held until the next tick: where teammates run by then
 constexpr float VEHICLE_CLEARANCE = 3.0f;  // and around a vehicle's middle
-constexpr float MAX_BLAST_RADIUS = 50.0f;  // a weapon file's blast beyond this is taken as this
+// A weapon file's blast beyond this is taken as this: the launchers' files give their rounds hundreds of metres,
+// which would keep every missile in its tube while a teammate is anywhere in sight.
+constexpr float MAX_BLAST_RADIUS = 50.0f;
+constexpr float ROLL_REACH = 3.0f;         // a thrown weapon bounces and rolls on this far from where it comes down
+constexpr float RUN_AHEAD_SECONDS = 2.0f;  // teammates' running is followed this far into a fuse
 
 // A shot as the bot would fire it now: from `from` along the unit `direction` for `length` metres, its bullets
-// spread up to `spreadTangent` off the line, and its blast (0: none) reaching `blastRadius` around `impact`.
+// spread up to `spreadTangent` off the line, and its blast (0: none) reaching `blastRadius` around `impact`. A thrown
+// weapon's impact is where its arc comes down, and it may bounce and roll on before its fuse (`fuse` seconds after
+// the throw) ends; a round's blast reaches only what the level leaves in sight of its impact.
 struct sShotLine {
   cVector from{0, 0, 0};
   cVector direction{0, 0, 1};
@@ -20,16 +26,27 @@ struct sShotLine {
   float spreadTangent = 0;
   float blastRadius = 0;
   cVector impact{0, 0, 0};
+  bool thrown = false;
+  float fuse = 0;
+  bool mayBurstAtMuzzle = false;  // a thrown weapon, or the FK's rockets, which burst by the machine as often
 };
 
 // The shot the soldier's held weapon (a gunner's: the vehicle's gun), or its alternate fire, would fire toward
-// `target` now: along its view, as far as the target, with the weapon's spread; a blast weapon's impact is the
-// target, or the level where it blocks the view before. False when the soldier has no control or no such weapon.
+// `target` now: along its view (the FK machine's: along its drawn axes), as far as the target, with the weapon's
+// spread. A round's impact is on that line as far off as the target, or where the level blocks it before; a thrown
+// weapon's the end of its arc, leaving as the next throw will (the weapon's spread is the same on every machine).
+// False when the soldier has no control or no such weapon.
 bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, sShotLine& out,
             bool secondary = false);
 // Whether a teammate of `self` stands within the shot's cylinder (the clearance plus the spread at its distance) or
-// within the blast of its impact, where it stands or where its running takes it within MOVE_LEAD_SECONDS. The bot
-// itself and the vehicle it rides are no teammates here.
+// within the blast of its impact, where it stands or where its running takes it within MOVE_LEAD_SECONDS (within
+// the fuse, for a thrown weapon), or within the blast at the muzzle of a shot that may burst there. The bot itself
+// and the vehicle it rides are no teammates here.
 bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLine& shot);
+// The one check of every trigger: whether the weapon (or its alternate fire) may fire at `target` now, with no
+// teammate in the shot's way or blast.
+bool SafeToFire(const sBotWorld& w, const sPlayerSlot& self, const cVector& target, bool secondary = false);
+// Whether `self` or a living teammate stands within `radius` of `at`.
+bool MateNear(const sBotWorld& w, const sPlayerSlot& self, const cVector& at, float radius);
 // Whether nothing of the level stands between the eye and the point.
 bool ClearSight(cPhEngine* physics, const cVector& eye, const cVector& at);

@@ -38,6 +38,11 @@ class BotArms : public ::testing::Test {
                                     " weapon 5 {\n type HP\n shootsPerMin 10\n bullets 3\n }\n"
                                     " weapon 6 {\n type ammo\n shootsPerMin 10\n bullets 3\n }\n"
                                     " weapon 7 {\n type EMP\n shootsPerMin 10\n bullets 2\n }\n}\n";
+    // Grenades as the game's: thrown at 18 m/s, bursting 3 s later 8 m wide, on the yard's floor.
+    std::ofstream("bot.option") << "option {\n weapon 0 {\n type bullet\n shootsPerMin 10\n bullets 180\n"
+                                   " magazineSize 30\n }\n weapon 3 {\n type granade\n shootsPerMin 1\n bullets 3\n"
+                                   " speed 18\n range 2 8\n timeToExplode 3\n }\n}\n";
+    yard.world.physics = &yard.barracks.world;
     yard.world.callbacks.selectWeapon = RecordSelect;
     yard.world.callbacks.callHk = CountHkCall;
   }

@@ -1,0 +1,155 @@
+// Friendly fire is on for everyone: where a bot's shot would really go and burst. A grenade comes down where its
+// arc meets the level and rolls on until its fuse ends; a round bursts at the first wall on its line and its blast
+// reaches every body in sight of that point.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "ai/BotArms.h"
+#include "ai/BotBody.h"
+#include "ai/BotLineOfFire.h"
+#include "game/GameIds.h"
+#include "physics/FKControl.h"
+#include "physics/HumanControl.h"
+#include "physics/PhFK.h"
+#include "physics/Weapon.h"
+#include "tests/ai/BotSoldier.h"
+
+namespace {
+constexpr int BOT = 0, ENEMY = 1, MATE = 2;
+
+// The bot stands at the origin, eyes 1.6 m up, looking along +z at an enemy 20 m ahead; a hand grenade in hand
+// (18 m/s, no spread, 3 s fuse, blast 8 m). Thrown flat it comes down about 10 m ahead; the throwing move may
+// still send it down by the thrower.
+TEST(BotLineOfFire, AGrenadeIsHeldWhileATeammateIsWhereItComesDownOrRunsThere) {
+  const struct {
+    const char* what;
+    cVector mate;
+    cVector running;
+    bool safe;
+  } table[] = {
+      {"a teammate beside where it comes down", cVector(5, 0, 10), cVector(0, 0, 0), false},
+      {"a teammate running to where it comes down", cVector(13, 0, 10), cVector(-4, 0, 0), false},
+      {"a teammate by the target", cVector(2, 0, 20), cVector(0, 0, 0), false},
+      {"a teammate beside the thrower", cVector(-3, 0, -2), cVector(0, 0, 0), false},
+      {"a teammate well aside", cVector(16, 0, 10), cVector(0, 0, 0), true},
+      {"a teammate running away", cVector(13, 0, 10), cVector(4, 0, 0), true},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    test::sBotYard yard;
+    yard.world.physics = &yard.barracks.world;
+    std::ofstream("bot.option") << "option {\n weapon 0 {\n type bullet\n bullets 30\n }\n weapon 3 {\n"
+                                   " type granade\n bullets 3\n speed 18\n range 2 8\n timeToExplode 3\n }\n}\n";
+    yard.Soldier(BOT, TEAM_RED, cVector(0, 0, 0), {{test::GRENADE_SLOT, &yard.grenade}});
+    yard.soldiers[BOT].currentWeapon = 1;
+    yard.Control(BOT).SelectWeapon(test::GRENADE_SLOT);
+    ASSERT_EQ(yard.Control(BOT).GetPrimary()->type, WEAPON_GRANADE);
+    yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 0, 20));
+    yard.Soldier(MATE, TEAM_RED, row.mate);
+    yard.Control(MATE).GetBody()->velocity = row.running;
+
+    const cVector target(0, 1.6f, 20);
+    sShotLine shot;
+    ASSERT_TRUE(ShotOf(yard.world, yard.soldiers[BOT], target, shot));
+    EXPECT_TRUE(shot.thrown);
+    EXPECT_NEAR(shot.impact.z, 10.3f, 1.0f);  // short of the target: the arc, not the line of sight
+    EXPECT_NEAR(shot.impact.y, 0.0f, 0.1f);
+    EXPECT_EQ(SafeToFire(yard.world, yard.slots[BOT], target), row.safe);
+  }
+}
+
+// A shot from (0, 1.6, -20) to (-20, 0.5, 0), just beyond the yard's low wall at x = -12: a round's blast (inner
+// 20 m, outer 300 m, as the launcher's file gives it) bursts there.
+TEST(BotLineOfFire, ARoundsBlastReachesEveryTeammateInSightOfItsImpactButNoneBehindAWall) {
+  const struct {
+    const char* what;
+    cVector mate;
+    float blast;
+    bool blocks;
+  } table[] = {
+      {"a teammate 40 m off, in the open", cVector(-20, 0, 40), 300, true},
+      {"a teammate 15 m off behind the wall", cVector(-5, 0, 0), 300, false},
+      {"a teammate a step behind the gunman", cVector(0, 0, -22), 0, false},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    test::sBotYard yard;
+    yard.world.physics = &yard.barracks.world;
+    yard.Soldier(BOT, TEAM_RED, cVector(0, 0, -20));
+    yard.Soldier(MATE, TEAM_RED, row.mate);
+    sShotLine shot;
+    shot.from = cVector(0, 1.6f, -20);
+    shot.direction = ~(cVector(-20, 0.5f, 0) - shot.from);
+    shot.length = (cVector(-20, 0.5f, 0) - shot.from).Len();
+    shot.blastRadius = row.blast;
+    shot.impact = cVector(-20, 0.5f, 0);
+    EXPECT_EQ(TeammateInTheWay(yard.world, yard.slots[BOT], shot), row.blocks);
+  }
+}
+
+// The arms' own triggers (the launcher at a machine, the FK's rockets) pass the same check: the bot looks down at
+// the floor 8 m ahead while a machine 40 m off is its target, and the launcher's round would burst at the floor.
+TEST(BotLineOfFire, TheLauncherAtAMachineHoldsWhenItsRoundWouldBurstShortByATeammate) {
+  for (const bool mate : {false, true}) {
+    SCOPED_TRACE(mate ? "a teammate by the floor it hits" : "nobody near");
+    test::sBotYard yard;
+    yard.world.physics = &yard.barracks.world;
+    std::ofstream("arms.option") << "option {\n weapon 0 {\n type homingMissile\n bullets 4\n magazineSize 1\n"
+                                    " range 20 300\n }\n}\n";
+    sSoldierRecord& s = yard.Soldier(BOT, TEAM_RED, cVector(0, 0, 0));
+    cHumanControl& c = yard.Control(BOT);
+    c.LoadOptionFromText("arms.option");
+    c.SelectWeapon(test::RIFLE_SLOT);
+    s.currentWeapon = 0;
+    ASSERT_NE(c.GetSecondary(), nullptr);
+    c.Turn(0, std::atan2(1.6f, 8.0f));  // down at the floor 8 m ahead
+    if (mate) yard.Soldier(MATE, TEAM_RED, cVector(4, 0, 8));
+    // A target out of the floor's shadow: the teammate is neither on the line to it nor near it.
+    const cVector target(0, 1.2f, 40);
+    cBotPerception perception;
+    sBotStats stats;
+    cBotArms arms;
+    const sArmsPlan plan = arms.Plan(yard.world, yard.slots[BOT], perception, cVector(0, 0, 0), &target,
+                                     int(GAME_ID_VEHICLE | 1u), nullptr, stats);
+    s.primaryFire = 1;
+    arms.Act(yard.world, yard.slots[BOT], plan, true, nullptr, stats);
+    EXPECT_EQ(s.secondaryFire, mate ? 0 : 1);
+  }
+}
+
+// The FK machine fires along its drawn axes, which its turns tilt, not along the control's view: its nose down 30
+// degrees, a rocket (blast 3 m) meets the floor a few metres ahead while the view lies level at a target 30 m off.
+TEST(BotLineOfFire, TheFksRocketsAreCheckedAlongItsTiltedAxes) {
+  for (const bool tilted : {false, true}) {
+    SCOPED_TRACE(tilted ? "nose down" : "level");
+    test::sBotYard yard;
+    yard.world.physics = &yard.barracks.world;
+    sSoldierRecord& s = yard.Soldier(BOT, TEAM_RED, cVector(10, 0, -15));
+    sHumanData request;
+    std::memset(&request, 0, sizeof request);
+    request.id = 40 | PH_FLAG_FK | PH_ID_NETMAIN;
+    request.gameId = 2040;
+    request.start = cVector(0, 1, 0);
+    auto* fk = dynamic_cast<cFKControl*>(static_cast<cObjectControl*>(yard.barracks.world.CreateHuman(&request)));
+    ASSERT_NE(fk, nullptr);
+    cPhFK* body = fk->GetFK();
+    body->PlaceAt(cVector(0, 1, 0), cVector(0, 0, 1), false);
+    std::ofstream("fk.option") << "option {\n weapon 1 {\n type missile\n bullets 12\n range 0 3\n }\n}\n";
+    fk->LoadOptionFromText("fk.option");
+    fk->SelectWeapon(1);
+    ASSERT_NE(fk->GetPrimary(), nullptr);
+    if (tilted) {
+      body->displayAxis[1] = cVector(0, 0.866f, 0.5f);
+      body->displayAxis[2] = cVector(0, -0.5f, 0.866f);
+    }
+    s.control = fk;
+    yard.Soldier(MATE, TEAM_RED, cVector(2.5f, 0, 3.5f));
+    EXPECT_EQ(SafeToFire(yard.world, yard.slots[BOT], cVector(0, 1.2f, 30)), !tilted);
+    // Its rockets burst by the machine as often: a teammate within that blast holds them however it flies.
+    yard.Move(MATE, cVector(1.5f, 0, 1));
+    EXPECT_FALSE(SafeToFire(yard.world, yard.slots[BOT], cVector(0, 1.2f, 30)));
+  }
+}
+}  // namespace
