@@ -126,7 +126,7 @@ void cSceneTask::PoseScenePlayers() {
     if (HudTargetCount < HUD_TARGETS) HudTargets[HudTargetCount].flag = 0;
     const bool corpse = slot.control != nullptr;
     cObjectControl* control = corpse ? slot.control : slot.record ? slot.record->control : nullptr;
-    auto* human = dynamic_cast<cHumanControl*>(control);
+    cHumanControl* human = control ? control->AsHuman() : nullptr;
     if (!slot.model || !human) continue;
     if (corpse && NoViewer) continue;  // a body's frozen pose only shows
     sSoldierRecord* record = slot.record;

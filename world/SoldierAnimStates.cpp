@@ -1,6 +1,7 @@
 #include "world/SoldierAnimStates.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "game/GameRecords.h"
@@ -164,7 +165,29 @@ const sDirectionTable CrouchingDirections = Table(kCrouching);
 const sDirectionTable LyingDirections = Table(kLying);
 const sDirectionTable LyingHandDirections = Table(kLyingHands);
 
-int HandStateBaseOf(const char* name) { return SearchTable(HandWeaponTable, name); }
+// Every soldier asks for its weapon's hand base on every frame, by the same few names (the weapon records'), and the
+// table search is a string search per row. The answers are kept by the name's address, checked against a copy of
+// the text: the memory may hold another name later.
+int HandStateBaseOf(const char* name) {
+  if (!name) return 0;
+  struct sKnownName {
+    const char* at = nullptr;
+    char text[24];
+    int base;
+  };
+  constexpr size_t SLOTS = 64;  // a power of two
+  thread_local sKnownName known[SLOTS];
+  sKnownName& slot = known[(reinterpret_cast<uintptr_t>(name) >> 3) & (SLOTS - 1)];
+  if (slot.at == name && std::strcmp(slot.text, name) == 0) return slot.base;
+  const int base = SearchTable(HandWeaponTable, name);
+  const size_t length = std::strlen(name);
+  if (length < sizeof slot.text) {
+    std::memcpy(slot.text, name, length + 1);
+    slot.at = name;
+    slot.base = base;
+  }
+  return base;
+}
 
 int CurrentHandStateBase(const sSoldierRecord* record) {
   if (!record || record->currentWeapon < 0 || record->currentWeapon >= WEAPON_PAIRS) return 0;

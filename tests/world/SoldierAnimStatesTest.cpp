@@ -2,6 +2,7 @@
 // direction search.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -29,6 +30,20 @@ TEST(SoldierAnimStates, Lookups) {
   } hands[] = {{"M4", 82},      {"M47", 82},     {"T_RSB80", 208}, {"RSB80", 496},       {"GRENADE", 334},
                {"DESERTEAGLE", 280}, {"MINIGUN", 0}, {"", 0},        {nullptr, 0}};
   for (const auto& c : hands) EXPECT_EQ(HandStateBaseOf(c.name), c.base) << (c.name ? c.name : "null");
+
+  // The answers are kept by the name's address: a buffer that later holds another name (a weapon record freed and
+  // its memory reused), or a name too long to keep, still gets its own answer.
+  char reused[40] = "M4";
+  const struct {
+    const char* text;
+    int base;
+  } rewrites[] = {{"M4", 82}, {"GRENADE", 334}, {"GRENADE", 334}, {"GRENADF", 0}, {"M4", 82},
+                  {"A_VERY_LONG_WEAPON_NAME_DESERTEAGLE", 280}, {"A_VERY_LONG_WEAPON_NAME_MINIGUN", 0}, {"PROXY", 298}};
+  for (const auto& c : rewrites) {
+    std::strcpy(reused, c.text);
+    EXPECT_EQ(HandStateBaseOf(reused), c.base) << c.text;
+    EXPECT_EQ(HandStateBaseOf(reused), c.base) << c.text << ", asked again";
+  }
 
   sWeaponRecord gun{1, const_cast<char*>("M2_60_Stand"), 0, 0, 0, 0, 0, nullptr};
   sVehicleRecord vehicle{};
