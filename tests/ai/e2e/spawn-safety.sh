@@ -5,7 +5,8 @@
 # Debug.AutoDeploy and never moved. Each life is read from the local soldier's trace (a line per 0.5 s of game time)
 # and the player's death lines; a life that outlasts 10 s counts as safe whatever ends it later, and one cut short
 # by the end of the run before 10 s counts not at all. A picture of the player's view is taken 2 s and 9 s of game
-# time into each life (spawn-<life>-<seconds>s.png in the run's folder), to see who stands near him.
+# time into each life with the game's own screenshot key (spawn-<life>-<seconds>s.bmp in the run's folder), to see who
+# stands near him.
 #
 #   tests/ai/e2e/spawn-safety.sh [build folder] [seconds of game time] [seeds...]
 # e.g. tests/ai/e2e/spawn-safety.sh build 180 1 2 3 4
@@ -23,6 +24,7 @@ cat >"$work/watch.sh" <<'WATCH'
 #!/bin/bash
 (
   shot=""
+  taken=0
   while sleep 0.3; do
     [ -e debug.log ] || continue
     read -r life lines < <(awk '/Local soldier:/ { n++ } /Death: slot [0-9]+ "P" / { life++; n = 0 } END { print life + 1, n + 0 }' debug.log)
@@ -32,9 +34,12 @@ cat >"$work/watch.sh" <<'WATCH'
       shot=" "
     fi
     for mark in 4 18; do
-      name="spawn-$life-$((mark / 2))s.png"
+      name="spawn-$life-$((mark / 2))s.bmp"
       if [ "$lines" -ge $mark ] && [[ $shot != *"$name"* ]]; then
-        import -window root "$name" 2>/dev/null
+        # The game numbers its pictures from 0 and never overwrites one: the list names them after the run.
+        xdotool key Print 2>/dev/null
+        echo "ScreenShot_$taken.bmp $name" >>shots.txt
+        taken=$((taken + 1))
         shot="$shot $name"
       fi
     done
@@ -44,6 +49,7 @@ watcher=$!
 "$@"
 rc=$?
 kill $watcher
+[ ! -f shots.txt ] || while read -r file name; do [ ! -f "$file" ] || mv "$file" "$name"; done <shots.txt
 exit $rc
 WATCH
 chmod +x "$work/watch.sh"
