@@ -1,6 +1,7 @@
 // Detail objects on the recording device: batches from the constant count, the copies in the group arrays, the
 // cells (border instances in both, culling by the view frustum and distance), one draw per batch with its instance rows, the
-// settings table, and the structures that leave the details off or out.
+// settings table, and the structures that leave the details off or out; the prebuilt cells (world-space arrays, one
+// draw per cell, split at 16-bit indices, instanced past their budget).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -60,13 +61,17 @@ class DetailObjectsTest : public WorldRenderTest {
     const auto tga = platform::image::Tga32(4, 4, std::vector<uint32_t>(16, 0xFF80C040));
     for (int t = 0; t < 17; ++t)
       test::WriteFile("Tex/t" + std::to_string(t) + ".tga", std::string(tga.begin(), tga.end()));
-    // The game's own details shader, assembled as the build does.
-    const std::string source = test::ReadFile(std::string(RAVX_SOURCE_DIR) + "/data/Game/Shaders/details.vsh");
-    std::vector<DWORD> tokens;
-    std::string error;
-    ASSERT_TRUE(platform::d3d8::AssembleShader(source.data(), source.size(), &tokens, &error)) << error;
+    // The game's own details shaders, assembled as the build does.
     std::filesystem::create_directories("Shaders");
-    test::WriteFile("Shaders/details.vso", std::string(reinterpret_cast<const char*>(tokens.data()), tokens.size() * 4));
+    for (const std::string name : {"details", "details_static"}) {
+      const std::string source = test::ReadFile(std::string(RAVX_SOURCE_DIR) + "/data/Game/Shaders/" + name + ".vsh");
+      std::vector<DWORD> tokens;
+      std::string error;
+      ASSERT_TRUE(platform::d3d8::AssembleShader(source.data(), source.size(), &tokens, &error)) << error;
+      test::WriteFile("Shaders/" + name + ".vso",
+                      std::string(reinterpret_cast<const char*>(tokens.data()), tokens.size() * 4));
+    }
+    details.AllowPrebuilt(false);  // most cases here are about the instanced batches
   }
   void TearDown() override {
     details.Done();
@@ -365,6 +370,94 @@ TEST_F(DetailObjectsTest, AGroupWithTooManyIndicesGetsNoArrays) {
   Draw(cVector(40, 60, 40), cVector(0, -1, 0));
   ASSERT_EQ(rec->draws.size(), 1u);  // the grass alone
   EXPECT_EQ(rec->draws[0].call.primitiveCount, 4u);
+}
+
+// Prebuilt: each visible cell is one draw of its own world-space arrays. A quad scaled by 2 has its corner (1, 1, 0)
+// at its place + (2, 2, 0); its colour is the lit tint (255, 127.5, 0) / 255 x (1, 0.5, 0.25), and a quad facing
+// sideways takes the ambient term alone, so red is four times green and blue is 0.
+TEST_F(DetailObjectsTest, PrebuiltCellsInWorldSpaceOneDrawEach) {
+  details.AllowPrebuilt(true);
+  std::vector<sPlace> places = Grid();
+  places.push_back({"grass", 3, 4, 2});
+  SetUpDetails(Model({QuadMesh("grass", "t0.tga")}, places));
+  ASSERT_TRUE(details.Enabled());
+  ASSERT_TRUE(details.Prebuilt());
+  const sDetailCell& cell = details.Groups()[0].meshes[0].cells[0];
+  ASSERT_EQ(cell.instanceCount, 3);  // the corner, the middle and the scaled quad
+  ASSERT_EQ(cell.chunks.size(), 1u);
+  EXPECT_EQ(cell.chunks[0].vertexCount, 12);
+  EXPECT_EQ(cell.chunks[0].indexCount, 18);
+  EXPECT_EQ(details.Groups()[0].vertices, nullptr) << "no instanced copies beside the cells";
+  void* data = nullptr;
+  render->LockVertexArray(cell.chunks[0].vertices, &data);
+  ASSERT_NE(data, nullptr);
+  const sDetailVertex& corner = static_cast<const sDetailVertex*>(data)[2 * 4 + 3];
+  EXPECT_FLOAT_EQ(corner.x, 5.0f);
+  EXPECT_FLOAT_EQ(corner.y, 2.0f);
+  EXPECT_FLOAT_EQ(corner.z, 4.0f);
+  EXPECT_FLOAT_EQ(corner.u, 1.0f);
+  EXPECT_GT(corner.nx, 0.0f);
+  EXPECT_FLOAT_EQ(corner.nx, 4.0f * corner.ny);
+  EXPECT_EQ(corner.nz, 0.0f);
+  render->UnlockVertexArray(cell.chunks[0].vertices);
+  data = nullptr;
+  render->LockIndexArray(cell.chunks[0].indices, &data);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(static_cast<const u16*>(data)[2 * 6 + 5], 2 * 4 + 3);
+  render->UnlockIndexArray(cell.chunks[0].indices);
+
+  // Straight down from 30 up: the 6 x 6 middle cells, one draw each; the cell of the scaled quad draws all three.
+  Draw(cVector(40, 30, 40), cVector(0, -1, 0));
+  EXPECT_EQ(rec->draws.size(), 36u);
+  Draw(cVector(5, 30, 5), cVector(0, -1, 0));
+  ASSERT_FALSE(rec->draws.empty());
+  EXPECT_EQ(rec->draws[0].call.primitiveCount, 6u);
+  EXPECT_EQ(rec->draws[0].call.stride, 40u);
+  EXPECT_EQ(render->GetCurrentVertexShader(), 0u);
+  cVariables::CreateAVar("Details.LOD1", 0.0f);
+  details.ApplySettings();
+  Draw(cVector(40, 30, 40), cVector(0, -1, 0));
+  EXPECT_TRUE(rec->draws.empty());
+}
+
+// 16,400 quads in one place: a cell's chunk holds at most 16,383 of them (65,535 vertices), so the cell is two
+// draws. The same places with a mesh of 64 vertices pass the prebuilt budget (2^20 vertices): instanced then.
+TEST_F(DetailObjectsTest, PrebuiltCellsSplitAtSixteenBitsAndFallBackPastTheBudget) {
+  std::vector<sPlace> places(16400, sPlace{"grass", 1, 1});
+  places.push_back({"grass", 80, 80});
+  details.AllowPrebuilt(true);
+  SetUpDetails(Model({QuadMesh("grass", "t0.tga")}, places));
+  ASSERT_TRUE(details.Prebuilt());
+  const sDetailCell& cell = details.Groups()[0].meshes[0].cells[0];
+  ASSERT_EQ(cell.chunks.size(), 2u);
+  EXPECT_EQ(cell.chunks[0].vertexCount, 16383 * 4);
+  EXPECT_EQ(cell.chunks[1].vertexCount, 17 * 4);
+  Draw(cVector(1, 30, 1), cVector(0, -1, 0));
+  ASSERT_EQ(rec->draws.size(), 2u);
+  EXPECT_EQ(InstancesDrawn(), 16400u);
+
+  details.Done();
+  delete model;
+  model = nullptr;
+  cObjectFactory::ClearCache();
+  std::string strip = "cMesh { Name grass SubMeshNumber 1 cSubMesh { Name grass_s Type TriangleList VertexNumber 64 "
+                      "Coordinates { ";
+  for (int v = 0; v < 64; ++v) strip += std::to_string(v / 2) + " " + std::to_string(v % 2) + " 0 ";
+  strip += "} Normals { ";
+  for (int v = 0; v < 64; ++v) strip += "0 0 1 ";
+  strip += "} Textcoord0 { ";
+  for (int v = 0; v < 64; ++v) strip += "0 0 ";
+  strip += "} IndexNumber 186 Indices { ";
+  for (int t = 0; t < 62; ++t) strip += std::to_string(t) + " " + std::to_string(t + 1) + " " + std::to_string(t + 2) + " ";
+  strip += "} Shader { Type DIFFUSE BaseTexture t0.tga } } }\n";
+  details.AllowPrebuilt(true);
+  SetUpDetails(Model({strip}, places));
+  ASSERT_TRUE(details.Enabled());
+  EXPECT_FALSE(details.Prebuilt());
+  EXPECT_TRUE(Logged("DetailObjects: the cells exceed the prebuilt budget, drawn instanced"));
+  EXPECT_TRUE(details.Groups()[0].meshes[0].cells[0].chunks.empty());
+  Draw(cVector(1, 30, 1), cVector(0, -1, 0));
+  EXPECT_EQ(rec->draws.size(), 16400u / 22u + 1u);
 }
 
 }  // namespace
