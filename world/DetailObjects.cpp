@@ -264,27 +264,55 @@ void cDetailObjects::BuildCells(sDetailGroup& group, bool software) {
   cRender* render = WorldRender();
   float diffuse[4], ambient[4];
   MaterialTerms(render, group, diffuse, ambient);
+  // The layout first: cells in order, a new chunk when the next instance would pass 65,535 vertices or the index
+  // bound.
+  sDetailChunk* open = nullptr;
   for (auto& record : group.meshes) {
-    const s64 perChunk = PerChunk(*record.mesh);
-    if (perChunk == 0) continue;
+    if (PerChunk(*record.mesh) == 0) continue;
     const int meshVertices = int(VertexCount(*record.mesh)), meshIndices = int(IndexCount(*record.mesh));
-    for (auto& cell : record.cells) {
-      for (size_t start = 0; start < cell.instances.size(); start += size_t(perChunk)) {
-        const size_t end = std::min(cell.instances.size(), start + size_t(perChunk));
-        sDetailChunk chunk;
-        chunk.vertexCount = int(end - start) * meshVertices;
-        chunk.indexCount = int(end - start) * meshIndices;
-        chunk.vertices = render->CreateVertexArray(DETAIL_FORMAT, chunk.vertexCount, false, software);
-        chunk.indices = render->CreateIndexArray(INDEX_16BIT, chunk.indexCount, false, software);
-        void* vertexData = nullptr;
-        void* indexData = nullptr;
-        if (chunk.vertices) chunk.firstVertex = render->LockVertexArray(chunk.vertices, &vertexData);
-        if (chunk.indices) chunk.firstIndex = render->LockIndexArray(chunk.indices, &indexData);
-        auto* vertex = static_cast<sDetailVertex*>(vertexData);
-        auto* index = static_cast<u16*>(indexData);
-        int vertices = 0, indices = 0;
-        for (size_t i = start; vertex && index && i < end; ++i) {
-          const sDetailInstance& instance = cell.instances[i];
+    for (int s = 0; s < DETAIL_CELLS * DETAIL_CELLS; ++s) {
+      sDetailCell& cell = record.cells[DetailCellOrder(s)];
+      for (size_t i = 0; i < cell.instances.size(); ++i) {
+        if (!open || open->vertexCount + meshVertices > 65535 || open->indexCount + meshIndices > DETAIL_MAX_GROUP_INDICES)
+          open = &group.chunks.emplace_back();
+        const int chunk = int(group.chunks.size() - 1);
+        if (cell.pieces.empty() || cell.pieces.back().chunk != chunk)
+          cell.pieces.push_back({chunk, open->indexCount, 0, open->vertexCount, 0});
+        cell.pieces.back().indexCount += meshIndices;
+        cell.pieces.back().vertexCount += meshVertices;
+        open->vertexCount += meshVertices;
+        open->indexCount += meshIndices;
+      }
+    }
+  }
+  std::vector<sDetailVertex*> vertexOf(group.chunks.size(), nullptr);
+  std::vector<u16*> indexOf(group.chunks.size(), nullptr);
+  for (size_t c = 0; c < group.chunks.size(); ++c) {
+    sDetailChunk& chunk = group.chunks[c];
+    chunk.vertices = render->CreateVertexArray(DETAIL_FORMAT, chunk.vertexCount, false, software);
+    chunk.indices = render->CreateIndexArray(INDEX_16BIT, chunk.indexCount, false, software);
+    void* data = nullptr;
+    if (chunk.vertices) chunk.firstVertex = render->LockVertexArray(chunk.vertices, &data);
+    vertexOf[c] = static_cast<sDetailVertex*>(data);
+    data = nullptr;
+    if (chunk.indices) chunk.firstIndex = render->LockIndexArray(chunk.indices, &data);
+    indexOf[c] = static_cast<u16*>(data);
+  }
+
+  for (auto& record : group.meshes) {
+    if (PerChunk(*record.mesh) == 0) continue;
+    const int meshVertices = int(VertexCount(*record.mesh));
+    for (int s = 0; s < DETAIL_CELLS * DETAIL_CELLS; ++s) {
+      const sDetailCell& cell = record.cells[DetailCellOrder(s)];
+      size_t next = 0;
+      for (const sDetailPiece& piece : cell.pieces) {
+        sDetailVertex* vertex = vertexOf[size_t(piece.chunk)];
+        u16* index = indexOf[size_t(piece.chunk)];
+        const size_t end = next + size_t(piece.vertexCount / meshVertices);
+        int vertices = piece.firstVertex, indices = piece.firstIndex;
+        for (; next < end; ++next) {
+          if (!vertex || !index) continue;
+          const sDetailInstance& instance = cell.instances[next];
           const float* m = instance.matrix.m;
           const float tint[3] = {colour[0] * instance.colour[0], colour[1] * instance.colour[1],
                                  colour[2] * instance.colour[2]};
@@ -316,16 +344,19 @@ void cDetailObjects::BuildCells(sDetailGroup& group, bool software) {
               index[indices] = u16((*sub->indices)[size_t(k)] + subStart);
           }
         }
-        if (chunk.vertices) render->UnlockVertexArray(chunk.vertices);
-        if (chunk.indices) render->UnlockIndexArray(chunk.indices);
-        if (!vertex || !index) {
-          if (chunk.vertices) render->DeleteVertexArray(chunk.vertices);
-          if (chunk.indices) render->DeleteIndexArray(chunk.indices);
-          continue;
-        }
-        cell.chunks.push_back(chunk);
       }
     }
+  }
+  // A chunk whose arrays could not be made or filled draws nothing.
+  for (size_t c = 0; c < group.chunks.size(); ++c) {
+    sDetailChunk& chunk = group.chunks[c];
+    if (chunk.vertices) render->UnlockVertexArray(chunk.vertices);
+    if (chunk.indices) render->UnlockIndexArray(chunk.indices);
+    if (vertexOf[c] && indexOf[c]) continue;
+    if (chunk.vertices) render->DeleteVertexArray(chunk.vertices);
+    if (chunk.indices) render->DeleteIndexArray(chunk.indices);
+    chunk.vertices = nullptr;
+    chunk.indices = nullptr;
   }
 }
 
@@ -470,29 +501,48 @@ void cDetailObjects::DrawInstanced(const sFrustrum& frustum) {
 
 void cDetailObjects::DrawPrebuilt() {
   cRender* render = WorldRender();
-  for (auto& group : groups)
+  for (auto& group : groups) {
+    // Neighbouring visible cells lie next to each other in a chunk: their pieces join into one draw.
+    sDetailPiece run{-1};
+    auto flush = [&] {
+      if (run.chunk < 0) return;
+      const sDetailChunk& chunk = group.chunks[size_t(run.chunk)];
+      run.chunk = -1;
+      if (!chunk.vertices || !chunk.indices) return;
+      render->SetVertexArray(chunk.vertices);
+      render->SetIndexArray(chunk.indices, chunk.firstVertex);
+      render->ShowIndexedPrimitive(&group.material, TRIANGLE_LIST, chunk.firstIndex + run.firstIndex,
+                                   run.indexCount / 3, run.firstVertex, run.vertexCount);
+    };
     for (const auto& record : group.meshes)
-      for (const auto& cell : record.cells) {
-        if (!cell.visible) continue;
-        for (const sDetailChunk& chunk : cell.chunks) {
-          render->SetVertexArray(chunk.vertices);
-          render->SetIndexArray(chunk.indices, chunk.firstVertex);
-          render->ShowIndexedPrimitive(&group.material, TRIANGLE_LIST, chunk.firstIndex, chunk.indexCount / 3, 0,
-                                       chunk.vertexCount);
+      for (int s = 0; s < DETAIL_CELLS * DETAIL_CELLS; ++s) {
+        const sDetailCell& cell = record.cells[DetailCellOrder(s)];
+        if (!cell.visible) {
+          if (!cell.pieces.empty()) flush();
+          continue;
+        }
+        for (const sDetailPiece& piece : cell.pieces) {
+          if (piece.chunk == run.chunk && run.firstIndex + run.indexCount == piece.firstIndex) {
+            run.indexCount += piece.indexCount;
+            run.vertexCount += piece.vertexCount;
+            continue;
+          }
+          flush();
+          run = piece;
         }
       }
+    flush();
+  }
 }
 
 void cDetailObjects::Done() {
   cRender* render = WorldRender();
   for (auto& group : groups) {
     if (!render) continue;
-    for (auto& record : group.meshes)
-      for (auto& cell : record.cells)
-        for (const sDetailChunk& chunk : cell.chunks) {
-          render->DeleteVertexArray(chunk.vertices);
-          render->DeleteIndexArray(chunk.indices);
-        }
+    for (const sDetailChunk& chunk : group.chunks) {
+      if (chunk.vertices) render->DeleteVertexArray(chunk.vertices);
+      if (chunk.indices) render->DeleteIndexArray(chunk.indices);
+    }
     if (group.vertices) render->DeleteVertexArray(group.vertices);
     if (group.indices) render->DeleteIndexArray(group.indices);
     if (group.material.baseTexture) render->GetTextureManager().Release(group.material.baseTexture);

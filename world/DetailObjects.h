@@ -43,12 +43,19 @@ struct sDetailInstance {
   cBox3d bounds;  // its mesh placed with its matrix
 };
 
-// A run of a cell's instances in world space: one draw over arrays of its own (16-bit indices).
+// Prebuilt arrays of a group (16-bit indices): the instances of its cells in world space, cell after cell.
 struct sDetailChunk {
   cVBuffer* vertices = nullptr;
   cIBuffer* indices = nullptr;
-  int firstVertex = 0, firstIndex = 0;
+  int firstVertex = 0, firstIndex = 0;  // where the arrays start in the device's buffers
   int vertexCount = 0, indexCount = 0;
+};
+
+// A cell's instances in one chunk: index and vertex ranges within it.
+struct sDetailPiece {
+  int chunk = 0;
+  int firstIndex = 0, indexCount = 0;
+  int firstVertex = 0, vertexCount = 0;
 };
 
 struct sDetailCell {
@@ -59,7 +66,7 @@ struct sDetailCell {
   float x0 = 0, x1 = 0, z0 = 0, z1 = 0;
   int instanceCount = 0;
   std::vector<sDetailInstance> instances;
-  std::vector<sDetailChunk> chunks;  // prebuilt only
+  std::vector<sDetailPiece> pieces;  // prebuilt only
 };
 
 struct sDetailMesh {
@@ -79,7 +86,16 @@ struct sDetailGroup {
   int meshCount = 0;
   std::vector<int> meshIndices;  // in the structure
   std::vector<sDetailMesh> meshes;
+  // Prebuilt: the meshes' cells in DetailCellOrder, so that neighbouring visible cells are one draw.
+  std::vector<sDetailChunk> chunks;
 };
+
+// The prebuilt layout's s-th cell: along z in even columns and back in odd ones, so that the last cell of a column
+// lies beside the first of the next.
+constexpr int DetailCellOrder(int s) {
+  const int i = s / DETAIL_CELLS, k = s % DETAIL_CELLS;
+  return i * DETAIL_CELLS + (i % 2 ? DETAIL_CELLS - 1 - k : k);
+}
 
 // The vertex of the group arrays: position, normal, the mesh's texture set, then the copy's constant base. A
 // prebuilt vertex holds its world position, its lit colour in place of the normal, and no base.

@@ -372,24 +372,31 @@ TEST_F(DetailObjectsTest, AGroupWithTooManyIndicesGetsNoArrays) {
   EXPECT_EQ(rec->draws[0].call.primitiveCount, 4u);
 }
 
-// Prebuilt: each visible cell is one draw of its own world-space arrays. A quad scaled by 2 has its corner (1, 1, 0)
-// at its place + (2, 2, 0); its colour is the lit tint (255, 127.5, 0) / 255 x (1, 0.5, 0.25), and a quad facing
-// sideways takes the ambient term alone, so red is four times green and blue is 0.
-TEST_F(DetailObjectsTest, PrebuiltCellsInWorldSpaceOneDrawEach) {
+// Prebuilt: the cells' instances in world space in one chunk per group, cell after cell along each column and back
+// along the next. A quad scaled by 2 has its corner (1, 1, 0) at its place + (2, 2, 0); its colour is the lit tint
+// (255, 127.5, 0) / 255 x (1, 0.5, 0.25), and a quad facing sideways takes the ambient term alone, so red is four
+// times green and blue is 0. Neighbouring visible cells are one draw.
+TEST_F(DetailObjectsTest, PrebuiltCellsInWorldSpaceNeighboursInOneDraw) {
   details.AllowPrebuilt(true);
   std::vector<sPlace> places = Grid();
   places.push_back({"grass", 3, 4, 2});
   SetUpDetails(Model({QuadMesh("grass", "t0.tga")}, places));
   ASSERT_TRUE(details.Enabled());
   ASSERT_TRUE(details.Prebuilt());
-  const sDetailCell& cell = details.Groups()[0].meshes[0].cells[0];
-  ASSERT_EQ(cell.instanceCount, 3);  // the corner, the middle and the scaled quad
-  ASSERT_EQ(cell.chunks.size(), 1u);
-  EXPECT_EQ(cell.chunks[0].vertexCount, 12);
-  EXPECT_EQ(cell.chunks[0].indexCount, 18);
-  EXPECT_EQ(details.Groups()[0].vertices, nullptr) << "no instanced copies beside the cells";
+  const sDetailGroup& group = details.Groups()[0];
+  EXPECT_EQ(group.vertices, nullptr) << "no instanced copies beside the cells";
+  ASSERT_EQ(group.chunks.size(), 1u);
+  EXPECT_EQ(group.chunks[0].vertexCount, 4 * 67);
+  EXPECT_EQ(group.chunks[0].indexCount, 6 * 67);
+  const sDetailCell& first = group.meshes[0].cells[0];
+  ASSERT_EQ(first.instanceCount, 3);  // the corner, the middle and the scaled quad
+  ASSERT_EQ(first.pieces.size(), 1u);
+  EXPECT_EQ(first.pieces[0].firstVertex, 0);
+  EXPECT_EQ(first.pieces[0].vertexCount, 12);
+  // Column 1 runs back: its last cell (1, 7) follows column 0's last (0, 7).
+  EXPECT_EQ(group.meshes[0].cells[1 * 8 + 7].pieces[0].firstVertex, 4 * (3 + 7));
   void* data = nullptr;
-  render->LockVertexArray(cell.chunks[0].vertices, &data);
+  render->LockVertexArray(group.chunks[0].vertices, &data);
   ASSERT_NE(data, nullptr);
   const sDetailVertex& corner = static_cast<const sDetailVertex*>(data)[2 * 4 + 3];
   EXPECT_FLOAT_EQ(corner.x, 5.0f);
@@ -399,28 +406,34 @@ TEST_F(DetailObjectsTest, PrebuiltCellsInWorldSpaceOneDrawEach) {
   EXPECT_GT(corner.nx, 0.0f);
   EXPECT_FLOAT_EQ(corner.nx, 4.0f * corner.ny);
   EXPECT_EQ(corner.nz, 0.0f);
-  render->UnlockVertexArray(cell.chunks[0].vertices);
+  render->UnlockVertexArray(group.chunks[0].vertices);
   data = nullptr;
-  render->LockIndexArray(cell.chunks[0].indices, &data);
+  render->LockIndexArray(group.chunks[0].indices, &data);
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(static_cast<const u16*>(data)[2 * 6 + 5], 2 * 4 + 3);
-  render->UnlockIndexArray(cell.chunks[0].indices);
+  render->UnlockIndexArray(group.chunks[0].indices);
 
-  // Straight down from 30 up: the 6 x 6 middle cells, one draw each; the cell of the scaled quad draws all three.
+  // Straight down from 30 up: the 6 x 6 middle cells, a draw of six neighbours for each column.
   Draw(cVector(40, 30, 40), cVector(0, -1, 0));
-  EXPECT_EQ(rec->draws.size(), 36u);
-  Draw(cVector(5, 30, 5), cVector(0, -1, 0));
-  ASSERT_FALSE(rec->draws.empty());
-  EXPECT_EQ(rec->draws[0].call.primitiveCount, 6u);
-  EXPECT_EQ(rec->draws[0].call.stride, 40u);
+  ASSERT_EQ(rec->draws.size(), 6u);
+  EXPECT_EQ(InstancesDrawn(), 36u);
+  for (const auto& d : rec->draws) {
+    EXPECT_EQ(d.call.primitiveCount, 12u);
+    EXPECT_EQ(d.call.stride, 40u);
+    EXPECT_EQ(d.call.numVertices, 24u);
+  }
   EXPECT_EQ(render->GetCurrentVertexShader(), 0u);
+  // Every cell in view: the whole chunk in one draw.
+  Draw(cVector(40, 200, 40), cVector(0, -1, 0));
+  ASSERT_EQ(rec->draws.size(), 1u);
+  EXPECT_EQ(InstancesDrawn(), 67u);
   cVariables::CreateAVar("Details.LOD1", 0.0f);
   details.ApplySettings();
   Draw(cVector(40, 30, 40), cVector(0, -1, 0));
   EXPECT_TRUE(rec->draws.empty());
 }
 
-// 16,400 quads in one place: a cell's chunk holds at most 16,383 of them (65,535 vertices), so the cell is two
+// 16,400 quads in one place: a chunk holds at most 16,383 of them (65,535 vertices), so the cell is two
 // draws. The same places with a mesh of 64 vertices pass the prebuilt budget (2^20 vertices): instanced then.
 TEST_F(DetailObjectsTest, PrebuiltCellsSplitAtSixteenBitsAndFallBackPastTheBudget) {
   std::vector<sPlace> places(16400, sPlace{"grass", 1, 1});
@@ -428,10 +441,12 @@ TEST_F(DetailObjectsTest, PrebuiltCellsSplitAtSixteenBitsAndFallBackPastTheBudge
   details.AllowPrebuilt(true);
   SetUpDetails(Model({QuadMesh("grass", "t0.tga")}, places));
   ASSERT_TRUE(details.Prebuilt());
-  const sDetailCell& cell = details.Groups()[0].meshes[0].cells[0];
-  ASSERT_EQ(cell.chunks.size(), 2u);
-  EXPECT_EQ(cell.chunks[0].vertexCount, 16383 * 4);
-  EXPECT_EQ(cell.chunks[1].vertexCount, 17 * 4);
+  const sDetailGroup& group = details.Groups()[0];
+  ASSERT_EQ(group.chunks.size(), 2u);
+  EXPECT_EQ(group.chunks[0].vertexCount, 16383 * 4);
+  EXPECT_EQ(group.chunks[1].vertexCount, 18 * 4);  // the cell's last 17 and the far corner
+  ASSERT_EQ(group.meshes[0].cells[0].pieces.size(), 2u);
+  EXPECT_EQ(group.meshes[0].cells[0].pieces[1].vertexCount, 17 * 4);
   Draw(cVector(1, 30, 1), cVector(0, -1, 0));
   ASSERT_EQ(rec->draws.size(), 2u);
   EXPECT_EQ(InstancesDrawn(), 16400u);
@@ -455,7 +470,7 @@ TEST_F(DetailObjectsTest, PrebuiltCellsSplitAtSixteenBitsAndFallBackPastTheBudge
   ASSERT_TRUE(details.Enabled());
   EXPECT_FALSE(details.Prebuilt());
   EXPECT_TRUE(Logged("DetailObjects: the cells exceed the prebuilt budget, drawn instanced"));
-  EXPECT_TRUE(details.Groups()[0].meshes[0].cells[0].chunks.empty());
+  EXPECT_TRUE(details.Groups()[0].chunks.empty());
   Draw(cVector(1, 30, 1), cVector(0, -1, 0));
   EXPECT_EQ(rec->draws.size(), 16400u / 22u + 1u);
 }
