@@ -1,5 +1,6 @@
 #include "world/DetailObjects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -73,6 +74,30 @@ void AddPlaced(cBox3d& into, const cBox3d& local, const cMatrix& m) {
                     (c & 4) ? local.max.z : local.min.z);
     into.Add(m.Row(0) * p.x + m.Row(1) * p.y + m.Row(2) * p.z + m.GetTranslate());
   }
+}
+
+// The lighting terms of a group: 0.75 x its material's diffuse and 0.25 x its ambient (the default material's when
+// its texture has none).
+void MaterialTerms(cRender* render, const sDetailGroup& group, float diffuse[4], float ambient[4]) {
+  const D3DMATERIAL8* m = group.material.baseTexture && group.material.baseTexture->material
+                              ? group.material.baseTexture->material
+                              : render->GetDefaultMaterial();
+  diffuse[0] = m ? 0.75f * m->Diffuse.r : 0.75f;
+  diffuse[1] = m ? 0.75f * m->Diffuse.g : 0.75f;
+  diffuse[2] = m ? 0.75f * m->Diffuse.b : 0.75f;
+  ambient[0] = m ? 0.25f * m->Ambient.r : 0.25f;
+  ambient[1] = m ? 0.25f * m->Ambient.g : 0.25f;
+  ambient[2] = m ? 0.25f * m->Ambient.b : 0.25f;
+  diffuse[3] = ambient[3] = 0.0f;
+}
+
+// Instances of a mesh per prebuilt chunk: within 16-bit indices and the index bound of a group; 0 for a mesh that
+// cannot be prebuilt (none of its copies is drawn then).
+s64 PerChunk(const cMesh& mesh) {
+  const s64 vertices = VertexCount(mesh), indices = IndexCount(mesh);
+  if (vertices <= 0 || indices <= 0 || vertices > 65535 || indices > DETAIL_MAX_GROUP_INDICES) return 0;
+  const s64 byVertices = 65535 / vertices, byIndices = DETAIL_MAX_GROUP_INDICES / indices;
+  return byVertices < byIndices ? byVertices : byIndices;
 }
 
 // Copies at most size - 1 characters and always closes the name.
@@ -203,14 +228,136 @@ void cDetailObjects::SetUp(cPrimitive* model, float red, float green, float blue
     }
   }
 
-  for (auto& group : groups) {
-    // 16-bit indices; the index count bounded as the file's own sub-meshes are.
-    if (group.vertexTotal > 65535 || group.vertexTotal == 0 || group.indexTotal > DETAIL_MAX_GROUP_INDICES) continue;
-    BuildGeometry(group, render->InSoftwareVPMode());
+  prebuilt = allowPrebuilt && PrebuiltFits();
+  if (allowPrebuilt && !prebuilt)
+    logWrite("DetailObjects: the cells exceed the prebuilt budget, drawn instanced");
+  if (prebuilt) {
+    for (auto& group : groups) BuildCells(group, render->InSoftwareVPMode());
+    vertexShader = render->LoadVertexShader(DETAIL_FORMAT, "Shaders/details_static.vso");
+  } else {
+    for (auto& group : groups) {
+      // 16-bit indices; the index count bounded as the file's own sub-meshes are.
+      if (group.vertexTotal > 65535 || group.vertexTotal == 0 || group.indexTotal > DETAIL_MAX_GROUP_INDICES) continue;
+      BuildGeometry(group, render->InSoftwareVPMode());
+    }
+    vertexShader = render->LoadVertexShader(DETAIL_FORMAT, "Shaders/details.vso");
+    constants.assign(size_t(batch) * 16, 0.0f);
   }
-  vertexShader = render->LoadVertexShader(DETAIL_FORMAT, "Shaders/details.vso");
-  constants.assign(size_t(batch) * 16, 0.0f);
   enabled = 1;
+}
+
+bool cDetailObjects::PrebuiltFits() const {
+  s64 vertices = 0, indices = 0;
+  for (const auto& group : groups)
+    for (const auto& record : group.meshes) {
+      if (PerChunk(*record.mesh) == 0) continue;
+      for (const auto& cell : record.cells) {
+        vertices += VertexCount(*record.mesh) * cell.instanceCount;
+        indices += IndexCount(*record.mesh) * cell.instanceCount;
+        if (vertices > DETAIL_MAX_PREBUILT_VERTICES || indices > DETAIL_MAX_PREBUILT_INDICES) return false;
+      }
+    }
+  return true;
+}
+
+void cDetailObjects::BuildCells(sDetailGroup& group, bool software) {
+  cRender* render = WorldRender();
+  float diffuse[4], ambient[4];
+  MaterialTerms(render, group, diffuse, ambient);
+  // The layout first: cells in order, a new chunk when the next instance would pass 65,535 vertices or the index
+  // bound.
+  sDetailChunk* open = nullptr;
+  for (auto& record : group.meshes) {
+    if (PerChunk(*record.mesh) == 0) continue;
+    const int meshVertices = int(VertexCount(*record.mesh)), meshIndices = int(IndexCount(*record.mesh));
+    for (int s = 0; s < DETAIL_CELLS * DETAIL_CELLS; ++s) {
+      sDetailCell& cell = record.cells[DetailCellOrder(s)];
+      for (size_t i = 0; i < cell.instances.size(); ++i) {
+        if (!open || open->vertexCount + meshVertices > 65535 || open->indexCount + meshIndices > DETAIL_MAX_GROUP_INDICES)
+          open = &group.chunks.emplace_back();
+        const int chunk = int(group.chunks.size() - 1);
+        if (cell.pieces.empty() || cell.pieces.back().chunk != chunk)
+          cell.pieces.push_back({chunk, open->indexCount, 0, open->vertexCount, 0});
+        cell.pieces.back().indexCount += meshIndices;
+        cell.pieces.back().vertexCount += meshVertices;
+        open->vertexCount += meshVertices;
+        open->indexCount += meshIndices;
+      }
+    }
+  }
+  std::vector<sDetailVertex*> vertexOf(group.chunks.size(), nullptr);
+  std::vector<u16*> indexOf(group.chunks.size(), nullptr);
+  for (size_t c = 0; c < group.chunks.size(); ++c) {
+    sDetailChunk& chunk = group.chunks[c];
+    chunk.vertices = render->CreateVertexArray(DETAIL_FORMAT, chunk.vertexCount, false, software);
+    chunk.indices = render->CreateIndexArray(INDEX_16BIT, chunk.indexCount, false, software);
+    void* data = nullptr;
+    if (chunk.vertices) chunk.firstVertex = render->LockVertexArray(chunk.vertices, &data);
+    vertexOf[c] = static_cast<sDetailVertex*>(data);
+    data = nullptr;
+    if (chunk.indices) chunk.firstIndex = render->LockIndexArray(chunk.indices, &data);
+    indexOf[c] = static_cast<u16*>(data);
+  }
+
+  for (auto& record : group.meshes) {
+    if (PerChunk(*record.mesh) == 0) continue;
+    const int meshVertices = int(VertexCount(*record.mesh));
+    for (int s = 0; s < DETAIL_CELLS * DETAIL_CELLS; ++s) {
+      const sDetailCell& cell = record.cells[DetailCellOrder(s)];
+      size_t next = 0;
+      for (const sDetailPiece& piece : cell.pieces) {
+        sDetailVertex* vertex = vertexOf[size_t(piece.chunk)];
+        u16* index = indexOf[size_t(piece.chunk)];
+        const size_t end = next + size_t(piece.vertexCount / meshVertices);
+        int vertices = piece.firstVertex, indices = piece.firstIndex;
+        for (; next < end; ++next) {
+          if (!vertex || !index) continue;
+          const sDetailInstance& instance = cell.instances[next];
+          const float* m = instance.matrix.m;
+          const float tint[3] = {colour[0] * instance.colour[0], colour[1] * instance.colour[1],
+                                 colour[2] * instance.colour[2]};
+          for (const auto& sub : record.mesh->subMeshes) {
+            if (!sub || !Copied(*sub)) continue;
+            const int subStart = vertices;
+            for (int v = 0; v < sub->vertexCount; ++v, ++vertices) {
+              sDetailVertex& out = vertex[vertices];
+              const float* p = &(*sub->positions)[size_t(v) * 3];
+              out.x = p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + m[12];
+              out.y = p[0] * m[1] + p[1] * m[5] + p[2] * m[9] + m[13];
+              out.z = p[0] * m[2] + p[1] * m[6] + p[2] * m[10] + m[14];
+              // Lit from above as the instanced shader does: the placed normal's upward facing scales the diffuse.
+              const float* n = sub->normals ? &(*sub->normals)[size_t(v) * 3] : nullptr;
+              const float nx = n ? n[0] : 0, ny = n ? n[1] : 1, nz = n ? n[2] : 0;
+              const float wx = nx * m[0] + ny * m[4] + nz * m[8], wy = nx * m[1] + ny * m[5] + nz * m[9],
+                          wz = nx * m[2] + ny * m[6] + nz * m[10];
+              const float length = std::sqrt(wx * wx + wy * wy + wz * wz);
+              const float facing = length > 0 && wy > 0 ? wy / length : 0.0f;
+              out.nx = (diffuse[0] * facing + ambient[0]) * tint[0];
+              out.ny = (diffuse[1] * facing + ambient[1]) * tint[1];
+              out.nz = (diffuse[2] * facing + ambient[2]) * tint[2];
+              const float* t = sub->texture[0] ? &(*sub->texture[0])[size_t(v) * 2] : nullptr;
+              out.u = t ? t[0] : 0;
+              out.v = t ? t[1] : 0;
+              out.base = out.unused = 0;
+            }
+            for (int k = 0; k < sub->indexCount; ++k, ++indices)
+              index[indices] = u16((*sub->indices)[size_t(k)] + subStart);
+          }
+        }
+      }
+    }
+  }
+  // A chunk whose arrays could not be made or filled draws nothing.
+  for (size_t c = 0; c < group.chunks.size(); ++c) {
+    sDetailChunk& chunk = group.chunks[c];
+    if (chunk.vertices) render->UnlockVertexArray(chunk.vertices);
+    if (chunk.indices) render->UnlockIndexArray(chunk.indices);
+    if (vertexOf[c] && indexOf[c]) continue;
+    if (chunk.vertices) render->DeleteVertexArray(chunk.vertices);
+    if (chunk.indices) render->DeleteIndexArray(chunk.indices);
+    chunk.vertices = nullptr;
+    chunk.indices = nullptr;
+  }
 }
 
 bool cDetailObjects::BuildGeometry(sDetailGroup& group, bool software) {
@@ -306,17 +453,21 @@ void cDetailObjects::Draw(const cCamera* camera) {
         cell.visible = 1;
       }
 
+  if (prebuilt)
+    DrawPrebuilt();
+  else
+    DrawInstanced(frustum);
+  render->EndCustomShaderDraw();
+}
+
+void cDetailObjects::DrawInstanced(const sFrustrum& frustum) {
+  cRender* render = WorldRender();
   for (auto& group : groups) {
     if (!group.vertices || !group.indices) continue;
     render->SetVertexArray(group.vertices);
     render->SetIndexArray(group.indices, group.firstVertex);
-    const D3DMATERIAL8* m = group.material.baseTexture && group.material.baseTexture->material
-                                ? group.material.baseTexture->material
-                                : render->GetDefaultMaterial();
-    const float diffuse[4] = {m ? 0.75f * m->Diffuse.r : 0.75f, m ? 0.75f * m->Diffuse.g : 0.75f,
-                              m ? 0.75f * m->Diffuse.b : 0.75f, 0.0f};
-    const float ambient[4] = {m ? 0.25f * m->Ambient.r : 0.25f, m ? 0.25f * m->Ambient.g : 0.25f,
-                              m ? 0.25f * m->Ambient.b : 0.25f, 0.0f};
+    float diffuse[4], ambient[4];
+    MaterialTerms(render, group, diffuse, ambient);
     render->SetVertexShaderConstant(6, diffuse, 1);
     render->SetVertexShaderConstant(7, ambient, 1);
     for (auto& record : group.meshes) {
@@ -346,13 +497,52 @@ void cDetailObjects::Draw(const cCamera* camera) {
       if (gathered > 0) Flush(group, record, gathered);
     }
   }
-  render->EndCustomShaderDraw();
+}
+
+void cDetailObjects::DrawPrebuilt() {
+  cRender* render = WorldRender();
+  for (auto& group : groups) {
+    // Neighbouring visible cells lie next to each other in a chunk: their pieces join into one draw.
+    sDetailPiece run{-1};
+    auto flush = [&] {
+      if (run.chunk < 0) return;
+      const sDetailChunk& chunk = group.chunks[size_t(run.chunk)];
+      run.chunk = -1;
+      if (!chunk.vertices || !chunk.indices) return;
+      render->SetVertexArray(chunk.vertices);
+      render->SetIndexArray(chunk.indices, chunk.firstVertex);
+      render->ShowIndexedPrimitive(&group.material, TRIANGLE_LIST, chunk.firstIndex + run.firstIndex,
+                                   run.indexCount / 3, run.firstVertex, run.vertexCount);
+    };
+    for (const auto& record : group.meshes)
+      for (int s = 0; s < DETAIL_CELLS * DETAIL_CELLS; ++s) {
+        const sDetailCell& cell = record.cells[DetailCellOrder(s)];
+        if (!cell.visible) {
+          if (!cell.pieces.empty()) flush();
+          continue;
+        }
+        for (const sDetailPiece& piece : cell.pieces) {
+          if (piece.chunk == run.chunk && run.firstIndex + run.indexCount == piece.firstIndex) {
+            run.indexCount += piece.indexCount;
+            run.vertexCount += piece.vertexCount;
+            continue;
+          }
+          flush();
+          run = piece;
+        }
+      }
+    flush();
+  }
 }
 
 void cDetailObjects::Done() {
   cRender* render = WorldRender();
   for (auto& group : groups) {
     if (!render) continue;
+    for (const sDetailChunk& chunk : group.chunks) {
+      if (chunk.vertices) render->DeleteVertexArray(chunk.vertices);
+      if (chunk.indices) render->DeleteIndexArray(chunk.indices);
+    }
     if (group.vertices) render->DeleteVertexArray(group.vertices);
     if (group.indices) render->DeleteIndexArray(group.indices);
     if (group.material.baseTexture) render->GetTextureManager().Release(group.material.baseTexture);
@@ -363,6 +553,7 @@ void cDetailObjects::Done() {
   std::memset(textureNames, 0, sizeof textureNames);
   structure = nullptr;
   enabled = 0;
+  prebuilt = false;
 }
 
 int cDetailObjects::FindTexture(const char* name) const {

@@ -1,6 +1,7 @@
 // Detail objects on the recording device: batches from the constant count, the copies in the group arrays, the
 // cells (border instances in both, culling by the view frustum and distance), one draw per batch with its instance rows, the
-// settings table, and the structures that leave the details off or out.
+// settings table, and the structures that leave the details off or out; the prebuilt cells (world-space arrays, one
+// draw per cell, split at 16-bit indices, instanced past their budget).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -60,13 +61,17 @@ class DetailObjectsTest : public WorldRenderTest {
     const auto tga = platform::image::Tga32(4, 4, std::vector<uint32_t>(16, 0xFF80C040));
     for (int t = 0; t < 17; ++t)
       test::WriteFile("Tex/t" + std::to_string(t) + ".tga", std::string(tga.begin(), tga.end()));
-    // The game's own details shader, assembled as the build does.
-    const std::string source = test::ReadFile(std::string(RAVX_SOURCE_DIR) + "/data/Game/Shaders/details.vsh");
-    std::vector<DWORD> tokens;
-    std::string error;
-    ASSERT_TRUE(platform::d3d8::AssembleShader(source.data(), source.size(), &tokens, &error)) << error;
+    // The game's own details shaders, assembled as the build does.
     std::filesystem::create_directories("Shaders");
-    test::WriteFile("Shaders/details.vso", std::string(reinterpret_cast<const char*>(tokens.data()), tokens.size() * 4));
+    for (const std::string name : {"details", "details_static"}) {
+      const std::string source = test::ReadFile(std::string(RAVX_SOURCE_DIR) + "/data/Game/Shaders/" + name + ".vsh");
+      std::vector<DWORD> tokens;
+      std::string error;
+      ASSERT_TRUE(platform::d3d8::AssembleShader(source.data(), source.size(), &tokens, &error)) << error;
+      test::WriteFile("Shaders/" + name + ".vso",
+                      std::string(reinterpret_cast<const char*>(tokens.data()), tokens.size() * 4));
+    }
+    details.AllowPrebuilt(false);  // most cases here are about the instanced batches
   }
   void TearDown() override {
     details.Done();
@@ -365,6 +370,109 @@ TEST_F(DetailObjectsTest, AGroupWithTooManyIndicesGetsNoArrays) {
   Draw(cVector(40, 60, 40), cVector(0, -1, 0));
   ASSERT_EQ(rec->draws.size(), 1u);  // the grass alone
   EXPECT_EQ(rec->draws[0].call.primitiveCount, 4u);
+}
+
+// Prebuilt: the cells' instances in world space in one chunk per group, cell after cell along each column and back
+// along the next. A quad scaled by 2 has its corner (1, 1, 0) at its place + (2, 2, 0); its colour is the lit tint
+// (255, 127.5, 0) / 255 x (1, 0.5, 0.25), and a quad facing sideways takes the ambient term alone, so red is four
+// times green and blue is 0. Neighbouring visible cells are one draw.
+TEST_F(DetailObjectsTest, PrebuiltCellsInWorldSpaceNeighboursInOneDraw) {
+  details.AllowPrebuilt(true);
+  std::vector<sPlace> places = Grid();
+  places.push_back({"grass", 3, 4, 2});
+  SetUpDetails(Model({QuadMesh("grass", "t0.tga")}, places));
+  ASSERT_TRUE(details.Enabled());
+  ASSERT_TRUE(details.Prebuilt());
+  const sDetailGroup& group = details.Groups()[0];
+  EXPECT_EQ(group.vertices, nullptr) << "no instanced copies beside the cells";
+  ASSERT_EQ(group.chunks.size(), 1u);
+  EXPECT_EQ(group.chunks[0].vertexCount, 4 * 67);
+  EXPECT_EQ(group.chunks[0].indexCount, 6 * 67);
+  const sDetailCell& first = group.meshes[0].cells[0];
+  ASSERT_EQ(first.instanceCount, 3);  // the corner, the middle and the scaled quad
+  ASSERT_EQ(first.pieces.size(), 1u);
+  EXPECT_EQ(first.pieces[0].firstVertex, 0);
+  EXPECT_EQ(first.pieces[0].vertexCount, 12);
+  // Column 1 runs back: its last cell (1, 7) follows column 0's last (0, 7).
+  EXPECT_EQ(group.meshes[0].cells[1 * 8 + 7].pieces[0].firstVertex, 4 * (3 + 7));
+  void* data = nullptr;
+  render->LockVertexArray(group.chunks[0].vertices, &data);
+  ASSERT_NE(data, nullptr);
+  const sDetailVertex& corner = static_cast<const sDetailVertex*>(data)[2 * 4 + 3];
+  EXPECT_FLOAT_EQ(corner.x, 5.0f);
+  EXPECT_FLOAT_EQ(corner.y, 2.0f);
+  EXPECT_FLOAT_EQ(corner.z, 4.0f);
+  EXPECT_FLOAT_EQ(corner.u, 1.0f);
+  EXPECT_GT(corner.nx, 0.0f);
+  EXPECT_FLOAT_EQ(corner.nx, 4.0f * corner.ny);
+  EXPECT_EQ(corner.nz, 0.0f);
+  render->UnlockVertexArray(group.chunks[0].vertices);
+  data = nullptr;
+  render->LockIndexArray(group.chunks[0].indices, &data);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(static_cast<const u16*>(data)[2 * 6 + 5], 2 * 4 + 3);
+  render->UnlockIndexArray(group.chunks[0].indices);
+
+  // Straight down from 30 up: the 6 x 6 middle cells, a draw of six neighbours for each column.
+  Draw(cVector(40, 30, 40), cVector(0, -1, 0));
+  ASSERT_EQ(rec->draws.size(), 6u);
+  EXPECT_EQ(InstancesDrawn(), 36u);
+  for (const auto& d : rec->draws) {
+    EXPECT_EQ(d.call.primitiveCount, 12u);
+    EXPECT_EQ(d.call.stride, 40u);
+    EXPECT_EQ(d.call.numVertices, 24u);
+  }
+  EXPECT_EQ(render->GetCurrentVertexShader(), 0u);
+  // Every cell in view: the whole chunk in one draw.
+  Draw(cVector(40, 200, 40), cVector(0, -1, 0));
+  ASSERT_EQ(rec->draws.size(), 1u);
+  EXPECT_EQ(InstancesDrawn(), 67u);
+  cVariables::CreateAVar("Details.LOD1", 0.0f);
+  details.ApplySettings();
+  Draw(cVector(40, 30, 40), cVector(0, -1, 0));
+  EXPECT_TRUE(rec->draws.empty());
+}
+
+// 16,400 quads in one place: a chunk holds at most 16,383 of them (65,535 vertices), so the cell is two
+// draws. The same places with a mesh of 64 vertices pass the prebuilt budget (2^20 vertices): instanced then.
+TEST_F(DetailObjectsTest, PrebuiltCellsSplitAtSixteenBitsAndFallBackPastTheBudget) {
+  std::vector<sPlace> places(16400, sPlace{"grass", 1, 1});
+  places.push_back({"grass", 80, 80});
+  details.AllowPrebuilt(true);
+  SetUpDetails(Model({QuadMesh("grass", "t0.tga")}, places));
+  ASSERT_TRUE(details.Prebuilt());
+  const sDetailGroup& group = details.Groups()[0];
+  ASSERT_EQ(group.chunks.size(), 2u);
+  EXPECT_EQ(group.chunks[0].vertexCount, 16383 * 4);
+  EXPECT_EQ(group.chunks[1].vertexCount, 18 * 4);  // the cell's last 17 and the far corner
+  ASSERT_EQ(group.meshes[0].cells[0].pieces.size(), 2u);
+  EXPECT_EQ(group.meshes[0].cells[0].pieces[1].vertexCount, 17 * 4);
+  Draw(cVector(1, 30, 1), cVector(0, -1, 0));
+  ASSERT_EQ(rec->draws.size(), 2u);
+  EXPECT_EQ(InstancesDrawn(), 16400u);
+
+  details.Done();
+  delete model;
+  model = nullptr;
+  cObjectFactory::ClearCache();
+  std::string strip = "cMesh { Name grass SubMeshNumber 1 cSubMesh { Name grass_s Type TriangleList VertexNumber 64 "
+                      "Coordinates { ";
+  for (int v = 0; v < 64; ++v) strip += std::to_string(v / 2) + " " + std::to_string(v % 2) + " 0 ";
+  strip += "} Normals { ";
+  for (int v = 0; v < 64; ++v) strip += "0 0 1 ";
+  strip += "} Textcoord0 { ";
+  for (int v = 0; v < 64; ++v) strip += "0 0 ";
+  strip += "} IndexNumber 186 Indices { ";
+  for (int t = 0; t < 62; ++t) strip += std::to_string(t) + " " + std::to_string(t + 1) + " " + std::to_string(t + 2) + " ";
+  strip += "} Shader { Type DIFFUSE BaseTexture t0.tga } } }\n";
+  details.AllowPrebuilt(true);
+  SetUpDetails(Model({strip}, places));
+  ASSERT_TRUE(details.Enabled());
+  EXPECT_FALSE(details.Prebuilt());
+  EXPECT_TRUE(Logged("DetailObjects: the cells exceed the prebuilt budget, drawn instanced"));
+  EXPECT_TRUE(details.Groups()[0].chunks.empty());
+  Draw(cVector(1, 30, 1), cVector(0, -1, 0));
+  EXPECT_EQ(rec->draws.size(), 16400u / 22u + 1u);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// A frame of detail objects on the recording device: the cell culling, the instance constants and one draw per
-// batch, for three detail distances, the camera walking the yard. The meshes are the demo level's (as the build
+// A frame of detail objects on the recording device, for three detail distances, the camera walking the yard:
+// prebuilt (the cell culling and one draw per cell) beside instanced (the instance constants and one draw per batch). The meshes are the demo level's (as the build
 // writes "scene.det"); the demo's own instances, or 10,000 spread over its 80 m yard.
 #include <benchmark/benchmark.h>
 
@@ -34,7 +34,7 @@ std::string Spread(const std::string& demo, int count) {
   return out.str();
 }
 
-void DetailsFrame(benchmark::State& state, int count) {
+void DetailsFrame(benchmark::State& state, int count, bool prebuilt) {
   std::ifstream in(RAVX_DEMO_DETAILS);
   std::stringstream demo;
   demo << in.rdbuf();
@@ -50,17 +50,20 @@ void DetailsFrame(benchmark::State& state, int count) {
   const auto tga = platform::image::Tga32(4, 4, std::vector<uint32_t>(16, 0xFF40A040));
   for (const char* name : {"Scene/Demo/grass.tga", "Scene/Demo/stone.tga"})
     test::WriteFile(r.dir.File(name), std::string(tga.begin(), tga.end()));
-  const std::string source = test::ReadFile(RAVX_DETAILS_SHADER);
-  std::vector<DWORD> tokens;
-  std::string error;
-  platform::d3d8::AssembleShader(source.data(), source.size(), &tokens, &error);
-  test::WriteFile(r.dir.File("Shaders/details.vso"),
-                  std::string(reinterpret_cast<const char*>(tokens.data()), tokens.size() * 4));
+  for (const char* name : {"details", "details_static"}) {
+    const std::string source = test::ReadFile(std::string(RAVX_DETAILS_SHADERS) + "/" + name + ".vsh");
+    std::vector<DWORD> tokens;
+    std::string error;
+    platform::d3d8::AssembleShader(source.data(), source.size(), &tokens, &error);
+    test::WriteFile(r.dir.File(std::string("Shaders/") + name + ".vso"),
+                    std::string(reinterpret_cast<const char*>(tokens.data()), tokens.size() * 4));
+  }
   test::WriteFile(r.dir.File("scene.det"), text);
   {
     cObject* o = cObjectFactory::LoadStructure(r.dir.File("scene.det").c_str(), nullptr);
     auto* structure = o ? static_cast<cPrimitive*>(o->DynamicCast(&cPrimitive::myRTTI)) : nullptr;
     cDetailObjects details;
+    details.AllowPrebuilt(prebuilt);
     details.SetUp(structure, 1, 1, 1);
     cVariables::CreateAVar("Graphics.EffectQuality", 3);
     cVariables::CreateAVar("Details.LOD1", float(state.range(0)));
@@ -96,9 +99,13 @@ void DetailsFrame(benchmark::State& state, int count) {
   }
   SetWorldRenderForTests(nullptr);
 }
-void DemoDetails(benchmark::State& state) { DetailsFrame(state, 0); }
-void Details10k(benchmark::State& state) { DetailsFrame(state, 10000); }
+void DemoDetails(benchmark::State& state) { DetailsFrame(state, 0, true); }
+void DemoDetailsInstanced(benchmark::State& state) { DetailsFrame(state, 0, false); }
+void Details10k(benchmark::State& state) { DetailsFrame(state, 10000, true); }
+void Details10kInstanced(benchmark::State& state) { DetailsFrame(state, 10000, false); }
 BENCHMARK(DemoDetails)->Arg(20)->Arg(40)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DemoDetailsInstanced)->Arg(20)->Arg(40)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Details10k)->Arg(20)->Arg(40)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Details10kInstanced)->Arg(20)->Arg(40)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
