@@ -11,11 +11,11 @@ namespace {
 constexpr float RADIANS = 0.017453292f;
 constexpr float TARGET_JUMP2 = 25.0f;  // a target point that moves 5 m in a tick is another target
 constexpr float MAX_TICK_SECONDS = 1.0f;
-// A grenade costs the time to take it, throw it and take the gun again: it is taken only by a soldier this close to
-// unhurt (of the maximum), at a group at least this far (metres); nearer or hit, the fight is on and the gun in hand
-// does more.
-constexpr float GRENADE_MIN_HEALTH = 0.99f;
-constexpr float GRENADE_FROM = 22.0f;
+// A grenade costs the time to take it, throw it and take the gun again: it is taken only by a soldier with this much
+// of its health left at least (of the maximum), at a group at least this far (metres); nearer or worse hit, the
+// fight is on and the gun in hand does more.
+constexpr float GRENADE_MIN_HEALTH = 0.75f;
+constexpr float GRENADE_FROM = 15.0f;
 
 
 // Whether `ms` have passed since `at` (always when nothing happened yet).
@@ -112,8 +112,11 @@ void cBotAim::ManageWeapons(sBotWorld& w, sPlayerSlot& slot, float targetRange, 
   // A weapon with nothing left, magazine and spare, is put away.
   const bool dry = held && held->bullets <= 0 && held->spare <= 0;
   const int skip = dry ? current : -1;
-  if (currentType == WEAPON_TYPE_GRENADE && !dry && !Due(w.now, grenadeTakenAt, grenadeTaken, GRENADE_HOLD_MS))
-    return;  // the grenade taken is still to be thrown
+  // The grenade taken is still to be thrown while the throw still fits (the group there, no team mate near it or
+  // the thrower); once it may not go, the gun comes back at once.
+  if (currentType == WEAPON_TYPE_GRENADE && !dry && grenadeFits &&
+      !Due(w.now, grenadeTakenAt, grenadeTaken, GRENADE_HOLD_MS))
+    return;
   const bool grenadeRange = targetRange >= std::max(GRENADE_NEAREST, GRENADE_FROM) && targetRange <= GRENADE_RANGE;
   const bool unhurt = c->GetHealth() >= GRENADE_MIN_HEALTH;
   const bool grenade =

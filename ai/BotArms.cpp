@@ -125,7 +125,9 @@ sArmsPlan cBotArms::Plan(sBotWorld& w, sPlayerSlot& slot, const cBotPerception& 
   const u32 tag = u32(targetId) & GAME_ID_TAG_MASK;
   plan.machineTarget = target && !enemy && (tag == GAME_ID_VEHICLE || tag == GAME_ID_HK);
   if (target && enemy)
-    plan.grenadeFits = EnemiesNear(w, p, *target) >= GROUP_SIZE && !MateNear(w, slot, *target, BLAST_RADIUS + ROLL_REACH);
+    plan.grenadeFits = EnemiesNear(w, p, *target) >= GROUP_SIZE &&
+                       !MateNear(w, slot, *target, BLAST_RADIUS + ROLL_REACH) &&
+                       ThrowLooksSafe(w, slot, *target, BLAST_RADIUS, GRENADE_FUSE);
 
   if (plan.machineTarget && !emptyRole[ROLE_MISSILE]) {
     // Rockets of their own (the FK's) for a machine; the rifles' launchers fire from the aim's weapon.

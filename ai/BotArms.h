@@ -16,6 +16,7 @@ enum eWeaponRole { ROLE_NONE = 0, ROLE_GUN, ROLE_BLAST, ROLE_MISSILE, ROLE_HEAL,
 eWeaponRole WeaponRole(const sWeaponRecord* w);
 
 constexpr float BLAST_RADIUS = 8.0f;       // a grenade is chosen only with no team mate this near the target
+constexpr float GRENADE_FUSE = 3.0f;       // seconds: a hand grenade's, for the check before one is taken
 constexpr float GROUP_RADIUS = 8.0f;       // enemies this near the target's make a group worth a grenade
 constexpr int GROUP_SIZE = 2;
 constexpr float SUPPLY_RANGE = 25.0f;      // a supplier goes to team mates this near

@@ -197,6 +197,23 @@ bool SafeToFire(const sBotWorld& w, const sPlayerSlot& self, const cVector& targ
   return self.soldier && ShotOf(w, *self.soldier, target, shot, secondary) && !TeammateInTheWay(w, self, shot);
 }
 
+bool ThrowLooksSafe(const sBotWorld& w, const sPlayerSlot& self, const cVector& target, float blastRadius, float fuse) {
+  cVector at;
+  if (!self.soldier || !BotPosition(self.soldier, at) || !Finite(target)) return false;
+  sShotLine shot;
+  shot.from = BotEye(*self.soldier, at);
+  const cVector d = target - shot.from;
+  shot.length = d.Len();
+  if (!(shot.length > 0) || !std::isfinite(shot.length)) return false;
+  shot.direction = d * (1.0f / shot.length);
+  shot.blastRadius = Bounded(blastRadius, MAX_BLAST_RADIUS);
+  shot.impact = target;
+  shot.thrown = true;
+  shot.mayBurstAtMuzzle = true;
+  shot.fuse = Bounded(fuse, MAX_FUSE);
+  return !TeammateInTheWay(w, self, shot);
+}
+
 bool MateNear(const sBotWorld& w, const sPlayerSlot& self, const cVector& at, float radius) {
   const float r2 = radius * radius;
   for (const sPlayerSlot* p : w.players) {

@@ -46,6 +46,9 @@ bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLi
 // The one check of every trigger: whether the weapon (or its alternate fire) may fire at `target` now, with no
 // teammate in the shot's way or blast.
 bool SafeToFire(const sBotWorld& w, const sPlayerSlot& self, const cVector& target, bool secondary = false);
+// Before a grenade is taken: whether a throw at `target` would pass the trigger's check, its arc taken as the
+// straight line and its fall as the target. A grenade taken and then held back keeps the gun down for nothing.
+bool ThrowLooksSafe(const sBotWorld& w, const sPlayerSlot& self, const cVector& target, float blastRadius, float fuse);
 // Whether `self` or a living teammate stands within `radius` of `at`.
 bool MateNear(const sBotWorld& w, const sPlayerSlot& self, const cVector& at, float radius);
 // Whether nothing of the level stands between the eye and the point.

@@ -292,7 +292,7 @@ TEST_F(BotWeapons, ChoosesTheWeaponByRange) {
       {"grenade when barely scratched", 25, 0, true, -1, {test::GRENADE_SLOT}, 0.005f},
       {"rifle kept when hurt", 25, 0, true, -1, {}, 0.3f},
       {"rifle kept near", 5, 0, true, -1, {}},
-      {"rifle kept once the fight is close", 20, 0, true, -1, {}},
+      {"rifle kept once the fight is close", 12, 0, true, -1, {}},
       {"rifle kept far", 60, 0, true, -1, {}},
       {"rifle kept without grenades", 20, 0, false, -1, {}},
       {"rifle over the pistol", 60, 1, true, -1, {test::RIFLE_SLOT}},
@@ -332,6 +332,20 @@ TEST_F(BotWeapons, ThrowsThenGoesBackToTheRifleAndWaitsBeforeTheNextGrenade) {
   }
   // The grenade, the rifle after the hold, the grenade again only after the pause.
   EXPECT_EQ(Selections, (std::vector<int>{test::GRENADE_SLOT, test::RIFLE_SLOT, test::GRENADE_SLOT}));
+}
+
+// A grenade taken whose throw no longer fits (a team mate came near) is not held out: the rifle comes back as soon
+// as a request may go, before the hold would end.
+TEST_F(BotWeapons, TakesTheRifleBackWhenTheThrowNoLongerFits) {
+  sSoldierRecord& s = yard.Soldier(BOT, TEAM_RED, cVector(0, 0, 0), {{test::GRENADE_SLOT, &yard.grenade}});
+  s.currentWeapon = 0;
+  for (u32 t = 0; t < GRENADE_HOLD_MS - 1000; t += test::BOT_TICK_MS) {
+    const size_t before = Selections.size();
+    aim.ManageWeapons(yard.world, yard.slots[BOT], 25, t == 0);
+    if (Selections.size() > before) s.currentWeapon = Selections.back() == test::GRENADE_SLOT ? 1 : 0;
+    yard.Tick();
+  }
+  EXPECT_EQ(Selections, (std::vector<int>{test::GRENADE_SLOT, test::RIFLE_SLOT}));
 }
 
 }  // namespace

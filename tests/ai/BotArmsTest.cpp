@@ -137,18 +137,21 @@ TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
   }
 }
 
-// A grenade is taken for two enemies in sight close together, never with a team mate near them.
+// A grenade is taken for two enemies in sight close together, never with a team mate near them or the thrower.
 TEST_F(BotArms, GrenadeFitsAGroupAwayFromTeamMates) {
   const struct {
     const char* what;
     float secondX;  // where the second enemy stands across from the first (0: none)
     bool mate;
+    cVector mateAt;
     bool fits;
   } table[] = {
-      {"one enemy", 0, false, false},
-      {"two together", 4, false, true},
-      {"two apart", 20, false, false},
-      {"two together with a team mate by them", 4, true, false},
+      {"one enemy", 0, false, {}, false},
+      {"two together", 4, false, {}, true},
+      {"two apart", 20, false, {}, false},
+      {"two together with a team mate by them", 4, true, cVector(-3, 0, 20), false},
+      // The throw may go wrong by the hand: taken, the grenade would keep the gun down for nothing.
+      {"two together with a team mate by the thrower", 4, true, cVector(4, 0, 0), false},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(row.what);
@@ -159,7 +162,7 @@ TEST_F(BotArms, GrenadeFitsAGroupAwayFromTeamMates) {
       yard.Soldier(ENEMY2, TEAM_GREEN, cVector(row.secondX, 0, 20));
       yard.slots[BOT].seenSoldiers[ENEMY2] = 1;
     }
-    if (row.mate) yard.Soldier(MATE, TEAM_RED, cVector(-3, 0, 20));
+    if (row.mate) yard.Soldier(MATE, TEAM_RED, row.mateAt);
     cBotPerception sight;
     sight.Update(yard.world, yard.slots[BOT]);
     const sKnownEnemy* enemy = sight.Target(cVector(0, 0, 0));
