@@ -91,6 +91,10 @@ int EnemiesNear(const sBotWorld& w, const cBotPerception& p, const cVector& at) 
   return n;
 }
 
+float MissileNearest(const cWeapon& weapon) {
+  return std::fmax(weapon.range[0], std::fmin(std::fmax(weapon.range[1], 0.0f), MAX_BLAST_RADIUS)) + OWN_BLAST_MARGIN;
+}
+
 void cBotArms::Reset() { *this = cBotArms{}; }
 
 bool cBotArms::Select(sBotWorld& w, sPlayerSlot& slot, int entry) {
@@ -216,7 +220,7 @@ void cBotArms::Act(sBotWorld& w, sPlayerSlot& slot, const sArmsPlan& plan, bool 
   const bool placed = BotPosition(s, at);
   if (placed && s->castClass == CAST_CLASS_FK) onTarget = FlyLowAndFire(w, slot, plan, at) || onTarget;
   if (onTarget && placed && plan.machineTarget && !BlastKind(kind) && secondary && MissileKind(secondary->type) &&
-      secondary->IsReady() == WEAPON_FIRED && (plan.aimAt - at).Len() >= secondary->range[0] &&
+      secondary->IsReady() == WEAPON_FIRED && (plan.aimAt - at).Len() >= MissileNearest(*secondary) &&
       SafeToFire(w, slot, plan.aimAt, true)) {
     // The trigger pulled at a machine launches the missile instead (the primary trigger would win).
     s->primaryFire = 0;

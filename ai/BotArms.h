@@ -16,6 +16,9 @@ enum eWeaponRole { ROLE_NONE = 0, ROLE_GUN, ROLE_BLAST, ROLE_MISSILE, ROLE_HEAL,
 eWeaponRole WeaponRole(const sWeaponRecord* w);
 
 constexpr float BLAST_RADIUS = 8.0f;       // a grenade is chosen only with no team mate this near the target
+// The shooter is in no friendly-fire check of its own: a missile goes only at what lies this far beyond the outer
+// reach of its blast.
+constexpr float OWN_BLAST_MARGIN = 4.0f;
 constexpr float GRENADE_FUSE = 3.0f;       // seconds: a hand grenade's, for the check before one is taken
 constexpr float GROUP_RADIUS = 8.0f;       // enemies this near the target's make a group worth a grenade
 constexpr int GROUP_SIZE = 2;
@@ -33,6 +36,8 @@ constexpr float FK_FIGHT_HEIGHT = 1.5f;    // the FK machine keeps this low over
 
 // Enemies in sight within GROUP_RADIUS of `at`.
 int EnemiesNear(const sBotWorld& w, const cBotPerception& p, const cVector& at);
+// The least distance at which a missile is fired: beyond its blast's outer reach (bounded), with OWN_BLAST_MARGIN.
+float MissileNearest(const cWeapon& weapon);
 
 // The arms' choices of one tick, before the aim: where to aim (the fight's target, or a team mate to supply), where
 // to go instead of the mode's goal, and whether the weapon choice is theirs.

@@ -34,7 +34,7 @@ class BotArms : public ::testing::Test {
     HkCalls = 0;
     // The rifle gets its launcher (a second block of slot 0 is its secondary weapon), and the packs and the charge.
     std::ofstream("arms.option") << "option {\n weapon 0 {\n type homingMissile\n shootsPerMin 10\n bullets 4\n"
-                                    " magazineSize 1\n range 20 300\n gameRadius 1.5\n }\n"
+                                    " magazineSize 1\n range 2 8\n gameRadius 1.5\n }\n"
                                     " weapon 5 {\n type HP\n shootsPerMin 10\n bullets 3\n }\n"
                                     " weapon 6 {\n type ammo\n shootsPerMin 10\n bullets 3\n }\n"
                                     " weapon 7 {\n type EMP\n shootsPerMin 10\n bullets 2\n }\n}\n";
@@ -96,7 +96,7 @@ TEST(BotArmsRoles, WeaponsAreKnownByTypeAndTheContentsNames) {
 }
 
 // The aim pulled the trigger on target; the arms decide what leaves. A team mate within the blast (or beside the
-// machine hit) holds back a grenade and the launcher; the launcher fires at machines from its least range on; the
+// machine hit) holds back a grenade and the launcher; the launcher fires at machines only beyond its own blast; the
 // charge and the packs never go at enemies.
 TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
   enum eTarget { SOLDIER, MACHINE };
@@ -112,7 +112,8 @@ TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
       {"grenade with a team mate by the enemy", GRENADE, SOLDIER, 20, true, 0, 0},
       {"launcher at a machine", RIFLE, MACHINE, 40, false, 0, 1},
       {"rifle at a machine with a team mate beside it", RIFLE, MACHINE, 40, true, 1, 0},
-      {"rifle at a machine inside the launcher's least range", RIFLE, MACHINE, 10, false, 1, 0},
+      {"rifle at a machine within the launcher's own blast", RIFLE, MACHINE, 10, false, 1, 0},
+      {"launcher at a machine just beyond its own blast", RIFLE, MACHINE, 13, false, 0, 1},
       {"rifle at a soldier", RIFLE, SOLDIER, 40, false, 1, 0},
       {"no charge at an enemy", EMP, SOLDIER, 20, false, 0, 0},
       {"no pack at an enemy", MEDKIT, SOLDIER, 20, false, 0, 0},

@@ -60,8 +60,8 @@ TEST(BotLineOfFire, AGrenadeIsHeldWhileATeammateIsWhereItComesDownOrRunsThere) {
   }
 }
 
-// A shot from (0, 1.6, -20) to (-20, 0.5, 0), just beyond the yard's low wall at x = -12: a round's blast (inner
-// 20 m, outer 300 m, as the launcher's file gives it) bursts there.
+// A shot from (0, 1.6, -20) to (-20, 0.5, 0), just beyond the yard's low wall at x = -12: a round's blast of a wide
+// reach (the check takes a weapon file's outer range up to its bound) bursts there.
 TEST(BotLineOfFire, ARoundsBlastReachesEveryTeammateInSightOfItsImpactButNoneBehindAWall) {
   const struct {
     const char* what;
@@ -97,7 +97,7 @@ TEST(BotLineOfFire, TheLauncherAtAMachineHoldsWhenItsRoundWouldBurstShortByATeam
     test::sBotYard yard;
     yard.world.physics = &yard.barracks.world;
     std::ofstream("arms.option") << "option {\n weapon 0 {\n type homingMissile\n bullets 4\n magazineSize 1\n"
-                                    " range 20 300\n }\n}\n";
+                                    " range 2 8\n }\n}\n";
     sSoldierRecord& s = yard.Soldier(BOT, TEAM_RED, cVector(0, 0, 0));
     cHumanControl& c = yard.Control(BOT);
     c.LoadOptionFromText("arms.option");
