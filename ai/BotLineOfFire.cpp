@@ -9,7 +9,6 @@
 #include "physics/CarControl.h"
 #include "physics/FKControl.h"
 #include "physics/HumanControl.h"
-#include "physics/PhFK.h"
 #include "physics/PhEngine.h"
 #include "physics/PhObject.h"
 #include "physics/PhProjectile.h"
@@ -44,16 +43,7 @@ cVector ViewDirection(const cHumanControl& c) {
 // control's view.
 bool FkMuzzle(const cHumanControl& c, cVector& from, cVector& direction) {
   const auto* fk = dynamic_cast<const cFKControl*>(&c);
-  const cPhFK* body = fk ? fk->GetFK() : nullptr;
-  if (!body) return false;
-  const cVector* a = body->displayAxis;
-  const cVector& p = body->locatorPoint[0];
-  const cVector d = body->locatorDirection[0].SqrLen() > 1e-6f ? body->locatorDirection[0] : cVector(0, 0, 1);
-  const cVector along = a[0] * d.x + a[1] * d.y + a[2] * d.z;
-  if (!Finite(along) || along.SqrLen() < 1e-6f) return false;
-  from = body->position + a[0] * p.x + a[1] * p.y + a[2] * p.z;
-  direction = ~along;
-  return Finite(from);
+  return fk && fk->MuzzleLine(from, direction);
 }
 
 // Weapon values come from files: held to what a shot can mean.

@@ -1,5 +1,7 @@
 #include "physics/FKControl.h"
 
+#include <cmath>
+
 #include "physics/PhFK.h"
 
 namespace {
@@ -59,4 +61,18 @@ bool cFKControl::Jump(bool up) {
 float* cFKControl::GetHeightAboveGround() {
   cPhFK* fk = GetFK();
   return fk ? &fk->heightAboveGround : nullptr;
+}
+
+bool cFKControl::MuzzleLine(cVector& from, cVector& direction) const {
+  const cPhFK* body = GetFK();
+  if (!body) return false;
+  const cVector* a = body->displayAxis;
+  const cVector& p = body->locatorPoint[0];
+  const cVector d = body->locatorDirection[0].SqrLen() > 1e-6f ? body->locatorDirection[0] : cVector(0, 0, 1);
+  const cVector along = a[0] * d.x + a[1] * d.y + a[2] * d.z;
+  if (!std::isfinite(along.x) || !std::isfinite(along.y) || !std::isfinite(along.z) || along.SqrLen() < 1e-6f)
+    return false;
+  from = body->position + a[0] * p.x + a[1] * p.y + a[2] * p.z;
+  direction = ~along;
+  return std::isfinite(from.x) && std::isfinite(from.y) && std::isfinite(from.z);
 }

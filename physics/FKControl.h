@@ -18,4 +18,7 @@ class cFKControl : public cHumanControl {
   bool Jump(bool up) override;
   float* GetHeightAboveGround();
   cPhFK* GetFK() const;
+  // The muzzle's place and firing direction along the machine's axes as they are drawn (its turns tilt them); false
+  // without a body or a finite line. Kept here so that the bot plug-in need not build against the body's headers.
+  bool MuzzleLine(cVector& from, cVector& direction) const;
 };
