@@ -574,7 +574,8 @@ std::vector<sAnimSpec> DemoStates(const std::vector<std::string>& weapons) {
   std::vector<sAnimSpec> out;
   for (const auto& [id, name] : SoldierAnimStateList()) {
     if (id < 0) continue;
-    sAnimSpec spec{name};
+    sAnimSpec spec;
+    spec.state = name;
     bool wanted = id <= 41 || (id >= gun && id < gun + 5);
     for (size_t i = 0; i < bases.size(); ++i)
       if (bases[i] > 0 && id >= bases[i] && id < bases[i] + SOLDIER_HAND_STATES) {

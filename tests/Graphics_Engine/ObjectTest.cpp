@@ -105,7 +105,9 @@ TEST_F(ObjectTest, TextAssets) {
     EXPECT_EQ(children, c.children);
     const std::string lines = Log().substr(before);
     for (const auto& line : c.logged) EXPECT_NE(lines.find(line + "\n"), std::string::npos) << lines;
-    if (c.logged.empty()) EXPECT_EQ(lines.find("***"), std::string::npos) << lines;
+    if (c.logged.empty()) {
+      EXPECT_EQ(lines.find("***"), std::string::npos) << lines;
+    }
     Free(root);
   }
 }
