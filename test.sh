@@ -39,8 +39,17 @@ if [ $sanitize = 1 ]; then
   # leak checker's stop-the-world tracer sometimes faults on the X driver's threads at exit.
   # Its hundred programs are linked by gold (binutils): under half of the default linker's processor time on the
   # instrumented programs, and links are never cached.
+  # Its suite runs each program's short cases in batches, a few processes per program: an instrumented process
+  # costs about half a second of processor to start and to check for leaks at its end, more than most cases.
+  # The long physics scenes (a minute of game time each on the hill field) run in the first build only:
+  # instrumented they take minutes apiece, and they test the same code. So does the join through the browser, which
+  # plays the game on an X11 display. The seeded team match is played there by the test of the server without the
+  # viewers' work; the test that plays it twice more to compare is left to the first build.
+  skip_cases='*HillDrop*;*HillField*;ListenJoin.TheJoinedPlayersGoOnThroughTwoMapChanges'
+  skip_cases+=';BotMatch.TeamDeathmatchReachesTheFloorsAndTheSameSeedPlaysTheSameMatch'
   CC=clang CXX=clang++ nice -n 10 "$root/scripts/build.sh" build-asan -DRAVX_TESTS=ON -DRAVX_BENCH=OFF \
     -DRAVX_GL_TESTS=OFF -DRAVX_X11_TESTS=OFF -DRAVX_SANITIZE=ON -DRAVX_FUZZ=ON -DRAVX_FUZZ_SECONDS=12 \
+    -DRAVX_TEST_BATCHES=ON "-DRAVX_TEST_SKIP=$skip_cases" \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold \
     -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" >"$asan_log" 2>&1 &
   asan_build=$!
@@ -66,17 +75,12 @@ if [ $sanitize = 1 ]; then
     # Leak checking is on; the suppressions for system libraries come with the tests' environment (cmake/Ravx.cmake).
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-    # The long physics scenes (a minute of game time each on the hill field) run in the first build only:
-    # instrumented they take minutes apiece, and they test the same code. So do the content check and the join
-    # through the browser, which play the game on an X11 display. The seeded team match is played there by the test
-    # of the server without the viewers' work; the test that plays it twice more to compare is left to the first
-    # build.
-    skip='HillDrop|HillField|tools\.contentcheck$'
-    skip+='|ListenJoin\.TheJoinedPlayersGoOnThroughTwoMapChanges'
-    skip+='|BotMatch\.TeamDeathmatchReachesTheFloorsAndTheSameSeedPlaysTheSameMatch'
+    # The content check plays the game on an X11 display: the first build runs it (the cases it leaves out are
+    # above).
+    skip='tools\.contentcheck$'
     seed_costs "$root/build-asan" 3
-    # Half as many cases again as cores: an instrumented case spends a good part of its time starting and waiting
-    # (its program's pages, the leak checker's stop at the end, the games' clocks), not computing.
+    # Half as many tests again as cores: the long cases wait on the games' clocks and their programs' starts, not
+    # computing all the time.
     (cd "$root/build-asan" && ctest -j $((jobs * 3 / 2)) --output-on-failure --timeout 900 -E "$skip") ||
       failed+=("sanitizer tests")
   else

@@ -15,6 +15,8 @@ namespace {
 class VariablesTest : public testing::Test {
  protected:
   void SetUp() override {
+    // Earlier cases of the same process may have left variables behind (the engine publishes its own).
+    cVariables::Clear();
     logOpen();
     cFileManager::Init(true);
   }

@@ -19,6 +19,9 @@ constexpr int NO_EVENTS = 3, NO_QUIT_REQUEST = 4;
 // Runs in a child: the window layer's quit handling (SDL's), the guard, one SIGTERM answered as before, then a
 // main loop that never reads its queue again.
 [[noreturn]] void StuckProgram(int signal) {
+  // A program started in the background of a shell finds SIGINT ignored, and an ignored signal stays ignored: the
+  // child starts as a program started from a terminal does.
+  ::signal(signal, SIG_DFL);
   if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) _exit(NO_EVENTS);
   platform::GuardQuitSignals(1);
   raise(signal);
