@@ -119,6 +119,45 @@ TEST_F(DemoCar, ASeatedSoldierDrivesShiftsBrakesAndSteers) {
   ExpectFinite(*car);
 }
 
+// A driver holds the steering key at a steady speed: the car answers within half a second and is round a quarter
+// turn within 2.6 s (a full circle in about 8-10 s, what the tyres' grip allows), still rolling at half its speed or
+// more. Tyres that gripped only once they slid sideways fast turned it by 2 degrees in the first half second and spun
+// it out of the turn at 20 m/s.
+TEST_F(DemoCar, HeldSteeringTurnsTheCarPromptlyWithoutSpinningIt) {
+  for (const float speed : {5.0f, 10.0f, 20.0f}) {
+    SCOPED_TRACE(testing::Message() << speed << " m/s");
+    Scene();
+    cPhCar* car = Car(cVector(0, 0, 80), cVector(0, 0, 1));
+    ASSERT_NE(car, nullptr);
+    cHumanControl& driver = *barracks->Soldier(1, cVector(3, 0, 80))->Human();
+    Steps(100);
+    ASSERT_TRUE(driver.EnterVehicle(car->Control(), CAR_DRIVER));
+    for (int i = 0; i < 1000 && Forward(*car) < speed; ++i) {
+      driver.MoveForward(1);
+      Steps(1);
+    }
+    ASSERT_GE(Forward(*car), speed);
+    // Throttle only to hold the speed; the heading is added up step by step.
+    const auto heading = [&] { return std::atan2(-car->axis[2].x, -car->axis[2].z); };
+    float last = heading(), turned = 0, slowest = speed;
+    int steps = 0, answered = -1;
+    for (; steps < 260 && std::fabs(turned) < 1.5707964f; ++steps) {
+      driver.MoveForward(Forward(*car) < speed ? 1.0f : 0.0f);
+      driver.MoveSideways(1);
+      Steps(1);
+      turned += std::remainder(heading() - last, 6.2831853f);
+      last = heading();
+      slowest = std::fmin(slowest, Forward(*car));
+      if (answered < 0 && std::fabs(turned) >= 5 / 57.29578f) answered = steps;
+    }
+    EXPECT_GE(answered, 0);
+    EXPECT_LE(answered, 50) << "the first 5 degrees took " << answered << " steps";
+    EXPECT_LT(steps, 260) << "turned " << turned * 57.29578f << " degrees in 2.6 s";
+    EXPECT_GE(slowest, speed * 0.5f);
+    EXPECT_NEAR(car->axis[1].y, 1.0f, 0.1f);
+  }
+}
+
 // The tilt of the body model follows the measured acceleration only up to 10 m/s² either way.
 TEST_F(DemoCar, TiltMatrixIsLimited) {
   AddLevel(test::GroundWith());
