@@ -12,6 +12,7 @@
 #include "kernel/Variables.h"
 #include "menus/HudGlobals.h"
 #include "menus/HumanView.h"
+#include "physics/CarControl.h"
 #include "physics/HumanControl.h"
 #include "sound/SoundRequests.h"
 
@@ -388,6 +389,10 @@ void ApplyMouseLook(float x, float y, float wheel) {
   // player inverts it.
   const bool invert = cBase::InvertMouse && *cBase::InvertMouse;
   h->Turn(-k * x, invert ? k * y : -k * y);
+  // The driver's mouse holds the wheel where it put it until a steering key takes over. Centred again every step as
+  // the keys' steering is, a mouse's turn was gone within the frame and the mouse did not steer at all.
+  cCarControl* car = h->GetVehicleControl();
+  if (car && car->GetPassanger(CAR_DRIVER) == h && x != 0) car->steeringDirect = 1;
   if (s->inVehicle) return;
   if (wheel > 0) PreviousWeaponOrMode();
   if (wheel < 0) NextWeaponOrMode();

@@ -14,6 +14,7 @@
 #include "physics/PhRagdoll.h"
 #include "physics/SegmentTests.h"
 #include "physics/SphereSpace.h"
+#include "physics/WeaponPush.h"
 
 namespace {
 constexpr u32 HUMAN_COLLIDE_MASK = 0x1D80000;
@@ -461,7 +462,13 @@ void cPhHuman::RespondToContact(const sContact& contact, sFaceCopy& copy, bool w
     if (nw.y > maxSlope) stoodOn = ownerBody;
     if (!(id & PH_FLAG_FK)) {
       cVector f(0, 0, 0);
-      if (u < -1.0f) f = nw * (-CAR_PUSH * mass * u * u);
+      // A soldier who runs, falls or is thrown into a car pushes it. He stops against it, so he gives it at most his
+      // own momentum along the contact, and never more than a hit would (one thrown at 16 m/s gave it nearly three
+      // times his momentum and shoved it off).
+      if (u < -1.0f) {
+        const float share = std::min(WEAPON_PUSH_SPEED, mass * -u * ownerBody->inverseMass);
+        f = WeaponPush(*ownerBody, nw * (-CAR_PUSH * mass * u * u), share);
+      }
       const float gn = gravity.Dotproduct(nw);
       if (gn < 0) f += nw * (mass * gn);
       ownerBody->AddForceAtPoint(point.x, point.y, point.z, &f);

@@ -1,4 +1,5 @@
 // The local controls: the combined state of a binding pair, and the actions the key and mouse steps drive.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -236,6 +237,42 @@ TEST_F(LocalControls, CameraTogglesOnlyInAVehicle) {
     EXPECT_EQ(VehicleCameraMode, c[1]);
     EXPECT_EQ(local->viewState, c[1]);
   }
+}
+
+// The driver's mouse steers, and the wheel stays where the mouse put it while no steering key is held; a steering
+// key takes the wheel over, and once it is let go the wheel centres. Centred by the car every step as the keys'
+// steering is, a mouse's turn was gone within a frame and the mouse did not steer.
+TEST_F(LocalControls, TheDriversMouseHoldsTheSteeringUntilAKeySteers) {
+  float sensitivity = 1.0f;
+  cBase::MouseSensitivity = &sensitivity;
+  sVehicleRecord* v = Vehicle(5, "Car", cVector(2, 0, 0));
+  ApplyVehicleEnter(10, 5, CAR_DRIVER);
+  ASSERT_EQ(Car(v)->GetPassanger(CAR_DRIVER), Human());
+  cCarControl* car = Car(v);
+  // At a standstill: the keys steer at 2 a second up to 0.8, and the wheel centres at 1 a second.
+  test::WriteCurve("kormany_szog.fv", 0, 1, {1, 1});
+  test::WriteCurve("kormany_sebesseg.fv", 0, 2, {1, 1});
+  test::WriteCurve("kormany_limit.fv", 0, 0.8f, {1, 1});
+  test::WriteCurve("kormany_visszahuzas.fv", 0, 1, {1, 1});
+  car->ReloadFunctions();
+  v->physObject->id |= PH_ID_NETMAIN;  // the car steps on the driver's machine
+  // Key steps with A held or not, each followed by a step of the car.
+  const auto run = [&](int steps, bool held) {
+    for (int i = 0; i < steps; ++i) {
+      Key(A, held ? (i == 0 ? 1 : 3) : (i == 0 ? 2 : 0));
+      LocalKeyStep();
+      car->PostEvent(0.01f);
+    }
+  };
+  local->factor = 1.0f;  // no scope slows the look
+  LocalMouseStep(0.3f, 0, 0, 0, 0, 0);
+  run(50, false);
+  EXPECT_FLOAT_EQ(car->steering, 0.3f) << "the mouse's steering did not hold";
+  run(20, true);
+  EXPECT_NEAR(std::fabs(car->steering - 0.3f), 20 * 0.02f, 1e-4f) << "A did not steer on from the mouse's lock";
+  run(100, false);
+  EXPECT_EQ(car->steering, 0.0f);
+  cBase::MouseSensitivity = nullptr;
 }
 
 TEST_F(LocalControls, ReloadPerPressAndOneAutomaticReload) {

@@ -1,75 +1,19 @@
 // The demo car meeting what it drives into at speed: a wall corner, a kerb and a ledge, another car, a soldier. A
-// contact may stop the car or turn it back, but never throws it faster than it came.
+// contact may stop the car or turn it back, but never throws it faster than it came. A soldier who meets the car
+// pushes it by no more than his own momentum.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "physics/HumanControl.h"
 #include "physics/PhCar.h"
-#include "physics/PhEngine.h"
 #include "physics/PhHuman.h"
-#include "tests/physics/CarFixtures.h"
-#include "tests/physics/PhysicsFixtures.h"
-#include "tests/physics/SoldierFixtures.h"
-#include "tools/CarReader.h"
+#include "tests/physics/DemoCarFixture.h"
 
 namespace {
-// Flat ground over x and z in [-100, 100] at y = 0, the scene's solids standing on it.
-sHullMesh GroundWith(const std::vector<sHullMesh>& solids) {
-  sHullMesh mesh = test::GridMesh(20, 20, 10, [](int, int) { return 0.0f; });
-  for (auto& p : mesh.points) p = p + cVector(100, 0, 100);  // stored negated: the grid moves to -100..100
-  for (const sHullMesh& s : solids) {
-    const u16 base = u16(mesh.points.size());
-    mesh.points.insert(mesh.points.end(), s.points.begin(), s.points.end());
-    for (sHullTriangle t : s.triangles) {
-      for (u16& i : t.index) i = u16(i + base);
-      mesh.triangles.push_back(t);
-    }
-  }
-  return mesh;
-}
-
-class CarContact : public test::cCarDataTest {
- protected:
-  void SetUp() override {
-    cCarDataTest::SetUp();
-    test::CopyDemoVehicles();
-    cPhCar description;
-    ASSERT_TRUE(ReadCarDescription(std::string(RAVX_DATA_FOLDER) + "/Sources/Car/car.txt", description));
-    blocks = description.WriteBlocks();
-  }
-  void TearDown() override {
-    barracks.reset();
-    cCarDataTest::TearDown();
-  }
-  // A fresh world of the ground and the solids (away from the fixture level's own shapes about the origin).
-  void Scene(const std::vector<sHullMesh>& solids) {
-    barracks = std::make_unique<test::sBarracks>(false, 110);
-    test::AddLevel(barracks->world, GroundWith(solids), levelBlock);
-  }
-  cPhCar* Car(u32 number, const cVector& at, const cVector& direction) {
-    const sCarData request =
-        test::VehicleRequest(PH_TYPE_CAR | PH_ID_NETMAIN | number, blocks, test::kDemoCarText, at, direction);
-    auto* info = static_cast<sCarInfo*>(barracks->world.CreateCar(&request));
-    EXPECT_NE(info, nullptr);
-    return info ? info->control->car : nullptr;
-  }
-  // Runs the steps and gives the largest gain of speed the car made in one step.
-  float LargestGain(const cPhCar& car, int steps) {
-    float largest = 0;
-    for (int i = 0; i < steps; ++i) {
-      const float before = car.velocity.Len();
-      barracks->world.Run(PH_STEP);
-      largest = std::fmax(largest, car.velocity.Len() - before);
-    }
-    return largest;
-  }
-  std::vector<u8> blocks, levelBlock;
-  std::unique_ptr<test::sBarracks> barracks;
-};
+using CarContact = test::cDemoCarTest;
 }  // namespace
 
 // The car settles on its wheels, is given its speed along the way it faces (engine off) and meets the solid. What
@@ -95,9 +39,9 @@ TEST_F(CarContact, NothingTheCarMeetsThrowsItFasterThanItCame) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Scene(c.solids);
-    cPhCar* car = Car(4, c.from, c.toward);
+    cPhCar* car = Car(c.from, c.toward);
     ASSERT_NE(car, nullptr);
-    if (c.otherCar) ASSERT_NE(Car(5, cVector(60, 0, 0), cVector(0, 0, 1)), nullptr);
+    if (c.otherCar) ASSERT_NE(Car(cVector(60, 0, 0), cVector(0, 0, 1), 5), nullptr);
     if (c.soldier) barracks->Soldier(1, cVector(55, 0, 0));
     barracks->Steps(100);
     car->velocity = car->axis[2] * -c.speed;
@@ -114,10 +58,53 @@ TEST_F(CarContact, ASoldierUnderTheCarDoesNotLaunchIt) {
     SCOPED_TRACE(speed);
     Scene({});
     barracks->Soldier(1, cVector(50, 0, 0));
-    cPhCar* car = Car(4, cVector(50, 0.5f, 0), cVector(1, 0, 0));
+    cPhCar* car = Car(cVector(50, 0.5f, 0), cVector(1, 0, 0));
     ASSERT_NE(car, nullptr);
     car->velocity = car->axis[2] * -speed;
     EXPECT_LT(LargestGain(*car, 300), 1.0f);
     EXPECT_LT(car->velocity.Len(), speed + 2.0f);
+  }
+}
+
+// A soldier who walks, falls or is thrown into a parked car pushes it, but he stops against it: he gives it at most
+// his own momentum along the contact, so none throws it harder than he came and a walk into it does not launch it.
+TEST_F(CarContact, ASoldierPushesACarByNoMoreThanHisMomentum) {
+  test::WriteFile("soldier.human", test::ReadFile(std::string(RAVX_DATA_FOLDER) + "/Game/CA/Casts/Brannoc/Tps/soldier.human"));
+  const struct {
+    const char* name;
+    cVector at, velocity;
+    bool walks;
+    float push;  // the least gain of speed he must give the car in one step
+  } cases[] = {
+      {"walking into its side", {0, 0, -6}, {0, 0, 0}, true, 0},
+      {"dropped on its roof from 30 m", {0, 30, 0}, {0, 0, 0}, false, 0.3f},
+      {"thrown at its side at 20 m/s", {0, 1, -6}, {0, 0, 20}, false, 0.3f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene();
+    cPhCar* car = Car(cVector(0, 0, 0), cVector(1, 0, 0));
+    ASSERT_NE(car, nullptr);
+    Steps(300);  // settled on its wheels
+    const cVector rest = car->position;
+    cPhHuman* soldier = barracks->Soldier(1, c.at, false, false, "soldier.human");
+    ASSERT_EQ(soldier->mass, 80.0f);
+    // His momentum at his fastest, as a change of the car's speed, is the most he can give it in a step.
+    float largest = 0, share = 0;
+    for (int i = 0; i < 400; ++i) {
+      if (c.walks) soldier->Human()->MoveForward(1);
+      if (i == 0 && !c.walks) {
+        soldier->velocity = c.velocity;
+        soldier->awake = HUMAN_AWAKE_STEPS;
+      }
+      share = std::fmax(share, soldier->mass * soldier->velocity.Len() * car->inverseMass);
+      const float before = car->velocity.Len();
+      Steps(1);
+      largest = std::fmax(largest, car->velocity.Len() - before);
+    }
+    EXPECT_LT(largest, share + 0.05f);
+    EXPECT_GE(largest, c.push);
+    EXPECT_LT(car->position.y - rest.y, 0.1f);
+    EXPECT_LT((car->position - rest).Len(), 0.3f);
   }
 }

@@ -13,48 +13,17 @@
 #include "physics/PhEngine.h"
 #include "physics/PhGunBase.h"
 #include "physics/PhWheel.h"
-#include "tests/physics/CarFixtures.h"
-#include "tests/physics/PhysicsFixtures.h"
-#include "tests/physics/SoldierFixtures.h"
+#include "tests/physics/DemoCarFixture.h"
 #include "tools/CarModel.h"
 #include "tools/CarReader.h"
 
 namespace {
 constexpr float kGravity = 9.8f;
 
-// Flat ground over x and z in [-100, 100] at y = 0.
-sHullMesh FlatGround() {
-  sHullMesh mesh = test::GridMesh(20, 20, 10, [](int, int) { return 0.0f; });
-  for (auto& p : mesh.points) p = p + cVector(100, 0, 100);  // stored negated: the grid moves to -100..100
-  return mesh;
-}
-
 bool Finite(const cVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-class DemoCar : public test::cCarDataTest {
+class DemoCar : public test::cDemoCarTest {
  protected:
-  void SetUp() override {
-    cCarDataTest::SetUp();
-    test::CopyDemoVehicles();
-    cPhCar description;
-    ASSERT_TRUE(ReadCarDescription(std::string(RAVX_DATA_FOLDER) + "/Sources/Car/car.txt", description));
-    blocks = description.WriteBlocks();
-    barracks = std::make_unique<test::sBarracks>(false, 110);
-  }
-  void TearDown() override {
-    barracks.reset();
-    cCarDataTest::TearDown();
-  }
-  void AddLevel(const sHullMesh& mesh) { test::AddLevel(barracks->world, mesh, levelBlock); }
-  cPhCar* Car(const cVector& at, const cVector& direction) {
-    const sCarData request =
-        test::VehicleRequest(PH_TYPE_CAR | PH_ID_NETMAIN | 4, blocks, test::kDemoCarText, at, direction);
-    auto* info = static_cast<sCarInfo*>(barracks->world.CreateCar(&request));
-    EXPECT_NE(info, nullptr);
-    return info ? info->control->car : nullptr;
-  }
-  void Steps(int n) { barracks->Steps(n); }
-  static float Forward(const cPhCar& car) { return -car.velocity.Dotproduct(car.axis[2]); }
   static float LoadSum(const cPhCar& car) {
     float sum = 0;
     for (int i = 0; i < car.WheelCount(); ++i) sum += car.Wheel(i)->load;
@@ -68,8 +37,6 @@ class DemoCar : public test::cCarDataTest {
     }
     EXPECT_TRUE(std::isfinite(car.steeringFeedback) && std::isfinite(car.carEngine.omega));
   }
-  std::vector<u8> blocks, levelBlock;
-  std::unique_ptr<test::sBarracks> barracks;
 };
 }  // namespace
 
@@ -83,7 +50,7 @@ TEST_F(DemoCar, SettlesOnItsWheelsCarryingItsWeight) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     barracks = std::make_unique<test::sBarracks>(false, 110);
-    AddLevel(c.ramp ? test::FloorAndRamp(5) : FlatGround());
+    AddLevel(c.ramp ? test::FloorAndRamp(5) : test::GroundWith());
     cPhCar* car = Car(c.ramp ? cVector(10, 2.5f, 0) : cVector(0, 0, 0), cVector(0, 0, 1));
     ASSERT_NE(car, nullptr);
     ASSERT_EQ(car->WheelCount(), 4);
@@ -107,7 +74,7 @@ TEST_F(DemoCar, SettlesOnItsWheelsCarryingItsWeight) {
 // A soldier in the driver's seat: forward engages first gear and the gearbox shifts up by itself as the car gains
 // speed; steering turns it; the brake stops it; the handbrake locks the rear wheels. Nothing turns NaN.
 TEST_F(DemoCar, ASeatedSoldierDrivesShiftsBrakesAndSteers) {
-  AddLevel(FlatGround());
+  AddLevel(test::GroundWith());
   cPhCar* car = Car(cVector(0, 0, 80), cVector(0, 0, 1));
   ASSERT_NE(car, nullptr);
   cCarControl* control = car->Control();
@@ -152,9 +119,48 @@ TEST_F(DemoCar, ASeatedSoldierDrivesShiftsBrakesAndSteers) {
   ExpectFinite(*car);
 }
 
+// A driver holds the steering key at a steady speed: the car answers within half a second and is round a quarter
+// turn within 2.6 s (a full circle in about 8-10 s, what the tyres' grip allows), still rolling at half its speed or
+// more. Tyres that gripped only once they slid sideways fast turned it by 2 degrees in the first half second and spun
+// it out of the turn at 20 m/s.
+TEST_F(DemoCar, HeldSteeringTurnsTheCarPromptlyWithoutSpinningIt) {
+  for (const float speed : {5.0f, 10.0f, 20.0f}) {
+    SCOPED_TRACE(testing::Message() << speed << " m/s");
+    Scene();
+    cPhCar* car = Car(cVector(0, 0, 80), cVector(0, 0, 1));
+    ASSERT_NE(car, nullptr);
+    cHumanControl& driver = *barracks->Soldier(1, cVector(3, 0, 80))->Human();
+    Steps(100);
+    ASSERT_TRUE(driver.EnterVehicle(car->Control(), CAR_DRIVER));
+    for (int i = 0; i < 1000 && Forward(*car) < speed; ++i) {
+      driver.MoveForward(1);
+      Steps(1);
+    }
+    ASSERT_GE(Forward(*car), speed);
+    // Throttle only to hold the speed; the heading is added up step by step.
+    const auto heading = [&] { return std::atan2(-car->axis[2].x, -car->axis[2].z); };
+    float last = heading(), turned = 0, slowest = speed;
+    int steps = 0, answered = -1;
+    for (; steps < 260 && std::fabs(turned) < 1.5707964f; ++steps) {
+      driver.MoveForward(Forward(*car) < speed ? 1.0f : 0.0f);
+      driver.MoveSideways(1);
+      Steps(1);
+      turned += std::remainder(heading() - last, 6.2831853f);
+      last = heading();
+      slowest = std::fmin(slowest, Forward(*car));
+      if (answered < 0 && std::fabs(turned) >= 5 / 57.29578f) answered = steps;
+    }
+    EXPECT_GE(answered, 0);
+    EXPECT_LE(answered, 50) << "the first 5 degrees took " << answered << " steps";
+    EXPECT_LT(steps, 260) << "turned " << turned * 57.29578f << " degrees in 2.6 s";
+    EXPECT_GE(slowest, speed * 0.5f);
+    EXPECT_NEAR(car->axis[1].y, 1.0f, 0.1f);
+  }
+}
+
 // The tilt of the body model follows the measured acceleration only up to 10 m/s² either way.
 TEST_F(DemoCar, TiltMatrixIsLimited) {
-  AddLevel(FlatGround());
+  AddLevel(test::GroundWith());
   cPhCar* car = Car(cVector(0, 0, 0), cVector(0, 0, 1));
   ASSERT_NE(car, nullptr);
   cMatrix tilt;
@@ -175,7 +181,7 @@ TEST_F(DemoCar, TiltMatrixIsLimited) {
 // An owner car driven here and its replicated copy in another world, the owner's records handed over every step as
 // the client would send them: the copy follows the drive, and its wheels and engine turn with the owner's.
 TEST_F(DemoCar, AReplicatedCopyTracksItsOwnerOverADrive) {
-  AddLevel(FlatGround());
+  AddLevel(test::GroundWith());
   barracks->world.netPacking = 1;
   cPhCar* owner = Car(cVector(0, 0, 60), cVector(0, 0, 1));
   ASSERT_NE(owner, nullptr);
@@ -224,7 +230,7 @@ TEST_F(DemoCar, AReplicatedCopyTracksItsOwnerOverADrive) {
 // mover's corners, level with the other box's top and bottom faces, are pushed out vertically and it passes through;
 // that is the body pair test's, which this step uses as it stands.
 TEST_F(DemoCar, ACarDrivenIntoAnotherPushesItInsteadOfPassingThrough) {
-  AddLevel(FlatGround());
+  AddLevel(test::GroundWith());
   cPhCar* standing = Car(cVector(0, 0, 0), cVector(1, 0, 0));
   const sCarData request =
       test::VehicleRequest(PH_TYPE_CAR | PH_ID_NETMAIN | 5, blocks, test::kDemoCarText, cVector(0, 0, 5.5f),
@@ -247,7 +253,7 @@ TEST_F(DemoCar, ACarDrivenIntoAnotherPushesItInsteadOfPassingThrough) {
 // of its drawn model and the gun base does not move; a soldier walking into it stops at its side; its gunner stays
 // in his seat.
 TEST_F(DemoCar, AGunBaseStopsACarAndASoldierAtItsDrawnFaces) {
-  AddLevel(FlatGround());
+  AddLevel(test::GroundWith());
   cPhGunBase description;
   ASSERT_TRUE(ReadCarDescription(std::string(RAVX_DATA_FOLDER) + "/Sources/Gunbase/gunbase.txt", description));
   const std::vector<u8> gunBlock = description.WriteBlocks();
@@ -335,7 +341,7 @@ TEST_F(DemoCar, AGunBaseStopsACarAndASoldierAtItsDrawnFaces) {
 // The soldiers seated in the demo car, none protected by his seat, ride a drive over flat ground and through a
 // turn without a scratch: their seats keep them clear of the ground they ride over.
 TEST_F(DemoCar, SeatedSoldiersRideADriveUnhurt) {
-  AddLevel(FlatGround());
+  AddLevel(test::GroundWith());
   cPhCar* car = Car(cVector(0, 0, 60), cVector(0, 0, 1));
   ASSERT_NE(car, nullptr);
   cCarControl* control = car->Control();
@@ -363,8 +369,7 @@ TEST_F(DemoCar, SeatedSoldiersRideADriveUnhurt) {
 TEST_F(DemoCar, ADriverlessCarHurtsForNoOne) {
   for (const bool driven : {false, true}) {
     SCOPED_TRACE(driven ? "driven" : "driverless");
-    barracks = std::make_unique<test::sBarracks>(false, 110);
-    AddLevel(FlatGround());
+    Scene();
     cPhCar* car = Car(cVector(0, 0, 20), cVector(0, 0, 1));
     ASSERT_NE(car, nullptr);
     cPhHuman* soldier = barracks->Soldier(1, cVector(0, 0, 0));
@@ -385,7 +390,7 @@ TEST_F(DemoCar, ADriverlessCarHurtsForNoOne) {
 // A car driven under a low beam scrapes its unprotected rider against it: the scrape hurts him as the level does,
 // with no attacker, not as a driverless car's blow that scores nobody.
 TEST_F(DemoCar, ARiderScrapedByTheLevelIsHurtAsByTheLevel) {
-  AddLevel(FlatGround());
+  AddLevel(test::GroundWith());
   cPhCar* car = Car(cVector(0, 0, 0), cVector(0, 0, 1));
   ASSERT_NE(car, nullptr);
   cPhHuman* rider = barracks->Soldier(1, cVector(4, 0, 0));
