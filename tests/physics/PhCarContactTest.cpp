@@ -41,7 +41,9 @@ TEST_F(CarContact, NothingTheCarMeetsThrowsItFasterThanItCame) {
     Scene(c.solids);
     cPhCar* car = Car(c.from, c.toward);
     ASSERT_NE(car, nullptr);
-    if (c.otherCar) ASSERT_NE(Car(cVector(60, 0, 0), cVector(0, 0, 1), 5), nullptr);
+    if (c.otherCar) {
+      ASSERT_NE(Car(cVector(60, 0, 0), cVector(0, 0, 1), 5), nullptr);
+    }
     if (c.soldier) barracks->Soldier(1, cVector(55, 0, 0));
     barracks->Steps(100);
     car->velocity = car->axis[2] * -c.speed;

@@ -375,7 +375,9 @@ TEST_F(DemoCar, ADriverlessCarHurtsForNoOne) {
     cPhHuman* soldier = barracks->Soldier(1, cVector(0, 0, 0));
     cPhHuman* driver = barracks->Soldier(2, cVector(3, 0, 20));
     Steps(100);
-    if (driven) ASSERT_TRUE(driver->Human()->EnterVehicle(car->Control(), CAR_DRIVER));
+    if (driven) {
+      ASSERT_TRUE(driver->Human()->EnterVehicle(car->Control(), CAR_DRIVER));
+    }
     bool hurt = false;
     for (int i = 0; i < 200 && !hurt; ++i) {
       car->velocity = car->axis[2] * -12.0f;
