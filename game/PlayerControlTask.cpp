@@ -71,7 +71,7 @@ void cPlayerControlTask::Done() {
 
 void cPlayerControlTask::Poll() {
   // Nobody sits at a dedicated server: reading the devices 500 times a second was a hundredth of its work. It looks
-  // again now and then, to go on at once should the machine get a viewer.
+  // again every tenth of a second, and reads them from then on should the machine get a viewer.
   if (NoViewer) {
     cGameEngine::StartTimer(PLAYER_CONTROL_TIMER, NO_VIEWER_POLL_MS);
     return;
