@@ -5,6 +5,7 @@
 #include "game/LocalControls.h"
 #include "gui/MenuMouse.h"
 #include "kernel/Input.h"
+#include "kernel/ServerRole.h"
 #include "kernel/TaskRegistry.h"
 #include "platform/win/Clock.h"
 
@@ -69,6 +70,12 @@ void cPlayerControlTask::Done() {
 }
 
 void cPlayerControlTask::Poll() {
+  // Nobody sits at a dedicated server: reading the devices 500 times a second was a hundredth of its work. It looks
+  // again every tenth of a second, and reads them from then on should the machine get a viewer.
+  if (NoViewer) {
+    cGameEngine::StartTimer(PLAYER_CONTROL_TIMER, NO_VIEWER_POLL_MS);
+    return;
+  }
   MouseOnly();
   if (--keyCountdown <= 0) {
     if (cInput::GetKeysTable()) {

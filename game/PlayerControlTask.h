@@ -7,6 +7,7 @@
 constexpr int PLAYER_CONTROL_TIMER = 5;
 constexpr int MOUSE_HISTORY = 20;
 constexpr int KEY_POLL_INTERVAL = 10;  // polls per keyboard reading
+constexpr u32 NO_VIEWER_POLL_MS = 100;  // how often a machine nobody watches looks whether it has a viewer again
 constexpr u32 DOUBLE_CLICK_MS = 300;
 constexpr float MOUSE_SMOOTHING = 0.2f;  // weight of each older sample against the next newer one
 

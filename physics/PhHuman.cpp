@@ -260,21 +260,6 @@ void cPhHuman::UpdateShape() {
   localBoxCentre = (localBox.max + localBox.min) * 0.5f;
   boxCentreOffset = LocalToWorldDir(localBoxCentre);
   boxCentre = position + boxCentreOffset;
-  for (int i = 0; i < 8; ++i) {
-    const cVector corner(i & 1 ? localBox.max.x : localBox.min.x, i & 2 ? localBox.max.y : localBox.min.y,
-                         i & 4 ? localBox.max.z : localBox.min.z);
-    const cVector w = LocalToWorld(corner);
-    if (i == 0) {
-      worldBox.min = worldBox.max = w;
-      continue;
-    }
-    for (int k = 0; k < 3; ++k) {
-      worldBox.min[k] = std::min(worldBox.min[k], w[k]);
-      worldBox.max[k] = std::max(worldBox.max[k], w[k]);
-    }
-  }
-  worldBox.min -= cVector(0.1f, 0.1f, 0.1f);
-  worldBox.max += cVector(0.1f, 0.1f, 0.1f);
 }
 
 void cPhHuman::PlaceShapes() {

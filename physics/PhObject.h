@@ -254,6 +254,8 @@ class cPhObject : public cPhBase {
   sPhAttachment attachments[PH_ATTACHMENTS] = {};
   cPhObject** watchers[PH_WATCHERS] = {};
   cObjectControl* control = nullptr;
+  // The world points' box, widened, and whether this step's points still fit it: the cars' polygon cache. A soldier
+  // has no world points and keeps none (its shapes have their own bounds).
   cBox3d worldBox;
   u8 boxFits = 0;
 

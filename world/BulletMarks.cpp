@@ -135,6 +135,9 @@ void cBulletMarks::AddMark(const cCollision* hit, cPhEngine* world) {
   const sType* type = TypeOf(int(hit->otherId & 0xF));
   if (!type) return;
   const float r = float(RandomDraw()) / float(RANDOM_MAX);
+  // Without a world (a machine nobody watches) there is nothing to lie on: the draw alone keeps the shared sequence
+  // in step, and the light is not sampled.
+  if (!world) return;
   size = type->size + r * type->spread;
   const int column = int(std::floor(r * float(type->columns)));
   columnsInverse = 1.0f / float(type->columns);
@@ -155,7 +158,6 @@ void cBulletMarks::AddMark(const cCollision* hit, cPhEngine* world) {
   KeepWithin(&planes[3], axis2 * -1.0f, position, half);
   KeepWithin(&planes[4], normal, position, half);
   KeepWithin(&planes[5], normal * -1.0f, position, half);
-  if (!world) return;
 
   const cVector corner(half, half, half);
   cPPoly* found[BULLET_MARK_MAX_POLYGONS];

@@ -56,7 +56,8 @@ class cBulletMarks {
 
   void Init(cLightGrid* grid);
   void Done();
-  // Lays a mark for a bullet hit on the level (nothing for a surface that takes none).
+  // Lays a mark for a bullet hit on the level (nothing for a surface that takes none). Without a world it only
+  // takes its draw of the shared random sequence.
   void AddMark(const cCollision* hit, cPhEngine* world);
   // Writes n (1 to 32) triangles after the ring's newest, dropping the oldest first when the ring would fill.
   static void AddTriangles(sRing* ring, const sBulletMarkVertex* vertices, int n);

@@ -9,6 +9,7 @@
 #include "gui/MenuFlags.h"
 #include "gui/MenuMouse.h"
 #include "kernel/Input.h"
+#include "kernel/ServerRole.h"
 #include "kernel/TaskRegistry.h"
 #include "kernel/Timer.h"
 #include "menus/HudGlobals.h"
@@ -63,6 +64,7 @@ class PlayerControlTaskTest : public test::GameRulesTest {
     cBase::LocalSoldier = nullptr;
     cBase::PlayerSlots[0].soldier = nullptr;
     HudMode = 1;
+    NoViewer = 0;
     cInput::Done();
     cGameEngine::Done();
     platform::UseSystemClock();
@@ -131,6 +133,23 @@ TEST_F(PlayerControlTaskTest, AHeldKeyRepeatsEveryKeyboardPassAfterTheKeyStepAnd
   PushInput(SDL_KEYDOWN, SDL_SCANCODE_W);
   Run(100);
   EXPECT_EQ(Seen.size(), after) << "no poll after the done event";
+}
+
+TEST_F(PlayerControlTaskTest, AMachineNobodyWatchesReadsNoDeviceUntilItHasAViewerAgain) {
+  LocalSoldier();
+  NoViewer = 1;
+  StartTask();
+  PushInput(SDL_KEYDOWN, SDL_SCANCODE_W);
+  Motion(40, 0);
+  Run(1000);
+  EXPECT_TRUE(Seen.empty());
+  EXPECT_EQ(KeyStepsSinceMouse, 0) << "no key step either";
+  EXPECT_FLOAT_EQ(MousePointerX, 0.5f);
+  NoViewer = 0;
+  Run(NO_VIEWER_POLL_MS + 30);
+  EXPECT_GE(Count(EV_INPUT_KEY_DOWN, DIK_W), 1);
+  EXPECT_GT(MousePointerX, 0.5f);
+  StopTask();
 }
 
 TEST_F(PlayerControlTaskTest, AFailedKeyboardReadingSkipsTheKeyStepAndItsEvents) {

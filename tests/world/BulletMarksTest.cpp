@@ -102,6 +102,25 @@ TEST_F(BulletMarksTest, AMarkOnAFloorIsOneSquareOfOneCell) {
   EXPECT_EQ(marks.Rings()[0]->liveCount, 6);
 }
 
+// A machine nobody watches passes no world: play draws from the same sequence, so a hit on a surface that takes a
+// mark still takes exactly its one draw there, and lays nothing.
+TEST_F(BulletMarksTest, WithoutAWorldAHitTakesOnlyItsDraw) {
+  for (const u32 surface : {0u, 2u, 4u}) {
+    SCOPED_TRACE(surface);
+    RandomSeed = 99;
+    u32 expected = 99;
+    if (marks.TypeOf(int(surface))) RandomStep(expected);
+    cCollision hit;
+    hit.otherId = 0x80000 | surface;
+    hit.position = cVector(1, 0, 2);
+    hit.direction = cVector(0, 3, 0);
+    marks.AddMark(&hit, nullptr);
+    EXPECT_EQ(RandomSeed, expected);
+    EXPECT_EQ(marks.VertexTotal(), 0);
+  }
+  EXPECT_EQ(marks.Rings()[0]->liveCount + marks.Rings()[1]->liveCount, 0);
+}
+
 TEST_F(BulletMarksTest, BasisForDirectionsNearEachAxis) {
   const cVector directions[] = {{1, 0, 0}, {-1, 0.05f, 0}, {0, 1, 0}, {0.05f, -1, 0}, {0, 0, 1}, {0.6f, 0.8f, 0}};
   for (const cVector& d : directions) {

@@ -5,9 +5,12 @@
 // of a core the server takes while it waits for time to pass.
 // With --instructions the same match runs on the stepped clock under callgrind instead, twice (to the end of the
 // warm-up, and N seconds further), and the difference says how many instructions a second of play costs: a figure
-// that the machine's load does not move, for comparing one build with another. The longer run's profile is kept
-// as callgrind-server.out in the working folder.
-//   ai_server_bench [--seconds N] [--warmup N] [--bots N] [--mode N] [--skill N] [--instructions] [seed]
+// that the machine's load does not move, for comparing one build with another. The profiles are kept in the working
+// folder as callgrind-server-warmup.out and callgrind-server.out: one taken from the other per function gives the
+// cost of play alone, without the start and the level load.
+// --run plays another run folder than the build's (a copy of another build's, for paired runs at the same moment).
+//   ai_server_bench [--seconds N] [--warmup N] [--bots N] [--mode N] [--skill N] [--instructions] [--run FOLDER]
+//                   [seed]
 #include <unistd.h>
 
 #include <chrono>
@@ -63,11 +66,12 @@ long StatusKb(int pid, const char* key) {
 
 // Plays the match on the stepped clock under callgrind for `gameSeconds` of game time from the start (the level load
 // included) and gives the instructions it counted, or -1.
-long long CountedInstructions(test::sBotMatchSetup setup, int gameSeconds, const std::string& keepAs) {
+long long CountedInstructions(test::sBotMatchSetup setup, const std::string& runFolder, int gameSeconds,
+                              const std::string& keepAs) {
   setup.realClock = false;
   setup.runSeconds = gameSeconds;
   test::cTempDir dir;
-  test::StageRunFolder(dir, RAVX_RUN_FOLDER, test::BotMatchAutoexec(setup), test::HEADLESS_DISPLAY);
+  test::StageRunFolder(dir, runFolder, test::BotMatchAutoexec(setup), test::HEADLESS_DISPLAY);
   const std::string out = dir.File("callgrind.out");
   const std::string runner = "valgrind --tool=callgrind --callgrind-out-file=" + out + " ";
   std::string command = test::LaunchCommand(dir.Path(), test::BotMatchArguments(setup), true, runner, true);
@@ -99,6 +103,7 @@ std::string LoadAverage() {
 int main(int argc, char** argv) {
   int seconds = 60, warmup = 10;
   bool instructions = false;
+  std::string runFolder = RAVX_RUN_FOLDER;
   test::sBotMatchSetup setup;
   setup.realClock = true;
   setup.botsPerSide = 16;
@@ -116,6 +121,8 @@ int main(int argc, char** argv) {
       setup.gameMode = Number(argv[++i]) % 3;
     else if (!std::strcmp(argv[i], "--skill") && hasValue)
       setup.skill = Number(argv[++i]);
+    else if (!std::strcmp(argv[i], "--run") && hasValue)
+      runFolder = argv[++i];
     else if (!std::strcmp(argv[i], "--instructions"))
       instructions = true;
     else
@@ -128,9 +135,11 @@ int main(int argc, char** argv) {
 
   if (instructions) {
     // The warm-up here also covers the level load and the bots' arrival, which both runs share.
-    const long long before = CountedInstructions(setup, warmup, "");
-    const std::string kept = (std::filesystem::current_path() / "callgrind-server.out").string();
-    const long long after = CountedInstructions(setup, warmup + seconds, kept);
+    const std::filesystem::path here = std::filesystem::current_path();
+    const std::string warmupKept = (here / "callgrind-server-warmup.out").string();
+    const long long before = CountedInstructions(setup, runFolder, warmup, warmupKept);
+    const std::string kept = (here / "callgrind-server.out").string();
+    const long long after = CountedInstructions(setup, runFolder, warmup + seconds, kept);
     if (before <= 0 || after <= before || seconds <= 0) {
       std::printf("ai_server_bench: callgrind counted nothing usable (%lld, %lld)\n", before, after);
       return 1;
@@ -143,7 +152,7 @@ int main(int argc, char** argv) {
   }
 
   test::cTempDir dir;
-  test::StageRunFolder(dir, RAVX_RUN_FOLDER, test::BotMatchAutoexec(setup), test::HEADLESS_DISPLAY);
+  test::StageRunFolder(dir, runFolder, test::BotMatchAutoexec(setup), test::HEADLESS_DISPLAY);
   const long tick = sysconf(_SC_CLK_TCK);
   const Clock::time_point launched = Clock::now();
   int pid = -1;
