@@ -162,18 +162,76 @@ sTexture* cTextureManager::Load(const char* name, u32 flags) {
   }
   t->mipLevels = (flags & TEXTURE_NOMIPMAP) ? 1 : 0;
   t->flags = flags;
-  if (!Upload(t, false)) {
-    ReleaseDeviceObjects(t);
-    delete t;
-    return nullptr;
+  if (holding && !(flags & (TEXTURE_CUBEMAP | TEXTURE_RENDERTARGET))) {
+    std::string bytes;
+    if (!ReadGameFile(t->name.c_str(), bytes)) logWrite("@@@ '%s' texture not found!", t->name.c_str());
+    if (bytes.empty() || !MeasureFile(t, bytes)) {
+      delete t;
+      return nullptr;
+    }
+    t->heldFile = std::move(bytes);
+    t->holder = this;
+    ++heldCount;
+  } else {
+    if (!Upload(t, false)) {
+      ReleaseDeviceObjects(t);
+      delete t;
+      return nullptr;
+    }
+    Count(t);
   }
+  LinkHead(t);
+  LoadMaterial(t);
+  return t;
+}
+
+void cTextureManager::Count(sTexture* t) {
   Account(t, MeasureLevels(t));
   if (cVariables::GetInt("Graphics.DebugTextureSize"))
     logWrite("@@@\t%s - %.2fMB (%d byte)  -> %.2fMB total", t->name.c_str(), t->memorySize / MB, int(t->memorySize),
              bytesInUse / MB);
-  LinkHead(t);
-  LoadMaterial(t);
-  return t;
+}
+
+void cTextureManager::HoldUploads(bool hold) {
+  if (holding && !hold) framesBeforeMaking = 1;  // the frame that follows is shown as soon as it can be
+  holding = hold;
+}
+
+void cTextureManager::MakeHeld(sTexture* t) {
+  if (!t || t->holder != this) return;
+  t->holder = nullptr;
+  --heldCount;
+  const std::string bytes = std::move(t->heldFile);
+  t->heldFile = std::string();
+  // The header was read at the load; a file whose pixels are damaged leaves the texture empty, as a missing one.
+  if (!MakeFromFile(t, bytes)) {
+    logWrite("***\tTexture '%s' cannot be made from its file: nothing is drawn with it.", t->name.c_str());
+    ReleaseDeviceObjects(t);
+    return;
+  }
+  Count(t);
+}
+
+void cTextureManager::MakeOneHeld() {
+  if (!heldCount || holding) return;
+  if (framesBeforeMaking > 0) {
+    --framesBeforeMaking;
+    return;
+  }
+  // The oldest first: the list is newest first.
+  sTexture* oldest = nullptr;
+  for (sTexture* t = head; t; t = t->next)
+    if (t->holder == this) oldest = t;
+  MakeHeld(oldest);
+}
+
+IDirect3DBaseTexture8* BoundTexture(const sTexture* t) {
+  if (!t) return nullptr;
+  // Held textures are the manager's own, made non-constant by it.
+  if (t->holder) t->holder->MakeHeld(const_cast<sTexture*>(t));
+  const bool depth = (t->flags & (TEXTURE_RENDERTARGET | TEXTURE_DEPTHTEXTURE)) ==
+                     (TEXTURE_RENDERTARGET | TEXTURE_DEPTHTEXTURE);
+  return depth ? t->depthTexture : t->texture;
 }
 
 void cTextureManager::LoadMaterial(sTexture* texture) {
@@ -340,6 +398,11 @@ bool cTextureManager::UploadFile(sTexture* t, const std::string& bytes) {
     if (SUCCEEDED(cube->GetLevelDesc(0, &desc))) t->width = t->height = desc.Width;
     return true;
   }
+  return MeasureFile(t, bytes) && MakeFromFile(t, bytes);
+}
+
+bool cTextureManager::MeasureFile(sTexture* t, const std::string& bytes) {
+  const UINT size = UINT(bytes.size());
   D3DXIMAGE_INFO info{};
   if (FAILED(D3DXGetImageInfoFromFileInMemory(bytes.data(), size, &info))) return false;
   if (!IsPowerOfTwo(info.Width) || !IsPowerOfTwo(info.Height))
@@ -361,10 +424,14 @@ bool cTextureManager::UploadFile(sTexture* t, const std::string& bytes) {
   t->format = format;
   t->width = width ? width : D3DX_DEFAULT;
   t->height = height ? height : D3DX_DEFAULT;
+  return true;
+}
+
+bool cTextureManager::MakeFromFile(sTexture* t, const std::string& bytes) {
   IDirect3DTexture8* created = nullptr;
-  if (FAILED(D3DXCreateTextureFromFileInMemoryEx(device, bytes.data(), size, t->width, t->height, t->mipLevels, 0,
-                                                 format, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
-                                                 nullptr, &created)))
+  if (FAILED(D3DXCreateTextureFromFileInMemoryEx(device, bytes.data(), UINT(bytes.size()), t->width, t->height,
+                                                 t->mipLevels, 0, t->format, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                                 D3DX_DEFAULT, 0, nullptr, nullptr, &created)))
     return false;
   t->texture = created;
   return true;
@@ -473,6 +540,7 @@ void cTextureManager::Delete(sTexture* t) {
     for (int stage = 0; stage < TEXTURE_STAGES; ++stage) device->SetTexture(DWORD(stage), nullptr);
   cShaderManager::SetDirty();
   bytesInUse -= t->memorySize <= bytesInUse ? t->memorySize : bytesInUse;
+  if (t->holder == this) --heldCount;
   ReleaseDeviceObjects(t);
   if (t->video) {
     t->video->Close();
@@ -511,6 +579,11 @@ void cTextureManager::SetTextureSize(float factor) {
   peakBytes = 0;
   for (sTexture* t = head; t; t = t->next) {
     if (t->flags & (TEXTURE_VIDEO | TEXTURE_PROCEDURAL)) continue;
+    // A held texture is only measured again: it is made at the new size when its turn comes.
+    if (t->holder) {
+      MeasureFile(t, t->heldFile);
+      continue;
+    }
     bytesInUse -= t->memorySize <= bytesInUse ? t->memorySize : bytesInUse;
     t->memorySize = 0;
     ReleaseDeviceObjects(t);
@@ -558,6 +631,7 @@ void UseProcedural(const sTexture* t) {
 void cTextureManager::UpdateProceduralTextures() {
   for (sTexture* t = head; t; t = t->next)
     if (t->procedural) t->procedural->NextFrame();
+  MakeOneHeld();
 }
 
 void cTextureManager::GetAviFrame(sTexture* texture, u32 milliseconds) {

@@ -25,6 +25,7 @@ constexpr u32 TEXTURE_MAX_SIZE = 2048;
 
 class cVideoTexture;
 class cProceduralTexture;
+class cTextureManager;
 
 struct sTexture {
   IDirect3DBaseTexture8* texture = nullptr;  // a 2-D texture or a cube texture
@@ -44,18 +45,17 @@ struct sTexture {
   sTexture* next = nullptr;
   sTexture* prev = nullptr;
   D3DMATERIAL8* material = nullptr;
+  // A file texture whose picture is not made yet: its file, kept until a draw binds it or its turn comes.
+  cTextureManager* holder = nullptr;
+  std::string heldFile;
 };
 
 // Brings a moving texture's picture up to date before a draw samples it.
 void UseProcedural(const sTexture* t);
 
-// What a stage gets for the texture: a depth-texture render target binds its depth texture.
-inline IDirect3DBaseTexture8* BoundTexture(const sTexture* t) {
-  if (!t) return nullptr;
-  const bool depth = (t->flags & (TEXTURE_RENDERTARGET | TEXTURE_DEPTHTEXTURE)) ==
-                     (TEXTURE_RENDERTARGET | TEXTURE_DEPTHTEXTURE);
-  return depth ? t->depthTexture : t->texture;
-}
+// What a stage gets for the texture: a depth-texture render target binds its depth texture. A held texture is
+// made here, at its first bind.
+IDirect3DBaseTexture8* BoundTexture(const sTexture* t);
 
 class cTextureManager {
  public:
@@ -91,6 +91,13 @@ class cTextureManager {
   void SetDefaultMaterial(const D3DMATERIAL8* material);
   // Once a frame: the moving textures fall due; each writes its picture only when a draw binds it.
   void UpdateProceduralTextures();
+  // While held, a file texture loaded is only measured (its size and format known at once) and its picture is made
+  // when a draw first binds it: what the start loads for play costs nothing before the first menu frame. Once let
+  // go, the textures still held are made one a frame from the second frame on, before play needs them.
+  void HoldUploads(bool hold);
+  // Makes a held texture's picture now (a draw binds it, or its turn came).
+  void MakeHeld(sTexture* texture);
+  int HeldCount() const { return heldCount; }
   void GetAviFrame(sTexture* texture, u32 milliseconds);
   void Invalidate();
   void Restore();
@@ -113,6 +120,10 @@ class cTextureManager {
   bool Upload(sTexture* texture, bool restoring);
   bool UploadRenderTarget(sTexture* texture, bool restoring);
   bool UploadFile(sTexture* texture, const std::string& bytes);
+  bool MeasureFile(sTexture* texture, const std::string& bytes);  // the size and format a 2-D file gets
+  bool MakeFromFile(sTexture* texture, const std::string& bytes);  // as measured
+  void Count(sTexture* texture);
+  void MakeOneHeld();
   void Delete(sTexture* texture);
   void ReleaseDeviceObjects(sTexture* texture);
   u32 MeasureLevels(const sTexture* texture) const;
@@ -138,6 +149,9 @@ class cTextureManager {
   u32 peakBytes = 0;
   u32 maxWidth = TEXTURE_MAX_SIZE, maxHeight = TEXTURE_MAX_SIZE;
   float sizeFactor = 1.0f;
+  bool holding = false;
+  int heldCount = 0;
+  int framesBeforeMaking = 0;
   DWORD videoMemory = 0;
   DWORD textureMemory = 0;
 };

@@ -107,6 +107,10 @@ void cGameApplication::Init() {
   logWrite(" ");
   logWrite("----------------< Start Main >-------------------");
   logWrite(" ");
+  // What the tasks load for play, and the menu pages not shown first, are not drawn by the first menu frame: their
+  // pictures are made as a draw needs them, the rest over the frames after the first.
+  UploadsHeld = !HeadlessProgram;
+  if (UploadsHeld) GetTextureManager().HoldUploads(true);
   GameTasks = new cGameTasks;
   GameTasks->Start();
 }
@@ -136,6 +140,10 @@ void cGameApplication::TickOnce() {
   // Until a task draws the scene, the window still shows a cleared frame each pass; nobody looks at the window of
   // a dedicated server.
   if (GetFramesBegun() == framesBefore && !NoViewer) ShowEmptyFrame();
+  if (UploadsHeld && GetFramesBegun() != framesBefore) {
+    GetTextureManager().HoldUploads(false);
+    UploadsHeld = false;
+  }
   // Test runs and demos may end themselves after a number of main-loop passes (0: never).
   const s32 quitAfter = cVariables::GetInt("Debug.QuitAfterTicks");
   if (quitAfter > 0 && ++Ticks >= u32(quitAfter)) QuitFlag = 1;

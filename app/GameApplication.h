@@ -19,6 +19,7 @@ class cGameApplication : public cRender {
  private:
   bool ShutDown = false;
   bool ClockStepped = false;
+  bool UploadsHeld = false;  // until the first frame is shown
   u32 Ticks = 0;
   void ShutdownSequence(bool menuLeave);
   void StepClock();

@@ -14,6 +14,7 @@
 #include "game/GameRecords.h"
 #include "gui/Layer.h"
 #include "gui/MenuFlags.h"
+#include "kernel/CommandLine.h"
 #include "kernel/Events.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Log.h"
@@ -130,16 +131,14 @@ cHumanView::cHumanView(cObject* camera_) : camera(camera_) {
   if (camera) camera->AttachController(&cameraVars);
   mapZoom = mapZoomTarget = 3.0f;
   lastUpdateTime = 0;
-  hud = new cHud;
   ResetHudNameTags();
   for (sHudTarget& t : HudTargets) t = sHudTarget{};
   HudTargetCount = 0;
-  hud->Init(HUD_FILE);
   SetMinimapWorld(-MAP_WORLD_HALF, -MAP_WORLD_HALF, MAP_WORLD_HALF, MAP_WORLD_HALF);
   MinimapGridSpacingX = MinimapGridSpacingZ = MAP_GRID_SPACING;
-  hud->SetMode(HUD_MODE_TEAM_CHOICE);
   CurrentHumanView = this;
-  cBase::AttachHud(hud);
+  // A session from the command line logs in while the first frames are drawn: its HUD must be there for it.
+  if (CommandLineSession) BuildHud();
   localSoldier = cBase::GetLocalSoldier();
   sway = 0.1f;
   lastHealth = 1.0f;
@@ -156,14 +155,33 @@ cHumanView::cHumanView(cObject* camera_) : camera(camera_) {
 
 cHumanView::~cHumanView() {
   // The game rules let go of the HUD before it goes, so nothing reaches a freed HUD through them.
-  if (cBase::Hud == hud) cBase::AttachHud(nullptr);
-  hud->Done();
-  delete hud;
-  hud = nullptr;
+  if (hud) {
+    if (cBase::Hud == hud) cBase::AttachHud(nullptr);
+    hud->Done();
+    delete hud;
+    hud = nullptr;
+  }
   if (CurrentHumanView == this) CurrentHumanView = nullptr;
   localSoldier = nullptr;
   AttachScenePlayer(nullptr);
   if (camera) camera->DetachController(&cameraVars);
+}
+
+void cHumanView::BuildHud() {
+  if (hud) return;
+  // The HUD's file sets a minimap world of its own; the one the view (or a level since) set holds.
+  const float world[4] = {MinimapWorldMinX, MinimapWorldMinZ, MinimapWorldSizeX, MinimapWorldSizeZ};
+  const float spacing[2] = {MinimapGridSpacingX, MinimapGridSpacingZ};
+  hud = new cHud;
+  hud->Init(HUD_FILE);
+  MinimapWorldMinX = world[0];
+  MinimapWorldMinZ = world[1];
+  MinimapWorldSizeX = world[2];
+  MinimapWorldSizeZ = world[3];
+  MinimapGridSpacingX = spacing[0];
+  MinimapGridSpacingZ = spacing[1];
+  hud->SetMode(HUD_MODE_TEAM_CHOICE);
+  cBase::AttachHud(hud);
 }
 
 void cHumanView::AttachScenePlayer(sScenePlayer* slot) {
@@ -299,13 +317,13 @@ void cHumanView::IntegrateKickShake(float dt) {
 
 void cHumanView::ShowScores() {
   if (NoViewer) return;  // the score pages' lookups cost a headless server for nothing
-  hud->SetRedTeamValue(cBase::GetTeamScore(TEAM_RED));
-  hud->SetGreenTeamValue(cBase::GetTeamScore(TEAM_GREEN));
+  Hud()->SetRedTeamValue(cBase::GetTeamScore(TEAM_RED));
+  Hud()->SetGreenTeamValue(cBase::GetTeamScore(TEAM_GREEN));
   const bool slot = LocalPlayerSlot >= 0 && LocalPlayerSlot < MAX_PLAYERS;
-  hud->ShowFrags(fragLimit ? *fragLimit : 0, slot ? cBase::PlayerSlots[LocalPlayerSlot].score : 0);
+  Hud()->ShowFrags(fragLimit ? *fragLimit : 0, slot ? cBase::PlayerSlots[LocalPlayerSlot].score : 0);
   // The clock shows the last second of a wait as 00:00, the moment the wave comes.
   const float respawn = float(cBase::GetRespawnTimeLeft()) * 0.001f;
-  hud->SetTimeToJoin(std::max(0, int(std::ceil(respawn - 1.0f))));
+  Hud()->SetTimeToJoin(std::max(0, int(std::ceil(respawn - 1.0f))));
 }
 
 void cHumanView::UpdateMapZoom(float dt) {
@@ -321,14 +339,14 @@ void cHumanView::CheckDamage(float health) {
     // A new hit adds to what is left of the last flash (the HUD lets it fade), never beyond a full flash. The
     // flash's curve falls steeply: a hit starts high on it to be seen at all, and a heavier one higher still.
     const float damage = std::clamp((lastHealth - health) * 4.0f, 0.0f, 1.0f);
-    hitFlash = std::min(1.0f, std::max(0.0f, hud->RedFlash) + 0.7f + 0.3f * damage);
+    hitFlash = std::min(1.0f, std::max(0.0f, Hud()->RedFlash) + 0.7f + 0.3f * damage);
     cGameEngine::AddEvent(EV_SFX_DAMAGE, nullptr);
     const bool green = LocalPlayerSlot >= 0 && LocalPlayerSlot < MAX_PLAYERS &&
                        cBase::PlayerSlots[LocalPlayerSlot].team == 1;
     if (green)
-      hud->StartRedFlash(hitFlash);
+      Hud()->StartRedFlash(hitFlash);
     else
-      hud->StartWhiteFlash(hitFlash);
+      Hud()->StartWhiteFlash(hitFlash);
     lastHealth = health;
   }
   HudHealth = health;
@@ -421,7 +439,7 @@ bool cHumanView::GunnerCamera(const sSceneVehicle& vehicle) {
   cPrimitive* gun = GunModel(vehicle);
   if (!control || !gun) return false;
   HudSpread = GUNNER_SPREAD;
-  if (ZoomMode == 0) hud->UpdateCrosshair(1);
+  if (ZoomMode == 0) Hud()->UpdateCrosshair(1);
   float upDown = 0, leftRight = 0;
   control->GetAimPrimary(upDown, leftRight);
   cVector pivot, eyePoint, mount(0, 0, 0), direction(0, 0, 0);
@@ -591,8 +609,8 @@ void cHumanView::Update(sSceneVehicle* vehicle) {
     // The soldier's record may go before his last hit's health came through: the dead show none.
     if (!soldier || !soldier->control) HudHealth = 0;
     if (hud) {
-      hud->StartRedFlash(0);
-      hud->SetNoiseLevel(0, 1);
+      Hud()->StartRedFlash(0);
+      Hud()->SetNoiseLevel(0, 1);
     }
     if (onBody)
       DeathCamera();
@@ -601,7 +619,7 @@ void cHumanView::Update(sSceneVehicle* vehicle) {
     chaseReset = 1;
     return;
   }
-  hud->SetNoiseLevel(VisionModeOn ? 0.1f : 0.0f, 1);
+  Hud()->SetNoiseLevel(VisionModeOn ? 0.1f : 0.0f, 1);
   HudVisionFlag = VisionModeOn ? 1 : 0;
 
   const cObjectControl* vehicleControl =
@@ -619,12 +637,12 @@ void cHumanView::Update(sSceneVehicle* vehicle) {
     IntegrateKickShake(dt);
   } else if (vehicleCamera == 0) {
     if (inVehicle && soldier->stance != SOLDIER_GUNNER) {
-      hud->UpdateCrosshair(0);
+      Hud()->UpdateCrosshair(0);
     } else if (auto* human = dynamic_cast<cHumanControl*>(soldier->control)) {
       const float moving = std::clamp(human->GetVelocity().Len() * 10000.0f, 0.0f, 1.0f);
       sway = std::clamp(sway * 0.95f + (std::sin(float(now) * 0.01f) * 0.2f + 0.8f) * moving * 0.05f, 0.0f, 1.0f);
       HudSpread = sway * 0.75f + 0.3f;
-      if (ZoomMode == 0) hud->UpdateCrosshair(1);
+      if (ZoomMode == 0) Hud()->UpdateCrosshair(1);
     }
     BodyToController(soldier);
     FirstPersonCamera(HeadMatrix());
@@ -633,7 +651,7 @@ void cHumanView::Update(sSceneVehicle* vehicle) {
       KeepEyeInside(*human);
     IntegrateKickShake(dt);
   } else if (vehicleCamera == 1) {
-    hud->UpdateCrosshair(0);
+    Hud()->UpdateCrosshair(0);
     BodyToController(soldier);
     const sVehicleRecord* record = soldier->vehicle;
     ChaseCamera(HeadMatrix(), dt, record ? record->cameraDistance : 6.25f, record ? record->cameraUp : 0.0f);
@@ -672,7 +690,7 @@ void cHumanView::DrawWeapon() {
   render->SetProjectionMatrix(0.0f);
 }
 
-void cHumanView::DrawGameImages() { hud->DrawGameImages(); }
+void cHumanView::DrawGameImages() { Hud()->DrawGameImages(); }
 
 void cHumanView::SetMuzzleLocator(float x, float y, float z, float dx, float dy, float dz) {
   fpsController.muzzle = sWeaponPoint{cVector(dx, dy, dz), cVector(x, y, z)};
@@ -701,7 +719,7 @@ int cHumanView::GetViewedSlot() const {
   return soldier && vehicleCamera == 0 ? LocalPlayerSlot : -1;
 }
 
-void cHumanView::UpdateHud() { hud->Update(); }
+void cHumanView::UpdateHud() { Hud()->Update(); }
 
 void cHumanView::OnKeyDown() {
   if (hud) hud->OnKeyDown();
@@ -711,19 +729,19 @@ void cHumanView::OnKeyUp() {
   if (hud) hud->OnKeyUp();
 }
 
-void cHumanView::ShowEquipmentScreen(int reset) { hud->ShowEquipmentScreen(reset); }
+void cHumanView::ShowEquipmentScreen(int reset) { Hud()->ShowEquipmentScreen(reset); }
 
-void cHumanView::ResumePlay() { hud->ResumePlay(); }
-void cHumanView::PrepareEquipmentScreen() { hud->PrepareEquipmentScreen(); }
-void cHumanView::OnMapFrameClick() { hud->OnMapFrameClick(); }
-void cHumanView::ShowHitDirection(float angle, int team) { hud->ShowHitDirection(angle, team); }
-void cHumanView::UpdateFactionTexts() { hud->UpdateFactionTexts(); }
+void cHumanView::ResumePlay() { Hud()->ResumePlay(); }
+void cHumanView::PrepareEquipmentScreen() { Hud()->PrepareEquipmentScreen(); }
+void cHumanView::OnMapFrameClick() { Hud()->OnMapFrameClick(); }
+void cHumanView::ShowHitDirection(float angle, int team) { Hud()->ShowHitDirection(angle, team); }
+void cHumanView::UpdateFactionTexts() { Hud()->UpdateFactionTexts(); }
 
 void cHumanView::UpdateNextMap() {
-  if (hud && hud->IsNextMapDue()) hud->StartNextMap(1);
+  if (hud && hud->IsNextMapDue()) Hud()->StartNextMap(1);
 }
 
-void cHumanView::ShowScoreBoard() { hud->SetMode(HUD_MODE_SCORE_BOARD); }
+void cHumanView::ShowScoreBoard() { Hud()->SetMode(HUD_MODE_SCORE_BOARD); }
 
 void cHumanView::ShowTeamSelection() {
   if (hud) hud->SetMode(HUD_MODE_TEAM_CHOICE);

@@ -22,7 +22,9 @@ struct sSoldierRecord;
 
 class cHumanView {
  public:
-  // Attaches the variable publisher to the camera (when there is one), builds the HUD and becomes CurrentHumanView.
+  // Attaches the variable publisher to the camera (when there is one) and becomes CurrentHumanView. The HUD is built
+  // for a session started from the command line; otherwise at the first need or BuildHud, which the front end calls
+  // once its first frame is shown: that frame never needs it.
   explicit cHumanView(cObject* camera);
   ~cHumanView();
   cHumanView(const cHumanView&) = delete;
@@ -32,7 +34,12 @@ class cHumanView {
   // which must have a bone "head"; null lets the model go.
   void AttachScenePlayer(sScenePlayer* slot);
   sScenePlayer* GetScenePlayer() const { return scenePlayer; }
-  cHud* GetHud() const { return hud; }
+  // The HUD, built at this first need.
+  cHud* GetHud() { return Hud(); }
+  // Null until the HUD is built: for the frame's readers, which the menu's frames run without it.
+  cHud* HudIfBuilt() const { return hud; }
+  // Builds the HUD, attaches it to the game rules and shows its side choice; once.
+  void BuildHud();
   cObject* GetCamera() const { return camera; }
   cObject* GetFpsModel() const { return fpsModel; }
   cSoldierAnimController& GetFpsController() { return fpsController; }
@@ -163,6 +170,10 @@ class cHumanView {
   cObject* camera;
   sScenePlayer* scenePlayer = nullptr;
   cHud* hud = nullptr;
+  cHud* Hud() {  // built at the first need
+    BuildHud();
+    return hud;
+  }
   cPhEngine* physics = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "kernel/Events.h"
 #include "kernel/Variables.h"
 #include "menus/GameMenu.h"
+#include "menus/HumanView.h"
 #include "network/NetMessage.h"
 #include "platform/input/DirectInput.h"
 #include "sound/SoundEffects.h"
@@ -48,6 +49,8 @@ bool cMenuSceneDriver::HandleEvent(const sEvent& event) {
   if (!menu) return false;
   switch (event.id) {
     case EV_SYS_FRAME:
+      // The HUD is built once the first menu frame is shown, long before a player can start a session.
+      if (framesSeen < 2 && ++framesSeen == 2 && CurrentHumanView) CurrentHumanView->BuildHud();
       Frame();
       platform::SetPointerPageShown(platform::POINTER_PAGE_MENU, MenuActive != 0);
       return true;

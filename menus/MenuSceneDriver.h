@@ -16,4 +16,5 @@ class cMenuSceneDriver {
  private:
   void Frame();
   cGameMenu* menu = nullptr;
+  int framesSeen = 0;  // up to the second, which builds the HUD
 };

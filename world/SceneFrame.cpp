@@ -204,7 +204,7 @@ void cSceneTask::Frame() {
   if (!IsDedicatedServer) LongestEngineTick = 0;
   if (!render || render->TestFrame() != CR_OK) return;  // the device is lost
   if (view) {
-    cHud* hud = view->GetHud();
+    cHud* hud = view->HudIfBuilt();
     if (hud && LocalPlayerSlot != -1 && LocalPlayerSlot == LeaderPlayerId && hud->GetModeShown() == 1)
       hud->UpdateFactionCastText();
     // The scoreboard follows the scores every frame while it is shown, in the form it was opened with.

@@ -105,7 +105,7 @@ void cSceneTask::FillHudTags(int index) {
   tag.state = 1;
   tag.world = head;
   tag.team = record->team;
-  const cHud* hud = view->GetHud();
+  const cHud* hud = view->HudIfBuilt();
   tag.distance = rel.Len() * TagScale(record->castClass, hud ? hud->GetSide() : -1);
   ++HudTargetCount;
 }

@@ -26,6 +26,22 @@ tBytes Dxt1(UINT w, UINT h, UINT mips) {
   return file;
 }
 
+void AppendPngChunk(tBytes& file, const char* type, const tBytes& data) {
+  const auto put32 = [&](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) file.push_back(uint8_t(v >> shift));
+  };
+  put32(uint32_t(data.size()));
+  tBytes typed(type, type + 4);
+  typed.insert(typed.end(), data.begin(), data.end());
+  uint32_t crc = 0xFFFFFFFFu;
+  for (const uint8_t byte : typed) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  file.insert(file.end(), typed.begin(), typed.end());
+  put32(~crc);
+}
+
 class TextureTest : public RenderTest {
  protected:
   void SetUp() override {
@@ -172,6 +188,131 @@ TEST_F(TextureTest, DebugTextureSizeLogsEachFileTexture) {
   EXPECT_TRUE(Logged("@@@\tone.tga - 0.00MB (64 byte)  -> 0.00MB total"));
   render->DeleteAllTexture();
   EXPECT_TRUE(one && two && target);
+}
+
+// Held file textures are measured at the load and made later, at their first bind or one a frame once let go:
+// each ends as the same texture, counted the same, as one made at once.
+TEST_F(TextureTest, HeldTexturesAreMadeAtTheirFirstBindOrOneAFrameOnceLetGo) {
+  struct sCase {
+    const char* name;
+    UINT fileWidth, fileHeight;
+    u32 flags;
+  };
+  const sCase cases[] = {{"mips", 64, 64, 0}, {"odd", 48, 32, 0}, {"flat", 32, 16, TEXTURE_NOMIPMAP},
+                         {"small", 16, 16, TEXTURE_16BIT}};
+  // What each becomes when made at once.
+  struct sMade {
+    u32 width, height, memorySize;
+    D3DFORMAT format;
+    DWORD levels;
+  };
+  std::vector<sMade> made;
+  for (const sCase& c : cases) {
+    WriteBytes(std::string(c.name) + ".tga", Tga(c.fileWidth, c.fileHeight));
+    sTexture* t = render->LoadTexture((std::string(c.name) + ".tga").c_str(), c.flags);
+    ASSERT_NE(t, nullptr);
+    made.push_back({t->width, t->height, t->memorySize, Level(t).Format, t->texture->GetLevelCount()});
+    render->ReleaseTexture(t);
+  }
+  const u32 start = Textures().GetBytesInUse();
+
+  Textures().HoldUploads(true);
+  std::vector<sTexture*> held;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    sTexture* t = render->LoadTexture((std::string(cases[i].name) + ".tga").c_str(), cases[i].flags);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->texture, nullptr);
+    EXPECT_EQ(t->width, made[i].width);  // known at once, as the menus measure their pictures
+    EXPECT_EQ(t->height, made[i].height);
+    held.push_back(t);
+  }
+  EXPECT_EQ(render->LoadTexture("mips.tga", 0), held[0]);  // shared while held
+  render->ReleaseTexture(held[0]);
+  EXPECT_EQ(render->LoadTexture("missing.tga", 0), nullptr);
+  EXPECT_TRUE(Logged("@@@ 'missing.tga' texture not found!"));
+  EXPECT_EQ(Textures().HeldCount(), 4);
+  EXPECT_EQ(Textures().GetBytesInUse(), start);
+  // Frames while held make nothing; a bind makes its texture.
+  render->BeginFrame(CLEAR_TARGET, sColor{0, 0, 0, 0}, 1.0f, 0);
+  render->EndFrame();
+  EXPECT_EQ(Textures().HeldCount(), 4);
+  rec->calls.clear();
+  render->SetTexture(0, held[1]);
+  ASSERT_NE(held[1]->texture, nullptr);
+  char bound[64];
+  std::snprintf(bound, sizeof bound, "SetTexture 0 %p", static_cast<void*>(held[1]->texture));
+  EXPECT_EQ(Calls("SetTexture"), std::vector<std::string>{bound});
+  EXPECT_EQ(Textures().HeldCount(), 3);
+
+  // Let go: the next frame is left alone, then one texture a frame, the oldest first.
+  Textures().HoldUploads(false);
+  const sTexture* expectedOrder[] = {held[0], held[2], held[3]};
+  for (int frame = 0; frame < 4; ++frame) {
+    render->BeginFrame(CLEAR_TARGET, sColor{0, 0, 0, 0}, 1.0f, 0);
+    render->EndFrame();
+    EXPECT_EQ(Textures().HeldCount(), frame == 0 ? 3 : 3 - frame) << frame;
+    if (frame > 0) EXPECT_NE(expectedOrder[frame - 1]->texture, nullptr) << frame;
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const sTexture* t = held[i];
+    ASSERT_NE(t->texture, nullptr);
+    EXPECT_EQ(Level(t).Width, made[i].width);
+    EXPECT_EQ(Level(t).Height, made[i].height);
+    EXPECT_EQ(Level(t).Format, made[i].format);
+    EXPECT_EQ(t->texture->GetLevelCount(), made[i].levels);
+    EXPECT_EQ(t->memorySize, made[i].memorySize);
+    EXPECT_TRUE(t->heldFile.empty());
+  }
+  // Loaded after the let-go: made at once.
+  WriteBytes("late.tga", Tga(8, 8));
+  sTexture* late = render->LoadTexture("late.tga", 0);
+  ASSERT_NE(late, nullptr);
+  EXPECT_NE(late->texture, nullptr);
+  held.push_back(late);
+  for (sTexture* t : held) render->ReleaseTexture(t);
+  EXPECT_EQ(Textures().GetBytesInUse(), start);
+  EXPECT_EQ(Textures().First(), nullptr);
+}
+
+// A held texture may be released, resized or found damaged before it is made.
+TEST_F(TextureTest, HeldTexturesReleasedResizedOrDamaged) {
+  WriteBytes("gone.tga", Tga(16, 16));
+  WriteBytes("sized.tga", Tga(64, 64));
+  // A picture whose header reads well and whose pixels do not: a PNG with a whole header and a broken stream.
+  tBytes broken = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  AppendPngChunk(broken, "IHDR", {0, 0, 0, 64, 0, 0, 0, 64, 8, 6, 0, 0, 0});
+  AppendPngChunk(broken, "IDAT", {0x78, 0x9C, 0xFF, 0xFF, 0xFF, 0xFF});
+  AppendPngChunk(broken, "IEND", {});
+  WriteBytes("cut.png", broken);
+  Textures().HoldUploads(true);
+  sTexture* gone = render->LoadTexture("gone.tga", 0);
+  sTexture* sized = render->LoadTexture("sized.tga", 0);
+  sTexture* damaged = render->LoadTexture("cut.png", 0);
+  ASSERT_TRUE(gone && sized && damaged);
+  EXPECT_EQ(damaged->width, 64u);
+  EXPECT_EQ(Textures().HeldCount(), 3);
+  render->ReleaseTexture(gone);
+  EXPECT_EQ(Textures().HeldCount(), 2);
+  render->SetTextureSize(0.5f);
+  EXPECT_EQ(sized->width, 32u);  // measured again, still held
+  EXPECT_EQ(sized->texture, nullptr);
+  render->SetTexture(0, sized);
+  ASSERT_NE(sized->texture, nullptr);
+  EXPECT_EQ(Level(sized).Width, 32u);
+  rec->calls.clear();
+  render->SetTexture(0, damaged);
+  EXPECT_EQ(damaged->texture, nullptr);
+  EXPECT_EQ(Calls("SetTexture"), std::vector<std::string>{"SetTexture 0 (nil)"});
+  EXPECT_TRUE(Logged("***\tTexture 'cut.png' cannot be made from its file: nothing is drawn with it."));
+  EXPECT_EQ(Textures().HeldCount(), 0);
+  EXPECT_EQ(damaged->memorySize, 0u);
+  render->ReleaseTexture(sized);
+  render->ReleaseTexture(damaged);
+  render->SetTextureSize(1.0f);
+  EXPECT_EQ(Textures().First(), nullptr);
+  EXPECT_EQ(Textures().GetBytesInUse(), 0u);
 }
 
 TEST_F(TextureTest, MaterialsAreSentOnlyWhenTheyChange) {

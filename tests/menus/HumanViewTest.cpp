@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "game/Base.h"
 #include "game/GameGlobals.h"
 #include "game/GameRecords.h"
 #include "gui/Label.h"
+#include "kernel/CommandLine.h"
 #include "kernel/Log.h"
 #include "kernel/Variables.h"
 #include "kernel/Random.h"
@@ -60,6 +62,7 @@ class HumanViewTest : public cHudTest {
     cBase::ViewedSoldier = &soldier;
     LocalPlayerSlot = 3;
     view = std::make_unique<cHumanView>(nullptr);
+    view->BuildHud();  // as the front end does before any play
   }
   void TearDown() override {
     view.reset();
@@ -222,6 +225,43 @@ TEST_F(HumanViewTest, TheMapTakesTheLevelsBox) {
   EXPECT_EQ(MinimapWorldSizeX, 80.0f);
   EXPECT_EQ(MinimapWorldSizeZ, 80.0f);
   view->SetPhysics(nullptr);
+}
+
+// The start draws its first menu frame without the HUD: it is built once, at the first need or when the front end
+// asks, keeping the map world set before it; a session from the command line has it at once.
+TEST_F(HumanViewTest, TheHudIsBuiltOnceWhenFirstNeeded) {
+  view.reset();
+  EXPECT_EQ(cBase::Hud, nullptr);
+  view = std::make_unique<cHumanView>(nullptr);
+  EXPECT_EQ(view->HudIfBuilt(), nullptr);
+  EXPECT_EQ(cBase::Hud, nullptr);
+  ASSERT_TRUE(SetMinimapWorld(-40, -30, 40, 50));
+  MinimapGridSpacingX = MinimapGridSpacingZ = 7.0f;
+  HudMode = 0;
+  view->BuildHud();
+  cHud* hud = view->GetHud();
+  ASSERT_NE(hud, nullptr);
+  EXPECT_EQ(cBase::Hud, static_cast<cGameHud*>(hud));
+  EXPECT_EQ(HudMode, 1) << "the side choice shows first";
+  EXPECT_EQ(MinimapWorldMinX, -40.0f);
+  EXPECT_EQ(MinimapWorldSizeZ, 80.0f);
+  EXPECT_EQ(MinimapGridSpacingX, 7.0f);
+  view->BuildHud();
+  EXPECT_EQ(view->GetHud(), hud);
+  view.reset();
+  EXPECT_EQ(cBase::Hud, nullptr);
+
+  // A frame's need builds it too.
+  view = std::make_unique<cHumanView>(nullptr);
+  EXPECT_EQ(view->HudIfBuilt(), nullptr);
+  view->Update(nullptr);
+  EXPECT_NE(view->HudIfBuilt(), nullptr);
+
+  CommandLineSession = 1;
+  view = std::make_unique<cHumanView>(nullptr);
+  CommandLineSession = 0;
+  EXPECT_NE(view->HudIfBuilt(), nullptr);
+  EXPECT_EQ(cBase::Hud, static_cast<cGameHud*>(view->GetHud()));
 }
 
 // A drop of more than 0.05 flashes red on the green side and white otherwise; a small one only publishes.

@@ -365,7 +365,11 @@ TEST_F(SceneTaskTest, TheViewBuildsTheHudAndHandsItToTheGameRules) {
   EXPECT_EQ(CurrentHumanView, nullptr);
   task->Init();
   ASSERT_NE(task->GetView(), nullptr);
-  EXPECT_EQ(cBase::Hud, static_cast<cGameHud*>(task->GetView()->GetHud()));
+  // The first menu frame is drawn without it: the HUD is built at the first need.
+  EXPECT_EQ(task->GetView()->HudIfBuilt(), nullptr);
+  EXPECT_EQ(cBase::Hud, nullptr);
+  cHud* built = task->GetView()->GetHud();
+  EXPECT_EQ(cBase::Hud, static_cast<cGameHud*>(built));
 
   // The map-zoom key steps through 3, 5, 7, 1.
   float steps[5] = {};
