@@ -2,6 +2,7 @@
 // rifle's launcher at machines, grenades at groups, packs for team mates in need, and the HK call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -237,6 +238,38 @@ TEST_F(BotArms, SupplierGoesToATeamMateInNeedAndThrowsThePackAtIt) {
   const cVector enemyAt(0, 1, 30);
   cBotArms fighting;
   EXPECT_FALSE(fighting.Plan(yard.world, yard.slots[BOT], perception, cVector(0, 0, 0), &enemyAt, ENEMY, nullptr, stats).goTo);
+}
+
+// A pack brings a quarter of the held weapon's maximum: a team mate short of that much draws the supplier, which
+// takes the ammunition pack in reach, throws it at the team mate and counts it.
+TEST_F(BotArms, ATeamMateShortOfAPacksWorthOfRoundsGetsTheAmmunitionPack) {
+  const struct {
+    int rounds;  // of the rifle's 180
+    bool supplied;
+  } table[] = {{180, false}, {140, false}, {130, true}, {60, true}, {0, true}};
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.rounds);
+    sSoldierRecord& s = Kit(BOT, TEAM_GREEN, cVector(0, 0, 0), AMMO);
+    Kit(MATE, TEAM_GREEN, cVector(0, 0, 2));
+    cWeapon& rifle = *yard.Control(MATE).GetPrimary();
+    rifle.bullets = std::min(row.rounds, rifle.magazineSize);
+    rifle.spare = row.rounds - rifle.bullets;
+    yard.Tick();
+    cBotArms arms;
+    sBotStats counted;
+    const sArmsPlan p =
+        arms.Plan(yard.world, yard.slots[BOT], perception, cVector(0, 0, 0), nullptr, -1, nullptr, counted);
+    EXPECT_EQ(p.supplyMate, row.supplied ? MATE : -1);
+    if (!row.supplied) continue;
+    EXPECT_EQ(p.supplyRole, ROLE_REARM);
+    ASSERT_TRUE(p.aim) << "in reach, with the pack in hand";
+    s.primaryFire = 1;
+    arms.Act(yard.world, yard.slots[BOT], p, true, nullptr, counted);
+    EXPECT_EQ(s.primaryFire, 1);
+    --yard.Control(BOT).GetPrimary()->bullets;  // the pack leaves
+    arms.Act(yard.world, yard.slots[BOT], p, true, nullptr, counted);
+    EXPECT_EQ(counted.rearms, 1);
+  }
 }
 
 // The pack in hand with no one to supply goes back for the rifle; a gun never fires at the team mate being supplied.
