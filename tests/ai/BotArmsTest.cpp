@@ -108,6 +108,7 @@ TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
     float distance;
     bool mateByTarget;
     int primary, secondary;
+    bool mateByShooter = false;
   } table[] = {
       {"grenade at an enemy", GRENADE, SOLDIER, 20, false, 1, 0},
       {"grenade with a team mate by the enemy", GRENADE, SOLDIER, 20, true, 0, 0},
@@ -115,6 +116,8 @@ TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
       {"rifle at a machine with a team mate beside it", RIFLE, MACHINE, 40, true, 1, 0},
       {"rifle at a machine within the launcher's own blast", RIFLE, MACHINE, 10, false, 1, 0},
       {"launcher at a machine just beyond its own blast", RIFLE, MACHINE, 13, false, 0, 1},
+      // A missile bursting at the muzzle would take the team mate beside the shooter.
+      {"rifle at a machine with a team mate beside the shooter", RIFLE, MACHINE, 40, false, 1, 0, true},
       {"rifle at a soldier", RIFLE, SOLDIER, 40, false, 1, 0},
       {"no charge at an enemy", EMP, SOLDIER, 20, false, 0, 0},
       {"no pack at an enemy", MEDKIT, SOLDIER, 20, false, 0, 0},
@@ -125,6 +128,7 @@ TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
     const cVector target(0, 1.2f, row.distance);
     yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 0, row.distance));
     if (row.mateByTarget) yard.Soldier(MATE, TEAM_RED, cVector(2, 0, row.distance));
+    if (row.mateByShooter) yard.Soldier(MATE, TEAM_RED, cVector(3, 0, 0));
     const sKnownEnemy enemy = Enemy(ENEMY);
     const sKnownEnemy* known = row.target == SOLDIER ? &enemy : nullptr;
     const int id = row.target == SOLDIER ? ENEMY : int(GAME_ID_VEHICLE | 1u);
