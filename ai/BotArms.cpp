@@ -51,6 +51,17 @@ const sSoldierRecord* Mate(const sPlayerSlot* p, const sPlayerSlot& self) {
   return BotControl(p->soldier) && !p->soldier->inVehicle ? p->soldier : nullptr;
 }
 
+// A living team mate of `self` (on foot or aboard) within `radius` of `at`.
+bool MateWithin(const sBotWorld& w, const sPlayerSlot& self, const cVector& at, float radius) {
+  for (const sPlayerSlot* p : w.players) {
+    cVector there;
+    if (p && p != &self && p->name[0] && p->team == self.team && p->soldier && !p->soldier->dead &&
+        BotPosition(p->soldier, there) && (there - at).SqrLen() <= radius * radius)
+      return true;
+  }
+  return false;
+}
+
 // What the team mate needs of `role`: heal a hurt one, rearm one low on rounds for the weapon in hand.
 bool Needs(const sSoldierRecord& mate, eWeaponRole role) {
   const cHumanControl* c = BotControl(&mate);
@@ -221,8 +232,9 @@ void cBotArms::Act(sBotWorld& w, sPlayerSlot& slot, const sArmsPlan& plan, bool 
   if (placed && s->castClass == CAST_CLASS_FK) onTarget = FlyLowAndFire(w, slot, plan, at) || onTarget;
   if (onTarget && placed && plan.machineTarget && !BlastKind(kind) && secondary && MissileKind(secondary->type) &&
       secondary->IsReady() == WEAPON_FIRED && (plan.aimAt - at).Len() >= MissileNearest(*secondary) &&
-      SafeToFire(w, slot, plan.aimAt, true)) {
-    // The trigger pulled at a machine launches the missile instead (the primary trigger would win).
+      SafeToFire(w, slot, plan.aimAt, true) && !MateWithin(w, slot, at, MissileNearest(*secondary))) {
+    // The trigger pulled at a machine launches the missile instead (the primary trigger would win). A missile that
+    // bursts at the muzzle (a wall close ahead, a muzzle out of place) must not take a team mate beside the shooter.
     s->primaryFire = 0;
     s->secondaryFire = 1;
   }

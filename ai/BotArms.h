@@ -26,7 +26,10 @@ constexpr float SUPPLY_RANGE = 25.0f;      // a supplier goes to team mates this
 constexpr float SUPPLY_READY = 10.0f;      // takes its pack in hand from this near
 constexpr float SUPPLY_REACH = 3.5f;       // and throws it from this near
 constexpr float HEAL_BELOW = 0.7f;         // of the team mate's health
-constexpr float REARM_BELOW = 0.5f;        // of the team mate's held weapon's rounds
+// Of the team mate's held weapon's rounds: a pack brings a quarter of the weapon's maximum, so a team mate short of
+// that much takes all of it. At half, a mate's lives (seconds, between respawns that fill every weapon) ended long
+// before it ran that low, and no pack was ever thrown.
+constexpr float REARM_BELOW = 0.75f;
 constexpr u32 SUPPLY_PAUSE_MS = 8000;      // one team mate gets one pack in this time
 constexpr u32 ARMS_REQUEST_MS = 1000;      // at most one weapon request a second
 constexpr int HK_CALLER_CLASS = 5;         // the one cast class whose calls the server takes

@@ -10,6 +10,7 @@
 #include "kernel/Log.h"
 #include "physics/Collision.h"
 #include "physics/ObjectControl.h"
+#include "physics/PhBase.h"
 
 namespace {
 constexpr float SUPPLY_AMOUNT = 0.25f;  // of the maximum
@@ -23,12 +24,13 @@ sSoldierRecord* BuiltSoldierOfObject(u32 id) {
       [number](const sSoldierRecord* s) { return s->state == RECORD_BUILT && s->objectNumber == number; });
 }
 
-// The attacker's team mate hit by the supply, or null.
+// The thrower's team mate hit by the supply, or null. A hit record names the thrower in `id` and the body the pack
+// reached in `otherId`: a soldier's, or a face of the level (whose low bits name no soldier) when it fell short.
 sSoldierRecord* SuppliedTeamMate(const cCollision* hit) {
-  if (!hit) return nullptr;
-  const sSoldierRecord* attacker = BuiltSoldierOfObject(hit->otherId);
-  sSoldierRecord* victim = attacker ? BuiltSoldierOfObject(hit->id) : nullptr;
-  return victim && victim->team == attacker->team ? victim : nullptr;
+  if (!hit || !(hit->otherId & PH_TYPE_HUMAN)) return nullptr;
+  const sSoldierRecord* thrower = BuiltSoldierOfObject(hit->id);
+  sSoldierRecord* mate = thrower ? BuiltSoldierOfObject(hit->otherId) : nullptr;
+  return mate && mate->team == thrower->team ? mate : nullptr;
 }
 }  // namespace
 
@@ -49,7 +51,9 @@ void OnEmpBlast(cCollision* hit) {
     float strength = EMP_RANGE - d.Len();
     if (!(strength > 0)) strength = 0;  // out of range, or no finite distance
     if (strength > EMP_RANGE) strength = EMP_RANGE;
-    ServerSendBlastDamage(send, &ServerBroadcastMessage, s->id, int(hit->otherId & 0xFFFFu),
+    // The blast is the thrower's: its game id, as a bullet's damage names the shooter; the body the pack reached
+    // (often a face of the level) is nobody's.
+    ServerSendBlastDamage(send, &ServerBroadcastMessage, s->id, int(hit->gameId & 0xFFFFu),
                           strength * EMP_DAMAGE_PER_M);
   }
 }

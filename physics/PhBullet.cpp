@@ -44,7 +44,9 @@ int cPhBullet::CollideWithObject(cPhObject* other) {
   if (IsSoldierBody(other->id)) return other->CollideWithObject(this);
   if (other->id & PH_TYPE_PROJECTILE) {
     cPhProjectile* shot = other->AsProjectile();
-    if (shot && Shootable(*shot) &&
+    // Never its own shooter's: a rifle that fires on after its launcher round would catch the round a few metres
+    // out and burst it on him.
+    if (shot && Shootable(*shot) && shot->shooterId != shooterId &&
         PathDistanceSq(previousPosition, position, shot->position) < shot->shootableRadius * shot->shootableRadius) {
       shot->hitId = shooterId;
       shot->hitGameId = shooterGameId;

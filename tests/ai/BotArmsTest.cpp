@@ -2,6 +2,7 @@
 // rifle's launcher at machines, grenades at groups, packs for team mates in need, and the HK call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -107,6 +108,7 @@ TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
     float distance;
     bool mateByTarget;
     int primary, secondary;
+    bool mateByShooter = false;
   } table[] = {
       {"grenade at an enemy", GRENADE, SOLDIER, 20, false, 1, 0},
       {"grenade with a team mate by the enemy", GRENADE, SOLDIER, 20, true, 0, 0},
@@ -114,6 +116,8 @@ TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
       {"rifle at a machine with a team mate beside it", RIFLE, MACHINE, 40, true, 1, 0},
       {"rifle at a machine within the launcher's own blast", RIFLE, MACHINE, 10, false, 1, 0},
       {"launcher at a machine just beyond its own blast", RIFLE, MACHINE, 13, false, 0, 1},
+      // A missile bursting at the muzzle would take the team mate beside the shooter.
+      {"rifle at a machine with a team mate beside the shooter", RIFLE, MACHINE, 40, false, 1, 0, true},
       {"rifle at a soldier", RIFLE, SOLDIER, 40, false, 1, 0},
       {"no charge at an enemy", EMP, SOLDIER, 20, false, 0, 0},
       {"no pack at an enemy", MEDKIT, SOLDIER, 20, false, 0, 0},
@@ -124,6 +128,7 @@ TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
     const cVector target(0, 1.2f, row.distance);
     yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 0, row.distance));
     if (row.mateByTarget) yard.Soldier(MATE, TEAM_RED, cVector(2, 0, row.distance));
+    if (row.mateByShooter) yard.Soldier(MATE, TEAM_RED, cVector(3, 0, 0));
     const sKnownEnemy enemy = Enemy(ENEMY);
     const sKnownEnemy* known = row.target == SOLDIER ? &enemy : nullptr;
     const int id = row.target == SOLDIER ? ENEMY : int(GAME_ID_VEHICLE | 1u);
@@ -237,6 +242,38 @@ TEST_F(BotArms, SupplierGoesToATeamMateInNeedAndThrowsThePackAtIt) {
   const cVector enemyAt(0, 1, 30);
   cBotArms fighting;
   EXPECT_FALSE(fighting.Plan(yard.world, yard.slots[BOT], perception, cVector(0, 0, 0), &enemyAt, ENEMY, nullptr, stats).goTo);
+}
+
+// A pack brings a quarter of the held weapon's maximum: a team mate short of that much draws the supplier, which
+// takes the ammunition pack in reach, throws it at the team mate and counts it.
+TEST_F(BotArms, ATeamMateShortOfAPacksWorthOfRoundsGetsTheAmmunitionPack) {
+  const struct {
+    int rounds;  // of the rifle's 180
+    bool supplied;
+  } table[] = {{180, false}, {140, false}, {130, true}, {60, true}, {0, true}};
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.rounds);
+    sSoldierRecord& s = Kit(BOT, TEAM_GREEN, cVector(0, 0, 0), AMMO);
+    Kit(MATE, TEAM_GREEN, cVector(0, 0, 2));
+    cWeapon& rifle = *yard.Control(MATE).GetPrimary();
+    rifle.bullets = std::min(row.rounds, rifle.magazineSize);
+    rifle.spare = row.rounds - rifle.bullets;
+    yard.Tick();
+    cBotArms arms;
+    sBotStats counted;
+    const sArmsPlan p =
+        arms.Plan(yard.world, yard.slots[BOT], perception, cVector(0, 0, 0), nullptr, -1, nullptr, counted);
+    EXPECT_EQ(p.supplyMate, row.supplied ? MATE : -1);
+    if (!row.supplied) continue;
+    EXPECT_EQ(p.supplyRole, ROLE_REARM);
+    ASSERT_TRUE(p.aim) << "in reach, with the pack in hand";
+    s.primaryFire = 1;
+    arms.Act(yard.world, yard.slots[BOT], p, true, nullptr, counted);
+    EXPECT_EQ(s.primaryFire, 1);
+    --yard.Control(BOT).GetPrimary()->bullets;  // the pack leaves
+    arms.Act(yard.world, yard.slots[BOT], p, true, nullptr, counted);
+    EXPECT_EQ(counted.rearms, 1);
+  }
 }
 
 // The pack in hand with no one to supply goes back for the rifle; a gun never fires at the team mate being supplied.

@@ -270,7 +270,8 @@ TEST_F(GameTaskTest, EventCases) {
          s->state = RECORD_BUILT;
          s->objectNumber = 3;
          cBase::Teams[TEAM_RED].soldiers = s;
-         hitHuman.otherId = hitCar.otherId = 3;
+         hitHuman.otherId = PH_TYPE_HUMAN | 3;  // the pack came back onto its thrower
+         hitCar.otherId = PH_TYPE_CAR | 3;
          hitHuman.kind = 5;
          Post(EV_OBJ_HIT, &hitHuman);
          hitCar.kind = 6;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/GameIds.h"
 #include "game/Missions.h"
 #include "game/Server.h"
 #include "game/ServerRules.h"
@@ -262,13 +263,15 @@ TEST_F(ServerTickTest, SuppliesHelpTheShootersTeamMatesOnly) {
       {"health to an enemy", true, 3, PH_TYPE_HUMAN | 1, 0},
       {"unknown shooter", false, 9, PH_TYPE_HUMAN | 2, 0},
       {"unknown victim", true, 1, PH_TYPE_HUMAN | 9, 0},
+      // A pack that fell short reached a face of the level: its low bits name no soldier.
+      {"ammo on the floor", false, PH_TYPE_HUMAN | 1, 0xF0002, 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     for (int id = 10; id <= 13; ++id) S(id)->pendingRefill = S(id)->pendingDamage = 0;
     cCollision hit;
-    hit.id = row.victim;
-    hit.otherId = row.attacker;
+    hit.id = row.attacker;  // as the physics posts a hit: the thrower, then the body reached
+    hit.otherId = row.victim;
     hit.kind = row.health ? 6 : 5;
     if (row.health)
       OnSupplyHealthHit(&hit);
@@ -288,15 +291,19 @@ TEST_F(ServerTickTest, AnEmpBlastDamagesEveryRedSoldierByItsDistance) {
   MoveTo(11, cVector(0, 0, 25));   // at the edge
   MoveTo(13, cVector(40, 0, 0));   // out of reach
   MoveTo(12, cVector(0, 0, 0));    // green at the centre: untouched
+  // As the physics posts it: soldier 12 of player slot 4 threw the pack, which came to rest on a face of the level
+  // (material 2). The blast is credited to the thrower's game id, neither to the face nor to the engine object.
   cCollision hit;
   hit.kind = 7;
-  hit.otherId = 0x12345;
+  hit.id = PH_TYPE_HUMAN | PH_ID_NETMAIN | 3;
+  hit.gameId = SoldierGameId(4);
+  hit.otherId = PH_FACE_THROWN | PH_FACE_BULLET | 2;
   hit.position = cVector(0, 0, 0);
   OnEmpBlast(&hit);
   FlushServerMessage(cGameEngine::NetworkRecord(), &ServerBroadcastMessage);
   std::vector<std::pair<int, float>> got;
   for (const sGameMessage& m : OfId(MSG_SV_BLAST_DAMAGE)) {
-    EXPECT_EQ(m.GetU(1), 0x2345u);
+    EXPECT_EQ(m.GetU(1), SoldierGameId(4));
     got.push_back({int(m.GetU(0)), m.GetF(2)});
   }
   ASSERT_EQ(got.size(), 3u);

@@ -9,6 +9,7 @@
 #include "kernel/Random.h"
 #include "physics/PhHomingMissile.h"
 #include "tests/physics/ProjectileYard.h"
+#include "tests/physics/SoldierFixtures.h"
 
 using test::Count;
 using test::posts;
@@ -227,5 +228,85 @@ TEST(PhMissile, SameShotsGiveBitIdenticalWorlds) {
     EXPECT_EQ(firstPosts[i].id, secondPosts[i].id);
     EXPECT_EQ(std::memcmp(&firstPosts[i].record.position, &secondPosts[i].record.position, sizeof(cVector)), 0);
     EXPECT_EQ(std::memcmp(&firstPosts[i].record.direction, &secondPosts[i].record.direction, sizeof(cVector)), 0);
+  }
+}
+
+namespace {
+// The rifle and its under-barrel launcher as the demo's assault rifle carries them: one slot, the rifle first.
+constexpr const char *RIFLE = "0 { type bullet subType 2 shootsPerMin 10 bullets 180 magazineSize 30 speed 600 "
+                              "range 150 400 damage 12 6 }";
+constexpr const char *LAUNCHER = "0 { type homingMissile subType 102 shootsPerMin 0.5 bullets 4 magazineSize 1 "
+                                 "speed 40 range 2 8 damage 30 90 timeToExplode 0 gameRadius 1.5 }";
+
+void AddWeapon(cObjectControl &control, const char *block) {
+  cFileParser parser;
+  parser.Init(2048);
+  parser.ParseString(block);
+  control.AddOption("weapon", &parser);
+}
+}  // namespace
+
+// A soldier launches the round at a car 20 m ahead and fires his rifle on along the same line: his bullets overtake
+// the round within its game radius, yet only someone else's set it off. His own round reaches the car and leaves him
+// whole; a soldier beside him firing the same way bursts it on the two of them.
+TEST(PhMissile, ARoundIsSetOffByOtherShootersBulletsOnly) {
+  struct sCase {
+    const char *name;
+    bool neighbourFires;
+  };
+  for (const sCase c : {sCase{"his own rifle behind the round", false}, sCase{"a neighbour's rifle", true}}) {
+    SCOPED_TRACE(c.name);
+    test::sBarracks barracks;
+    cPhHuman *shooter = barracks.Soldier(1, cVector(0, 0, -15));
+    cPhHuman *neighbour = barracks.Soldier(2, cVector(1.2f, 0, -15));
+    cObjectControl *gun[2] = {shooter->Human(), neighbour->Human()};
+    for (cObjectControl *g : gun) {
+      AddWeapon(*g, RIFLE);
+      AddWeapon(*g, LAUNCHER);
+    }
+    // Both muzzles at the chest, along +z; the launcher's a little below the rifle's.
+    for (cPhHuman *s : {shooter, neighbour}) {
+      s->locatorPoint[0].Set(0, 1.4f, 0.6f);
+      s->locatorPoint[1].Set(0, 1.38f, 0.6f);
+      s->locatorDirection[0] = s->locatorDirection[1] = cVector(0, 0, 1);
+    }
+    cPhObject *car = test::MakeBoxBody(cVector(1, 1, 1), 1e6f);
+    car->id = PH_TYPE_CAR | PH_ID_NETMAIN | 9;
+    car->gravity.Set(0, 0, 0);
+    car->maxDamage = 1000;
+    car->position.Set(0, 1.4f, 5);
+    barracks.world.AddObject(car, true);
+    barracks.Steps(1);
+    posts.clear();
+
+    ASSERT_EQ(gun[0]->StartShootSecondary(), WEAPON_FIRED);
+    gun[0]->StopShootSecondary();
+    cObjectControl *rifle = c.neighbourFires ? gun[1] : gun[0];
+    rifle->StartShootPrimary();  // held: the rifle fires on by itself
+    for (int step = 0; step < 150; ++step) {
+      barracks.Steps(1);
+      bool missileHit = false;
+      for (const auto &p : posts) missileHit |= p.id == EV_OBJ_HIT && p.record.kind == WEAPON_HOMING_MISSILE;
+      if (missileHit) break;
+    }
+    rifle->StopShootPrimary();
+    const cCollision *burst = nullptr;
+    int bullets = 0;
+    for (const auto &p : posts) {
+      if (p.id != EV_OBJ_HIT) continue;
+      if (p.record.kind == WEAPON_HOMING_MISSILE) burst = &p.record;
+      bullets += p.record.kind == WEAPON_BULLET;
+    }
+    ASSERT_NE(burst, nullptr);
+    const float out = burst->position.z - shooter->position.z;
+    if (c.neighbourFires) {
+      EXPECT_EQ(burst->otherId, neighbour->id);  // set off by the neighbour's bullet
+      EXPECT_LT(out, 8.0f);
+    } else {
+      EXPECT_EQ(burst->otherId, car->id);
+      EXPECT_GT(out, 18.0f);
+      EXPECT_GE(bullets, 3);  // bullets passed the round on its way
+      EXPECT_FLOAT_EQ(shooter->damage, 0.0f);
+    }
   }
 }
