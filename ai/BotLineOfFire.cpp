@@ -39,6 +39,20 @@ cVector ViewDirection(const cHumanControl& c) {
   return cVector(-std::sin(y) * std::cos(p), std::sin(p), std::cos(y) * std::cos(p));
 }
 
+// On foot a shot leaves from the weapon's muzzle along its barrel, as the body's move holds it (locator 0 for the
+// primary fire, 1 for the alternate), which may point off the view; false while the game has placed none there.
+constexpr float MUZZLE_REACH = 3.0f;  // metres from the eye: a muzzle farther off is no muzzle of this body
+bool Muzzle(const cHumanControl& c, bool secondary, const cVector& eye, cVector& from, cVector& direction) {
+  cVector p, d;
+  c.GetLocatorWorld(secondary ? 1 : 0, p, d);
+  const float length = d.Len();
+  if (!Finite(p) || !Finite(d) || !(length > 0.5f && length < 2.0f) || (p - eye).SqrLen() > MUZZLE_REACH * MUZZLE_REACH)
+    return false;
+  from = p;
+  direction = d * (1.0f / length);
+  return true;
+}
+
 // The FK machine fires from its muzzle along its own axes as they are drawn (its turns tilt them), not along the
 // control's view.
 bool FkMuzzle(const cHumanControl& c, cVector& from, cVector& direction) {
@@ -71,12 +85,14 @@ cVector ArcEnd(cPhEngine* physics, const cVector& from, cVector velocity, float 
   return p;
 }
 
-// Whether `p` lies within the shot's cylinder: in front of the muzzle, within the clearance and the spread at its
-// distance along the line (held to the target's distance, so that a body just behind the target counts).
+// Whether `p` lies within the shot's cylinder: within the clearance of the muzzle or of the line before it, and the
+// spread at its distance along the line (held to the target's distance, so that a body just behind the target
+// counts).
 bool InCylinder(const sShotLine& shot, const cVector& p, float clearance) {
   const float along = (p - shot.from).Dotproduct(shot.direction);
-  if (!(along > 0)) return false;
-  const float t = std::min(along, shot.length);
+  // A body the muzzle reaches into, beside or behind it, takes the shot too.
+  if (!(along > -clearance)) return false;
+  const float t = std::clamp(along, 0.0f, shot.length);
   const float reach = clearance + t * shot.spreadTangent;
   return (p - (shot.from + shot.direction * t)).SqrLen() <= reach * reach;
 }
@@ -108,6 +124,9 @@ bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, 
   if (!weapon) return false;
   out.from = BotEye(s, at);
   out.direction = ViewDirection(*c);
+  // A bullet or round leaves the barrel; a grenade the hand, later, which the arc below follows from the eye.
+  if (!c->GetVehicleControl() && weapon->type != WEAPON_GRANADE)
+    Muzzle(*c, secondary, out.from, out.from, out.direction);
   out.mayBurstAtMuzzle = FkMuzzle(*c, out.from, out.direction);
   if (!Finite(out.direction) || out.direction.SqrLen() < 0.5f) return false;
   out.length = (target - out.from).Len();

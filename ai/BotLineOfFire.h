@@ -32,7 +32,8 @@ struct sShotLine {
 };
 
 // The shot the soldier's held weapon (a gunner's: the vehicle's gun), or its alternate fire, would fire toward
-// `target` now: along its view (the FK machine's: along its drawn axes), as far as the target, with the weapon's
+// `target` now: along its view (the FK machine's: along its drawn axes; a gun's on foot: from its muzzle along
+// its barrel, as the game fires it, when the game has placed one), as far as the target, with the weapon's
 // spread. A round's impact is on that line as far off as the target, or where the level blocks it before; a thrown
 // weapon's the end of its arc, leaving as the next throw will (the weapon's spread is the same on every machine).
 // False when the soldier has no control or no such weapon.

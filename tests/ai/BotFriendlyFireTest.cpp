@@ -60,6 +60,48 @@ TEST(BotLineOfFire, AGrenadeIsHeldWhileATeammateIsWhereItComesDownOrRunsThere) {
   }
 }
 
+// A rifle fires from its muzzle along its barrel as the body's move holds it, which may point off the view: here
+// the view looks up at an enemy on a ledge 20 m ahead (4.6 m up) while the barrel, 0.3 m beside the eye and 0.3 m
+// lower, still points 4 degrees down. A teammate 8 m ahead stands clear of the view's line but in the barrel's; one
+// a step beside the barrel's line is clear of it and its spread, and the shot goes past his shoulder; one shoulder
+// to shoulder with the bot has the muzzle reaching into him.
+TEST(BotLineOfFire, ABulletIsCheckedAlongTheBarrelTheGameFiresFrom) {
+  const struct {
+    const char* what;
+    float aside, ahead;  // the teammate's place from the muzzle, metres
+    bool muzzle;         // the game has placed the muzzle (else the view stands for it)
+    bool safe;
+  } table[] = {
+      {"a teammate in the barrel's line below the view's", 0.0f, 8.0f, true, false},
+      {"a teammate a step beside the barrel's line", 1.6f, 8.0f, true, true},
+      {"a teammate shoulder to shoulder, by the muzzle", 0.4f, -0.2f, true, false},
+      {"no muzzle placed: the view's line passes over him", 0.0f, 8.0f, false, true},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    test::sBotYard yard;
+    yard.world.physics = &yard.barracks.world;
+    yard.Soldier(BOT, TEAM_RED, cVector(0, 0, 0));
+    cHumanControl& c = yard.Control(BOT);
+    const cVector target(0, 4.6f, 20);
+    c.Turn(0, -std::atan2(3.0f, 20.0f));  // the view up at the target
+    const cVector eye = BotEye(yard.soldiers[BOT], cVector(0, 0, 0));
+    const cVector muzzle = eye + cVector(-0.3f, -0.3f, 0.4f), barrel(0, -std::sin(0.07f), std::cos(0.07f));
+    if (row.muzzle) {
+      // Locators are kept in the body's frame: place it so that it reads back at the world muzzle.
+      const cPhObject* body = c.GetBody();
+      c.SetLocator(0, body->WorldToLocal(muzzle), body->WorldToLocalDir(barrel));
+      cVector p, d;
+      c.GetLocatorWorld(0, p, d);
+      ASSERT_NEAR((p - muzzle).Len(), 0.0f, 1e-3f);
+      ASSERT_NEAR((d - barrel).Len(), 0.0f, 1e-3f);
+    }
+    yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 4.6f, 20));
+    yard.Soldier(MATE, TEAM_RED, cVector(muzzle.x - row.aside, 0, muzzle.z + row.ahead));
+    EXPECT_EQ(SafeToFire(yard.world, yard.slots[BOT], target), row.safe);
+  }
+}
+
 // A shot from (0, 1.6, -20) to (-20, 0.5, 0), just beyond the yard's low wall at x = -12: a round's blast of a wide
 // reach (the check takes a weapon file's outer range up to its bound) bursts there.
 TEST(BotLineOfFire, ARoundsBlastReachesEveryTeammateInSightOfItsImpactButNoneBehindAWall) {
