@@ -167,6 +167,10 @@ class cRender {
   int GetFrames();
   int GetTPF();
   int GetMaxTPF() const { return maxPrimitives; }
+  // The running count of primitives drawn, which GetTPF resets: a phase of a frame drew the difference.
+  int GetPrimitivesDrawn() const { return framePrimitives; }
+  // The last shown frame closed a span of "Debug.LogFrameRate" and its rate line was logged.
+  bool FrameRateLogged() const { return frameRateLogged != 0; }
   int GetMinTPF() const { return minPrimitives; }
   void ResetStat();
   // The drawing members count what they draw. The counts run on until read, and a program that never reads them
@@ -421,6 +425,7 @@ class cRender {
   bool ready = false;
   bool active = false;
   u8 deviceLost = 0;
+  u8 frameRateLogged = 0;
   u8 pushFailed = 0;
   u8 mouseShown = 0;
   D3DSWAPEFFECT swapEffect = D3DSWAPEFFECT_DISCARD;

@@ -167,27 +167,29 @@ struct sFrameRate {
 };
 sFrameRate FrameRate;
 
-void CountFrameRate() {
+// True when it logged a rate.
+bool CountFrameRate() {
   const s32 period = cVariables::GetInt("Debug.LogFrameRate");
-  if (period <= 0) return;
+  if (period <= 0) return false;
   const u32 now = timeGetTime();
   if (FrameRate.frames++ == 0) {
     FrameRate.from = now;
-    return;
+    return false;
   }
   const u32 span = now - FrameRate.from;
-  if (span < u32(period)) return;
+  if (span < u32(period)) return false;
   // The frames after the first one of the span, over the span.
   const u32 frames = FrameRate.frames - 1;
   logWrite("---\tFrame rate: %.1f fps (%u frames in %u ms)", 1000.0 * frames / span, frames, span);
   FrameRate.from = now;
   FrameRate.frames = 1;
+  return true;
 }
 }  // namespace
 
 CRESULT cRender::ShowFrame() {
   if (d3dDevice && d3dDevice->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST) deviceLost = 1;
-  CountFrameRate();
+  frameRateLogged = CountFrameRate() ? 1 : 0;
   return CR_OK;
 }
 

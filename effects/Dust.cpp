@@ -38,7 +38,6 @@ struct sDustVertex {
 };
 static_assert(sizeof(sDustVertex) == 80);
 
-constexpr float CORNERS[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
 
 const char* const FACTOR_ENTRIES[1] = {DUST_FACTOR_ENTRY};
 
@@ -103,7 +102,8 @@ void cDust::CreateBuffers() {
   LinkEmitters(puffs, records, sizeof(sDustPuff), DUST_PUFFS, true);
   pending = 0;
   LoadParticleMaterial(render, DUST_TEXTURE, material);
-  if (auto* v = static_cast<sDustVertex*>(CreateQuadArrays(render, arrays, DUST_FORMAT, DUST_PUFFS))) {
+  // The puff texture is a soft disc: each puff is the octagon about it.
+  if (auto* v = static_cast<sDustVertex*>(CreateDiscArrays(render, arrays, DUST_FORMAT, DUST_PUFFS))) {
     for (int p = 0; p < DUST_PUFFS; ++p) {
       sDustVertex puff{};
       puff.u1 = SignedSeed();
@@ -113,11 +113,11 @@ void cDust::CreateBuffers() {
       puff.u5 = UnitSeed();
       puff.u6 = UnitSeed();
       puff.u7 = SignedSeed();
-      for (int c = 0; c < 4; ++c) {
-        sDustVertex& out = v[4 * p + c];
+      for (int c = 0; c < DISC_CORNERS; ++c) {
+        sDustVertex& out = v[DISC_CORNERS * p + c];
         out = puff;
-        out.corner[0] = CORNERS[c][0];
-        out.corner[1] = CORNERS[c][1];
+        out.corner[0] = DISC_OUTLINE[c][0];
+        out.corner[1] = DISC_OUTLINE[c][1];
       }
     }
     UnlockQuadVertices(render, arrays);
@@ -178,13 +178,13 @@ void cDust::WritePending() {
   for (int r = 0; r < runs.count; ++r) {
     const int a = runs.first[r], b = runs.last[r];
     void* data = nullptr;
-    render->LockVertexArray(arrays.vertices, &data, 4 * a, 4 * (b - a + 1));
+    render->LockVertexArray(arrays.vertices, &data, DISC_CORNERS * a, DISC_CORNERS * (b - a + 1));
     auto* v = static_cast<sDustVertex*>(data);
     if (!v) continue;
     for (int slot = a; slot <= b; ++slot) {
       const sDustPuff& puff = *PuffAt(slot);
-      for (int c = 0; c < 4; ++c) {
-        sDustVertex& out = v[4 * (slot - a) + c];
+      for (int c = 0; c < DISC_CORNERS; ++c) {
+        sDustVertex& out = v[DISC_CORNERS * (slot - a) + c];
         out.position[0] = puff.position.x;
         out.position[1] = puff.position.y;
         out.position[2] = puff.position.z;
@@ -245,7 +245,7 @@ void cDust::Draw() {
   render->SetVertexShaderConstant(0, constants, DUST_REGISTERS);
   const sSlotRuns runs = LiveRuns(liveSlots, DUST_PUFFS, true);
   for (int r = 0; r < runs.count; ++r) {
-    ShowRun(render, &material, arrays, 1, runs.first[r], runs.last[r]);
+    ShowDiscRun(render, &material, arrays, runs.first[r], runs.last[r]);
   }
   render->EndCustomShaderDraw();
 }

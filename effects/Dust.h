@@ -1,7 +1,7 @@
 // Dust: the puffs soldiers on foot, rolling and slipping wheels and falling HK machines raise from the ground. A puff
-// is one quad the vertex shader moves, grows, fades and colours from its start time, intensity, kind and ground
-// material; the processor writes its vertices once, at the first draw after it starts. Farther away fewer frames
-// raise dust: one frame stamp per level of detail thins them without any state per source.
+// is one octagon about its round texture that the vertex shader moves, grows, fades and colours from its start time,
+// intensity, kind and ground material; the processor writes its vertices once, at the first draw after it starts.
+// Farther away fewer frames raise dust: one frame stamp per level of detail thins them without any state per source.
 #pragma once
 #include "effects/EffectFamilies.h"
 #include "effects/ParticleFamily.h"

@@ -167,6 +167,49 @@ void WriteQuadIndices(u16* out, int quads) {
   }
 }
 
+namespace {
+// The sides' distance from the centre: the disc's radius (1) and the diagonal of one texel of a 64-texel texture.
+constexpr float DISC_APOTHEM = 1.05f;
+constexpr float DISC_CUT = DISC_APOTHEM * 1.41421356f - 1.0f;  // where the sides meet the square's edges
+}  // namespace
+
+const float DISC_OUTLINE[DISC_CORNERS][2] = {{-1, -DISC_CUT}, {-1, DISC_CUT}, {-DISC_CUT, 1}, {DISC_CUT, 1},
+                                             {1, DISC_CUT},   {1, -DISC_CUT}, {DISC_CUT, -1}, {-DISC_CUT, -1}};
+
+void WriteDiscIndices(u16* out, int discs) {
+  if (!out) return;
+  for (int d = 0; d < discs; ++d) {
+    const int v = DISC_CORNERS * d;
+    for (int t = 0; t < DISC_TRIANGLES; ++t) {
+      u16* tri = out + 3 * (DISC_TRIANGLES * d + t);
+      tri[0] = u16(v);
+      tri[1] = u16(v + t + 1);
+      tri[2] = u16(v + t + 2);
+    }
+  }
+}
+
+void* CreateDiscArrays(cRender* render, sQuadArrays& arrays, u32 format, int discs) {
+  const bool software = render->InSoftwareVPMode();
+  arrays.vertices = render->CreateVertexArray(format, discs * DISC_CORNERS, false, software);
+  arrays.indices = render->CreateIndexArray(PARTICLE_INDEX_16BIT, discs * 3 * DISC_TRIANGLES, false, software);
+  void* indexData = nullptr;
+  arrays.firstIndex = render->LockIndexArray(arrays.indices, &indexData);
+  if (indexData) {
+    WriteDiscIndices(static_cast<u16*>(indexData), discs);
+    render->UnlockIndexArray(arrays.indices);
+  }
+  void* vertexData = nullptr;
+  arrays.firstVertex = render->LockVertexArray(arrays.vertices, &vertexData);
+  return vertexData;
+}
+
+void ShowDiscRun(cRender* render, const cShaderData* material, const sQuadArrays& arrays, int a, int b) {
+  const int discs = b - a + 1;
+  render->ShowIndexedPrimitive(material, PARTICLE_TRIANGLE_LIST, arrays.firstIndex + 3 * DISC_TRIANGLES * a,
+                               DISC_TRIANGLES * discs, DISC_CORNERS * a, DISC_CORNERS * discs);
+}
+
 void* CreateQuadArrays(cRender* render, sQuadArrays& arrays, u32 format, int quads) {
   return CreateFamilyArrays(render, arrays.vertices, arrays.indices, arrays.firstVertex, arrays.firstIndex, format,
                             quads);

@@ -115,6 +115,20 @@ void ShowRun(cRender* render, const cShaderData* material, const sQuadArrays& ar
 // Six indices a quad: (v, v+1, v+2) and (v, v+2, v+3).
 void WriteQuadIndices(u16* out, int quads);
 
+// A round sprite (a texture that is clear outside the disc inscribed in it) drawn as the octagon about that disc
+// rather than the square: the square's corners are a fifth of its area and shade nothing visible. The outline is
+// in the square's corner units (-1 to 1), clockwise as the quad's corners, a fan from its first corner; its sides lie
+// a bilinear texel's reach of a 64-texel texture outside the disc, so filtering adds nothing beyond them.
+constexpr int DISC_CORNERS = 8;
+constexpr int DISC_TRIANGLES = DISC_CORNERS - 2;
+extern const float DISC_OUTLINE[DISC_CORNERS][2];
+// The fan's indices for `discs` discs of DISC_CORNERS vertices each.
+void WriteDiscIndices(u16* out, int discs);
+// As CreateQuadArrays, with DISC_CORNERS vertices and the fan's indices a disc.
+void* CreateDiscArrays(cRender* render, sQuadArrays& arrays, u32 format, int discs);
+// Draws the discs a to b with its material.
+void ShowDiscRun(cRender* render, const cShaderData* material, const sQuadArrays& arrays, int a, int b);
+
 // ---- the static arrays of a family's quads
 // Creates both arrays with the quad indices written and locks the whole vertex array for the caller to fill; null
 // when it could not be locked. UnlockQuadVertices ends the fill.

@@ -30,6 +30,7 @@
 #include "platform/win/Path.h"
 #include "world/BulletNodes.h"
 #include "world/DebugLines.h"
+#include "world/FrameContents.h"
 #include "world/Gamma.h"
 #include "world/SceneTask.h"
 
@@ -158,6 +159,18 @@ void Floats(const cVector& v, float out[3]) {
 
 cCamera* SceneCamera(cObject* camera) {
   return camera ? static_cast<cCamera*>(camera->DynamicCast(&cCamera::myRTTI)) : nullptr;
+}
+
+// The drawn frame's contents, logged with the frame rate.
+sFrameContents Contents;
+cFrameContentsLog ContentsLog;
+
+// Runs `draw` and adds the primitives it drew to `count`.
+template <class Draw>
+void CountDrawn(cRender* render, int& count, const Draw& draw) {
+  const int before = render->GetPrimitivesDrawn();
+  draw();
+  count += render->GetPrimitivesDrawn() - before;
 }
 
 }  // namespace
@@ -333,8 +346,9 @@ void cSceneTask::DrawWorldFrame() {
   // the level beneath them. Over a level of opaque materials only the order leaves the picture as it was; a level
   // with blended ones keeps the grass after it, as they would blend over it.
   const bool detailsFirst = scene && skyAfterLevel;
-  if (detailsFirst) drawDetails();
-  if (scene) scene->Draw(nullptr);
+  Contents = {};
+  if (detailsFirst) CountDrawn(render, Contents.detailTriangles, drawDetails);
+  if (scene) CountDrawn(render, Contents.levelTriangles, [&] { scene->Draw(nullptr); });
   if (skyLater) {
     sLightingState now;
     render->SaveLighting(&now);
@@ -347,7 +361,7 @@ void cSceneTask::DrawWorldFrame() {
     sSceneMissionObject& o = missionObjects[i];
     if (o.id != -1 && o.record && o.record->active && o.model) o.model->Draw(&o.placement);
   }
-  if (!detailsFirst) drawDetails();
+  if (!detailsFirst) CountDrawn(render, Contents.detailTriangles, drawDetails);
   if (scene)
     render->SetupDirectionalLight(cVector(0, -1, 0), 32767.5f, 32767.5f, 32767.5f, 65535.0f, 65535.0f, 65535.0f,
                                   13107.0f, 13107.0f, 13107.0f);
@@ -358,9 +372,12 @@ void cSceneTask::DrawWorldFrame() {
   render->SetProjectionMatrix(MARK_BIAS);
   bulletMarks.Draw();
   render->SetProjectionMatrix(0.0f);
-  DrawFlagsAndBeams(now);
-  SpawnFrameEffects();
-  DrawParticles();
+  CountDrawn(render, Contents.effectTriangles, [&] {
+    DrawFlagsAndBeams(now);
+    SpawnFrameEffects();
+    DrawParticles();
+  });
+  Contents.effectTriangles -= Contents.dustTriangles;
   cBase::DrawAi();
   cDebugLines::Draw();
   if (view && !screenshotRequest) view->UpdateHud();
@@ -383,6 +400,7 @@ void cSceneTask::DrawMovingObjects(u32 now) {
     const cVector p = hk.matrix.GetTranslate();
     hk.visible = SceneSees(scene, p - cVector(HK_BOX, HK_BOX, HK_BOX), p + cVector(HK_BOX, HK_BOX, HK_BOX));
     if (hk.visible) hk.model->Draw(&hk.matrix);
+    Contents.hks += hk.visible ? 1 : 0;
   }
   const bool shadows = shadowSwitch && *shadowSwitch;
   for (int j = 0; vehicles && j < SCENE_VEHICLES; ++j) DrawVehicle(shadows ? vehicleShadows.GetCaster(j) : j, now);
@@ -399,6 +417,7 @@ void cSceneTask::DrawVehicle(int index, u32 now) {
   v.visible = SceneSees(scene, p - cVector(VEHICLE_BOX, VEHICLE_BOX, VEHICLE_BOX),
                         p + cVector(VEHICLE_BOX, VEHICLE_BOX, VEHICLE_BOX));
   if (!v.visible) return;
+  ++Contents.vehicles;
   const bool alive = v.record->alive != 0;
   lightGrid.SetupLights(p + cVector(0, 2, 0), alive ? 1.0f : 0.2f);
   // The bodies carry no rotating parts whose speed the physics reports: their advance is 0.
@@ -430,6 +449,7 @@ void cSceneTask::DrawScenePlayer(int index, u32 now) {
   // In first person the eye sits inside the own body's head: the view's arms model stands in for the body and its
   // gun, and only the shadow shows the rest.
   const bool ownEye = living && view && view->GetScenePlayer() == &s && view->vehicleCamera == 0;
+  if (!ownEye) ++(living && s.record->castClass == FK_CAST_CLASS ? Contents.fks : Contents.soldiers);
   PrepareLod(s.model, frameDistanceFactor);
   if (!ownEye) s.model->Draw(nullptr);
   if (shadowSwitch && *shadowSwitch && objectShadows.GetTile(index) != -1)
@@ -561,7 +581,7 @@ void cSceneTask::SpawnFrameEffects() {
       if (slip > MOVING) dust.Spawn(DUST_VEHICLE_DIFF, material, int(FrameCounter), *info.wheelPosition[w], slip);
     }
   }
-  dust.Draw();
+  CountDrawn(render, Contents.dustTriangles, [&] { dust.Draw(); });
 
   for (int i = 0; vehicles && i < SCENE_VEHICLES; ++i) {
     const sSceneVehicle& v = vehicles[i];
@@ -598,6 +618,12 @@ void cSceneTask::EndDrawnFrame() {
     screenshotRequest = 0;
   }
   render->ShowFrame();
+  if (cVariables::GetInt("Debug.LogFrameRate") <= 0 || MenuActive) return;
+  cHud* hud = view ? view->GetHud() : nullptr;
+  Contents.hitFlash = hud && hud->RedFlash > 0.0f;
+  ContentsLog.Add(Contents, timeGetTime());
+  char line[384];
+  if (render->FrameRateLogged() && ContentsLog.Close(line, sizeof line)) logWrite("%s", line);
 }
 
 void cSceneTask::MenuOnlyFrame() {

@@ -163,14 +163,14 @@ TEST_F(DustTest, PendingPuffsAreWrittenAtTheNextDrawWithOneOrTwoLocks) {
   DrawInScene([&] { dust.Draw(); });
   const auto locks = VertexLocks(rec->calls, STRIDE);
   ASSERT_EQ(locks.size(), 2u);
-  const int base = locks[0].first - 4 * 1994;
-  EXPECT_EQ(locks[0], std::make_pair(base + 4 * 1994, 24));
-  EXPECT_EQ(locks[1], std::make_pair(base, 16));
+  const int base = locks[0].first - DISC_CORNERS * 1994;
+  EXPECT_EQ(locks[0], std::make_pair(base + DISC_CORNERS * 1994, 6 * DISC_CORNERS));
+  EXPECT_EQ(locks[1], std::make_pair(base, 4 * DISC_CORNERS));
   ASSERT_FALSE(rec->draws.empty());
   float x;
-  std::memcpy(&x, rec->draws[0].Vertex(4 * 1994), sizeof x);
+  std::memcpy(&x, rec->draws[0].Vertex(DISC_CORNERS * 1994), sizeof x);
   EXPECT_EQ(x, 5009.0f);
-  std::memcpy(&x, rec->draws[0].Vertex(4 * 3 + 2), sizeof x);
+  std::memcpy(&x, rec->draws[0].Vertex(DISC_CORNERS * 3 + 2), sizeof x);
   EXPECT_EQ(x, 5000.0f);
   // The 2001st live puff replaced the oldest: the pool stays full.
   EXPECT_EQ(Puffs(), 2000);
@@ -183,8 +183,8 @@ TEST_F(DustTest, ALongerLivingPuffKeepsYoungerExpiredOnesDrawnUntilItExpires) {
   SetSeconds(2.0);
   DrawInScene([&] { dust.Draw(); });
   ASSERT_EQ(rec->draws.size(), 1u);
-  EXPECT_EQ(rec->draws[0].call.primitiveCount, 4u) << "both puffs";
-  EXPECT_EQ(rec->draws[0].call.minIndex, 4u * 1998);
+  EXPECT_EQ(rec->draws[0].call.primitiveCount, 2u * DISC_TRIANGLES) << "both puffs";
+  EXPECT_EQ(rec->draws[0].call.minIndex, u32(DISC_CORNERS) * 1998);
   SetSeconds(5.01);
   DrawInScene([&] { dust.Draw(); });
   EXPECT_TRUE(rec->draws.empty());

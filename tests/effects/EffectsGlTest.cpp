@@ -373,6 +373,29 @@ TEST_F(EffectsGl, DustBesideTheEyeSkipsItsFaintestPuffs) {
   }
 }
 
+// A puff's texture is a disc inside its square: the square's corners are clear, and the puff is drawn as the
+// octagon about the disc. Trails near and far (large and small puffs, mipmapped), mid-life: the picture is the one the
+// squares drew (the reference), while fewer fragments are shaded than the squares' 636,592.
+TEST_F(EffectsGl, DustShadesOnlyAboutItsDisc) {
+  cDust dust;
+  sDoneAtEnd<cDust> done{dust};
+  ASSERT_TRUE(StartDust(dust));
+  constexpr u32 SOFT_SOIL = 0x20001;
+  At(50000);
+  for (int i = 0; i < 12; ++i) {
+    dust.Spawn(DUST_HUMAN_RUN, SOFT_SOIL, 100 + i, cVector(-2.0f + 0.35f * float(i), 1.4f, -8.5f), 5);
+    dust.Spawn(DUST_HUMAN_WALK, SOFT_SOIL, 200 + i, cVector(-6.0f + 1.0f * float(i), 0.5f, 8.0f), 5);
+  }
+  At(50000 + 700);
+  GLuint64 shaded = 0;
+  const auto frame = Frame([&] { shaded = ShadedFragments([&] { dust.Draw(); }); }, "dust_disc");
+  // The corners of the puffs that reach past the view's edge were never shaded: the cut is less than the corners'
+  // eighth of the area here (about 7 %).
+  EXPECT_LT(double(shaded), 0.95 * 636592) << "the clear corners are shaded";
+  EXPECT_GT(double(shaded), 0.86 * 636592) << "part of a disc is missing";
+  test::CheckReference(test::Shrink(frame, W, H), W / 4, H / 4, GOLDEN + "dust_disc.bmp", 1, 1.0);
+}
+
 TEST_F(EffectsGl, PlacedEffects) {
   cEffects effects;
   sDoneAtEnd<cEffects> done{effects};

@@ -2,7 +2,9 @@
 // slots and their draw arguments, the level of detail.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
+#include <cmath>
 #include <vector>
 
 #include "effects/ParticleFamily.h"
@@ -94,6 +96,43 @@ TEST(EmitterLists, LiveRunsAndTheirDrawArguments) {
   EXPECT_EQ(d.triangles, 2 * 25 * 5);
   EXPECT_EQ(d.lowestVertex, 4 * 25 * 3);
   EXPECT_EQ(d.vertices, 4 * 25 * 5);
+}
+
+// A round sprite's octagon holds its disc with a texel's reach to spare, stays within the square (the texture's
+// coordinates are the corners'), turns the quad's way, and the fan's triangles cover it once: their areas add up to
+// the octagon's, about an eighth less than the square's.
+TEST(DiscOutline, HoldsTheDiscWithinTheSquareAsOneFan) {
+  const auto cross = [](const float* o, const float* a, const float* b) {
+    return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+  };
+  for (int c = 0; c < DISC_CORNERS; ++c) {
+    const float* a = DISC_OUTLINE[c];
+    const float* b = DISC_OUTLINE[(c + 1) % DISC_CORNERS];
+    const float* next = DISC_OUTLINE[(c + 2) % DISC_CORNERS];
+    EXPECT_LE(std::fabs(a[0]), 1.0f) << c;
+    EXPECT_LE(std::fabs(a[1]), 1.0f) << c;
+    EXPECT_LT(cross(a, b, next), 0.0f) << "clockwise as the quad's corners, and convex: " << c;
+    // A side is the square's own edge, or a cut whose distance from the centre is the disc's radius and a 64-texel
+    // texture's diagonal texel (2 / 64 x 1.41).
+    const bool edge = (a[0] == b[0] && std::fabs(a[0]) == 1.0f) || (a[1] == b[1] && std::fabs(a[1]) == 1.0f);
+    const float side = std::hypot(b[0] - a[0], b[1] - a[1]);
+    if (!edge) EXPECT_GE(std::fabs(cross(a, b, std::array<float, 2>{0, 0}.data())) / side, 1.044f) << c;
+  }
+  std::vector<u16> indices(size_t(2 * 3 * DISC_TRIANGLES));
+  WriteDiscIndices(indices.data(), 2);
+  float area = 0;
+  for (int t = 0; t < 2 * DISC_TRIANGLES; ++t) {
+    const u16* tri = &indices[size_t(3 * t)];
+    const int disc = t / DISC_TRIANGLES;
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(tri[k] / DISC_CORNERS, disc) << "triangle " << t << " stays in its disc";
+    const float* p[3];
+    for (int k = 0; k < 3; ++k) p[k] = DISC_OUTLINE[tri[k] % DISC_CORNERS];
+    EXPECT_LT(cross(p[0], p[1], p[2]), 0.0f) << "triangle " << t << " turns the outline's way";
+    area += std::fabs(cross(p[0], p[1], p[2])) / 2;
+  }
+  const float cornerLeg = 2 - 1.05f * std::sqrt(2.0f);
+  EXPECT_NEAR(area / 2, 4 - 2 * cornerLeg * cornerLeg, 1e-4) << "the fan covers the octagon once";
+  EXPECT_LT(area / 2, 0.87f * 4);
 }
 
 class LevelOfDetail : public testing::Test {

@@ -6,8 +6,9 @@
 //                                 level's load (with the steps that took longest), the frame rate in play, logged
 //                                 every second from the start key, and the processor time a frame took in play
 //                                 (all the program's threads: a figure the machine's other load moves far less
-//                                 than the rate) (needs a display and xdotool); DEMO_FIGURES_LOG names a file
-//                                 that keeps the run's log
+//                                 than the rate), and the three slowest seconds with what their frames held
+//                                 (needs a display and xdotool); DEMO_FIGURES_LOG names a file that keeps the
+//                                 run's log
 // Run under a display and the renderer to be measured, e.g.
 //   xvfb-run -a -s "-screen 0 1024x768x24" env LIBGL_ALWAYS_SOFTWARE=1 taskset -c 0,1 build/bench/demo_figures play
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/ai/e2e/BotMatch.h"
@@ -245,11 +247,23 @@ int Play(int seconds, int bots) {
       std::printf("  %.3f s: %s (%.3f s after the line before)\n", l.at, l.text.c_str(), gap);
   }
   std::vector<double> rates;
-  for (const sTimedLine& l : watch.lines) {
+  // Each second's rate with the line of what its frames held (logged just after it), to show what the slowest
+  // seconds had on screen.
+  std::vector<std::pair<double, std::string>> slowest;
+  for (size_t k = 0; k < watch.lines.size(); ++k) {
+    const sTimedLine& l = watch.lines[k];
     double fps = 0;
-    if (l.at > started && started >= 0 && std::sscanf(l.text.c_str(), "---\tFrame rate: %lf fps", &fps) == 1)
-      rates.push_back(fps);
+    if (!(l.at > started && started >= 0 && std::sscanf(l.text.c_str(), "---\tFrame rate: %lf fps", &fps) == 1))
+      continue;
+    rates.push_back(fps);
+    const std::string contents = "---\tFrame contents: ";
+    if (k + 1 < watch.lines.size() && watch.lines[k + 1].text.rfind(contents, 0) == 0)
+      slowest.emplace_back(fps, watch.lines[k + 1].text.substr(contents.size()));
   }
+  if (slowest.size() > 2) slowest.erase(slowest.begin());  // the settling second, as for the figure below
+  std::sort(slowest.begin(), slowest.end());
+  for (size_t k = 0; k < slowest.size() && k < 3; ++k)
+    std::printf("slow second: %.1f fps: %s\n", slowest[k].first, slowest[k].second.c_str());
   if (cpuFirst >= 0 && cpuLast > cpuFirst && frames > 0)
     std::printf("processor time in play: %.1f ms a frame (%.2f s over %ld frames, all threads)\n",
                 1000.0 * (cpuLast - cpuFirst) / double(frames), cpuLast - cpuFirst, frames);
