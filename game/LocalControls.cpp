@@ -385,10 +385,10 @@ void ApplyMouseLook(float x, float y, float wheel) {
   if (!h || InputBlocked()) return;
   const float sensitivity = cBase::MouseSensitivity ? *cBase::MouseSensitivity : 0.0f;
   const float k = sensitivity * UpdateLookZoom(s);
-  // The mouse's y grows towards the player, and the soldier's pitch grows upwards: a pull lowers the view unless the
-  // player inverts it.
+  // The mouse's y grows towards the player, the soldier's pitch grows upwards and Turn subtracts its pitch argument:
+  // a pull lowers the view unless the player inverts it.
   const bool invert = cBase::InvertMouse && *cBase::InvertMouse;
-  h->Turn(-k * x, invert ? k * y : -k * y);
+  h->Turn(-k * x, invert ? -k * y : k * y);
   // The driver's mouse holds the wheel where it put it until a steering key takes over. Centred again every step as
   // the keys' steering is, a mouse's turn was gone within the frame and the mouse did not steer at all.
   cCarControl* car = h->GetVehicleControl();

@@ -208,14 +208,31 @@ sJointPose BodyPose(int j, int f, int n, int variant) {
   return p;
 }
 
-// The up-down pose: frame 0 looks up, the last frame down (a negative turn about x raises the front).
+// How far the up-down pose turns each way: the soldier control's whole pitch range, so that the phase the game sets
+// from the pitch ratio raises the gun (and the first-person eye on the same bone) by the control's own pitch.
+constexpr float AIM_REACH_DEGREES = 72.0f;
+
+// The up-down pose: frame 0 looks up, the last frame down. In the files' frame (the layout written a half turn about
+// y) a positive turn about x raises the front.
 sJointPose AimPose(int, int f, int n, int) {
   sJointPose p;
-  p.rx = -40.0f + 80.0f * Ramp(f, n);
+  p.rx = AIM_REACH_DEGREES * (1.0f - 2.0f * Ramp(f, n));
   return p;
 }
 
 enum { HOLD, HOLD_MOVE, FIRE, SECONDARY, THROW, HOLSTER, RELOAD, WHEEL, REST };
+
+// The throw's right arm, turned from the hold: up and back over the shoulder, then forward to the release (the
+// "Fire" notify; its pose holds across the frame before it, as the notify may come with either), where the held
+// grenade points 30 degrees above the aim, and on through. The game launches the grenade along the hand, so a
+// release with the arm still wound up threw it backwards.
+constexpr float kThrowTurn[] = {0, 75, 150, 95, 30, 30, -15, 0};
+constexpr int THROW_FRAMES = int(sizeof kThrowTurn / sizeof kThrowTurn[0]);
+
+float ThrowTurn(int f, int n) {
+  const int k = n > 1 ? f * (THROW_FRAMES - 1) / (n - 1) : 0;
+  return kThrowTurn[k < 0 ? 0 : k >= THROW_FRAMES ? THROW_FRAMES - 1 : k];
+}
 
 sJointPose HandPose(int j, int f, int n, int variant) {
   sJointPose p;
@@ -228,7 +245,7 @@ sJointPose HandPose(int j, int f, int n, int variant) {
     case RIGHT_ARM:
       p.rx = variant == REST ? 0.0f : -20.0f;
       if (variant == HOLSTER) p.rx += 50.0f * Hump(f, n);
-      if (variant == THROW) p.rx = -20.0f + 140.0f * Hump(f, n);
+      if (variant == THROW) p.rx = -20.0f + ThrowTurn(f, n);
       break;
     case RIGHT_FOREARM:
       if (variant == FIRE) p.offset.z = 0.03f * Hump(f, n);
@@ -281,7 +298,7 @@ sClip HandClip(int action, bool grenade) {
   if (h.variant == RELOAD)
     c.notifies = {{"Reload1", 2}, {"Reload2", 4}, {"Reload3", 6}, {"Reload4", 8}, {"Reload5", 10}};
   if (h.variant == FIRE && grenade) {  // a throw: the grenade leaves the hand, then the next one is shown
-    c.frames = 8;
+    c.frames = THROW_FRAMES;
     c.variant = THROW;
     c.notifies = {{"Fire", 5}, {"ShowGrenade", 7}};
   }

@@ -275,6 +275,29 @@ TEST_F(LocalControls, TheDriversMouseHoldsTheSteeringUntilAKeySteers) {
   cBase::MouseSensitivity = nullptr;
 }
 
+// The soldier's pitch grows upwards (the aim pose raises the gun and the eye with it): a pull of the mouse towards
+// the player lowers it, a push raises it, and the inverted mouse swaps the two. With the sign turned, a push looked
+// down once the aim pose raised the gun for a positive pitch.
+TEST_F(LocalControls, APullLowersThePitchUnlessTheMouseIsInverted) {
+  float sensitivity = 1.0f;
+  int inverted = 0;
+  cBase::MouseSensitivity = &sensitivity;
+  cBase::InvertMouse = &inverted;
+  local->factor = 1.0f;
+  const struct {
+    int invert;
+    float y, sign;
+  } cases[] = {{0, 0.1f, -1}, {0, -0.1f, 1}, {1, 0.1f, 1}, {1, -0.1f, -1}};
+  for (const auto& c : cases) {
+    inverted = c.invert;
+    Human()->SetPitch(0);
+    LocalMouseStep(0, c.y, 0, 0, 0, 0);
+    EXPECT_NEAR(Human()->GetPitch(), c.sign * 0.1f, 1e-5f) << c.invert << " " << c.y;
+  }
+  cBase::InvertMouse = nullptr;
+  cBase::MouseSensitivity = nullptr;
+}
+
 TEST_F(LocalControls, ReloadPerPressAndOneAutomaticReload) {
   const struct {
     const char* what;

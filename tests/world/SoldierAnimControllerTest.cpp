@@ -686,3 +686,65 @@ TEST_F(SoldierAnimTest, SeatsAndCrouchBendTheKneesForward) {
 }
 
 }  // namespace
+
+namespace {
+
+float Degrees(float radians) { return radians * 57.29578f; }
+float ElevationDegrees(const cVector& d) { return Degrees(std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z))); }
+
+// The shot points as the game reads them from a weapon model: the shots leave along the gun's +z.
+void HoldAGun(cSoldierAnimController& c) {
+  c.primaryStand = {cVector(0, 0, 1), cVector(0, 0.05f, 0.45f)};
+  c.secondaryStand = {cVector(0, 0, 1), cVector(0, 0.03f, 0.45f)};
+}
+
+// The pitch ratio is the control's pitch over its 72 degree reach, upwards positive. Aimed up, the shots left
+// downwards (a bot aiming 30 degrees up at an HK hit the floor) and reached only 40 degrees either way.
+TEST_F(SoldierAnimTest, ShotsLeaveAtThePitchTheSoldierAims) {
+  Build();
+  cPhObject body;
+  control.Set(&body);
+  HoldAGun(ctl);
+  for (float ratio : {-1.0f, -0.5f, -0.2f, 0.0f, 0.3f, 0.42f, 0.75f, 1.0f}) {
+    pitch = ratio;
+    Frames(10);
+    cVector at, d;
+    control.GetLocator(0, at, d);
+    EXPECT_NEAR(ElevationDegrees(d), ratio * 72.0f, 1.5f) << ratio;
+    EXPECT_NEAR(Degrees(std::atan2(d.x, d.z)), 0, 1) << ratio;  // straight ahead: the body's +z
+  }
+}
+
+// The throw launches the grenade along the hand at the "Fire" notify. The hand pointed back over the shoulder
+// there: every grenade flew 45 degrees up behind the thrower. It leaves along the view, 30 degrees above the aim.
+TEST_F(SoldierAnimTest, AGrenadeLeavesForwardAndAboveTheAim) {
+  Build();
+  cPhObject body;
+  control.Set(&body);
+  HoldAGun(ctl);
+  record.currentWeapon = 2;
+  control.SelectWeapon(2);
+  for (float ratio : {0.0f, -0.3f, 0.4f}) {
+    pitch = ratio;
+    ctl.StartReload(&record);  // a grenade in hand again
+    Frames(80);
+    grenades->bullets = 1;
+    grenades->spare = 2;
+    record.primaryFire = 1;
+    bool thrown = false;
+    for (int f = 0; f < 60 && !thrown; ++f) {
+      const u8 ready = record.weaponReady;
+      Frame();
+      if (!ready || record.weaponReady) continue;  // the throw clears readiness
+      thrown = true;
+      cVector at, d;
+      control.GetLocator(0, at, d);
+      EXPECT_NEAR(Degrees(std::atan2(d.x, d.z)), 0, 5) << ratio;
+      EXPECT_NEAR(ElevationDegrees(d), ratio * 72.0f + 30.0f, 6) << ratio;
+      EXPECT_GT(at.z, 0.2f) << ratio;  // from the hand ahead of the body, not behind the head
+    }
+    EXPECT_TRUE(thrown) << ratio;
+  }
+}
+
+}  // namespace
