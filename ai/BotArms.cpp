@@ -245,7 +245,7 @@ void cBotArms::Act(sBotWorld& w, sPlayerSlot& slot, const sArmsPlan& plan, bool 
       *trigger = 0;
 
   if (onTarget && placed && enemy && enemy->inSight && s->castClass == HK_CALLER_CLASS && w.callbacks.callHk &&
-      Due(w.now, lastHkCall, hkCalled, HK_CALL_PAUSE_MS) && HkWithinReach(w, at)) {
+      Due(w.now, lastHkCall, hkCalled, HK_CALL_PAUSE_MS) && HkWithinReach(w, at) && HkStrikeSpares(w, slot)) {
     lastHkCall = w.now;
     hkCalled = true;
     if (w.callbacks.callHk(&slot)) ++stats.hkCalls;

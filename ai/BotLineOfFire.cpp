@@ -26,6 +26,17 @@ constexpr float MAX_FUSE = 15.0f;         // a mine's wait: no arc is followed l
 constexpr float MAX_THROW_SPEED = 200.0f;
 constexpr float MIN_THROW_SPEED = 0.1f;   // as the launch holds it
 constexpr float IMPACT_BACK = 0.3f;       // a round's blast is seen from this far before the face it hits
+constexpr float THROW_ABOVE_AIM = 0.5235988f;  // radians: the throwing move releases the grenade this far above the aim
+constexpr float MAX_THROW_PITCH = 1.55f;       // and never past straight up
+constexpr float HK_CALL_RAY = 1000.0f;         // the call's point: where the muzzle's line meets the level this near
+
+// The view raised by the throw's lift: the line a grenade leaves along, before its spread.
+cVector ThrowDirection(const cVector& view) {
+  const float flat = std::sqrt(view.x * view.x + view.z * view.z);
+  if (!(flat > 1e-4f)) return view;  // straight up or down: no heading to lift along
+  const float pitch = std::min(std::atan2(view.y, flat) + THROW_ABOVE_AIM, MAX_THROW_PITCH);
+  return cVector(view.x / flat * std::cos(pitch), std::sin(pitch), view.z / flat * std::cos(pitch));
+}
 
 // The view a shot leaves along: on foot the control's yaw and pitch (current as soon as a turn returns), seated the
 // seat's or the gun's view.
@@ -137,11 +148,12 @@ bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, 
                                                : 0.0f;
   out.impact = target;
   if (weapon->type == WEAPON_GRANADE) {
-    // Thrown: it leaves off the view by the spread of the next throw, arcs down and comes to rest near there.
+    // Thrown: it leaves above the view by the throw's lift and off it by the spread of the next throw, arcs down
+    // and comes to rest near there.
     cWeapon next = *weapon;
     next.bullets = weapon->bullets + weapon->spare - 1;  // the count the throw leaves, which turns its spread
     next.spare = 0;
-    const cVector flight = SpreadDirection(out.direction, next, std::isfinite(accuracy) ? accuracy : 1.0f);
+    const cVector flight = SpreadDirection(ThrowDirection(out.direction), next, std::isfinite(accuracy) ? accuracy : 1.0f);
     if (!Finite(flight)) return false;
     const cPhObject* body = c->GetBody();
     const float carried = body && Finite(body->velocity) ? body->velocity.Dotproduct(flight) : 0.0f;
@@ -231,4 +243,20 @@ bool MateNear(const sBotWorld& w, const sPlayerSlot& self, const cVector& at, fl
     if (BotPosition(p->soldier, mate) && (mate - at).SqrLen() <= r2) return true;
   }
   return false;
+}
+
+bool HkStrikeSpares(const sBotWorld& w, const sPlayerSlot& self) {
+  cHumanControl* c = self.soldier ? BotControl(self.soldier) : nullptr;
+  if (!c) return false;
+  // The muzzle's line as the game takes the call; the view's while the game has placed no muzzle.
+  cVector at, from, direction;
+  if (!BotPosition(self.soldier, at)) return false;
+  from = BotEye(*self.soldier, at);
+  direction = ViewDirection(*c);
+  Muzzle(*c, false, from, from, direction);
+  if (!Finite(from) || !Finite(direction) || direction.SqrLen() < 0.5f) return false;
+  cVector point = from;
+  const float hit = w.physics ? w.physics->GetNearestPoint(point, direction, HK_CALL_RAY) : -1.0f;
+  if (!(hit > 0 && hit <= HK_CALL_RAY)) return true;  // the game takes no call without a point: nothing to spare
+  return !MateNear(w, self, from + direction * hit, HK_STRIKE_REACH);
 }

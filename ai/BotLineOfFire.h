@@ -14,6 +14,9 @@ constexpr float VEHICLE_CLEARANCE = 3.0f;  // and around a vehicle's middle
 constexpr float MAX_BLAST_RADIUS = 50.0f;
 constexpr float ROLL_REACH = 3.0f;         // a thrown weapon bounces and rolls on this far from where it comes down
 constexpr float RUN_AHEAD_SECONDS = 2.0f;  // teammates' running is followed this far into a fuse
+// A called HK fires at the call's point once its gun turns within 10 m of it, and its rounds burst there: its strike
+// reaches this far, and every hit is the caller's.
+constexpr float HK_STRIKE_REACH = 16.0f;
 
 // A shot as the bot would fire it now: from `from` along the unit `direction` for `length` metres, its bullets
 // spread up to `spreadTangent` off the line, and its blast (0: none) reaching `blastRadius` around `impact`. A thrown
@@ -50,6 +53,9 @@ bool SafeToFire(const sBotWorld& w, const sPlayerSlot& self, const cVector& targ
 // Before a grenade is taken: whether a throw at `target` would pass the trigger's check, its arc taken as the
 // straight line and its fall as the target. A grenade taken and then held back keeps the gun down for nothing.
 bool ThrowLooksSafe(const sBotWorld& w, const sPlayerSlot& self, const cVector& target, float blastRadius, float fuse);
+// Before an HK is called: whether its strike spares `self` and every teammate. The game takes the call's point where
+// the muzzle's line meets the level, and the HK's rounds are the caller's.
+bool HkStrikeSpares(const sBotWorld& w, const sPlayerSlot& self);
 // Whether `self` or a living teammate stands within `radius` of `at`.
 bool MateNear(const sBotWorld& w, const sPlayerSlot& self, const cVector& at, float radius);
 // Whether nothing of the level stands between the eye and the point.

@@ -110,8 +110,8 @@ TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
     int primary, secondary;
     bool mateByShooter = false;
   } table[] = {
-      {"grenade at an enemy", GRENADE, SOLDIER, 20, false, 1, 0},
-      {"grenade with a team mate by the enemy", GRENADE, SOLDIER, 20, true, 0, 0},
+      {"grenade at an enemy", GRENADE, SOLDIER, 10, false, 1, 0},
+      {"grenade with a team mate by the enemy", GRENADE, SOLDIER, 10, true, 0, 0},
       {"launcher at a machine", RIFLE, MACHINE, 40, false, 0, 1},
       {"rifle at a machine with a team mate beside it", RIFLE, MACHINE, 40, true, 1, 0},
       {"rifle at a machine within the launcher's own blast", RIFLE, MACHINE, 10, false, 1, 0},
@@ -125,6 +125,9 @@ TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
   for (const auto& row : table) {
     SCOPED_TRACE(row.what);
     sSoldierRecord& s = Kit(BOT, TEAM_RED, cVector(0, 0, 0), row.held);
+    // The throw leaves 30 degrees above the view: looking that far down, the grenade leaves flat and comes down
+    // about 10 m ahead, by the enemy.
+    if (row.held == GRENADE) yard.Control(BOT).Turn(0, 0.5235988f);
     const cVector target(0, 1.2f, row.distance);
     yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 0, row.distance));
     if (row.mateByTarget) yard.Soldier(MATE, TEAM_RED, cVector(2, 0, row.distance));

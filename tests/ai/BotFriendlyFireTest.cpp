@@ -3,6 +3,7 @@
 // reaches every body in sight of that point.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -19,9 +20,10 @@
 namespace {
 constexpr int BOT = 0, ENEMY = 1, MATE = 2;
 
-// The bot stands at the origin, eyes 1.6 m up, looking along +z at an enemy 20 m ahead; a hand grenade in hand
-// (18 m/s, no spread, 3 s fuse, blast 8 m). Thrown flat it comes down about 10 m ahead; the throwing move may
-// still send it down by the thrower.
+// The bot stands at the yard's near edge (z = -19), eyes 1.6 m up, looking along +z at an enemy 20 m ahead; a hand
+// grenade in hand (18 m/s, no spread, 3 s fuse, blast 8 m). Aimed flat it leaves 30 degrees above the aim, as the
+// throwing move releases it, and comes down about 31 m ahead (z = 12), beyond the target; the move may still send
+// it down by the thrower.
 TEST(BotLineOfFire, AGrenadeIsHeldWhileATeammateIsWhereItComesDownOrRunsThere) {
   const struct {
     const char* what;
@@ -29,12 +31,12 @@ TEST(BotLineOfFire, AGrenadeIsHeldWhileATeammateIsWhereItComesDownOrRunsThere) {
     cVector running;
     bool safe;
   } table[] = {
-      {"a teammate beside where it comes down", cVector(5, 0, 10), cVector(0, 0, 0), false},
-      {"a teammate running to where it comes down", cVector(13, 0, 10), cVector(-4, 0, 0), false},
-      {"a teammate by the target", cVector(2, 0, 20), cVector(0, 0, 0), false},
-      {"a teammate beside the thrower", cVector(-3, 0, -2), cVector(0, 0, 0), false},
-      {"a teammate well aside", cVector(16, 0, 10), cVector(0, 0, 0), true},
-      {"a teammate running away", cVector(13, 0, 10), cVector(4, 0, 0), true},
+      {"a teammate beside where it comes down", cVector(5, 0, 12), cVector(0, 0, 0), false},
+      {"a teammate running to where it comes down", cVector(13, 0, 12), cVector(-4, 0, 0), false},
+      {"a teammate 7 m beyond where it comes down", cVector(0, 0, 19), cVector(0, 0, 0), false},
+      {"a teammate beside the thrower", cVector(-3, 0, -21), cVector(0, 0, 0), false},
+      {"a teammate well aside", cVector(16, 0, 12), cVector(0, 0, 0), true},
+      {"a teammate running away", cVector(13, 0, 12), cVector(4, 0, 0), true},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(row.what);
@@ -42,19 +44,19 @@ TEST(BotLineOfFire, AGrenadeIsHeldWhileATeammateIsWhereItComesDownOrRunsThere) {
     yard.world.physics = &yard.barracks.world;
     std::ofstream("bot.option") << "option {\n weapon 0 {\n type bullet\n bullets 30\n }\n weapon 3 {\n"
                                    " type granade\n bullets 3\n speed 18\n range 2 8\n timeToExplode 3\n }\n}\n";
-    yard.Soldier(BOT, TEAM_RED, cVector(0, 0, 0), {{test::GRENADE_SLOT, &yard.grenade}});
+    yard.Soldier(BOT, TEAM_RED, cVector(0, 0, -19), {{test::GRENADE_SLOT, &yard.grenade}});
     yard.soldiers[BOT].currentWeapon = 1;
     yard.Control(BOT).SelectWeapon(test::GRENADE_SLOT);
     ASSERT_EQ(yard.Control(BOT).GetPrimary()->type, WEAPON_GRANADE);
-    yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 0, 20));
+    yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 0, 1));
     yard.Soldier(MATE, TEAM_RED, row.mate);
     yard.Control(MATE).GetBody()->velocity = row.running;
 
-    const cVector target(0, 1.6f, 20);
+    const cVector target(0, 1.6f, 1);
     sShotLine shot;
     ASSERT_TRUE(ShotOf(yard.world, yard.soldiers[BOT], target, shot));
     EXPECT_TRUE(shot.thrown);
-    EXPECT_NEAR(shot.impact.z, 10.3f, 1.0f);  // short of the target: the arc, not the line of sight
+    EXPECT_NEAR(shot.impact.z, 12.0f, 1.5f);  // the lifted arc, not the line of sight
     EXPECT_NEAR(shot.impact.y, 0.0f, 0.1f);
     EXPECT_EQ(SafeToFire(yard.world, yard.slots[BOT], target), row.safe);
   }
@@ -195,3 +197,36 @@ TEST(BotLineOfFire, TheFksRocketsAreCheckedAlongItsTiltedAxes) {
   }
 }
 }  // namespace
+
+// A called HK strikes where the caller's muzzle line meets the level, and its rounds are the caller's: the call
+// waits while the caller or a teammate stands within the strike's reach of that point. The bot stands at the
+// yard's near edge (z = -19), its muzzle 1.5 m up pointing down the line to the ground at `strikeZ`.
+TEST(BotLineOfFire, AnHkIsCalledOnlyWhereItsStrikeSparesTheSide) {
+  const struct {
+    const char* what;
+    float strikeZ;  // where the muzzle's line meets the ground; NAN: it points up and meets nothing
+    cVector mate;
+    int mateTeam;
+    bool spares;
+  } table[] = {
+      {"a teammate beside the strike's point", 15.0f, cVector(4, 0, 17), TEAM_RED, false},
+      {"a teammate 12 m short of it", 15.0f, cVector(0, 0, 3), TEAM_RED, false},
+      {"a teammate well clear of it", 15.0f, cVector(0, 0, -10), TEAM_RED, true},
+      {"only an enemy by it", 15.0f, cVector(2, 0, 15), TEAM_GREEN, true},
+      {"the caller's own feet", -13.0f, cVector(15, 0, 15), TEAM_GREEN, false},
+      {"a line that meets nothing: the game takes no call", NAN, cVector(0, 0, -15), TEAM_RED, true},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    test::sBotYard yard;
+    yard.world.physics = &yard.barracks.world;
+    yard.Soldier(BOT, TEAM_RED, cVector(0, 0, -19));
+    yard.Soldier(MATE, row.mateTeam, row.mate);
+    cHumanControl& c = yard.Control(BOT);
+    const cVector muzzle(0, 1.5f, -18.6f);
+    const cVector line = std::isfinite(row.strikeZ) ? ~(cVector(0, 0, row.strikeZ) - muzzle) : ~cVector(0, 1, 1);
+    const cPhObject* body = c.GetBody();
+    c.SetLocator(0, body->WorldToLocal(muzzle), body->WorldToLocalDir(line));
+    EXPECT_EQ(HkStrikeSpares(yard.world, yard.slots[BOT]), row.spares);
+  }
+}
