@@ -12,11 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -45,6 +47,14 @@ constexpr uint32_t PROFILE_PANEL = 0x303B51;  // the profile manager's panel, at
 constexpr int PANEL_PROBE_Y = SCREEN_H / 2 + 60;  // below the pointer, which starts at the centre
 
 using test::WaitFor;
+
+// The profile page's buttons in the order Tab walks them (New profile, Rename, Delete, Select): a point on each
+// face in the 320 x 240 frame, below its top edge and clear of its caption, where the focus lights it.
+struct sProbe {
+  int x, y;
+};
+constexpr sProbe PROFILE_BUTTONS[] = {{76, 166}, {135, 166}, {193, 166}, {100, 184}};
+constexpr int PROFILE_BUTTON_COUNT = int(std::size(PROFILE_BUTTONS));
 
 int ChannelDifference(uint32_t a, uint32_t b) {
   int worst = 0;
@@ -130,6 +140,33 @@ double DifferentShare(const sImage& a, const sImage& b, int tolerance) {
   size_t different = 0;
   for (size_t i = 0; i < a.pixels.size(); ++i) different += ChannelDifference(a.pixels[i], b.pixels[i]) > tolerance;
   return double(different) / double(a.pixels.size());
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// The profile button lit as the focus: its face is bluer than every other by far (about 0xCE against 0x92).
+// -1 when none stands out, as while the page is not drawn.
+int FocusedProfileButton(const sImage& frame) {
+  if (frame.width != 320 || frame.height != 240) return -1;
+  int lit = -1, bluest = -1, runnerUp = -1;
+  for (int i = 0; i < PROFILE_BUTTON_COUNT; ++i) {
+    int blue = 0;  // three pixels across, so that a stray pixel of the cursor decides nothing
+    for (int dx = 0; dx < 3; ++dx)
+      blue += int(frame.pixels[size_t(PROFILE_BUTTONS[i].y) * 320 + size_t(PROFILE_BUTTONS[i].x + dx)] & 0xFF);
+    blue /= 3;
+    if (blue > bluest) {
+      runnerUp = bluest;
+      bluest = blue;
+      lit = i;
+    } else {
+      runnerUp = std::max(runnerUp, blue);
+    }
+  }
+  return bluest - runnerUp >= 32 ? lit : -1;
 }
 
 class PlayTest : public testing::Test {
@@ -287,9 +324,34 @@ TEST_F(PlayTest, FromTheLauncherThroughTheMenusIntoASinglePlayerGame) {
   ASSERT_TRUE(KeyChangingFrame("Return")) << "New profile: no name box" << Diagnosis();
   Key("Return");  // OK
   ASSERT_TRUE(WaitFor([&] { return fs::exists(dir.File("profiles/New player.pro")); }, std::chrono::seconds(20)));
-  ASSERT_TRUE(FrameSettled()) << Diagnosis();
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(KeyChangingFrame("Tab")) << "Tab " << i << " moved no focus" << Diagnosis();
-  Key("Return");  // Select
+  // The focus rests on New profile once the name box has closed; Tab walks it along New profile, Rename, Delete,
+  // Select and the list (no button lit), and round again. Each step waits for the lit button, not for any change of
+  // the frame: on a loaded machine a caret or a late draw changes the frame as well, and a key held past the page's
+  // repeat time (stretched by the load) moves the focus twice. Tab is tapped briefly and pressed until Select is lit;
+  // each press must move the focus.
+  ASSERT_TRUE(WaitFor([&] { return FocusedProfileButton(Frame()) == 0; }, std::chrono::seconds(30)))
+      << "New profile did not keep the focus" << Diagnosis();
+  for (int lit = 0, presses = 0; lit != PROFILE_BUTTON_COUNT - 1; ++presses) {
+    ASSERT_LT(presses, 12) << "Tab did not reach Select" << Diagnosis();
+    const int before = lit;
+    Key("Tab", 30);
+    ASSERT_TRUE(WaitFor([&] { return (lit = FocusedProfileButton(Frame())) != before; }, std::chrono::seconds(30)))
+        << "Tab moved no focus from button " << before << Diagnosis();
+    // A repeat of the same press may still be on its way: the next press starts from the settled focus.
+    ASSERT_TRUE(FrameSettled()) << Diagnosis();
+    lit = FocusedProfileButton(Frame());
+  }
+  // Select uses the profile: the log names it as the main menu opens. A Return the page has not taken leaves
+  // Select lit and the profile unused: it is pressed again then.
+  const auto loads = [&] { return Count(Log(), "---\tLoading Profile: profiles\\New player.pro"); };
+  const size_t loadsBefore = loads();
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        if (FocusedProfileButton(Frame()) == PROFILE_BUTTON_COUNT - 1) Key("Return", 30);
+        return WaitFor([&] { return loads() > loadsBefore; }, std::chrono::seconds(10));
+      },
+      std::chrono::seconds(60)))
+      << "Select did not use the profile" << Diagnosis();
   ExpectLooksLike("main-menu", [&] { return Frame(); });
 
   // Single player, the demo level: the loading page until the level is loaded, then a key starts.
