@@ -103,7 +103,7 @@ void cBotAim::ManageWeapons(sBotWorld& w, sPlayerSlot& slot, float targetRange, 
 
   int carried = 0;
   for (int i = 0; i < WEAPON_PAIRS; ++i) carried += TypeOf(*s, i) >= 0 ? 1 : 0;
-  if (carried < 2 || s->pendingWeapon != -1 || s->reloading || !w.callbacks.selectWeapon ||
+  if (carried < 2 || s->secondWeapon != -1 || s->reloading || !w.callbacks.selectWeapon ||
       !Due(w.now, lastWeaponRequest, weaponRequested, WEAPON_REQUEST_MS))
     return;
 

@@ -110,7 +110,7 @@ void cBotArms::Reset() { *this = cBotArms{}; }
 
 bool cBotArms::Select(sBotWorld& w, sPlayerSlot& slot, int entry) {
   const sSoldierRecord* s = slot.soldier;
-  if (!w.callbacks.selectWeapon || !EntryWeapon(*s, entry) || s->pendingWeapon != -1 || s->reloading ||
+  if (!w.callbacks.selectWeapon || !EntryWeapon(*s, entry) || s->secondWeapon != -1 || s->reloading ||
       !Due(w.now, lastRequest, requested, ARMS_REQUEST_MS))
     return false;
   w.callbacks.selectWeapon(&slot, s->weapons[entry].slot);

@@ -301,7 +301,9 @@ int SendWeaponSelect(int slot, int weaponSlot) {
 int SendPendingWeaponSelect(int slot, int entry) {
   sSoldierRecord* s = SoldierOf(slot);
   if (!s || !s->control) return -1;
-  if (s->reloading || s->weaponBusy || s->actions) return 0;
+  // A change in progress is a running action too: the choice waits for it, or a choice of the weapon being put
+  // away would be taken for the one in hand and dropped.
+  if (s->reloading || s->secondWeapon != -1 || s->weaponBusy || s->actions) return 0;
   const bool seated = s == cBase::LocalSoldier && s->inVehicle;
   if (entry != s->currentWeapon && !seated) Append(sGameMessage(MSG_CL_WEAPON_SELECT).U(u32(s->id)).U(u32(entry)));
   s->pendingWeapon = -1;

@@ -108,13 +108,15 @@ void SetSeatDamageMode(sSoldierRecord* s, const sVehicleRecord* v, int seat) {
 }
 
 void RunSoldierActions(sSoldierRecord* s) {
-  if (!s || s->pendingWeapon != -1 || s->reloading || !s->actions) return;
+  if (!s || s->secondWeapon != -1 || s->reloading || !s->actions) return;
   sSoldierAction* action = s->actions;
   s->actions = action->next;
   if (action->kind == ACTION_RELOAD) {
     Post(EV_GAME_RELOAD_WEAPON, s->id);
   } else {
-    s->pendingWeapon = action->value;
+    // The change in progress; the player's own choice (pendingWeapon) is a separate field that the local controls
+    // send and clear, so a change never looks like an unsent choice.
+    s->secondWeapon = action->value;
     Post(EV_GAME_CHANGE_WEAPON, s->id);
     if (IsLocal(s) && !VisionModeOn) EndLocalScope(s);
   }

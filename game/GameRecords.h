@@ -112,8 +112,8 @@ struct sSoldierRecord {
   int seat;
   sMinimapObject* minimap;
   cObjectControl* control;
-  int pendingWeapon;  // entry index, -1 none
-  int secondWeapon;
+  int pendingWeapon;  // the local player's weapon choice not yet sent (entry index, -1 none)
+  int secondWeapon;   // the entry a weapon change in progress heads for (-1 none); the scene's animation ends it
   int currentWeapon;
   sWeaponPair weapons[WEAPON_PAIRS];
   u8 pickupCarried;

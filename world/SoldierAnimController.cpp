@@ -71,11 +71,11 @@ cObjectControl* VehicleControl(const sSoldierRecord* record) {
   return record->vehicle->physObject->GetControl();
 }
 
-// The hand base of the weapon in the pending entry, or of `w` when none is pending.
+// The hand base of the weapon a change heads for, or of `w` when no change runs.
 int PendingBase(const sSoldierRecord* record, const sWeaponRecord* w) {
-  if (record->pendingWeapon != -1) {
-    const sWeaponRecord* pending = EntryWeapon(record, record->pendingWeapon);
-    return pending ? HandStateBaseOf(pending->name) : 0;
+  if (record->secondWeapon != -1) {
+    const sWeaponRecord* target = EntryWeapon(record, record->secondWeapon);
+    return target ? HandStateBaseOf(target->name) : 0;
   }
   return w ? HandStateBaseOf(w->name) : 0;
 }
@@ -421,11 +421,11 @@ void cSoldierAnimController::UpdateAim(int stance, const sSoldierRecord* record)
   animation.SetPhase(1, seated ? 0.5f : (1.0f - aimPitch) / 2.0f);
 }
 
-// The control selects the pending entry's weapon and sets up its firing mode.
+// The control selects the weapon the change heads for and sets up its firing mode.
 void cSoldierAnimController::SwitchSlot(sSoldierRecord* record) {
   ResetScopeView(record->id);
-  if (record->pendingWeapon < 0 || record->pendingWeapon >= WEAPON_PAIRS) return;
-  record->currentWeapon = record->pendingWeapon;
+  if (record->secondWeapon < 0 || record->secondWeapon >= WEAPON_PAIRS) return;
+  record->currentWeapon = record->secondWeapon;
   cObjectControl* control = record->control;
   if (!control) return;
   const sWeaponPair& entry = record->weapons[record->currentWeapon];
@@ -466,13 +466,13 @@ void cSoldierAnimController::EndSeatedActions(int stance, sSoldierRecord* record
   }
   if (drawRunning) {
     drawRunning = 0;
-    if (authoritative) record->pendingWeapon = -1;
+    if (authoritative) record->secondWeapon = -1;
   }
   if (holsterRunning || changeRequested) {
     holsterRunning = changeRequested = actionQueued = 0;
     if (authoritative) {
       SwitchSlot(record);
-      record->pendingWeapon = -1;
+      record->secondWeapon = -1;
     }
   }
   if (stance != SOLDIER_GUNNER) {
@@ -514,7 +514,7 @@ bool cSoldierAnimController::EndActions(int stance, sSoldierRecord* record, bool
   if (drawRunning) {
     if (playing) return true;
     drawRunning = 0;
-    if (authoritative) record->pendingWeapon = -1;
+    if (authoritative) record->secondWeapon = -1;
   }
   if (holsterRunning) {
     if (playing) return true;
@@ -527,7 +527,7 @@ bool cSoldierAnimController::EndActions(int stance, sSoldierRecord* record, bool
       drawRunning = 1;
       return true;
     }
-    if (authoritative) record->pendingWeapon = -1;
+    if (authoritative) record->secondWeapon = -1;
   }
   return false;
 }
@@ -689,7 +689,7 @@ void cSoldierAnimController::UpdateHands(int stance, sSoldierRecord* record, boo
       }
     } else if (authoritative) {
       SwitchSlot(record);
-      record->pendingWeapon = -1;
+      record->secondWeapon = -1;
     }
     return;
   }
@@ -824,10 +824,10 @@ void cSoldierAnimController::StartReload(sSoldierRecord* record, bool) {
 }
 
 void cSoldierAnimController::StartWeaponChange(sSoldierRecord* record) {
-  if (!record || changeRequested || reloadRunning || holsterRunning || drawRunning || record->pendingWeapon == -1)
+  if (!record || changeRequested || reloadRunning || holsterRunning || drawRunning || record->secondWeapon == -1)
     return;
-  if (record->pendingWeapon == record->currentWeapon) {
-    record->pendingWeapon = -1;
+  if (record->secondWeapon == record->currentWeapon) {
+    record->secondWeapon = -1;
     return;
   }
   actionQueued = 0;

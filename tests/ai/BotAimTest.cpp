@@ -284,7 +284,7 @@ TEST_F(BotWeapons, ChoosesTheWeaponByRange) {
     float range;
     int current;        // entry held: 0 rifle, 1 pistol, 2 grenade
     bool withGrenade;
-    int pending;
+    int changing;  // entry a change in progress heads for, -1 none
     std::vector<int> asked;  // weapon slots requested
     float damage = 0;        // of the maximum, taken before
   } table[] = {
@@ -297,7 +297,7 @@ TEST_F(BotWeapons, ChoosesTheWeaponByRange) {
       {"rifle kept without grenades", 20, 0, false, -1, {}},
       {"rifle over the pistol", 60, 1, true, -1, {test::RIFLE_SLOT}},
       {"rifle without a target", -1, 1, true, -1, {test::RIFLE_SLOT}},
-      {"nothing while a choice is pending", 60, 1, true, 0, {}},
+      {"nothing while a change runs", 60, 1, true, 0, {}},
   };
   for (const auto& row : table) {
     Selections.clear();
@@ -305,7 +305,7 @@ TEST_F(BotWeapons, ChoosesTheWeaponByRange) {
     sSoldierRecord& s = yard.Soldier(BOT, TEAM_RED, cVector(0, 0, 0), {{test::PISTOL_SLOT, &yard.pistol}});
     if (row.withGrenade) s.weapons[2] = {test::GRENADE_SLOT, &yard.grenade};
     s.currentWeapon = row.current;
-    s.pendingWeapon = row.pending;
+    s.secondWeapon = row.changing;
     yard.Control(BOT).SetDamageMode(100, 0);
     yard.Control(BOT).SetDamage(row.damage * 100);
     fresh.ManageWeapons(yard.world, yard.slots[BOT], row.range);

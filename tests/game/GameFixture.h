@@ -175,7 +175,7 @@ inline sSoldierRecord* ListSoldier(int slot, int id, int team, bool bot) {
   s->id = id;
   s->team = team;
   s->state = RECORD_BUILT;
-  s->pendingWeapon = -1;
+  s->pendingWeapon = s->secondWeapon = -1;
   sPlayerSlot& p = cBase::PlayerSlots[slot];
   std::snprintf(p.name, sizeof(p.name), "P%d", slot);
   p.id = slot;

@@ -411,6 +411,54 @@ TEST_F(LocalControls, APendingWeaponChoiceGoesOutOnTheFirstFrameMoreThan400MsLat
   cGameEngine::SimulatedTime = 0;
 }
 
+// The whole round of a choice: sent once, echoed back by the server as a change, and the change runs to its end
+// without the choice going out again. A choice made during the change waits for its end.
+TEST_F(LocalControls, AChoiceIsSentOnceAndTheChangeItStartsRunsToItsEnd) {
+  test::sEventRecorder events({EV_GAME_CHANGE_WEAPON});
+  cGameEngine::SimulatedTime = 1000;
+  Key(3, 1);
+  LocalKeyStep();
+  cGameEngine::SimulatedTime = 1401;
+  SendDuePendingWeapon();
+  ASSERT_EQ(SentIds(), std::vector<int>{MSG_CL_WEAPON_SELECT});
+  EXPECT_EQ(local->pendingWeapon, -1);
+
+  cBase::QueueWeaponSelect(local, 1);  // the server's echo
+  EXPECT_EQ(local->secondWeapon, 1);
+  EXPECT_EQ(local->pendingWeapon, -1) << "a change is not an unsent choice";
+  EXPECT_EQ(events.Posted().size(), 1u);
+  // The holster and the draw take their time; the frames meanwhile send nothing.
+  for (u32 t = 1500; t <= 3000; t += 100) {
+    cGameEngine::SimulatedTime = t;
+    SendDuePendingWeapon();
+    RunSoldierActions(local);
+    EXPECT_EQ(SentIds(), std::vector<int>{}) << t;
+  }
+
+  // A choice of the weapon being put away, made during the change, waits for the change to end: against the weapon
+  // still in hand it would look like no change at all.
+  std::memset(cInput::Keys, 0, sizeof cInput::Keys);
+  Key(2, 1);
+  LocalKeyStep();
+  ASSERT_EQ(local->pendingWeapon, 0);
+  cGameEngine::SimulatedTime = 3500;
+  SendDuePendingWeapon();
+  EXPECT_EQ(SentIds(), std::vector<int>{});
+  EXPECT_EQ(local->pendingWeapon, 0);
+
+  // The scene's animation ends the change with the new weapon in hand; the held choice goes out then, once.
+  local->currentWeapon = 1;
+  local->secondWeapon = -1;
+  SendDuePendingWeapon();
+  EXPECT_EQ(SentIds(), std::vector<int>{MSG_CL_WEAPON_SELECT});
+  SendDuePendingWeapon();
+  EXPECT_EQ(SentIds(), std::vector<int>{});
+  cBase::QueueWeaponSelect(local, 0);
+  EXPECT_EQ(local->secondWeapon, 0);
+  EXPECT_EQ(events.Posted().size(), 1u);
+  cGameEngine::SimulatedTime = 0;
+}
+
 // Stance and jump on a real soldier body standing on flat ground.
 class LocalStance : public test::cLocalControlsTest {
  protected:

@@ -608,7 +608,7 @@ TEST_F(SceneObjectsTest, ReloadAndWeaponChangeReachTheSoldiersController) {
   Start();
   sSoldierRecord& record = Keep<sSoldierRecord>();
   record.id = 5;
-  record.pendingWeapon = 1;
+  record.secondWeapon = 1;
   ScenePlayers[4].id = 5;
   ScenePlayers[4].record = &record;
   Handle(EV_GAME_RELOAD_WEAPON, 6);  // nobody
@@ -625,7 +625,7 @@ TEST_F(SceneObjectsTest, ReloadAndWeaponChangeReachTheSoldiersController) {
   Handle(EV_GAME_RELOAD_WEAPON, 7);
   EXPECT_EQ(viewed.reloading, 1);
   Handle(EV_GAME_CHANGE_WEAPON, 5);
-  EXPECT_EQ(record.pendingWeapon, 1);
+  EXPECT_EQ(record.secondWeapon, 1);
   task->GetView()->AttachScenePlayer(nullptr);
   for (int i : {4, 6}) cSceneTask::ReleaseScenePlayer(&ScenePlayers[i]);
 }
@@ -642,7 +642,7 @@ TEST_F(SceneObjectsTest, WeaponChangePlaysOutOnTheFramesAndSelectsTheNewSlot) {
   sSoldierRecord& record = Keep<sSoldierRecord>();
   Soldier(record, 40);
   record.castClass = 2;
-  record.pendingWeapon = -1;
+  record.secondWeapon = -1;
   for (sWeaponPair& p : record.weapons) p = {-1, nullptr};
   record.weapons[0] = {0, &rifle};
   record.weapons[3] = {3, &spare};
@@ -661,15 +661,15 @@ TEST_F(SceneObjectsTest, WeaponChangePlaysOutOnTheFramesAndSelectsTheNewSlot) {
   cNetworkSend send{false, true, nullptr};
   cVariables::SetPtr("Network.Send", &send);
   *task->enableRender = 1;
-  record.pendingWeapon = 3;
+  record.secondWeapon = 3;
   Handle(EV_GAME_CHANGE_WEAPON, record.id);
   EXPECT_EQ(record.currentWeapon, 0) << "the holster plays first";
-  for (int i = 0; i < 150 && record.pendingWeapon != -1; ++i) {
+  for (int i = 0; i < 150 && record.secondWeapon != -1; ++i) {
     Handle(EV_SYS_FRAME);
     cTimer::LastTime += 20;
   }
   EXPECT_EQ(record.currentWeapon, 3);
-  EXPECT_EQ(record.pendingWeapon, -1);
+  EXPECT_EQ(record.secondWeapon, -1);
   EXPECT_EQ(control.GetSelectedSlot(), 3);
   cVariables::SetPtr("Network.Send", nullptr);
 

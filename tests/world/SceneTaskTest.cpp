@@ -238,7 +238,7 @@ TEST_F(SceneTaskTest, AttachedCastModelIsOutOfSightAndMakesWeaponInstancesOnNeed
   for (sWeaponPair& p : record.weapons) p = {-1, nullptr};
   record.weapons[0] = {0, &m4};
   record.weapons[3] = {3, &nade};
-  record.pendingWeapon = -1;
+  record.secondWeapon = -1;
   sScenePlayer* slot = task->FindFreeScenePlayer();
   ASSERT_NE(slot, nullptr);
   slot->record = &record;

@@ -207,7 +207,7 @@ TEST_F(SoldierAnimTest, ReloadAndChangeWaitForTheFireAnimationToPlayOut) {
     ASSERT_EQ(ctl.GetFireState(), 1);
     ASSERT_EQ(Playing(2), M4 + 3);
     if (change) {
-      record.pendingWeapon = 1;
+      record.secondWeapon = 1;
       ctl.StartWeaponChange(&record);
     } else {
       ctl.StartReload(&record);
@@ -222,7 +222,7 @@ TEST_F(SoldierAnimTest, ReloadAndChangeWaitForTheFireAnimationToPlayOut) {
     Frames(100);
   }
   EXPECT_EQ(record.currentWeapon, 1);  // the change drew the pistol
-  EXPECT_EQ(record.pendingWeapon, -1);
+  EXPECT_EQ(record.secondWeapon, -1);
   EXPECT_EQ(control.GetSelectedSlot(), 1);
   EXPECT_EQ(ctl.GetHandState(), PISTOL);
 }
@@ -247,7 +247,7 @@ TEST_F(SoldierAnimTest, CrouchingAndLyingCarryTheRunningActionAtItsPhase) {
       ctl.StartReload(&record);
       Frames(30);  // half of the 12-frame reload
     } else {
-      record.pendingWeapon = 1;
+      record.secondWeapon = 1;
       ctl.StartWeaponChange(&record);
       Frames(c.action == HOLSTER ? 14 : 36);  // into the 6-frame holster, or the draw after it
     }
@@ -259,7 +259,7 @@ TEST_F(SoldierAnimTest, CrouchingAndLyingCarryTheRunningActionAtItsPhase) {
     EXPECT_NEAR(hands.position, before, 1.0f) << c.action;  // same phase: the variants have the same frames
     Frames(100);
     EXPECT_EQ(record.reloading, 0);
-    EXPECT_EQ(record.pendingWeapon, -1);
+    EXPECT_EQ(record.secondWeapon, -1);
   }
 }
 

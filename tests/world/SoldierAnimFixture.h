@@ -86,7 +86,7 @@ class SoldierAnimTest : public RenderTest {
     record = sSoldierRecord{};
     record.id = 7;
     record.stance = SOLDIER_WALK;
-    record.pendingWeapon = -1;
+    record.secondWeapon = -1;
     for (sWeaponPair& p : record.weapons) p = {-1, nullptr};
     record.weapons[0] = {0, &m4};
     record.weapons[1] = {1, &pistol};

@@ -28,7 +28,7 @@ inline sSoldierRecord* NewSoldier(int slot, int id, int team, bool bot, int obje
   s->team = team;
   s->state = RECORD_BUILT;
   s->objectNumber = objectNumber;
-  s->pendingWeapon = -1;
+  s->pendingWeapon = s->secondWeapon = -1;
   s->castClass = 5;
   for (sWeaponPair& w : s->weapons) w = {-1, nullptr};
   s->weapons[0] = {0, cBase::FindWeaponById(44)};

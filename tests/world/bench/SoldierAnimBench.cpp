@@ -43,7 +43,7 @@ void BM_SoldierAnimate64(benchmark::State& state) {
     controllers.back()->AttachModel(models.back());
     records[i] = sSoldierRecord{};
     records[i].stance = i % 3 == 0 ? 1 : 0;
-    records[i].pendingWeapon = -1;
+    records[i].secondWeapon = -1;
     records[i].weapons[0] = {0, &m4};
     controllers.back()->SetMoving(true);
     controllers.back()->SetVelocity(cVector(1.4f, 0, 0));
