@@ -47,7 +47,7 @@ inline std::string ClientVehicleState() {
       const cWeapon* w = x->control ? x->control->GetPrimary() : nullptr;
       s += "\nsoldier " + std::to_string(x->id) + " order " + std::to_string(x->pendingVehicleId) + "/" +
            std::to_string(x->pendingSeat) + " weapon " + std::to_string(x->currentWeapon) + "/" +
-           std::to_string(x->pendingWeapon) + " actions " + std::to_string(x->actions ? 1 : 0) + " ammo " +
+           std::to_string(x->secondWeapon) + " actions " + std::to_string(x->actions ? 1 : 0) + " ammo " +
            std::to_string(w ? w->bullets : -1) + Body(x->control);
     }
   for (const sBaseRecord* b = cBase::Bases; b; b = b->next)

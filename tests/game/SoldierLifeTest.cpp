@@ -216,10 +216,10 @@ TEST_F(SoldierLife, ActionsRunOneAtATime) {
   s->reloading = 0;
   ClientTick();
   EXPECT_EQ(events.Posted(), (Posts{{EV_GAME_CHANGE_WEAPON, 10}}));
-  EXPECT_EQ(s->pendingWeapon, 2);
+  EXPECT_EQ(s->secondWeapon, 2);
   ClientTick();
   EXPECT_TRUE(events.Posted().empty()) << "waits for the weapon change";
-  s->pendingWeapon = -1;
+  s->secondWeapon = -1;
   ClientTick();
   EXPECT_EQ(events.Posted(), (Posts{{EV_GAME_RELOAD_WEAPON, 10}}));
   EXPECT_EQ(s->actions, nullptr);
