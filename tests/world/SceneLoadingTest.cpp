@@ -143,8 +143,11 @@ class SceneLoadingTest : public RenderTest {
   }
   void TearDown() override {
     if (task) {
-      cGameEngine::AddSystemEvent(EV_SYS_SHUTDOWN, nullptr);
-      cGameEngine::TickUntilDelivered(EV_SYS_SHUTDOWN);
+      // As the game ends: the done event (the scene frees its managers), then the shutdown (the physics world).
+      for (u32 id : {EV_SYS_DONE, EV_SYS_SHUTDOWN}) {
+        cGameEngine::AddSystemEvent(id, nullptr);
+        cGameEngine::TickUntilDelivered(id);
+      }
       GameTaskType(GAME_TASK_SCENE).Free(task);
     }
     cGameEngine::Done();
