@@ -194,7 +194,9 @@ TEST(OptionFilesDeathTest, AnUnknownWeaponTypeIsFatal) {
   EXPECT_EXIT(load(), testing::ExitedWithCode(255), "\\[fatal Unknown weapon type\\]");
 }
 
-// Every option file of the demo reads without a complaint, into the slot, type and code its weapon has.
+// Every option file of the demo reads without a complaint, into the slot, type and code its weapon has. A supply
+// pack that strikes a soldier deals its damage like any thrown object, before the heal or refill it brings: so the
+// demo's packs carry none, or a pack thrown to a nearly dead mate would kill him.
 TEST_F(OptionFiles, TheDemoWeaponsReadCleanly) {
   const struct {
     const char* file;
@@ -213,6 +215,7 @@ TEST_F(OptionFiles, TheDemoWeaponsReadCleanly) {
       {"PROXY/weapon1.option", 3, WEAPON_GRANADE, 203, false},
       {"MEDKIT/weapon1.option", 3, WEAPON_HP, 301, false},
       {"AMMOPACK/weapon1.option", 4, WEAPON_AMMO, 302, false},
+      {"T_AMMO/weapon1.option", 1, WEAPON_AMMO, 302, false},
   };
   const std::string folder = std::string(RAVX_DATA_FOLDER) + "/Game/Weapons/";
   for (const auto& c : cases) {
@@ -233,6 +236,10 @@ TEST_F(OptionFiles, TheDemoWeaponsReadCleanly) {
     // The mine's fuse makes it a mine: above 10 it waits armed.
     if (c.subtype == 203) {
       EXPECT_GT(w->timeToExplode, 10.0f);
+    }
+    if (c.type == WEAPON_HP || c.type == WEAPON_AMMO) {
+      EXPECT_EQ(w->damage[0], 0.0f);
+      EXPECT_EQ(w->damage[1], 0.0f);
     }
   }
   EXPECT_EQ(test::ReadFile("debug.log"), "");
