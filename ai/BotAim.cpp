@@ -6,6 +6,8 @@
 
 #include "ai/BotBody.h"
 #include "physics/HumanControl.h"
+#include "physics/PhEngine.h"
+#include "physics/Weapon.h"
 
 namespace {
 constexpr float RADIANS = 0.017453292f;
@@ -16,6 +18,33 @@ constexpr float MAX_TICK_SECONDS = 1.0f;
 // fight is on and the gun in hand does more.
 constexpr float GRENADE_MIN_HEALTH = 0.75f;
 constexpr float GRENADE_FROM = 15.0f;
+// The throwing move releases a grenade this far above the aim (radians), at the weapon's speed.
+constexpr float THROW_LIFT = 0.5235988f;
+constexpr float GRAVITY = 9.8f;
+constexpr float MIN_THROW_SPEED = 0.1f, MAX_THROW_SPEED = 200.0f;  // a file's speed, held to a throw's
+constexpr float FARTHEST_THROW = 0.7853982f;  // the release of the longest throw, for a target out of reach
+
+// How far the ground lies below a point (a body's chest), up to GROUND_SEARCH; 0 when none is found: a grenade
+// comes down on the level, not on the body.
+constexpr float GROUND_SEARCH = 3.0f;
+float GroundBelow(cPhEngine* physics, const cVector& at) {
+  if (!physics) return 0.0f;
+  cVector start = at;
+  const float hit = physics->GetNearestPoint(start, cVector(0, -1, 0), GROUND_SEARCH);
+  return hit >= 0 && hit <= GROUND_SEARCH ? hit : 0.0f;
+}
+
+// The pitch to aim at for a grenade to come down at `d` (from the eye): the flatter of the two arcs through the
+// point, lowered by the throw's lift. A target out of the throw's reach gets the longest throw.
+float ThrowPitch(const cVector& d, float speed) {
+  const float v = std::isfinite(speed) ? std::clamp(speed, MIN_THROW_SPEED, MAX_THROW_SPEED) : MIN_THROW_SPEED;
+  const float x = std::sqrt(d.x * d.x + d.z * d.z);
+  if (!(x > 0.01f)) return std::atan2(d.y, x) - THROW_LIFT;
+  const float v2 = v * v;
+  const float root = v2 * v2 - GRAVITY * (GRAVITY * x * x + 2.0f * d.y * v2);
+  const float release = root >= 0 ? std::atan((v2 - std::sqrt(root)) / (GRAVITY * x)) : FARTHEST_THROW;
+  return release - THROW_LIFT;
+}
 
 
 // Whether `ms` have passed since `at` (always when nothing happened yet).
@@ -74,14 +103,24 @@ bool cBotAim::Update(sBotWorld& w, sSoldierRecord& s, const cVector* target, flo
   }
 
   const cVector d = *target - BotEye(s, at);
+  // A grenade in hand is aimed by its arc: the view goes below the line to the target by the throw's lift.
+  const cHumanControl* c = BotControl(&s);
+  const cWeapon* held = c ? c->GetPrimary() : nullptr;
+  const bool throwing = !s.inVehicle && held && held->type == WEAPON_GRANADE;
+  const float flat = std::sqrt(d.x * d.x + d.z * d.z);
+  const float pitch = throwing ? ThrowPitch(d - cVector(0, GroundBelow(w.physics, *target), 0), held->speed)
+                               : std::atan2(d.y, flat);
+  const float across = flat > 0 ? 1.0f / flat : 0.0f;
+  const float length = d.Len();
+  const cVector line = cVector(d.x * across * std::cos(pitch), std::sin(pitch), d.z * across * std::cos(pitch)) * length;
   const float heading = HeadingOf(d) + error.x;
-  const float elevation = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) + error.y;
+  const float elevation = pitch + error.y;
   const cVector aim(-std::sin(heading) * std::cos(elevation), std::sin(elevation), std::cos(heading) * std::cos(elevation));
   const float dt = std::isfinite(seconds) ? std::clamp(seconds, 0.0f, MAX_TICK_SECONDS) : 0.0f;
   TurnToward(s, aim, skill.turnDegreesPerSecond * RADIANS * dt);
 
   const float tolerance = maxError + AIM_MARGIN_DEGREES * RADIANS;
-  const bool onTarget = std::fabs(TurnNeeded(s, d)) <= tolerance && std::fabs(PitchNeeded(s, d)) <= tolerance;
+  const bool onTarget = std::fabs(TurnNeeded(s, d)) <= tolerance && std::fabs(PitchNeeded(s, line)) <= tolerance;
   const bool inRange = d.SqrLen() <= WeaponRange(s) * WeaponRange(s);
   const bool reacted = s32(w.now - targetSince) >= s32(skill.reactionMs);
   const bool fire = onTarget && inRange && reacted && !s.reloading;

@@ -71,6 +71,12 @@ bool Needs(const sSoldierRecord& mate, eWeaponRole role) {
   return role == ROLE_REARM && w && w->maximum > 0 && Rounds(w) < REARM_BELOW * float(w->maximum);
 }
 
+bool FlyingEnemy(const sBotWorld& w, const sKnownEnemy& e) {
+  for (const sPlayerSlot* p : w.players)
+    if (p && p->id == e.slot && p->soldier && !p->soldier->dead) return p->soldier->castClass == CAST_CLASS_FK;
+  return false;
+}
+
 bool HkWithinReach(const sBotWorld& w, const cVector& at) {
   for (const sHkRecord* h : w.hks) {
     if (!h || h->state != RECORD_BUILT || !h->alive || !h->control) continue;
@@ -138,7 +144,8 @@ sArmsPlan cBotArms::Plan(sBotWorld& w, sPlayerSlot& slot, const cBotPerception& 
       if (w.casts[i] && w.casts[i] == s->cast) ++stats.castSpawns[i];
   }
   const u32 tag = u32(targetId) & GAME_ID_TAG_MASK;
-  plan.machineTarget = target && !enemy && (tag == GAME_ID_VEHICLE || tag == GAME_ID_HK);
+  // The FK machine is a soldier's cast, but armoured like a machine: launcher rounds go at it as at vehicles.
+  plan.machineTarget = target && (enemy ? FlyingEnemy(w, *enemy) : tag == GAME_ID_VEHICLE || tag == GAME_ID_HK);
   if (target && enemy)
     plan.grenadeFits = EnemiesNear(w, p, *target) >= GROUP_SIZE &&
                        !MateNear(w, slot, *target, BLAST_RADIUS + ROLL_REACH) &&

@@ -19,6 +19,7 @@ constexpr float SIDE_STEP = 1.0f;
 constexpr float COS_45 = 0.70710677f;
 constexpr float SIN_22 = 0.38268343f;  // strafing falls into eight directions
 constexpr int PATH_COLOUR = int(0xFF00FF00u);
+constexpr u32 CLEAR_LINE_SIDE_MS = 1500;  // a step aside for a clear shot keeps its side this long
 constexpr u32 KEEP_TO_GRAPH_MS = 5000;  // after the direct way failed the bot, it keeps to the graph this long
 constexpr float OBJECT_TARGET_RANGE = 100.0f;  // machines and mission targets are looked for this far
 
@@ -318,6 +319,22 @@ void cBotBrain::Walk(sBotWorld& w, const cWaypointGraph& graph, sSoldierRecord& 
   if (in.sideways != 0) h->MoveSideways(in.sideways);
 }
 
+void cBotBrain::StepAside(sBotWorld& w, sSoldierRecord& s, bool blocked) {
+  cHumanControl* h = BotControl(&s);
+  if (!blocked || !h) {
+    clearingLine = false;
+    return;
+  }
+  // One side at a time, the other after a while: a wall may stand on the first.
+  if (!clearingLine || w.now - clearingSince >= CLEAR_LINE_SIDE_MS) {
+    clearSide = !clearingLine ? (w.Below(2) ? SIDE_STEP : -SIDE_STEP) : -clearSide;
+    clearingLine = true;
+    clearingSince = w.now;
+  }
+  if (h->GetMoveMode() != STANCE_RUN) h->SetMoveMode(STANCE_RUN);
+  h->MoveSideways(clearSide);
+}
+
 void cBotBrain::Tick(sBotWorld& w, cWaypointGraph& graph, float seconds) {
   if (!slot || !slot->bot) return;
   sSoldierRecord* s = slot->soldier;
@@ -381,8 +398,15 @@ void cBotBrain::Tick(sBotWorld& w, cWaypointGraph& graph, float seconds) {
   if (!wantsToMove) {
     path.clear();
     planned = false;
+    // On target but a teammate is in the line: a step aside clears it. Standing still, two sides met in a base
+    // stood shoulder to shoulder for the whole match, every trigger held by a teammate.
+    sShotLine shot;
+    const bool blocked = onTarget && enemy && enemy->inSight && !s->primaryFire && !s->secondaryFire &&
+                         ShotOf(w, *s, aimAt, shot) && TeammateInTheWay(w, *slot, shot);
+    StepAside(w, *s, blocked);
     return;
   }
+  clearingLine = false;
   cVector to = goal.at;
   float radius = goal.radius;
   if (const sVehicleRecord* v = driving.VehicleToUse(w, *s, at, goal.at, VehicleUsable)) {

@@ -151,6 +151,8 @@ class cBotBrain {
   // The point to head for toward `to`: straight on when in line of sight, else along the path (planned again
   // when `to` moved or now and then).
   cVector Steer(sBotWorld& w, const cWaypointGraph& graph, const cVector& from, const cVector& to, float reach);
+  // At its goal: steps sideways while a teammate blocks its shot (`blocked`), else stops stepping.
+  void StepAside(sBotWorld& w, sSoldierRecord& s, bool blocked);
   void Walk(sBotWorld& w, const cWaypointGraph& graph, sSoldierRecord& s, const cVector& from, const cVector& to,
             float radius, bool aiming, u32 stuckMs, float seconds);
 
@@ -179,6 +181,10 @@ class cBotBrain {
   u32 straightAgainAt = 0;  // the direct way is tried again from then on
   cStraightWay straightWay;
   float strafeSide = 1.0f;
+  // Stepping aside for a clear shot: since when the side holds, and the side.
+  bool clearingLine = false;
+  u32 clearingSince = 0;
+  float clearSide = 1.0f;
   // Respawn: the last ask, and the figures of the wait.
   u32 lastRespawnAsk = 0;
   bool askedOnce = false;

@@ -97,14 +97,16 @@ cVector ArcEnd(cPhEngine* physics, const cVector& from, cVector velocity, float 
 }
 
 // Whether `p` lies within the shot's cylinder: within the clearance of the muzzle or of the line before it, and the
-// spread at its distance along the line (held to the target's distance, so that a body just behind the target
-// counts).
+// spread at its distance along the line up to the target (held to where the shot's misses end, so that a body just
+// behind that end counts).
 bool InCylinder(const sShotLine& shot, const cVector& p, float clearance) {
   const float along = (p - shot.from).Dotproduct(shot.direction);
   // A body the muzzle reaches into, beside or behind it, takes the shot too.
   if (!(along > -clearance)) return false;
-  const float t = std::clamp(along, 0.0f, shot.length);
-  const float reach = clearance + t * shot.spreadTangent;
+  const float t = std::clamp(along, 0.0f, shot.length + Bounded(shot.passes, MISS_REACH));
+  // Past the target the misses are the aim's, not the spread's: the cylinder keeps the width it has there (widening
+  // on, a melee would hold every trigger).
+  const float reach = clearance + std::min(t, shot.length) * shot.spreadTangent;
   return (p - (shot.from + shot.direction * t)).SqrLen() <= reach * reach;
 }
 
@@ -168,9 +170,17 @@ bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, 
     out.spreadTangent = 0;
     return Finite(out.impact);
   }
+  if (!(out.blastRadius > 0)) {
+    // A bullet: what misses the target flies on to the level.
+    out.passes = MISS_REACH;
+    cVector start = out.from + out.direction * out.length;
+    const float hit = w.physics ? w.physics->GetNearestPoint(start, out.direction, MISS_REACH) : -1.0f;
+    if (hit >= 0 && hit < MISS_REACH) out.passes = hit;
+    return true;
+  }
   // A round bursts where its line meets the first wall, or as far off as the target.
-  if (out.blastRadius > 0) out.impact = out.from + out.direction * out.length;
-  if (out.blastRadius > 0 && w.physics && out.length > 0) {
+  out.impact = out.from + out.direction * out.length;
+  if (w.physics && out.length > 0) {
     cVector start = out.from;
     const float hit = w.physics->GetNearestPoint(start, out.direction, out.length);
     if (hit >= 0 && hit < out.length) out.impact = out.from + out.direction * hit;

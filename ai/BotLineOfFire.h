@@ -9,6 +9,9 @@ inline bool FightingTeam(int team) { return team == TEAM_RED || team == TEAM_GRE
 constexpr float BODY_CLEARANCE = 1.0f;     // metres around a soldier's axis that a shot must keep off
 constexpr float MOVE_LEAD_SECONDS = 0.15f;  // a trigger stays held until the next tick: where teammates run by then
 constexpr float VEHICLE_CLEARANCE = 3.0f;  // and around a vehicle's middle
+// A bullet that misses its target flies on until the level stops it: a teammate behind the target takes the misses.
+// Past this the check follows it no farther: the misses of a bot's aim spread wide by then.
+constexpr float MISS_REACH = 25.0f;
 // A weapon file's blast beyond this is taken as this: the launchers' files give their rounds hundreds of metres,
 // which would keep every missile in its tube while a teammate is anywhere in sight.
 constexpr float MAX_BLAST_RADIUS = 50.0f;
@@ -26,6 +29,7 @@ struct sShotLine {
   cVector from{0, 0, 0};
   cVector direction{0, 0, 1};
   float length = 0;
+  float passes = 0;  // how far past the target a miss flies on (bullets only), the spread still widening
   float spreadTangent = 0;
   float blastRadius = 0;
   cVector impact{0, 0, 0};
@@ -37,8 +41,9 @@ struct sShotLine {
 // The shot the soldier's held weapon (a gunner's: the vehicle's gun), or its alternate fire, would fire toward
 // `target` now: along its view (the FK machine's: along its drawn axes; a gun's on foot: from its muzzle along
 // its barrel, as the game fires it, when the game has placed one), as far as the target, with the weapon's
-// spread. A round's impact is on that line as far off as the target, or where the level blocks it before; a thrown
-// weapon's the end of its arc, leaving as the next throw will (the weapon's spread is the same on every machine).
+// spread, a bullet's misses on past the target to the level (up to MISS_REACH). A round's impact is on that line as
+// far off as the target, or where the level blocks it before; a thrown weapon's the end of its arc, leaving as the
+// next throw will (the weapon's spread is the same on every machine).
 // False when the soldier has no control or no such weapon.
 bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, sShotLine& out,
             bool secondary = false);

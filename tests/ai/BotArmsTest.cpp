@@ -8,6 +8,7 @@
 
 #include "ai/BotAim.h"
 #include "ai/BotArms.h"
+#include "game/CastClasses.h"
 #include "ai/BotBody.h"
 #include "ai/BotGeometry.h"
 #include "game/GameIds.h"
@@ -100,7 +101,7 @@ TEST(BotArmsRoles, WeaponsAreKnownByTypeAndTheContentsNames) {
 // machine hit) holds back a grenade and the launcher; the launcher fires at machines only beyond its own blast; the
 // charge and the packs never go at enemies.
 TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
-  enum eTarget { SOLDIER, MACHINE };
+  enum eTarget { SOLDIER, MACHINE, FK };
   const struct {
     const char* what;
     int held;
@@ -119,6 +120,8 @@ TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
       // A missile bursting at the muzzle would take the team mate beside the shooter.
       {"rifle at a machine with a team mate beside the shooter", RIFLE, MACHINE, 40, false, 1, 0, true},
       {"rifle at a soldier", RIFLE, SOLDIER, 40, false, 1, 0},
+      {"launcher at an FK machine", RIFLE, FK, 40, false, 0, 1},
+      {"rifle at an FK machine with a team mate beside it", RIFLE, FK, 40, true, 1, 0},
       {"no charge at an enemy", EMP, SOLDIER, 20, false, 0, 0},
       {"no pack at an enemy", MEDKIT, SOLDIER, 20, false, 0, 0},
   };
@@ -130,11 +133,12 @@ TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
     if (row.held == GRENADE) yard.Control(BOT).Turn(0, 0.5235988f);
     const cVector target(0, 1.2f, row.distance);
     yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 0, row.distance));
+    yard.soldiers[ENEMY].castClass = row.target == FK ? CAST_CLASS_FK : 0;
     if (row.mateByTarget) yard.Soldier(MATE, TEAM_RED, cVector(2, 0, row.distance));
     if (row.mateByShooter) yard.Soldier(MATE, TEAM_RED, cVector(3, 0, 0));
     const sKnownEnemy enemy = Enemy(ENEMY);
-    const sKnownEnemy* known = row.target == SOLDIER ? &enemy : nullptr;
-    const int id = row.target == SOLDIER ? ENEMY : int(GAME_ID_VEHICLE | 1u);
+    const sKnownEnemy* known = row.target != MACHINE ? &enemy : nullptr;
+    const int id = row.target != MACHINE ? ENEMY : int(GAME_ID_VEHICLE | 1u);
     cBotArms arms;
     const sArmsPlan plan = arms.Plan(yard.world, yard.slots[BOT], perception, cVector(0, 0, 0), &target, id, known, stats);
     s.primaryFire = 1;

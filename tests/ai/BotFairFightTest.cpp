@@ -44,6 +44,7 @@ TEST(BotLineOfFire, TeammatesInTheShotsCylinderOrBlastBlockItOthersDoNot) {
     float spread, blast;
     bool blocks;
     cVector running{0, 0, 0};
+    float passes = 0;  // how far the misses fly on past the target
   } table[] = {
       {"a teammate on the line", cVector(0, 0, 10), TEAM_RED, 0, 0, true},
       {"a teammate 2 m beside it", cVector(2, 0, 10), TEAM_RED, 0, 0, false},
@@ -52,6 +53,11 @@ TEST(BotLineOfFire, TeammatesInTheShotsCylinderOrBlastBlockItOthersDoNot) {
       {"a teammate running away from it", cVector(2.5f, 0, 10), TEAM_RED, 0, 0, false, cVector(10, 0, 0)},
       {"a teammate behind the shooter", cVector(0, 0, -3), TEAM_RED, 0, 0, false},
       {"a teammate just behind the target", cVector(0, 0, 20.5f), TEAM_RED, 0, 0, true},
+      {"a teammate 8 m behind the target, where the misses fly on", cVector(0, 0, 28), TEAM_RED, 0, 0, true,
+       cVector(0, 0, 0), 30},
+      {"the same with the misses stopped short of him", cVector(0, 0, 28), TEAM_RED, 0, 0, false, cVector(0, 0, 0), 5},
+      {"a teammate past the target, outside the spread it has at the target", cVector(7.5f, 0, 35), TEAM_RED, 0.25f, 0,
+       false, cVector(0, 0, 0), 30},
       {"an enemy on the line", cVector(0, 0, 10), TEAM_GREEN, 0, 0, false},
       {"a teammate in the blast, off the line", cVector(4, 0, 20), TEAM_RED, 0, 5, true},
       {"a teammate beyond the blast", cVector(7, 0, 20), TEAM_RED, 0, 5, false},
@@ -66,6 +72,7 @@ TEST(BotLineOfFire, TeammatesInTheShotsCylinderOrBlastBlockItOthersDoNot) {
     shot.from = cVector(0, 1.6f, 0);
     shot.direction = ~cVector(0, -0.4f, 20);  // at a chest 20 m ahead
     shot.length = 20;
+    shot.passes = row.passes;
     shot.spreadTangent = row.spread;
     shot.blastRadius = row.blast;
     shot.impact = cVector(0, 1.2f, 20);
@@ -128,6 +135,19 @@ TEST_F(BotHoldsFire, WhileATeammateStandsInTheLineAndFiresOnceHeStepsAside) {
   EXPECT_TRUE(Fires(5));
   yard.Move(MATE, cVector(0.3f, 0, 12));
   EXPECT_FALSE(Fires(20));
+}
+
+// With nowhere to go (the enemy within reach), the bot held by a teammate in its line steps aside instead of
+// standing there: two sides met in a base once stood shoulder to shoulder for a whole match, every trigger held.
+TEST_F(BotHoldsFire, AtItsGoalItStepsAsideWhileATeammateBlocksTheShot) {
+  yard.Move(ENEMY, cVector(0, 0, 4.5f));
+  yard.Move(MATE, cVector(0, 0, 2.2f));
+  yard.slots[BOT].seenSoldiers[ENEMY] = 1;
+  EXPECT_FALSE(Fires(40));
+  EXPECT_FALSE(brain.WantsToMove());
+  EXPECT_NE(yard.Control(BOT).GetSidewaysInput(), 0.0f);
+  yard.Move(MATE, cVector(4, 0, 2.2f));
+  EXPECT_TRUE(Fires(5));
 }
 
 // The alternate fire too: a missile whose blast (8 m) would reach a teammate standing 3 m off the target.

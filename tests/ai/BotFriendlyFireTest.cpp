@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "ai/BotAim.h"
 #include "ai/BotArms.h"
 #include "ai/BotBody.h"
 #include "ai/BotLineOfFire.h"
@@ -19,6 +20,15 @@
 
 namespace {
 constexpr int BOT = 0, ENEMY = 1, MATE = 2;
+
+// The bot at `at` with a hand grenade in hand (18 m/s, no spread, 3 s fuse, blast 8 m).
+void HoldGrenadeAt(test::sBotYard& yard, const cVector& at) {
+  std::ofstream("bot.option") << "option {\n weapon 0 {\n type bullet\n bullets 30\n }\n weapon 3 {\n"
+                                 " type granade\n bullets 3\n speed 18\n range 2 8\n timeToExplode 3\n }\n}\n";
+  yard.Soldier(BOT, TEAM_RED, at, {{test::GRENADE_SLOT, &yard.grenade}});
+  yard.soldiers[BOT].currentWeapon = 1;
+  yard.Control(BOT).SelectWeapon(test::GRENADE_SLOT);
+}
 
 // The bot stands at the yard's near edge (z = -19), eyes 1.6 m up, looking along +z at an enemy 20 m ahead; a hand
 // grenade in hand (18 m/s, no spread, 3 s fuse, blast 8 m). Aimed flat it leaves 30 degrees above the aim, as the
@@ -42,11 +52,7 @@ TEST(BotLineOfFire, AGrenadeIsHeldWhileATeammateIsWhereItComesDownOrRunsThere) {
     SCOPED_TRACE(row.what);
     test::sBotYard yard;
     yard.world.physics = &yard.barracks.world;
-    std::ofstream("bot.option") << "option {\n weapon 0 {\n type bullet\n bullets 30\n }\n weapon 3 {\n"
-                                   " type granade\n bullets 3\n speed 18\n range 2 8\n timeToExplode 3\n }\n}\n";
-    yard.Soldier(BOT, TEAM_RED, cVector(0, 0, -19), {{test::GRENADE_SLOT, &yard.grenade}});
-    yard.soldiers[BOT].currentWeapon = 1;
-    yard.Control(BOT).SelectWeapon(test::GRENADE_SLOT);
+    HoldGrenadeAt(yard, cVector(0, 0, -19));
     ASSERT_EQ(yard.Control(BOT).GetPrimary()->type, WEAPON_GRANADE);
     yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 0, 1));
     yard.Soldier(MATE, TEAM_RED, row.mate);
@@ -59,6 +65,29 @@ TEST(BotLineOfFire, AGrenadeIsHeldWhileATeammateIsWhereItComesDownOrRunsThere) {
     EXPECT_NEAR(shot.impact.z, 12.0f, 1.5f);  // the lifted arc, not the line of sight
     EXPECT_NEAR(shot.impact.y, 0.0f, 0.1f);
     EXPECT_EQ(SafeToFire(yard.world, yard.slots[BOT], target), row.safe);
+  }
+}
+
+// The same thrower aims a grenade by its arc: below the line to the target by the throw's lift, so that it comes down
+// by the target (aimed straight at a target 20 m off it came down 11 m beyond) at every reach of the throw.
+TEST(BotAim, AGrenadeIsAimedSoThatItsLiftedThrowComesDownAtTheTarget) {
+  for (const float reach : {12.0f, 20.0f, 28.0f}) {
+    SCOPED_TRACE(reach);
+    test::sBotYard yard;
+    yard.world.physics = &yard.barracks.world;
+    yard.world.botSkill = 2;
+    HoldGrenadeAt(yard, cVector(0, 0, -19));
+    ASSERT_EQ(yard.Control(BOT).GetPrimary()->type, WEAPON_GRANADE);
+    const cVector target(0, 1.2f, -19 + reach);
+    yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 0, target.z));
+    cBotAim aim;
+    bool fired = false;
+    for (int tick = 0; tick < 60; ++tick, yard.Tick())
+      fired = aim.Update(yard.world, yard.soldiers[BOT], &target, test::BOT_TICK, ENEMY) || fired;
+    EXPECT_TRUE(fired);  // on target by the lowered aim
+    sShotLine shot;
+    ASSERT_TRUE(ShotOf(yard.world, yard.soldiers[BOT], target, shot));
+    EXPECT_LT(std::hypot(shot.impact.x - target.x, shot.impact.z - target.z), 3.0f) << "came down at z " << shot.impact.z;
   }
 }
 
@@ -100,6 +129,35 @@ TEST(BotLineOfFire, ABulletIsCheckedAlongTheBarrelTheGameFiresFrom) {
     }
     yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 4.6f, 20));
     yard.Soldier(MATE, TEAM_RED, cVector(muzzle.x - row.aside, 0, muzzle.z + row.ahead));
+    EXPECT_EQ(SafeToFire(yard.world, yard.slots[BOT], target), row.safe);
+  }
+}
+
+// A rifle's misses fly on past the target until the level stops them: the bot aims west at an enemy's chest 6 m off,
+// and the line goes on down into the yard's low wall at x = -12.
+TEST(BotLineOfFire, ABulletsMissesAreCheckedPastTheTargetUpToTheWall) {
+  const struct {
+    const char* what;
+    cVector mate;
+    bool safe;
+  } table[] = {
+      {"a teammate between the target and the wall", cVector(-9, 0, 0.3f), false},
+      {"a teammate behind the wall", cVector(-14, 0, 0), true},
+      {"a teammate well aside of the line", cVector(-9, 0, 4), true},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    test::sBotYard yard;
+    yard.world.physics = &yard.barracks.world;
+    yard.Soldier(BOT, TEAM_RED, cVector(0, 0, 0));
+    const cVector eye = BotEye(yard.soldiers[BOT], cVector(0, 0, 0));
+    const cVector target(-6, 1.2f, 0);
+    TurnToward(yard.soldiers[BOT], target - eye, 10.0f);
+    yard.Soldier(ENEMY, TEAM_GREEN, cVector(-6, 0, 0));
+    yard.Soldier(MATE, TEAM_RED, row.mate);
+    sShotLine shot;
+    ASSERT_TRUE(ShotOf(yard.world, yard.soldiers[BOT], target, shot));
+    EXPECT_NEAR(shot.length + shot.passes, 12.0f, 0.5f);  // to the wall
     EXPECT_EQ(SafeToFire(yard.world, yard.slots[BOT], target), row.safe);
   }
 }
