@@ -12,6 +12,7 @@
 #include "platform/d3d8/Formats.h"
 #include "platform/d3d8/ImageReader.h"
 #include "platform/d3d8/PixelCodec.h"
+#include "platform/d3d8/ZeroedBytes.h"
 #include "platform/win/Path.h"
 
 namespace platform::d3d8 {
@@ -67,13 +68,19 @@ HRESULT FillLevels(const sImageData& image, D3DFORMAT format, UINT width, UINT h
       const HRESULT hr = lock(face, level, &locked);
       if (FAILED(hr)) return hr;
       auto* out = static_cast<uint8_t*>(locked.pBits);
-      if (fileLevel >= 0 && format == image.format) {
+      const bool copied = fileLevel >= 0 && format == image.format;
+      if (copied) {
         const std::vector<uint8_t>& bytes = image.Level(face, UINT(fileLevel));
         const size_t rowBytes = FormatPitch(format, w);
         for (UINT row = 0; row < FormatRows(format, h); ++row)
           std::memcpy(out + size_t(row) * size_t(locked.Pitch), bytes.data() + row * rowBytes, rowBytes);
       }
-      // Later levels scale from this one, so keep its pixels whichever way it was written.
+      // Later levels scale from this one, so keep its pixels whichever way it was written; a last level written
+      // with the file's own bytes needs none.
+      if (copied && level + 1 == levels) {
+        unlock(face, level);
+        continue;
+      }
       std::vector<uint32_t> pixels;
       if (fileLevel >= 0)
         pixels = Decoded(image, face, UINT(fileLevel));
@@ -81,7 +88,7 @@ HRESULT FillLevels(const sImageData& image, D3DFORMAT format, UINT width, UINT h
         pixels = ResizePixels(Decoded(image, face, 0), image.info.Width, image.info.Height, w, h);
       else
         pixels = ResizePixels(previous, pw, ph, w, h);
-      if (fileLevel < 0 || format != image.format) EncodeRows(format, pixels.data(), w, h, out, size_t(locked.Pitch));
+      if (!copied) EncodeRows(format, pixels.data(), w, h, out, size_t(locked.Pitch));
       unlock(face, level);
       previous = std::move(pixels);
       pw = w;
@@ -106,11 +113,14 @@ RECT WholeOr(const RECT* rect, const D3DSURFACE_DESC& desc) {
 }
 
 // The whole surface as A8R8G8B8 pixels.
-HRESULT ReadSurface(IDirect3DSurface8* surface, const D3DSURFACE_DESC& desc, std::vector<uint32_t>* pixels) {
+// Every pixel is decoded over, so the block is not cleared first.
+using tPixels = std::vector<uint32_t, tZeroedAllocator<uint32_t>>;
+
+HRESULT ReadSurface(IDirect3DSurface8* surface, const D3DSURFACE_DESC& desc, tPixels* pixels) {
   D3DLOCKED_RECT locked{};
   const HRESULT hr = surface->LockRect(&locked, nullptr, D3DLOCK_READONLY);
   if (FAILED(hr)) return hr;
-  pixels->assign(size_t(desc.Width) * desc.Height, 0);
+  *pixels = tPixels(size_t(desc.Width) * desc.Height);
   DecodeRows(desc.Format, static_cast<const uint8_t*>(locked.pBits), size_t(locked.Pitch), desc.Width, desc.Height,
              pixels->data());
   surface->UnlockRect();
@@ -227,13 +237,13 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface8* dest, const PALETTEENTRY*,
   const RECT s = WholeOr(sourceRect, sd), d = WholeOr(destRect, dd);
   if (!ValidRect(s, sd) || !ValidRect(d, dd) || !CodecKnows(sd.Format) || !CodecKnows(dd.Format))
     return D3DERR_INVALIDCALL;
-  std::vector<uint32_t> from;
+  tPixels from;
   HRESULT hr = ReadSurface(source, sd, &from);
   if (FAILED(hr)) return hr;
   const UINT dw = UINT(d.right - d.left), dh = UINT(d.bottom - d.top);
   const UINT sw = UINT(s.right - s.left), shh = UINT(s.bottom - s.top);
   // Point sampling: equal sizes copy pixel for pixel.
-  std::vector<uint32_t> pixels(size_t(dw) * dh);
+  tPixels pixels(size_t(dw) * dh);
   for (UINT y = 0; y < dh; ++y)
     for (UINT x = 0; x < dw; ++x)
       pixels[size_t(y) * dw + x] =
@@ -241,7 +251,7 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface8* dest, const PALETTEENTRY*,
 
   if (IsBlockFormat(dd.Format)) {
     // Blocks are coded whole: the rectangle goes into the decoded surface, which is encoded again.
-    std::vector<uint32_t> whole;
+    tPixels whole;
     hr = ReadSurface(dest, dd, &whole);
     if (FAILED(hr)) return hr;
     for (UINT y = 0; y < dh; ++y)
@@ -273,14 +283,15 @@ HRESULT D3DXSaveSurfaceToFile(const char* path, D3DXIMAGE_FILEFORMAT format, IDi
   surface->GetDesc(&desc);
   const RECT r = WholeOr(sourceRect, desc);
   if (!ValidRect(r, desc) || !CodecKnows(desc.Format)) return D3DERR_INVALIDCALL;
-  std::vector<uint32_t> whole;
+  tPixels whole;
   const HRESULT hr = ReadSurface(surface, desc, &whole);
   if (FAILED(hr)) return hr;
   const UINT w = UINT(r.right - r.left), h = UINT(r.bottom - r.top);
-  std::vector<uint32_t> pixels(size_t(w) * h);
-  for (UINT y = 0; y < h; ++y)
+  // The whole surface is written as read; only a part is copied out first.
+  std::vector<uint32_t> pixels(w == desc.Width && h == desc.Height ? 0 : size_t(w) * h);
+  for (UINT y = 0; !pixels.empty() && y < h; ++y)
     std::memcpy(&pixels[size_t(y) * w], &whole[size_t(r.top + LONG(y)) * desc.Width + size_t(r.left)], 4 * w);
-  const std::vector<uint8_t> bytes = EncodeBmp(pixels.data(), w, h);
+  const std::vector<uint8_t> bytes = EncodeBmp(pixels.empty() ? whole.data() : pixels.data(), w, h);
   // The game's names use backslashes and any case: the one path rule applies here too.
   const std::string resolved = platform::ResolvePath(path);
   FILE* file = std::fopen(resolved.c_str(), "wb");

@@ -182,7 +182,9 @@ HRESULT cGlDevice::OnResourceCreated(cResource* resource) {
     const GLenum target = buffer->type == D3DRTYPE_INDEXBUFFER ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
     if (target == GL_ELEMENT_ARRAY_BUFFER) glBindVertexArray(0);  // keep the VAO's index binding untouched
     glBindBuffer(target, buffer->handle.name);
-    glBufferData(target, buffer->length, buffer->Data(),
+    // Storage only, as after a discard: a draw reads what a lock wrote, and every unlock uploads its range. Copying
+    // the new block's zeros in would touch every page of a large pool before the game writes any of it.
+    glBufferData(target, buffer->length, nullptr,
                  (buffer->usage & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
     glBindVertexArray(vao);
     return glGetError() == GL_OUT_OF_MEMORY ? D3DERR_OUTOFVIDEOMEMORY : D3D_OK;
@@ -469,14 +471,17 @@ HRESULT cGlDevice::DoReset(D3DPRESENT_PARAMETERS& newParams) {
 HRESULT cGlDevice::DoReadFront(cSurface* dest) {
   MakeCurrent();
   const UINT w = params.BackBufferWidth, h = params.BackBufferHeight;
-  std::vector<uint8_t> pixels(size_t(w) * h * 4);
+  // Rows of the destination's width are read in place: no second frame-sized block to fill and copy.
+  const bool inPlace = dest->Pitch() == w * 4;
+  std::vector<uint8_t> pixels(inPlace ? 0 : size_t(w) * h * 4);
+  uint8_t* const into = inPlace ? dest->Bits() : pixels.data();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frontTexture, 0);
-  glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+  glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, into);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   for (UINT y = 0; y < h; ++y) {
     uint8_t* row = dest->Bits() + size_t(y) * dest->Pitch();
-    std::memcpy(row, pixels.data() + size_t(y) * w * 4, size_t(w) * 4);
+    if (!inPlace) std::memcpy(row, pixels.data() + size_t(y) * w * 4, size_t(w) * 4);
     for (UINT x = 0; x < w; ++x) row[4 * x + 3] = 0xFF;
   }
   return D3D_OK;

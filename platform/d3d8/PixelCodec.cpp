@@ -184,6 +184,11 @@ void DecodeRows(D3DFORMAT format, const uint8_t* source, size_t pitch, unsigned 
       }
     return;
   }
+  if (format == D3DFMT_A8R8G8B8) {
+    // Already the decoded layout: rows are copied (a screenshot reads a whole frame this way).
+    for (unsigned y = 0; y < height; ++y) std::memcpy(out + size_t(y) * width, source + y * pitch, size_t(width) * 4);
+    return;
+  }
   const sPixelMasks* masks = MasksOf(format);
   if (!masks) return;
   for (unsigned y = 0; y < height; ++y)

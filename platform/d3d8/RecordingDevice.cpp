@@ -123,14 +123,14 @@ HRESULT cRecordingDevice::DoDraw(const d3d8::sDrawCall& draw) {
     record.vertices = draw.vertexBuffer->block;
   } else {
     const uint8_t* begin = draw.userVertices;
-    record.vertices = std::make_shared<std::vector<uint8_t>>(begin, begin + draw.userVertexBytes);
+    record.vertices = std::make_shared<d3d8::tZeroedBytes>(begin, begin + draw.userVertexBytes);
   }
   if (draw.indexBuffer) {
     record.indices = draw.indexBuffer->block;
   } else if (draw.userIndices) {
     const uint8_t* begin = static_cast<const uint8_t*>(draw.userIndices);
     record.indices =
-        std::make_shared<std::vector<uint8_t>>(begin, begin + size_t(draw.elementCount) * (draw.index32 ? 4 : 2));
+        std::make_shared<d3d8::tZeroedBytes>(begin, begin + size_t(draw.elementCount) * (draw.index32 ? 4 : 2));
   }
   record.call.userVertices = nullptr;
   record.call.userIndices = nullptr;

@@ -33,8 +33,8 @@ void ResetRecordingSetup();                   // one default adapter, nothing in
 struct sRecordedDraw {
   d3d8::sDrawCall call;
   d3d8::sDeviceState state;  // resource pointers are identities only: no reference is held
-  std::shared_ptr<std::vector<uint8_t>> vertices;  // the block the draw read (a copy for user memory)
-  std::shared_ptr<std::vector<uint8_t>> indices;
+  std::shared_ptr<d3d8::tZeroedBytes> vertices;  // the block the draw read (a copy for user memory)
+  std::shared_ptr<d3d8::tZeroedBytes> indices;
   // The vertex the draw reads at `index` (after the start vertex or base vertex), or null past the data.
   const uint8_t* Vertex(UINT index) const;
 };

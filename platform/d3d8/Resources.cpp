@@ -67,7 +67,7 @@ HRESULT cSurface::GetDesc(D3DSURFACE_DESC* out) {
 UINT cSurface::Pitch() const { return FormatPitch(desc.Format, desc.Width); }
 
 uint8_t* cSurface::Bits() {
-  if (bits.empty()) bits.assign(FormatLevelSize(desc.Format, desc.Width, desc.Height), 0);
+  if (bits.empty()) bits = tZeroedBytes(FormatLevelSize(desc.Format, desc.Width, desc.Height));
   return bits.data();
 }
 
@@ -166,7 +166,7 @@ HRESULT cCubeTexture::GetDevice(IDirect3DDevice8** out) { return HandDevice(devi
 cBufferCore::cBufferCore(cDeviceBase* device, D3DRESOURCETYPE type, UINT length, DWORD usage, D3DFORMAT format,
                          DWORD fvf, D3DPOOL pool)
     : cResource(device, type, usage, pool), length(length), format(format), fvf(fvf),
-      block(std::make_shared<std::vector<uint8_t>>(length <= MaxBufferBytes ? length : 0)) {}
+      block(std::make_shared<tZeroedBytes>(length <= MaxBufferBytes ? length : 0)) {}
 
 HRESULT cBufferCore::LockBytes(UINT offset, UINT size, BYTE** data, DWORD flags) {
   if (!data || locked || !device) return D3DERR_INVALIDCALL;
@@ -179,9 +179,9 @@ HRESULT cBufferCore::LockBytes(UINT offset, UINT size, BYTE** data, DWORD flags)
   if (block.use_count() > 1) {
     // A draw in flight still reads this block.
     if (flags & D3DLOCK_DISCARD) {
-      block = std::make_shared<std::vector<uint8_t>>(length, uint8_t(0xCD));
+      block = std::make_shared<tZeroedBytes>(length, uint8_t(0xCD));
     } else if (!(flags & (D3DLOCK_NOOVERWRITE | D3DLOCK_READONLY))) {
-      block = std::make_shared<std::vector<uint8_t>>(*block);
+      block = std::make_shared<tZeroedBytes>(*block);
     }
   }
   locked = true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/d3d8/D3D8.h"
+#include "platform/d3d8/ZeroedBytes.h"
 
 namespace platform::d3d8 {
 
@@ -83,7 +84,7 @@ class cSurface : public IDirect3DSurface8, public cResource {
 
  private:
   ULONG refs = 1;
-  std::vector<uint8_t> bits;
+  tZeroedBytes bits;
 };
 
 // Levels (and faces) of a 2D or cube texture.
@@ -169,7 +170,7 @@ class cBufferCore : public cResource {
   const UINT length;
   const D3DFORMAT format;  // VERTEXDATA, INDEX16 or INDEX32
   const DWORD fvf;
-  std::shared_ptr<std::vector<uint8_t>> block;
+  std::shared_ptr<tZeroedBytes> block;
   bool locked = false;
   UINT lockOffset = 0, lockSize = 0;
   DWORD lockFlags = 0;

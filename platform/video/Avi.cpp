@@ -5,16 +5,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/win/MappedFile.h"
+
 namespace platform {
 
 namespace {
 
-uint32_t Le32(const std::string& d, size_t at) {
+uint32_t Le32(std::string_view d, size_t at) {
   return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 | uint32_t(uint8_t(d[at + 2])) << 16 |
          uint32_t(uint8_t(d[at + 3])) << 24;
 }
-uint16_t Le16(const std::string& d, size_t at) { return uint16_t(uint8_t(d[at]) | uint8_t(d[at + 1]) << 8); }
-bool Is(const std::string& d, size_t at, const char* fourcc) { return d.compare(at, 4, fourcc, 4) == 0; }
+uint16_t Le16(std::string_view d, size_t at) { return uint16_t(uint8_t(d[at]) | uint8_t(d[at + 1]) << 8); }
+bool Is(std::string_view d, size_t at, const char* fourcc) { return d.compare(at, 4, fourcc, 4) == 0; }
 
 size_t Stride(int width, int bits = 24) { return (size_t(width) * size_t(bits) / 8 + 3) & ~size_t(3); }
 
@@ -22,7 +24,7 @@ size_t Stride(int width, int bits = 24) { return (size_t(width) * size_t(bits) /
 struct sChunk {
   size_t at, payload, size, next;
 };
-bool NextChunk(const std::string& d, size_t at, size_t end, sChunk& chunk) {
+bool NextChunk(std::string_view d, size_t at, size_t end, sChunk& chunk) {
   if (at > end || end - at < 8) return false;
   const uint32_t size = Le32(d, at + 4);
   if (size > end - at - 8) return false;
@@ -53,15 +55,27 @@ void End(std::string& s, size_t at) {
 
 }  // namespace
 
+cAviReader::cAviReader() = default;
+cAviReader::~cAviReader() = default;
+
 bool cAviReader::Fail(const char* reason) {
   error = reason;
-  data.clear();
+  Release();
   frameOffsets.clear();
   info = {};
   return false;
 }
 
 bool cAviReader::Open(const std::string& path) {
+  // A mapped file costs nothing until its frames are read: a logo skipped at once reads its headers only.
+  auto view = std::make_unique<cMappedFile>();
+  if (view->Open(path.c_str()) == MAP_OK) {
+    Close();
+    if (view->Size() > AVI_MAX_FILE) return Fail("file too large");
+    mapped = std::move(view);
+    data = std::string_view(reinterpret_cast<const char*>(mapped->Data()), mapped->Size());
+    return Parse(false);
+  }
   std::ifstream file(path, std::ios::binary | std::ios::ate);
   if (!file) return Fail("cannot open");
   const std::streamoff length = file.tellg();
@@ -75,19 +89,26 @@ bool cAviReader::Open(const std::string& path) {
 bool cAviReader::OpenMemory(std::string bytes, bool anyFormat) {
   Close();
   if (bytes.size() > AVI_MAX_FILE) return Fail("file too large");
-  data = std::move(bytes);
+  owned = std::move(bytes);
+  data = owned;
   return Parse(anyFormat);
 }
 
+void cAviReader::Release() {
+  data = {};
+  owned.clear();
+  mapped.reset();
+}
+
 void cAviReader::Close() {
-  data.clear();
+  Release();
   frameOffsets.clear();
   info = {};
   error.clear();
 }
 
 bool cAviReader::Parse(bool anyFormat) {
-  const std::string& d = data;
+  const std::string_view d = data;
   sChunk riff;
   if (!NextChunk(d, 0, d.size(), riff) || !Is(d, 0, "RIFF") || riff.size < 4 || !Is(d, 8, "AVI "))
     return Fail("not a RIFF AVI file");

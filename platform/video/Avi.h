@@ -3,10 +3,14 @@
 // chunk is bounded by its parent and the file, and a file the reader does not take is refused as a whole.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
+
+class cMappedFile;
 
 constexpr int AVI_MAX_SIDE = 4096;
 constexpr uint32_t AVI_MAX_FILE = 512u * 1024u * 1024u;
@@ -34,6 +38,10 @@ struct sAviStream {
 
 class cAviReader {
  public:
+  cAviReader();
+  ~cAviReader();
+  cAviReader(const cAviReader&) = delete;  // `data` points into the reader's own bytes
+  cAviReader& operator=(const cAviReader&) = delete;
   // False (with the reason in Error) for a missing file or one that is not such an AVI.
   bool Open(const std::string& path);
   // With `anyFormat` a stream whose frames are not uncompressed 24-bit is opened for its headers only: it has no
@@ -50,8 +58,11 @@ class cAviReader {
  private:
   bool Fail(const char* reason);
   bool Parse(bool anyFormat);
+  void Release();
 
-  std::string data;
+  std::string_view data;  // the mapped file's bytes, or `owned`
+  std::string owned;
+  std::unique_ptr<cMappedFile> mapped;
   sAviInfo info;
   bool bottomUp = true;
   std::vector<uint32_t> frameOffsets;  // where each frame's pixels start in `data`

@@ -116,6 +116,19 @@ TEST_F(GlDevice, ClearColourReadsBackAndTheFrontBufferIsTakenBeforeTheRamp) {
   const uint32_t* front = static_cast<uint32_t*>(locked.pBits);
   EXPECT_EQ(front[0], 0xFF336699u);
   EXPECT_EQ(front[2 * W + 5], 0xFFFF0000u);
+  // A wider surface takes the same rows at its own pitch.
+  IDirect3DSurface8* wide = nullptr;
+  ASSERT_EQ(device->CreateImageSurface(W + 3, H, D3DFMT_A8R8G8B8, &wide), D3D_OK);
+  ASSERT_EQ(device->GetFrontBuffer(wide), D3D_OK);
+  D3DLOCKED_RECT wideLocked{};
+  wide->LockRect(&wideLocked, nullptr, D3DLOCK_READONLY);
+  for (UINT y = 0; y < H; ++y)
+    EXPECT_EQ(std::memcmp(static_cast<const uint8_t*>(wideLocked.pBits) + size_t(y) * size_t(wideLocked.Pitch),
+                          front + size_t(y) * W, W * 4),
+              0)
+        << y;
+  wide->UnlockRect();
+  wide->Release();
   shot->UnlockRect();
   shot->Release();
 }

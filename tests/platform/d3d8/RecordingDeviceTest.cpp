@@ -1,6 +1,7 @@
 // The shared device logic through the recording backend: locks, draw checks, resources, injected results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/d3d8/Fvf.h"
@@ -238,6 +239,35 @@ TEST_F(RecordingDevice, InjectedResults) {
   EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &other),
             D3D_OK);
   other->Release();
+}
+
+// New buffers and texture levels hold zeros, also where they take memory a released one wrote: small blocks come
+// from reused memory, large ones straight from the system.
+TEST_F(RecordingDevice, NewBuffersAndLevelsStartZeroed) {
+  for (const UINT side : {8u, 1024u}) {
+    for (int round = 0; round < 2; ++round) {
+      IDirect3DVertexBuffer8* vb = MakeBuffer(side * side / 4, D3DUSAGE_WRITEONLY);
+      ASSERT_NE(vb, nullptr);
+      const UINT bytes = side * side / 4 * sizeof(sVertex);
+      BYTE* data = nullptr;
+      ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+      EXPECT_EQ(std::count(data, data + bytes, 0), std::ptrdiff_t(bytes)) << side << " round " << round;
+      std::memset(data, 0xAB, bytes);
+      vb->Unlock();
+      vb->Release();
+
+      IDirect3DTexture8* texture = nullptr;
+      ASSERT_EQ(device->CreateTexture(side, side, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+      D3DLOCKED_RECT level{};
+      ASSERT_EQ(texture->LockRect(0, &level, nullptr, 0), D3D_OK);
+      const BYTE* bits = static_cast<const BYTE*>(level.pBits);
+      EXPECT_EQ(std::count(bits, bits + size_t(side) * side * 4, 0), std::ptrdiff_t(side) * side * 4)
+          << side << " round " << round;
+      std::memset(level.pBits, 0xCD, size_t(side) * side * 4);
+      texture->UnlockRect(0);
+      texture->Release();
+    }
+  }
 }
 
 TEST_F(RecordingDevice, TextureLevelsLockAndShareTheTexturesCount) {

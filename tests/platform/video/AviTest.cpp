@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -100,6 +104,39 @@ TEST(AviTest, EveryTruncationAndByteFlipIsSafe) {
       if (avi.OpenMemory(bytes)) avi.ReadFrame(avi.Info().frames - 1, pixels);
     }
   }
+}
+
+// A file is read in place: its frames, and its refusals, are those of the same bytes handed over in memory, also
+// when one reader opens file after file.
+TEST(AviTest, AFileReadsAsItsBytesDo) {
+  const auto frames = Frames(5, 3, 3);
+  const std::string good = platform::WriteAvi(5, 3, 40000, frames);
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("avi-test-" + std::to_string(getpid()) + ".avi");
+  const struct {
+    std::string bytes;
+    bool opens;
+  } cases[] = {{good, true}, {good.substr(0, good.size() / 2), false}, {"", false}, {good, true}};
+  platform::cAviReader fromFile;
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+    platform::cAviReader inMemory;
+    const bool memoryOpened = inMemory.OpenMemory(c.bytes);
+    ASSERT_EQ(fromFile.Open(path.string()), c.opens) << fromFile.Error();
+    EXPECT_EQ(memoryOpened, c.opens);
+    std::vector<uint8_t> pixels;
+    if (!c.opens) {
+      EXPECT_FALSE(fromFile.Error().empty());
+      EXPECT_FALSE(fromFile.ReadFrame(0, pixels));
+      continue;
+    }
+    ASSERT_EQ(fromFile.Info().frames, 3u);
+    for (uint32_t f = 0; f < 3; ++f) {
+      ASSERT_TRUE(fromFile.ReadFrame(f, pixels));
+      EXPECT_EQ(pixels, frames[f]) << f;
+    }
+  }
+  std::filesystem::remove(path);
 }
 
 TEST(AviTest, MissingFileIsRefused) {
