@@ -41,8 +41,18 @@ const char* const presentFragment =
     "                    texture(uRamp, vec2(u.b, 0.5)).b, 1.0);\n"
     "}\n";
 
-// A ramp entry as the window's 8-bit value: the nearest one (no entry lies halfway between two).
-uint8_t RampLevel(WORD entry) { return uint8_t((uint32_t(entry) * 255u + 32767u) / 65535u); }
+// With no ramp to apply (each entry gives back its level) the frame is copied as it is.
+const char* const presentPlainFragment =
+    "#version 330 core\n"
+    "in vec2 vUv;\n"
+    "uniform sampler2D uImage;\n"
+    "out vec4 fragColour;\n"
+    "void main() { fragColour = vec4(texture(uImage, vUv).rgb, 1.0); }\n";
+
+// A ramp entry as the window's 8-bit value: its high byte, as an 8-bit display takes it. Both usual straight ramps
+// (level x 257, level x 256) and the game's own at its defaults give back every level so; rounding to the nearest
+// value would show white as 254.
+uint8_t RampLevel(WORD entry) { return uint8_t(entry >> 8); }
 
 GLenum TargetOf(const cTextureCore* texture) {
   return texture->type == D3DRTYPE_CUBETEXTURE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
@@ -112,6 +122,9 @@ bool cGlDevice::Init() {
   if (!presentProgram) return false;
   presentImage = glGetUniformLocation(presentProgram, "uImage");
   presentRamp = glGetUniformLocation(presentProgram, "uRamp");
+  presentPlainProgram = LinkProgram(presentVertex, presentPlainFragment);
+  if (!presentPlainProgram) return false;
+  presentPlainImage = glGetUniformLocation(presentPlainProgram, "uImage");
   glGenTextures(1, &rampTexture);
   glBindTexture(GL_TEXTURE_2D, rampTexture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -409,11 +422,13 @@ HRESULT cGlDevice::DoPresent() {
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
 
   uint8_t ramp[sizeof rampShown];
+  bool plain = true;
   for (int i = 0; i < 256; ++i) {
     ramp[4 * i] = RampLevel(gamma.red[i]);
     ramp[4 * i + 1] = RampLevel(gamma.green[i]);
     ramp[4 * i + 2] = RampLevel(gamma.blue[i]);
     ramp[4 * i + 3] = 0xFF;
+    plain = plain && ramp[4 * i] == i && ramp[4 * i + 1] == i && ramp[4 * i + 2] == i;
   }
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, rampTexture);
@@ -443,9 +458,14 @@ HRESULT cGlDevice::DoPresent() {
   glDisable(GL_CULL_FACE);
   glDisable(GL_STENCIL_TEST);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glUseProgram(presentProgram);
-  glUniform1i(presentImage, 0);
-  glUniform1i(presentRamp, 1);
+  if (plain) {
+    glUseProgram(presentPlainProgram);
+    glUniform1i(presentPlainImage, 0);
+  } else {
+    glUseProgram(presentProgram);
+    glUniform1i(presentImage, 0);
+    glUniform1i(presentRamp, 1);
+  }
   // Counted as the draws are (shader 0, 0): it covers the whole window each frame.
   if (fill.On()) fill.Begin();
   glDrawArrays(GL_TRIANGLES, 0, 3);

@@ -135,7 +135,7 @@ void ReadShown(SDL_Window*, int width, int height, void*) {
     }
 }
 
-TEST_F(GlDevice, TheWindowShowsEveryLevelThroughTheRampToTheNearestEightBitValue) {
+TEST_F(GlDevice, TheWindowShowsEveryLevelThroughTheHighByteOfItsRampEntry) {
   // Pixel k (k < 256, from the top left) holds red k, green 255 - k and blue 37 k mod 256: every level of each
   // channel appears, each channel through its own ramp.
   auto colourOf = [](uint32_t k) { return k << 16 | (255 - k) << 8 | ((37 * k) & 0xFF); };
@@ -147,11 +147,13 @@ TEST_F(GlDevice, TheWindowShowsEveryLevelThroughTheRampToTheNearestEightBitValue
     const char* name;
     WORD (*entry)(int channel, int level);
   };
+  // Straight and bent ramps in turn: the window switches between copying the frame and looking each level up.
   const sCase cases[] = {
-      {"the plain ramp", [](int, int i) { return WORD(i * 257); }},
-      // The game's own at its defaults: just under the plain one, so that the upper levels round one lower.
-      {"a slightly darker ramp", [](int, int i) { return WORD((i + 0.5) / 255.5 * 65280.0); }},
+      {"the straight ramp of level x 257", [](int, int i) { return WORD(i * 257); }},
       {"a reversed ramp", [](int, int i) { return WORD((255 - i) * 257); }},
+      {"the straight ramp of level x 256", [](int, int i) { return WORD(i * 256); }},
+      // The game's own at its defaults: its entries run up to 65,280, white's high byte.
+      {"the game's ramp", [](int, int i) { return WORD((i + 0.5) / 255.5 * 65280.0); }},
       {"a ramp per channel",
        [](int c, int i) {
          const double x = i / 255.0;
@@ -172,7 +174,7 @@ TEST_F(GlDevice, TheWindowShowsEveryLevelThroughTheRampToTheNearestEightBitValue
     ShownPixels.clear();
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     ASSERT_EQ(ShownPixels.size(), size_t(W * H));
-    auto level = [](WORD entry) { return uint32_t(std::lround(entry * 255.0 / 65535.0)); };
+    auto level = [](WORD entry) { return uint32_t(entry / 256); };
     int wrong = 0;
     for (uint32_t k = 0; k < 256; ++k) {
       const uint32_t in = colourOf(k);
