@@ -25,7 +25,10 @@ const char* const presentVertex =
     "  vUv = vec2(corner.x, 1.0 - corner.y);  // the image's row 0 is its top\n"
     "  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);\n"
     "}\n";
-// The gamma ramp applies here only: read-back and screenshots see the image before it.
+// The gamma ramp applies here only: read-back and screenshots see the image before it. The ramp texture holds the
+// window's 8-bit values, and each level is read at its texel's centre with nearest filtering: on a software
+// rasteriser three such reads of an 8-bit texture cost a third less than integer fetches from a 16-bit one, and this
+// pass covers every pixel of every frame.
 const char* const presentFragment =
     "#version 330 core\n"
     "in vec2 vUv;\n"
@@ -33,11 +36,23 @@ const char* const presentFragment =
     "uniform sampler2D uRamp;\n"
     "out vec4 fragColour;\n"
     "void main() {\n"
-    "  vec4 c = texture(uImage, vUv);\n"
-    "  ivec3 i = ivec3(clamp(c.rgb, 0.0, 1.0) * 255.0 + 0.5);\n"
-    "  fragColour = vec4(texelFetch(uRamp, ivec2(i.r, 0), 0).r, texelFetch(uRamp, ivec2(i.g, 0), 0).g,\n"
-    "                    texelFetch(uRamp, ivec2(i.b, 0), 0).b, 1.0);\n"
+    "  vec3 u = clamp(texture(uImage, vUv).rgb, 0.0, 1.0) * (255.0 / 256.0) + 0.5 / 256.0;\n"
+    "  fragColour = vec4(texture(uRamp, vec2(u.r, 0.5)).r, texture(uRamp, vec2(u.g, 0.5)).g,\n"
+    "                    texture(uRamp, vec2(u.b, 0.5)).b, 1.0);\n"
     "}\n";
+
+// With no ramp to apply (each entry gives back its level) the frame is copied as it is.
+const char* const presentPlainFragment =
+    "#version 330 core\n"
+    "in vec2 vUv;\n"
+    "uniform sampler2D uImage;\n"
+    "out vec4 fragColour;\n"
+    "void main() { fragColour = vec4(texture(uImage, vUv).rgb, 1.0); }\n";
+
+// A ramp entry as the window's 8-bit value: its high byte, as an 8-bit display takes it. Both usual straight ramps
+// (level x 257, level x 256) and the game's own at its defaults give back every level so; rounding to the nearest
+// value would show white as 254.
+uint8_t RampLevel(WORD entry) { return uint8_t(entry >> 8); }
 
 GLenum TargetOf(const cTextureCore* texture) {
   return texture->type == D3DRTYPE_CUBETEXTURE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
@@ -107,6 +122,9 @@ bool cGlDevice::Init() {
   if (!presentProgram) return false;
   presentImage = glGetUniformLocation(presentProgram, "uImage");
   presentRamp = glGetUniformLocation(presentProgram, "uRamp");
+  presentPlainProgram = LinkProgram(presentVertex, presentPlainFragment);
+  if (!presentPlainProgram) return false;
+  presentPlainImage = glGetUniformLocation(presentPlainProgram, "uImage");
   glGenTextures(1, &rampTexture);
   glBindTexture(GL_TEXTURE_2D, rampTexture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -405,16 +423,23 @@ HRESULT cGlDevice::DoPresent() {
   glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, GLsizei(w), GLsizei(h));
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
 
-  WORD ramp[256 * 4];
+  uint8_t ramp[sizeof rampShown];
+  bool plain = true;
   for (int i = 0; i < 256; ++i) {
-    ramp[4 * i] = gamma.red[i];
-    ramp[4 * i + 1] = gamma.green[i];
-    ramp[4 * i + 2] = gamma.blue[i];
-    ramp[4 * i + 3] = 0xFFFF;
+    ramp[4 * i] = RampLevel(gamma.red[i]);
+    ramp[4 * i + 1] = RampLevel(gamma.green[i]);
+    ramp[4 * i + 2] = RampLevel(gamma.blue[i]);
+    ramp[4 * i + 3] = 0xFF;
+    plain = plain && ramp[4 * i] == i && ramp[4 * i + 1] == i && ramp[4 * i + 2] == i;
   }
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, rampTexture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16, 256, 1, 0, GL_RGBA, GL_UNSIGNED_SHORT, ramp);
+  // The ramp changes with the settings only: sent again then, not every frame.
+  if (!rampKnown || std::memcmp(ramp, rampShown, sizeof ramp) != 0) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, ramp);
+    std::memcpy(rampShown, ramp, sizeof ramp);
+    rampKnown = true;
+  }
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, frontTexture);
   glBindSampler(0, 0);
@@ -435,10 +460,18 @@ HRESULT cGlDevice::DoPresent() {
   glDisable(GL_CULL_FACE);
   glDisable(GL_STENCIL_TEST);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glUseProgram(presentProgram);
-  glUniform1i(presentImage, 0);
-  glUniform1i(presentRamp, 1);
+  if (plain) {
+    glUseProgram(presentPlainProgram);
+    glUniform1i(presentPlainImage, 0);
+  } else {
+    glUseProgram(presentProgram);
+    glUniform1i(presentImage, 0);
+    glUniform1i(presentRamp, 1);
+  }
+  // Counted as the draws are (shader 0, 0): it covers the whole window each frame.
+  if (fill.On()) fill.Begin();
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  if (fill.On()) fill.End(sFillKey{}, 1);
   fill.Frame();
   if (Hook) Hook(window, drawableW, drawableH, HookUser);
   SDL_GL_SwapWindow(window);

@@ -2,7 +2,8 @@
 // unless RAVX_GL_FILL_STATS names a number of frames: every that many presents the draws that passed the most
 // samples are written to the file RAVX_GL_FILL_LOG names (else the standard error), grouped by shader, blending and depth writes, with
 // the time the rasteriser took over each group (the pipeline is drained before and after each counted draw). Each
-// counted draw waits for its query, so the counts are for looking at, not for play.
+// counted draw waits for its query, so the counts are for looking at, not for play. The window's own pass (the
+// frame through the gamma ramp) is the group of shaders 0 and 0.
 #pragma once
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>

@@ -135,7 +135,11 @@ class cGlDevice final : public cDeviceBase {
   GLuint samplers[D3D8_MAX_STAGES] = {};
   GLuint frontTexture = 0;
   GLuint presentProgram = 0, rampTexture = 0;
+  uint8_t rampShown[256 * 4] = {};  // the ramp texture's contents, valid while rampKnown
+  bool rampKnown = false;
   GLint presentRamp = -1, presentImage = -1;
+  GLuint presentPlainProgram = 0;  // the frame copied as it is, for a ramp that gives back every level
+  GLint presentPlainImage = -1;
   sAttachment boundColour, boundDepth;
   bool boundStencil = false;
   cGlPrograms programs;

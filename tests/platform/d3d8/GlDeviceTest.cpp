@@ -7,6 +7,7 @@
 
 #include "platform/d3d8/D3D8.h"
 #include "platform/d3d8/GlInternal.h"
+#include "platform/d3d8/PresentHook.h"
 #include "platform/d3d8/RecordingDevice.h"
 #include "tests/platform/d3d8/GlTestWindow.h"
 
@@ -131,6 +132,73 @@ TEST_F(GlDevice, ClearColourReadsBackAndTheFrontBufferIsTakenBeforeTheRamp) {
   wide->Release();
   shot->UnlockRect();
   shot->Release();
+}
+
+// The window's pixels as 0x00RRGGBB, row 0 at the top, read as the frame is presented.
+std::vector<uint32_t> ShownPixels;
+
+void ReadShown(SDL_Window*, int width, int height, void*) {
+  std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  ShownPixels.assign(size_t(width) * size_t(height), 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* p = &rgba[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4];
+      ShownPixels[size_t(y) * size_t(width) + size_t(x)] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+}
+
+TEST_F(GlDevice, TheWindowShowsEveryLevelThroughTheHighByteOfItsRampEntry) {
+  // Pixel k (k < 256, from the top left) holds red k, green 255 - k and blue 37 k mod 256: every level of each
+  // channel appears, each channel through its own ramp.
+  auto colourOf = [](uint32_t k) { return k << 16 | (255 - k) << 8 | ((37 * k) & 0xFF); };
+  for (uint32_t k = 0; k < 256; ++k) {
+    const D3DRECT rect{LONG(k % W), LONG(k / W), LONG(k % W + 1), LONG(k / W + 1)};
+    ASSERT_EQ(device->Clear(1, &rect, D3DCLEAR_TARGET, colourOf(k), 1.0f, 0), D3D_OK);
+  }
+  struct sCase {
+    const char* name;
+    WORD (*entry)(int channel, int level);
+  };
+  // Straight and bent ramps in turn: the window switches between copying the frame and looking each level up.
+  const sCase cases[] = {
+      {"the straight ramp of level x 257", [](int, int i) { return WORD(i * 257); }},
+      {"a reversed ramp", [](int, int i) { return WORD((255 - i) * 257); }},
+      {"the straight ramp of level x 256", [](int, int i) { return WORD(i * 256); }},
+      // The game's own at its defaults: its entries run up to 65,280, white's high byte.
+      {"the game's ramp", [](int, int i) { return WORD((i + 0.5) / 255.5 * 65280.0); }},
+      {"a ramp per channel",
+       [](int c, int i) {
+         const double x = i / 255.0;
+         return WORD(65535.0 * (c == 0 ? x * x : c == 1 ? std::sqrt(x) : 1.0 - x) + 0.5);
+       }},
+  };
+  platform::d3d8::SetPresentHook(ReadShown, nullptr);
+  // One device through all of them: each new ramp must reach the window on the next present.
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    D3DGAMMARAMP ramp;
+    for (int i = 0; i < 256; ++i) {
+      ramp.red[i] = c.entry(0, i);
+      ramp.green[i] = c.entry(1, i);
+      ramp.blue[i] = c.entry(2, i);
+    }
+    device->SetGammaRamp(D3DSGR_NO_CALIBRATION, &ramp);
+    ShownPixels.clear();
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_EQ(ShownPixels.size(), size_t(W * H));
+    auto level = [](WORD entry) { return uint32_t(entry / 256); };
+    int wrong = 0;
+    for (uint32_t k = 0; k < 256; ++k) {
+      const uint32_t in = colourOf(k);
+      const uint32_t want = level(ramp.red[in >> 16]) << 16 | level(ramp.green[(in >> 8) & 0xFF]) << 8 |
+                            level(ramp.blue[in & 0xFF]);
+      if (ShownPixels[k] != want && ++wrong <= 5)
+        ADD_FAILURE() << "pixel " << k << ": shown " << std::hex << ShownPixels[k] << ", wanted " << want;
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+  platform::d3d8::SetPresentHook(nullptr, nullptr);
 }
 
 TEST_F(GlDevice, PreTransformedVerticesLandOnExactPixels) {
