@@ -678,4 +678,87 @@ TEST_F(SceneObjectsTest, WeaponChangePlaysOutOnTheFramesAndSelectsTheNewSlot) {
   cSceneTask::ReleaseScenePlayer(slot);
 }
 
+
+// The first-person arms hold the weapon in hand: once a change has played out on the frames, the view draws the
+// new weapon's model, not the one it drew first. The draws are told apart by their triangles: the demo's rifle and
+// pistol look different.
+TEST_F(SceneObjectsTest, AfterAChangeTheViewDrawsTheNewWeaponsModel) {
+  WriteCast("Hunter", "Tps");
+  WriteWeapon("M4", false);
+  WriteWeapon("DESERTEAGLE", false);
+  cVariables::CreateAVar("Graphics.ShowFpsView", 1);  // read by the view as it is made
+  StartWithRecorder();
+  cast.fpsFolder = FpsCast()->fpsFolder;
+  sWeaponRecord& rifle = Keep<sWeaponRecord>(
+      sWeaponRecord{1, const_cast<char*>("M4"), WEAPON_TYPE_AUTOMATE, 0, 0, 0, 0, nullptr});
+  sWeaponRecord& pistol = Keep<sWeaponRecord>(
+      sWeaponRecord{4, const_cast<char*>("DESERTEAGLE"), WEAPON_TYPE_HALFAUTOMATE, 0, 0, 0, 0, nullptr});
+  sSoldierRecord& record = Keep<sSoldierRecord>();
+  Soldier(record, 41);
+  record.castClass = 2;
+  record.secondWeapon = -1;
+  for (sWeaponPair& p : record.weapons) p = {-1, nullptr};
+  record.weapons[0] = {0, &rifle};
+  record.weapons[3] = {3, &pistol};
+  sWorldRequest& request = Keep<sWorldRequest>(Request(record.id, "Casts\\Hunter", &record));
+  Deliver(EV_GAME_CREATE_SOLDIER, &request);
+  tArmedControl<cHumanControl> control(PH_TYPE_HUMAN | 41u);
+  Deliver(EV_OBJ_CREATED, static_cast<cPhBase*>(&control));
+  sScenePlayer* slot = SlotOf(record.id);
+  ASSERT_NE(slot, nullptr);
+  cHumanView* view = task->GetView();
+  cBase::ViewedSoldier = &record;
+  view->AttachScenePlayer(slot);
+  ASSERT_TRUE(view->ArmsInView());
+
+  cNetworkSend send{false, true, nullptr};
+  cVariables::SetPtr("Network.Send", &send);
+  *task->enableRender = 1;
+  const auto frame = [&] {
+    Handle(EV_SYS_FRAME);
+    cTimer::LastTime += 20;
+  };
+  // The triangle counts of each draw of `draw`, inside a scene of the recording device.
+  const auto triangles = [&](const auto& draw) {
+    rec->BeginScene();
+    rec->ClearRecording();
+    draw();
+    std::vector<UINT> out;
+    for (const platform::sRecordedDraw& d : rec->draws) out.push_back(d.call.primitiveCount);
+    rec->EndScene();
+    return out;
+  };
+  const auto modelOf = [&](int entry) {
+    return triangles([&] {
+      cMatrix m;
+      m.Ident();
+      slot->weapons[entry]->model->Draw(&m);
+    });
+  };
+  frame();
+  ASSERT_NE(slot->weapons[0], nullptr);
+  const std::vector<UINT> arms = triangles([&] { view->GetFpsModel()->Draw(nullptr); });
+  std::vector<UINT> expected = arms;
+  for (UINT t : modelOf(0)) expected.push_back(t);
+  EXPECT_EQ(triangles([&] { view->DrawWeapon(); }), expected) << "the arms and the rifle";
+
+  record.secondWeapon = 3;
+  Handle(EV_GAME_CHANGE_WEAPON, record.id);
+  for (int i = 0; i < 150 && record.secondWeapon != -1; ++i) frame();
+  ASSERT_EQ(record.currentWeapon, 3);
+  frame();
+  ASSERT_NE(slot->weapons[3], nullptr);
+  ASSERT_NE(modelOf(3), modelOf(0)) << "the pistol looks like the rifle";
+  expected = arms;
+  for (UINT t : modelOf(3)) expected.push_back(t);
+  EXPECT_EQ(triangles([&] { view->DrawWeapon(); }), expected) << "the arms and the pistol";
+  cVariables::SetPtr("Network.Send", nullptr);
+
+  view->AttachScenePlayer(nullptr);
+  cBase::ViewedSoldier = nullptr;
+  control.DetachPointer(reinterpret_cast<void**>(&record.control));
+  control.SetExitProc(nullptr, nullptr);
+  cSceneTask::ReleaseScenePlayer(slot);
+}
+
 }  // namespace
