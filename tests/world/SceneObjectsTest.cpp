@@ -114,6 +114,24 @@ class SceneObjectsTest : public SceneTaskTest {
     return nullptr;
   }
   void Deliver(u32 id, const void* data) { Handle(id, reinterpret_cast<intptr_t>(data)); }
+  // A soldier of cast class 2 with the rifle in entry 0 (in hand) and `second` in entry 3, whose request the scene
+  // has had.
+  sSoldierRecord& ArmedSoldier(int objectNumber, const char* second, int secondType) {
+    sWeaponRecord& rifle = Keep<sWeaponRecord>(
+        sWeaponRecord{1, const_cast<char*>("M4"), WEAPON_TYPE_AUTOMATE, 0, 0, 0, 0, nullptr});
+    sWeaponRecord& other =
+        Keep<sWeaponRecord>(sWeaponRecord{4, const_cast<char*>(second), secondType, 0, 0, 0, 0, nullptr});
+    sSoldierRecord& record = Keep<sSoldierRecord>();
+    Soldier(record, objectNumber);
+    record.castClass = 2;
+    record.secondWeapon = -1;
+    for (sWeaponPair& p : record.weapons) p = {-1, nullptr};
+    record.weapons[0] = {0, &rifle};
+    record.weapons[3] = {3, &other};
+    sWorldRequest& request = Keep<sWorldRequest>(Request(record.id, "Casts\\Hunter", &record));
+    Deliver(EV_GAME_CREATE_SOLDIER, &request);
+    return record;
+  }
   // A record or control handed to the scene: the scene keeps pointers to it until its shutdown in the teardown, so
   // it lives with the fixture, not on the stack of a body an assertion may leave early.
   template <class T, class... A>
@@ -635,19 +653,7 @@ TEST_F(SceneObjectsTest, ReloadAndWeaponChangeReachTheSoldiersController) {
 TEST_F(SceneObjectsTest, WeaponChangePlaysOutOnTheFramesAndSelectsTheNewSlot) {
   WriteCast("Hunter", "Tps");
   StartWithRecorder();
-  sWeaponRecord& rifle = Keep<sWeaponRecord>(
-      sWeaponRecord{1, const_cast<char*>("M4"), WEAPON_TYPE_AUTOMATE, 0, 0, 0, 0, nullptr});
-  sWeaponRecord& spare = Keep<sWeaponRecord>(
-      sWeaponRecord{4, const_cast<char*>("M4"), WEAPON_TYPE_AUTOMATE, 0, 0, 0, 0, nullptr});
-  sSoldierRecord& record = Keep<sSoldierRecord>();
-  Soldier(record, 40);
-  record.castClass = 2;
-  record.secondWeapon = -1;
-  for (sWeaponPair& p : record.weapons) p = {-1, nullptr};
-  record.weapons[0] = {0, &rifle};
-  record.weapons[3] = {3, &spare};
-  sWorldRequest& request = Keep<sWorldRequest>(Request(record.id, "Casts\\Hunter", &record));
-  Deliver(EV_GAME_CREATE_SOLDIER, &request);
+  sSoldierRecord& record = ArmedSoldier(40, "M4", WEAPON_TYPE_AUTOMATE);
   ASSERT_EQ(Ids(Posted()), std::vector<u32>{EV_OBJ_CREATE_HUMAN});
   tArmedControl<cHumanControl> control(PH_TYPE_HUMAN | 40u);
   Deliver(EV_OBJ_CREATED, static_cast<cPhBase*>(&control));
@@ -689,19 +695,7 @@ TEST_F(SceneObjectsTest, AfterAChangeTheViewDrawsTheNewWeaponsModel) {
   cVariables::CreateAVar("Graphics.ShowFpsView", 1);  // read by the view as it is made
   StartWithRecorder();
   cast.fpsFolder = FpsCast()->fpsFolder;
-  sWeaponRecord& rifle = Keep<sWeaponRecord>(
-      sWeaponRecord{1, const_cast<char*>("M4"), WEAPON_TYPE_AUTOMATE, 0, 0, 0, 0, nullptr});
-  sWeaponRecord& pistol = Keep<sWeaponRecord>(
-      sWeaponRecord{4, const_cast<char*>("DESERTEAGLE"), WEAPON_TYPE_HALFAUTOMATE, 0, 0, 0, 0, nullptr});
-  sSoldierRecord& record = Keep<sSoldierRecord>();
-  Soldier(record, 41);
-  record.castClass = 2;
-  record.secondWeapon = -1;
-  for (sWeaponPair& p : record.weapons) p = {-1, nullptr};
-  record.weapons[0] = {0, &rifle};
-  record.weapons[3] = {3, &pistol};
-  sWorldRequest& request = Keep<sWorldRequest>(Request(record.id, "Casts\\Hunter", &record));
-  Deliver(EV_GAME_CREATE_SOLDIER, &request);
+  sSoldierRecord& record = ArmedSoldier(41, "DESERTEAGLE", WEAPON_TYPE_HALFAUTOMATE);
   tArmedControl<cHumanControl> control(PH_TYPE_HUMAN | 41u);
   Deliver(EV_OBJ_CREATED, static_cast<cPhBase*>(&control));
   sScenePlayer* slot = SlotOf(record.id);
