@@ -576,7 +576,7 @@ TEST_F(SceneObjectsTest, EveryStoppedRequestIsAnswered) {
   // Both HK slots taken.
   task->hks[0].id = 97;
   task->hks[1].id = 98;
-  sWorldRequest& third = Keep<sWorldRequest>(Request(99, "Vehicles\HK", &hk));
+  sWorldRequest& third = Keep<sWorldRequest>(Request(99, "Vehicles\\HK", &hk));
   Deliver(EV_GAME_CREATE_HK, &third);
   answered = Posted();
   ASSERT_EQ(Ids(answered), std::vector<u32>{EV_GAME_HK_CREATED});
