@@ -7,6 +7,7 @@
 
 #include "game/Base.h"
 #include "game/ClientHandlers.h"
+#include "game/GameGlobals.h"
 #include "game/Missions.h"
 #include "kernel/Log.h"
 #include "physics/ObjectControl.h"
@@ -97,6 +98,8 @@ void ObjectiveDone(const sGameMessage& m, int) {
   }
   sMissionObjective& o = MissionObjectives[index];
   o.done = 1;
+  // The server spent the carrier's data on its own records; on a listen server they are these.
+  if (!IsServer) DeliveredDataSpent(o);
   // Only objectives that got a title have a line on the HUD.
   if (cBase::LocalSoldier && o.titleSlot >= 0 && o.titleSlot < MISSION_TITLES) cBase::MissionTitles[o.titleSlot].done = 1;
   PreviousMissionMessage = id;

@@ -88,6 +88,7 @@ void InOwnBase(sSoldierRecord* s, sBaseRecord* base, sMissionObjective* objectiv
       cBase::AddTeamScore(s->team, DOWNLOAD_POINTS);
       SendObjectiveDone(&o);
       o.done = 1;
+      EndCarrying(s);
     }
   }
 }
@@ -349,6 +350,21 @@ void DropPickup(sSoldierRecord* soldier) {
     return;
   }
   // Every marker is in use: the data is lost.
+}
+
+void EndCarrying(sSoldierRecord* soldier) {
+  if (!soldier) return;
+  soldier->pickupCarried = 0;
+  if (cBase::Hud && soldier->minimap && soldier->minimap->pickupMarker)
+    cBase::Hud->ReleasePickupMarker(soldier->minimap);
+}
+
+void DeliveredDataSpent(const sMissionObjective& objective) {
+  if (objective.type != OBJECTIVE_DOWNLOAD || !objective.base) return;
+  const sBaseRecord* base = objective.base;
+  EndCarrying(FindSoldier([base](const sSoldierRecord* s) {
+    return s->pickupCarried && s->inBase == base && s->team == base->team;
+  }));
 }
 
 void SendObjectiveDone(const sMissionObjective* objective) {

@@ -39,6 +39,13 @@ class cFileParser;
 void ReadMissionFile(cFileParser& parser, const char* path);
 // A carrier lets its data fall where it stands: a pickup marker is taken and shown.
 void DropPickup(sSoldierRecord* soldier);
+// A carrier whose data was delivered carries none: the flag goes, and with it the marker over him (the HUD's pack
+// indicator follows the flag).
+void EndCarrying(sSoldierRecord* soldier);
+// A client's side of a delivery the server reports done: the carrier that delivered is the first one, in the rules'
+// order, standing in the download objective's base, which is his side's; he carries no more. Nothing for an
+// objective of another type.
+void DeliveredDataSpent(const sMissionObjective& objective);
 // The objective a local data carrier is pointed to: the first one (lowest index) not done of type DOWNLOAD, as the
 // mission title slot that shows it and its target base. False when there is none.
 bool FirstOpenDownloadObjective(int* titleSlot, sBaseRecord** base);

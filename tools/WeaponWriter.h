@@ -1,7 +1,7 @@
-// The demo's weapon content: a weapon model of boxes on two bones ("gun" and the moving "bolt") with the locators
-// the game reads (0 muzzle, 1 pivot, 2 and 3 standing shot, 4 and 5 lying shot, 6 case ejection), a mounted gun
-// with the meshes "Foot", "Stand" and "Gun", the weapon states' animation library and files, the projectile model
-// the bases' flag models and the HK machine's body. Used by the content tool and by the world tests.
+// The demo's weapon content: a weapon model of boxes on two bones ("gun" and the moving "bolt"), each hand weapon of
+// its own look, with the locators the game reads (0 muzzle, 1 pivot, 2 and 3 standing shot, 4 and 5 lying shot, 6
+// case ejection), a mounted gun with the meshes "Foot", "Stand" and "Gun", the weapon states' animation library and
+// files, the projectile model the bases' flag models and the HK machine's body. Used by the content tool and by the world tests.
 #pragma once
 #include <string>
 #include <vector>

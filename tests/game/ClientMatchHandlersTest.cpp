@@ -170,6 +170,42 @@ TEST_F(ClientMatch, EachMessageHasItsEffect) {
   for (eServerDrop reason : {DROP_SLOT, DROP_RANGE, DROP_FLOOD}) EXPECT_EQ(Dropped(reason), 0);
 }
 
+// A download the server reports done spent the data of the carrier standing in the objective's base, his side's: a
+// client clears his flag as the server's rules did on their records. A carrier elsewhere or in the enemy's base keeps
+// his, another kind of objective spends nothing, and a listen server's records are the server's, cleared already.
+TEST_F(ClientMatch, ADoneDownloadSpendsTheDeliverersData) {
+  constexpr int RED_BASE = 1, GREEN_BASE = 2;
+  const struct {
+    const char* name;
+    u32 type;
+    bool server;
+    int inBase[3];  // of the soldiers of slots 1 (red), 2 (green) and 3 (red), 0 none
+    bool carries[3];  // afterwards; all three carry before
+  } rows[] = {
+      {"the red carrier in the red base delivered", OBJECTIVE_DOWNLOAD, false, {RED_BASE, 0, 0}, {false, true, true}},
+      {"a green carrier in the red base delivered nothing", OBJECTIVE_DOWNLOAD, false, {0, RED_BASE, GREEN_BASE},
+       {true, true, true}},
+      {"a captured base spends no data", OBJECTIVE_BASE, false, {RED_BASE, 0, 0}, {true, true, true}},
+      {"the listen server's rules cleared it", OBJECTIVE_DOWNLOAD, true, {RED_BASE, 0, 0}, {true, true, true}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    IsServer = 0;
+    Deliver({Msg(MSG_SV_MISSION_INFO, {1, TEAM_RED, 1, 0}), Objective(0, r.type, RED_BASE)});
+    for (int i = 0; i < 3; ++i) {
+      sSoldierRecord* s = cBase::PlayerSlots[i + 1].soldier;
+      s->pickupCarried = 1;
+      s->inBase = r.inBase[i] ? cBase::FindBaseById(r.inBase[i]) : nullptr;
+    }
+    IsServer = r.server;
+    Deliver({Msg(MSG_SV_OBJECTIVE_DONE, {0})});
+    EXPECT_EQ(MissionObjectives[0].done, 1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(cBase::PlayerSlots[i + 1].soldier->pickupCarried, r.carries[i]) << i + 1;
+  }
+  IsServer = 0;
+  for (int i = 1; i <= 3; ++i) cBase::PlayerSlots[i].soldier->inBase = nullptr;
+}
+
 TEST_F(ClientMatch, ASpectatorSeesChatToAllButNoTeamChat) {
   cBase::PlayerSlots[0].team = TEAM_SPECTATOR;
   Deliver({Msg(MSG_SV_CHAT_ALL, {1}, "hi"), Msg(MSG_SV_CHAT_TEAM, {1, TEAM_RED}, "go"),

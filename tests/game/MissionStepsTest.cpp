@@ -290,6 +290,29 @@ TEST_F(MissionSteps, ACarrierKilledAtTheObjectiveBaseDropsTheData) {
   }
 }
 
+// A delivery spends the carrier's data: he carries no more and the marker over him goes, so a second download to
+// the same base needs data of its own, and his death afterwards drops nothing.
+TEST_F(MissionSteps, ADeliverySpendsTheCarriersData) {
+  sBaseRecord* red = cBase::FindBaseById(RED_BASE);
+  Mission({{OBJECTIVE_DOWNLOAD, red, 41}, {OBJECTIVE_DOWNLOAD, red, 41}});
+  sSoldierRecord* carrier = Of(1);
+  if (!carrier->minimap) carrier->minimap = hud.AddMinimapObject(0, false, TEAM_RED, true, cVector(0, 0, 0));
+  carrier->pickupCarried = 1;
+  missionHud.CreatePickupMarker(carrier->minimap);  // as the client's side of the pickup shows it
+  Place(1, cVector(3, 0, 4));
+  EXPECT_EQ(Tick(MissionServerRules, T0), Lines{});  // enters the base
+  missionHud.Take();
+  EXPECT_EQ(Tick(MissionServerRules, T0 + 100), Lines{Msg(MSG_SV_OBJECTIVE_DONE, "0")});
+  EXPECT_EQ(carrier->pickupCarried, 0);
+  EXPECT_EQ(missionHud.Take(), Lines{"release pickup marker"});
+  EXPECT_EQ(Tick(MissionServerRules, T0 + 200), Lines{});
+  EXPECT_EQ(Done(), "10") << "the second download wants new data";
+  EXPECT_EQ(Scores(), "5 0 0 5 0 0");
+  Kill(1);
+  EXPECT_EQ(Tick(MissionServerRules, T0 + 300), Lines{Msg(MSG_SV_KILL, "11 0")});
+  EXPECT_EQ(cBase::PickupMarkers[0].id, -1);
+}
+
 // A marker dropped by the bot (soldier 13) at (10, 0, 10): the first soldier that reaches it without data takes it.
 struct sPickupRow {
   const char* name;

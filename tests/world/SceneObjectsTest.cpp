@@ -114,6 +114,24 @@ class SceneObjectsTest : public SceneTaskTest {
     return nullptr;
   }
   void Deliver(u32 id, const void* data) { Handle(id, reinterpret_cast<intptr_t>(data)); }
+  // A soldier of cast class 2 with the rifle in entry 0 (in hand) and `second` in entry 3, whose request the scene
+  // has had.
+  sSoldierRecord& ArmedSoldier(int objectNumber, const char* second, int secondType) {
+    sWeaponRecord& rifle = Keep<sWeaponRecord>(
+        sWeaponRecord{1, const_cast<char*>("M4"), WEAPON_TYPE_AUTOMATE, 0, 0, 0, 0, nullptr});
+    sWeaponRecord& other =
+        Keep<sWeaponRecord>(sWeaponRecord{4, const_cast<char*>(second), secondType, 0, 0, 0, 0, nullptr});
+    sSoldierRecord& record = Keep<sSoldierRecord>();
+    Soldier(record, objectNumber);
+    record.castClass = 2;
+    record.secondWeapon = -1;
+    for (sWeaponPair& p : record.weapons) p = {-1, nullptr};
+    record.weapons[0] = {0, &rifle};
+    record.weapons[3] = {3, &other};
+    sWorldRequest& request = Keep<sWorldRequest>(Request(record.id, "Casts\\Hunter", &record));
+    Deliver(EV_GAME_CREATE_SOLDIER, &request);
+    return record;
+  }
   // A record or control handed to the scene: the scene keeps pointers to it until its shutdown in the teardown, so
   // it lives with the fixture, not on the stack of a body an assertion may leave early.
   template <class T, class... A>
@@ -558,7 +576,7 @@ TEST_F(SceneObjectsTest, EveryStoppedRequestIsAnswered) {
   // Both HK slots taken.
   task->hks[0].id = 97;
   task->hks[1].id = 98;
-  sWorldRequest& third = Keep<sWorldRequest>(Request(99, "Vehicles\HK", &hk));
+  sWorldRequest& third = Keep<sWorldRequest>(Request(99, "Vehicles\\HK", &hk));
   Deliver(EV_GAME_CREATE_HK, &third);
   answered = Posted();
   ASSERT_EQ(Ids(answered), std::vector<u32>{EV_GAME_HK_CREATED});
@@ -635,19 +653,7 @@ TEST_F(SceneObjectsTest, ReloadAndWeaponChangeReachTheSoldiersController) {
 TEST_F(SceneObjectsTest, WeaponChangePlaysOutOnTheFramesAndSelectsTheNewSlot) {
   WriteCast("Hunter", "Tps");
   StartWithRecorder();
-  sWeaponRecord& rifle = Keep<sWeaponRecord>(
-      sWeaponRecord{1, const_cast<char*>("M4"), WEAPON_TYPE_AUTOMATE, 0, 0, 0, 0, nullptr});
-  sWeaponRecord& spare = Keep<sWeaponRecord>(
-      sWeaponRecord{4, const_cast<char*>("M4"), WEAPON_TYPE_AUTOMATE, 0, 0, 0, 0, nullptr});
-  sSoldierRecord& record = Keep<sSoldierRecord>();
-  Soldier(record, 40);
-  record.castClass = 2;
-  record.secondWeapon = -1;
-  for (sWeaponPair& p : record.weapons) p = {-1, nullptr};
-  record.weapons[0] = {0, &rifle};
-  record.weapons[3] = {3, &spare};
-  sWorldRequest& request = Keep<sWorldRequest>(Request(record.id, "Casts\\Hunter", &record));
-  Deliver(EV_GAME_CREATE_SOLDIER, &request);
+  sSoldierRecord& record = ArmedSoldier(40, "M4", WEAPON_TYPE_AUTOMATE);
   ASSERT_EQ(Ids(Posted()), std::vector<u32>{EV_OBJ_CREATE_HUMAN});
   tArmedControl<cHumanControl> control(PH_TYPE_HUMAN | 40u);
   Deliver(EV_OBJ_CREATED, static_cast<cPhBase*>(&control));
@@ -673,6 +679,77 @@ TEST_F(SceneObjectsTest, WeaponChangePlaysOutOnTheFramesAndSelectsTheNewSlot) {
   EXPECT_EQ(control.GetSelectedSlot(), 3);
   cVariables::SetPtr("Network.Send", nullptr);
 
+  control.DetachPointer(reinterpret_cast<void**>(&record.control));
+  control.SetExitProc(nullptr, nullptr);
+  cSceneTask::ReleaseScenePlayer(slot);
+}
+
+
+// The first-person arms hold the weapon in hand: once a change has played out on the frames, the view draws the
+// new weapon's model, not the one it drew first. The draws are told apart by their triangles: the demo's rifle and
+// pistol look different.
+TEST_F(SceneObjectsTest, AfterAChangeTheViewDrawsTheNewWeaponsModel) {
+  WriteCast("Hunter", "Tps");
+  WriteWeapon("M4", false);
+  WriteWeapon("DESERTEAGLE", false);
+  cVariables::CreateAVar("Graphics.ShowFpsView", 1);  // read by the view as it is made
+  StartWithRecorder();
+  cast.fpsFolder = FpsCast()->fpsFolder;
+  sSoldierRecord& record = ArmedSoldier(41, "DESERTEAGLE", WEAPON_TYPE_HALFAUTOMATE);
+  tArmedControl<cHumanControl> control(PH_TYPE_HUMAN | 41u);
+  Deliver(EV_OBJ_CREATED, static_cast<cPhBase*>(&control));
+  sScenePlayer* slot = SlotOf(record.id);
+  ASSERT_NE(slot, nullptr);
+  cHumanView* view = task->GetView();
+  cBase::ViewedSoldier = &record;
+  view->AttachScenePlayer(slot);
+  ASSERT_TRUE(view->ArmsInView());
+
+  cNetworkSend send{false, true, nullptr};
+  cVariables::SetPtr("Network.Send", &send);
+  *task->enableRender = 1;
+  const auto frame = [&] {
+    Handle(EV_SYS_FRAME);
+    cTimer::LastTime += 20;
+  };
+  // The triangle counts of each draw of `draw`, inside a scene of the recording device.
+  const auto triangles = [&](const auto& draw) {
+    rec->BeginScene();
+    rec->ClearRecording();
+    draw();
+    std::vector<UINT> out;
+    for (const platform::sRecordedDraw& d : rec->draws) out.push_back(d.call.primitiveCount);
+    rec->EndScene();
+    return out;
+  };
+  const auto modelOf = [&](int entry) {
+    return triangles([&] {
+      cMatrix m;
+      m.Ident();
+      slot->weapons[entry]->model->Draw(&m);
+    });
+  };
+  frame();
+  ASSERT_NE(slot->weapons[0], nullptr);
+  const std::vector<UINT> arms = triangles([&] { view->GetFpsModel()->Draw(nullptr); });
+  std::vector<UINT> expected = arms;
+  for (UINT t : modelOf(0)) expected.push_back(t);
+  EXPECT_EQ(triangles([&] { view->DrawWeapon(); }), expected) << "the arms and the rifle";
+
+  record.secondWeapon = 3;
+  Handle(EV_GAME_CHANGE_WEAPON, record.id);
+  for (int i = 0; i < 150 && record.secondWeapon != -1; ++i) frame();
+  ASSERT_EQ(record.currentWeapon, 3);
+  frame();
+  ASSERT_NE(slot->weapons[3], nullptr);
+  ASSERT_NE(modelOf(3), modelOf(0)) << "the pistol looks like the rifle";
+  expected = arms;
+  for (UINT t : modelOf(3)) expected.push_back(t);
+  EXPECT_EQ(triangles([&] { view->DrawWeapon(); }), expected) << "the arms and the pistol";
+  cVariables::SetPtr("Network.Send", nullptr);
+
+  view->AttachScenePlayer(nullptr);
+  cBase::ViewedSoldier = nullptr;
   control.DetachPointer(reinterpret_cast<void**>(&record.control));
   control.SetExitProc(nullptr, nullptr);
   cSceneTask::ReleaseScenePlayer(slot);

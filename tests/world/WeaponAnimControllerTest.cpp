@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Graphics_Engine/AnimManager.h"
 #include "Graphics_Engine/Camera.h"
@@ -167,6 +170,38 @@ TEST(CameraVarControllerTest, PublishesPositionUpAndViewingDirection) {
   for (const auto& p : published) EXPECT_EQ(cVariables::GetFloat(p.name), p.value) << p.name;
   camera.DetachController(&vars);
   cVariables::UnregisterAll();
+}
+
+// Each weapon a demo soldier carries has a look of its own, so that a change shows in his hands; the looks keep
+// the shot points of the stock weapon (G3 has no look of its own), so that no shot leaves from elsewhere.
+TEST_F(WeaponAnimTest, EachCarriedWeaponLooksItsOwnAndKeepsTheShotPoints) {
+  const auto load = [](const std::string& name) {
+    std::filesystem::create_directories("Weapons/" + name);
+    EXPECT_TRUE(weapon::WriteWeapon("Weapons/" + name, "Weapons\\" + name, name, false, false, weapon::StateNames()));
+    return static_cast<cPrimitive*>(cObjectFactory::Precache(("Weapons\\" + name + "\\model.sca").c_str()));
+  };
+  const cPrimitive* stock = load("G3");
+  ASSERT_NE(stock, nullptr);
+  std::vector<std::pair<std::string, cBox3d>> seen;
+  for (const char* name : {"M4", "DESERTEAGLE", "GRENADE", "T_RSB80", "EMP", "FK0", "FK1", "VORNCANNON", "PROXY",
+                           "PLASTIC", "MEDKIT", "AMMOPACK", "T_AMMO"}) {
+    const cPrimitive* model = load(name);
+    ASSERT_NE(model, nullptr) << name;
+    for (int id = 0; id < 7; ++id) {
+      cVector at, along, stockAt, stockAlong;
+      model->GetLocator(id, &at, &along);
+      stock->GetLocator(id, &stockAt, &stockAlong);
+      EXPECT_LT((at - stockAt).Len() + (along - stockAlong).Len(), 1e-5f) << name << " locator " << id;
+    }
+    const cBox3d box = model->box;
+    const auto same = [&box](const cVector& lo, const cVector& hi) {
+      return (box.min - lo).Len() < 1e-4f && (box.max - hi).Len() < 1e-4f;
+    };
+    EXPECT_FALSE(same(stock->box.min, stock->box.max)) << name << " has the stock look";
+    for (const auto& [other, otherBox] : seen)
+      EXPECT_FALSE(same(otherBox.min, otherBox.max)) << name << " looks like " << other;
+    seen.emplace_back(name, box);
+  }
 }
 
 }  // namespace

@@ -316,7 +316,8 @@ TEST_F(WorldGl, IdentityRampAgainstATintedRamp) {
 // The generated box models show their outside only, as the renderer culls the faces that turn away from the eye:
 // seen from outside they cover their shape, seen from inside (the seat of a car, a camera in a wall) nothing of them
 // is drawn. The held weapon is drawn through the x mirror of the soldier's weapon matrix, and shows its outside
-// through it alike. Boxes wound inside out drew their inner walls around a seated driver.
+// through it alike (G3's stock box: the carried weapons are boxes in boxes, whose insides see each other's outside).
+// Boxes wound inside out drew their inner walls around a seated driver.
 TEST_F(WorldGl, GeneratedBoxModelsShowOnlyTheirOutside) {
   cMatrix plain, mirrored;
   plain.Ident();
@@ -329,7 +330,7 @@ TEST_F(WorldGl, GeneratedBoxModelsShowOnlyTheirOutside) {
   } cases[] = {
       {"Vehicles\\Car\\body.sca", plain, {0, 0.6f, 0}, {4, 2.5f, -7}},
       {"Vehicles\\Gunbase\\wrecked.sca", plain, {0, 0.2f, 0}, {2, 2, -3}},
-      {"Weapons\\M4\\model.sca", mirrored, {0, -0.01f, 0.1f}, {0.6f, 0.4f, -0.9f}},
+      {"Weapons\\G3\\model.sca", mirrored, {0, -0.01f, 0.1f}, {0.6f, 0.4f, -0.9f}},
   };
   for (auto& c : cases) {
     cObject* object = cObjectFactory::CreateObject(c.file);

@@ -103,6 +103,7 @@ TEST_F(MissionMatch, ScriptedPlayersPlayAnOrderedMissionToTheAttackersWin) {
   Move(0, RED_AT + cVector(0, 0, 2));
   Play(600);
   EXPECT_EQ(Done(), "11");
+  EXPECT_EQ(Of(0)->pickupCarried, 0) << "the delivered data is spent";
   EXPECT_EQ(cBase::GameOverFlag, 1);
   EXPECT_EQ(GameOverReason, 0);
   EXPECT_EQ(GameOverWinner, TEAM_RED);
