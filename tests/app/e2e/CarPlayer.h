@@ -21,7 +21,7 @@
 
 namespace test {
 
-constexpr float CAR_X = 27, CAR_Z = 27;  // the green base's car in the demo level
+constexpr float CAR_X = 36, CAR_Z = 14;  // the green base's car in the demo level
 constexpr float CAR_REACH = 3.8f;        // E reaches a vehicle within 4 m across the ground
 constexpr auto CAR_PATIENCE = std::chrono::seconds(120);
 

@@ -301,7 +301,12 @@ TEST_F(EngineHearingTest, TheCarsEngineIsHeardWhereItStarts) {
       },
       std::chrono::seconds(30)))
       << "the wave file does not reach " << engineMs + AFTER_MS << " ms";
-  const int before = Peak(wave, engineMs - WINDOW_MS, WINDOW_MS), after = Peak(wave, engineMs, AFTER_MS);
+  // The walk to the car ends just before: its last footsteps may ring into the window before the start, so the
+  // engine is measured against the quietest window of the second before it (the music and the level's sounds).
+  int before = Peak(wave, engineMs - WINDOW_MS, WINDOW_MS);
+  for (int k = 2; k * WINDOW_MS <= 1000 && engineMs >= k * WINDOW_MS; ++k)
+    before = std::min(before, Peak(wave, engineMs - k * WINDOW_MS, WINDOW_MS));
+  const int after = Peak(wave, engineMs, AFTER_MS);
   EXPECT_TRUE(Rises(before, after)) << "the engine is not heard at " << engineMs << " ms: " << before << " -> "
                                     << after;
 }
