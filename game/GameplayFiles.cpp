@@ -218,12 +218,18 @@ sWeaponRecord* cBase::GetWeapon(const char* name) {
   if (!name || !name[0]) return nullptr;
   if (sWeaponRecord* w = FindWeaponByName(name)) return w;
   if (!IsServer || !CheckGameName(name, GAME_NAME_PLAIN, "GetWeapon")) return nullptr;
+  if (IdCounter == 0) ++IdCounter;  // 0 is no weapon
   AddWeapon(int(IdCounter++), name);
   return FindWeaponByName(name);
 }
 
 void AddWeapon(int id, const char* name) {
   if (!name || !CheckGameName(name, GAME_NAME_PLAIN, "AddWeapon")) return;
+  // Weapon entries and messages say "no weapon" with id 0: a weapon of that id would fill every empty entry.
+  if (id == 0) {
+    logWrite("***\tAddWeapon: id 0 is no weapon, record refused (%s)", name);
+    return;
+  }
   if (cBase::FindWeaponById(id) || cBase::FindWeaponByName(name)) {
     logWrite("***\tAddWeapon: have an other weapon with this name or guid! (%s)", name);
     return;

@@ -141,6 +141,45 @@ TEST_F(DemoContentTest, TheMissionAndTheSinglePlayerGameLoadWithTheirTitles) {
   EXPECT_EQ(test::ErrorLines(), std::vector<std::string>{});
 }
 
+// A fresh server numbers its records from 0 and registers the pistol first, while weapon entries and messages say
+// "no weapon" with id 0: a pistol of id 0 filled every empty entry of a soldier, and the HUD showed nine weapons.
+TEST_F(DemoContentTest, EmptyWeaponEntriesStayEmptyOnAFreshServer) {
+  cBase::ReleaseRecords();
+  cBase::IdCounter = 0;
+  cBase::ResetRecords();
+  LoadCastsAndWeapons();
+  for (const sWeaponRecord* w = cBase::Weapons; w; w = w->next) EXPECT_NE(w->id, 0) << w->name;
+  EXPECT_EQ(cBase::FindWeaponById(0), nullptr);
+
+  // The weapon entries a respawn sends for Brannoc, and the soldier made from them.
+  const sCastRecord* brannoc = cBase::FindCastByName("Brannoc");
+  ASSERT_NE(brannoc, nullptr);
+  sWeaponIdPair pairs[WEAPON_PAIRS];
+  for (int i = 0; i < WEAPON_PAIRS; ++i) {
+    const sWeaponPair& w = brannoc->weapons[i];
+    pairs[i] = i < brannoc->weaponCount ? sWeaponIdPair{w.slot, w.weapon ? w.weapon->id : 0} : sWeaponIdPair{-1, 0};
+  }
+  sSoldierRecord* soldier = nullptr;
+  ASSERT_EQ(AddSoldier(5000, "P", TEAM_GREEN, brannoc->id, &soldier, 0, false, 1, pairs), 0);
+  ASSERT_NE(soldier, nullptr);
+  const char* carried[WEAPON_PAIRS] = {"M4", "DESERTEAGLE", "GRENADE"};
+  for (int i = 0; i < WEAPON_PAIRS; ++i) {
+    EXPECT_EQ(brannoc->weapons[i].weapon != nullptr, carried[i] != nullptr) << i;
+    const sWeaponRecord* w = soldier->weapons[i].weapon;
+    if (carried[i]) {
+      ASSERT_NE(w, nullptr) << i;
+      EXPECT_STREQ(w->name, carried[i]);
+    } else {
+      EXPECT_EQ(w, nullptr) << i << " " << w->name;
+    }
+  }
+
+  // A client takes the server's weapon ids as they come: id 0 is refused.
+  AddWeapon(0, "ZERO");
+  EXPECT_EQ(cBase::FindWeaponByName("ZERO"), nullptr);
+  EXPECT_TRUE(test::Logged("***\tAddWeapon: id 0 is no weapon, record refused (ZERO)"));
+}
+
 // A shot takes the target's armour off its damage first: a carried weapon whose hit is below the toughest cast's
 // armour hurts nobody (the damage values are in the units of the casts' maximum damage).
 TEST_F(DemoContentTest, EveryCarriedWeaponHurtsEveryCast) {
