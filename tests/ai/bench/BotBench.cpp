@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr float DEMO_MISSION_MINUTES = 4.5f;  // the demo mission's own limit
+constexpr float DEMO_MISSION_MINUTES = 3.5f;  // the demo mission's own limit
 
 const char* ModeName(int mode) {
   switch (mode) {
