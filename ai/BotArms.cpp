@@ -51,15 +51,16 @@ const sSoldierRecord* Mate(const sPlayerSlot* p, const sPlayerSlot& self) {
   return BotControl(p->soldier) && !p->soldier->inVehicle ? p->soldier : nullptr;
 }
 
-// A living team mate of `self` (on foot or aboard) within `radius` of `at`.
-bool MateWithin(const sBotWorld& w, const sPlayerSlot& self, const cVector& at, float radius) {
-  for (const sPlayerSlot* p : w.players) {
-    cVector there;
-    if (p && p != &self && p->name[0] && p->team == self.team && p->soldier && !p->soldier->dead &&
-        BotPosition(p->soldier, there) && (there - at).SqrLen() <= radius * radius)
-      return true;
-  }
-  return false;
+// Whether the missile would leave clear of the level and of every body for as far as its blast would reach back to
+// the shooter: one stopped sooner bursts by him. (Team mates are the friendly-fire check's: a round may burst
+// anywhere on its way, where a body or a bullet meets it, so none may stand within its blast of the path.)
+bool LaunchClear(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, const cWeapon& launcher) {
+  sShotLine shot;
+  if (!ShotOf(w, s, target, shot, true)) return false;
+  // Bodies' running over the time the round takes through that stretch, and the tick before it leaves.
+  const float reach = MissileNearest(launcher);
+  const float through = shot.length > 0 ? shot.fuse * std::fmin(reach / shot.length, 1.0f) : 0.0f;
+  return ClearLaunch(w, s, shot, reach, MOVE_LEAD_SECONDS + through);
 }
 
 // What the team mate needs of `role`: heal a hurt one, rearm one low on rounds for the weapon in hand.
@@ -151,6 +152,18 @@ sArmsPlan cBotArms::Plan(sBotWorld& w, sPlayerSlot& slot, const cBotPerception& 
                        !MateNear(w, slot, *target, BLAST_RADIUS + ROLL_REACH) &&
                        ThrowLooksSafe(w, slot, *target, BLAST_RADIUS, GRENADE_FUSE);
 
+  // A reload fills the launcher's one-round magazine too: out of the fight or at a machine, where it is the weapon
+  // that counts, and as the reload key goes, with the gun's magazine short of full and rounds to spare for it.
+  const cWeapon* gun = c->GetPrimary();
+  const cWeapon* launcher = c->GetSecondary();
+  if ((!target || plan.machineTarget) && launcher && MissileKind(launcher->type) && launcher->bullets <= 0 &&
+      launcher->spare > 0 && gun && gun->spare > 0 && gun->bullets != gun->magazineSize && !s->reloading &&
+      s->secondWeapon == -1 && w.callbacks.reload && Due(w.now, lastRequest, requested, ARMS_REQUEST_MS)) {
+    w.callbacks.reload(&slot);
+    lastRequest = w.now;
+    requested = true;
+  }
+
   if (plan.machineTarget && !emptyRole[ROLE_MISSILE]) {
     // Rockets of their own (the FK's) for a machine; the rifles' launchers fire from the aim's weapon.
     const int rockets = EntryOfRole(*s, ROLE_MISSILE);
@@ -239,9 +252,8 @@ void cBotArms::Act(sBotWorld& w, sPlayerSlot& slot, const sArmsPlan& plan, bool 
   if (placed && s->castClass == CAST_CLASS_FK) onTarget = FlyLowAndFire(w, slot, plan, at) || onTarget;
   if (onTarget && placed && plan.machineTarget && !BlastKind(kind) && secondary && MissileKind(secondary->type) &&
       secondary->IsReady() == WEAPON_FIRED && (plan.aimAt - at).Len() >= MissileNearest(*secondary) &&
-      SafeToFire(w, slot, plan.aimAt, true) && !MateWithin(w, slot, at, MissileNearest(*secondary))) {
-    // The trigger pulled at a machine launches the missile instead (the primary trigger would win). A missile that
-    // bursts at the muzzle (a wall close ahead, a muzzle out of place) must not take a team mate beside the shooter.
+      LaunchClear(w, *s, plan.aimAt, *secondary) && SafeToFire(w, slot, plan.aimAt, true)) {
+    // The trigger pulled at a machine launches the missile instead (the primary trigger would win).
     s->primaryFire = 0;
     s->secondaryFire = 1;
   }

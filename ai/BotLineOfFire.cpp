@@ -29,6 +29,14 @@ constexpr float IMPACT_BACK = 0.3f;       // a round's blast is seen from this f
 constexpr float THROW_ABOVE_AIM = 0.5235988f;  // radians: the throwing move releases the grenade this far above the aim
 constexpr float MAX_THROW_PITCH = 1.55f;       // and never past straight up
 constexpr float HK_CALL_RAY = 1000.0f;         // the call's point: where the muzzle's line meets the level this near
+constexpr float MAX_LAUNCH_REACH = 60.0f;      // a launch's stretch checked at most this far
+constexpr float RUN_STEP = 0.1f;               // seconds between two places of a body's running that are checked
+constexpr float MIN_ROUND_SPEED = 1.0f;        // m/s: a file's round speed held to at least this for its flight
+constexpr float MAX_ROUND_SPEED = 300.0f;      // m/s: a round in flight faster than this is taken as still
+constexpr float MAX_SHOOTABLE = 5.0f;          // metres: a round's reach for bullets held to this
+constexpr float GUN_REACH = 80.0f;             // metres: a teammate's gun is taken to fire this far
+constexpr float ROUND_STEP = 0.05f;            // seconds between two places of a round in flight that are checked
+constexpr float MAX_BODY_RADIUS = 20.0f;       // a body's reach (its hull's bounding sphere) held to this
 
 // The view raised by the throw's lift: the line a grenade leaves along, before its spread.
 cVector ThrowDirection(const cVector& view) {
@@ -120,6 +128,16 @@ bool InBlast(cPhEngine* physics, const sShotLine& shot, const cVector& p, float 
   const cVector seen = shot.impact - shot.direction * IMPACT_BACK;
   return !physics->IsBlocked(seen, p - seen, 1.0f);
 }
+// A round that bullets set off bursts wherever a body or a bullet meets it on its way (an enemy's, fired at the
+// shooter's group, as well): its blast reaches what the level leaves in sight around its path, from the muzzle on.
+bool InPathBlast(cPhEngine* physics, const sShotLine& shot, const cVector& p) {
+  if (shot.thrown || !(shot.blastRadius > 0) || !(shot.shootable > 0)) return false;
+  const float reach = shot.blastRadius + BODY_CLEARANCE;
+  if (!InCylinder(shot, p, reach)) return false;
+  const float along = std::clamp((p - shot.from).Dotproduct(shot.direction), 0.0f, shot.length);
+  const cVector nearest = shot.from + shot.direction * along;
+  return !physics || !physics->IsBlocked(nearest, p - nearest, 1.0f);
+}
 }  // namespace
 
 bool ClearSight(cPhEngine* physics, const cVector& eye, const cVector& at) {
@@ -178,15 +196,80 @@ bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, 
     if (hit >= 0 && hit < MISS_REACH) out.passes = hit;
     return true;
   }
-  // A round bursts where its line meets the first wall, or as far off as the target.
+  // A round bursts where its line meets the first wall, or as far off as the target, after a flight at its
+  // launch speed (it only gains on that).
   out.impact = out.from + out.direction * out.length;
   if (w.physics && out.length > 0) {
     cVector start = out.from;
     const float hit = w.physics->GetNearestPoint(start, out.direction, out.length);
     if (hit >= 0 && hit < out.length) out.impact = out.from + out.direction * hit;
   }
+  out.fuse = Bounded((out.impact - out.from).Len() / std::max(Bounded(weapon->speed, MAX_THROW_SPEED), MIN_ROUND_SPEED),
+                     MAX_FUSE);
+  out.shootable = Bounded(weapon->gameRadius, MAX_SHOOTABLE);
   return true;
 }
+
+namespace {
+// A round or a grenade in flight goes off where a bullet passes it close by (unless the bullet is its own
+// shooter's), and where another's blast reaches it, bursting in turn: whether the shot would set one off, or burst
+// by one, with the shooter or a teammate within the blast there. A bullet is checked while the trigger stays held,
+// a round for its flight.
+bool SetsOffNearTeammates(const sBotWorld& w, const sPlayerSlot& self, const sShotLine& shot) {
+  const cHumanControl* c = self.soldier ? BotControl(self.soldier) : nullptr;
+  if (!w.physics || !c) return false;
+  const bool round = shot.blastRadius > 0;
+  const cObjectControl* gun = c->GetVehicleControl() ? static_cast<const cObjectControl*>(c->GetVehicleControl()) : c;
+  const cPhObject* shooter = gun->GetBody();
+  const float ahead = round ? std::max(std::min(shot.fuse, RUN_AHEAD_SECONDS), MOVE_LEAD_SECONDS) : MOVE_LEAD_SECONDS;
+  for (cPhObject* b = w.physics->GetObjectA(); b; b = b->next) {
+    if (!(b->id & PH_TYPE_PROJECTILE) || !b->active || !b->alive) continue;
+    const cPhProjectile* other = b->AsProjectile();
+    if (!other || other->exploded || !(other->shootableRadius > 0) || !BlastWeapon(other->weaponType) ||
+        (!round && shooter && other->shooterId == shooter->id))
+      continue;
+    const cVector velocity = Finite(b->velocity) && b->velocity.SqrLen() < MAX_ROUND_SPEED * MAX_ROUND_SPEED
+                                 ? b->velocity
+                                 : cVector(0, 0, 0);
+    const float blast = Bounded(std::max(other->innerRadius, other->outerRadius), MAX_BLAST_RADIUS);
+    const float shootable = Bounded(other->shootableRadius, MAX_SHOOTABLE);
+    const float reach = round ? shootable + blast : shootable;
+    const float mates = std::max(blast, round ? shot.blastRadius : 0.0f) + BODY_CLEARANCE;
+    for (float t = 0; t < ahead + ROUND_STEP; t += ROUND_STEP) {
+      const cVector at = b->position + velocity * std::min(t, ahead);
+      if (Finite(at) && InCylinder(shot, at, reach) && MateNear(w, self, at, mates)) return true;
+    }
+  }
+  return false;
+}
+
+// A round is a target of its own: whether it would fly, up to where it bursts, through the line of a teammate's gun
+// firing now (a teammate's round burst by a bullet at his muzzle took the teammates beside him) with the shooter or
+// a teammate within its blast there.
+constexpr float PATH_STEP = 1.0f;  // metres between two places of a round's path that are checked
+bool CrossesTeammatesFire(const sBotWorld& w, const sPlayerSlot& self, const sShotLine& shot) {
+  if (!(shot.shootable > 0) || !(shot.blastRadius > 0)) return false;
+  const float flight = std::min((shot.impact - shot.from).Len(), shot.length);
+  const float blast = shot.blastRadius + BODY_CLEARANCE;
+  for (const sPlayerSlot* p : w.players) {
+    if (!p || p == &self || !p->name[0] || p->team != self.team || !p->soldier || p->soldier->dead ||
+        !p->soldier->primaryFire)
+      continue;
+    const cHumanControl* c = BotControl(p->soldier);
+    const cWeapon* gun = c ? c->GetPrimary() : nullptr;
+    cVector feet;
+    if (!gun || gun->type != WEAPON_BULLET || c->GetVehicleControl() || !BotPosition(p->soldier, feet)) continue;
+    // The gun's line as far as its bullets go.
+    sShotLine fire;
+    if (!ShotOf(w, *p->soldier, BotEye(*p->soldier, feet) + ViewDirection(*c) * GUN_REACH, fire)) continue;
+    for (float d = 0; d <= flight; d += PATH_STEP) {
+      const cVector at = shot.from + shot.direction * d;
+      if (InCylinder(fire, at, shot.shootable) && MateNear(w, self, at, blast)) return true;
+    }
+  }
+  return false;
+}
+}  // namespace
 
 bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLine& shot) {
   if (!FightingTeam(self.team)) return false;
@@ -203,14 +286,23 @@ bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLi
     const cVector velocity = body && Finite(body->velocity) && body->velocity.SqrLen() < MAX_SPEED * MAX_SPEED
                                  ? body->velocity
                                  : cVector(0, 0, 0);
-    const cVector run = velocity * std::min(shot.fuse, RUN_AHEAD_SECONDS);
-    for (const cVector& at : {feet, feet + velocity * MOVE_LEAD_SECONDS, feet + run})
+    const float ahead = std::min(shot.fuse, RUN_AHEAD_SECONDS);
+    // A thrown weapon's chord is no path: where the running ends matters. A round's line is, at every moment.
+    const float step = shot.thrown ? std::max(ahead, RUN_STEP) : RUN_STEP;
+    const auto meets = [&](float seconds) {
+      const cVector at = feet + velocity * seconds;
       for (const float h : BODY_HEIGHTS) {
         const cVector point = at + cVector(0, h, 0);
-        if (InCylinder(shot, point, BODY_CLEARANCE) || InBlast(w.physics, shot, point, BODY_CLEARANCE) ||
+        if (InCylinder(shot, point, BODY_CLEARANCE) || InPathBlast(w.physics, shot, point) ||
+            InBlast(w.physics, shot, point, BODY_CLEARANCE) ||
             (shot.mayBurstAtMuzzle && InBlast(w.physics, atMuzzle, point, BODY_CLEARANCE)))
           return true;
       }
+      return false;
+    };
+    if (meets(0) || meets(MOVE_LEAD_SECONDS)) return true;
+    for (float t = step; t < ahead + step; t += step)
+      if (meets(std::min(t, ahead))) return true;
   }
   bool blocked = false;
   ForEachVehicle(w, [&](const sVehicleRecord& v) {
@@ -220,7 +312,9 @@ bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLi
     at.y += VEHICLE_LIFT;
     blocked = InCylinder(shot, at, VEHICLE_CLEARANCE) || InBlast(w.physics, shot, at, VEHICLE_CLEARANCE);
   });
-  return blocked;
+  // A teammate's launcher round burst by a bullet passing it at his muzzle took the teammates beside him; a round
+  // set off by another's blast took a teammate by the other's.
+  return blocked || (!shot.thrown && (SetsOffNearTeammates(w, self, shot) || CrossesTeammatesFire(w, self, shot)));
 }
 
 bool SafeToFire(const sBotWorld& w, const sPlayerSlot& self, const cVector& target, bool secondary) {
@@ -243,6 +337,44 @@ bool ThrowLooksSafe(const sBotWorld& w, const sPlayerSlot& self, const cVector& 
   shot.mayBurstAtMuzzle = true;
   shot.fuse = Bounded(fuse, MAX_FUSE);
   return !TeammateInTheWay(w, self, shot);
+}
+
+bool ClearLaunch(const sBotWorld& w, const sSoldierRecord& s, const sShotLine& shot, float reach, float seconds) {
+  const cHumanControl* c = BotControl(&s);
+  cVector at;
+  if (!w.physics || !c || !BotPosition(&s, at) || !Finite(shot.from) || !Finite(shot.direction) ||
+      shot.direction.SqrLen() < 0.5f)
+    return false;
+  const float length = Bounded(reach, MAX_LAUNCH_REACH);
+  if (!ClearSight(w.physics, BotEye(s, at), shot.from)) return false;
+  cVector start = shot.from;
+  const float hit = w.physics->GetNearestPoint(start, shot.direction, length);
+  if (hit >= 0 && hit <= length) return false;
+  // Near the stretch: beside or behind the muzzle, or beside the line up to its end (what lies beyond is the
+  // target's end's to check).
+  const auto near = [&](const cVector& p, float r) {
+    const float along = std::max((p - shot.from).Dotproduct(shot.direction), 0.0f);
+    return Finite(p) && along <= length && (p - (shot.from + shot.direction * along)).SqrLen() <= r * r;
+  };
+  // Every body the round may meet: a soldier by the points up its body (its position is its feet), any other by
+  // the sphere the world's pairing tests first. Its own shots pass through the shooter.
+  const cPhObject* own = c->GetBody();
+  const float ahead = Bounded(seconds, RUN_AHEAD_SECONDS);
+  for (const cPhObject* b = w.physics->GetObjectA(); b; b = b->next) {
+    if (b == own || !b->active || !b->alive || (b->id & PH_TYPE_PROJECTILE)) continue;
+    const cVector velocity =
+        Finite(b->velocity) && b->velocity.SqrLen() < MAX_SPEED * MAX_SPEED ? b->velocity : cVector(0, 0, 0);
+    for (float t = 0; t < ahead + RUN_STEP; t += RUN_STEP) {
+      const cVector moved = velocity * std::min(t, ahead);
+      if (b->id & PH_TYPE_HUMAN) {
+        for (const float h : BODY_HEIGHTS)
+          if (near(b->position + moved + cVector(0, h, 0), BODY_CLEARANCE)) return false;
+      } else if (near(b->position + b->boxCentreOffset + moved, Bounded(b->radius, MAX_BODY_RADIUS))) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 bool MateNear(const sBotWorld& w, const sPlayerSlot& self, const cVector& at, float radius) {

@@ -34,8 +34,9 @@ struct sShotLine {
   float blastRadius = 0;
   cVector impact{0, 0, 0};
   bool thrown = false;
-  float fuse = 0;
+  float fuse = 0;  // seconds to the burst: a thrown weapon's fuse, a round's flight to its impact
   bool mayBurstAtMuzzle = false;  // a thrown weapon, or the FK's rockets, which burst by the machine as often
+  float shootable = 0;  // a round's reach for bullets: one passing this near sets it off
 };
 
 // The shot the soldier's held weapon (a gunner's: the vehicle's gun), or its alternate fire, would fire toward
@@ -47,10 +48,14 @@ struct sShotLine {
 // False when the soldier has no control or no such weapon.
 bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, sShotLine& out,
             bool secondary = false);
-// Whether a teammate of `self` stands within the shot's cylinder (the clearance plus the spread at its distance) or
-// within the blast of its impact, where it stands or where its running takes it within MOVE_LEAD_SECONDS (within
-// the fuse, for a thrown weapon), or within the blast at the muzzle of a shot that may burst there. The bot itself
-// and the vehicle it rides are no teammates here.
+// Whether a teammate of `self` stands within the shot's cylinder (the clearance plus the spread at its distance),
+// within the blast of its impact, within a round's blast of its path (a round that bullets set off bursts wherever a
+// body or a bullet meets it), or within the blast at the muzzle of a shot that may burst there: where it stands, or
+// where its running takes it within MOVE_LEAD_SECONDS, within a thrown weapon's fuse, or at any moment of a round's
+// flight (a round is slow: a teammate may run into its line before it gets there). Or whether the bot or a teammate
+// stands within the blast of a round or grenade in flight that the shot would set off: a bullet passing it close by
+// (another shooter's), a round flying by within its blast; or, for a round, where it would cross the line of a
+// teammate's gun firing now. The bot itself and the vehicle it rides are no teammates here.
 bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLine& shot);
 // The one check of every trigger: whether the weapon (or its alternate fire) may fire at `target` now, with no
 // teammate in the shot's way or blast.
@@ -61,6 +66,10 @@ bool ThrowLooksSafe(const sBotWorld& w, const sPlayerSlot& self, const cVector& 
 // Before an HK is called: whether its strike spares `self` and every teammate. The game takes the call's point where
 // the muzzle's line meets the level, and the HK's rounds are the caller's.
 bool HkStrikeSpares(const sBotWorld& w, const sPlayerSlot& self);
+// Whether a round fired along the shot meets nothing in its first `reach` metres: no face of the level from the eye
+// to the muzzle (a muzzle pushed through a wall) or on along the line, and no body but the shooter's own, where it
+// is or where its motion takes it within `seconds`. A round stopped there bursts by the shooter.
+bool ClearLaunch(const sBotWorld& w, const sSoldierRecord& s, const sShotLine& shot, float reach, float seconds);
 // Whether `self` or a living teammate stands within `radius` of `at`.
 bool MateNear(const sBotWorld& w, const sPlayerSlot& self, const cVector& at, float radius);
 // Whether nothing of the level stands between the eye and the point.

@@ -23,6 +23,8 @@ constexpr int RIFLE = 0, GRENADE = 1, MEDKIT = 2, AMMO = 3, EMP = 4;
 
 std::vector<int> Selections;
 int HkCalls = 0;
+int ReloadCalls = 0;
+void CountReload(sPlayerSlot*) { ++ReloadCalls; }
 int RecordSelect(sPlayerSlot*, int weaponSlot) {
   Selections.push_back(weaponSlot);
   return 0;
@@ -47,6 +49,8 @@ class BotArms : public ::testing::Test {
     yard.world.physics = &yard.barracks.world;
     yard.world.callbacks.selectWeapon = RecordSelect;
     yard.world.callbacks.callHk = CountHkCall;
+    yard.world.callbacks.reload = CountReload;
+    ReloadCalls = 0;
   }
   // A soldier of the slot with the whole kit, holding the entry's weapon.
   sSoldierRecord& Kit(int n, int team, const cVector& at, int held = RIFLE) {
@@ -117,7 +121,7 @@ TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
       {"rifle at a machine with a team mate beside it", RIFLE, MACHINE, 40, true, 1, 0},
       {"rifle at a machine within the launcher's own blast", RIFLE, MACHINE, 10, false, 1, 0},
       {"launcher at a machine just beyond its own blast", RIFLE, MACHINE, 13, false, 0, 1},
-      // A missile bursting at the muzzle would take the team mate beside the shooter.
+      // A round burst by the shooter (by a wall, a body, a bullet) would take the team mate beside him.
       {"rifle at a machine with a team mate beside the shooter", RIFLE, MACHINE, 40, false, 1, 0, true},
       {"rifle at a soldier", RIFLE, SOLDIER, 40, false, 1, 0},
       {"launcher at an FK machine", RIFLE, FK, 40, false, 0, 1},
@@ -147,6 +151,88 @@ TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
     EXPECT_EQ(s.secondaryFire, row.secondary);
     yard.slots[MATE] = sPlayerSlot{};
     yard.slots[MATE].id = MATE;
+  }
+}
+
+// A round stopped in its first metres bursts by the shooter: the launcher fires only while nothing of the level and
+// no body stands on that stretch, and no team mate within the round's blast of its path (a body or a bullet, a team
+// mate's or an enemy's at the group, bursts it wherever it meets it). The bot at (-4, 0, 0) aims at a machine 26 m
+// west, low enough that the line meets the yard's low wall (x = -12, 1.3 m high, z -3..3) 8 m ahead; or at one
+// 40 m north over open ground.
+TEST_F(BotArms, TheLauncherFiresOnlyWhileItsRoundsFirstMetresAreClearOfEveryone) {
+  const cVector from(-4, 0, 0);
+  const cVector west(-30, 0, 0), north(-4, 1.2f, 40);
+  const struct {
+    const char* what;
+    cVector target;
+    float mateAside;  // a team mate this far beside the shooter, across the line (0: none)
+    bool enemyAhead;  // an enemy soldier 6 m ahead on the line, off the target
+    int secondary;
+  } table[] = {
+      {"the way clear", north, 0, false, 1},
+      {"a wall close ahead: its own blast", west, 0, false, 0},
+      {"a body close ahead", north, 0, true, 0},
+      {"a team mate beside, the way clear", north, 3, false, 0},
+      {"a team mate beyond the blast's reach of the path, the way clear", north, 14, false, 1},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    sSoldierRecord& s = Kit(BOT, TEAM_RED, from);
+    const cVector eye = BotEye(s, from);
+    TurnToward(s, row.target - eye, 10.0f);
+    const cVector ahead = eye + ~(row.target - eye) * 6.0f;
+    if (row.enemyAhead) yard.Soldier(ENEMY, TEAM_GREEN, cVector(ahead.x, 0, ahead.z));
+    const cVector across = ~(cVector(0, 1, 0) % (row.target - eye));
+    if (row.mateAside > 0) yard.Soldier(MATE, TEAM_RED, from + cVector(across.x, 0, across.z) * row.mateAside);
+    cBotArms arms;
+    const sArmsPlan plan =
+        arms.Plan(yard.world, yard.slots[BOT], perception, from, &row.target, int(GAME_ID_VEHICLE | 1u), nullptr, stats);
+    s.primaryFire = 1;
+    arms.Act(yard.world, yard.slots[BOT], plan, true, nullptr, stats);
+    EXPECT_EQ(s.secondaryFire, row.secondary);
+    EXPECT_EQ(s.primaryFire, 1 - row.secondary);
+    for (const int n : {ENEMY, MATE}) {
+      yard.slots[n] = sPlayerSlot{};
+      yard.slots[n].id = n;
+      if (yard.soldiers[n].control) yard.soldiers[n].control->GetBody()->active = false;
+    }
+  }
+}
+
+// The launcher's one-round magazine fills only at a reload: the bot asks for one with the launcher empty, out of the
+// fight or at a machine, and, as the reload key, only with its rifle's magazine short of full.
+TEST_F(BotArms, AnEmptyLauncherIsReloadedOutOfTheFightOrAtAMachine) {
+  enum eTarget { NONE, SOLDIER, MACHINE };
+  const struct {
+    const char* what;
+    eTarget target;
+    int launcherRounds, rifleRounds;
+    int reloads;
+  } table[] = {
+      {"no target", NONE, 0, 20, 1},
+      {"at a machine", MACHINE, 0, 20, 1},
+      {"at a soldier: the rifle fights on", SOLDIER, 0, 20, 0},
+      {"the rifle's magazine full", NONE, 0, 30, 0},
+      {"the launcher loaded", NONE, 1, 20, 0},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    ReloadCalls = 0;
+    Kit(BOT, TEAM_RED, cVector(0, 0, 0));
+    cWeapon* rifle = yard.Control(BOT).GetPrimary();
+    cWeapon* launcher = yard.Control(BOT).GetSecondary();
+    ASSERT_NE(launcher, nullptr);
+    rifle->bullets = row.rifleRounds;
+    launcher->bullets = row.launcherRounds;
+    launcher->spare = 2;
+    yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 0, 40));
+    const cVector target(0, 1.2f, 40);
+    const sKnownEnemy enemy = Enemy(ENEMY);
+    const bool soldier = row.target == SOLDIER;
+    cBotArms arms;
+    arms.Plan(yard.world, yard.slots[BOT], perception, cVector(0, 0, 0), row.target == NONE ? nullptr : &target,
+              soldier ? ENEMY : int(GAME_ID_VEHICLE | 1u), soldier ? &enemy : nullptr, stats);
+    EXPECT_EQ(ReloadCalls, row.reloads);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "physics/FKControl.h"
 #include "physics/HumanControl.h"
 #include "physics/PhFK.h"
+#include "physics/PhMissile.h"
 #include "physics/Weapon.h"
 #include "tests/ai/BotSoldier.h"
 
@@ -170,10 +171,14 @@ TEST(BotLineOfFire, ARoundsBlastReachesEveryTeammateInSightOfItsImpactButNoneBeh
     cVector mate;
     float blast;
     bool blocks;
+    float shootable = 0;
   } table[] = {
       {"a teammate 40 m off, in the open", cVector(-20, 0, 40), 300, true},
       {"a teammate 15 m off behind the wall", cVector(-5, 0, 0), 300, false},
       {"a teammate a step behind the gunman", cVector(0, 0, -22), 0, false},
+      // Bullets burst a round wherever they meet it: its blast reaches all along its path.
+      {"a teammate 6 m beside the path of a round that bullets set off", cVector(-2.8f, 0, -8.7f), 8, true, 1.5f},
+      {"a teammate 6 m beside the path of a round no bullet sets off", cVector(-2.8f, 0, -8.7f), 8, false},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(row.what);
@@ -186,13 +191,14 @@ TEST(BotLineOfFire, ARoundsBlastReachesEveryTeammateInSightOfItsImpactButNoneBeh
     shot.direction = ~(cVector(-20, 0.5f, 0) - shot.from);
     shot.length = (cVector(-20, 0.5f, 0) - shot.from).Len();
     shot.blastRadius = row.blast;
+    shot.shootable = row.shootable;
     shot.impact = cVector(-20, 0.5f, 0);
     EXPECT_EQ(TeammateInTheWay(yard.world, yard.slots[BOT], shot), row.blocks);
   }
 }
 
 // The arms' own triggers (the launcher at a machine, the FK's rockets) pass the same check: the bot looks down at
-// the floor 8 m ahead while a machine 40 m off is its target, and the launcher's round would burst at the floor.
+// the floor 16 m ahead while a machine 40 m off is its target, and the launcher's round would burst at the floor.
 TEST(BotLineOfFire, TheLauncherAtAMachineHoldsWhenItsRoundWouldBurstShortByATeammate) {
   for (const bool mate : {false, true}) {
     SCOPED_TRACE(mate ? "a teammate by the floor it hits" : "nobody near");
@@ -206,8 +212,8 @@ TEST(BotLineOfFire, TheLauncherAtAMachineHoldsWhenItsRoundWouldBurstShortByATeam
     c.SelectWeapon(test::RIFLE_SLOT);
     s.currentWeapon = 0;
     ASSERT_NE(c.GetSecondary(), nullptr);
-    c.Turn(0, std::atan2(1.6f, 8.0f));  // down at the floor 8 m ahead
-    if (mate) yard.Soldier(MATE, TEAM_RED, cVector(4, 0, 8));
+    c.Turn(0, std::atan2(1.6f, 16.0f));  // down at the floor 16 m ahead
+    if (mate) yard.Soldier(MATE, TEAM_RED, cVector(4, 0, 16));
     // A target out of the floor's shadow: the teammate is neither on the line to it nor near it.
     const cVector target(0, 1.2f, 40);
     cBotPerception perception;
@@ -218,6 +224,91 @@ TEST(BotLineOfFire, TheLauncherAtAMachineHoldsWhenItsRoundWouldBurstShortByATeam
     s.primaryFire = 1;
     arms.Act(yard.world, yard.slots[BOT], plan, true, nullptr, stats);
     EXPECT_EQ(s.secondaryFire, mate ? 0 : 1);
+  }
+}
+
+// A bullet passing close by a round in flight sets it off (another shooter's: a rifle never bursts its own), and a
+// round's blast sets off another within its reach: the bot at (0, 0, -19) aims its rifle or its launcher at an enemy
+// 20 m north while a round flies north by the line, the team mate who fired it 2 m beside the bot (12 m, beyond the
+// blast of the bot's own round's path, when the bot fires its launcher).
+TEST(BotLineOfFire, AShotHoldsWhileItWouldBurstARoundInFlightByATeammate) {
+  const struct {
+    const char* what;
+    cVector round;     // where the round flies now, north at 40 m/s
+    bool teammates;    // its shooter, the team mate, beside the bot; else an enemy's round
+    bool own;          // the bot's own round
+    bool launcher;     // the bot fires its own launcher; else its rifle
+    bool safe;
+  } table[] = {
+      {"a team mate's round just ahead on the line", cVector(0, 1.5f, -16), true, false, false, false},
+      {"a team mate's round well aside of the line", cVector(6, 1.5f, -16), true, false, false, true},
+      {"a team mate's round far ahead, its blast short of everyone", cVector(0, 1.5f, -4), true, false, false, true},
+      {"an enemy's round just ahead on the line", cVector(0, 1.5f, -16), false, false, false, false},
+      {"its own round just ahead on the line", cVector(0, 1.5f, -16), false, true, false, true},
+      {"a launcher round passing within the blast of a team mate's", cVector(4, 1.5f, -14), true, false, true, false},
+      {"a launcher round passing far from a team mate's", cVector(20, 1.5f, -14), true, false, true, true},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    test::sBotYard yard;
+    yard.world.physics = &yard.barracks.world;
+    yard.Soldier(BOT, TEAM_RED, cVector(0, 0, -19));
+    if (row.launcher) {
+      std::ofstream("arms.option") << "option {\n weapon 0 {\n type homingMissile\n bullets 4\n magazineSize 1\n"
+                                      " speed 40\n range 2 8\n }\n}\n";
+      yard.Control(BOT).LoadOptionFromText("arms.option");
+      yard.Control(BOT).SelectWeapon(test::RIFLE_SLOT);
+    }
+    yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 0, 1));
+    yard.Soldier(MATE, TEAM_RED, cVector(row.launcher ? 12.0f : 2.0f, 0, -19));
+    const cVector target(0, 1.2f, 1);
+    TurnToward(yard.soldiers[BOT], target - BotEye(yard.soldiers[BOT], cVector(0, 0, -19)), 10.0f);
+    cWeapon launcher;
+    launcher.type = WEAPON_HOMING_MISSILE;
+    launcher.speed = 40;
+    launcher.range[0] = 2;
+    launcher.range[1] = 8;
+    launcher.gameRadius = 1.5f;
+    const int shooter = row.own ? BOT : row.teammates ? MATE : ENEMY;
+    auto* round = new cPhMissile;
+    round->Launch(&yard.barracks.world, yard.Control(shooter).GetBody(), nullptr, row.round, cVector(0, 0, 1), launcher,
+                  nullptr);
+    round->SetUp(launcher);
+    yard.barracks.world.AddObject(round, true);
+    EXPECT_EQ(SafeToFire(yard.world, yard.slots[BOT], target, row.launcher), row.safe);
+  }
+}
+
+// A launcher round is a target of its own: the bot at (0, 0, -19) aims its launcher at an enemy 20 m north while a
+// team mate 12 m east of its path (beyond the round's blast), 4 m ahead, fires its rifle west across the path or
+// north alongside it.
+TEST(BotLineOfFire, ALauncherHoldsWhileATeammatesGunFiresAcrossItsRoundsPathNearTeammates) {
+  const struct {
+    const char* what;
+    cVector mateAims;
+    int mateFires;
+    bool safe;
+  } table[] = {
+      {"fire across the path by the shooter", cVector(-1, 0, 0), 1, false},
+      {"the trigger let go", cVector(-1, 0, 0), 0, true},
+      {"fire alongside the path", cVector(0, 0, 1), 1, true},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    test::sBotYard yard;
+    yard.world.physics = &yard.barracks.world;
+    std::ofstream("arms.option") << "option {\n weapon 0 {\n type homingMissile\n bullets 4\n magazineSize 1\n"
+                                    " speed 40\n range 2 8\n gameRadius 1.5\n }\n}\n";
+    yard.Soldier(BOT, TEAM_RED, cVector(0, 0, -19));
+    yard.Control(BOT).LoadOptionFromText("arms.option");
+    yard.Control(BOT).SelectWeapon(test::RIFLE_SLOT);
+    yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 0, 1));
+    sSoldierRecord& mate = yard.Soldier(MATE, TEAM_RED, cVector(12, 0, -15));
+    TurnToward(mate, row.mateAims, 10.0f);
+    mate.primaryFire = row.mateFires;
+    const cVector target(0, 1.2f, 1);
+    TurnToward(yard.soldiers[BOT], target - BotEye(yard.soldiers[BOT], cVector(0, 0, -19)), 10.0f);
+    EXPECT_EQ(SafeToFire(yard.world, yard.slots[BOT], target, true), row.safe);
   }
 }
 

@@ -44,8 +44,9 @@ struct sBotYard {
   }
 
   // A soldier of slot n and the team standing at `at`, facing +z, holding the rifle (entries: the rifle, then the
-  // weapons given).
+  // weapons given). The slot's soldier before it leaves the world: its body stops no shot and blocks no way.
   sSoldierRecord& Soldier(int n, int team, const cVector& at, std::initializer_list<sWeaponPair> more = {}) {
+    if (cPhObject* old = soldiers[n].control ? soldiers[n].control->GetBody() : nullptr) old->active = false;
     sPlayerSlot& p = slots[n];
     std::snprintf(p.name, sizeof p.name, "Bot%d", n);
     p.bot = 1;
