@@ -9,6 +9,7 @@
 #include "physics/CarControl.h"
 #include "physics/FKControl.h"
 #include "physics/HumanControl.h"
+#include "physics/PPoly.h"
 #include "physics/PhEngine.h"
 #include "physics/PhObject.h"
 #include "physics/PhProjectile.h"
@@ -22,6 +23,14 @@ constexpr float MAX_SPEED = 40.0f;    // m/s: a body's velocity beyond this is n
 constexpr float SPREAD_SHARE = 0.5f;  // a shot leaves at most half the weapon's throw tangent (times the accuracy) off
 constexpr float GRAVITY = 9.8f;
 constexpr float ARC_STEP = 0.1f;          // seconds of a thrown weapon's arc between two casts
+constexpr int MAX_ARC_CASTS = 400;        // casts of one arc, its bounces included
+// A thrown weapon meeting the level, as the game bounces it: lifted off the face by BOUNCE_LIFT, its speed into the
+// face turned back by INTO_TURNED times itself and then all of it halved (a quarter back out, half along), at rest
+// once slower than REST_SPEED.
+constexpr float BOUNCE_LIFT = 0.11f;
+constexpr float INTO_TURNED = 1.5f;
+constexpr float BOUNCE_KEPT = 0.5f;
+constexpr float REST_SPEED = 1.0f;
 constexpr float MAX_FUSE = 15.0f;         // a mine's wait: no arc is followed longer
 constexpr float MAX_THROW_SPEED = 200.0f;
 constexpr float MIN_THROW_SPEED = 0.1f;   // as the launch holds it
@@ -84,24 +93,61 @@ float Bounded(float v, float top) { return std::isfinite(v) ? std::clamp(v, 0.0f
 
 bool BlastWeapon(int type) { return type == WEAPON_MISSILE || type == WEAPON_HOMING_MISSILE || type == WEAPON_GRANADE; }
 
-// Where a thrown weapon comes down: its arc cast step by step to the first solid, or where it flies when the fuse
-// ends first.
-cVector ArcEnd(cPhEngine* physics, const cVector& from, cVector velocity, float fuse) {
+// Where a thrown weapon bursts, and when: its arc cast step by step, bouncing off the level as the game bounces it,
+// to where it is when its fuse ends (at rest by then, or still rolling). With no fuse it bursts where it first meets
+// the level. `landing` is where it first does (the arc's end when it never does).
+cVector ThrownBurst(cPhEngine* physics, const cVector& from, cVector velocity, float& fuse, cVector& landing) {
   cVector p = from;
-  const float flight = fuse > 0 ? fuse : MAX_FUSE;  // no fuse: it bursts where it comes to rest
-  for (float t = 0; t < flight; t += ARC_STEP) {
+  bool landed = false;
+  const float flight = fuse > 0 ? fuse : MAX_FUSE;
+  float t = 0;
+  for (int cast = 0; cast < MAX_ARC_CASTS && t < flight; ++cast) {
     const float dt = std::min(ARC_STEP, flight - t);
     const cVector step = velocity * dt + cVector(0, -0.5f * GRAVITY * dt * dt, 0);
     const float length = step.Len();
+    cPPoly* face = nullptr;
+    float hit = -1;
     if (physics && length > 0) {
       cVector start = p;
-      const float hit = physics->GetNearestPoint(start, step * (1.0f / length), length);
-      if (hit >= 0 && hit <= length) return p + step * (hit / length);
+      hit = physics->GetNearestPoint(start, step * (1.0f / length), length, face);
     }
-    p += step;
-    velocity.y -= GRAVITY * dt;
+    if (!(hit >= 0 && hit <= length) || !face) {
+      p += step;
+      velocity.y -= GRAVITY * dt;
+      t += dt;
+      continue;
+    }
+    const float share = hit / length;
+    p += step * share;
+    velocity.y -= GRAVITY * dt * share;
+    t += dt * share;
+    if (!landed) landing = p;
+    landed = true;
+    if (!(fuse > 0)) {
+      fuse = t;
+      return p;
+    }
+    cVector n = face->normal;
+    float into = velocity.Dotproduct(n);
+    if (into > 0) {
+      n = -n;
+      into = -into;
+    }
+    p += n * BOUNCE_LIFT;
+    velocity = (velocity - n * (INTO_TURNED * into)) * BOUNCE_KEPT;
+    if (!(velocity.Len() >= REST_SPEED)) break;  // at rest there until the fuse ends
   }
+  if (!landed) landing = p;
+  if (!(fuse > 0)) fuse = t;
   return p;
+}
+
+// The distance from `p` to the stretch from `a` to `b`.
+float ToStretch(const cVector& p, const cVector& a, const cVector& b) {
+  const cVector ab = b - a;
+  const float l2 = ab.SqrLen();
+  const float k = l2 > 0 ? std::clamp((p - a).Dotproduct(ab) / l2, 0.0f, 1.0f) : 0.0f;
+  return (p - (a + ab * k)).Len();
 }
 
 // Whether `p` lies within the shot's cylinder: within the clearance of the muzzle or of the line before it, and the
@@ -118,13 +164,15 @@ bool InCylinder(const sShotLine& shot, const cVector& p, float clearance) {
   return (p - (shot.from + shot.direction * t)).SqrLen() <= reach * reach;
 }
 
-// A thrown weapon may roll on anywhere near where it comes down; a round's blast hurts only what the level leaves
-// in sight of its impact (seen from just before the face it hits).
+// A thrown weapon may burst anywhere from where it comes down to where its bounces take it (a body on its way stops
+// it there), and a little beyond; a round's blast hurts only what the level leaves in sight of its impact (seen from
+// just before the face it hits).
 bool InBlast(cPhEngine* physics, const sShotLine& shot, const cVector& p, float clearance) {
   if (!(shot.blastRadius > 0)) return false;
-  const float reach = shot.blastRadius + clearance + (shot.thrown ? ROLL_REACH : 0.0f);
+  if (shot.thrown) return ToStretch(p, shot.landing, shot.impact) <= shot.blastRadius + clearance + ROLL_REACH;
+  const float reach = shot.blastRadius + clearance;
   if ((p - shot.impact).SqrLen() > reach * reach) return false;
-  if (shot.thrown || !physics) return true;
+  if (!physics) return true;
   const cVector seen = shot.impact - shot.direction * IMPACT_BACK;
   return !physics->IsBlocked(seen, p - seen, 1.0f);
 }
@@ -176,17 +224,22 @@ bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, 
     const cVector flight = SpreadDirection(ThrowDirection(out.direction), next, std::isfinite(accuracy) ? accuracy : 1.0f);
     if (!Finite(flight)) return false;
     const cPhObject* body = c->GetBody();
-    const float carried = body && Finite(body->velocity) ? body->velocity.Dotproduct(flight) : 0.0f;
-    const float speed = std::clamp(carried + weapon->speed, MIN_THROW_SPEED, MAX_THROW_SPEED);
+    const cVector running = body && Finite(body->velocity) && body->velocity.SqrLen() < MAX_SPEED * MAX_SPEED
+                                ? body->velocity
+                                : cVector(0, 0, 0);
+    const float speed = std::clamp(running.Dotproduct(flight) + weapon->speed, MIN_THROW_SPEED, MAX_THROW_SPEED);
+    // The hand lets go where the thrower's running has taken it by the end of the move (short of a wall).
+    const cVector release = out.from + running * THROW_MOVE_SECONDS;
+    if (running.SqrLen() > 0 && ClearSight(w.physics, out.from, release)) out.from = release;
     out.thrown = true;
     out.mayBurstAtMuzzle = true;
     out.fuse = Bounded(weapon->timeToExplode, MAX_FUSE);
-    out.impact = ArcEnd(w.physics, out.from, flight * speed, out.fuse);
-    const cVector chord = out.impact - out.from;
+    out.impact = ThrownBurst(w.physics, out.from, flight * speed, out.fuse, out.landing);
+    const cVector chord = out.landing - out.from;
     out.length = chord.Len();
     if (out.length > 0) out.direction = chord * (1.0f / out.length);
     out.spreadTangent = 0;
-    return Finite(out.impact);
+    return Finite(out.impact) && Finite(out.landing);
   }
   if (!(out.blastRadius > 0)) {
     // A bullet: what misses the target flies on to the level.
@@ -275,7 +328,7 @@ bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLi
   if (!FightingTeam(self.team)) return false;
   // The throw leaves the hand as the throwing move has it, later than now: it may come down by the thrower too.
   sShotLine atMuzzle = shot;
-  atMuzzle.impact = shot.from;
+  atMuzzle.impact = atMuzzle.landing = shot.from;
   const sVehicleRecord* ridden = self.soldier && self.soldier->inVehicle ? self.soldier->vehicle : nullptr;
   for (const sPlayerSlot* p : w.players) {
     if (!p || p == &self || !p->name[0] || p->team != self.team) continue;
@@ -286,9 +339,9 @@ bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLi
     const cVector velocity = body && Finite(body->velocity) && body->velocity.SqrLen() < MAX_SPEED * MAX_SPEED
                                  ? body->velocity
                                  : cVector(0, 0, 0);
-    const float ahead = std::min(shot.fuse, RUN_AHEAD_SECONDS);
-    // A thrown weapon's chord is no path: where the running ends matters. A round's line is, at every moment.
-    const float step = shot.thrown ? std::max(ahead, RUN_STEP) : RUN_STEP;
+    // A grenade's fuse burns from the end of the throwing move: a teammate has all that time to run into its blast.
+    const float ahead = shot.thrown ? std::min(shot.fuse, MAX_FUSE) + THROW_MOVE_SECONDS
+                                    : std::min(shot.fuse, RUN_AHEAD_SECONDS);
     const auto meets = [&](float seconds) {
       const cVector at = feet + velocity * seconds;
       for (const float h : BODY_HEIGHTS) {
@@ -301,7 +354,7 @@ bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLi
       return false;
     };
     if (meets(0) || meets(MOVE_LEAD_SECONDS)) return true;
-    for (float t = step; t < ahead + step; t += step)
+    for (float t = RUN_STEP; t < ahead + RUN_STEP; t += RUN_STEP)
       if (meets(std::min(t, ahead))) return true;
   }
   bool blocked = false;
@@ -332,7 +385,7 @@ bool ThrowLooksSafe(const sBotWorld& w, const sPlayerSlot& self, const cVector& 
   if (!(shot.length > 0) || !std::isfinite(shot.length)) return false;
   shot.direction = d * (1.0f / shot.length);
   shot.blastRadius = Bounded(blastRadius, MAX_BLAST_RADIUS);
-  shot.impact = target;
+  shot.impact = shot.landing = target;
   shot.thrown = true;
   shot.mayBurstAtMuzzle = true;
   shot.fuse = Bounded(fuse, MAX_FUSE);

@@ -15,16 +15,22 @@ constexpr float MISS_REACH = 25.0f;
 // A weapon file's blast beyond this is taken as this: the launchers' files give their rounds hundreds of metres,
 // which would keep every missile in its tube while a teammate is anywhere in sight.
 constexpr float MAX_BLAST_RADIUS = 50.0f;
-constexpr float ROLL_REACH = 3.0f;         // a thrown weapon bounces and rolls on this far from where it comes down
-constexpr float RUN_AHEAD_SECONDS = 2.0f;  // teammates' running is followed this far into a fuse
+// A thrown weapon's bounces are followed as the game bounces it off the level; bodies it meets and the hand it
+// leaves from send it up to this much farther.
+constexpr float ROLL_REACH = 3.0f;
+constexpr float RUN_AHEAD_SECONDS = 2.0f;  // teammates' running is followed this far into a round's flight
+// The throwing move releases a grenade this long after the trigger: its fuse burns from there, and the thrower runs
+// on with it in hand.
+constexpr float THROW_MOVE_SECONDS = 0.5f;
 // A called HK fires at the call's point once its gun turns within 10 m of it, and its rounds burst there: its strike
 // reaches this far, and every hit is the caller's.
 constexpr float HK_STRIKE_REACH = 16.0f;
 
 // A shot as the bot would fire it now: from `from` along the unit `direction` for `length` metres, its bullets
 // spread up to `spreadTangent` off the line, and its blast (0: none) reaching `blastRadius` around `impact`. A thrown
-// weapon's impact is where its arc comes down, and it may bounce and roll on before its fuse (`fuse` seconds after
-// the throw) ends; a round's blast reaches only what the level leaves in sight of its impact.
+// weapon's line is its flight up to `landing`, where its arc first meets the level; it bounces and rolls on from
+// there and bursts at `impact`, where its fuse ends; a round's blast reaches only what the level leaves in sight of
+// its impact.
 struct sShotLine {
   cVector from{0, 0, 0};
   cVector direction{0, 0, 1};
@@ -33,8 +39,9 @@ struct sShotLine {
   float spreadTangent = 0;
   float blastRadius = 0;
   cVector impact{0, 0, 0};
+  cVector landing{0, 0, 0};
   bool thrown = false;
-  float fuse = 0;  // seconds to the burst: a thrown weapon's fuse, a round's flight to its impact
+  float fuse = 0;  // seconds to the burst: a thrown weapon's from its release, a round's flight to its impact
   bool mayBurstAtMuzzle = false;  // a thrown weapon, or the FK's rockets, which burst by the machine as often
   float shootable = 0;  // a round's reach for bullets: one passing this near sets it off
 };
@@ -43,19 +50,21 @@ struct sShotLine {
 // `target` now: along its view (the FK machine's: along its drawn axes; a gun's on foot: from its muzzle along
 // its barrel, as the game fires it, when the game has placed one), as far as the target, with the weapon's
 // spread, a bullet's misses on past the target to the level (up to MISS_REACH). A round's impact is on that line as
-// far off as the target, or where the level blocks it before; a thrown weapon's the end of its arc, leaving as the
-// next throw will (the weapon's spread is the same on every machine).
+// far off as the target, or where the level blocks it before; a thrown weapon's where it bursts, leaving as the
+// next throw will (the weapon's spread is the same on every machine) from where the thrower's running takes it by
+// the end of the throwing move, and bouncing off the level until its fuse ends.
 // False when the soldier has no control or no such weapon.
 bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, sShotLine& out,
             bool secondary = false);
 // Whether a teammate of `self` stands within the shot's cylinder (the clearance plus the spread at its distance),
 // within the blast of its impact, within a round's blast of its path (a round that bullets set off bursts wherever a
 // body or a bullet meets it), or within the blast at the muzzle of a shot that may burst there: where it stands, or
-// where its running takes it within MOVE_LEAD_SECONDS, within a thrown weapon's fuse, or at any moment of a round's
-// flight (a round is slow: a teammate may run into its line before it gets there). Or whether the bot or a teammate
-// stands within the blast of a round or grenade in flight that the shot would set off: a bullet passing it close by
-// (another shooter's), a round flying by within its blast; or, for a round, where it would cross the line of a
-// teammate's gun firing now. The bot itself and the vehicle it rides are no teammates here.
+// where its running takes it within MOVE_LEAD_SECONDS, at any moment of a round's flight (a round is slow: a
+// teammate may run into its line before it gets there), or at any moment from the throw to a thrown weapon's burst,
+// near anywhere it may roll from where it comes down (a runner may stop anywhere on his way). Or whether the bot or a
+// teammate stands within the blast of a round or grenade in flight that the shot would set off: a bullet passing it
+// close by (another shooter's), a round flying by within its blast; or, for a round, where it would cross the line of
+// a teammate's gun firing now. The bot itself and the vehicle it rides are no teammates here.
 bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLine& shot);
 // The one check of every trigger: whether the weapon (or its alternate fire) may fire at `target` now, with no
 // teammate in the shot's way or blast.

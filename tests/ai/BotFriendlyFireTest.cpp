@@ -16,6 +16,7 @@
 #include "physics/HumanControl.h"
 #include "physics/PhFK.h"
 #include "physics/PhMissile.h"
+#include "physics/PhThrown.h"
 #include "physics/Weapon.h"
 #include "tests/ai/BotSoldier.h"
 
@@ -33,8 +34,9 @@ void HoldGrenadeAt(test::sBotYard& yard, const cVector& at) {
 
 // The bot stands at the yard's near edge (z = -19), eyes 1.6 m up, looking along +z at an enemy 20 m ahead; a hand
 // grenade in hand (18 m/s, no spread, 3 s fuse, blast 8 m). Aimed flat it leaves 30 degrees above the aim, as the
-// throwing move releases it, and comes down about 31 m ahead (z = 12), beyond the target; the move may still send
-// it down by the thrower.
+// throwing move releases it, comes down about 31 m ahead (z = 12), beyond the target, and bounces on to about z = 18
+// by the end of its fuse; the move may still send it down by the thrower. The fuse burns from the end of the throwing
+// move: 3.5 s in which a teammate may run into the blast.
 TEST(BotLineOfFire, AGrenadeIsHeldWhileATeammateIsWhereItComesDownOrRunsThere) {
   const struct {
     const char* what;
@@ -45,6 +47,9 @@ TEST(BotLineOfFire, AGrenadeIsHeldWhileATeammateIsWhereItComesDownOrRunsThere) {
       {"a teammate beside where it comes down", cVector(5, 0, 12), cVector(0, 0, 0), false},
       {"a teammate running to where it comes down", cVector(13, 0, 12), cVector(-4, 0, 0), false},
       {"a teammate 7 m beyond where it comes down", cVector(0, 0, 19), cVector(0, 0, 0), false},
+      {"a teammate beside where it bounces to, out of reach of where it comes down", cVector(10, 0, 20),
+       cVector(0, 0, 0), false},
+      {"a teammate reaching its blast in the fuse's last second", cVector(24, 0, 15), cVector(-5, 0, 0), false},
       {"a teammate beside the thrower", cVector(-3, 0, -21), cVector(0, 0, 0), false},
       {"a teammate well aside", cVector(16, 0, 12), cVector(0, 0, 0), true},
       {"a teammate running away", cVector(13, 0, 12), cVector(4, 0, 0), true},
@@ -63,8 +68,9 @@ TEST(BotLineOfFire, AGrenadeIsHeldWhileATeammateIsWhereItComesDownOrRunsThere) {
     sShotLine shot;
     ASSERT_TRUE(ShotOf(yard.world, yard.soldiers[BOT], target, shot));
     EXPECT_TRUE(shot.thrown);
-    EXPECT_NEAR(shot.impact.z, 12.0f, 1.5f);  // the lifted arc, not the line of sight
-    EXPECT_NEAR(shot.impact.y, 0.0f, 0.1f);
+    EXPECT_NEAR(shot.landing.z, 12.0f, 1.5f);  // the lifted arc, not the line of sight
+    EXPECT_NEAR(shot.landing.y, 0.0f, 0.1f);
+    EXPECT_NEAR(shot.impact.z, 18.0f, 1.5f);  // bounced on
     EXPECT_EQ(SafeToFire(yard.world, yard.slots[BOT], target), row.safe);
   }
 }
@@ -88,7 +94,59 @@ TEST(BotAim, AGrenadeIsAimedSoThatItsLiftedThrowComesDownAtTheTarget) {
     EXPECT_TRUE(fired);  // on target by the lowered aim
     sShotLine shot;
     ASSERT_TRUE(ShotOf(yard.world, yard.soldiers[BOT], target, shot));
-    EXPECT_LT(std::hypot(shot.impact.x - target.x, shot.impact.z - target.z), 3.0f) << "came down at z " << shot.impact.z;
+    EXPECT_LT(std::hypot(shot.landing.x - target.x, shot.landing.z - target.z), 3.0f) << "came down at z "
+                                                                                        << shot.landing.z;
+  }
+}
+
+// Where the check takes a grenade to burst is where the game's grenade bursts: one thrown in the yard's physics
+// world, released from the eye 30 degrees above the view as the throwing move releases it, bounces on along the
+// floor after it comes down (a flat throw rolled 7 m on past where the check took it to burst) or off the yard's
+// low wall, and goes off at the end of its fuse where its bounces took it.
+TEST(BotLineOfFire, AGrenadesBurstIsWhereTheGamesGrenadeBursts) {
+  const struct {
+    const char* what;
+    cVector at;
+    float heading, pitch;  // the view, radians: heading from +z toward -x, pitch up
+  } table[] = {
+      {"a flat throw along the floor", cVector(0, 0, -19), 0.0f, -0.35f},
+      {"a steep throw", cVector(0, 0, -19), 0.0f, 0.2f},
+      {"a throw at the low wall", cVector(-2, 0, 0), 1.5708f, -0.45f},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    test::sBotYard yard;
+    yard.world.physics = &yard.barracks.world;
+    HoldGrenadeAt(yard, row.at);
+    cHumanControl& c = yard.Control(BOT);
+    c.Turn(row.heading - c.GetYaw(), -(row.pitch - c.GetPitch()));
+    const cVector view(-std::sin(c.GetYaw()) * std::cos(c.GetPitch()), std::sin(c.GetPitch()),
+                       std::cos(c.GetYaw()) * std::cos(c.GetPitch()));
+    ASSERT_NEAR(view.y, std::sin(row.pitch), 1e-3f);
+    const cVector target = BotEye(yard.soldiers[BOT], row.at) + view * 10.0f;
+    sShotLine shot;
+    ASSERT_TRUE(ShotOf(yard.world, yard.soldiers[BOT], target, shot));
+
+    const float lifted = row.pitch + 0.5235988f, flat = std::hypot(view.x, view.z);
+    const cVector release(view.x / flat * std::cos(lifted), std::sin(lifted), view.z / flat * std::cos(lifted));
+    cWeapon grenade = *c.GetPrimary();
+    auto* thrown = new cPhThrown;
+    thrown->Launch(&yard.barracks.world, c.GetBody(), nullptr, shot.from, release, grenade, nullptr);
+    thrown->SetUp(grenade);
+    yard.barracks.world.AddObject(thrown, true);
+    bool landed = false;
+    cVector landing(0, 0, 0);
+    for (int step = 0; step < 500 && !thrown->exploded; ++step) {
+      yard.barracks.Steps(1);
+      if (!landed && thrown->bounced) landing = thrown->firstBounce;
+      landed = landed || thrown->bounced;
+    }
+    ASSERT_TRUE(thrown->exploded);
+    ASSERT_TRUE(landed);
+    EXPECT_LT((shot.landing - landing).Len(), 1.0f) << "came down at " << landing.x << " " << landing.z;
+    EXPECT_LT((shot.impact - thrown->position).Len(), 1.0f)
+        << "burst at " << thrown->position.x << " " << thrown->position.z << ", taken at " << shot.impact.x << " "
+        << shot.impact.z;
   }
 }
 
