@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "ai/BotBody.h"
+#include "ai/BotLineOfFire.h"
 #include "physics/HumanControl.h"
 #include "physics/PhEngine.h"
+#include "physics/PhObject.h"
 #include "physics/Weapon.h"
 
 namespace {
@@ -46,6 +48,48 @@ float ThrowPitch(const cVector& d, float speed) {
   return release - THROW_LIFT;
 }
 
+// A grenade thrown flat comes down and bounces on for metres before its fuse ends: the point its arc is aimed at is
+// drawn back by the overshoot of the burst that the line-of-fire check predicts, a few times, and the throw that
+// bursts nearest `ground` (the level below the target) is kept. The point stays between the thrower and the target
+// (a throw bursting short, by a wall or a slope, is not sent on past the target), and a throw is kept only with its
+// burst clear of the thrower where he stands and where his running takes him by then; with none, the arc comes down
+// at the target.
+constexpr int BURST_TRIES = 4;
+constexpr float BURST_CLOSE = 0.5f;     // metres: a predicted burst this near the target is taken
+constexpr float NEAREST_AIMED = 1.0f;   // metres: the point aimed at is never drawn nearer than this
+constexpr float MAX_RUNNING = 40.0f;    // m/s: a body's velocity beyond this is no running
+constexpr float OWN_CLEARANCE = 2.0f;   // metres the thrower keeps beyond the blast
+float BurstPitch(const sBotWorld& w, const sSoldierRecord& s, const cVector& feet, const cVector& ground, float speed) {
+  const cVector toward = ground - BotEye(s, feet);
+  const float reach = std::sqrt(toward.x * toward.x + toward.z * toward.z);
+  const float landing = ThrowPitch(toward, speed);
+  if (!w.physics || !(reach > NEAREST_AIMED) || !std::isfinite(reach)) return landing;
+  const cHumanControl* c = BotControl(&s);
+  const cPhObject* body = c ? c->GetBody() : nullptr;
+  const cVector running = body && Finite(body->velocity) && body->velocity.SqrLen() < MAX_RUNNING * MAX_RUNNING
+                              ? cVector(body->velocity.x, 0, body->velocity.z)
+                              : cVector(0, 0, 0);
+  const float ax = toward.x / reach, az = toward.z / reach;
+  float aimed = reach, best = landing, bestMiss = -1;
+  for (int i = 0; i < BURST_TRIES; ++i) {
+    const float pitch = ThrowPitch(cVector(ax * aimed, toward.y, az * aimed), speed);
+    const cVector view(ax * std::cos(pitch), std::sin(pitch), az * std::cos(pitch));
+    sShotLine shot;
+    if (!ShotOf(w, s, ground, shot, false, &view) || !Finite(shot.impact)) break;
+    const cVector ran = feet + running * (shot.fuse + THROW_MOVE_SECONDS);
+    if (!(ToStretch(shot.impact, feet, ran) > shot.blastRadius + OWN_CLEARANCE)) break;  // drawn nearer, only nearer him
+    const float dx = shot.impact.x - ground.x, dz = shot.impact.z - ground.z;
+    const float miss = std::sqrt(dx * dx + dz * dz);
+    if (bestMiss < 0 || miss < bestMiss) {
+      bestMiss = miss;
+      best = pitch;
+    }
+    const float over = dx * ax + dz * az;
+    if (!(std::fabs(over) > BURST_CLOSE)) break;
+    aimed = std::clamp(aimed - over, NEAREST_AIMED, reach);
+  }
+  return best;
+}
 
 // Whether `ms` have passed since `at` (always when nothing happened yet).
 bool Due(u32 now, u32 at, bool happened, u32 ms) { return !happened || s32(now - at) >= s32(ms); }
@@ -103,12 +147,14 @@ bool cBotAim::Update(sBotWorld& w, sSoldierRecord& s, const cVector* target, flo
   }
 
   const cVector d = *target - BotEye(s, at);
-  // A grenade in hand is aimed by its arc: the view goes below the line to the target by the throw's lift.
+  // A grenade in hand is aimed by its arc to burst at the target: the view goes below the line to it by the throw's
+  // lift and by the bounces after the arc comes down.
   const cHumanControl* c = BotControl(&s);
   const cWeapon* held = c ? c->GetPrimary() : nullptr;
   const bool throwing = !s.inVehicle && held && held->type == WEAPON_GRANADE;
   const float flat = std::sqrt(d.x * d.x + d.z * d.z);
-  const float pitch = throwing ? ThrowPitch(d - cVector(0, GroundBelow(w.physics, *target), 0), held->speed)
+  const float pitch = throwing ? BurstPitch(w, s, at, *target - cVector(0, GroundBelow(w.physics, *target), 0),
+                                           held->speed)
                                : std::atan2(d.y, flat);
   const float across = flat > 0 ? 1.0f / flat : 0.0f;
   const float length = d.Len();

@@ -1,6 +1,7 @@
 // The small geometry every part of the bot uses: finite vectors (records and collisions come from outside), the
-// distance across the ground, and angles brought into -pi..pi.
+// distance across the ground and to a stretch, and angles brought into -pi..pi.
 #pragma once
+#include <algorithm>
 #include <cmath>
 
 #include "kernel/Vector.h"
@@ -13,6 +14,14 @@ inline bool Finite(const cVector& v) { return std::isfinite(v.x) && std::isfinit
 inline float FlatDistance(const cVector& a, const cVector& b) {
   const float dx = a.x - b.x, dz = a.z - b.z;
   return std::sqrt(dx * dx + dz * dz);
+}
+
+// The distance from `p` to the stretch from `a` to `b`.
+inline float ToStretch(const cVector& p, const cVector& a, const cVector& b) {
+  const cVector ab = b - a;
+  const float l2 = ab.SqrLen();
+  const float k = l2 > 0 ? std::clamp((p - a).Dotproduct(ab) / l2, 0.0f, 1.0f) : 0.0f;
+  return (p - (a + ab * k)).Len();
 }
 
 // An angle (radians) as the shortest turn, -pi..pi; 0 for a value that is not finite.

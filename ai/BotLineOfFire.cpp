@@ -142,14 +142,6 @@ cVector ThrownBurst(cPhEngine* physics, const cVector& from, cVector velocity, f
   return p;
 }
 
-// The distance from `p` to the stretch from `a` to `b`.
-float ToStretch(const cVector& p, const cVector& a, const cVector& b) {
-  const cVector ab = b - a;
-  const float l2 = ab.SqrLen();
-  const float k = l2 > 0 ? std::clamp((p - a).Dotproduct(ab) / l2, 0.0f, 1.0f) : 0.0f;
-  return (p - (a + ab * k)).Len();
-}
-
 // Whether `p` lies within the shot's cylinder: within the clearance of the muzzle or of the line before it, and the
 // spread at its distance along the line up to the target (held to where the shot's misses end, so that a body just
 // behind that end counts).
@@ -193,7 +185,8 @@ bool ClearSight(cPhEngine* physics, const cVector& eye, const cVector& at) {
   return !physics->IsBlocked(eye, at - eye, 1.0f);
 }
 
-bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, sShotLine& out, bool secondary) {
+bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, sShotLine& out, bool secondary,
+            const cVector* view) {
   cHumanControl* c = BotControl(&s);
   cVector at;
   if (!c || !Finite(target) || !BotPosition(&s, at)) return false;
@@ -202,7 +195,7 @@ bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, 
   const cWeapon* weapon = !gun ? nullptr : secondary ? gun->GetSecondary() : gun->GetPrimary();
   if (!weapon) return false;
   out.from = BotEye(s, at);
-  out.direction = ViewDirection(*c);
+  out.direction = view && Finite(*view) ? *view : ViewDirection(*c);
   // A bullet or round leaves the barrel; a grenade the hand, later, which the arc below follows from the eye.
   if (!c->GetVehicleControl() && weapon->type != WEAPON_GRANADE)
     Muzzle(*c, secondary, out.from, out.from, out.direction);

@@ -52,10 +52,10 @@ struct sShotLine {
 // spread, a bullet's misses on past the target to the level (up to MISS_REACH). A round's impact is on that line as
 // far off as the target, or where the level blocks it before; a thrown weapon's where it bursts, leaving as the
 // next throw will (the weapon's spread is the same on every machine) from where the thrower's running takes it by
-// the end of the throwing move, and bouncing off the level until its fuse ends.
-// False when the soldier has no control or no such weapon.
+// the end of the throwing move, and bouncing off the level until its fuse ends. `view` (a unit vector) stands for
+// the control's view: where a throw along it would go. False when the soldier has no control or no such weapon.
 bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, sShotLine& out,
-            bool secondary = false);
+            bool secondary = false, const cVector* view = nullptr);
 // Whether a teammate of `self` stands within the shot's cylinder (the clearance plus the spread at its distance),
 // within the blast of its impact, within a round's blast of its path (a round that bullets set off bursts wherever a
 // body or a bullet meets it), or within the blast at the muzzle of a shot that may burst there: where it stands, or

@@ -10,6 +10,7 @@
 #include "ai/BotAim.h"
 #include "ai/BotArms.h"
 #include "ai/BotBody.h"
+#include "ai/BotGeometry.h"
 #include "ai/BotLineOfFire.h"
 #include "game/GameIds.h"
 #include "physics/FKControl.h"
@@ -30,6 +31,34 @@ void HoldGrenadeAt(test::sBotYard& yard, const cVector& at) {
   yard.Soldier(BOT, TEAM_RED, at, {{test::GRENADE_SLOT, &yard.grenade}});
   yard.soldiers[BOT].currentWeapon = 1;
   yard.Control(BOT).SelectWeapon(test::GRENADE_SLOT);
+}
+
+// The bot's view (radians: heading from +z toward -x, pitch up).
+cVector ViewOf(const cHumanControl& c) {
+  return cVector(-std::sin(c.GetYaw()) * std::cos(c.GetPitch()), std::sin(c.GetPitch()),
+                 std::cos(c.GetYaw()) * std::cos(c.GetPitch()));
+}
+
+// A grenade of the bot's, thrown in the yard's physics world from `from` along its view as the throwing move
+// releases it (30 degrees above the view): where it first comes down (false when it never does) and where it bursts.
+bool ThrowInYard(test::sBotYard& yard, const cVector& from, cVector& landing, cVector& burst) {
+  cHumanControl& c = yard.Control(BOT);
+  const cVector view = ViewOf(c);
+  const float lifted = c.GetPitch() + 0.5235988f, flat = std::hypot(view.x, view.z);
+  const cVector release(view.x / flat * std::cos(lifted), std::sin(lifted), view.z / flat * std::cos(lifted));
+  cWeapon grenade = *c.GetPrimary();
+  auto* thrown = new cPhThrown;
+  thrown->Launch(&yard.barracks.world, c.GetBody(), nullptr, from, release, grenade, nullptr);
+  thrown->SetUp(grenade);
+  yard.barracks.world.AddObject(thrown, true);
+  bool landed = false;
+  for (int step = 0; step < 500 && !thrown->exploded; ++step) {
+    yard.barracks.Steps(1);
+    if (!landed && thrown->bounced) landing = thrown->firstBounce;
+    landed = landed || thrown->bounced;
+  }
+  burst = thrown->position;
+  return thrown->exploded && landed;
 }
 
 // The bot stands at the yard's near edge (z = -19), eyes 1.6 m up, looking along +z at an enemy 20 m ahead; a hand
@@ -75,30 +104,6 @@ TEST(BotLineOfFire, AGrenadeIsHeldWhileATeammateIsWhereItComesDownOrRunsThere) {
   }
 }
 
-// The same thrower aims a grenade by its arc: below the line to the target by the throw's lift, so that it comes down
-// by the target (aimed straight at a target 20 m off it came down 11 m beyond) at every reach of the throw.
-TEST(BotAim, AGrenadeIsAimedSoThatItsLiftedThrowComesDownAtTheTarget) {
-  for (const float reach : {12.0f, 20.0f, 28.0f}) {
-    SCOPED_TRACE(reach);
-    test::sBotYard yard;
-    yard.world.physics = &yard.barracks.world;
-    yard.world.botSkill = 2;
-    HoldGrenadeAt(yard, cVector(0, 0, -19));
-    ASSERT_EQ(yard.Control(BOT).GetPrimary()->type, WEAPON_GRANADE);
-    const cVector target(0, 1.2f, -19 + reach);
-    yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 0, target.z));
-    cBotAim aim;
-    bool fired = false;
-    for (int tick = 0; tick < 60; ++tick, yard.Tick())
-      fired = aim.Update(yard.world, yard.soldiers[BOT], &target, test::BOT_TICK, ENEMY) || fired;
-    EXPECT_TRUE(fired);  // on target by the lowered aim
-    sShotLine shot;
-    ASSERT_TRUE(ShotOf(yard.world, yard.soldiers[BOT], target, shot));
-    EXPECT_LT(std::hypot(shot.landing.x - target.x, shot.landing.z - target.z), 3.0f) << "came down at z "
-                                                                                        << shot.landing.z;
-  }
-}
-
 // Where the check takes a grenade to burst is where the game's grenade bursts: one thrown in the yard's physics
 // world, released from the eye 30 degrees above the view as the throwing move releases it, bounces on along the
 // floor after it comes down (a flat throw rolled 7 m on past where the check took it to burst) or off the yard's
@@ -120,34 +125,68 @@ TEST(BotLineOfFire, AGrenadesBurstIsWhereTheGamesGrenadeBursts) {
     HoldGrenadeAt(yard, row.at);
     cHumanControl& c = yard.Control(BOT);
     c.Turn(row.heading - c.GetYaw(), -(row.pitch - c.GetPitch()));
-    const cVector view(-std::sin(c.GetYaw()) * std::cos(c.GetPitch()), std::sin(c.GetPitch()),
-                       std::cos(c.GetYaw()) * std::cos(c.GetPitch()));
+    const cVector view = ViewOf(c);
     ASSERT_NEAR(view.y, std::sin(row.pitch), 1e-3f);
     const cVector target = BotEye(yard.soldiers[BOT], row.at) + view * 10.0f;
     sShotLine shot;
     ASSERT_TRUE(ShotOf(yard.world, yard.soldiers[BOT], target, shot));
 
-    const float lifted = row.pitch + 0.5235988f, flat = std::hypot(view.x, view.z);
-    const cVector release(view.x / flat * std::cos(lifted), std::sin(lifted), view.z / flat * std::cos(lifted));
-    cWeapon grenade = *c.GetPrimary();
-    auto* thrown = new cPhThrown;
-    thrown->Launch(&yard.barracks.world, c.GetBody(), nullptr, shot.from, release, grenade, nullptr);
-    thrown->SetUp(grenade);
-    yard.barracks.world.AddObject(thrown, true);
-    bool landed = false;
-    cVector landing(0, 0, 0);
-    for (int step = 0; step < 500 && !thrown->exploded; ++step) {
-      yard.barracks.Steps(1);
-      if (!landed && thrown->bounced) landing = thrown->firstBounce;
-      landed = landed || thrown->bounced;
-    }
-    ASSERT_TRUE(thrown->exploded);
-    ASSERT_TRUE(landed);
+    cVector landing(0, 0, 0), burst(0, 0, 0);
+    ASSERT_TRUE(ThrowInYard(yard, shot.from, landing, burst));
     EXPECT_LT((shot.landing - landing).Len(), 1.0f) << "came down at " << landing.x << " " << landing.z;
-    EXPECT_LT((shot.impact - thrown->position).Len(), 1.0f)
-        << "burst at " << thrown->position.x << " " << thrown->position.z << ", taken at " << shot.impact.x << " "
-        << shot.impact.z;
+    EXPECT_LT((shot.impact - burst).Len(), 1.0f)
+        << "burst at " << burst.x << " " << burst.z << ", taken at " << shot.impact.x << " " << shot.impact.z;
   }
+}
+
+// The same thrower aims a grenade to burst at the target: below the line to it by the throw's lift and by the
+// bounces after its arc comes down. Aimed to come down at a target 20 m off, the game's grenade burst 6 m beyond
+// it; here it bursts by the target at every reach of the throw.
+TEST(BotAim, AGrenadeIsAimedSoThatItBurstsAtTheTarget) {
+  for (const float reach : {12.0f, 20.0f, 28.0f}) {
+    SCOPED_TRACE(reach);
+    test::sBotYard yard;
+    yard.world.physics = &yard.barracks.world;
+    yard.world.botSkill = 2;
+    HoldGrenadeAt(yard, cVector(0, 0, -19));
+    ASSERT_EQ(yard.Control(BOT).GetPrimary()->type, WEAPON_GRANADE);
+    const cVector target(0, 1.2f, -19 + reach);  // an enemy's chest
+    cBotAim aim;
+    bool fired = false;
+    for (int tick = 0; tick < 60 && !fired; ++tick, yard.Tick())
+      fired = aim.Update(yard.world, yard.soldiers[BOT], &target, test::BOT_TICK, ENEMY);
+    ASSERT_TRUE(fired);  // on target by the lowered aim
+    sShotLine shot;
+    ASSERT_TRUE(ShotOf(yard.world, yard.soldiers[BOT], target, shot));
+    cVector landing(0, 0, 0), burst(0, 0, 0);
+    ASSERT_TRUE(ThrowInYard(yard, shot.from, landing, burst));
+    EXPECT_LT(std::hypot(burst.x - target.x, burst.z - target.z), 3.0f)
+        << "came down at z " << landing.z << ", burst at " << burst.x << " " << burst.y << " " << burst.z;
+  }
+}
+
+// A thrower running at the target runs on toward the burst while its fuse burns: the aim never draws the burst back
+// onto where his running takes him (drawn back to the target 16 m off, it burst 2 m from where he had run to).
+TEST(BotAim, AGrenadesBurstIsNotDrawnBackOntoItsRunningThrower) {
+  test::sBotYard yard;
+  yard.world.physics = &yard.barracks.world;
+  yard.world.botSkill = 2;
+  HoldGrenadeAt(yard, cVector(0, 0, -19));
+  const cVector target(0, 1.2f, -3), running(0, 0, 4);
+  cBotAim aim;
+  bool fired = false;
+  for (int tick = 0; tick < 60 && !fired; ++tick, yard.Tick()) {
+    yard.Control(BOT).GetBody()->velocity = running;
+    fired = aim.Update(yard.world, yard.soldiers[BOT], &target, test::BOT_TICK, ENEMY);
+  }
+  ASSERT_TRUE(fired);
+  cVector feet;
+  ASSERT_TRUE(BotPosition(&yard.soldiers[BOT], feet));
+  sShotLine shot;
+  ASSERT_TRUE(ShotOf(yard.world, yard.soldiers[BOT], target, shot));
+  const cVector ran = feet + running * (shot.fuse + THROW_MOVE_SECONDS);
+  EXPECT_GT(ToStretch(shot.impact, feet, ran), shot.blastRadius)
+      << "bursts at z " << shot.impact.z << ", the thrower runs from z " << feet.z << " to z " << ran.z;
 }
 
 // A rifle fires from its muzzle along its barrel as the body's move holds it, which may point off the view: here
