@@ -37,7 +37,7 @@ class cBotAim {
   // Reload when the held weapon's magazine is empty and spare rounds are left; pick the weapon for the range when
   // the soldier carries more than one (targetRange < 0: no target, the first automatic weapon). Calls the
   // callbacks for the slot, each at most once per WEAPON_REQUEST_MS, and no choice while one is pending. A grenade
-  // is taken only where `grenadeFits` (a group at the target, no team mate near it), by an unhurt soldier, 22 m off
+  // is taken only where `grenadeFits` (a group at the target, no team mate near it), by an unhurt soldier, 15 m off
   // or more.
   void ManageWeapons(sBotWorld& w, sPlayerSlot& slot, float targetRange, bool grenadeFits = true);
   // Lets go of the trigger and forgets the target (death, target lost).
