@@ -1,7 +1,5 @@
 #include "effects/BulletHit.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -47,34 +45,6 @@ float ViewDepth(const cMatrix& view, const cVector& p) {
 }
 
 }  // namespace
-
-sSlotRuns BulletHitLiveQuads(float age, float delay, float spacing, float emitterLife, float particleLife, int quads) {
-  constexpr double ROUNDING = 0.001;  // seconds
-  constexpr double MOST_BIRTHS = 1e9;
-  sSlotRuns runs;
-  if (quads <= 0) return runs;
-  runs.count = 1;
-  runs.first[0] = 0;
-  runs.last[0] = quads - 1;
-  // The births that can live now, counted from the first: born by now and within the emitter's life, and not
-  // older than a particle's life.
-  const double since = double(age) - double(delay);
-  const double firstLive = std::floor((since - double(particleLife) - ROUNDING) / double(spacing)) - 1;
-  const double lastLive = std::floor((std::min(double(emitterLife), since) + ROUNDING) / double(spacing)) + 1;
-  if (!(spacing > 0) || !std::isfinite(firstLive) || !std::isfinite(lastLive)) return runs;
-  const double from = std::max(firstLive, 0.0);
-  if (lastLive < from) return sSlotRuns();
-  if (lastLive - from + 1 >= double(quads) || lastLive > MOST_BIRTHS) return runs;
-  // Birth j is carried by the quad of place j mod quads, counted from the slot's last quad.
-  const int a = int(static_cast<long long>(from) % quads), b = int(static_cast<long long>(lastLive) % quads);
-  const sSlotRuns places = RingRange(a, b, quads);
-  runs.count = places.count;
-  for (int r = 0; r < places.count; ++r) {
-    runs.first[r] = quads - 1 - places.last[r];
-    runs.last[r] = quads - 1 - places.first[r];
-  }
-  return runs;
-}
 
 cBulletHit::~cBulletHit() {
   delete[] records;
@@ -259,15 +229,11 @@ void cBulletHit::Draw() {
     const int type = pool / BULLETHIT_LEVELS, level = pool % BULLETHIT_LEVELS;
     const sLiveSlots liveSlots = ExpireRun(pools[pool], now, particleLifespan[type] + emitterLifespan[type]);
     if (liveSlots.count == 0 || batch < 1 || !vertices[level] || !indices[level]) continue;
-    // Fewer particles than levels halve: the level shows nothing.
-    if (particleNumber[type] / (1 << level) < 1) continue;
     render->SetVertexArray(vertices[level]);
     render->SetIndexArray(indices[level], firstVertex[level]);
     FillTypeRegisters(type, level, viewProjection, eye, now);
     const sBulletHitEmitter* poolRecords = records + size_t(pool) * size_t(poolSize);
     const int m = Particles(level);
-    // The births' timing as the shader reads it from the type's registers.
-    const float delay = staging[4][1], emitterLife = staging[5][2], life = staging[5][3], spacing = staging[6][0];
     const sSlotRuns runs = LiveRuns(liveSlots, poolSize, false);
     for (int r = 0; r < runs.count; ++r)
       for (int s = runs.first[r]; s <= runs.last[r]; s += batch) {
@@ -275,31 +241,9 @@ void cBulletHit::Draw() {
         for (int j = 0; j < count; ++j) FillEmitterRegisters(j, type, poolRecords[s + j], now, view);
         staging[11][3] = float(3 * s);
         render->SetVertexShaderConstant(0, staging, BULLETHIT_FIRST_EMITTER_REGISTER + 3 * count);
-        // Only the quads that can show a live particle: most of a slot's quads carry births the emitter never
-        // makes or whose particles are gone. Runs that meet are drawn together.
-        int drawFirst = 0, drawLast = -1;
-        auto flush = [&] {
-          if (drawLast < drawFirst) return;
-          const sRunDraw d = RunDraw(firstIndex[level], 1, drawFirst, drawLast);
-          render->ShowIndexedPrimitive(&materials[type], PARTICLE_TRIANGLE_LIST, d.firstIndex, d.triangles,
-                                       d.lowestVertex, d.vertices);
-          drawLast = drawFirst - 1;
-        };
-        for (int j = 0; j < count; ++j) {
-          const float age = staging[BULLETHIT_FIRST_EMITTER_REGISTER + 3 * j][3];
-          const sSlotRuns quads = BulletHitLiveQuads(age, delay, spacing, emitterLife, life, m);
-          for (int q = 0; q < quads.count; ++q) {
-            const int a = (s + j) * m + quads.first[q], b = (s + j) * m + quads.last[q];
-            if (drawLast >= drawFirst && a == drawLast + 1) {
-              drawLast = b;
-              continue;
-            }
-            flush();
-            drawFirst = a;
-            drawLast = b;
-          }
-        }
-        flush();
+        const sRunDraw d = RunDraw(firstIndex[level], m, s, s + count - 1);
+        render->ShowIndexedPrimitive(&materials[type], PARTICLE_TRIANGLE_LIST, d.firstIndex, d.triangles,
+                                     d.lowestVertex, d.vertices);
       }
   }
   render->EndCustomShaderDraw();

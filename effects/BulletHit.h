@@ -20,13 +20,6 @@ constexpr int BULLETHIT_SOURCES = 64;
 constexpr int BULLETHIT_RANDOM_TABLE = 40;
 constexpr int BULLETHIT_FIRST_EMITTER_REGISTER = 25;
 
-// The quads of a slot (quad i carries the births at delay + (quads - 1 - i + k x quads) x spacing) that can show a
-// particle of an emitter `age` seconds old, whose births stop after emitterLife and whose particles live
-// particleLife: one or two runs of quad indices, none once every particle is gone. The runs are widened by a birth
-// and a millisecond either side for rounding (a quad without a live particle is shrunk to nothing by the shader,
-// so a quad more costs vertex work only); timings that are not finite, or too fine to count, give the whole slot.
-sSlotRuns BulletHitLiveQuads(float age, float delay, float spacing, float emitterLife, float particleLife, int quads);
-
 // The entry names of both definition files (the plasma file's fill the types from BULLETHIT_PLASMA on).
 extern const char* const BULLETHIT_ENTRIES[BULLETHIT_PLASMA];
 // The normal file (types 0 to 11) and the plasma file (types 12 to 23).

@@ -2,11 +2,8 @@
 // the batches of emitter registers on the recording device.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "tests/Graphics_Engine/LookAt.h"
 #include "tests/effects/EffectsFixture.h"
@@ -114,7 +111,7 @@ TEST_F(BulletHitTest, TheRepeatMemoryOutlivesTheFamily) {
   EXPECT_EQ(Pool(1), 1) << "another type has its own memory";
 }
 
-TEST_F(BulletHitTest, ThirtyEmittersDrawInBatchesOfTwentyThreeAndSevenTheirLiveQuadsOnly) {
+TEST_F(BulletHitTest, ThirtyEmittersDrawInBatchesOfTwentyThreeAndSeven) {
   Start(ALUMINIUM);
   cVariables::CreateAVar("Camera.FovMUL", 2.0f);
   for (int i = 0; i < 30; ++i) {
@@ -123,19 +120,17 @@ TEST_F(BulletHitTest, ThirtyEmittersDrawInBatchesOfTwentyThreeAndSevenTheirLiveQ
   }
   SetSeconds(1.25);
   DrawInScene([&] { hits.Draw(); });
-  // A quarter second in, births 0 to 50 (one a 5 ms) have come and none has gone: places 0 to 51 with the one
-  // kept for rounding, the slot's quads 48 to 99. One draw an emitter, its registers uploaded once a batch.
-  ASSERT_EQ(rec->draws.size(), 30u);
-  for (int k = 0; k < 30; ++k) {
-    const auto& d = rec->draws[size_t(k)];
-    EXPECT_EQ(d.call.primitiveCount, 2u * 52) << k;
-    EXPECT_EQ(d.call.numVertices, 4u * 52) << k;
-    EXPECT_EQ(d.call.minIndex, 4u * u32(100 * k + 48)) << k;
-    EXPECT_EQ(d.call.startIndex, rec->draws[0].call.startIndex + 6u * u32(100 * k)) << k;
-    EXPECT_EQ(d.state.vertexConstant[11][3], k < 23 ? 0.0f : 69.0f) << k;
-  }
+  ASSERT_EQ(rec->draws.size(), 2u);
   const auto& first = rec->draws[0];
-  const auto& second = rec->draws[23];
+  const auto& second = rec->draws[1];
+  EXPECT_EQ(first.call.primitiveCount, 2u * 100 * 23);
+  EXPECT_EQ(first.call.numVertices, 4u * 100 * 23);
+  EXPECT_EQ(first.call.minIndex, 0u);
+  EXPECT_EQ(second.call.primitiveCount, 2u * 100 * 7);
+  EXPECT_EQ(second.call.minIndex, 4u * 100 * 23);
+  EXPECT_EQ(second.call.startIndex, first.call.startIndex + 6 * 100 * 23);
+  EXPECT_EQ(first.state.vertexConstant[11][3], 0.0f);
+  EXPECT_EQ(second.state.vertexConstant[11][3], 69.0f);
 
   const auto& c = first.state.vertexConstant;
   const float emitter0[3][4] = {{0, 0, 4, 0.25f}, {0, 1, 0, 0}, {0, 0, 1, 2.0f * 0.5f * 4.0f + 1.0f}};
@@ -147,7 +142,7 @@ TEST_F(BulletHitTest, ThirtyEmittersDrawInBatchesOfTwentyThreeAndSevenTheirLiveQ
     }
   EXPECT_FLOAT_EQ(second.state.vertexConstant[25][0], 23.0f) << "slot 23 first in the second batch";
   // The vertices of slot 1 name its registers: 3 x slot in the second pair.
-  const auto* v = reinterpret_cast<const float*>(rec->draws[1].Vertex(4 * 148));
+  const auto* v = reinterpret_cast<const float*>(first.Vertex(4 * 100));
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v[8], 3.0f);
 }
@@ -163,92 +158,11 @@ TEST_F(BulletHitTest, EachLevelDrawsItsOwnNumberOfParticles) {
     Hit(-1, 0, cVector(0, 0, 5.0f + 10.0f * float(level - quality)));
     EXPECT_EQ(Pool(0, level), 1) << level;
   }
-  // Half a second in every birth has come and none has gone: all 40 >> level of them (and the ones kept for
-  // rounding) on a slot of 100 >> level quads.
-  SetSeconds(1.5);
   DrawInScene([&] { hits.Draw(); });
-  ASSERT_EQ(rec->draws.size(), size_t(BULLETHIT_LEVELS - 1)) << "40 particles leave none at the last level";
-  for (int level = 0; level < BULLETHIT_LEVELS - 1; ++level) {
-    const u32 births = u32(40 >> level), quads = u32(100 >> level);
-    EXPECT_GE(rec->draws[level].call.primitiveCount, 2u * births) << level;
-    EXPECT_LE(rec->draws[level].call.primitiveCount, 2u * std::min(quads, births + 3)) << level;
-  }
-}
-
-namespace {
-
-// Whether the shader shows the particle of the quad at `place` (counted from the slot's last quad), step by step
-// as it works it out in single precision.
-bool ShaderShows(int place, float age, float delay, float spacing, float emitterLife, float life, int quads,
-                 float births) {
-  const float period = float(quads) * life / births, perSecond = births / (float(quads) * life);
-  const float since = age - (float(place) * spacing + delay);
-  const float x = since * perSecond;
-  const float particleAge = (x - std::floor(x)) * period;
-  const float born = age - particleAge - delay;
-  return since >= 0.0f && emitterLife >= born && life >= particleAge;
-}
-
-}  // namespace
-
-// Every quad whose particle the shader shows is among the quads drawn, over an emitter's whole life and past it;
-// and no more than the births that can live, the rounding's few and a wrap's split are drawn.
-TEST(BulletHitLiveQuads, CoverEveryShownParticleAndLittleMore) {
-  struct sCase {
-    float delay, emitterLife, life;
-    int births, quads;
-  } cases[] = {
-      {0.0f, 0.2f, 0.30f, 80, 100},  // shipped aluminium
-      {0.0f, 0.2f, 0.90f, 64, 100},  // soft soil: births stop long before the particles go
-      {0.0f, 0.2f, 0.60f, 12, 25},   // a coarse level
-      {0.0f, 0.5f, 0.50f, 100, 100}, // as many births as quads: the places wrap
-      {0.1f, 0.3f, 0.25f, 48, 100},  // a delay
-      {0.0f, 0.0f, 0.40f, 50, 50},   // one burst
-  };
-  for (const sCase& c : cases) {
-    const float spacing = c.life / float(c.births);
-    int shownAtAll = 0;
-    for (float age = -0.05f; age < c.delay + c.emitterLife + c.life + 0.05f; age += 0.00071f) {
-      const sSlotRuns runs = BulletHitLiveQuads(age, c.delay, spacing, c.emitterLife, c.life, c.quads);
-      std::vector<bool> drawn(size_t(c.quads), false);
-      int count = 0;
-      for (int r = 0; r < runs.count; ++r)
-        for (int i = runs.first[r]; i <= runs.last[r]; ++i) {
-          ASSERT_TRUE(i >= 0 && i < c.quads && !drawn[size_t(i)]) << i;
-          drawn[size_t(i)] = true;
-          ++count;
-        }
-      int shown = 0;
-      for (int i = 0; i < c.quads; ++i) {
-        if (!ShaderShows(c.quads - 1 - i, age, c.delay, spacing, c.emitterLife, c.life, c.quads, float(c.births)))
-          continue;
-        ++shown;
-        EXPECT_TRUE(drawn[size_t(i)]) << "quad " << i << " at " << age << " s, life " << c.life;
-      }
-      shownAtAll += shown;
-      EXPECT_LE(count, std::min(c.quads, c.births + 6)) << "at " << age << " s, life " << c.life;
-      if (age > c.delay + c.emitterLife + c.life + 3 * spacing + 0.0021f) {
-        EXPECT_EQ(count, 0) << "all gone at " << age << " s";
-      }
-    }
-    EXPECT_GT(shownAtAll, 0);
-  }
-}
-
-TEST(BulletHitLiveQuads, TimingsThatCannotBeCountedDrawTheWholeSlot) {
-  const float nan = std::nanf(""), inf = HUGE_VALF;
-  const struct {
-    float age, delay, spacing, emitterLife, life;
-  } cases[] = {{nan, 0, 0.01f, 0.2f, 0.3f}, {0.1f, 0, 0.0f, 0.2f, 0.3f}, {0.1f, 0, -0.01f, 0.2f, 0.3f},
-               {0.1f, 0, nan, 0.2f, 0.3f},  {0.1f, inf, 0.01f, 0.2f, 0.3f}, {0.1f, 0, 1e-12f, 0.2f, 0.3f},
-               {1e30f, 0, 0.01f, 1e30f, 1e30f}};
-  for (const auto& c : cases) {
-    const sSlotRuns runs = BulletHitLiveQuads(c.age, c.delay, c.spacing, c.emitterLife, c.life, 100);
-    ASSERT_EQ(runs.count, 1) << c.age << " " << c.spacing;
-    EXPECT_EQ(runs.first[0], 0);
-    EXPECT_EQ(runs.last[0], 99);
-  }
-  EXPECT_EQ(BulletHitLiveQuads(0.1f, 0, 0.01f, 0.2f, 0.3f, 0).count, 0) << "no quads";
+  ASSERT_EQ(rec->draws.size(), size_t(BULLETHIT_LEVELS));
+  for (int level = 0; level < BULLETHIT_LEVELS; ++level)
+    EXPECT_EQ(rec->draws[level].call.primitiveCount, 2u * u32(100 >> level)) << level;
+  EXPECT_EQ(rec->draws[6].state.vertexConstant[7][2], 0.0f) << "40 particles leave none at the last level";
 }
 
 TEST_F(BulletHitTest, AFullPoolRecyclesItsOwnOldestOnly) {
