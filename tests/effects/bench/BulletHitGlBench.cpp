@@ -51,14 +51,12 @@ void BulletHitGlFrame(benchmark::State& state) {
       hits.Spawn(-1, i % BULLETHIT_PLASMA, at, towards);
     }
     cGameEngine::SimulatedTime = 10000 + 20 * IMPACTS;
-    size_t frames = 0;
     for (auto _ : state) {
       r.render->BeginFrame(CLEAR_TARGET | CLEAR_ZBUFFER, sColor{0x30, 0x38, 0x48, 0xFF}, 1.0f, 0);
       LookAt(*r.render, cVector(0, 2, -6), cVector(0, 2, 0), 300, 1.333f, 60, 640, 480);
       hits.Draw();
       r.render->EndFrame();
       glFinish();
-      ++frames;
     }
     state.counters["impacts"] = IMPACTS;
     hits.Done();
@@ -70,5 +68,5 @@ void BulletHitGlFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BulletHitGlFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BulletHitGlFrame)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_MAIN();
