@@ -158,6 +158,10 @@ class cRender {
   CRESULT Clear(int flags, sColor color, float z, DWORD stencil);
   CRESULT EndFrame();
   CRESULT ShowFrame();
+  // Sets the device to work on the frame's draws so far while the rest are submitted (see platform::SubmitDrawing).
+  void SubmitDrawing() {
+    if (d3dDevice) platform::SubmitDrawing(d3dDevice);
+  }
   CRESULT TestFrame();
   // A cleared frame shown when nothing else drew one in a main-loop pass, so the window stays live. The variable
   // "Debug.ScreenShotAtFrame" (n > 0) has the n-th of these frames saved as the next free "ScreenShot_%d.bmp".

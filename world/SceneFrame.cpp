@@ -357,6 +357,9 @@ void cSceneTask::DrawWorldFrame() {
     render->SetFogType(2);
     render->ApplyLighting(now);
   }
+  // The opaque world (grass, level, sky) is most of the frame's pixels: the rasteriser starts on it while the
+  // soldiers, vehicles, effects and the HUD are submitted, instead of waiting for the whole frame.
+  render->SubmitDrawing();
   for (int i = 0; missionObjects && i < SCENE_MISSION_OBJECTS; ++i) {
     sSceneMissionObject& o = missionObjects[i];
     if (o.id != -1 && o.record && o.record->active && o.model) o.model->Draw(&o.placement);

@@ -191,4 +191,7 @@ void RegisterD3D8Backend(eD3D8Backend backend, IDirect3D8* (*create)());
 // Test hook for the lost-device paths: TestCooperativeLevel (and Present) answer `result` until a Reset. The GL
 // device never loses itself.
 void InjectCooperativeLevel(IDirect3DDevice8* device, HRESULT result);
+// Starts the drawing submitted so far on a device that queues it (the GL device), so that a software rasteriser
+// shades it while the caller goes on; the picture is the same with or without. Nothing on the other devices.
+void SubmitDrawing(IDirect3DDevice8* device);
 }  // namespace platform

@@ -94,6 +94,8 @@ class cDeviceBase : public tComObject<IDirect3DDevice8> {
   virtual void OnShaderDeleted(DWORD handle) {}
   // Test hook: TestCooperativeLevel answers `result` until changed (never lost by itself).
   void InjectCooperativeLevel(HRESULT result) { cooperativeLevel = result; }
+  // Starts the drawing submitted so far where a backend queues it; nothing where none is queued.
+  virtual void SubmitDrawing() {}
   const sDeviceState& State() const { return state; }
   const D3DPRESENT_PARAMETERS& Params() const { return params; }
 

@@ -24,6 +24,10 @@ void InjectCooperativeLevel(IDirect3DDevice8* device, HRESULT result) {
   if (auto* base = dynamic_cast<d3d8::cDeviceBase*>(device)) base->InjectCooperativeLevel(result);
 }
 
+void SubmitDrawing(IDirect3DDevice8* device) {
+  if (auto* base = dynamic_cast<d3d8::cDeviceBase*>(device)) base->SubmitDrawing();
+}
+
 }  // namespace platform
 
 IDirect3D8* Direct3DCreate8(UINT sdkVersion) {

@@ -479,6 +479,13 @@ HRESULT cGlDevice::DoPresent() {
   return D3D_OK;
 }
 
+// The software rasteriser shades a frame's queued draws only when they are flushed, and until then its threads
+// wait; a flush in the middle of the frame sets them to work while the caller submits the rest.
+void cGlDevice::SubmitDrawing() {
+  MakeCurrent();
+  glFlush();
+}
+
 void cGlDevice::PaceFrame() {
   if (swapInterval <= 0) return;
   const auto period = refreshPeriod * swapInterval;

@@ -86,6 +86,7 @@ class cGlDevice final : public cDeviceBase {
   HRESULT DoReset(D3DPRESENT_PARAMETERS& params) override;
   HRESULT DoReadFront(cSurface* dest) override;
   void DoCursor() override;
+  void SubmitDrawing() override;
 
  private:
   struct sAttachment {

@@ -221,6 +221,27 @@ TEST_F(GlDevice, PreTransformedVerticesLandOnExactPixels) {
   for (const sProbe& probe : probes) EXPECT_EQ(p[probe.y * W + probe.x], probe.colour) << probe.x << "," << probe.y;
 }
 
+// Draws submitted in the middle of a frame keep their place in it: a blended quad after the submission still
+// mixes with what was drawn before it.
+TEST_F(GlDevice, DrawingSubmittedMidFrameKeepsTheFrameAsDrawn) {
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  device->BeginScene();
+  DrawQuad(0, 0, 8, 8, 0.5f, 0xFFFF0000);
+  platform::SubmitDrawing(device);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  DrawQuad(4, 0, 12, 8, 0.5f, 0x800000FF);
+  device->EndScene();
+  platform::SubmitDrawing(device);
+  const std::vector<uint32_t> p = ReadBack();
+  EXPECT_EQ(p[2 * W + 2], 0xFF0000u) << "before the submission alone";
+  EXPECT_EQ(p[2 * W + 10], 0x000080u) << "after it alone";
+  const uint32_t both = p[2 * W + 6];
+  EXPECT_NEAR(double(both >> 16), 0x7F, 1.0) << std::hex << both;
+  EXPECT_NEAR(double(both & 0xFF), 0x80, 1.0) << std::hex << both;
+}
+
 TEST_F(GlDevice, CullModeFollowsScreenWinding) {
   // On screen (y down) 0 -> 1 -> 2 runs clockwise: the front face, kept by CULL_CCW.
   const sScreenVertex clockwise[3] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
