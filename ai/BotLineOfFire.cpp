@@ -13,6 +13,7 @@
 #include "physics/PhEngine.h"
 #include "physics/PhObject.h"
 #include "physics/PhProjectile.h"
+#include "physics/PhThrown.h"
 #include "physics/Weapon.h"
 
 namespace {
@@ -24,13 +25,9 @@ constexpr float SPREAD_SHARE = 0.5f;  // a shot leaves at most half the weapon's
 constexpr float GRAVITY = 9.8f;
 constexpr float ARC_STEP = 0.1f;          // seconds of a thrown weapon's arc between two casts
 constexpr int MAX_ARC_CASTS = 400;        // casts of one arc, its bounces included
-// A thrown weapon meeting the level, as the game bounces it: lifted off the face by BOUNCE_LIFT, its speed into the
-// face turned back by INTO_TURNED times itself and then all of it halved (a quarter back out, half along), at rest
-// once slower than REST_SPEED.
+// A thrown weapon's bounce off the level is followed from this far off the face: a little beyond the game's own
+// lift, so that the next cast starts clear of it.
 constexpr float BOUNCE_LIFT = 0.11f;
-constexpr float INTO_TURNED = 1.5f;
-constexpr float BOUNCE_KEPT = 0.5f;
-constexpr float REST_SPEED = 1.0f;
 constexpr float MAX_FUSE = 15.0f;         // a mine's wait: no arc is followed longer
 constexpr float MAX_THROW_SPEED = 200.0f;
 constexpr float MIN_THROW_SPEED = 0.1f;   // as the launch holds it
@@ -127,15 +124,8 @@ cVector ThrownBurst(cPhEngine* physics, const cVector& from, cVector velocity, f
       fuse = t;
       return p;
     }
-    cVector n = face->normal;
-    float into = velocity.Dotproduct(n);
-    if (into > 0) {
-      n = -n;
-      into = -into;
-    }
-    p += n * BOUNCE_LIFT;
-    velocity = (velocity - n * (INTO_TURNED * into)) * BOUNCE_KEPT;
-    if (!(velocity.Len() >= REST_SPEED)) break;  // at rest there until the fuse ends
+    // At rest there until the fuse ends.
+    if (BounceOffFace(p, velocity, face->normal, BOUNCE_LIFT) || !Finite(velocity)) break;
   }
   if (!landed) landing = p;
   if (!(fuse > 0)) fuse = t;

@@ -20,6 +20,17 @@ cVector Centre(const cPhObject& o) { return o.position + o.boxCentreOffset; }
 
 }  // namespace
 
+bool BounceOffFace(cVector& position, cVector& velocity, cVector normal, float lift) {
+  float into = velocity.Dotproduct(normal);
+  if (into > 0.0f) {
+    normal = -normal;
+    into = -into;
+  }
+  position += normal * lift;
+  velocity = (velocity - normal * (1.5f * into)) * 0.5f;
+  return velocity.Len() < REST_SPEED;
+}
+
 void cPhThrown::SetUp(const cWeapon& weapon) {
   shootableRadius = weapon.gameRadius;
   gravity.Set(0, -9.8f, 0);
@@ -206,15 +217,8 @@ void cPhThrown::ApplyForces(float dt) {
       if (nearestBody && nearestBody->id > 0xFFFFF && IsMineTouchArmed(time)) {
         Explode();  // a body touched an armed mine
       } else if (time > 0.0f || soldier) {
-        cVector n = lastNormal;
-        float N = velocity.Dotproduct(n);
-        if (N > 0.0f) {
-          n = -n;
-          N = -N;
-        }
-        position += n * (soldier ? SOLDIER_BOUNCE_OFFSET : BOUNCE_OFFSET);
-        velocity = (velocity - n * (1.5f * N)) * 0.5f;
-        if (velocity.Len() < REST_SPEED && !soldier) {
+        const bool still = BounceOffFace(position, velocity, lastNormal, soldier ? SOLDIER_BOUNCE_OFFSET : BOUNCE_OFFSET);
+        if (still && !soldier) {
           velocity.Set(0, 0, 0);
           gravity.Set(0, 0, 0);
         }

@@ -17,6 +17,11 @@ inline bool IsMineWaiting(float fuse) { return fuse > 10.0f && fuse < 10.5f; }
 inline bool IsArmedMine(float fuse) { return fuse > 10.0f && fuse < 11.0f; }
 inline bool IsMineTouchArmed(float fuse) { return fuse > 10.0f && fuse <= 11.0f; }
 
+// A thrown projectile meeting a face with the unit normal `normal` (either side): lifted off it by `lift`, its speed
+// into the face turned back by half again and then all of it halved. True when it is then slow enough to lie still
+// (the rule for faces of the level; a soldier's body keeps it moving).
+bool BounceOffFace(cVector& position, cVector& velocity, cVector normal, float lift);
+
 class cPhThrown : public cPhProjectile {
  public:
   ~cPhThrown() override;
