@@ -67,9 +67,12 @@ void cLogoPlayer::Play() {
     } else {
       if (frame != shown && Video.ReadFrame(u32(frame), pixels) && !Show(pixels.data())) Done = 1;
       shown = frame;
-      // Up to the next frame, at most the poll period.
+      // Up to the next frame, at most the poll period; a key pressed meanwhile skips at once instead of after it.
       const u64 untilNextMs = ((frame + 1) * frameUs - playedUs + 999) / 1000;
-      if (!Done) Sleep(DWORD(Paused || untilNextMs > POLL_MS ? POLL_MS : untilNextMs ? untilNextMs : 1));
+      if (!Done)
+        MsgWaitForMultipleObjects(0, nullptr, FALSE,
+                                  DWORD(Paused || untilNextMs > POLL_MS ? POLL_MS : untilNextMs ? untilNextMs : 1),
+                                  QS_ALLINPUT);
     }
   }
 }

@@ -46,5 +46,6 @@ void UseManualClock(DWORD start) {
   Manual = true;
 }
 void AdvanceManualClock(DWORD ms) { ManualNow += ms; }
+bool ManualClockInUse() { return Manual; }
 void UseSystemClock() { Manual = false; }
 }  // namespace platform

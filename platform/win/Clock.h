@@ -21,4 +21,5 @@ namespace platform {
 void UseManualClock(DWORD start);
 void AdvanceManualClock(DWORD ms);
 void UseSystemClock();
+bool ManualClockInUse();
 }  // namespace platform

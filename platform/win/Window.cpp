@@ -915,6 +915,18 @@ BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
   return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD ms, DWORD) {
+  if (count != 0) return WAIT_FAILED;
+  MSG msg;
+  if (TakeMessage(&msg, nullptr, 0, 0, false)) return WAIT_OBJECT_0;
+  if (platform::ManualClockInUse() || !State().videoReady) {
+    Sleep(ms);
+    return WAIT_TIMEOUT;
+  }
+  // SDL wakes on the display connection: a key pressed meanwhile ends the wait at once.
+  return SDL_WaitEventTimeout(nullptr, int(std::min<DWORD>(ms, 0x7FFFFFFF))) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+}
+
 BOOL TranslateMessage(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
   sWindowState& s = State();

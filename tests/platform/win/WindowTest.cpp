@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/win/Clock.h"
 #include "platform/win/PresentRect.h"
 #include "platform/win/SdlWindow.h"
 #include "platform/win/Window.h"
@@ -133,6 +134,36 @@ TEST_F(MessageQueue, GetMessageReturnsPostedMessages) {
   EXPECT_EQ(GetMessage(&msg, nullptr, 0, 0), TRUE);
   EXPECT_EQ(msg.message, WM_USER);
   EXPECT_EQ(DispatchMessage(&msg), 0);  // a thread message has no procedure
+}
+
+// The logo's wait between frames: it ends as soon as a message or a key is there, else after its time; on the
+// manual clock it is that clock's Sleep.
+TEST_F(Windows, AMessageWaitEndsWithAMessageAKeyOrItsTime) {
+  // A display delivers the window's own events (exposure, focus) for a while after it shows.
+  DWORD quiet = WAIT_OBJECT_0;
+  for (int i = 0; i < 100 && quiet != WAIT_TIMEOUT; ++i) {
+    Drain();
+    quiet = MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+  EXPECT_EQ(quiet, WAIT_TIMEOUT);
+  PostMessage(window, WM_USER, 0, 0);
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 600000, QS_ALLINPUT), WAIT_OBJECT_0);
+  Drain();
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.windowID = SDL_GetWindowID(platform::SdlWindowOf(window));
+  key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  key.key.keysym.sym = SDLK_ESCAPE;
+  ASSERT_EQ(SDL_PushEvent(&key), 1);
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 600000, QS_ALLINPUT), WAIT_OBJECT_0);
+  const std::vector<MSG> taken = Drain();
+  ASSERT_FALSE(taken.empty());
+  EXPECT_EQ(taken.front().message, UINT(WM_KEYDOWN));
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, nullptr, FALSE, 600000, QS_ALLINPUT), WAIT_FAILED);
+  platform::UseManualClock(100);
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 40, QS_ALLINPUT), WAIT_TIMEOUT);
+  EXPECT_EQ(timeGetTime(), 140u);
+  platform::UseSystemClock();
 }
 
 TEST_F(Windows, CreationAndDestructionReachTheProcedure) {
