@@ -118,10 +118,6 @@ bool cGlDevice::Init() {
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex's colour
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  presentProgram = LinkProgram(presentVertex, presentFragment);
-  if (!presentProgram) return false;
-  presentImage = glGetUniformLocation(presentProgram, "uImage");
-  presentRamp = glGetUniformLocation(presentProgram, "uRamp");
   presentPlainProgram = LinkProgram(presentVertex, presentPlainFragment);
   if (!presentPlainProgram) return false;
   presentPlainImage = glGetUniformLocation(presentPlainProgram, "uImage");
@@ -460,7 +456,13 @@ HRESULT cGlDevice::DoPresent() {
   glDisable(GL_CULL_FACE);
   glDisable(GL_STENCIL_TEST);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  if (plain) {
+  if (!plain && !presentProgramTried) {
+    presentProgramTried = true;
+    presentProgram = LinkProgram(presentVertex, presentFragment);
+    presentImage = presentProgram ? glGetUniformLocation(presentProgram, "uImage") : -1;
+    presentRamp = presentProgram ? glGetUniformLocation(presentProgram, "uRamp") : -1;
+  }
+  if (plain || !presentProgram) {
     glUseProgram(presentPlainProgram);
     glUniform1i(presentPlainImage, 0);
   } else {

@@ -135,7 +135,10 @@ class cGlDevice final : public cDeviceBase {
   GLuint streamVertices = 0, streamIndices = 0;
   GLuint samplers[D3D8_MAX_STAGES] = {};
   GLuint frontTexture = 0;
+  // The frame through the gamma ramp: linked at the first present whose ramp changes a level, which most runs
+  // never have; a link that failed leaves such frames plain.
   GLuint presentProgram = 0, rampTexture = 0;
+  bool presentProgramTried = false;
   uint8_t rampShown[256 * 4] = {};  // the ramp texture's contents, valid while rampKnown
   bool rampKnown = false;
   GLint presentRamp = -1, presentImage = -1;
