@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -91,6 +92,34 @@ TEST_F(LanguageTest, LongKeysAreCutAndMissingFilesLeaveTheTable) {
   cMenuControll::LoadLanguage("MenuDatas\\Nothing.lng", table.get());
   EXPECT_TRUE(Logged("*** cMenuControll::LoadLanguage - File not exist: MenuDatas\\Nothing.lng"));
   EXPECT_STREQ(GetLanguageText(std::string(LANGUAGE_KEY_SIZE - 1, 'k').c_str(), table.get()), "long");
+}
+
+// Every table of a start-up is filled from the same file, read once: each table gets every pair and the notes a
+// read logs, and a file that changed since is read again, whatever table it fills.
+TEST_F(LanguageTest, TheSameFileFillsEveryTableAndAChangedFileIsReadAgain) {
+  const std::string longKey(LANGUAGE_KEY_SIZE + 5, 'L');
+  test::WriteFile("lang.lng", Pairs(0, 40) + longKey + " cut\nOdd");
+  tLanguageTable other{NewLanguageTable()};
+  for (sLanguageRecord* t : {table.get(), other.get()}) {
+    std::remove("debug.log");
+    LoadLanguage("lang.lng", t);
+    EXPECT_STREQ(GetLanguageText("k39", t), "text 39");
+    EXPECT_STREQ(GetLanguageText(std::string(LANGUAGE_KEY_SIZE - 1, 'L').c_str(), t), "cut");
+    EXPECT_STREQ(GetLanguageText("Odd", t), "Odd");
+    EXPECT_STREQ(t[42].key, "");
+    EXPECT_TRUE(Logged("Key too long, cut to 127 characters"));
+  }
+  // Same length, other bytes: the new texts, in a table filled before and in a fresh one.
+  test::WriteFile("lang.lng", Pairs(0, 40) + longKey + " CUT\nOdd");
+  tLanguageTable fresh{NewLanguageTable()};
+  for (sLanguageRecord* t : {other.get(), fresh.get()}) {
+    LoadLanguage("lang.lng", t);
+    EXPECT_STREQ(GetLanguageText(std::string(LANGUAGE_KEY_SIZE - 1, 'L').c_str(), t), "CUT");
+  }
+  test::WriteFile("lang.lng", "k0 first");
+  LoadLanguage("lang.lng", fresh.get());
+  EXPECT_STREQ(GetLanguageText("k0", fresh.get()), "first");
+  EXPECT_STREQ(GetLanguageText("k1", fresh.get()), "text 1");  // the rest as a read leaves it
 }
 
 // The game keeps several tables of 2.8 MB and fills a few hundred records of each: a table costs the memory of the
