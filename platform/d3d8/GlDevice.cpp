@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d8/Formats.h"
@@ -229,6 +230,8 @@ HRESULT cGlDevice::OnResourceCreated(cResource* resource) {
     if (!f || !f->renderable) return D3DERR_INVALIDCALL;
     surface->handle.name = MakeSurfaceTexture(*f, surface->desc.Width, surface->desc.Height);
     if (surface == backBuffer) {
+      // A flip may have left the frame buffer object holding the old front image.
+      if (boundColour.texture == frontTexture) boundColour = sAttachment{};
       if (frontTexture) glDeleteTextures(1, &frontTexture);
       frontTexture = MakeSurfaceTexture(*f, surface->desc.Width, surface->desc.Height);
     }
@@ -313,6 +316,7 @@ void cGlDevice::OnSurfaceUnlock(cSurface* surface) {
   if (!surface->handle.name || IsDepthFormat(surface->desc.Format)) return;
   const sGlFormat* f = GlFormatOf(surface->desc.Format);
   if (!f) return;
+  if (surface == backBuffer) backDrawn = true;
   glBindTexture(GL_TEXTURE_2D, surface->handle.name);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(surface->desc.Width), GLsizei(surface->desc.Height), f->layout,
                   f->type, surface->Bits());
@@ -345,6 +349,7 @@ bool cGlDevice::BindTarget() {
   const cSurface* depthSurface = AsSurface(state.depthStencil);
   const sAttachment colour = AttachmentOf(colourSurface);
   const sAttachment depth = AttachmentOf(depthSurface);
+  if (colourSurface && colourSurface == backBuffer) backDrawn = true;
   glBindFramebuffer(GL_FRAMEBUFFER, drawFbo);
   if (colour.texture != boundColour.texture || colour.target != boundColour.target ||
       colour.level != boundColour.level) {
@@ -412,12 +417,21 @@ HRESULT cGlDevice::DoPresent() {
   if (!backBuffer || !backBuffer->handle.name) return D3DERR_INVALIDCALL;
   ForgetPipeline();
   const UINT w = params.BackBufferWidth, h = params.BackBufferHeight;
-  // The front image keeps the frame as drawn, before the ramp, for GetFrontBuffer.
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
-  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer->handle.name, 0);
-  glBindTexture(GL_TEXTURE_2D, frontTexture);
-  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, GLsizei(w), GLsizei(h));
-  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  // The front image keeps the frame as drawn, before the ramp, for GetFrontBuffer. A copying swap keeps the back
+  // buffer's picture, so the frame is copied; otherwise the drawn image itself becomes the front one and the next
+  // frame is drawn into the old front image: a frame-sized copy less, and the rasteriser is not waited for at it. A
+  // present with nothing drawn since the last one shows that frame again.
+  const bool copies = params.SwapEffect == D3DSWAPEFFECT_COPY || params.SwapEffect == D3DSWAPEFFECT_COPY_VSYNC;
+  if (copies) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer->handle.name, 0);
+    glBindTexture(GL_TEXTURE_2D, frontTexture);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, GLsizei(w), GLsizei(h));
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  } else if (backDrawn && frontTexture) {
+    std::swap(backBuffer->handle.name, frontTexture);
+  }
+  backDrawn = false;
 
   uint8_t ramp[sizeof rampShown];
   bool plain = true;
@@ -446,10 +460,13 @@ HRESULT cGlDevice::DoPresent() {
   SDL_GL_GetDrawableSize(window, &drawableW, &drawableH);
   const sPresentRect into = PresentRect(w, h, UINT(std::max(drawableW, 0)), UINT(std::max(drawableH, 0)));
   glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, drawableW, drawableH);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  // Bars are cleared only where the frame leaves some: the pass writes every pixel it covers, opaque.
+  if (into.x != 0 || into.y != 0 || into.width != drawableW || into.height != drawableH) {
+    glViewport(0, 0, drawableW, drawableH);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   glViewport(into.x, into.y, into.width, into.height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);

@@ -134,7 +134,10 @@ class cGlDevice final : public cDeviceBase {
   GLuint vao = 0, drawFbo = 0, readFbo = 0;
   GLuint streamVertices = 0, streamIndices = 0;
   GLuint samplers[D3D8_MAX_STAGES] = {};
+  // The last frame shown, before the gamma ramp, for GetFrontBuffer. A discarding or flipping swap hands the drawn
+  // image over to it and draws the next frame into the one it held; a copying swap copies the frame into it.
   GLuint frontTexture = 0;
+  bool backDrawn = false;  // the back buffer was drawn, cleared or written since the last present
   // The frame through the gamma ramp: linked at the first present whose ramp changes a level, which most runs
   // never have; a link that failed leaves such frames plain.
   GLuint presentProgram = 0, rampTexture = 0;

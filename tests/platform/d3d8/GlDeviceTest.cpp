@@ -201,6 +201,54 @@ TEST_F(GlDevice, TheWindowShowsEveryLevelThroughTheHighByteOfItsRampEntry) {
   platform::d3d8::SetPresentHook(nullptr, nullptr);
 }
 
+// A discarding or flipping swap hands the drawn image over to the front and draws on into the one it held; a
+// copying swap copies the frame and keeps it. Either way each present shows its frame, drawing the next frame never
+// reaches the shown one, and a present with nothing drawn since shows the last frame again (a window repainted).
+TEST_F(GlDevice, EachPresentShowsItsFrameAndTheNextFrameLeavesItAlone) {
+  const struct {
+    const char* name;
+    D3DSWAPEFFECT effect;
+  } cases[] = {{"discard", D3DSWAPEFFECT_DISCARD}, {"flip", D3DSWAPEFFECT_FLIP}, {"copy", D3DSWAPEFFECT_COPY}};
+  IDirect3DSurface8* shot = nullptr;
+  ASSERT_EQ(device->CreateImageSurface(W, H, D3DFMT_A8R8G8B8, &shot), D3D_OK);
+  auto front = [&] {
+    EXPECT_EQ(device->GetFrontBuffer(shot), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    shot->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    const uint32_t pixel = Rgb(static_cast<const uint32_t*>(locked.pBits)[W * (H / 2) + W / 2]);
+    shot->UnlockRect();
+    return pixel;
+  };
+  auto present = [&] {
+    ShownPixels.clear();
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    return ShownPixels.size() == size_t(W * H) ? ShownPixels[W * (H / 2) + W / 2] : 0xDEADu;
+  };
+  platform::d3d8::SetPresentHook(ReadShown, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    D3DPRESENT_PARAMETERS params = test::WindowedParams(W, H);
+    params.SwapEffect = c.effect;
+    ASSERT_EQ(device->Reset(&params), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FF0000, 1.0f, 0);
+    EXPECT_EQ(present(), 0xFF0000u);
+    EXPECT_EQ(front(), 0xFF0000u);
+    if (c.effect == D3DSWAPEFFECT_COPY) EXPECT_EQ(ReadBack()[W * (H / 2)], 0xFF0000u);
+    EXPECT_EQ(present(), 0xFF0000u);
+    EXPECT_EQ(front(), 0xFF0000u);
+    // Three frames more, so that each image is drawn into after it was shown.
+    for (const uint32_t colour : {0x0000FF00u, 0x000000FFu, 0x00808080u}) {
+      const uint32_t shown = front();
+      device->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
+      EXPECT_EQ(front(), shown);
+      EXPECT_EQ(present(), colour);
+      EXPECT_EQ(front(), colour);
+    }
+  }
+  platform::d3d8::SetPresentHook(nullptr, nullptr);
+  shot->Release();
+}
+
 TEST_F(GlDevice, PreTransformedVerticesLandOnExactPixels) {
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
   device->BeginScene();
