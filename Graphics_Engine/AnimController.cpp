@@ -187,6 +187,7 @@ void cAnimController::FreeBuffers() {
   orderNum = 0;
   posed.clear();
   skinned = 1;
+  poseBehind = 0;
 }
 
 void cAnimController::FreeAnims() {
@@ -356,19 +357,20 @@ bool cAnimController::SetAnim(int channel, int stateId, int playType) {
 }
 
 // The pose a cross-fade starts from: the key frame the channel stands on, or its last mixed pose.
-void cAnimController::TakeSnapshot(sAnimChannel& c) const {
+void cAnimController::TakeSnapshot(sAnimChannel& c) {
   const sCAAnim& a = anims[c.anim];
   if (c.plain && a.frameNum > 0 && a.keys && a.boneNum == boneNum) {
     const u32 frame = u32(WholeFrames(c.position)) % a.frameNum;
     std::memcpy(c.blendSource, a.keys + frame * boneNum, sizeof(sAnimKey) * boneNum);
   } else {
+    SampleBones(c);  // under a held pose: the channel's pose of its last update
     std::memcpy(c.blendSource, c.pose, sizeof(sAnimKey) * boneNum);
   }
 }
 
 // Starts a cross-fade from the channel's pose to the target, or switches at once when there is nothing to fade from; a
 // fade toward an animation without frames ends at once.
-void cAnimController::BeginBlend(sAnimChannel& c, int target, u32 now, u32 ms, bool fade) const {
+void cAnimController::BeginBlend(sAnimChannel& c, int target, u32 now, u32 ms, bool fade) {
   if (fade && anims[target].frameNum > 0 && u32(c.anim) < animNum) {
     TakeSnapshot(c);
     c.blendEnd = now + ms;
@@ -444,7 +446,10 @@ bool cAnimController::SetPhase(int channel, float phase) {
 bool cAnimController::SetFrozen(bool flag) {
   if (!hasBones) return false;
   frozen = flag ? 1 : 0;
-  if (frozen) Hierarchy(cTimer::GetTime());
+  if (frozen) {
+    PoseNow();
+    Hierarchy(cTimer::GetTime());
+  }
   return true;
 }
 
@@ -503,6 +508,7 @@ bool cAnimController::Update(cObject*) {
   if (frozen || !hasBones) return false;
   const u32 now = cTimer::GetTime();
   for (sAnimChannel& c : channels) {
+    c.keyPending = 0;
     if (!c.inUse) {
       if (!c.keep) continue;
       c.start += now - c.holdTime;
@@ -520,11 +526,31 @@ bool cAnimController::Update(cObject*) {
     } else {
       SampleChannel(c, now);
     }
+    if (!poseHeld) SampleBones(c);
   }
-  Mix();
-  Hierarchy(now);
+  // What the mix reads of the channels, as it stands at this update: the ends below and the game's next requests
+  // change it before a held pose is made.
+  for (sAnimChannel& c : channels) {
+    c.mixPlaying = c.inUse || c.keep;
+    c.mixAdditive = c.additive;
+    c.mixWeight = c.weight;
+  }
+  poseTime = now;
+  poseBehind = 1;
+  if (!poseHeld) PoseNow();
   EndOfPlay();
   return true;
+}
+
+void cAnimController::HoldPose(bool hold) { poseHeld = hold ? 1 : 0; }
+
+void cAnimController::PoseNow() {
+  if (!poseBehind || !hasBones) return;
+  for (sAnimChannel& c : channels)
+    if (c.mixPlaying) SampleBones(c);
+  Mix();
+  Hierarchy(poseTime);
+  poseBehind = 0;
 }
 
 // Advances the position by time (rate in frames per second, elapsed in ms).
@@ -537,6 +563,7 @@ static void Advance(sAnimChannel& c, const sCAAnim& a, u32 now) {
   if (!(c.position >= 0.0f)) c.position = 0.0f;
 }
 
+// The channel's time and the keys it stands between; its bones are sampled by SampleBones.
 void cAnimController::SampleChannel(sAnimChannel& c, u32 now) {
   const sCAAnim& a = anims[c.anim];
   const u32 frames = a.frameNum;
@@ -560,16 +587,37 @@ void cAnimController::SampleChannel(sAnimChannel& c, u32 now) {
     lower = u32(whole) % frames;
     upper = (u32(whole) + 1) % frames;
   }
-  const float t = c.position - std::floor(c.position);
-  const sAnimKey* lo = a.keys + lower * boneNum;
-  const sAnimKey* up = a.keys + upper * boneNum;
-  const bool additive = c.additive && c.phase == -1.0f;
+  c.keyAnim = c.anim;
+  c.keyLower = lower;
+  c.keyUpper = upper;
+  c.keyT = c.position - std::floor(c.position);
+  c.keyAdditive = c.additive && c.phase == -1.0f;
+  c.keyFade = 0;
+  c.keyPending = 1;
+}
+
+// Writes the channel's pose from the keys its last update chose: once for each update, however often it is asked.
+void cAnimController::SampleBones(sAnimChannel& c) {
+  if (!c.keyPending) return;
+  c.keyPending = 0;
+  const sCAAnim& a = anims[c.keyAnim];
+  if (c.keyFade) {
+    const sAnimKey* key = a.keys + c.keyLower * boneNum;
+    for (u32 b = 0; b < boneNum; ++b) {
+      if (c.mask[b] != 1 || !Posed(b)) continue;
+      c.pose[b] = key[b];
+      Interpolate(c.pose[b], c.blendSource[b], key[b], c.keyT);
+    }
+    return;
+  }
+  const sAnimKey* lo = a.keys + c.keyLower * boneNum;
+  const sAnimKey* up = a.keys + c.keyUpper * boneNum;
   for (u32 b = 0; b < boneNum; ++b) {
     if (c.mask[b] != 1 || !Posed(b)) continue;
     sAnimKey& k = c.pose[b];
     k = up[b];
-    Interpolate(k, lo[b], up[b], t);
-    if (additive) {
+    Interpolate(k, lo[b], up[b], c.keyT);
+    if (c.keyAdditive) {
       const sAnimKey& base = a.keys[b];
       k.localRot -= base.localRot;
       k.localTrans -= base.localTrans;
@@ -580,7 +628,8 @@ void cAnimController::SampleChannel(sAnimChannel& c, u32 now) {
 void cAnimController::CrossFade(sAnimChannel& c, u32 now) {
   const float span = float(c.blendEnd - c.start);
   const float f = span > 0.0f ? float(now - c.start) / span : 2.0f;
-  const sCAAnim& a = u32(c.blendTarget) < animNum ? anims[c.blendTarget] : anims[c.anim];
+  const int target = u32(c.blendTarget) < animNum ? c.blendTarget : c.anim;
+  const sCAAnim& a = anims[target];
   if (f > 1.0f || a.frameNum == 0 || !a.keys || a.boneNum != boneNum) {
     c.plain = 1;
     c.blending = 0;
@@ -601,12 +650,12 @@ void cAnimController::CrossFade(sAnimChannel& c, u32 now) {
     frame = frames - 1;
   }
   c.currentFrame = int(frame);
-  const sAnimKey* key = a.keys + frame * boneNum;
-  for (u32 b = 0; b < boneNum; ++b) {
-    if (c.mask[b] != 1 || !Posed(b)) continue;
-    c.pose[b] = key[b];
-    Interpolate(c.pose[b], c.blendSource[b], key[b], s);
-  }
+  c.keyAnim = target;
+  c.keyLower = c.keyUpper = frame;
+  c.keyT = s;
+  c.keyAdditive = 0;
+  c.keyFade = 1;
+  c.keyPending = 1;
 }
 
 // Only the local pair is mixed: Hierarchy replaces every bone's parent matrix by its parent's world matrix before
@@ -615,7 +664,7 @@ void cAnimController::Mix() {
   int playing[ANIM_CHANNEL_NUM];
   int playingNum = 0;
   for (int ch = 0; ch < ANIM_CHANNEL_NUM; ++ch)
-    if (channels[ch].inUse || channels[ch].keep) playing[playingNum++] = ch;
+    if (channels[ch].mixPlaying) playing[playingNum++] = ch;
   for (u32 b = 0; b < boneNum; ++b) {
     if (!Posed(b)) continue;
     cQuaternion rot = restKeys[b].localRot;
@@ -628,15 +677,15 @@ void cAnimController::Mix() {
       if (ch == 0) {
         rot = k.localRot;
         trans = k.localTrans;
-      } else if (c.additive) {
+      } else if (c.mixAdditive) {
         rot += k.localRot;
         rot.Normalize();
         trans += k.localTrans;
-      } else if (c.weight == 0.0f) {
+      } else if (c.mixWeight == 0.0f) {
         continue;  // a blend at weight 0 keeps what it blends into
-      } else if (c.weight != 1.0f || !ReplaceBy(rot, trans, k)) {
-        QuaternionSlerp(rot, rot, k.localRot, c.weight);
-        trans = Lerp(trans, k.localTrans, c.weight);
+      } else if (c.mixWeight != 1.0f || !ReplaceBy(rot, trans, k)) {
+        QuaternionSlerp(rot, rot, k.localRot, c.mixWeight);
+        trans = Lerp(trans, k.localTrans, c.mixWeight);
       }
     }
     poses[b].local = KeyMatrix(rot, trans);

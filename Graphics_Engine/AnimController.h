@@ -41,6 +41,15 @@ struct sAnimChannel {
   int currentFrame = 0;
   int lastFrame = -1;
   u8* mask = nullptr;  // one byte per bone, 1 = the channel drives the bone
+  // The keys the last update chose (lower, upper and the weight between them; a cross-fade's target frame and its
+  // weight from blendSource), kept until the bones are sampled from them.
+  int keyAnim = 0;
+  u32 keyLower = 0, keyUpper = 0;
+  float keyT = 0.0f;
+  u8 keyAdditive = 0, keyFade = 0, keyPending = 0;
+  // How the last update mixes the channel in.
+  float mixWeight = 0.0f;
+  u8 mixPlaying = 0, mixAdditive = 0;
 };
 
 struct sBonePose {
@@ -86,6 +95,11 @@ class cAnimController : public cController {
   // matrices. What reads the bones there (hit zones, a hand) needs no more. Init poses all bones for drawing again.
   void PoseForPlay(const std::vector<int>& bones);
   u32 GetPosedBoneNum() const;
+  // Held, an update only advances the channels' time (their frames, ends and notifies, which the game reads); the
+  // bones follow at PoseNow, which poses them as the last update would have, or at the next update not held.
+  void HoldPose(bool hold);
+  void PoseNow();
+  bool IsPoseBehind() const { return poseBehind != 0; }
   int GetAnim(int channel) const;
   sNotifyHit* GetNotifies();
   void StopChannel(int channel);
@@ -107,11 +121,12 @@ class cAnimController : public cController {
   sAnimChannel* Channel(int channel);
   void ApplyPlayType(sAnimChannel& c, int playType) const;
   void StartChannel(sAnimChannel& c, int stateId, u32 now) const;
-  void TakeSnapshot(sAnimChannel& c) const;
-  void BeginBlend(sAnimChannel& c, int target, u32 now, u32 ms, bool fade) const;
+  void TakeSnapshot(sAnimChannel& c);
+  void BeginBlend(sAnimChannel& c, int target, u32 now, u32 ms, bool fade);
   void BindPose();
   void SampleChannel(sAnimChannel& c, u32 now);
   void CrossFade(sAnimChannel& c, u32 now);
+  void SampleBones(sAnimChannel& c);
   void Mix();
   void Hierarchy(u32 now);
   void EndOfPlay();
@@ -147,6 +162,8 @@ class cAnimController : public cController {
   int debugSegment = 0;
   u8 hasBones = 0;
   u8 frozen = 0;
+  u8 poseHeld = 0, poseBehind = 0;
+  u32 poseTime = 0;  // the time of the update the bones lag
   sNotifyHit notifyHits[ANIM_NOTIFY_MAX] = {};
   std::vector<sAnimState> animStates;  // names LoadAnimationLib knows, at most ANIM_STATE_MAX
 };

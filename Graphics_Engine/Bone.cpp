@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Graphics_Engine/AnimController.h"
 #include "Graphics_Engine/ModelReader.h"
 #include "Graphics_Engine/Primitive.h"
 #include "kernel/FileParser.h"
@@ -77,4 +78,13 @@ void cBone::Clone(cBone* out) const {
   out->parent = nullptr;
   out->overrideSet = 0;
   out->poseLocal = out->poseFrame = nullptr;
+  out->poser = nullptr;
+}
+
+bool cBone::IsPoseBehind() const { return poser && poser->IsPoseBehind(); }
+
+bool cBone::CatchUpPose() {
+  if (!IsPoseBehind()) return false;
+  poser->PoseNow();
+  return true;
 }

@@ -10,6 +10,7 @@
 #include "kernel/Types.h"
 #include "kernel/Vector.h"
 
+class cAnimController;
 class cFileParser;
 class cPrimitive;
 
@@ -63,4 +64,10 @@ class cBone {
   // Kept on a skeleton's root: counts the bone poses the animation writes to any bone of that model, so that whatever
   // was worked out from the skeleton's bones is still good while it stays the same.
   u32 posesWritten = 0;
+  // Also on the root: the animation that may hold the skeleton's pose back (see cAnimController::HoldPose).
+  cAnimController* poser = nullptr;
+  // Whether the animation holds the skeleton's pose back; CatchUpPose brings it up to date (true when it wrote the
+  // bones).
+  bool IsPoseBehind() const;
+  bool CatchUpPose();
 };

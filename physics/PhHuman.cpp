@@ -49,6 +49,9 @@ float SphereEntry(const cVector& a, const cVector& b, const cVector& centre, flo
   return (t >= 0 && t <= length) ? t : -1.0f;
 }
 
+// How far a soldier's limbs may move, in metres, over the few frames the server holds his pose back.
+constexpr float HELD_POSE_REACH = 0.5f;
+
 // True only when the segment a-b surely passes outside the box; anything not finite answers false.
 bool SegmentMissesBox(const cVector& a, const cVector& b, const cBox3d& box) {
   float t0 = 0.0f, t1 = 1.0f;
@@ -291,6 +294,7 @@ void cPhHuman::PlaceShapes() {
 }
 
 float cPhHuman::GetExposure(const cVector& from, bool weighted) {
+  if (skeleton && skeleton->CatchUpPose()) shapeCount = 0;
   if (builtCount == 0 || shapeCount == 0) UpdateShape();
   PlaceShapes();
   float total = 0, visible = 0;
@@ -553,8 +557,21 @@ int cPhHuman::CollideWithProjectile(cPhObject* other) {
   if (shapeCount == 0) UpdateShape();
   PlaceShapes();
   const cVector a = shot->previousPosition, b = shot->position;
-  // Most shots the broad phase pairs with a soldier pass beside him: one box test instead of every shape's.
-  if (builtCount > 0 && SegmentMissesBox(a, b, shapesBounds)) return 0;
+  // Most shots the broad phase pairs with a soldier pass beside him: one box test instead of every shape's. Where
+  // the server held his pose back a few frames, the box is widened by what his limbs move meanwhile, and a shot
+  // inside it gets the hit zones of his pose as it is now.
+  const bool poseBehind = skeleton && skeleton->IsPoseBehind();
+  cBox3d bounds = shapesBounds;
+  if (poseBehind) {
+    bounds.min -= cVector(HELD_POSE_REACH, HELD_POSE_REACH, HELD_POSE_REACH);
+    bounds.max += cVector(HELD_POSE_REACH, HELD_POSE_REACH, HELD_POSE_REACH);
+  }
+  if (builtCount > 0 && SegmentMissesBox(a, b, bounds)) return 0;
+  if (poseBehind && skeleton->CatchUpPose()) {
+    UpdateShape();
+    PlaceShapes();
+    if (builtCount > 0 && SegmentMissesBox(a, b, shapesBounds)) return 0;
+  }
   float best = NO_HIT;
   int hit = -1;
   cVector point;

@@ -151,6 +151,7 @@ void cSceneTask::PoseScenePlayers() {
       c.Freeze();
     else
       c.Animate(record, true, false, false);
+    if (IsDedicatedServer && !corpse) c.HoldPoseForPlay(record);
     slot.model->Update();
 
     const bool viewed = view && view->GetScenePlayer() == &slot;

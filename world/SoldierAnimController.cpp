@@ -211,6 +211,9 @@ void cSoldierAnimController::SetupChannels() {
 
 void cSoldierAnimController::AttachModel(cPrimitive* m) {
   model = m;
+  animation.HoldPose(false);
+  posedStance = -1;
+  heldFrames = 0;
   weaponBone = nullptr;
   if (!m) return;
   // The cast's template is the animation controller attached first to the model this one was cloned from.
@@ -225,6 +228,9 @@ void cSoldierAnimController::AttachModel(cPrimitive* m) {
   if (source) source->CopyAnimsTo(&animation);
   SetupChannels();
   if (NoViewer) PoseForPlayOnly();
+  // Play on a dedicated server holds its soldiers' poses back (HoldPoseForPlay) whether or not it does the viewer's
+  // work, which must not change the match.
+  if (IsDedicatedServer && m->rootBone) m->rootBone->poser = &animation;
 }
 
 // Of a soldier nobody sees, play reads only the bones of its hit shapes (and the bones they hang from) and the hand
@@ -236,7 +242,12 @@ void cSoldierAnimController::PoseForPlayOnly() {
   animation.PoseForPlay(used);
 }
 
+// The model is still there: its owner releases it after this.
 void cSoldierAnimController::Detach() {
+  if (model && model->rootBone && model->rootBone->poser == &animation) model->rootBone->poser = nullptr;
+  animation.HoldPose(false);
+  posedStance = -1;
+  heldFrames = 0;
   bodyMatrix.Ident();
   prevBodyMatrix = bodyMatrix;
   aimPitch = 0;
@@ -251,6 +262,19 @@ void cSoldierAnimController::SetAimPitch(float pitch) {
 }
 
 void cSoldierAnimController::Freeze() { animation.SetFrozen(true); }
+
+void cSoldierAnimController::HoldPoseForPlay(const sSoldierRecord* record) {
+  constexpr u8 POSE_HELD_FRAMES = 4;  // the movement box follows the pose at least this often (50 passes a second)
+  const bool firing = fireState != 0 || (record && (record->primaryFire || record->secondaryFire));
+  const bool needed = !record || firing || record->stance != posedStance || heldFrames + 1 >= POSE_HELD_FRAMES;
+  animation.HoldPose(!needed);
+  if (!needed) {
+    ++heldFrames;
+    return;
+  }
+  heldFrames = 0;
+  posedStance = record ? record->stance : -1;
+}
 
 void cSoldierAnimController::Animate(sSoldierRecord* record, bool authoritative, bool, bool instant) {
   if (!record) return;

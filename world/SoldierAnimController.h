@@ -64,6 +64,11 @@ class cSoldierAnimController : public cController {
   // The frame: `firstPerson` is accepted for the callers' sake and has no effect of its own.
   void Animate(sSoldierRecord* record, bool authoritative, bool firstPerson, bool instant);
   void Freeze();
+  // On a dedicated server, between Animate and the model's update: the bones are posed this frame only where play
+  // reads them soon (a shot he fires, a stance he takes) or their last pose is POSE_HELD_FRAMES frames old; a shot
+  // that passes near the soldier poses them when it needs his hit zones (cBone::CatchUpPose). Each frame still moves
+  // the animations' time, which the weapon handling reads.
+  void HoldPoseForPlay(const sSoldierRecord* record);
   void SpawnShot(sSoldierRecord* record);
 
   // Queries.
@@ -129,4 +134,6 @@ class cSoldierAnimController : public cController {
   sSoldierInput input;
   u8 shotStarted = 0;
   u32 longBlend = 150, shortBlend = 145;
+  int posedStance = -1;  // the stance of the last pose HoldPoseForPlay let through
+  u8 heldFrames = 0;     // frames since then
 };

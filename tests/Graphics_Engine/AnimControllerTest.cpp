@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Graphics_Engine/AnimController.h"
+#include "Graphics_Engine/Bone.h"
 #include "tests/Graphics_Engine/AnimFixture.h"
 
 namespace {
@@ -286,6 +287,73 @@ TEST_F(AnimControllerTest, PosingForPlayWritesTheNamedBonesAndTheirParentsAsAFul
     EXPECT_EQ(skel.bones[b].time, 1180u);
   }
   forPlay.Done();
+}
+
+// A held update moves the channels' time as a full one does (ends, notifies) and writes no bone; the bones come
+// at PoseNow, bit for bit as the full update wrote them, and a cross-fade begun under a held pose starts from the
+// channel's pose of its last update, as it does without holding.
+TEST_F(AnimControllerTest, AHeldPoseFollowsAtPoseNowAsTheFullUpdateWroteIt) {
+  test::cTestSkeleton lean;
+  test::BuildChain(lean);
+  cAnimController held;
+  Attach(held, lean);
+  held.HoldPose(true);
+  const auto same = [&](int b) {
+    return std::memcmp(lean.bones[b].world.m, skel.bones[b].world.m, sizeof(cMatrix)) == 0 &&
+           std::memcmp(lean.bones[b].local.m, skel.bones[b].local.m, sizeof(cMatrix)) == 0 &&
+           lean.bones[b].time == skel.bones[b].time;
+  };
+  const auto notifies = [](cAnimController& c) {
+    int kinds = 0;
+    for (sNotifyHit* h = c.GetNotifies(); h; h = h->next) kinds |= 1 << h->kind;
+    return kinds;
+  };
+  for (cAnimController* c : {&ctrl, &held}) {
+    ASSERT_TRUE(c->SetAnim(0, WALK, ANIM_PLAY_LOOP));
+    ASSERT_TRUE(c->SetAnim(1, ONCE, ANIM_PLAY_ONCE));
+    c->SetChannelMode(1, ANIM_PLAY_ONCE, 0.5f);
+  }
+  // Steps: the time, whether a cross-fade to TURN begins before it (the second one while the first still runs).
+  const std::vector<std::pair<u32, bool>> steps = {{1030, false}, {1140, false}, {1170, true},
+                                                   {1200, true},  {1260, false}, {1390, false}};
+  for (const auto& [ms, blend] : steps) {
+    SCOPED_TRACE(ms);
+    if (blend)
+      for (cAnimController* c : {&ctrl, &held}) ASSERT_TRUE(c->BlendToAnim(0, TURN, ANIM_PLAY_LOOP, 100));
+    cTimer::LastTime = ms;
+    ctrl.Update(&skel);
+    const u32 before = lean.bones[1].time;
+    held.Update(&lean);
+    EXPECT_EQ(lean.bones[1].time, before);  // no bone written
+    EXPECT_TRUE(held.IsPoseBehind());
+    EXPECT_EQ(notifies(held), notifies(ctrl));
+    for (int ch = 0; ch < 2; ++ch) EXPECT_EQ(held.GetAnim(ch), ctrl.GetAnim(ch));
+    if (ms == 1140 || ms >= 1260) {
+      held.PoseNow();
+      EXPECT_FALSE(held.IsPoseBehind());
+      for (int b = 0; b < 4; ++b) EXPECT_TRUE(same(b)) << b;
+    }
+  }
+  // The physics asks through the skeleton's root bone.
+  cBone root;
+  EXPECT_FALSE(root.CatchUpPose());
+  root.poser = &held;
+  cTimer::LastTime = 1400;
+  ctrl.Update(&skel);
+  held.Update(&lean);
+  EXPECT_TRUE(root.IsPoseBehind());
+  EXPECT_TRUE(root.CatchUpPose());
+  EXPECT_FALSE(root.IsPoseBehind());
+  EXPECT_FALSE(root.CatchUpPose());
+  for (int b = 0; b < 4; ++b) EXPECT_TRUE(same(b)) << b;
+  // Let go, the next update poses at once.
+  held.HoldPose(false);
+  cTimer::LastTime = 1420;
+  ctrl.Update(&skel);
+  held.Update(&lean);
+  EXPECT_FALSE(held.IsPoseBehind());
+  for (int b = 0; b < 4; ++b) EXPECT_TRUE(same(b)) << b;
+  held.Done();
 }
 
 TEST_F(AnimControllerTest, BlendStartsAndTheSmoothStep) {

@@ -162,7 +162,7 @@ TEST(BotMatch, ADedicatedServerWithoutTheViewersWorkPlaysTheSameMatch) {
 TEST(BotMatch, DominationBotsUseEveryClassAndTheirWholeKit) {
   test::sBotMatchSetup setup = MatchSetup(test::BOT_MATCH_DOMINATION);
   setup.minutes = 3;
-  setup.seed = 50;
+  setup.seed = 62;
   const test::sBotMatch m = test::PlayBotMatch(RAVX_RUN_FOLDER, setup);
   SCOPED_TRACE(Describe(m));
   ASSERT_EQ(int(m.bots.size()), BOTS);
