@@ -20,7 +20,6 @@ namespace {
 constexpr float BODY_HEIGHTS[] = {0.3f, 0.9f, 1.6f};  // points up a standing body; a seated one is lower, so covered
 constexpr float VEHICLE_LIFT = 0.5f;
 constexpr float MAX_SPREAD_TANGENT = 1.0f;
-constexpr float MAX_SPEED = 40.0f;    // m/s: a body's velocity beyond this is no running
 constexpr float SPREAD_SHARE = 0.5f;  // a shot leaves at most half the weapon's throw tangent (times the accuracy) off
 constexpr float GRAVITY = 9.8f;
 constexpr float ARC_STEP = 0.1f;          // seconds of a thrown weapon's arc between two casts
@@ -207,9 +206,7 @@ bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, 
     const cVector flight = SpreadDirection(ThrowDirection(out.direction), next, std::isfinite(accuracy) ? accuracy : 1.0f);
     if (!Finite(flight)) return false;
     const cPhObject* body = c->GetBody();
-    const cVector running = body && Finite(body->velocity) && body->velocity.SqrLen() < MAX_SPEED * MAX_SPEED
-                                ? body->velocity
-                                : cVector(0, 0, 0);
+    const cVector running = body ? Running(body->velocity) : cVector(0, 0, 0);
     const float speed = std::clamp(running.Dotproduct(flight) + weapon->speed, MIN_THROW_SPEED, MAX_THROW_SPEED);
     // The hand lets go where the thrower's running has taken it by the end of the move (short of a wall).
     const cVector release = out.from + running * THROW_MOVE_SECONDS;
@@ -319,9 +316,7 @@ bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLi
     cVector feet;
     if (!s || s->dead || !BotPosition(s, feet) || !Finite(feet)) continue;
     const cPhObject* body = s->control->GetBody();
-    const cVector velocity = body && Finite(body->velocity) && body->velocity.SqrLen() < MAX_SPEED * MAX_SPEED
-                                 ? body->velocity
-                                 : cVector(0, 0, 0);
+    const cVector velocity = body ? Running(body->velocity) : cVector(0, 0, 0);
     // A grenade's fuse burns from the end of the throwing move: a teammate has all that time to run into its blast.
     const float ahead = shot.thrown ? std::min(shot.fuse, MAX_FUSE) + THROW_MOVE_SECONDS
                                     : std::min(shot.fuse, RUN_AHEAD_SECONDS);
@@ -398,8 +393,7 @@ bool ClearLaunch(const sBotWorld& w, const sSoldierRecord& s, const sShotLine& s
   const float ahead = Bounded(seconds, RUN_AHEAD_SECONDS);
   for (const cPhObject* b = w.physics->GetObjectA(); b; b = b->next) {
     if (b == own || !b->active || !b->alive || (b->id & PH_TYPE_PROJECTILE)) continue;
-    const cVector velocity =
-        Finite(b->velocity) && b->velocity.SqrLen() < MAX_SPEED * MAX_SPEED ? b->velocity : cVector(0, 0, 0);
+    const cVector velocity = Running(b->velocity);
     for (float t = 0; t < ahead + RUN_STEP; t += RUN_STEP) {
       const cVector moved = velocity * std::min(t, ahead);
       if (b->id & PH_TYPE_HUMAN) {
