@@ -80,7 +80,9 @@ TEST(BotLineOfFire, AGrenadeIsHeldWhileATeammateIsWhereItComesDownOrRunsThere) {
        cVector(0, 0, 0), false},
       {"a teammate reaching its blast in the fuse's last second", cVector(24, 0, 15), cVector(-5, 0, 0), false},
       {"a teammate beside the thrower", cVector(-3, 0, -21), cVector(0, 0, 0), false},
-      {"a teammate well aside", cVector(16, 0, 12), cVector(0, 0, 0), true},
+      {"a teammate standing 16 m aside, who may turn into its blast over the fuse", cVector(16, 0, 12),
+       cVector(0, 0, 0), false},
+      {"a teammate well aside", cVector(22, 0, 12), cVector(0, 0, 0), true},
       {"a teammate running away", cVector(13, 0, 12), cVector(4, 0, 0), true},
   };
   for (const auto& row : table) {
@@ -193,18 +195,22 @@ TEST(BotAim, AGrenadesBurstIsNotDrawnBackOntoItsRunningThrower) {
 // the view looks up at an enemy on a ledge 20 m ahead (4.6 m up) while the barrel, 0.3 m beside the eye and 0.3 m
 // lower, still points 4 degrees down. A teammate 8 m ahead stands clear of the view's line but in the barrel's; one
 // a step beside the barrel's line is clear of it and its spread, and the shot goes past his shoulder; one shoulder
-// to shoulder with the bot has the muzzle reaching into him.
+// to shoulder with the bot has the muzzle reaching into him; one on a step in the view's line is in the way too, as
+// the barrel swings onto the view while the trigger stays held.
 TEST(BotLineOfFire, ABulletIsCheckedAlongTheBarrelTheGameFiresFrom) {
   const struct {
     const char* what;
     float aside, ahead;  // the teammate's place from the muzzle, metres
     bool muzzle;         // the game has placed the muzzle (else the view stands for it)
     bool safe;
+    float up = 0;  // the teammate's feet above the ground, metres
   } table[] = {
       {"a teammate in the barrel's line below the view's", 0.0f, 8.0f, true, false},
       {"a teammate a step beside the barrel's line", 1.6f, 8.0f, true, true},
       {"a teammate shoulder to shoulder, by the muzzle", 0.4f, -0.2f, true, false},
       {"no muzzle placed: the view's line passes over him", 0.0f, 8.0f, false, true},
+      {"a teammate on a step in the view's line, above the barrel's: the barrel swings onto the view", 0.0f, 8.0f, true,
+       false, 1.8f},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(row.what);
@@ -226,7 +232,7 @@ TEST(BotLineOfFire, ABulletIsCheckedAlongTheBarrelTheGameFiresFrom) {
       ASSERT_NEAR((d - barrel).Len(), 0.0f, 1e-3f);
     }
     yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 4.6f, 20));
-    yard.Soldier(MATE, TEAM_RED, cVector(muzzle.x - row.aside, 0, muzzle.z + row.ahead));
+    yard.Soldier(MATE, TEAM_RED, cVector(muzzle.x - row.aside, row.up, muzzle.z + row.ahead));
     EXPECT_EQ(SafeToFire(yard.world, yard.slots[BOT], target), row.safe);
   }
 }
