@@ -158,10 +158,13 @@ TEST(BotMatch, ADedicatedServerWithoutTheViewersWorkPlaysTheSameMatch) {
 
 // The whole kit in one seeded match: every class of each side that Domination allows (never the FK machine, which
 // takes no base), the rifles' launchers at machines, grenades, and the HK call. The sanitizer build plays another
-// match of the seed (see MatchSetup), so there only the rule on classes holds.
+// match of the seed (see MatchSetup), so there only the rule on classes holds. The match is long because the kit's
+// chances are few: a launcher round needs a manned vehicle or an HK machine in sight, a grenade two enemies together
+// 15 m off with no teammate near, and three minutes of a seed went by with one or neither (about one round and two
+// grenades come in eight).
 TEST(BotMatch, DominationBotsUseEveryClassAndTheirWholeKit) {
   test::sBotMatchSetup setup = MatchSetup(test::BOT_MATCH_DOMINATION);
-  setup.minutes = 3;
+  setup.minutes = 8;
   setup.seed = 50;
   const test::sBotMatch m = test::PlayBotMatch(RAVX_RUN_FOLDER, setup);
   SCOPED_TRACE(Describe(m));
