@@ -461,5 +461,20 @@ bool HkStrikeSpares(const sBotWorld& w, const sPlayerSlot& self) {
   cVector point = from;
   const float hit = w.physics ? w.physics->GetNearestPoint(point, direction, HK_CALL_RAY) : -1.0f;
   if (!(hit > 0 && hit <= HK_CALL_RAY)) return true;  // the game takes no call without a point: nothing to spare
-  return !MateNear(w, self, from + direction * hit, HK_STRIKE_REACH);
+  const cVector strike = from + direction * hit;
+  // The strike comes seconds after the call and lasts: the bot and every teammate, where their running takes them
+  // over that time (drifting off it as the fight turns them), keep out of its reach.
+  for (const sPlayerSlot* p : w.players) {
+    if (!p || !p->name[0] || p->team != self.team || !p->soldier || p->soldier->dead) continue;
+    cVector feet;
+    if (!BotPosition(p->soldier, feet) || !Finite(feet)) continue;
+    const cPhObject* body = p->soldier->control ? p->soldier->control->GetBody() : nullptr;
+    const cVector velocity = body ? Running(body->velocity) : cVector(0, 0, 0);
+    for (float t = 0; t < HK_STRIKE_SECONDS + RUN_STEP; t += RUN_STEP) {
+      const float seconds = std::min(t, HK_STRIKE_SECONDS);
+      const float reach = HK_STRIKE_REACH + std::min(seconds * DRIFT_SPEED, MAX_DRIFT);
+      if ((feet + velocity * seconds - strike).SqrLen() <= reach * reach) return false;
+    }
+  }
+  return true;
 }

@@ -25,6 +25,9 @@ constexpr float THROW_MOVE_SECONDS = 0.5f;
 // A called HK fires at the call's point once its gun turns within 10 m of it, and its rounds burst there: its strike
 // reaches this far, and every hit is the caller's.
 constexpr float HK_STRIKE_REACH = 16.0f;
+// The HK takes a call once it has reached where it was flying, then flies to the point and fires there until it
+// flies on: teammates running on have this long to get there.
+constexpr float HK_STRIKE_SECONDS = 6.0f;
 
 // A shot as the bot would fire it now: from `from` along the unit `direction` for `length` metres, its bullets
 // spread up to `spreadTangent` off the line, and its blast (0: none) reaching `blastRadius` around `impact`. A thrown
@@ -77,8 +80,9 @@ bool SafeToFire(const sBotWorld& w, const sPlayerSlot& self, const cVector& targ
 // Before a grenade is taken: whether a throw at `target` would pass the trigger's check, its arc taken as the
 // straight line and its fall as the target. A grenade taken and then held back keeps the gun down for nothing.
 bool ThrowLooksSafe(const sBotWorld& w, const sPlayerSlot& self, const cVector& target, float blastRadius, float fuse);
-// Before an HK is called: whether its strike spares `self` and every teammate. The game takes the call's point where
-// the muzzle's line meets the level, and the HK's rounds are the caller's.
+// Before an HK is called: whether its strike spares `self` and every teammate, where they stand and where their
+// running takes them over HK_STRIKE_SECONDS. The game takes the call's point where the muzzle's line meets the level,
+// and the HK's rounds are the caller's.
 bool HkStrikeSpares(const sBotWorld& w, const sPlayerSlot& self);
 // Whether a round fired along the shot meets nothing in its first `reach` metres: no face of the level from the eye
 // to the muzzle (a muzzle pushed through a wall) or on along the line, and no body but the shooter's own, where it

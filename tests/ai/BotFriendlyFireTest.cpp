@@ -451,7 +451,8 @@ TEST(BotLineOfFire, TheFksRocketsAreCheckedAlongItsTiltedAxes) {
 }  // namespace
 
 // A called HK strikes where the caller's muzzle line meets the level, and its rounds are the caller's: the call
-// waits while the caller or a teammate stands within the strike's reach of that point. The bot stands at the
+// waits while the caller or a teammate stands within the strike's reach of that point, or runs into it over the
+// seconds the strike takes to come. The bot stands at the
 // yard's near edge (z = -19), its muzzle 1.5 m up pointing down the line to the ground at `strikeZ`.
 TEST(BotLineOfFire, AnHkIsCalledOnlyWhereItsStrikeSparesTheSide) {
   const struct {
@@ -459,14 +460,18 @@ TEST(BotLineOfFire, AnHkIsCalledOnlyWhereItsStrikeSparesTheSide) {
     float strikeZ;  // where the muzzle's line meets the ground; NAN: it points up and meets nothing
     cVector mate;
     int mateTeam;
+    cVector running;
     bool spares;
   } table[] = {
-      {"a teammate beside the strike's point", 15.0f, cVector(4, 0, 17), TEAM_RED, false},
-      {"a teammate 12 m short of it", 15.0f, cVector(0, 0, 3), TEAM_RED, false},
-      {"a teammate well clear of it", 15.0f, cVector(0, 0, -10), TEAM_RED, true},
-      {"only an enemy by it", 15.0f, cVector(2, 0, 15), TEAM_GREEN, true},
-      {"the caller's own feet", -13.0f, cVector(15, 0, 15), TEAM_GREEN, false},
-      {"a line that meets nothing: the game takes no call", NAN, cVector(0, 0, -15), TEAM_RED, true},
+      {"a teammate beside the strike's point", 15.0f, cVector(4, 0, 17), TEAM_RED, {}, false},
+      {"a teammate 12 m short of it", 15.0f, cVector(0, 0, 3), TEAM_RED, {}, false},
+      {"a teammate well clear of it", 15.0f, cVector(0, 0, -10), TEAM_RED, {}, true},
+      // The strike comes seconds after the call: a teammate running there gets there first.
+      {"a teammate clear of it running to it", 15.0f, cVector(0, 0, -10), TEAM_RED, cVector(0, 0, 4), false},
+      {"a teammate clear of it running off", 15.0f, cVector(0, 0, -10), TEAM_RED, cVector(4, 0, -2), true},
+      {"only an enemy by it", 15.0f, cVector(2, 0, 15), TEAM_GREEN, {}, true},
+      {"the caller's own feet", -13.0f, cVector(15, 0, 15), TEAM_GREEN, {}, false},
+      {"a line that meets nothing: the game takes no call", NAN, cVector(0, 0, -15), TEAM_RED, {}, true},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(row.what);
@@ -474,6 +479,7 @@ TEST(BotLineOfFire, AnHkIsCalledOnlyWhereItsStrikeSparesTheSide) {
     yard.world.physics = &yard.barracks.world;
     yard.Soldier(BOT, TEAM_RED, cVector(0, 0, -19));
     yard.Soldier(MATE, row.mateTeam, row.mate);
+    yard.Control(MATE).GetBody()->velocity = row.running;
     cHumanControl& c = yard.Control(BOT);
     const cVector muzzle(0, 1.5f, -18.6f);
     const cVector line = std::isfinite(row.strikeZ) ? ~(cVector(0, 0, row.strikeZ) - muzzle) : ~cVector(0, 1, 1);
