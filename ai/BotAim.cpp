@@ -57,7 +57,6 @@ float ThrowPitch(const cVector& d, float speed) {
 constexpr int BURST_TRIES = 4;
 constexpr float BURST_CLOSE = 0.5f;     // metres: a predicted burst this near the target is taken
 constexpr float NEAREST_AIMED = 1.0f;   // metres: the point aimed at is never drawn nearer than this
-constexpr float MAX_RUNNING = 40.0f;    // m/s: a body's velocity beyond this is no running
 constexpr float OWN_CLEARANCE = 2.0f;   // metres the thrower keeps beyond the blast
 float BurstPitch(const sBotWorld& w, const sSoldierRecord& s, const cVector& feet, const cVector& ground, float speed) {
   const cVector toward = ground - BotEye(s, feet);
@@ -66,9 +65,8 @@ float BurstPitch(const sBotWorld& w, const sSoldierRecord& s, const cVector& fee
   if (!w.physics || !(reach > NEAREST_AIMED) || !std::isfinite(reach)) return landing;
   const cHumanControl* c = BotControl(&s);
   const cPhObject* body = c ? c->GetBody() : nullptr;
-  const cVector running = body && Finite(body->velocity) && body->velocity.SqrLen() < MAX_RUNNING * MAX_RUNNING
-                              ? cVector(body->velocity.x, 0, body->velocity.z)
-                              : cVector(0, 0, 0);
+  const cVector ran = body ? Running(body->velocity) : cVector(0, 0, 0);
+  const cVector running(ran.x, 0, ran.z);
   const float ax = toward.x / reach, az = toward.z / reach;
   float aimed = reach, best = landing, bestMiss = -1;
   for (int i = 0; i < BURST_TRIES; ++i) {

@@ -63,6 +63,14 @@ bool LaunchClear(const sBotWorld& w, const sSoldierRecord& s, const cVector& tar
   return ClearLaunch(w, s, shot, reach, MOVE_LEAD_SECONDS + through);
 }
 
+// Whether a grenade thrown at `target` would leave clear of the level and of every body for its first metres: one
+// that meets a body there (an enemy's too) bounces back by the thrower.
+bool ThrowClear(const sBotWorld& w, const sSoldierRecord& s, const cVector& target) {
+  sShotLine shot;
+  if (!ShotOf(w, s, target, shot) || !shot.thrown) return false;
+  return ClearLaunch(w, s, shot, std::min(shot.length, THROW_CLEAR_REACH), THROW_MOVE_SECONDS + MOVE_LEAD_SECONDS);
+}
+
 // What the team mate needs of `role`: heal a hurt one, rearm one low on rounds for the weapon in hand.
 bool Needs(const sSoldierRecord& mate, eWeaponRole role) {
   const cHumanControl* c = BotControl(&mate);
@@ -258,6 +266,7 @@ void cBotArms::Act(sBotWorld& w, sPlayerSlot& slot, const sArmsPlan& plan, bool 
     s->secondaryFire = 1;
   }
 
+  if (s->primaryFire && kind == WEAPON_GRANADE && !(plan.aim && ThrowClear(w, *s, plan.aimAt))) s->primaryFire = 0;
   // Every trigger still pulled, a pack's excepted, holds while a team mate is in the shot's way or its blast.
   for (int* trigger : {&s->primaryFire, &s->secondaryFire})
     if (*trigger && plan.supplyMate < 0 && !(plan.aim && SafeToFire(w, slot, plan.aimAt, trigger == &s->secondaryFire)))

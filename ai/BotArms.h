@@ -32,6 +32,7 @@ constexpr float HEAL_BELOW = 0.7f;         // of the team mate's health
 constexpr float REARM_BELOW = 0.75f;
 constexpr u32 SUPPLY_PAUSE_MS = 8000;      // one team mate gets one pack in this time
 constexpr u32 ARMS_REQUEST_MS = 1000;      // at most one weapon request a second
+constexpr float THROW_CLEAR_REACH = 6.0f;  // a grenade's way is kept clear of bodies this far from the hand
 constexpr int HK_CALLER_CLASS = 5;         // the one cast class whose calls the server takes
 constexpr float HK_CALL_REACH = 120.0f;    // an HK machine this near (across) answers the call
 constexpr u32 HK_CALL_PAUSE_MS = 20000;    // between two calls of one bot

@@ -72,6 +72,49 @@ bool DominationGoal(const sBotWorld& w, int team, const cVector& from, cVector& 
   return best != nullptr;
 }
 
+bool DominationGuard(const sBotWorld& w, const sPlayerSlot& self, cVector& at) {
+  cVector from;
+  if (w.gameMode != GAME_MODE_DOMINATION || !self.bot || !self.soldier || !BotPosition(self.soldier, from) ||
+      !Finite(from))
+    return false;
+  const auto held = [&](const sBaseRecord* b) {
+    return b && !IsTdmPseudoBase(b) && b->capturable && b->team == self.team && Finite(b->position);
+  };
+  cVector ignored(0, 0, 0);
+  if (!DominationGoal(w, self.team, from, ignored)) {
+    // Nothing left to take: every bot holds the nearest of what the team has.
+    const sBaseRecord* nearest = nullptr;
+    for (const sBaseRecord* b : w.bases)
+      if (held(b) && (!nearest || FlatDistance(from, b->position) < FlatDistance(from, nearest->position)))
+        nearest = b;
+    if (nearest) at = nearest->position;
+    return nearest != nullptr;
+  }
+  const sPlayerSlot* guard = nullptr;
+  const sBaseRecord* guarded = nullptr;
+  float best = 0;
+  int living = 0;
+  for (const sPlayerSlot* p : w.players) {
+    cVector there;
+    if (!p || !p->name[0] || !p->bot || p->team != self.team || !p->soldier || p->soldier->dead ||
+        !BotPosition(p->soldier, there) || !Finite(there))
+      continue;
+    ++living;
+    for (const sBaseRecord* b : w.bases) {
+      if (!held(b)) continue;
+      const float d = FlatDistance(there, b->position);
+      if (!guard || d < best) {
+        guard = p;
+        guarded = b;
+        best = d;
+      }
+    }
+  }
+  if (living < 2 || guard != &self) return false;
+  at = guarded->position;
+  return true;
+}
+
 bool ObjectivePlace(const sBotWorld& w, const sMissionObjective& o, bool carrying, cVector& at) {
   const bool objectFirst = (o.type == OBJECTIVE_DOWNLOAD && !carrying) || o.type == OBJECTIVE_TERMINATE;
   const sMissionObjectRecord* object = MissionObject(w, o.missionObjectId);
@@ -215,6 +258,11 @@ bool cBotBrain::ChooseGoal(sBotWorld& w, const cWaypointGraph& graph, const cVec
   const int team = slot ? slot->team : TEAM_SPECTATOR;
   // A carrier takes its data home whatever it was told.
   if (!carrying && order.Active(w.now) && OrderGoal(w, order, team, from, goal.at, goal.radius)) {
+    roaming = false;
+    return true;
+  }
+  if (slot && DominationGuard(w, *slot, goal.at)) {
+    goal.radius = GUARD_RADIUS;
     roaming = false;
     return true;
   }

@@ -45,6 +45,11 @@ struct sBotGoal {
 // Domination: the nearest capturable base (never the pseudo-base) not of `team`: neutral, enemy, or an own base
 // that has turned neutral. False when every base is the team's.
 bool DominationGoal(const sBotWorld& w, int team, const cVector& from, cVector& at);
+// Domination: whether the bot `self` guards one of its team's capturable bases (`at`) rather than go for the next.
+// A base left alone is soon lost again: while the team has a base to take and two bots alive or more, the living bot
+// nearest a base of the team guards that base (every bot of a side reads the same records, so the side agrees on
+// its guard); with nothing left to take, every bot holds the team's base nearest it.
+bool DominationGuard(const sBotWorld& w, const sPlayerSlot& self, cVector& at);
 // The mission objective being worked: the first not done (with an ordered mission), else the nearest not done
 // that has a place. Null when none.
 const sMissionObjective* CurrentObjective(const sBotWorld& w, const cVector& from);

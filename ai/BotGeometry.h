@@ -1,5 +1,5 @@
 // The small geometry every part of the bot uses: finite vectors (records and collisions come from outside), the
-// distance across the ground and to a stretch, and angles brought into -pi..pi.
+// distance across the ground and to a stretch, a body's running, and angles brought into -pi..pi.
 #pragma once
 #include <algorithm>
 #include <cmath>
@@ -22,6 +22,13 @@ inline float ToStretch(const cVector& p, const cVector& a, const cVector& b) {
   const float l2 = ab.SqrLen();
   const float k = l2 > 0 ? std::clamp((p - a).Dotproduct(ab) / l2, 0.0f, 1.0f) : 0.0f;
   return (p - (a + ab * k)).Len();
+}
+
+// A body's velocity as running: one not finite or faster than MAX_RUNNING_SPEED (a throw by a blast, a body put
+// somewhere else) is no running, and nothing is foreseen from it.
+constexpr float MAX_RUNNING_SPEED = 40.0f;  // m/s
+inline cVector Running(const cVector& velocity) {
+  return Finite(velocity) && velocity.SqrLen() < MAX_RUNNING_SPEED * MAX_RUNNING_SPEED ? velocity : cVector(0, 0, 0);
 }
 
 // An angle (radians) as the shortest turn, -pi..pi; 0 for a value that is not finite.

@@ -20,7 +20,6 @@ namespace {
 constexpr float BODY_HEIGHTS[] = {0.3f, 0.9f, 1.6f};  // points up a standing body; a seated one is lower, so covered
 constexpr float VEHICLE_LIFT = 0.5f;
 constexpr float MAX_SPREAD_TANGENT = 1.0f;
-constexpr float MAX_SPEED = 40.0f;    // m/s: a body's velocity beyond this is no running
 constexpr float SPREAD_SHARE = 0.5f;  // a shot leaves at most half the weapon's throw tangent (times the accuracy) off
 constexpr float GRAVITY = 9.8f;
 constexpr float ARC_STEP = 0.1f;          // seconds of a thrown weapon's arc between two casts
@@ -39,6 +38,12 @@ constexpr float MAX_LAUNCH_REACH = 60.0f;      // a launch's stretch checked at 
 constexpr float RUN_STEP = 0.1f;               // seconds between two places of a body's running that are checked
 constexpr float MIN_ROUND_SPEED = 1.0f;        // m/s: a file's round speed held to at least this for its flight
 constexpr float MAX_ROUND_SPEED = 300.0f;      // m/s: a round in flight faster than this is taken as still
+constexpr float MAX_BULLET_SPEED = 3000.0f;     // m/s: a file's bullet speed held to this
+constexpr float MIN_BULLET_SPEED = 50.0f;       // and a bullet's flight to a teammate taken at this speed at least
+// A teammate's way over a thrown weapon's fuse is taken to drift this fast off his straight running, up to MAX_DRIFT:
+// mates who ran on into a grenade's burst 15 m off, or turned back into it, took its blast.
+constexpr float DRIFT_SPEED = 1.5f;  // m/s
+constexpr float MAX_DRIFT = 5.0f;    // metres
 constexpr float MAX_SHOOTABLE = 5.0f;          // metres: a round's reach for bullets held to this
 constexpr float GUN_REACH = 80.0f;             // metres: a teammate's gun is taken to fire this far
 constexpr float ROUND_STEP = 0.05f;            // seconds between two places of a round in flight that are checked
@@ -135,15 +140,31 @@ cVector ThrownBurst(cPhEngine* physics, const cVector& from, cVector velocity, f
 // Whether `p` lies within the shot's cylinder: within the clearance of the muzzle or of the line before it, and the
 // spread at its distance along the line up to the target (held to where the shot's misses end, so that a body just
 // behind that end counts).
-bool InCylinder(const sShotLine& shot, const cVector& p, float clearance) {
-  const float along = (p - shot.from).Dotproduct(shot.direction);
+bool InCylinderAlong(const sShotLine& shot, const cVector& direction, const cVector& p, float clearance) {
+  const float along = (p - shot.from).Dotproduct(direction);
   // A body the muzzle reaches into, beside or behind it, takes the shot too.
   if (!(along > -clearance)) return false;
   const float t = std::clamp(along, 0.0f, shot.length + Bounded(shot.passes, MISS_REACH));
   // Past the target the misses are the aim's, not the spread's: the cylinder keeps the width it has there (widening
   // on, a melee would hold every trigger).
   const float reach = clearance + std::min(t, shot.length) * shot.spreadTangent;
-  return (p - (shot.from + shot.direction * t)).SqrLen() <= reach * reach;
+  return (p - (shot.from + direction * t)).SqrLen() <= reach * reach;
+}
+// The barrel's swing onto the view is followed in steps of this much (radians), at most SWING_STEPS of them.
+constexpr float SWING_STEP = 0.035f;
+constexpr int SWING_STEPS = 16;
+bool InCylinder(const sShotLine& shot, const cVector& p, float clearance) {
+  if (InCylinderAlong(shot, shot.direction, p, clearance)) return true;
+  if (!Finite(shot.swingTo) || shot.swingTo.SqrLen() < 0.5f) return false;
+  const float turn = std::acos(std::clamp(shot.direction.Dotproduct(shot.swingTo), -1.0f, 1.0f));
+  const int steps = std::clamp(int(std::ceil(turn / SWING_STEP)), 1, SWING_STEPS);
+  for (int k = 1; k <= steps; ++k) {
+    const float share = float(k) / float(steps);
+    const cVector between = shot.direction * (1.0f - share) + shot.swingTo * share;
+    const float length = between.Len();
+    if (length > 1e-3f && InCylinderAlong(shot, between * (1.0f / length), p, clearance)) return true;
+  }
+  return false;
 }
 
 // A thrown weapon may burst anywhere from where it comes down to where its bounces take it (a body on its way stops
@@ -187,8 +208,9 @@ bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, 
   out.from = BotEye(s, at);
   out.direction = view && Finite(*view) ? *view : ViewDirection(*c);
   // A bullet or round leaves the barrel; a grenade the hand, later, which the arc below follows from the eye.
-  if (!c->GetVehicleControl() && weapon->type != WEAPON_GRANADE)
-    Muzzle(*c, secondary, out.from, out.from, out.direction);
+  const cVector viewed = out.direction;
+  const bool barrel = !c->GetVehicleControl() && weapon->type != WEAPON_GRANADE &&
+                      Muzzle(*c, secondary, out.from, out.from, out.direction);
   out.mayBurstAtMuzzle = FkMuzzle(*c, out.from, out.direction);
   if (!Finite(out.direction) || out.direction.SqrLen() < 0.5f) return false;
   out.length = (target - out.from).Len();
@@ -207,9 +229,7 @@ bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, 
     const cVector flight = SpreadDirection(ThrowDirection(out.direction), next, std::isfinite(accuracy) ? accuracy : 1.0f);
     if (!Finite(flight)) return false;
     const cPhObject* body = c->GetBody();
-    const cVector running = body && Finite(body->velocity) && body->velocity.SqrLen() < MAX_SPEED * MAX_SPEED
-                                ? body->velocity
-                                : cVector(0, 0, 0);
+    const cVector running = body ? Running(body->velocity) : cVector(0, 0, 0);
     const float speed = std::clamp(running.Dotproduct(flight) + weapon->speed, MIN_THROW_SPEED, MAX_THROW_SPEED);
     // The hand lets go where the thrower's running has taken it by the end of the move (short of a wall).
     const cVector release = out.from + running * THROW_MOVE_SECONDS;
@@ -226,6 +246,8 @@ bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, 
   }
   if (!(out.blastRadius > 0)) {
     // A bullet: what misses the target flies on to the level.
+    if (barrel && !view) out.swingTo = viewed;
+    out.speed = Bounded(weapon->speed, MAX_BULLET_SPEED);
     out.passes = MISS_REACH;
     cVector start = out.from + out.direction * out.length;
     const float hit = w.physics ? w.physics->GetNearestPoint(start, out.direction, MISS_REACH) : -1.0f;
@@ -319,24 +341,28 @@ bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLi
     cVector feet;
     if (!s || s->dead || !BotPosition(s, feet) || !Finite(feet)) continue;
     const cPhObject* body = s->control->GetBody();
-    const cVector velocity = body && Finite(body->velocity) && body->velocity.SqrLen() < MAX_SPEED * MAX_SPEED
-                                 ? body->velocity
-                                 : cVector(0, 0, 0);
+    const cVector velocity = body ? Running(body->velocity) : cVector(0, 0, 0);
     // A grenade's fuse burns from the end of the throwing move: a teammate has all that time to run into its blast.
     const float ahead = shot.thrown ? std::min(shot.fuse, MAX_FUSE) + THROW_MOVE_SECONDS
                                     : std::min(shot.fuse, RUN_AHEAD_SECONDS);
     const auto meets = [&](float seconds) {
       const cVector at = feet + velocity * seconds;
+      // Over a grenade's seconds a teammate turns as the fight takes him: his way drifts off the straight line.
+      const float blastClearance = BODY_CLEARANCE + (shot.thrown ? std::min(seconds * DRIFT_SPEED, MAX_DRIFT) : 0.0f);
       for (const float h : BODY_HEIGHTS) {
         const cVector point = at + cVector(0, h, 0);
         if (InCylinder(shot, point, BODY_CLEARANCE) || InPathBlast(w.physics, shot, point) ||
-            InBlast(w.physics, shot, point, BODY_CLEARANCE) ||
-            (shot.mayBurstAtMuzzle && InBlast(w.physics, atMuzzle, point, BODY_CLEARANCE)))
+            InBlast(w.physics, shot, point, blastClearance) ||
+            (shot.mayBurstAtMuzzle && InBlast(w.physics, atMuzzle, point, blastClearance)))
           return true;
       }
       return false;
     };
-    if (meets(0) || meets(MOVE_LEAD_SECONDS)) return true;
+    // Its way over the tick, not only its ends: a runner crossing the line is in it half way. A bullet takes a
+    // tenth of a second and more to a teammate far down the line: he is where he has run by the time it gets there.
+    const float flight = shot.speed > 0 ? (feet - shot.from).Len() / std::max(shot.speed, MIN_BULLET_SPEED) : 0.0f;
+    for (const float held : {0.0f, 0.5f * MOVE_LEAD_SECONDS, MOVE_LEAD_SECONDS})
+      if (meets(held) || (flight > 0 && meets(held + std::min(flight, RUN_AHEAD_SECONDS)))) return true;
     for (float t = RUN_STEP; t < ahead + RUN_STEP; t += RUN_STEP)
       if (meets(std::min(t, ahead))) return true;
   }
@@ -398,8 +424,7 @@ bool ClearLaunch(const sBotWorld& w, const sSoldierRecord& s, const sShotLine& s
   const float ahead = Bounded(seconds, RUN_AHEAD_SECONDS);
   for (const cPhObject* b = w.physics->GetObjectA(); b; b = b->next) {
     if (b == own || !b->active || !b->alive || (b->id & PH_TYPE_PROJECTILE)) continue;
-    const cVector velocity =
-        Finite(b->velocity) && b->velocity.SqrLen() < MAX_SPEED * MAX_SPEED ? b->velocity : cVector(0, 0, 0);
+    const cVector velocity = Running(b->velocity);
     for (float t = 0; t < ahead + RUN_STEP; t += RUN_STEP) {
       const cVector moved = velocity * std::min(t, ahead);
       if (b->id & PH_TYPE_HUMAN) {
@@ -436,5 +461,20 @@ bool HkStrikeSpares(const sBotWorld& w, const sPlayerSlot& self) {
   cVector point = from;
   const float hit = w.physics ? w.physics->GetNearestPoint(point, direction, HK_CALL_RAY) : -1.0f;
   if (!(hit > 0 && hit <= HK_CALL_RAY)) return true;  // the game takes no call without a point: nothing to spare
-  return !MateNear(w, self, from + direction * hit, HK_STRIKE_REACH);
+  const cVector strike = from + direction * hit;
+  // The strike comes seconds after the call and lasts: the bot and every teammate, where their running takes them
+  // over that time (drifting off it as the fight turns them), keep out of its reach.
+  for (const sPlayerSlot* p : w.players) {
+    if (!p || !p->name[0] || p->team != self.team || !p->soldier || p->soldier->dead) continue;
+    cVector feet;
+    if (!BotPosition(p->soldier, feet) || !Finite(feet)) continue;
+    const cPhObject* body = p->soldier->control ? p->soldier->control->GetBody() : nullptr;
+    const cVector velocity = body ? Running(body->velocity) : cVector(0, 0, 0);
+    for (float t = 0; t < HK_STRIKE_SECONDS + RUN_STEP; t += RUN_STEP) {
+      const float seconds = std::min(t, HK_STRIKE_SECONDS);
+      const float reach = HK_STRIKE_REACH + std::min(seconds * DRIFT_SPEED, MAX_DRIFT);
+      if ((feet + velocity * seconds - strike).SqrLen() <= reach * reach) return false;
+    }
+  }
+  return true;
 }

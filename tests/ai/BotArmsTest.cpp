@@ -114,6 +114,7 @@ TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
     bool mateByTarget;
     int primary, secondary;
     bool mateByShooter = false;
+    bool enemyOnTheThrow = false;  // another enemy 2.5 m ahead, where the grenade leaves the hand
   } table[] = {
       {"grenade at an enemy", GRENADE, SOLDIER, 10, false, 1, 0},
       {"grenade with a team mate by the enemy", GRENADE, SOLDIER, 10, true, 0, 0},
@@ -128,6 +129,8 @@ TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
       {"rifle at an FK machine with a team mate beside it", RIFLE, FK, 40, true, 1, 0},
       {"no charge at an enemy", EMP, SOLDIER, 20, false, 0, 0},
       {"no pack at an enemy", MEDKIT, SOLDIER, 20, false, 0, 0},
+      // A grenade that meets a body in its first metres bounces back by the thrower.
+      {"grenade with a body close on its way", GRENADE, SOLDIER, 10, false, 0, 0, false, true},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(row.what);
@@ -140,6 +143,7 @@ TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
     yard.soldiers[ENEMY].castClass = row.target == FK ? CAST_CLASS_FK : 0;
     if (row.mateByTarget) yard.Soldier(MATE, TEAM_RED, cVector(2, 0, row.distance));
     if (row.mateByShooter) yard.Soldier(MATE, TEAM_RED, cVector(3, 0, 0));
+    if (row.enemyOnTheThrow) yard.Soldier(MATE, TEAM_GREEN, cVector(0, 0, 2.5f));
     const sKnownEnemy enemy = Enemy(ENEMY);
     const sKnownEnemy* known = row.target != MACHINE ? &enemy : nullptr;
     const int id = row.target != MACHINE ? ENEMY : int(GAME_ID_VEHICLE | 1u);
@@ -151,6 +155,7 @@ TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
     EXPECT_EQ(s.secondaryFire, row.secondary);
     yard.slots[MATE] = sPlayerSlot{};
     yard.slots[MATE].id = MATE;
+    if (yard.soldiers[MATE].control) yard.soldiers[MATE].control->GetBody()->active = false;
   }
 }
 

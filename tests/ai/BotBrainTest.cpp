@@ -69,6 +69,42 @@ TEST_F(DominationFixture, GoesBackForAnOwnBaseThatTurnedNeutralAndStopsWhenAllAr
   ExpectNear(goal.at, own.position);
 }
 
+// A side that takes a base and runs on to the next loses it again: one bot stays. Red bots at x = 0, 10 and 25 (as
+// many as alive), the red base at x = 2, a neutral base at x = 20 (both held by red in some cases).
+TEST(DominationGuardTest, TheBotNearestAHeldBaseGuardsItWhileOthersAttack) {
+  struct Case {
+    const char* what;
+    int alive;              // red bots with a soldier, from slot 0 on
+    bool neutralTaken;      // the neutral base is red too: nothing left to take
+    bool guards[3];         // by slot
+    int guardedBase[3];     // 1: the red base, 3: the other one
+  } cases[] = {
+      {"one guard, the nearest", 3, false, {true, false, false}, {1, 0, 0}},
+      {"a lone bot attacks", 1, false, {false, false, false}, {0, 0, 0}},
+      {"all taken: each holds the nearest", 3, true, {true, true, true}, {1, 1, 3}},
+  };
+  for (const Case& c : cases) {
+    test::sBotYard yard;
+    yard.world.gameMode = GAME_MODE_DOMINATION;
+    yard.world.physics = &yard.barracks.world;
+    sBaseRecord own = Base(1, TEAM_RED, 1, cVector(2, 0, 0));
+    sBaseRecord home = Base(2, TEAM_GREEN, 0, cVector(40, 0, 0));  // not capturable: never guarded nor attacked
+    sBaseRecord other = Base(3, c.neutralTaken ? TEAM_RED : TEAM_SPECTATOR, 1, cVector(20, 0, 0));
+    yard.world.bases = {&own, &home, &other};
+    const float xs[3] = {0, 10, 25};
+    for (int i = 0; i < c.alive; ++i) yard.Soldier(i, TEAM_RED, cVector(xs[i], 0, 0));
+    yard.Soldier(3, TEAM_GREEN, cVector(1, 0, 0));  // an enemy nearer the base counts for nothing
+    for (int i = 0; i < c.alive; ++i) {
+      cVector at(-1, -1, -1);
+      EXPECT_EQ(DominationGuard(yard.world, yard.slots[i], at), c.guards[i]) << c.what << ", slot " << i;
+      if (c.guards[i]) ExpectNear(at, (c.guardedBase[i] == 1 ? own : other).position);
+    }
+    yard.world.gameMode = GAME_MODE_MISSION;
+    cVector at;
+    EXPECT_FALSE(DominationGuard(yard.world, yard.slots[0], at)) << c.what;
+  }
+}
+
 // A mission: capture a base, then download from an object and carry the data to a base, then destroy a target.
 struct MissionFixture : ::testing::Test {
   sBaseRecord first = Base(1, TEAM_RED, 1, cVector(10, 0, 0));

@@ -45,6 +45,7 @@ TEST(BotLineOfFire, TeammatesInTheShotsCylinderOrBlastBlockItOthersDoNot) {
     bool blocks;
     cVector running{0, 0, 0};
     float passes = 0;  // how far the misses fly on past the target
+    float speed = 0;   // the bullet's (0: taken as there at once)
   } table[] = {
       {"a teammate on the line", cVector(0, 0, 10), TEAM_RED, 0, 0, true},
       {"a teammate 2 m beside it", cVector(2, 0, 10), TEAM_RED, 0, 0, false},
@@ -58,6 +59,12 @@ TEST(BotLineOfFire, TeammatesInTheShotsCylinderOrBlastBlockItOthersDoNot) {
       {"the same with the misses stopped short of him", cVector(0, 0, 28), TEAM_RED, 0, 0, false, cVector(0, 0, 0), 5},
       {"a teammate past the target, outside the spread it has at the target", cVector(7.5f, 0, 35), TEAM_RED, 0.25f, 0,
        false, cVector(0, 0, 0), 30},
+      {"a teammate 40 m past the target, where the misses still fly", cVector(0, 0, 60), TEAM_RED, 0, 0, true,
+       cVector(0, 0, 0), 45},
+      {"a teammate far down the line, clear of it until the bullet gets there", cVector(3, 0, 60), TEAM_RED, 0, 0, true,
+       cVector(-6, 0, 0), 45, 300},
+      {"the same with the bullet taken as there at once", cVector(3, 0, 60), TEAM_RED, 0, 0, false, cVector(-6, 0, 0),
+       45},
       {"an enemy on the line", cVector(0, 0, 10), TEAM_GREEN, 0, 0, false},
       {"a teammate in the blast, off the line", cVector(4, 0, 20), TEAM_RED, 0, 5, true},
       {"a teammate beyond the blast", cVector(7, 0, 20), TEAM_RED, 0, 5, false},
@@ -73,6 +80,7 @@ TEST(BotLineOfFire, TeammatesInTheShotsCylinderOrBlastBlockItOthersDoNot) {
     shot.direction = ~cVector(0, -0.4f, 20);  // at a chest 20 m ahead
     shot.length = 20;
     shot.passes = row.passes;
+    shot.speed = row.speed;
     shot.spreadTangent = row.spread;
     shot.blastRadius = row.blast;
     shot.impact = cVector(0, 1.2f, 20);

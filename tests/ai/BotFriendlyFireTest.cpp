@@ -80,7 +80,9 @@ TEST(BotLineOfFire, AGrenadeIsHeldWhileATeammateIsWhereItComesDownOrRunsThere) {
        cVector(0, 0, 0), false},
       {"a teammate reaching its blast in the fuse's last second", cVector(24, 0, 15), cVector(-5, 0, 0), false},
       {"a teammate beside the thrower", cVector(-3, 0, -21), cVector(0, 0, 0), false},
-      {"a teammate well aside", cVector(16, 0, 12), cVector(0, 0, 0), true},
+      {"a teammate standing 16 m aside, who may turn into its blast over the fuse", cVector(16, 0, 12),
+       cVector(0, 0, 0), false},
+      {"a teammate well aside", cVector(22, 0, 12), cVector(0, 0, 0), true},
       {"a teammate running away", cVector(13, 0, 12), cVector(4, 0, 0), true},
   };
   for (const auto& row : table) {
@@ -193,18 +195,22 @@ TEST(BotAim, AGrenadesBurstIsNotDrawnBackOntoItsRunningThrower) {
 // the view looks up at an enemy on a ledge 20 m ahead (4.6 m up) while the barrel, 0.3 m beside the eye and 0.3 m
 // lower, still points 4 degrees down. A teammate 8 m ahead stands clear of the view's line but in the barrel's; one
 // a step beside the barrel's line is clear of it and its spread, and the shot goes past his shoulder; one shoulder
-// to shoulder with the bot has the muzzle reaching into him.
+// to shoulder with the bot has the muzzle reaching into him; one on a step in the view's line is in the way too, as
+// the barrel swings onto the view while the trigger stays held.
 TEST(BotLineOfFire, ABulletIsCheckedAlongTheBarrelTheGameFiresFrom) {
   const struct {
     const char* what;
     float aside, ahead;  // the teammate's place from the muzzle, metres
     bool muzzle;         // the game has placed the muzzle (else the view stands for it)
     bool safe;
+    float up = 0;  // the teammate's feet above the ground, metres
   } table[] = {
       {"a teammate in the barrel's line below the view's", 0.0f, 8.0f, true, false},
       {"a teammate a step beside the barrel's line", 1.6f, 8.0f, true, true},
       {"a teammate shoulder to shoulder, by the muzzle", 0.4f, -0.2f, true, false},
       {"no muzzle placed: the view's line passes over him", 0.0f, 8.0f, false, true},
+      {"a teammate on a step in the view's line, above the barrel's: the barrel swings onto the view", 0.0f, 8.0f, true,
+       false, 1.8f},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(row.what);
@@ -226,7 +232,7 @@ TEST(BotLineOfFire, ABulletIsCheckedAlongTheBarrelTheGameFiresFrom) {
       ASSERT_NEAR((d - barrel).Len(), 0.0f, 1e-3f);
     }
     yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 4.6f, 20));
-    yard.Soldier(MATE, TEAM_RED, cVector(muzzle.x - row.aside, 0, muzzle.z + row.ahead));
+    yard.Soldier(MATE, TEAM_RED, cVector(muzzle.x - row.aside, row.up, muzzle.z + row.ahead));
     EXPECT_EQ(SafeToFire(yard.world, yard.slots[BOT], target), row.safe);
   }
 }
@@ -445,7 +451,8 @@ TEST(BotLineOfFire, TheFksRocketsAreCheckedAlongItsTiltedAxes) {
 }  // namespace
 
 // A called HK strikes where the caller's muzzle line meets the level, and its rounds are the caller's: the call
-// waits while the caller or a teammate stands within the strike's reach of that point. The bot stands at the
+// waits while the caller or a teammate stands within the strike's reach of that point, or runs into it over the
+// seconds the strike takes to come. The bot stands at the
 // yard's near edge (z = -19), its muzzle 1.5 m up pointing down the line to the ground at `strikeZ`.
 TEST(BotLineOfFire, AnHkIsCalledOnlyWhereItsStrikeSparesTheSide) {
   const struct {
@@ -453,14 +460,18 @@ TEST(BotLineOfFire, AnHkIsCalledOnlyWhereItsStrikeSparesTheSide) {
     float strikeZ;  // where the muzzle's line meets the ground; NAN: it points up and meets nothing
     cVector mate;
     int mateTeam;
+    cVector running;
     bool spares;
   } table[] = {
-      {"a teammate beside the strike's point", 15.0f, cVector(4, 0, 17), TEAM_RED, false},
-      {"a teammate 12 m short of it", 15.0f, cVector(0, 0, 3), TEAM_RED, false},
-      {"a teammate well clear of it", 15.0f, cVector(0, 0, -10), TEAM_RED, true},
-      {"only an enemy by it", 15.0f, cVector(2, 0, 15), TEAM_GREEN, true},
-      {"the caller's own feet", -13.0f, cVector(15, 0, 15), TEAM_GREEN, false},
-      {"a line that meets nothing: the game takes no call", NAN, cVector(0, 0, -15), TEAM_RED, true},
+      {"a teammate beside the strike's point", 15.0f, cVector(4, 0, 17), TEAM_RED, {}, false},
+      {"a teammate 12 m short of it", 15.0f, cVector(0, 0, 3), TEAM_RED, {}, false},
+      {"a teammate well clear of it", 15.0f, cVector(0, 0, -10), TEAM_RED, {}, true},
+      // The strike comes seconds after the call: a teammate running there gets there first.
+      {"a teammate clear of it running to it", 15.0f, cVector(0, 0, -10), TEAM_RED, cVector(0, 0, 4), false},
+      {"a teammate clear of it running off", 15.0f, cVector(0, 0, -10), TEAM_RED, cVector(4, 0, -2), true},
+      {"only an enemy by it", 15.0f, cVector(2, 0, 15), TEAM_GREEN, {}, true},
+      {"the caller's own feet", -13.0f, cVector(15, 0, 15), TEAM_GREEN, {}, false},
+      {"a line that meets nothing: the game takes no call", NAN, cVector(0, 0, -15), TEAM_RED, {}, true},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(row.what);
@@ -468,6 +479,7 @@ TEST(BotLineOfFire, AnHkIsCalledOnlyWhereItsStrikeSparesTheSide) {
     yard.world.physics = &yard.barracks.world;
     yard.Soldier(BOT, TEAM_RED, cVector(0, 0, -19));
     yard.Soldier(MATE, row.mateTeam, row.mate);
+    yard.Control(MATE).GetBody()->velocity = row.running;
     cHumanControl& c = yard.Control(BOT);
     const cVector muzzle(0, 1.5f, -18.6f);
     const cVector line = std::isfinite(row.strikeZ) ? ~(cVector(0, 0, row.strikeZ) - muzzle) : ~cVector(0, 1, 1);

@@ -156,23 +156,30 @@ TEST(BotMatch, ADedicatedServerWithoutTheViewersWorkPlaysTheSameMatch) {
   EXPECT_TRUE(full.errors.empty());
 }
 
-// The whole kit in one seeded match: every class of each side that Domination allows (never the FK machine, which
-// takes no base), the rifles' launchers at machines, grenades, and the HK call. The sanitizer build plays another
-// match of the seed (see MatchSetup), so there only the rule on classes holds.
+// The whole kit over a few seeded matches: every class of each side that Domination allows (never the FK machine,
+// which takes no base), the rifles' launchers at machines, grenades, and the HK call. The sanitizer build plays other
+// matches of the seeds (see MatchSetup), so there only the rule on classes holds, over one match. The matches are
+// long and several because the kit's chances are few: a launcher round needs a manned vehicle or an HK machine in
+// sight, a grenade two enemies together 15 m off with no teammate near, and about half the seeds go eight minutes
+// without one or the other; whether one seed has them changes with any change to the bots.
 TEST(BotMatch, DominationBotsUseEveryClassAndTheirWholeKit) {
-  test::sBotMatchSetup setup = MatchSetup(test::BOT_MATCH_DOMINATION);
-  setup.minutes = 3;
-  setup.seed = 62;
-  const test::sBotMatch m = test::PlayBotMatch(RAVX_RUN_FOLDER, setup);
-  SCOPED_TRACE(Describe(m));
-  ASSERT_EQ(int(m.bots.size()), BOTS);
   std::map<std::string, int> casts;
   int secondary = 0, grenades = 0, hkCalls = 0;
-  for (const test::sBotFigures& b : m.bots) {
-    for (const auto& [name, n] : b.casts) casts[name] += n;
-    secondary += b.secondary;
-    grenades += b.grenades;
-    hkCalls += b.hkCalls;
+  for (const int seed : {50, 51, 52}) {
+    test::sBotMatchSetup setup = MatchSetup(test::BOT_MATCH_DOMINATION);
+    setup.minutes = 8;
+    setup.seed = seed;
+    const test::sBotMatch m = test::PlayBotMatch(RAVX_RUN_FOLDER, setup);
+    SCOPED_TRACE(Describe(m));
+    ASSERT_EQ(int(m.bots.size()), BOTS);
+    for (const test::sBotFigures& b : m.bots) {
+      for (const auto& [name, n] : b.casts) casts[name] += n;
+      secondary += b.secondary;
+      grenades += b.grenades;
+      hkCalls += b.hkCalls;
+    }
+    EXPECT_EQ(m.refusals, std::vector<std::string>{});
+    if (test::SANITIZED) break;
   }
   EXPECT_EQ(casts.count("Fk"), 0u);
   if (test::SANITIZED) return;
@@ -181,7 +188,6 @@ TEST(BotMatch, DominationBotsUseEveryClassAndTheirWholeKit) {
   EXPECT_GE(secondary, 1);
   EXPECT_GE(grenades, 1);
   EXPECT_GE(hkCalls, 1);
-  EXPECT_EQ(m.refusals, std::vector<std::string>{});
 }
 
 TEST(BotMatch, DominationReachesTheFloors) { ExpectFloors(Play(test::BOT_MATCH_DOMINATION), test::BOT_MATCH_DOMINATION); }
