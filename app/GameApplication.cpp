@@ -15,6 +15,7 @@
 #include "kernel/LogoPlayer.h"
 #include "kernel/ServerRole.h"
 #include "kernel/SystemInfo.h"
+#include "kernel/TaskRegistry.h"
 #include "kernel/Timer.h"
 #include "kernel/Variables.h"
 #include "kernel/WinProcList.h"
@@ -68,6 +69,9 @@ void cGameApplication::Init() {
   // A dedicated server from the command line has no screen: no intro window, no logo, a device that draws nothing.
   if (HeadlessProgram) platform::SetD3D8Backend(platform::eD3D8Backend::Headless);
   HWND intro = HeadlessProgram ? nullptr : CreateIntroWindow(instance, icon);
+  // The sound output opens on a thread while the display device starts. Not beside the graphics driver's load,
+  // which the intro window brought in: the loader's many mapping changes then cost more than the thread saves.
+  if (!HeadlessProgram) StartEngineTasksAhead();
   logWrite("----------------< Initializing >-----------------");
   logWrite("%s", "");
   if (!cFileManager::AddPack("Language.cod", 0)) {
