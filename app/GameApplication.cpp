@@ -21,6 +21,7 @@
 #include "kernel/WinProcList.h"
 #include "kernel/WindowsMemoryManager.h"
 #include "platform/win/Clock.h"
+#include "platform/win/HeapPages.h"
 #include "platform/win/MessageBox.h"
 
 cGameApplication Application;
@@ -248,6 +249,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int) {
   }
   if (!ParseCommandLine(commandLine)) return -1;
   HeadlessProgram = CommandLineSession && CommandLineOptions.ServerFlag && CommandLineOptions.DedicatedFlag ? 1 : 0;
+  // The start-up to the menu writes much fresh memory (driver buffers, sound mixer, pictures, tables): in 2 MB pages
+  // it takes a fraction of the faults. A dedicated server keeps its small pages and its lean memory.
+  if (!HeadlessProgram) platform::UseLargeHeapPages();
   logWrite("%s", "");
   Application.Init();
   Application.Run();
