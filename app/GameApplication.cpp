@@ -15,11 +15,13 @@
 #include "kernel/LogoPlayer.h"
 #include "kernel/ServerRole.h"
 #include "kernel/SystemInfo.h"
+#include "kernel/TaskRegistry.h"
 #include "kernel/Timer.h"
 #include "kernel/Variables.h"
 #include "kernel/WinProcList.h"
 #include "kernel/WindowsMemoryManager.h"
 #include "platform/win/Clock.h"
+#include "platform/win/HeapPages.h"
 #include "platform/win/MessageBox.h"
 
 cGameApplication Application;
@@ -68,6 +70,9 @@ void cGameApplication::Init() {
   // A dedicated server from the command line has no screen: no intro window, no logo, a device that draws nothing.
   if (HeadlessProgram) platform::SetD3D8Backend(platform::eD3D8Backend::Headless);
   HWND intro = HeadlessProgram ? nullptr : CreateIntroWindow(instance, icon);
+  // The sound output opens on a thread while the display device starts. Not beside the graphics driver's load,
+  // which the intro window brought in: the loader's many mapping changes then cost more than the thread saves.
+  if (!HeadlessProgram) StartEngineTasksAhead();
   logWrite("----------------< Initializing >-----------------");
   logWrite("%s", "");
   if (!cFileManager::AddPack("Language.cod", 0)) {
@@ -244,6 +249,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int) {
   }
   if (!ParseCommandLine(commandLine)) return -1;
   HeadlessProgram = CommandLineSession && CommandLineOptions.ServerFlag && CommandLineOptions.DedicatedFlag ? 1 : 0;
+  // The start-up to the menu writes much fresh memory (driver buffers, sound mixer, pictures, tables): in 2 MB pages
+  // it takes a fraction of the faults. A dedicated server keeps its small pages and its lean memory.
+  if (!HeadlessProgram) platform::UseLargeHeapPages();
   logWrite("%s", "");
   Application.Init();
   Application.Run();

@@ -20,6 +20,7 @@ void* CreateShell() { return new sShellObject; }
 void FreeShell(void* object) { delete static_cast<sShellObject*>(object); }
 
 tEventHandler EngineTasks[ENGINE_TASK_COUNT] = {EngineShell, EngineShell, EngineShell};
+void (*EngineTasksAhead[ENGINE_TASK_COUNT])() = {};
 sGameTaskType GameTasks[GAME_TASK_COUNT] = {
     {GameShell, CreateShell, FreeShell}, {GameShell, CreateShell, FreeShell}, {GameShell, CreateShell, FreeShell},
     {GameShell, CreateShell, FreeShell}, {GameShell, CreateShell, FreeShell},
@@ -29,6 +30,15 @@ sGameTaskType GameTasks[GAME_TASK_COUNT] = {
 
 void RegisterEngineTask(eEngineTask task, tEventHandler handler) {
   if (task >= 0 && task < ENGINE_TASK_COUNT && handler) EngineTasks[task] = handler;
+}
+
+void RegisterEngineTaskAhead(eEngineTask task, void (*startAhead)()) {
+  if (task >= 0 && task < ENGINE_TASK_COUNT) EngineTasksAhead[task] = startAhead;
+}
+
+void StartEngineTasksAhead() {
+  for (auto start : EngineTasksAhead)
+    if (start) start();
 }
 
 void RegisterGameTask(eGameTask task, const sGameTaskType& type) {

@@ -24,6 +24,10 @@ struct sGameTaskType {
 };
 
 void RegisterEngineTask(eEngineTask task, tEventHandler handler);
+// Work an engine task's start can begin before the task runs, while the program makes its display device (the sound
+// output opening on a thread of its own); the task's EV_SYS_INIT waits for it where it must.
+void RegisterEngineTaskAhead(eEngineTask task, void (*startAhead)());
+void StartEngineTasksAhead();
 void RegisterGameTask(eGameTask task, const sGameTaskType& type);
 
 tEventHandler EngineTaskHandler(eEngineTask task);

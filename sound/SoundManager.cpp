@@ -110,6 +110,8 @@ void LogPlay(const char* kind, const char* name, int channel) {
 
 // --- lifecycle
 
+void cSoundManager::OpenAhead() { platform::SoundKitOpenAhead(DefaultDriver, SOUND_MANAGER_MIX_RATE); }
+
 bool cSoundManager::Init(bool sound, int mixRate) {
   // A second Init without Close or Done: the kit and the tables of the first are released, not leaked.
   if (Samples || Streams) {

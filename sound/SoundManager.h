@@ -16,6 +16,7 @@ constexpr int SOUND_MAX_SAMPLES = 512;
 constexpr int SOUND_MAX_STREAMS = 32;
 constexpr int SOUND_NAME_SIZE = 128;
 constexpr const char* SOUND_DEFAULT_SAMPLE = "Sound/default.wav";
+constexpr int SOUND_MANAGER_MIX_RATE = 44100;  // the rate the sound manager task opens the kit at
 
 // Loop modes of samples and streams.
 enum eSoundLoop { SOUND_LOOP_OFF = 0, SOUND_LOOP_NORMAL = 1, SOUND_LOOP_BIDI = 2 };
@@ -57,6 +58,9 @@ class cSoundManager {
   cSoundManager& operator=(const cSoundManager&) { return *this; }
 
   // Lifecycle.
+  // Starts opening the output the task's Init will ask for (default driver, the task's rate) on a thread, while
+  // the program makes its window; Init waits for it.
+  static void OpenAhead();
   static bool Init(bool sound, int mixRate);
   static bool ReInit(bool sound, int mixRate);
   static bool Close();

@@ -7,7 +7,6 @@
 cSoundManagerTask* SoundManagerTask = nullptr;
 
 namespace {
-constexpr int SOUND_MANAGER_MIX_RATE = 44100;
 cSoundManagerTask SoundManagerTaskObject;
 }  // namespace
 
@@ -18,6 +17,7 @@ void SoundManagerTaskHandler(sEvent* event) {
 cSoundManagerTask::cSoundManagerTask() {
   SoundManagerTask = this;
   RegisterEngineTask(ENGINE_TASK_SOUND_MANAGER, SoundManagerTaskHandler);
+  RegisterEngineTaskAhead(ENGINE_TASK_SOUND_MANAGER, cSoundManager::OpenAhead);
 }
 
 cSoundManagerTask::~cSoundManagerTask() { SoundManagerTask = nullptr; }

@@ -70,6 +70,10 @@ class cSoundDevice {
 // Which device the next FSOUND_Init opens.
 enum class eSoundDevice { OpenAL, Loopback, Recording };
 void SoundKitSelectDevice(eSoundDevice device);
+// Opens the OpenAL device (its driver list too) on a thread of its own, so that it opens while the caller goes on
+// with other start-up work; the next FSOUND_Init that asks for the same driver and rate at the OpenAL output
+// waits for it and takes it, with its success or failure. Nothing while the kit runs or another device is selected.
+void SoundKitOpenAhead(int driver, int mixRate);
 // The maker of the Recording device, which the kit does not build itself; without one that choice stays silent.
 void SoundKitRegisterDevice(eSoundDevice device, std::unique_ptr<cSoundDevice> (*make)());
 // The device FSOUND_Init opened (null while the kit is closed).

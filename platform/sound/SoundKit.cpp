@@ -61,6 +61,17 @@ struct sChannel {
   sVoiceParams params;
 };
 
+// A device opened on a thread of its own while the program goes on starting (its display device); FSOUND_Init takes
+// it when it asks for the same device, driver and rate. Only the thread writes it until it is joined.
+struct sAhead {
+  std::thread thread;
+  std::unique_ptr<cSoundDevice> device;
+  std::vector<std::string> drivers;
+  bool driversRead = false;  // the list above, until the kit takes it
+  bool opened = false;
+  int driver = 0, mixRate = 0;
+};
+
 struct sKit {
   bool running = false;
   eSoundDevice selected = eSoundDevice::OpenAL;
@@ -91,7 +102,20 @@ struct sKit {
   std::mutex pumpMutex;
   std::condition_variable pumpWake;
   bool stopPump = false;
-  ~sKit() { StopPump(); }
+  sAhead ahead;
+  ~sKit() {
+    StopPump();
+    JoinAhead();
+  }
+  // Waits for the device opened ahead; its driver list becomes the kit's (the same enumeration a probe makes).
+  void JoinAhead() {
+    if (ahead.thread.joinable()) ahead.thread.join();
+    if (!ahead.driversRead) return;
+    ahead.driversRead = false;
+    if (selected != eSoundDevice::OpenAL || driversRead) return;
+    drivers = std::move(ahead.drivers);
+    driversRead = true;
+  }
   void StopPump() {
     if (!pump.joinable()) return;
     {
@@ -368,6 +392,7 @@ std::unique_ptr<cSoundDevice> MakeDevice(eSoundDevice which) {
 
 const std::vector<std::string>& Drivers() {
   sKit& k = Kit();
+  k.JoinAhead();
   // Real outputs are listed once (enumeration is slow); the recording device's list is a test's to change.
   if (!k.driversRead || k.selected == eSoundDevice::Recording) {
     k.drivers = MakeDevice(k.selected)->Drivers();
@@ -383,6 +408,20 @@ bool ValidVector(const float* v) { return v && std::isfinite(v[0]) && std::isfin
 void SoundKitRegisterDevice(eSoundDevice device, std::unique_ptr<cSoundDevice> (*make)()) {
   const auto lock = Lock();
   if (device == eSoundDevice::Recording) Kit().makers[int(device)] = make;
+}
+
+void SoundKitOpenAhead(int driver, int mixRate) {
+  const auto lock = Lock();
+  sKit& k = Kit();
+  if (k.running || k.selected != eSoundDevice::OpenAL || k.ahead.thread.joinable() || k.ahead.device) return;
+  k.ahead.driver = driver;
+  k.ahead.mixRate = mixRate;
+  k.ahead.thread = std::thread([&a = k.ahead] {
+    a.drivers = MakeOpenALDevice(false)->Drivers();
+    a.driversRead = true;
+    a.device = MakeOpenALDevice(false);
+    a.opened = a.device->Open(a.driver, a.mixRate, SOUND_CHANNELS);
+  });
 }
 
 void SoundKitSelectDevice(eSoundDevice device) {
@@ -511,12 +550,22 @@ bool FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigned flags) {
   if (k.running) return Fail(FMOD_ERR_BUSY);
   if (mixRate < 4000 || mixRate > 65535) return Fail(FMOD_ERR_INVALID_PARAM);
   k.mixRate = mixRate;
-  k.device = MakeDevice(k.selected);
-  // The no-sound output still runs the kit's bookkeeping over a device that renders nothing.
-  if (k.output == FSOUND_OUTPUT_NOSOUND && k.selected != eSoundDevice::Recording) k.device = MakeSilentDevice();
-  if (!k.device->Open(k.driver, mixRate, SOUND_CHANNELS)) {
-    k.device.reset();
-    return Fail(FMOD_ERR_INIT);
+  k.JoinAhead();
+  std::unique_ptr<cSoundDevice> ahead = std::move(k.ahead.device);
+  if (ahead && k.selected == eSoundDevice::OpenAL && k.output != FSOUND_OUTPUT_NOSOUND &&
+      k.ahead.driver == k.driver && k.ahead.mixRate == mixRate) {
+    // Opened ahead as this call would have: a failure there is this call's failure.
+    if (!k.ahead.opened) return Fail(FMOD_ERR_INIT);
+    k.device = std::move(ahead);
+  } else {
+    ahead.reset();  // another device was asked for: the one opened ahead closes unused
+    k.device = MakeDevice(k.selected);
+    // The no-sound output still runs the kit's bookkeeping over a device that renders nothing.
+    if (k.output == FSOUND_OUTPUT_NOSOUND && k.selected != eSoundDevice::Recording) k.device = MakeSilentDevice();
+    if (!k.device->Open(k.driver, mixRate, SOUND_CHANNELS)) {
+      k.device.reset();
+      return Fail(FMOD_ERR_INIT);
+    }
   }
   k.running = true;
   for (sChannel& c : k.channels) {

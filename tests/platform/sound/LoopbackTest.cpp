@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "platform/sound/SoundDevice.h"
@@ -297,6 +298,48 @@ TEST(NullDevice, StartsListsDriversAndPlays) {
   EXPECT_GE(peak, 22050u * 2);
   FSOUND_Sample_Free(s);
   FSOUND_Close();
+  FSOUND_Close();
+}
+
+// The output opened ahead on its thread serves the FSOUND_Init that asks for its driver and rate; one that asks for
+// another rate gets a device opened at that rate, and the kit plays either way.
+TEST(NullDevice, OpenedAheadServesOnlyTheInitThatMatches) {
+  struct sCase {
+    int aheadRate, initRate;
+  };
+  for (const sCase c : {sCase{44100, 44100}, sCase{22050, 44100}, sCase{44100, 22050}}) {
+    SCOPED_TRACE(std::to_string(c.aheadRate) + " ahead, " + std::to_string(c.initRate) + " asked");
+    SoundKitSelectDevice(eSoundDevice::OpenAL);
+    FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND);
+    SoundKitOpenAhead(0, c.aheadRate);
+    ASSERT_GE(FSOUND_GetNumDrivers(), 1);  // the list the thread read
+    ASSERT_TRUE(FSOUND_SetDriver(0));
+    ASSERT_TRUE(FSOUND_Init(c.initRate, 128, 0));
+    ALCint rate = 0;
+    alcGetIntegerv(alcGetContextsDevice(alcGetCurrentContext()), ALC_FREQUENCY, 1, &rate);
+    EXPECT_EQ(rate, c.initRate);
+    EXPECT_EQ(FSOUND_GetMaxChannels(), 128);
+    const std::string wav = test::MakeWav(22050, 1, 16, test::Sine(22050, 1, 2205, 300.0f));
+    FSOUND_SAMPLE* s = FSOUND_Sample_Load(FSOUND_FREE, wav.data(), 0x9001, 0, int(wav.size()));
+    ASSERT_NE(s, nullptr);
+    EXPECT_GE(FSOUND_PlaySound(FSOUND_FREE, s), 0);
+    FSOUND_Sample_Free(s);
+    FSOUND_Close();
+  }
+}
+
+// An output opened ahead that no FSOUND_Init takes (the no-sound output chosen meanwhile) closes unused; a later
+// start opens its own.
+TEST(NullDevice, OpenedAheadAndNotTakenCloses) {
+  SoundKitSelectDevice(eSoundDevice::OpenAL);
+  SoundKitOpenAhead(0, 44100);
+  ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_NOSOUND));
+  ASSERT_TRUE(FSOUND_Init(44100, 128, 0));
+  EXPECT_EQ(alcGetCurrentContext(), nullptr);  // the silent device, and the one opened ahead is gone
+  FSOUND_Close();
+  FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND);
+  ASSERT_TRUE(FSOUND_Init(44100, 128, 0));
+  EXPECT_NE(alcGetCurrentContext(), nullptr);
   FSOUND_Close();
 }
 

@@ -1,0 +1,35 @@
+#include "platform/win/HeapPages.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+constexpr uintptr_t SMALL_PAGE = 4096;
+constexpr int HEAP_STEP = 64 << 20;  // what the heap grows by beyond a request, and keeps free at its top
+constexpr int BIG_BLOCK = 32 << 20;  // the largest block the heap serves (the allocator's own ceiling)
+}  // namespace
+
+void UseLargeHeapPages() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  mallopt(M_MMAP_THRESHOLD, BIG_BLOCK);
+  mallopt(M_TRIM_THRESHOLD, HEAP_STEP);
+  mallopt(M_TOP_PAD, HEAP_STEP);
+  // One block larger than what the heap has free makes it grow now, by the step. Freed, it is the heap's free top,
+  // where the next blocks come from: marked from its first page to the heap's end.
+  const uintptr_t before = uintptr_t(sbrk(0));
+  void* volatile grow = std::malloc(size_t(16) << 20);
+  const uintptr_t top = uintptr_t(grow) & ~uintptr_t(SMALL_PAGE - 1);
+  std::free(grow);
+  const uintptr_t end = uintptr_t(sbrk(0));
+  if (before != uintptr_t(-1) && top && top <= before && end > before)
+    madvise(reinterpret_cast<void*>(top), end - top, MADV_HUGEPAGE);
+}
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+// The heap after UseLargeHeapPages: blocks up to 32 MB come from it, in a stretch marked for 2 MB pages.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "platform/win/HeapPages.h"
+
+namespace {
+
+// The VmFlags of the mapping that holds `address` in /proc/self/smaps ("" when none does).
+std::string MappingFlags(const void* address) {
+  std::ifstream in("/proc/self/smaps");
+  const uintptr_t at = uintptr_t(address);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    unsigned long long from = 0, to = 0;
+    // A mapping's first line is its address range; the lines below it are named fields ("Rss:", "VmFlags:").
+    if (std::sscanf(line.c_str(), "%llx-%llx", &from, &to) == 2) {
+      inside = at >= from && at < to;
+      continue;
+    }
+    if (inside && line.rfind("VmFlags:", 0) == 0) return line;
+  }
+  return "";
+}
+
+TEST(HeapPages, BlocksComeFromAHeapMarkedForLargePages) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps its own heap";
+#endif
+  platform::UseLargeHeapPages();
+  platform::UseLargeHeapPages();  // a second call changes nothing
+  // Sizes the allocator would otherwise map on their own (above its 128 KB default), up to the new ceiling.
+  for (const size_t size : {size_t(1) << 20, size_t(4) << 20, size_t(24) << 20}) {
+    SCOPED_TRACE(size);
+    char* block = static_cast<char*>(std::malloc(size));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, size);
+    const std::string flags = MappingFlags(block + size / 2);
+    ASSERT_FALSE(flags.empty());
+    EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
+    std::free(block);
+  }
+}
+
+}  // namespace
