@@ -268,8 +268,6 @@ void cHumanControl::GetMatrix(cMatrix& out) const {
   out.SetTranslate(GetPosition());
 }
 
-cVector cHumanControl::GetPosition() const { return body ? body->position : cVector(0, 0, 0); }
-
 void cHumanControl::Place(cVector& position, cVector& direction) {
   if (human) human->PlaceAt(position, direction, true);
 }

@@ -6,6 +6,7 @@
 #include "kernel/Vector.h"
 #include "physics/CarControl.h"
 #include "physics/ObjectControl.h"
+#include "physics/PhObject.h"
 
 class cNetBuffer;
 class cPhHuman;
@@ -71,8 +72,9 @@ class cHumanControl : public cObjectControl {
   float* GetAimAngles() { return &pitch; }
   float GetPitchRatio() const;
   void GetMatrix(cMatrix& out) const;
-  // GetMatrix's translation, without the matrix: the bots ask for it for every soldier many times a tick.
-  cVector GetPosition() const;
+  // GetMatrix's translation, without the matrix: the bots ask for it for every soldier many times a tick (inline,
+  // so that the plug-in reads it without a call into the program).
+  cVector GetPosition() const { return body ? body->position : cVector(0, 0, 0); }
   void Place(cVector& position, cVector& direction);
   cVector GetVelocity() const;
   cVector GetLocalVelocity() const;

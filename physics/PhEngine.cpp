@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <typeinfo>
 
 #include "kernel/Log.h"
@@ -70,6 +71,7 @@ bool cPhEngine::Init(const cBox3d& box, int nodeCapacity, int leafCapacity) {
   if (!tree) {
     tree = new cBSPTree;
     tree->Init(nodeCapacity, leafCapacity, box);
+    ++treeRevision;
   }
   return tree != nullptr;
 }
@@ -239,25 +241,53 @@ int cPhEngine::GetPolygons(const cVector& from, const cVector& to, cPPoly** out,
   return ChainPolygons(chain, NextQueryStamp(), out, maximum);
 }
 
+u64 cPhEngine::TreeRevision() const {
+  // A polygon filed takes a list entry; filed past AddCollObject it still shows in the count.
+  return tree ? treeRevision << 32 ^ u64(u32(tree->leafsUsed)) : 0;
+}
+
 float cPhEngine::GetNearestPoint(cVector& start, const cVector& direction, float length, cPPoly*& hit) {
+  const float ray[7] = {start.x, start.y, start.z, direction.x, direction.y, direction.z, length};
+  u32 bits[7];
+  std::memcpy(bits, ray, sizeof bits);
+  u32 h = 0;
+  for (const u32 b : bits) h = (h ^ b) * 0x9E3779B1u;
+  const u64 revision = TreeRevision();
+  if (nearestCasts.empty()) nearestCasts.assign(NEAREST_CAST_SLOTS, sNearestCast{});
+  sNearestCast& kept = nearestCasts[h >> (32 - 10)];
+  static_assert(NEAREST_CAST_SLOTS == 1 << 10);
+  if (revision && kept.revision == revision && !std::memcmp(kept.ray, ray, sizeof ray)) {
+    start = kept.end;
+    if (kept.hit) hit = kept.hit;
+    return kept.result;
+  }
   cVector end = start + direction * length;
   float result = -1.0f;
+  cPPoly* found = nullptr;
   if (tree) {
-    cPPoly* found[PH_SCRATCH_POLYGONS];
-    const int n = GetPolygons(start, end, found, PH_SCRATCH_POLYGONS);
+    cPPoly* met[PH_SCRATCH_POLYGONS];
+    const int n = GetPolygons(start, end, met, PH_SCRATCH_POLYGONS);
     for (int i = 0; i < n; ++i) {
-      cPPoly* poly = found[i];
+      cPPoly* poly = met[i];
       if (!poly->owner || poly->owner->id == CAST_IGNORED_FACE) continue;
       cVector point;
       float t;
       if (!SegmentHitsPolygon(start, end, *poly, point, t)) continue;
       end = point;
       result = t;
-      hit = poly;
+      found = poly;
     }
   }
   if (result >= 0.0f) result = (end - start).Dotproduct(direction);
+  if (found) hit = found;
   start = end;
+  if (revision) {
+    std::memcpy(kept.ray, ray, sizeof ray);
+    kept.end = end;
+    kept.result = result;
+    kept.hit = found;
+    kept.revision = revision;
+  }
   return result;
 }
 
@@ -314,6 +344,7 @@ void cPhEngine::AddCollObject(cBSPPrimitive* primitive) {
       Init(kDefaultTreeBox, DEFAULT_TREE_CAPACITY, DEFAULT_TREE_CAPACITY);
     }
     tree->Insert(primitive);
+    ++treeRevision;
   }
 }
 

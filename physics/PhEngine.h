@@ -248,6 +248,20 @@ class cPhEngine {
   void RemoveDead();
   int SegmentPolygons(const cVector& from, const cVector& to, cPPoly** out, int maximum);
   std::vector<tStepCallback> callbacks;
+  // Recent answers of GetNearestPoint by the exact bits of the ray: the bots weigh one shot line for several
+  // choices in a tick, and the same ray through the same level has the same answer. An answer holds while the tree
+  // has the polygons it was found among (its revision: a tree made or a polygon filed changes it).
+  struct sNearestCast {
+    float ray[7];  // start, direction, length
+    cVector end;
+    float result;
+    cPPoly* hit;   // null: the ray met nothing
+    u64 revision;  // 0: empty
+  };
+  static constexpr int NEAREST_CAST_SLOTS = 1024;
+  std::vector<sNearestCast> nearestCasts;
+  u64 treeRevision = 1;
+  u64 TreeRevision() const;
   // The broadphase: the pairs of bodies whose bounds overlap, as (earlier, later) indexes into `bodies`, in the
   // order the list would meet them, so a step does the same work in the same order on every run. Bodies are
   // filed in the cells of a grid across x and z that their bounds cover, and only bodies of one cell are compared;

@@ -338,11 +338,12 @@ int cPhHuman::CollideWithLevel(cPPoly** out, int maximum) {
   return QueryLevelSphere(boxCentre, radius * 1.01f, out, std::min(maximum, PH_SCRATCH_POLYGONS));
 }
 
-cVector cPhHuman::ToSphere(const cVector& v) const {
+// Inline: the level contacts turn every face corner into sphere space, each soldier each step.
+inline cVector cPhHuman::ToSphere(const cVector& v) const {
   return ScaleAlongAxes(v, axis[0], sphereScale[0], axis[2], sphereScale[1]);
 }
 
-cVector cPhHuman::FromSphere(const cVector& v) const {
+inline cVector cPhHuman::FromSphere(const cVector& v) const {
   return ScaleAlongAxes(v, axis[0], 1.0f / sphereScale[0], axis[2], 1.0f / sphereScale[1]);
 }
 

@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kernel/Log.h"
@@ -224,6 +225,39 @@ TEST_F(PhEngineTest, SegmentCastsSkipIgnoredFacesAndFacesWithoutAnOwner) {
     EXPECT_EQ(hit, c.distance < 0 ? nullptr : static_cast<cPPoly*>(&polys[2]));
     EXPECT_EQ(world.IsBlocked(cVector(0, 0.5f, 0.5f), cVector(1, 0, 0), c.length), c.distance >= 0);
   }
+}
+
+// The nearest-hit cast keeps its recent answers: the same ray again gets the same hit, the same end and the same
+// distance (a miss leaves the caller's polygon alone again), until a polygon is filed, through the engine or
+// straight into the tree: then the ray meets the new wall.
+TEST_F(PhEngineTest, ARepeatedNearestHitCastAnswersAsTheFirstUntilTheLevelChanges) {
+  std::vector<cBSPPoly> walls(3);
+  const auto wall = [&walls](size_t i, float x) {
+    cBSPPoly& p = walls[i];
+    p.id = PH_FACE_HUMAN | 1;
+    p.SetCorners(cVector(x, -5, -5), cVector(x, 5, -5), cVector(x, 0, 5));
+    p.owner = &p;
+    return &p;
+  };
+  cPhEngine world;
+  world.Init(cBox3d(cVector(-10, -10, -10), cVector(10, 10, 10)), 1000, 1000);
+  world.AddCollObject(wall(0, 4));
+  const auto cast = [&world](float length, cPPoly* hit) {
+    cVector start(0, 0.5f, 0.5f);
+    const float distance = world.GetNearestPoint(start, cVector(1, 0, 0), length, hit);
+    return std::make_tuple(distance, start.x, hit);
+  };
+  cPPoly* const untouched = &walls[2];
+  for (int twice = 0; twice < 2; ++twice) {
+    EXPECT_EQ(cast(10, nullptr), std::make_tuple(4.0f, 4.0f, static_cast<cPPoly*>(&walls[0])));
+    EXPECT_EQ(cast(3.5f, untouched), std::make_tuple(-1.0f, 3.5f, untouched));
+  }
+  world.AddCollObject(wall(1, 3));
+  EXPECT_EQ(cast(10, nullptr), std::make_tuple(3.0f, 3.0f, static_cast<cPPoly*>(&walls[1])));
+  EXPECT_EQ(cast(3.5f, untouched), std::make_tuple(3.0f, 3.0f, static_cast<cPPoly*>(&walls[1])));
+  wall(2, 2)->engine = &world;
+  ASSERT_TRUE(world.tree->Insert(&walls[2]));
+  EXPECT_EQ(cast(10, nullptr), std::make_tuple(2.0f, 2.0f, static_cast<cPPoly*>(&walls[2])));
 }
 
 // The yes-or-no cast walks the tree cell by cell and stops at the first wall: over a hill field split into many
