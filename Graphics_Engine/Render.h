@@ -162,6 +162,10 @@ class cRender {
   void SubmitDrawing() {
     if (d3dDevice) platform::SubmitDrawing(d3dDevice);
   }
+  // While on, draws build the device's code for their state and cover no pixel (see platform::WarmDraws).
+  void WarmDraws(bool on) {
+    if (d3dDevice) platform::WarmDraws(d3dDevice, on);
+  }
   CRESULT TestFrame();
   // A cleared frame shown when nothing else drew one in a main-loop pass, so the window stays live. The variable
   // "Debug.ScreenShotAtFrame" (n > 0) has the n-th of these frames saved as the next free "ScreenShot_%d.bmp".

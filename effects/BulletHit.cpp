@@ -248,3 +248,9 @@ void cBulletHit::Draw() {
   }
   render->EndCustomShaderDraw();
 }
+
+void cBulletHit::Warm() {
+  if (live)
+    WarmFamily(EffectsRender(), vertexShader, vertices[0], indices[0], firstVertex[0], firstIndex[0], materials,
+               BULLETHIT_TYPES);
+}

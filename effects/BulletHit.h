@@ -44,6 +44,8 @@ class cBulletHit : public cEffectFamily {
   // source: the shooter's scene-player slot or -1; type 0 to 23; the direction need not be of unit length.
   void Spawn(int source, int type, const float pos[3], const float dir[3]);
   void Draw();
+  // Meets each draw state of Draw once while the renderer warms them (cRender::WarmDraws).
+  void Warm();
   // The developer setup dialog, open from Init to Done while "Effects.BulletHitSetup" is 1.
   static INT_PTR SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -261,3 +261,9 @@ void cCarSmoke::Draw() {
       });
   render->EndCustomShaderDraw();
 }
+
+void cCarSmoke::Warm() {
+  if (live)
+    WarmFamily(EffectsRender(), vertexShader, arrays.vertices, arrays.indices, arrays.firstVertex, arrays.firstIndex,
+               &material, 1);
+}

@@ -39,6 +39,8 @@ class cCarSmoke : public cEffectFamily {
   void Update(int vehicle, int type, const float position[3]);
   void Stop(int vehicle);
   void Draw();
+  // Meets each draw state of Draw once while the renderer warms them (cRender::WarmDraws).
+  void Warm();
 
   bool BuffersLive() const { return live != 0; }
   int GetPoolSize() const { return poolSize; }

@@ -211,3 +211,9 @@ void cCases::Draw() {
       });
   render->EndCustomShaderDraw();
 }
+
+void cCases::Warm() {
+  if (live)
+    WarmFamily(EffectsRender(), vertexShader, arrays.vertices, arrays.indices, arrays.firstVertex, arrays.firstIndex,
+               materials, CASES_WEAPONS);
+}

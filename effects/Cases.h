@@ -34,6 +34,8 @@ class cCases : public cEffectFamily {
   // shooter 0..shooters-1, row 0 or 1; the direction need not be of unit length.
   void Spawn(int shooter, int weaponCode, int row, const float pos[3], const float dir[3], const float vel[3]);
   void Draw();
+  // Meets each draw state of Draw once while the renderer warms them (cRender::WarmDraws).
+  void Warm();
 
   // Whether a weapon code throws out cases.
   static bool Ejects(int weaponCode);

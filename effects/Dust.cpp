@@ -249,3 +249,9 @@ void cDust::Draw() {
   }
   render->EndCustomShaderDraw();
 }
+
+void cDust::Warm() {
+  if (live)
+    WarmFamily(EffectsRender(), vertexShader, arrays.vertices, arrays.indices, arrays.firstVertex, arrays.firstIndex,
+               &material, 1);
+}

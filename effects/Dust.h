@@ -65,6 +65,8 @@ class cDust : public cEffectFamily {
   // flag word; frame: the scene task's frame counter.
   void Spawn(int kind, u32 material, int frame, cVector position, float intensity);
   void Draw();
+  // Meets each draw state of Draw once while the renderer warms them (cRender::WarmDraws).
+  void Warm();
   // The developer setup dialogs of the kinds and of the material factors, both open from Init to Done while
   // "Effects.DustSetup" is 1.
   static INT_PTR SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -191,3 +191,9 @@ void cEMPExplosion::Draw() {
     }
   render->EndCustomShaderDraw();
 }
+
+void cEMPExplosion::Warm() {
+  if (live)
+    WarmFamily(EffectsRender(), vertexShader, arrays.vertices, arrays.indices, arrays.firstVertex, arrays.firstIndex,
+               &material, 1);
+}

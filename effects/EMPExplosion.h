@@ -32,6 +32,8 @@ class cEMPExplosion : public cEffectFamily {
   // the hit. Nothing is written while the buffers are not live.
   void Spawn(float x, float y, float z, float* heightOut);
   void Draw();
+  // Meets each draw state of Draw once while the renderer warms them (cRender::WarmDraws).
+  void Warm();
 
   bool BuffersLive() const { return live != 0; }
   int GetPoolSize() const { return poolSize; }

@@ -1,6 +1,7 @@
 #include "effects/Effects.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 
 #include "effects/ParticleFamily.h"
@@ -168,4 +169,8 @@ void cEffects::Draw() {
   signal.Draw();
   boom.Draw();
   fire.Draw();
+}
+
+void cEffects::Warm() {
+  for (cPlacedKind* kind : std::initializer_list<cPlacedKind*>{&electric, &smoke, &signal, &boom, &fire}) kind->Warm();
 }

@@ -17,6 +17,8 @@ class cEffects : public cEffectFamily {
   void LoadPlacementText(const void* text, int size);
   void LoadDefinitions();
   virtual void Draw();
+  // Meets each placed kind's draw state once while the renderer warms them (cRender::WarmDraws).
+  void Warm();
   // With "{" as the parser's token: reads up to its matching "}".
   void SkipBlock();
 

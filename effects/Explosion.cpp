@@ -354,3 +354,9 @@ void cExplosion::Draw() {
     }
   render->EndCustomShaderDraw();
 }
+
+void cExplosion::Warm() {
+  if (live)
+    WarmFamily(EffectsRender(), vertexShader, vertices[0], indices[0], firstVertex[0], firstIndex[0], materials,
+               EXPLOSION_ENTRIES);
+}

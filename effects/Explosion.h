@@ -64,6 +64,8 @@ class cExplosion : public cEffectFamily {
   void StartEmitter(int entry, const cVector& position, const cVector& normal, const cVector& velocity,
                     bool ballistic);
   void Draw();
+  // Meets each draw state of Draw once while the renderer warms them (cRender::WarmDraws).
+  void Warm();
   // The developer setup dialog, open from Init to Done while "Effects.ExplosionSetup" is 1.
   static INT_PTR SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

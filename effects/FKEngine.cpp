@@ -212,3 +212,7 @@ void cFKEngine::Draw() {
   render->EndCustomShaderDraw();
   LinkEmitters(queue, records, sizeof(sFlameRecord), FKENGINE_MACHINES, false);
 }
+
+void cFKEngine::Warm() {
+  if (live) WarmFamily(EffectsRender(), vertexShader, vertices, indices, firstVertex, firstIndex, &material, 1);
+}

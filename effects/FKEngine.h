@@ -37,6 +37,8 @@ class cFKEngine : public cEffectFamily {
   // kind 0: the FK offsets; any other: the HK offsets. Queued for the next Draw.
   void Add(const cMatrix& machine, int kind);
   void Draw();
+  // Meets each draw state of Draw once while the renderer warms them (cRender::WarmDraws).
+  void Warm();
 
   bool BuffersLive() const { return live != 0; }
   const sEmitterList& GetQueue() const { return queue; }

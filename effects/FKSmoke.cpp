@@ -247,3 +247,7 @@ void cFKSmoke::Draw() {
   render->ShowIndexedPrimitive(&material, PARTICLE_TRIANGLE_LIST, firstIndex + 3 * tail, live, 0, VERTICES);
   render->EndCustomShaderDraw();
 }
+
+void cFKSmoke::Warm() {
+  WarmFamily(EffectsRender(), vertexShader, vertices, indices, firstVertex, firstIndex, &material, 1);
+}

@@ -33,6 +33,8 @@ class cFKSmoke : public cEffectFamily {
   void Done() override;
   void Load();
   virtual void Draw();
+  // Meets each draw state of Draw once while the renderer warms them (cRender::WarmDraws).
+  void Warm();
   // With "{" as the parser's token: reads up to its matching "}".
   void SkipBlock();
 

@@ -212,3 +212,9 @@ void cFiredBullet::Draw() {
   render->EndCustomShaderDraw();
   ClearQueue();
 }
+
+void cFiredBullet::Warm() {
+  if (!live) return;
+  WarmFamily(EffectsRender(), sideShader, vertices, indices, baseVertex, indexBase, sideMaterial, WEAPON_SLOTS);
+  WarmFamily(EffectsRender(), frontShader, vertices, indices, baseVertex, indexBase, frontMaterial, WEAPON_SLOTS);
+}

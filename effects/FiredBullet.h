@@ -37,6 +37,8 @@ class cFiredBullet : public cEffectFamily {
   // Queues the node's tracer for the next Draw.
   void Add(sBulletNode* node);
   void Draw();
+  // Meets each draw state of Draw once while the renderer warms them (cRender::WarmDraws).
+  void Warm();
 
   bool BuffersLive() const { return live != 0; }
   int GetBatchCapacity() const { return batchCapacity; }

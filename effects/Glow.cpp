@@ -153,3 +153,7 @@ void cGlow::Draw() {
   }
   render->EndCustomShaderDraw();
 }
+
+void cGlow::Warm() {
+  if (live) WarmFamily(EffectsRender(), vertexShader, vertices, indices, firstVertex, firstIndex, &material, 1);
+}

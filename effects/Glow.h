@@ -29,6 +29,8 @@ class cGlow : public cEffectFamily {
   // kind 0 to 8; a physics engine hides a glow behind the level, null skips the test.
   void Spawn(int kind, const float pos[3], const float dir[3], cPhEngine* engine);
   void Draw();
+  // Meets each draw state of Draw once while the renderer warms them (cRender::WarmDraws).
+  void Warm();
 
   bool BuffersLive() const { return live != 0; }
   float GetLifeLimit() const { return lifeLimit; }

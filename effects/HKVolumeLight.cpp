@@ -139,3 +139,7 @@ void cHKVolumeLight::Draw() {
   render->EndCustomShaderDraw();
   LinkEmitters(queue, records, sizeof(sBeamRecord), poolSize, false);
 }
+
+void cHKVolumeLight::Warm() {
+  if (live) WarmFamily(EffectsRender(), vertexShader, vertices, indices, firstVertex, firstIndex, &material, 1);
+}

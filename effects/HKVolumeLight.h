@@ -29,6 +29,8 @@ class cHKVolumeLight : public cEffectFamily {
   // Dropped when the pool has no free beam left this frame.
   void Add(const float origin[3], const float direction[3], float length);
   void Draw();
+  // Meets each draw state of Draw once while the renderer warms them (cRender::WarmDraws).
+  void Warm();
 
   bool BuffersLive() const { return live != 0; }
   // Beams a batch: (registers - 9) / 2.

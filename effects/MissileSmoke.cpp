@@ -216,3 +216,7 @@ void cMissileSmoke::Draw() {
   }
   render->EndCustomShaderDraw();
 }
+
+void cMissileSmoke::Warm() {
+  if (live) WarmFamily(EffectsRender(), vertexShader, vertices, indices, baseVertex, indexBase, &material, 1);
+}

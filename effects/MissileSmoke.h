@@ -49,6 +49,8 @@ class cMissileSmoke : public cEffectFamily {
   void AttachTrail(sBulletNode* node);
   void DetachTrail(sBulletNode* node);
   void Draw();
+  // Meets each draw state of Draw once while the renderer warms them (cRender::WarmDraws).
+  void Warm();
 
   bool BuffersLive() const { return live != 0; }
   const sEmitterList& GetTrails() const { return trails; }

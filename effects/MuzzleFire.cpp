@@ -293,3 +293,10 @@ void cMuzzleFire::Draw() {
                                  2 * frontStart, 2 * c);
   }
 }
+
+void cMuzzleFire::Warm() {
+  cRender* render = EffectsRender();
+  if (!records || !render) return;
+  WarmFamily(render, 0, vertices, indices, baseVertex, indexBase, sideMaterial, WEAPON_SLOTS);
+  WarmFamily(render, 0, vertices, indices, baseVertex, indexBase, frontMaterial, WEAPON_SLOTS);
+}

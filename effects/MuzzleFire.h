@@ -47,6 +47,8 @@ class cMuzzleFire : public cEffectFamily {
   // Adds the light of slot-table entry `entry`'s live flash to the grid's point lights.
   void PushLight(int entry, cLightGrid* grid);
   void Draw();
+  // Meets each draw state of Draw once while the renderer warms them (cRender::WarmDraws).
+  void Warm();
 
   // The light of an entry's live flash: false when there is none or it is over.
   bool LightOf(int entry, cVector* position, float* range, float colour[3]) const;

@@ -270,3 +270,8 @@ void cMuzzleFireLight::Draw() {
   if (out) DrawPoints(render, written);
   render->EndCustomShaderDraw();
 }
+
+void cMuzzleFireLight::Warm() {
+  if (capable && live)
+    WarmFamily(EffectsRender(), vertexShader, vertices, indices, firstVertex, firstIndex, &material, 1);
+}

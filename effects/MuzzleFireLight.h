@@ -41,6 +41,8 @@ class cMuzzleFireLight : public cEffectFamily {
   // Builds or rebuilds the patch of slot-table entry `slot` around the muzzle.
   void Spawn(int slot, int weaponCode, const float pos[3], cPhEngine* engine);
   void Draw();
+  // Meets each draw state of Draw once while the renderer warms them (cRender::WarmDraws).
+  void Warm();
 
   // Keeps the side of the plane where normal . p + d is not negative; `count` points in, the kept ones out.
   // `points` has room for MUZZLE_LIGHT_CLIP_POINTS.

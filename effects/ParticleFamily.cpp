@@ -240,6 +240,19 @@ void BindQuadArrays(cRender* render, u32 vertexShader, const sQuadArrays& arrays
   render->SetIndexArray(arrays.indices, arrays.firstVertex);
 }
 
+void WarmFamily(cRender* render, u32 vertexShader, cVBuffer* vertices, cIBuffer* indices, int firstVertex,
+                int firstIndex, const cShaderData* materials, int materialCount) {
+  if (!render || !vertices || !indices) return;
+  render->UseVertexShader(vertexShader != 0);
+  if (vertexShader) render->SetVertexShader(vertexShader);
+  render->SetVertexArray(vertices);
+  render->SetIndexArray(indices, firstVertex);
+  for (int m = 0; m < materialCount; ++m)
+    if (materials[m].type != MATERIAL_NOZ || materials[m].baseTexture)  // else an entry its file left out
+      render->ShowIndexedPrimitive(&materials[m], PARTICLE_TRIANGLE_LIST, firstIndex, 1, 0, 3);
+  if (vertexShader) render->EndCustomShaderDraw();
+}
+
 float DefinitionFloat(const char* text) {
   if (!text) return 0.0f;
   const char* p = text;

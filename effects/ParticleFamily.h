@@ -141,6 +141,11 @@ void UnlockQuadVertices(cRender* render, sQuadArrays& arrays);
 void ReleaseQuadArrays(sQuadArrays& arrays, cShaderData* materials, int materialCount);
 // The family's vertex shader on, with its arrays bound.
 void BindQuadArrays(cRender* render, u32 vertexShader, const sQuadArrays& arrays);
+// For a renderer warming its draw states (cRender::WarmDraws): the family's first triangle drawn once with each of
+// `materialCount` materials, its vertex shader on (0: the fixed pipeline) and its arrays bound, as its draws in play
+// meet them. Nothing without arrays.
+void WarmFamily(cRender* render, u32 vertexShader, cVBuffer* vertices, cIBuffer* indices, int firstVertex,
+                int firstIndex, const cShaderData* materials, int materialCount);
 // Deletes both arrays and lets the textures of `materialCount` materials go; all left empty.
 void ReleaseFamilyArrays(cVBuffer*& vertices, cIBuffer*& indices, cShaderData* materials, int materialCount);
 // Lets the materials' textures go, every material zeroed.

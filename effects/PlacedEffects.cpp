@@ -212,6 +212,12 @@ void cPlacedKind::StageCommon(cRender* render, float time, bool viewProjectionAn
   StoreRegister(constants, fog + 1, 1.0f, -1.0f, 0.0f, 0.0f);
 }
 
+void cPlacedKind::Warm() {
+  if (Live())
+    WarmFamily(EffectsRender(), vertexShader, arrays.vertices, arrays.indices, arrays.firstVertex, arrays.firstIndex,
+               &material, 1);
+}
+
 void cPlacedKind::DrawArrays(cRender* render, const sPlacedArrays& a, int registers) {
   render->UseVertexShader(true);
   render->SetVertexShader(vertexShader);

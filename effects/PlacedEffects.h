@@ -83,6 +83,8 @@ class cPlacedKind {
   virtual void Draw() = 0;
   void Init();
   void Done();
+  // Meets the kind's draw state once while the renderer warms them (cRender::WarmDraws).
+  void Warm();
 
   sPlacedArrays& Arrays() { return arrays; }
   const sPlacedArrays& Arrays() const { return arrays; }

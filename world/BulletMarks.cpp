@@ -206,6 +206,19 @@ void cBulletMarks::AddTriangles(sRing* ring, const sBulletMarkVertex* vertices, 
   if (data) ring->liveCount += n;
 }
 
+void cBulletMarks::Warm() {
+  cRender* render = WorldRender();
+  if (!render) return;
+  material.type = MATERIAL_ALPHABLEND;
+  for (const auto& ring : rings) {
+    if (!ring->vertices || !ring->indices) continue;
+    material.baseTexture = ring->texture;
+    render->SetVertexArray(ring->vertices);
+    render->SetIndexArray(ring->indices, ring->firstVertex);
+    render->ShowIndexedPrimitive(&material, 1, ring->firstIndex, 1, 0, 3);
+  }
+}
+
 void cBulletMarks::Draw() {
   cRender* render = WorldRender();
   if (!render) return;

@@ -62,6 +62,8 @@ class cBulletMarks {
   // Writes n (1 to 32) triangles after the ring's newest, dropping the oldest first when the ring would fill.
   static void AddTriangles(sRing* ring, const sBulletMarkVertex* vertices, int n);
   void Draw();
+  // Meets Draw's state with each ring's texture once while the renderer warms them (cRender::WarmDraws).
+  void Warm();
 
   // The ring of a texture name, made with a capacity clamped to 1 .. 21000 triangles.
   sRing* AddRing(const char* name, int capacity);

@@ -324,6 +324,9 @@ void cSceneTask::DrawWorldFrame() {
   render->SetFogEnd(DrawnFogEnd(fogEnd));
   frameDistanceFactor = FrameDistanceFactor(distanceFactor, viewedZoom);
   if (MenuActive) {
+    // The loaded level waits for the player's key: the time to build what its first effects would stall on.
+    if (WaitingForStartKey && !drawStatesWarmed) WarmDrawStates();
+    drawStatesWarmed = WaitingForStartKey != 0;
     UpdateMenu();
     EndDrawnFrame();
     return;
@@ -612,6 +615,38 @@ void cSceneTask::DrawParticles() {
   firedBullet.Draw();
   glow.Draw();
   render->EndParticles();
+}
+
+void cSceneTask::WarmDrawStates() {
+  const u32 began = timeGetTime();
+  render->WarmDraws(true);
+  // In the frame's order and renderer state: the marks and the placed effects among the world's objects, the rest
+  // as particles.
+  bulletMarks.Warm();
+  if (effectsSwitch == 1) {
+    fkSmoke.Warm();
+    effects.Warm();
+  }
+  cMatrix identity;
+  identity.Ident();
+  render->SetObjectMatrix(&identity);
+  render->StartParticles(PARTICLE_FORMAT, false, false, false);
+  hkVolumeLight.Warm();
+  muzzleFireLight.Warm();
+  bulletHit.Warm();
+  fkEngine.Warm();
+  dust.Warm();
+  carSmoke.Warm();
+  explosion.Warm();
+  empExplosion.Warm();
+  MissileSmoke.Warm();
+  cases.Warm();
+  muzzleFire.Warm();
+  firedBullet.Warm();
+  glow.Warm();
+  render->EndParticles();
+  render->WarmDraws(false);
+  logWrite("---\tDraw states warmed in %u ms.", timeGetTime() - began);
 }
 
 void cSceneTask::EndDrawnFrame() {

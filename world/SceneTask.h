@@ -285,6 +285,7 @@ class cSceneTask {
   float distanceFactor = 1.0f;
   float frameDistanceFactor = 1.0f;
   int effectsSwitch = 0;
+  bool drawStatesWarmed = false;  // this wait for the start key has warmed them
   u8 gammaPending = 0;
   sLanguageRecord* language = nullptr;
   sCastNode* casts = nullptr;
@@ -348,6 +349,9 @@ class cSceneTask {
   void DrawFlagsAndBeams(u32 now);
   void SpawnFrameEffects();
   void DrawParticles();
+  // The effects' draw states met once without a pixel drawn, while the loaded level waits for the start key: the
+  // device builds their code then, not at the first explosion or shot in play.
+  void WarmDrawStates();
   // Posing (ScenePosing.cpp).
   void PoseVehicles();
   void PoseScenePlayers();

@@ -194,4 +194,8 @@ void InjectCooperativeLevel(IDirect3DDevice8* device, HRESULT result);
 // Starts the drawing submitted so far on a device that queues it (the GL device), so that a software rasteriser
 // shades it while the caller goes on; the picture is the same with or without. Nothing on the other devices.
 void SubmitDrawing(IDirect3DDevice8* device);
+// While on, a device that builds code for the state its draws meet (the GL device: programs linked, the software
+// rasteriser's shading code compiled) builds it at each draw and covers no pixel, so that a level's draws can be
+// met at its load rather than at their first frame in play. Nothing on the other devices.
+void WarmDraws(IDirect3DDevice8* device, bool on);
 }  // namespace platform

@@ -96,6 +96,8 @@ class cDeviceBase : public tComObject<IDirect3DDevice8> {
   void InjectCooperativeLevel(HRESULT result) { cooperativeLevel = result; }
   // Starts the drawing submitted so far where a backend queues it; nothing where none is queued.
   virtual void SubmitDrawing() {}
+  // Draws build what their state needs and cover nothing while on, where a backend builds code (platform::WarmDraws).
+  virtual void WarmDraws(bool on) {}
   const sDeviceState& State() const { return state; }
   const D3DPRESENT_PARAMETERS& Params() const { return params; }
 

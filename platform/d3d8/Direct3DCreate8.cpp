@@ -28,6 +28,10 @@ void SubmitDrawing(IDirect3DDevice8* device) {
   if (auto* base = dynamic_cast<d3d8::cDeviceBase*>(device)) base->SubmitDrawing();
 }
 
+void WarmDraws(IDirect3DDevice8* device, bool on) {
+  if (auto* base = dynamic_cast<d3d8::cDeviceBase*>(device)) base->WarmDraws(on);
+}
+
 }  // namespace platform
 
 IDirect3D8* Direct3DCreate8(UINT sdkVersion) {

@@ -259,6 +259,12 @@ HRESULT cGlDevice::DoDraw(const sDrawCall& draw) {
 
 void cGlDevice::Submit(const sDrawCall& draw) {
   const GLenum mode = Lookup(primitiveModes, draw.type);
+  // A warming draw goes through the whole pipeline, the rasteriser's state and code included; the empty scissor
+  // leaves it no pixel. Scissoring is no part of that code, so the draws in play find it built.
+  if (warming) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+  }
   if (fill.On()) fill.Begin();
   if (!draw.indexed) {
     glDrawArrays(mode, draw.vertexBuffer ? GLint(draw.startVertex) : 0, GLsizei(draw.elementCount));
@@ -268,6 +274,7 @@ void cGlDevice::Submit(const sDrawCall& draw) {
     glDrawElementsBaseVertex(mode, GLsizei(draw.elementCount), draw.index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(first), draw.indexBuffer ? GLint(draw.baseVertex) : 0);
   }
+  if (warming) glDisable(GL_SCISSOR_TEST);
   if (fill.On()) {
     sFillKey key;
     key.vertexShader = uint32_t(state.vertexShader);

@@ -110,6 +110,16 @@ const char* MaterialColour(uint8_t source, const char* material) {
 
 DWORD Clamped(DWORD value, DWORD most) { return std::min(value, most); }
 
+// Whether a stage operation's expression (opExpressions) reads the stage's texture: through an argument it uses,
+// or by blending with the texture's alpha.
+bool ReadsTexture(DWORD op, const uint8_t args[3]) {
+  if (op == D3DTOP_BLENDTEXTUREALPHA || op == D3DTOP_BLENDTEXTUREALPHAPM) return true;
+  if (op == D3DTOP_BUMPENVMAP || op == D3DTOP_BUMPENVMAPLUMINANCE) return false;
+  const auto texture = [](uint8_t arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
+  return (op != D3DTOP_SELECTARG2 && texture(args[1])) || (op != D3DTOP_SELECTARG1 && texture(args[2])) ||
+         ((op == D3DTOP_MULTIPLYADD || op == D3DTOP_LERP) && texture(args[0]));
+}
+
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
   D3DMATRIX r{};
   for (int i = 0; i < 4; ++i)
@@ -220,8 +230,13 @@ void FixedKeyOf(const sDeviceState& state, const sFvfLayout& layout, bool points
     st.alphaArg[2] = uint8_t(ts[D3DTSS_ALPHAARG2]);
     st.result = uint8_t(ts[D3DTSS_RESULTARG] & D3DTA_SELECTMASK);
     FixedStageCoordinates(state, i, key.rhw, &st);
+    // A texture the stage's operations never read (one left bound from an earlier draw) is no part of the key:
+    // programs that differ only by it would be built, and compiled by the driver, once each.
+    const bool alphaRead = st.colorOp != D3DTOP_DOTPRODUCT3 && st.alphaOp != D3DTOP_DISABLE &&
+                           st.alphaOp <= D3DTOP_LERP && ReadsTexture(st.alphaOp, st.alphaArg);
     const cTextureCore* texture = AsTexture(state.texture[i]);
-    st.sampler = !texture || !texture->handle.name ? 0 : texture->type == D3DRTYPE_CUBETEXTURE ? 2 : 1;
+    if (texture && texture->handle.name && (ReadsTexture(st.colorOp, st.colorArg) || alphaRead))
+      st.sampler = texture->type == D3DRTYPE_CUBETEXTURE ? 2 : 1;
     key.stages = uint8_t(i + 1);
   }
   *out = key;

@@ -87,6 +87,7 @@ class cGlDevice final : public cDeviceBase {
   HRESULT DoReadFront(cSurface* dest) override;
   void DoCursor() override;
   void SubmitDrawing() override;
+  void WarmDraws(bool on) override { warming = on; }
 
  private:
   struct sAttachment {
@@ -138,6 +139,7 @@ class cGlDevice final : public cDeviceBase {
   // image over to it and draws the next frame into the one it held; a copying swap copies the frame into it.
   GLuint frontTexture = 0;
   bool backDrawn = false;  // the back buffer was drawn, cleared or written since the last present
+  bool warming = false;    // draws cover no pixel (platform::WarmDraws)
   // The frame through the gamma ramp: linked at the first present whose ramp changes a level, which most runs
   // never have; a link that failed leaves such frames plain.
   GLuint presentProgram = 0, rampTexture = 0;

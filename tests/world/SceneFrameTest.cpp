@@ -457,6 +457,44 @@ TEST_F(SceneFrameTest, GatesMenuFramesAndTheDedicatedFrame) {
   NoViewer = 0;
 }
 
+// A loaded level waiting for the start key meets its effects' draw states once, on the menu's frame and with no
+// effect spawned, so that the device builds their code before play; the next wait meets them again.
+TEST_F(SceneFrameTest, TheWaitForTheStartKeyWarmsTheEffectsOnce) {
+  *task->enableRender = 1;
+  task->effectsSwitch = 1;
+  MenuActive = 1;
+  // The warming draws: one triangle each, from the first index of a family's arrays.
+  const auto warmingDraws = [&] {
+    Frame();
+    int n = 0;
+    for (const std::string& call : rec->calls)
+      n += call.rfind("DrawIndexedPrimitive 4 0 3 ", 0) == 0 && call.substr(call.size() - 2) == " 1";
+    return n;
+  };
+  const auto warmedLines = [] {
+    const std::string log = test::ReadFile("debug.log");
+    int n = 0;
+    for (size_t at = log.find("---\tDraw states warmed in "); at != std::string::npos;
+         at = log.find("---\tDraw states warmed in ", at + 1))
+      ++n;
+    return n;
+  };
+  WaitingForStartKey = 0;
+  EXPECT_EQ(warmingDraws(), 0) << "no level waits";
+  WaitingForStartKey = 1;
+  const int first = warmingDraws();
+  EXPECT_GT(first, 0) << "a draw for each material of each family with buffers";
+  EXPECT_EQ(warmedLines(), 1);
+  EXPECT_EQ(warmingDraws(), 0) << "once a wait";
+  EXPECT_FALSE(Has(Frame(), "fx FiredBullet.Draw 0")) << "the world is not drawn";
+  WaitingForStartKey = 0;
+  Frame();
+  WaitingForStartKey = 1;
+  EXPECT_EQ(warmingDraws(), first);
+  EXPECT_EQ(warmedLines(), 2);
+  WaitingForStartKey = 0;
+}
+
 TEST_F(SceneFrameTest, AScreenshotTakesTheNextFreeNumberAndHidesTheHud) {
   cHud* hud = task->GetView()->GetHud();
   cGameEngine::SimulatedTime = 5000;

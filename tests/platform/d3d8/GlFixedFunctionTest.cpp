@@ -1032,4 +1032,61 @@ TEST_F(GlFixed, TheSameStateBuildsItsProgramOnce) {
   EXPECT_EQ(stored, 0x3F800000u);
 }
 
+// A texture bound at a stage whose operations never read it (left from an earlier draw) builds no program of its
+// own and changes nothing drawn; one the colour, the alpha or a blend by its alpha reads is sampled.
+TEST_F(GlFixed, OnlyATextureTheStageReadsIsPartOfItsProgram) {
+  DrawScreen(0xFF808080, 0xFF0000FF);
+  const std::vector<uint32_t> plain = ReadBack();
+  size_t builds = platform::d3d8::FixedProgramBuilds();
+  device->SetTexture(0, Texture(1, 1, {0x0000FF00}));  // green, alpha 0
+  DrawScreen(0xFF808080, 0xFF0000FF);
+  EXPECT_EQ(platform::d3d8::FixedProgramBuilds(), builds) << "the unread texture made a program of its own";
+  EXPECT_EQ(ReadBack(), plain);
+  Stage(0, D3DTOP_DOTPRODUCT3, D3DTA_SPECULAR, D3DTA_SPECULAR, D3DTA_TEXTURE);  // arg0: unused by the operation
+  DrawScreen(0xFF808080, 0xFF0000FF);
+  const std::vector<uint32_t> dot = ReadBack();
+  device->SetTexture(0, nullptr);
+  DrawScreen(0xFF808080, 0xFF0000FF);
+  EXPECT_EQ(ReadBack(), dot);
+  EXPECT_EQ(platform::d3d8::FixedProgramBuilds(), builds + 1) << "one program for the dot product, texture or none";
+  builds = platform::d3d8::FixedProgramBuilds();
+  device->SetTexture(0, textures.back());
+  struct sCase {
+    DWORD colourOp, colourArg1, colourArg2, alphaArg1;
+    uint32_t centre;  // the pixel drawn with the green texture of alpha 0, diffuse grey and specular blue
+  } const cases[] = {
+      {D3DTOP_SELECTARG2, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x00FF00},
+      {D3DTOP_BLENDTEXTUREALPHA, D3DTA_DIFFUSE, D3DTA_SPECULAR, D3DTA_DIFFUSE, 0x0000FF},
+      {D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_SPECULAR, D3DTA_TEXTURE, 0x808080},
+  };
+  for (const sCase& c : cases) {
+    Stage(0, c.colourOp, c.colourArg1, c.colourArg2);
+    AlphaStage(0, D3DTOP_SELECTARG1, c.alphaArg1, D3DTA_CURRENT);
+    DrawScreen(0xFF808080, 0xFF0000FF);
+    EXPECT_EQ(At(W / 2, H / 2), c.centre) << "operation " << c.colourOp;
+    EXPECT_EQ(platform::d3d8::FixedProgramBuilds(), ++builds) << "operation " << c.colourOp;
+  }
+}
+
+// Warming draws build the programs of their state and leave the target as it was; the same draws after them build
+// nothing more and draw.
+TEST_F(GlFixed, WarmingDrawsBuildTheirProgramsAndCoverNoPixel) {
+  const size_t before = platform::d3d8::FixedProgramBuilds();
+  platform::WarmDraws(device, true);
+  DrawScreen(0xFF808080, 0, 0xFF0000FF);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  DrawTextured();
+  EXPECT_EQ(platform::d3d8::FixedProgramBuilds(), before + 2);
+  EXPECT_EQ(ReadBack(), std::vector<uint32_t>(W * H, 0)) << "a warming draw covered pixels";
+  platform::WarmDraws(device, false);
+  DrawTextured();
+  EXPECT_EQ(At(W / 2, H / 2), 0xFFFFFFu) << "the draw after warming drew nothing";
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  DrawScreen(0xFF808080, 0, 0xFF0000FF);
+  EXPECT_EQ(ReadBack(), std::vector<uint32_t>(W * H, 0x808080));
+  EXPECT_EQ(platform::d3d8::FixedProgramBuilds(), before + 2);
+}
+
 }  // namespace
