@@ -448,7 +448,7 @@ bool MateNear(const sBotWorld& w, const sPlayerSlot& self, const cVector& at, fl
   return false;
 }
 
-bool HkStrikeSpares(const sBotWorld& w, const sPlayerSlot& self) {
+bool HkCallPoint(const sBotWorld& w, const sPlayerSlot& self, cVector& strike) {
   cHumanControl* c = self.soldier ? BotControl(self.soldier) : nullptr;
   if (!c) return false;
   // The muzzle's line as the game takes the call; the view's while the game has placed no muzzle.
@@ -460,8 +460,15 @@ bool HkStrikeSpares(const sBotWorld& w, const sPlayerSlot& self) {
   if (!Finite(from) || !Finite(direction) || direction.SqrLen() < 0.5f) return false;
   cVector point = from;
   const float hit = w.physics ? w.physics->GetNearestPoint(point, direction, HK_CALL_RAY) : -1.0f;
-  if (!(hit > 0 && hit <= HK_CALL_RAY)) return true;  // the game takes no call without a point: nothing to spare
-  const cVector strike = from + direction * hit;
+  if (!(hit > 0 && hit <= HK_CALL_RAY)) return false;
+  strike = from + direction * hit;
+  return Finite(strike);
+}
+
+bool HkStrikeSpares(const sBotWorld& w, const sPlayerSlot& self) {
+  if (!self.soldier || !BotControl(self.soldier)) return false;
+  cVector strike;
+  if (!HkCallPoint(w, self, strike)) return true;  // the game takes no call without a point: nothing to spare
   // The strike comes seconds after the call and lasts: the bot and every teammate, where their running takes them
   // over that time (drifting off it as the fight turns them), keep out of its reach.
   for (const sPlayerSlot* p : w.players) {
