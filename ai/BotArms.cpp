@@ -65,11 +65,13 @@ bool LaunchClear(const sBotWorld& w, const sSoldierRecord& s, const cVector& tar
   return ClearLaunch(w, s, shot, reach, MOVE_LEAD_SECONDS + through);
 }
 
-// Whether a grenade thrown at `target` would leave clear of the level and of every body for its first metres: one
-// that meets a body there (an enemy's too) bounces back by the thrower.
+// Whether a grenade thrown at `target` now would burst among the group there, within BLAST_RADIUS of it, and leave
+// clear of the level and of every body for its first metres: one that meets a body there (an enemy's too) bounces
+// back by the thrower. A throw whose arc found no way to the group bursts metres off it, where teammates running up
+// to the fight arrive as it goes off.
 bool ThrowClear(const sBotWorld& w, const sSoldierRecord& s, const cVector& target) {
   sShotLine shot;
-  if (!ShotOf(w, s, target, shot) || !shot.thrown) return false;
+  if (!ShotOf(w, s, target, shot) || !shot.thrown || FlatDistance(shot.impact, target) > BLAST_RADIUS) return false;
   return ClearLaunch(w, s, shot, std::min(shot.length, THROW_CLEAR_REACH), THROW_MOVE_SECONDS + MOVE_LEAD_SECONDS);
 }
 

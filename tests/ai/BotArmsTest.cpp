@@ -115,9 +115,12 @@ TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
     int primary, secondary;
     bool mateByShooter = false;
     bool enemyOnTheThrow = false;  // another enemy 2.5 m ahead, where the grenade leaves the hand
+    float lookDown = 0.5235988f;   // radians below the level
   } table[] = {
       {"grenade at an enemy", GRENADE, SOLDIER, 10, false, 1, 0},
       {"grenade with a team mate by the enemy", GRENADE, SOLDIER, 10, true, 0, 0},
+      // Its arc found no way to the enemy: it would burst far short of him, among whoever runs up to the fight.
+      {"grenade that would burst far from the enemy", GRENADE, SOLDIER, 19.5f, false, 0, 0, false, false, 0.9f},
       {"launcher at a machine", RIFLE, MACHINE, 40, false, 0, 1},
       {"rifle at a machine with a team mate beside it", RIFLE, MACHINE, 40, true, 1, 0},
       {"rifle at a machine within the launcher's own blast", RIFLE, MACHINE, 10, false, 1, 0},
@@ -136,8 +139,8 @@ TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
     SCOPED_TRACE(row.what);
     sSoldierRecord& s = Kit(BOT, TEAM_RED, cVector(0, 0, 0), row.held);
     // The throw leaves 30 degrees above the view: looking that far down, the grenade leaves flat and comes down
-    // about 10 m ahead, by the enemy.
-    if (row.held == GRENADE) yard.Control(BOT).Turn(0, 0.5235988f);
+    // about 10 m ahead, by the enemy; looking farther down, a few metres ahead.
+    if (row.held == GRENADE) yard.Control(BOT).Turn(0, row.lookDown);
     const cVector target(0, 1.2f, row.distance);
     yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 0, row.distance));
     yard.soldiers[ENEMY].castClass = row.target == FK ? CAST_CLASS_FK : 0;
