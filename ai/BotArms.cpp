@@ -27,6 +27,8 @@ constexpr sRoleName ROLE_NAMES[] = {
 constexpr int SUPPLY_AIM_ID = 0x100;  // above every slot: a team mate is another target than an enemy
 constexpr float SUPPLY_STOP = 0.5f;   // the walk stops this much inside the throwing reach
 
+constexpr float FEET_AIM_LIFT = 0.1f;  // an HK caller's aim point over the enemy's feet: the ground there
+
 bool Due(u32 now, u32 at, bool happened, u32 ms) { return !happened || s32(now - at) >= s32(ms); }
 
 const sWeaponRecord* EntryWeapon(const sSoldierRecord& s, int entry) {
@@ -63,11 +65,13 @@ bool LaunchClear(const sBotWorld& w, const sSoldierRecord& s, const cVector& tar
   return ClearLaunch(w, s, shot, reach, MOVE_LEAD_SECONDS + through);
 }
 
-// Whether a grenade thrown at `target` would leave clear of the level and of every body for its first metres: one
-// that meets a body there (an enemy's too) bounces back by the thrower.
+// Whether a grenade thrown at `target` now would burst among the group there, within BLAST_RADIUS of it, and leave
+// clear of the level and of every body for its first metres: one that meets a body there (an enemy's too) bounces
+// back by the thrower. A throw whose arc found no way to the group bursts metres off it, where teammates running up
+// to the fight arrive as it goes off.
 bool ThrowClear(const sBotWorld& w, const sSoldierRecord& s, const cVector& target) {
   sShotLine shot;
-  if (!ShotOf(w, s, target, shot) || !shot.thrown) return false;
+  if (!ShotOf(w, s, target, shot) || !shot.thrown || FlatDistance(shot.impact, target) > BLAST_RADIUS) return false;
   return ClearLaunch(w, s, shot, std::min(shot.length, THROW_CLEAR_REACH), THROW_MOVE_SECONDS + MOVE_LEAD_SECONDS);
 }
 
@@ -83,6 +87,13 @@ bool Needs(const sSoldierRecord& mate, eWeaponRole role) {
 bool FlyingEnemy(const sBotWorld& w, const sKnownEnemy& e) {
   for (const sPlayerSlot* p : w.players)
     if (p && p->id == e.slot && p->soldier && !p->soldier->dead) return p->soldier->castClass == CAST_CLASS_FK;
+  return false;
+}
+
+// Where an enemy in sight stands: its soldier's feet.
+bool EnemyFeet(const sBotWorld& w, const sKnownEnemy& e, cVector& feet) {
+  for (const sPlayerSlot* p : w.players)
+    if (p && p->id == e.slot && p->soldier && !p->soldier->dead) return BotPosition(p->soldier, feet) && Finite(feet);
   return false;
 }
 
@@ -155,6 +166,17 @@ sArmsPlan cBotArms::Plan(sBotWorld& w, sPlayerSlot& slot, const cBotPerception& 
   const u32 tag = u32(targetId) & GAME_ID_TAG_MASK;
   // The FK machine is a soldier's cast, but armoured like a machine: launcher rounds go at it as at vehicles.
   plan.machineTarget = target && (enemy ? FlyingEnemy(w, *enemy) : tag == GAME_ID_VEHICLE || tag == GAME_ID_HK);
+  // The HK strikes where the caller's line meets the level: the caller aims at the ground at the feet of the enemy
+  // it calls on, as a player points the strike there, while no teammate (itself included) stands in that strike's
+  // reach.
+  cVector feet;
+  if (target && enemy && enemy->inSight && s->castClass == HK_CALLER_CLASS && w.callbacks.callHk &&
+      Due(w.now, lastHkCall, hkCalled, HK_CALL_PAUSE_MS) && HkWithinReach(w, at) && EnemyFeet(w, *enemy, feet) &&
+      !MateNear(w, slot, feet, HK_STRIKE_REACH + HK_CALL_ON_TARGET)) {
+    plan.hkCall = true;
+    plan.hkAt = feet;
+    plan.aimAt = feet + cVector(0, FEET_AIM_LIFT, 0);
+  }
   if (target && enemy)
     plan.grenadeFits = EnemiesNear(w, p, *target) >= GROUP_SIZE &&
                        !MateNear(w, slot, *target, BLAST_RADIUS + ROLL_REACH) &&
@@ -272,8 +294,9 @@ void cBotArms::Act(sBotWorld& w, sPlayerSlot& slot, const sArmsPlan& plan, bool 
     if (*trigger && plan.supplyMate < 0 && !(plan.aim && SafeToFire(w, slot, plan.aimAt, trigger == &s->secondaryFire)))
       *trigger = 0;
 
-  if (onTarget && placed && enemy && enemy->inSight && s->castClass == HK_CALLER_CLASS && w.callbacks.callHk &&
-      Due(w.now, lastHkCall, hkCalled, HK_CALL_PAUSE_MS) && HkWithinReach(w, at) && HkStrikeSpares(w, slot)) {
+  cVector strike;
+  if (onTarget && placed && plan.hkCall && HkCallPoint(w, slot, strike) &&
+      FlatDistance(strike, plan.hkAt) <= HK_CALL_ON_TARGET && HkStrikeSpares(w, slot)) {
     lastHkCall = w.now;
     hkCalled = true;
     if (w.callbacks.callHk(&slot)) ++stats.hkCalls;

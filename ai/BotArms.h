@@ -36,6 +36,9 @@ constexpr float THROW_CLEAR_REACH = 6.0f;  // a grenade's way is kept clear of b
 constexpr int HK_CALLER_CLASS = 5;         // the one cast class whose calls the server takes
 constexpr float HK_CALL_REACH = 120.0f;    // an HK machine this near (across) answers the call
 constexpr u32 HK_CALL_PAUSE_MS = 20000;    // between two calls of one bot
+// The call's point (where the caller's line meets the level) lies this near the enemy called on: a line through the
+// enemy's body went on to a wall far behind, where the HK struck nobody and stood to be shot down.
+constexpr float HK_CALL_ON_TARGET = 6.0f;
 constexpr float FK_FIGHT_HEIGHT = 1.5f;    // the FK machine keeps this low over the ground to fight
 
 // Enemies in sight within GROUP_RADIUS of `at`.
@@ -57,6 +60,8 @@ struct sArmsPlan {
   bool machineTarget = false;
   int supplyMate = -1;
   eWeaponRole supplyRole = ROLE_NONE;
+  bool hkCall = false;  // an HK call is due: the aim goes to the ground at the enemy's feet (`hkAt`)
+  cVector hkAt{0, 0, 0};
 };
 
 class cBotArms {

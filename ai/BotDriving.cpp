@@ -136,7 +136,8 @@ void cBotDriving::Steer(const sBotWorld& w, const sPlayerSlot& slot, sSoldierRec
   want.steer = std::clamp(error * STEER_GAIN, -1.0f, 1.0f);
   if (reversing) want.steer = error > 0 ? -1.0f : 1.0f;  // backing out, the nose swings the other way
   want.throttle = reversing ? -1.0f : 1.0f;
-  const sDriveCommand command = GiveWay(w, slot, at, forward, speed, want);
+  const cVector velocity = v.physObject ? v.physObject->velocity : forward * speed;
+  const sDriveCommand command = GiveWay(w, slot, at, forward, velocity, want);
   sense.Steered(command.steer);
   // The driver's yaw moves the steering (relative: it subtracts): bring it to the wanted lock in one step.
   if (cCarControl* car = h->GetVehicleControl()) {

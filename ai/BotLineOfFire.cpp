@@ -20,6 +20,10 @@ namespace {
 constexpr float BODY_HEIGHTS[] = {0.3f, 0.9f, 1.6f};  // points up a standing body; a seated one is lower, so covered
 constexpr float VEHICLE_LIFT = 0.5f;
 constexpr float MAX_SPREAD_TANGENT = 1.0f;
+// A bullet from the barrel leaves this far off the view (a tangent) beyond its spread: the barrel sways about the
+// view with the body's moves. Over a match of six bots every round left within 2.2 degrees of the view, 0.6 of it
+// the spread.
+constexpr float BARREL_SWAY = 0.03f;
 constexpr float SPREAD_SHARE = 0.5f;  // a shot leaves at most half the weapon's throw tangent (times the accuracy) off
 constexpr float GRAVITY = 9.8f;
 constexpr float ARC_STEP = 0.1f;          // seconds of a thrown weapon's arc between two casts
@@ -137,6 +141,14 @@ cVector ThrownBurst(cPhEngine* physics, const cVector& from, cVector velocity, f
   return p;
 }
 
+// How far a bullet's miss flies on past `length` along the unit `direction` from `from`: to the level, at most
+// MISS_REACH.
+float MissReach(cPhEngine* physics, const cVector& from, const cVector& direction, float length) {
+  cVector start = from + direction * length;
+  const float hit = physics ? physics->GetNearestPoint(start, direction, MISS_REACH) : -1.0f;
+  return hit >= 0 && hit < MISS_REACH ? hit : MISS_REACH;
+}
+
 // Whether `p` lies within the shot's cylinder: within the clearance of the muzzle or of the line before it, and the
 // spread at its distance along the line up to the target (held to where the shot's misses end, so that a body just
 // behind that end counts).
@@ -246,12 +258,17 @@ bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, 
   }
   if (!(out.blastRadius > 0)) {
     // A bullet: what misses the target flies on to the level.
-    if (barrel && !view) out.swingTo = viewed;
+    if (barrel && !view) {
+      // The barrel sways about the view with the body's moves while the trigger stays held: rounds left up to
+      // BARREL_SWAY off the view, to either side, and not only along the barrel's way onto it.
+      out.swingTo = viewed;
+      out.spreadTangent = Bounded(out.spreadTangent + BARREL_SWAY, MAX_SPREAD_TANGENT);
+    }
     out.speed = Bounded(weapon->speed, MAX_BULLET_SPEED);
-    out.passes = MISS_REACH;
-    cVector start = out.from + out.direction * out.length;
-    const float hit = w.physics ? w.physics->GetNearestPoint(start, out.direction, MISS_REACH) : -1.0f;
-    if (hit >= 0 && hit < MISS_REACH) out.passes = hit;
+    // The misses fly on from the target's distance, along the barrel and, as it sways about the view, along the
+    // view: a barrel pointing a little low meets the floor just past the target while rounds go on at knee height.
+    out.passes = MissReach(w.physics, out.from, out.direction, out.length);
+    if (barrel && !view) out.passes = std::max(out.passes, MissReach(w.physics, out.from, viewed, out.length));
     return true;
   }
   // A round bursts where its line meets the first wall, or as far off as the target, after a flight at its
@@ -448,7 +465,7 @@ bool MateNear(const sBotWorld& w, const sPlayerSlot& self, const cVector& at, fl
   return false;
 }
 
-bool HkStrikeSpares(const sBotWorld& w, const sPlayerSlot& self) {
+bool HkCallPoint(const sBotWorld& w, const sPlayerSlot& self, cVector& strike) {
   cHumanControl* c = self.soldier ? BotControl(self.soldier) : nullptr;
   if (!c) return false;
   // The muzzle's line as the game takes the call; the view's while the game has placed no muzzle.
@@ -460,8 +477,15 @@ bool HkStrikeSpares(const sBotWorld& w, const sPlayerSlot& self) {
   if (!Finite(from) || !Finite(direction) || direction.SqrLen() < 0.5f) return false;
   cVector point = from;
   const float hit = w.physics ? w.physics->GetNearestPoint(point, direction, HK_CALL_RAY) : -1.0f;
-  if (!(hit > 0 && hit <= HK_CALL_RAY)) return true;  // the game takes no call without a point: nothing to spare
-  const cVector strike = from + direction * hit;
+  if (!(hit > 0 && hit <= HK_CALL_RAY)) return false;
+  strike = from + direction * hit;
+  return Finite(strike);
+}
+
+bool HkStrikeSpares(const sBotWorld& w, const sPlayerSlot& self) {
+  if (!self.soldier || !BotControl(self.soldier)) return false;
+  cVector strike;
+  if (!HkCallPoint(w, self, strike)) return true;  // the game takes no call without a point: nothing to spare
   // The strike comes seconds after the call and lasts: the bot and every teammate, where their running takes them
   // over that time (drifting off it as the fight turns them), keep out of its reach.
   for (const sPlayerSlot* p : w.players) {

@@ -84,6 +84,9 @@ bool ThrowLooksSafe(const sBotWorld& w, const sPlayerSlot& self, const cVector& 
 // running takes them over HK_STRIKE_SECONDS. The game takes the call's point where the muzzle's line meets the level,
 // and the HK's rounds are the caller's.
 bool HkStrikeSpares(const sBotWorld& w, const sPlayerSlot& self);
+// Where the game would take `self`'s HK call now: the point where its muzzle's line meets the level. False without
+// a soldier or when the line meets nothing (the game then takes no call).
+bool HkCallPoint(const sBotWorld& w, const sPlayerSlot& self, cVector& strike);
 // Whether a round fired along the shot meets nothing in its first `reach` metres: no face of the level from the eye
 // to the muzzle (a muzzle pushed through a wall) or on along the line, and no body but the shooter's own, where it
 // is or where its motion takes it within `seconds`. A round stopped there bursts by the shooter.

@@ -115,9 +115,12 @@ TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
     int primary, secondary;
     bool mateByShooter = false;
     bool enemyOnTheThrow = false;  // another enemy 2.5 m ahead, where the grenade leaves the hand
+    float lookDown = 0.5235988f;   // radians below the level
   } table[] = {
       {"grenade at an enemy", GRENADE, SOLDIER, 10, false, 1, 0},
       {"grenade with a team mate by the enemy", GRENADE, SOLDIER, 10, true, 0, 0},
+      // Its arc found no way to the enemy: it would burst far short of him, among whoever runs up to the fight.
+      {"grenade that would burst far from the enemy", GRENADE, SOLDIER, 19.5f, false, 0, 0, false, false, 0.9f},
       {"launcher at a machine", RIFLE, MACHINE, 40, false, 0, 1},
       {"rifle at a machine with a team mate beside it", RIFLE, MACHINE, 40, true, 1, 0},
       {"rifle at a machine within the launcher's own blast", RIFLE, MACHINE, 10, false, 1, 0},
@@ -136,8 +139,8 @@ TEST_F(BotArms, FiresWhatFitsTheTargetAndNothingThatWouldHitATeamMate) {
     SCOPED_TRACE(row.what);
     sSoldierRecord& s = Kit(BOT, TEAM_RED, cVector(0, 0, 0), row.held);
     // The throw leaves 30 degrees above the view: looking that far down, the grenade leaves flat and comes down
-    // about 10 m ahead, by the enemy.
-    if (row.held == GRENADE) yard.Control(BOT).Turn(0, 0.5235988f);
+    // about 10 m ahead, by the enemy; looking farther down, a few metres ahead.
+    if (row.held == GRENADE) yard.Control(BOT).Turn(0, row.lookDown);
     const cVector target(0, 1.2f, row.distance);
     yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 0, row.distance));
     yard.soldiers[ENEMY].castClass = row.target == FK ? CAST_CLASS_FK : 0;
@@ -393,7 +396,9 @@ TEST_F(BotArms, ToolsAreForTeamMatesAndGunsNeverAreAtThem) {
 }
 
 // The class that may call the HK calls it at an enemy in sight when a machine is in reach, then waits.
-TEST_F(BotArms, TheCallerCallsTheHkAtAnEnemyInSightWithAMachineInReach) {
+// The HK strikes where the caller's line meets the level: the caller points it at the ground at the enemy's feet (a
+// line through the body goes on to whatever wall stands far behind), and calls once its line meets the ground there.
+TEST_F(BotArms, TheCallerCallsTheHkAtTheFeetOfAnEnemyInSightWithAMachineInReach) {
   cPhHuman* machine = yard.barracks.Soldier(200, cVector(0, 0, 0), false, true);
   sHkRecord hk{};
   hk.state = RECORD_BUILT;
@@ -405,26 +410,37 @@ TEST_F(BotArms, TheCallerCallsTheHkAtAnEnemyInSightWithAMachineInReach) {
     int castClass;
     bool inSight;
     float hkAt;
+    bool lineFollowsAim;  // the view turns onto the plan's aim point, as the aim does; else it stays level
+    cVector mate;
     int calls;
   } table[] = {
-      {"caller, enemy in sight, machine near", HK_CALLER_CLASS, true, 50, 1},
-      {"another class", 7, true, 50, 0},
-      {"enemy only heard", HK_CALLER_CLASS, false, 50, 0},
-      {"machine out of reach", HK_CALLER_CLASS, true, 150, 0},
+      {"caller, enemy in sight, machine near", HK_CALLER_CLASS, true, 50, true, cVector(-15, 0, -19), 1},
+      {"its line level through the enemy", HK_CALLER_CLASS, true, 50, false, cVector(-15, 0, -19), 0},
+      {"a teammate by the enemy", HK_CALLER_CLASS, true, 50, true, cVector(-1, 0, 12), 0},
+      {"another class", 7, true, 50, true, cVector(-15, 0, -19), 0},
+      {"enemy only heard", HK_CALLER_CLASS, false, 50, true, cVector(-15, 0, -19), 0},
+      {"machine out of reach", HK_CALLER_CLASS, true, 150, true, cVector(-15, 0, -19), 0},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(row.what);
     HkCalls = 0;
-    sSoldierRecord& s = Kit(BOT, TEAM_RED, cVector(0, 0, 0));
+    // Across the yard on its floor, beside the wall (x = 0), 30 m apart.
+    const cVector from(-5, 0, -15);
+    sSoldierRecord& s = Kit(BOT, TEAM_RED, from);
     s.castClass = row.castClass;
-    yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 0, 30));
+    yard.Soldier(ENEMY, TEAM_GREEN, cVector(-5, 0, 15));
+    yard.Soldier(MATE, TEAM_RED, row.mate);
     cVector where(row.hkAt, 0, 0), facing(0, 0, 1);
     hk.control->Place(where, facing);
     const sKnownEnemy enemy = Enemy(ENEMY, row.inSight);
     const cVector target = enemy.lastPosition;
+    cHumanControl& c = yard.Control(BOT);
+    const cVector muzzle = from + cVector(0, 1.5f, 0.4f);
     cBotArms arms;
     for (int tick = 0; tick < 20; ++tick) {
-      const sArmsPlan plan = arms.Plan(yard.world, yard.slots[BOT], perception, cVector(0, 0, 0), &target, ENEMY, &enemy, stats);
+      const sArmsPlan plan = arms.Plan(yard.world, yard.slots[BOT], perception, from, &target, ENEMY, &enemy, stats);
+      const cVector line = row.lineFollowsAim ? ~(plan.aimAt - muzzle) : cVector(0, 0, 1);
+      c.SetLocator(0, c.GetBody()->WorldToLocal(muzzle), c.GetBody()->WorldToLocalDir(line));
       arms.Act(yard.world, yard.slots[BOT], plan, true, &enemy, stats);
       yard.Tick();
     }

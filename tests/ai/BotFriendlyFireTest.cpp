@@ -266,6 +266,39 @@ TEST(BotLineOfFire, ABulletsMissesAreCheckedPastTheTargetUpToTheWall) {
   }
 }
 
+// The barrel sways about the view while the trigger stays held: here it points a little low, its line meeting the
+// floor half a metre past the enemy 15 m ahead, while the view runs level at his chest. Rounds go on at knee height:
+// a teammate fighting the enemy from behind him is in the way, one well aside is not.
+TEST(BotLineOfFire, ABulletsMissesFlyOnAlongTheViewWhenTheBarrelPointsIntoTheFloor) {
+  const struct {
+    const char* what;
+    cVector mate;
+    bool safe;
+  } table[] = {
+      {"a teammate 3 m past the enemy", cVector(-6, 0, 3), false},
+      {"a teammate 3 m past him and 6 m aside", cVector(0, 0, 3), true},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    test::sBotYard yard;
+    yard.world.physics = &yard.barracks.world;
+    const cVector from(-6, 0, -15), target(-6, 1.2f, 0);
+    yard.Soldier(BOT, TEAM_RED, from);
+    cHumanControl& c = yard.Control(BOT);
+    const cVector eye = BotEye(yard.soldiers[BOT], from);
+    TurnToward(yard.soldiers[BOT], cVector(0, 0, 1), 10.0f);
+    const cVector muzzle = eye + cVector(0, -0.3f, 0.4f);
+    const cVector barrel = ~(cVector(-6, 0, 0.5f) - muzzle);
+    c.SetLocator(0, c.GetBody()->WorldToLocal(muzzle), c.GetBody()->WorldToLocalDir(barrel));
+    yard.Soldier(ENEMY, TEAM_GREEN, cVector(-6, 0, 0));
+    yard.Soldier(MATE, TEAM_RED, row.mate);
+    sShotLine shot;
+    ASSERT_TRUE(ShotOf(yard.world, yard.soldiers[BOT], target, shot));
+    EXPECT_GT(shot.passes, 5.0f);
+    EXPECT_EQ(SafeToFire(yard.world, yard.slots[BOT], target), row.safe);
+  }
+}
+
 // A shot from (0, 1.6, -20) to (-20, 0.5, 0), just beyond the yard's low wall at x = -12: a round's blast of a wide
 // reach (the check takes a weapon file's outer range up to its bound) bursts there.
 TEST(BotLineOfFire, ARoundsBlastReachesEveryTeammateInSightOfItsImpactButNoneBehindAWall) {
