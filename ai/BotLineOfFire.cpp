@@ -226,6 +226,14 @@ bool InBlast(cPhEngine* physics, const sShotLine& shot, const cVector& p, float 
   const cVector seen = shot.impact - shot.direction * IMPACT_BACK;
   return !physics->IsBlocked(seen, p - seen, 1.0f);
 }
+// False only where no point within `radius` of `centre` can be within the blast with up to `clearance`: the ball
+// keeps off its reach (InBlast's sight test only narrows it), with a margin far above the rounding.
+bool MayBeInBlast(const sShotLine& shot, const cVector& centre, float radius, float clearance) {
+  if (!(shot.blastRadius > 0)) return false;
+  const float distance = shot.thrown ? ToStretch(centre, shot.landing, shot.impact) : (centre - shot.impact).Len();
+  const float reach = shot.blastRadius + clearance + (shot.thrown ? ROLL_REACH : 0.0f) + radius;
+  return !(distance > reach + 0.01f + 1e-4f * (distance + reach));  // not finite: the exact test decides
+}
 // A round that bullets set off bursts wherever a body or a bullet meets it on its way (an enemy's, fired at the
 // shooter's group, as well): its blast reaches what the level leaves in sight around its path, from the muzzle on.
 bool HasPathBlast(const sShotLine& shot) { return !shot.thrown && shot.blastRadius > 0 && shot.shootable > 0; }
@@ -398,6 +406,8 @@ bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLi
   // The widest cylinder a body is held against: the shot's own, or a round's path blast.
   const float cylinderClearance =
       HasPathBlast(shot) ? std::max(BODY_CLEARANCE, shot.blastRadius + BODY_CLEARANCE) : BODY_CLEARANCE;
+  // The widest clearance a body keeps from a blast: a grenade's drift is at most MAX_DRIFT.
+  const float widestBlastClearance = BODY_CLEARANCE + (shot.thrown ? MAX_DRIFT : 0.0f);
   constexpr float BODY_MIDDLE = 0.5f * (BODY_HEIGHTS[0] + BODY_HEIGHTS[2]);
   constexpr float BODY_HALF = 0.5f * (BODY_HEIGHTS[2] - BODY_HEIGHTS[0]);
   for (const sPlayerSlot* p : w.players) {
@@ -411,11 +421,15 @@ bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLi
     // tenth of a second and more to a teammate far down the line: he is where he has run by the time it gets there.
     const float flight = shot.speed > 0 ? (feet - shot.from).Len() / std::max(shot.speed, MIN_BULLET_SPEED) : 0.0f;
     // Every place checked below lies within one ball: a teammate whose ball keeps off every line of the shot by its
-    // widest reach is spared the cylinder's tests at each place and moment.
+    // widest reach is spared the cylinder's tests at each place and moment, and one whose ball keeps off the blasts
+    // too is passed over.
     const float latest = std::max(ahead, MOVE_LEAD_SECONDS + (flight > 0 ? std::min(flight, RUN_AHEAD_SECONDS) : 0.0f));
     const cVector centre = feet + velocity * (0.5f * latest) + cVector(0, BODY_MIDDLE, 0);
-    const bool mayCross =
-        MayBeInCylinder(sweep, centre, velocity.Len() * 0.5f * latest + BODY_HALF, cylinderClearance);
+    const float ball = velocity.Len() * 0.5f * latest + BODY_HALF;
+    const bool mayCross = MayBeInCylinder(sweep, centre, ball, cylinderClearance);
+    const bool mayBlast = MayBeInBlast(shot, centre, ball, widestBlastClearance) ||
+                          (shot.mayBurstAtMuzzle && MayBeInBlast(atMuzzle, centre, ball, widestBlastClearance));
+    if (!mayCross && !mayBlast) continue;
     const auto meets = [&](float seconds) {
       const cVector at = feet + velocity * seconds;
       // Over a grenade's seconds a teammate turns as the fight takes him: his way drifts off the straight line.
@@ -423,8 +437,8 @@ bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLi
       for (const float h : BODY_HEIGHTS) {
         const cVector point = at + cVector(0, h, 0);
         if ((mayCross && (InCylinder(sweep, point, BODY_CLEARANCE) || InPathBlast(w.physics, sweep, point))) ||
-            InBlast(w.physics, shot, point, blastClearance) ||
-            (shot.mayBurstAtMuzzle && InBlast(w.physics, atMuzzle, point, blastClearance)))
+            (mayBlast && (InBlast(w.physics, shot, point, blastClearance) ||
+                          (shot.mayBurstAtMuzzle && InBlast(w.physics, atMuzzle, point, blastClearance)))))
           return true;
       }
       return false;
