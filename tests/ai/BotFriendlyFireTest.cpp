@@ -33,6 +33,14 @@ void HoldGrenadeAt(test::sBotYard& yard, const cVector& at) {
   yard.Control(BOT).SelectWeapon(test::GRENADE_SLOT);
 }
 
+// The bot standing at the origin with its rifle, turned toward `target` on an enemy whose feet are at `enemy`.
+void AimFromOrigin(test::sBotYard& yard, const cVector& target, const cVector& enemy) {
+  yard.world.physics = &yard.barracks.world;
+  yard.Soldier(BOT, TEAM_RED, cVector(0, 0, 0));
+  TurnToward(yard.soldiers[BOT], target - BotEye(yard.soldiers[BOT], cVector(0, 0, 0)), 10.0f);
+  yard.Soldier(ENEMY, TEAM_GREEN, enemy);
+}
+
 // The bot's view (radians: heading from +z toward -x, pitch up).
 cVector ViewOf(const cHumanControl& c) {
   return cVector(-std::sin(c.GetYaw()) * std::cos(c.GetPitch()), std::sin(c.GetPitch()),
@@ -252,12 +260,8 @@ TEST(BotLineOfFire, ARunningTeammateIsMetWhereHisRunningTakesHim) {
   for (const auto& row : table) {
     SCOPED_TRACE(row.what);
     test::sBotYard yard;
-    yard.world.physics = &yard.barracks.world;
-    yard.Soldier(BOT, TEAM_RED, cVector(0, 0, 0));
-    const cVector eye = BotEye(yard.soldiers[BOT], cVector(0, 0, 0));
-    const cVector target(0, eye.y, 20);
-    TurnToward(yard.soldiers[BOT], target - eye, 10.0f);
-    yard.Soldier(ENEMY, TEAM_GREEN, cVector(0, 0, 20));
+    const cVector target(0, 1.5f, 20);  // the enemy's chest
+    AimFromOrigin(yard, target, cVector(0, 0, 20));
     sShotLine shot;
     ASSERT_TRUE(ShotOf(yard.world, yard.soldiers[BOT], target, shot));
     const float aside = BODY_CLEARANCE + 10.0f * shot.spreadTangent + 3.0f;
@@ -282,12 +286,8 @@ TEST(BotLineOfFire, ABulletsMissesAreCheckedPastTheTargetUpToTheWall) {
   for (const auto& row : table) {
     SCOPED_TRACE(row.what);
     test::sBotYard yard;
-    yard.world.physics = &yard.barracks.world;
-    yard.Soldier(BOT, TEAM_RED, cVector(0, 0, 0));
-    const cVector eye = BotEye(yard.soldiers[BOT], cVector(0, 0, 0));
     const cVector target(-6, 1.2f, 0);
-    TurnToward(yard.soldiers[BOT], target - eye, 10.0f);
-    yard.Soldier(ENEMY, TEAM_GREEN, cVector(-6, 0, 0));
+    AimFromOrigin(yard, target, cVector(-6, 0, 0));
     yard.Soldier(MATE, TEAM_RED, row.mate);
     sShotLine shot;
     ASSERT_TRUE(ShotOf(yard.world, yard.soldiers[BOT], target, shot));
