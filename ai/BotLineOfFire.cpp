@@ -149,32 +149,67 @@ float MissReach(cPhEngine* physics, const cVector& from, const cVector& directio
   return hit >= 0 && hit < MISS_REACH ? hit : MISS_REACH;
 }
 
-// Whether `p` lies within the shot's cylinder: within the clearance of the muzzle or of the line before it, and the
-// spread at its distance along the line up to the target (held to where the shot's misses end, so that a body just
-// behind that end counts).
-bool InCylinderAlong(const sShotLine& shot, const cVector& direction, const cVector& p, float clearance) {
-  const float along = (p - shot.from).Dotproduct(direction);
-  // A body the muzzle reaches into, beside or behind it, takes the shot too.
-  if (!(along > -clearance)) return false;
-  const float t = std::clamp(along, 0.0f, shot.length + Bounded(shot.passes, MISS_REACH));
-  // Past the target the misses are the aim's, not the spread's: the cylinder keeps the width it has there (widening
-  // on, a melee would hold every trigger).
-  const float reach = clearance + std::min(t, shot.length) * shot.spreadTangent;
-  return (p - (shot.from + direction * t)).SqrLen() <= reach * reach;
-}
 // The barrel's swing onto the view is followed in steps of this much (radians), at most SWING_STEPS of them.
 constexpr float SWING_STEP = 0.035f;
 constexpr int SWING_STEPS = 16;
-bool InCylinder(const sShotLine& shot, const cVector& p, float clearance) {
-  if (InCylinderAlong(shot, shot.direction, p, clearance)) return true;
-  if (!Finite(shot.swingTo) || shot.swingTo.SqrLen() < 0.5f) return false;
+// The lines a shot's bullets may leave along: its own and, where the barrel swings onto the view, each step of the
+// swing. They are found once per shot: every body at every moment is held against the same lines.
+struct sShotSweep {
+  const sShotLine* shot = nullptr;
+  cVector directions[SWING_STEPS + 1];
+  int count = 0;
+  float farthest = 0;  // along the line: the target's distance and the misses' flight on past it
+};
+sShotSweep SweepOf(const sShotLine& shot) {
+  sShotSweep s;
+  s.shot = &shot;
+  s.farthest = shot.length + Bounded(shot.passes, MISS_REACH);
+  s.directions[s.count++] = shot.direction;
+  if (!Finite(shot.swingTo) || shot.swingTo.SqrLen() < 0.5f) return s;
   const float turn = std::acos(std::clamp(shot.direction.Dotproduct(shot.swingTo), -1.0f, 1.0f));
   const int steps = std::clamp(int(std::ceil(turn / SWING_STEP)), 1, SWING_STEPS);
   for (int k = 1; k <= steps; ++k) {
     const float share = float(k) / float(steps);
     const cVector between = shot.direction * (1.0f - share) + shot.swingTo * share;
     const float length = between.Len();
-    if (length > 1e-3f && InCylinderAlong(shot, between * (1.0f / length), p, clearance)) return true;
+    if (length > 1e-3f) s.directions[s.count++] = between * (1.0f / length);
+  }
+  return s;
+}
+
+// Whether `p` lies within the shot's cylinder along one of its lines: within the clearance of the muzzle or of the
+// line before it, and the spread at its distance along the line up to the target (held to where the shot's misses
+// end, so that a body just behind that end counts).
+bool InCylinderAlong(const sShotSweep& sweep, const cVector& direction, const cVector& p, float clearance) {
+  const sShotLine& shot = *sweep.shot;
+  const float along = (p - shot.from).Dotproduct(direction);
+  // A body the muzzle reaches into, beside or behind it, takes the shot too.
+  if (!(along > -clearance)) return false;
+  const float t = std::clamp(along, 0.0f, sweep.farthest);
+  // Past the target the misses are the aim's, not the spread's: the cylinder keeps the width it has there (widening
+  // on, a melee would hold every trigger).
+  const float reach = clearance + std::min(t, shot.length) * shot.spreadTangent;
+  return (p - (shot.from + direction * t)).SqrLen() <= reach * reach;
+}
+bool InCylinder(const sShotSweep& sweep, const cVector& p, float clearance) {
+  for (int k = 0; k < sweep.count; ++k)
+    if (InCylinderAlong(sweep, sweep.directions[k], p, clearance)) return true;
+  return false;
+}
+// False only where no point within `radius` of `centre` can lie in the cylinder: nowhere near any of the lines by
+// the cylinder's widest reach. One test for all the places a body takes over the checked seconds; its margin is far
+// above the rounding of the exact test, so it never passes over a point that test would take.
+bool MayBeInCylinder(const sShotSweep& sweep, const cVector& centre, float radius, float clearance) {
+  const sShotLine& shot = *sweep.shot;
+  if (!(shot.spreadTangent >= 0 && shot.length >= 0 && clearance >= 0)) return true;  // no widest reach to bound by
+  const cVector offset = centre - shot.from;
+  const float margin = 0.01f + 1e-4f * (offset.Len() + sweep.farthest + radius);
+  const float reach = clearance + shot.length * shot.spreadTangent + radius + margin;
+  const float reach2 = reach * reach;
+  for (int k = 0; k < sweep.count; ++k) {
+    const cVector& d = sweep.directions[k];
+    const float t = std::clamp(offset.Dotproduct(d), 0.0f, sweep.farthest);
+    if (!((offset - d * t).SqrLen() > reach2)) return true;  // near, or not finite: the exact test decides
   }
   return false;
 }
@@ -191,12 +226,22 @@ bool InBlast(cPhEngine* physics, const sShotLine& shot, const cVector& p, float 
   const cVector seen = shot.impact - shot.direction * IMPACT_BACK;
   return !physics->IsBlocked(seen, p - seen, 1.0f);
 }
+// False only where no point within `radius` of `centre` can be within the blast with up to `clearance`: the ball
+// keeps off its reach (InBlast's sight test only narrows it), with a margin far above the rounding.
+bool MayBeInBlast(const sShotLine& shot, const cVector& centre, float radius, float clearance) {
+  if (!(shot.blastRadius > 0)) return false;
+  const float distance = shot.thrown ? ToStretch(centre, shot.landing, shot.impact) : (centre - shot.impact).Len();
+  const float reach = shot.blastRadius + clearance + (shot.thrown ? ROLL_REACH : 0.0f) + radius;
+  return !(distance > reach + 0.01f + 1e-4f * (distance + reach));  // not finite: the exact test decides
+}
 // A round that bullets set off bursts wherever a body or a bullet meets it on its way (an enemy's, fired at the
 // shooter's group, as well): its blast reaches what the level leaves in sight around its path, from the muzzle on.
-bool InPathBlast(cPhEngine* physics, const sShotLine& shot, const cVector& p) {
-  if (shot.thrown || !(shot.blastRadius > 0) || !(shot.shootable > 0)) return false;
+bool HasPathBlast(const sShotLine& shot) { return !shot.thrown && shot.blastRadius > 0 && shot.shootable > 0; }
+bool InPathBlast(cPhEngine* physics, const sShotSweep& sweep, const cVector& p) {
+  const sShotLine& shot = *sweep.shot;
+  if (!HasPathBlast(shot)) return false;
   const float reach = shot.blastRadius + BODY_CLEARANCE;
-  if (!InCylinder(shot, p, reach)) return false;
+  if (!InCylinder(sweep, p, reach)) return false;
   const float along = std::clamp((p - shot.from).Dotproduct(shot.direction), 0.0f, shot.length);
   const cVector nearest = shot.from + shot.direction * along;
   return !physics || !physics->IsBlocked(nearest, p - nearest, 1.0f);
@@ -290,7 +335,8 @@ namespace {
 // shooter's), and where another's blast reaches it, bursting in turn: whether the shot would set one off, or burst
 // by one, with the shooter or a teammate within the blast there. A bullet is checked while the trigger stays held,
 // a round for its flight.
-bool SetsOffNearTeammates(const sBotWorld& w, const sPlayerSlot& self, const sShotLine& shot) {
+bool SetsOffNearTeammates(const sBotWorld& w, const sPlayerSlot& self, const sShotSweep& sweep) {
+  const sShotLine& shot = *sweep.shot;
   const cHumanControl* c = self.soldier ? BotControl(self.soldier) : nullptr;
   if (!w.physics || !c) return false;
   const bool round = shot.blastRadius > 0;
@@ -312,7 +358,7 @@ bool SetsOffNearTeammates(const sBotWorld& w, const sPlayerSlot& self, const sSh
     const float mates = std::max(blast, round ? shot.blastRadius : 0.0f) + BODY_CLEARANCE;
     for (float t = 0; t < ahead + ROUND_STEP; t += ROUND_STEP) {
       const cVector at = b->position + velocity * std::min(t, ahead);
-      if (Finite(at) && InCylinder(shot, at, reach) && MateNear(w, self, at, mates)) return true;
+      if (Finite(at) && InCylinder(sweep, at, reach) && MateNear(w, self, at, mates)) return true;
     }
   }
   return false;
@@ -337,9 +383,10 @@ bool CrossesTeammatesFire(const sBotWorld& w, const sPlayerSlot& self, const sSh
     // The gun's line as far as its bullets go.
     sShotLine fire;
     if (!ShotOf(w, *p->soldier, BotEye(*p->soldier, feet) + ViewDirection(*c) * GUN_REACH, fire)) continue;
+    const sShotSweep fireSweep = SweepOf(fire);
     for (float d = 0; d <= flight; d += PATH_STEP) {
       const cVector at = shot.from + shot.direction * d;
-      if (InCylinder(fire, at, shot.shootable) && MateNear(w, self, at, blast)) return true;
+      if (InCylinder(fireSweep, at, shot.shootable) && MateNear(w, self, at, blast)) return true;
     }
   }
   return false;
@@ -352,6 +399,17 @@ bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLi
   sShotLine atMuzzle = shot;
   atMuzzle.impact = atMuzzle.landing = shot.from;
   const sVehicleRecord* ridden = self.soldier && self.soldier->inVehicle ? self.soldier->vehicle : nullptr;
+  const sShotSweep sweep = SweepOf(shot);
+  // A grenade's fuse burns from the end of the throwing move: a teammate has all that time to run into its blast.
+  const float ahead = shot.thrown ? std::min(shot.fuse, MAX_FUSE) + THROW_MOVE_SECONDS
+                                  : std::min(shot.fuse, RUN_AHEAD_SECONDS);
+  // The widest cylinder a body is held against: the shot's own, or a round's path blast.
+  const float cylinderClearance =
+      HasPathBlast(shot) ? std::max(BODY_CLEARANCE, shot.blastRadius + BODY_CLEARANCE) : BODY_CLEARANCE;
+  // The widest clearance a body keeps from a blast: a grenade's drift is at most MAX_DRIFT.
+  const float widestBlastClearance = BODY_CLEARANCE + (shot.thrown ? MAX_DRIFT : 0.0f);
+  constexpr float BODY_MIDDLE = 0.5f * (BODY_HEIGHTS[0] + BODY_HEIGHTS[2]);
+  constexpr float BODY_HALF = 0.5f * (BODY_HEIGHTS[2] - BODY_HEIGHTS[0]);
   for (const sPlayerSlot* p : w.players) {
     if (!p || p == &self || !p->name[0] || p->team != self.team) continue;
     const sSoldierRecord* s = p->soldier;
@@ -359,25 +417,32 @@ bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLi
     if (!s || s->dead || !BotPosition(s, feet) || !Finite(feet)) continue;
     const cPhObject* body = s->control->GetBody();
     const cVector velocity = body ? Running(body->velocity) : cVector(0, 0, 0);
-    // A grenade's fuse burns from the end of the throwing move: a teammate has all that time to run into its blast.
-    const float ahead = shot.thrown ? std::min(shot.fuse, MAX_FUSE) + THROW_MOVE_SECONDS
-                                    : std::min(shot.fuse, RUN_AHEAD_SECONDS);
+    // Its way over the tick, not only its ends: a runner crossing the line is in it half way. A bullet takes a
+    // tenth of a second and more to a teammate far down the line: he is where he has run by the time it gets there.
+    const float flight = shot.speed > 0 ? (feet - shot.from).Len() / std::max(shot.speed, MIN_BULLET_SPEED) : 0.0f;
+    // Every place checked below lies within one ball: a teammate whose ball keeps off every line of the shot by its
+    // widest reach is spared the cylinder's tests at each place and moment, and one whose ball keeps off the blasts
+    // too is passed over.
+    const float latest = std::max(ahead, MOVE_LEAD_SECONDS + (flight > 0 ? std::min(flight, RUN_AHEAD_SECONDS) : 0.0f));
+    const cVector centre = feet + velocity * (0.5f * latest) + cVector(0, BODY_MIDDLE, 0);
+    const float ball = velocity.Len() * 0.5f * latest + BODY_HALF;
+    const bool mayCross = MayBeInCylinder(sweep, centre, ball, cylinderClearance);
+    const bool mayBlast = MayBeInBlast(shot, centre, ball, widestBlastClearance) ||
+                          (shot.mayBurstAtMuzzle && MayBeInBlast(atMuzzle, centre, ball, widestBlastClearance));
+    if (!mayCross && !mayBlast) continue;
     const auto meets = [&](float seconds) {
       const cVector at = feet + velocity * seconds;
       // Over a grenade's seconds a teammate turns as the fight takes him: his way drifts off the straight line.
       const float blastClearance = BODY_CLEARANCE + (shot.thrown ? std::min(seconds * DRIFT_SPEED, MAX_DRIFT) : 0.0f);
       for (const float h : BODY_HEIGHTS) {
         const cVector point = at + cVector(0, h, 0);
-        if (InCylinder(shot, point, BODY_CLEARANCE) || InPathBlast(w.physics, shot, point) ||
-            InBlast(w.physics, shot, point, blastClearance) ||
-            (shot.mayBurstAtMuzzle && InBlast(w.physics, atMuzzle, point, blastClearance)))
+        if ((mayCross && (InCylinder(sweep, point, BODY_CLEARANCE) || InPathBlast(w.physics, sweep, point))) ||
+            (mayBlast && (InBlast(w.physics, shot, point, blastClearance) ||
+                          (shot.mayBurstAtMuzzle && InBlast(w.physics, atMuzzle, point, blastClearance)))))
           return true;
       }
       return false;
     };
-    // Its way over the tick, not only its ends: a runner crossing the line is in it half way. A bullet takes a
-    // tenth of a second and more to a teammate far down the line: he is where he has run by the time it gets there.
-    const float flight = shot.speed > 0 ? (feet - shot.from).Len() / std::max(shot.speed, MIN_BULLET_SPEED) : 0.0f;
     for (const float held : {0.0f, 0.5f * MOVE_LEAD_SECONDS, MOVE_LEAD_SECONDS})
       if (meets(held) || (flight > 0 && meets(held + std::min(flight, RUN_AHEAD_SECONDS)))) return true;
     for (float t = RUN_STEP; t < ahead + RUN_STEP; t += RUN_STEP)
@@ -389,11 +454,11 @@ bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLi
     if (blocked || &v == ridden || !v.alive || !v.occupiedSeats || v.team != self.team || !VehiclePosition(v, at))
       return;
     at.y += VEHICLE_LIFT;
-    blocked = InCylinder(shot, at, VEHICLE_CLEARANCE) || InBlast(w.physics, shot, at, VEHICLE_CLEARANCE);
+    blocked = InCylinder(sweep, at, VEHICLE_CLEARANCE) || InBlast(w.physics, shot, at, VEHICLE_CLEARANCE);
   });
   // A teammate's launcher round burst by a bullet passing it at his muzzle took the teammates beside him; a round
   // set off by another's blast took a teammate by the other's.
-  return blocked || (!shot.thrown && (SetsOffNearTeammates(w, self, shot) || CrossesTeammatesFire(w, self, shot)));
+  return blocked || (!shot.thrown && (SetsOffNearTeammates(w, self, sweep) || CrossesTeammatesFire(w, self, shot)));
 }
 
 bool SafeToFire(const sBotWorld& w, const sPlayerSlot& self, const cVector& target, bool secondary) {

@@ -33,6 +33,14 @@ void HoldGrenadeAt(test::sBotYard& yard, const cVector& at) {
   yard.Control(BOT).SelectWeapon(test::GRENADE_SLOT);
 }
 
+// The bot standing at the origin with its rifle, turned toward `target` on an enemy whose feet are at `enemy`.
+void AimFromOrigin(test::sBotYard& yard, const cVector& target, const cVector& enemy) {
+  yard.world.physics = &yard.barracks.world;
+  yard.Soldier(BOT, TEAM_RED, cVector(0, 0, 0));
+  TurnToward(yard.soldiers[BOT], target - BotEye(yard.soldiers[BOT], cVector(0, 0, 0)), 10.0f);
+  yard.Soldier(ENEMY, TEAM_GREEN, enemy);
+}
+
 // The bot's view (radians: heading from +z toward -x, pitch up).
 cVector ViewOf(const cHumanControl& c) {
   return cVector(-std::sin(c.GetYaw()) * std::cos(c.GetPitch()), std::sin(c.GetPitch()),
@@ -237,6 +245,32 @@ TEST(BotLineOfFire, ABulletIsCheckedAlongTheBarrelTheGameFiresFrom) {
   }
 }
 
+// A teammate is held against the line where his running takes him by the next tick: a sprinter a few metres aside
+// who runs into it is in the way, one standing there or running off is not, whatever his speed.
+TEST(BotLineOfFire, ARunningTeammateIsMetWhereHisRunningTakesHim) {
+  const struct {
+    const char* what;
+    float running;  // m/s across the line, toward it
+    bool safe;
+  } table[] = {
+      {"standing 3 m beyond the cylinder", 0.0f, true},
+      {"sprinting into the line", 30.0f, false},
+      {"sprinting off it", -30.0f, true},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    test::sBotYard yard;
+    const cVector target(0, 1.5f, 20);  // the enemy's chest
+    AimFromOrigin(yard, target, cVector(0, 0, 20));
+    sShotLine shot;
+    ASSERT_TRUE(ShotOf(yard.world, yard.soldiers[BOT], target, shot));
+    const float aside = BODY_CLEARANCE + 10.0f * shot.spreadTangent + 3.0f;
+    yard.Soldier(MATE, TEAM_RED, cVector(aside, 0, 10));
+    yard.Control(MATE).GetBody()->velocity = cVector(-row.running, 0, 0);
+    EXPECT_EQ(SafeToFire(yard.world, yard.slots[BOT], target), row.safe);
+  }
+}
+
 // A rifle's misses fly on past the target until the level stops them: the bot aims west at an enemy's chest 6 m off,
 // and the line goes on down into the yard's low wall at x = -12.
 TEST(BotLineOfFire, ABulletsMissesAreCheckedPastTheTargetUpToTheWall) {
@@ -252,12 +286,8 @@ TEST(BotLineOfFire, ABulletsMissesAreCheckedPastTheTargetUpToTheWall) {
   for (const auto& row : table) {
     SCOPED_TRACE(row.what);
     test::sBotYard yard;
-    yard.world.physics = &yard.barracks.world;
-    yard.Soldier(BOT, TEAM_RED, cVector(0, 0, 0));
-    const cVector eye = BotEye(yard.soldiers[BOT], cVector(0, 0, 0));
     const cVector target(-6, 1.2f, 0);
-    TurnToward(yard.soldiers[BOT], target - eye, 10.0f);
-    yard.Soldier(ENEMY, TEAM_GREEN, cVector(-6, 0, 0));
+    AimFromOrigin(yard, target, cVector(-6, 0, 0));
     yard.Soldier(MATE, TEAM_RED, row.mate);
     sShotLine shot;
     ASSERT_TRUE(ShotOf(yard.world, yard.soldiers[BOT], target, shot));
