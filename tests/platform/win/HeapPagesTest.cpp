@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/win/HeapPages.h"
+#include "tests/common/TestCommon.h"
 
 namespace {
 
@@ -30,9 +31,7 @@ std::string MappingFlags(const void* address) {
 }
 
 TEST(HeapPages, BlocksComeFromAHeapMarkedForLargePages) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's allocator keeps its own heap";
-#endif
+  if (test::SANITIZED) GTEST_SKIP() << "the sanitizer's allocator keeps its own heap";
   platform::UseLargeHeapPages();
   platform::UseLargeHeapPages();  // a second call changes nothing
   // Sizes the allocator would otherwise map on their own (above its 128 KB default), up to the new ceiling.
