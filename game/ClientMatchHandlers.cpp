@@ -30,6 +30,7 @@ constexpr u32 GAME_OVER_REASONS = 3;  // objectives, time limit, frag limit
 constexpr u32 ANNOUNCEMENTS = 15;
 constexpr u32 TIME_LIMIT_MAX_MS = 24u * 60u * 60u * 1000u;
 constexpr int HUD_MODE_SCOREBOARD = 4;
+constexpr int HUD_MODE_MISSION_END = 6;  // "Mission over", a click on to the scoreboard
 
 int MusicWinner = -1;      // the winning team the music last played for, -1 none
 u8 MenuReturnPosted = 0;   // the loading screen was asked to close and has not been seen closed since
@@ -72,8 +73,13 @@ void GameOver(const sGameMessage& m, int) {
   cBase::GameOverFlag = 1;
   cGameHud* hud = cBase::Hud;
   if (cBase::CurrentGameMode == GAME_MODE_SINGLEPLAYER) {
+    // No next map: the mission's end screen stays until the player goes on to the scoreboard and leaves there.
     cBase::StopLocalFiring();
-    if (hud) hud->ShowWinner(int(reason), int(team));
+    if (hud) {
+      hud->ShowWinner(int(reason), int(team));
+      if (hud->GetMode() != HUD_MODE_MISSION_END && hud->GetMode() != HUD_MODE_SCOREBOARD)
+        hud->SetMode(HUD_MODE_MISSION_END);
+    }
     return;
   }
   if (IsDedicatedServer) {

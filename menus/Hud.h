@@ -355,7 +355,7 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   // -1 when the element is no image, else whether the menu mouse is over it.
   int HitTestImage(int page, const char* name);
   void ClearSpawnSelection();
-  void PickSpawnBase() { ClickSpawnBase(); }
+  void PickSpawnBase() { ClickSpawnBase(false); }
 
   float GridOpacity = 255;  // the opacity the description gave "Grid1"
 
@@ -454,7 +454,7 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   void SoldierSetUp();
   void ClassCheck();
   void FollowLocalPlayer();
-  void ClickSpawnBase();
+  void ClickSpawnBase(bool pressedSinceLastFrame);
   bool IsInfoTableKey(int key) const;
   // Acts on Space and the info-table keys.
   void TakeHudKeys();

@@ -193,6 +193,13 @@ void cHud::OnControlEvent(const char* name, int code, cMenuObject* element) {
        }},
       {"txtClickToContinue", [](cHud& h) { h.SetMode(4); }},
       {"txtApply", [](cHud& h) { h.ApplyChoice(); }},
+      // The caption covers only the middle of its button: a click on the rest of the button applies as well while
+      // the caption is enabled. The pointer gives the focus to one of the two, so a click acts once.
+      {"btnApply",
+       [](cHud& h) {
+         const cMenuObject* caption = h.Find(HUD_PAGE_MINIMAP, "txtApply");
+         if (caption && caption->IsEnabled()) h.ApplyChoice();
+       }},
   };
   for (const sClick& click : CLICKS)
     if (!std::strcmp(name, click.name)) {

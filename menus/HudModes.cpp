@@ -297,8 +297,9 @@ void cHud::OnKeyUp() {
     if (Pages[page]) Pages[page]->OnKeyUp();
 }
 
-void cHud::ClickSpawnBase() {
-  if (MouseButtonState == 0 || !CursorShown) return;
+void cHud::ClickSpawnBase(bool pressedSinceLastFrame) {
+  // A click that began and ended between two frames shows only as the frame's press: the button is up again.
+  if ((MouseButtonState == KEY_STATE_UP && !pressedSinceLastFrame) || !CursorShown) return;
   if (auto* frame = dynamic_cast<cImage*>(Find(HUD_PAGE_MINIMAP, "mapkeret")))
     if (!frame->HitTest(MenuMouseX, MenuMouseY)) return;
   for (sMinimapNode* n = MinimapHead; n; n = n->next) {
@@ -367,10 +368,13 @@ void cHud::Update() {
   }
   int states[2];
   const int n = FrameButtonStates(&pressSerialSeen, states);
-  for (int i = 0; i < n; ++i)
+  bool pressed = false;
+  for (int i = 0; i < n; ++i) {
+    pressed = pressed || states[i] == KEY_STATE_PRESSED;
     for (int page : {HUD_PAGE_HUD, HUD_PAGE_TDM_OVER, HUD_PAGE_MENU, HUD_PAGE_MINIMAP, HUD_PAGE_MISSION_END,
                      HUD_PAGE_SINGLE_MENU, HUD_PAGE_SCORE_BOARD})
       if (Pages[page]) Pages[page]->OnMouseButton(MenuMouseX, MenuMouseY, states[i], 0, MouseButtonIndex);
+  }
   for (int page : {HUD_PAGE_TDM_OVER, HUD_PAGE_MENU, HUD_PAGE_HUD, HUD_PAGE_MINIMAP, HUD_PAGE_MISSION_END,
                    HUD_PAGE_SINGLE_MENU, HUD_PAGE_SCORE_BOARD}) {
     char name[MENU_NAME_SIZE] = {};
@@ -381,7 +385,7 @@ void cHud::Update() {
       break;
     }
   }
-  ClickSpawnBase();
+  ClickSpawnBase(pressed);
   if (MinimapWholeMap) {
     MinimapZoom = 1.0f;
     MinimapPlayerU = MinimapPlayerV = 0.5f;

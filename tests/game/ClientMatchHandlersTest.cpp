@@ -244,7 +244,7 @@ TEST_F(ClientMatch, GameOverByKindOfMachine) {
     bool stopsFiring;
     std::vector<intptr_t> music;
   } rows[] = {
-      {"single player", GAME_MODE_SINGLEPLAYER, 1, 0, {"winner 2 1"}, true, {}},
+      {"single player", GAME_MODE_SINGLEPLAYER, 1, 0, {"winner 2 1", "mode 6"}, true, {}},
       {"dedicated server", GAME_MODE_DOMINATION, 1, 1, {"next map 10000"}, false, {}},
       {"listen server", GAME_MODE_DOMINATION, 1, 0, {"winner 2 1", "mode 4", "next map 25000"}, true, {1}},
       {"client", GAME_MODE_DOMINATION, 0, 0, {"winner 2 1", "mode 4"}, true, {1}},
@@ -268,6 +268,19 @@ TEST_F(ClientMatch, GameOverByKindOfMachine) {
     EXPECT_EQ(local->primaryFire + local->secondaryFire, row.stopsFiring ? 0 : 2);
     EXPECT_EQ(Values(events, EV_SFX_MUSIC), row.music);
   }
+}
+
+// The single player's end screen opens once: a repeated end leaves it, or the scoreboard the player went on to.
+TEST_F(ClientMatch, TheSinglePlayersEndScreenStaysWhereThePlayerIs) {
+  cBase::CurrentGameMode = GAME_MODE_SINGLEPLAYER;
+  for (int shown : {6, 4}) {
+    SCOPED_TRACE(shown);
+    ClearCalls();
+    hud.shownMode = shown;
+    Read({Msg(MSG_SV_GAME_OVER, {0, TEAM_GREEN})});
+    EXPECT_EQ(hud.matchCalls, std::vector<std::string>{"winner 0 1"});
+  }
+  hud.shownMode = 0;
 }
 
 // The server repeats the end to late comers; the music and the loading screen hear of it once.

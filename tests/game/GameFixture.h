@@ -50,6 +50,8 @@ class cRecordingHud final : public cGameHud {
     matchCalls.push_back("winner " + std::to_string(reason) + " " + std::to_string(team));
   }
   void SetMode(int mode) override { matchCalls.push_back("mode " + std::to_string(mode)); }
+  int GetMode() override { return shownMode; }  // the mode a test says is shown; SetMode leaves it
+  int shownMode = 0;
   void StartNextMapTimer(int ms) override { matchCalls.push_back("next map " + std::to_string(ms)); }
   void ShowTeamCommand(sMinimapObject* sender, const char* name, int zero, int menu, int item,
                        const char* castName) override {

@@ -6,6 +6,7 @@
 #include "game/ClientMessages.h"
 #include "gui/ImageGrid.h"
 #include "gui/InputBox.h"
+#include "gui/MenuUtils.h"
 #include "gui/PopUpMenu.h"
 #include "platform/input/DirectInput.h"
 #include "tests/game/MessageTestSupport.h"
@@ -256,6 +257,76 @@ TEST_F(cHudEventsTest, ApplyNeedsAPickedBaseOnlyWhileBasesAreShown) {
   EXPECT_EQ(HudMode, 0);
   EXPECT_EQ(GammaEnabled, 1);
   EXPECT_EQ(RespawnChoiceActive, 0);
+  hud->RemoveMinimapObject(base);
+}
+
+// The Apply button's caption covers only its middle: a click anywhere on the button asks for the spawn, once, and
+// not while the caption is disabled.
+TEST_F(cHudEventsTest, AClickAnywhereOnTheApplyButtonApplies) {
+  Cast(1, 0, "Scout", 2);
+  hud->Side = 1;
+  hud->SetMode(1);
+  sMinimapObject* base = hud->AddMinimapObject(0, false, 1, true, cVector(0, 0, 0));
+  cMenuPage* page = Page(HUD_PAGE_MINIMAP);
+  const cMenuObject* button = Element(HUD_PAGE_MINIMAP, "btnApply");
+  auto* caption = dynamic_cast<cLabel*>(Element(HUD_PAGE_MINIMAP, "txtApply"));
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(caption, nullptr);
+  caption->LoadFont("Graphics\\MenuTextures\\small.fa2");  // the fixture's font gives the caption its width
+  float sx = 1, sy = 1;
+  GetMenuScreenScale(800, 600, &sx, &sy);
+  const cVector middle = button->GetPosition() + button->GetPageOffset();
+  const float rimY = middle.y - button->GetHeight() * sy / 2 + 0.05f;  // inside the button's lower edge
+  // The pointer moves there, then a press and release; the frame hands each of the page's events to the HUD.
+  int applies = 0;
+  auto clickAt = [&](float x, float y) {
+    MenuMouseX = page->mouseX = x;
+    MenuMouseY = page->mouseY = y;
+    page->OnMouse(x, y);
+    for (int buttons : {1, 3, 0}) page->OnMouseButton(x, y, buttons, 0, 0);
+    char name[MENU_NAME_SIZE];
+    int code = 0;
+    cMenuObject* element = nullptr;
+    while (page->PollEvent(name, &code, &element)) {
+      if (code == MENU_EVENT_CLICK && (!std::strcmp(name, "btnApply") || !std::strcmp(name, "txtApply"))) ++applies;
+      hud->OnControlEvent(name, code, element);
+    }
+    MenuMouseX = MenuMouseY = 0;
+  };
+  auto textPoint = [&] {
+    // The caption's text lies about its base point; search its band for a point it answers.
+    for (float dy = -1; dy <= 1; dy += 0.05f)
+      for (float dx = -2; dx <= 2; dx += 0.05f)
+        if (caption->HitTest(middle.x + dx, middle.y + dy)) return cVector(middle.x + dx, middle.y + dy, 0);
+    return cVector(1e9f, 1e9f, 0);
+  };
+  const cVector text = textPoint();
+  ASSERT_LT(text.x, 1e8f) << "the caption answers no point on its button";
+  ASSERT_FALSE(caption->HitTest(middle.x, rimY)) << "the rim point lies on the caption";
+
+  const struct {
+    const char* where;
+    float x, y;
+  } points[] = {{"the button's rim", middle.x, rimY}, {"the caption", text.x, text.y}};
+  for (const auto& p : points) {
+    RespawnChoiceActive = 0;
+    applies = 0;
+    hud->SetMode(1);
+    hud->SelectedSpawnBase = hud->MinimapHead;
+    clickAt(p.x, p.y);
+    EXPECT_EQ(applies, 1) << p.where;
+    EXPECT_EQ(HudMode, 2) << p.where;
+    EXPECT_EQ(RespawnChoiceActive, 1) << p.where;
+    EXPECT_EQ(hud->PendingSpawnBase, hud->MinimapHead) << p.where;
+  }
+
+  RespawnChoiceActive = 0;
+  hud->SetMode(1);
+  hud->SetEnabled(HUD_PAGE_MINIMAP, "txtApply", false);
+  clickAt(middle.x, rimY);
+  EXPECT_EQ(HudMode, 1) << "a disabled Apply";
+  EXPECT_EQ(RespawnChoiceActive, 0);
+  hud->SetEnabled(HUD_PAGE_MINIMAP, "txtApply", true);
   hud->RemoveMinimapObject(base);
 }
 

@@ -31,6 +31,16 @@ class cHudEquipmentTest : public cHudTest {
       if (n->object == o) return n;
     return nullptr;
   }
+  // The menu mouse on the middle of the object's map icon, placed as a frame draws it.
+  void PointAt(sMinimapObject* o) {
+    cLayerManager::BeginFrame();
+    cMinimapIcon* icon = hud->IconOf(o);
+    ASSERT_NE(icon, nullptr);
+    icon->Render();
+    const float* b = icon->GetBounds();
+    MenuMouseX = (b[0] + b[1]) / 2;
+    MenuMouseY = (b[2] + b[3]) / 2;
+  }
 };
 
 TEST_F(cHudEquipmentTest, ADeathStartsTheFadeOfTheSideOrChoosesTheMode) {
@@ -305,22 +315,13 @@ TEST_F(cHudEquipmentTest, ADoubleClickOnTheChosenBaseSpawns) {
   sMinimapObject* other = hud->AddMinimapObject(0, false, 1, true, cVector(100, 0, 100));
   hud->SetMode(1);
   hud->Update();
-  auto mouseOn = [&](sMinimapObject* o) {
-    cLayerManager::BeginFrame();
-    cMinimapIcon* icon = hud->IconOf(o);
-    ASSERT_NE(icon, nullptr);
-    icon->Render();
-    const float* b = icon->GetBounds();
-    MenuMouseX = (b[0] + b[1]) / 2;
-    MenuMouseY = (b[2] + b[3]) / 2;
-  };
   hud->SelectedSpawnBase = NodeOf(chosen);
-  mouseOn(other);
+  PointAt(other);
   hud->OnMapFrameClick();
   EXPECT_EQ(HudMode, 1) << "another base";
   EXPECT_EQ(RespawnChoiceActive, 0);
 
-  mouseOn(chosen);
+  PointAt(chosen);
   SessionStarted = 0;
   hud->OnMapFrameClick();
   EXPECT_EQ(HudMode, 1) << "no session";
@@ -331,6 +332,39 @@ TEST_F(cHudEquipmentTest, ADoubleClickOnTheChosenBaseSpawns) {
   EXPECT_EQ(hud->PendingSpawnBase, NodeOf(chosen));
   hud->RemoveMinimapObject(chosen);
   hud->RemoveMinimapObject(other);
+}
+
+// A click on a base of the side picks it, also one whose press and release both fell between two frames (the frame
+// sees the button up again and only the reads' count of presses tells of it); the pointer alone picks nothing.
+TEST_F(cHudEquipmentTest, AClickOnABasePicksItThoughItCameAndWentBetweenFrames) {
+  Start();
+  StartHud();
+  hud->Side = 1;
+  SessionStarted = 1;
+  sMinimapObject* base = hud->AddMinimapObject(0, false, 1, true, cVector(243, 0, 300));
+  hud->SetMode(1);
+  hud->Update();
+  PointAt(base);
+  const struct {
+    const char* what;
+    int button;     // the button's state as the frame reads it
+    bool pressed;   // a press was counted since the last frame
+    bool picked;
+  } clicks[] = {{"the pointer alone", KEY_STATE_UP, false, false},
+                {"a press still held", KEY_STATE_PRESSED, true, true},
+                {"a click between frames", KEY_STATE_UP, true, true}};
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(c.what);
+    hud->ClearSpawnSelection();
+    MouseButtonState = c.button;
+    if (c.pressed) ++MousePressSerial;
+    hud->Update();
+    EXPECT_EQ(hud->SelectedSpawnBase, c.picked ? NodeOf(base) : nullptr);
+    EXPECT_EQ(base->clickMark, c.picked ? 1 : 0);
+    MouseButtonState = KEY_STATE_UP;
+    hud->Update();  // the release
+  }
+  hud->RemoveMinimapObject(base);
 }
 
 }  // namespace
