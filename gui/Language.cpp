@@ -120,6 +120,14 @@ const sLanguageRecord* SharedLanguageTable(const char* fileName) {
   return SharedTables.back().table.get();
 }
 
+const sLanguageRecord* ReadOnlyLanguageTable(const char* fileName, tLanguageTable& own) {
+  own.reset();
+  if (const sLanguageRecord* shared = SharedLanguageTable(fileName)) return shared;
+  own.reset(NewLanguageTable());
+  LoadLanguage(fileName, own.get());
+  return own.get();
+}
+
 const char* GetLanguageText(const char* key, const sLanguageRecord* table) {
   if (!table) return "";
   const char* wanted = key ? key : "";

@@ -20,3 +20,6 @@ using tLanguageTable = std::unique_ptr<sLanguageRecord[], sLanguageTableDeleter>
 // longer fills a table of its own. A file changed since gets a table of its own; one that cannot be read (logged as
 // LoadLanguage logs it) an empty one. Null when the few shared tables are taken: the caller then fills its own.
 const sLanguageRecord* SharedLanguageTable(const char* fileName);
+// The shared table, or where the shared tables are taken a table of the reader's own, filled and handed out in
+// `own` (reset either way).
+const sLanguageRecord* ReadOnlyLanguageTable(const char* fileName, tLanguageTable& own);
