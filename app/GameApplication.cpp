@@ -86,9 +86,9 @@ void cGameApplication::Init() {
     std::exit(-1);
   }
   cWinProcList::AddProcedure(ApplicationWindowProc);
-  // The plug-in must load; an interface it hands out is given back at once.
+  // The plug-in must load; an interface it hands out is given back at once, and the library stays for the sessions.
   LoadAiPlugin();
-  UnloadAiPlugin();
+  ReleaseAiPlugin();
   for (const char* name : CacheNames) cFileManager::AddCacheName(name);
   cRender::Init();
   AddIcon(icon);

@@ -62,12 +62,14 @@ sLanguageRecord* NewLanguageTable() {
 
 void DeleteLanguageTable(sLanguageRecord* table) { platform::FreeZeroPages(table, TABLE_BYTES); }
 
-void LoadLanguage(const char* fileName, sLanguageRecord* table) {
-  if (!table) return;
+namespace {
+// Reads the file into LastRead (tokenised again only where its bytes changed); false, with the log line, when it
+// cannot be opened.
+bool ReadLanguage(const char* fileName) {
   cFile* file = fileName ? cFileManager::Open(fileName, FILE_MODE_READ, "", 0) : nullptr;
   if (!file) {
     logWrite("*** cMenuControll::LoadLanguage - File not exist: %s", fileName ? fileName : "");
-    return;
+    return false;
   }
   void* data = nullptr;
   const int size = file->GetData(&data);
@@ -76,6 +78,10 @@ void LoadLanguage(const char* fileName, sLanguageRecord* table) {
   if (LastRead.bytes.size() != length || (length && std::memcmp(LastRead.bytes.data(), text, length) != 0))
     Tokenise(std::string(text ? text : "", length), &LastRead);
   cFileManager::Close(file);
+  return true;
+}
+
+void FillTable(sLanguageRecord* table) {
   // Only the records the file fills are written: the rest of the table keeps its untouched zero pages.
   for (size_t i = 0; i < LastRead.keys.size(); ++i) {
     CopyTextField(table[i].key, LastRead.keys[i].c_str());
@@ -85,6 +91,41 @@ void LoadLanguage(const char* fileName, sLanguageRecord* table) {
     logWrite("*** cMenuControll::LoadLanguage - Key too long, cut to %d characters: %s", LANGUAGE_KEY_SIZE - 1,
              key.c_str());
   if (LastRead.tooMany) logWrite("*** cMenuControll::LoadLanguage - Too many Key!!!");
+}
+
+// The shared tables, one for each language file's bytes that readers asked for; a few at most.
+struct sSharedTable {
+  std::string bytes;
+  tLanguageTable table;
+};
+constexpr size_t MAX_SHARED_TABLES = 4;
+std::vector<sSharedTable> SharedTables;
+}  // namespace
+
+void LoadLanguage(const char* fileName, sLanguageRecord* table) {
+  if (!table || !ReadLanguage(fileName)) return;
+  FillTable(table);
+}
+
+const sLanguageRecord* SharedLanguageTable(const char* fileName) {
+  // A file that cannot be read leaves a table empty, as it leaves one that is loaded.
+  static const tLanguageTable Empty(NewLanguageTable());
+  if (!ReadLanguage(fileName)) return Empty.get();
+  for (const sSharedTable& shared : SharedTables)
+    if (shared.bytes == LastRead.bytes) return shared.table.get();
+  if (SharedTables.size() >= MAX_SHARED_TABLES) return nullptr;
+  tLanguageTable table(NewLanguageTable());
+  FillTable(table.get());
+  SharedTables.push_back({LastRead.bytes, std::move(table)});
+  return SharedTables.back().table.get();
+}
+
+const sLanguageRecord* ReadOnlyLanguageTable(const char* fileName, tLanguageTable& own) {
+  own.reset();
+  if (const sLanguageRecord* shared = SharedLanguageTable(fileName)) return shared;
+  own.reset(NewLanguageTable());
+  LoadLanguage(fileName, own.get());
+  return own.get();
 }
 
 const char* GetLanguageText(const char* key, const sLanguageRecord* table) {

@@ -14,6 +14,7 @@
 #include "kernel/ServerRole.h"
 #include "kernel/TextField.h"
 #include "kernel/Variables.h"
+#include "platform/win/ZeroPages.h"
 
 cVector cLayerManager::clipCorners[4] = {{-500, 500, 0}, {500, 500, 0}, {500, -500, 0}, {-500, -500, 0}};
 bool cLayerManager::clipEnabled = false;
@@ -26,10 +27,16 @@ cRender* Renderer = nullptr;
 cVBuffer* SharedVertices = nullptr;
 cIBuffer* SharedIndices = nullptr;
 int IndexBase = 0;
-// LAYER_STAGING_VERTICES each, the frame's triangles in arrival order and by layer; left unfilled, as only the
-// frame's first Total vertices are ever read (filling 8.6 MB cost the start a part of its time).
-std::unique_ptr<sMenuVertex[]> Staged;
-std::unique_ptr<sMenuVertex[]> Sorted;
+// LAYER_STAGING_VERTICES each, the frame's triangles in arrival order and by layer. They come as fresh zero pages,
+// as only the frame's first Total vertices are ever read: from the heap they were cleared whole, 8.6 MB that the
+// start-up brought in for a menu frame that writes some hundred kilobytes.
+constexpr size_t STAGING_BYTES = sizeof(sMenuVertex) * LAYER_STAGING_VERTICES;
+struct sFreeStaging {
+  void operator()(sMenuVertex* block) const { platform::FreeZeroPages(block, STAGING_BYTES); }
+};
+using tStaging = std::unique_ptr<sMenuVertex[], sFreeStaging>;
+tStaging Staged;
+tStaging Sorted;
 sMenuVertex Quad[4];
 int QuadCount = 0;
 cPlane ClipPlanes[4] = {{{0, -1, 0}, 500}, {{-1, 0, 0}, 500}, {{0, 1, 0}, 500}, {{1, 0, 0}, 500}};
@@ -46,10 +53,16 @@ s32* CreditsVisible = nullptr;
 // The staging is bounded by what one upload can take.
 constexpr int STAGE_LIMIT = LAYER_SHARED_VERTICES - LAYER_SHARED_VERTICES % 3;
 
+tStaging NewStaging() {
+  void* block = platform::AllocateZeroPages(STAGING_BYTES);
+  if (!block) FatalError("Can't alloc more memory!");
+  return tStaging(static_cast<sMenuVertex*>(block));
+}
+
 void EnsureStaging() {
   if (!Staged) {
-    Staged.reset(new sMenuVertex[LAYER_STAGING_VERTICES]);
-    Sorted.reset(new sMenuVertex[LAYER_STAGING_VERTICES]);
+    Staged = NewStaging();
+    Sorted = NewStaging();
   }
 }
 

@@ -346,7 +346,7 @@ s32 Truncate(float f) {
 
 struct sMenuLoadState {
   cFileParser parser;
-  sLanguageRecord* table = nullptr;
+  const sLanguageRecord* table = nullptr;
   const char* fileName = "";
   int depth = 0;
   bool ended = false;
@@ -380,14 +380,25 @@ void cMenuControll::Load(const char* fileName, cMenuPage* startPage, int depth) 
     return;
   }
   page = startPage;
-  tLanguageTable table(NewLanguageTable());
-  in->table = table.get();
+  // The language's texts come from the table shared by the menu files; a second language line in the same file
+  // lays its pairs over the first in a table of the file's own, as a load into one table does.
+  tLanguageTable own;
   in->fileName = fileName;
   in->depth = depth;
   if (in->Next()) {
     for (;;) {
       if (in->Is("language") && in->Next()) {
-        ::LoadLanguage(in->Token(), in->table);
+        const sLanguageRecord* shared = in->table ? nullptr : SharedLanguageTable(in->Token());
+        if (shared) {
+          in->table = shared;
+        } else {
+          if (!own) {
+            own.reset(NewLanguageTable());
+            if (in->table) std::memcpy(own.get(), in->table, sizeof(sLanguageRecord) * LANGUAGE_RECORDS);
+            in->table = own.get();
+          }
+          ::LoadLanguage(in->Token(), own.get());
+        }
         CopyTextField(languageFile, in->Token());
       }
       if (in->Is("#include") && in->Next()) Load(in->Token(), page, depth + 1);

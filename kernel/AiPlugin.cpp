@@ -19,22 +19,22 @@ const char* PluginLibrary = "Ai.Dll";
 }  // namespace
 
 void LoadAiPlugin() {
-  if (AiPlugin) {
-    AiPlugin->Release();
-    FreeLibrary(AiPluginModule);
-    AiPluginModule = nullptr;
-  }
+  // A library held from before (with or without an interface) is freed only once it is loaded again, so that it
+  // stays mapped in between instead of being unloaded and loaded anew.
+  if (AiPlugin) AiPlugin->Release();
   AiPlugin = nullptr;
+  HMODULE held = AiPluginModule;
+  AiPluginModule = nullptr;
   if (PluginSource) {
+    if (held) FreeLibrary(held);
     PluginSource(&AiPlugin);
     return;
   }
-  // A library that stayed loaded without an interface is taken again, not loaded twice.
-  if (AiPluginModule) FreeLibrary(AiPluginModule);
   AiPluginModule = LoadLibrary(PluginLibrary);
+  const DWORD error = GetLastError();
+  if (held) FreeLibrary(held);
   // A library that is there but cannot be loaded (cut, not a library) is damaged, not missing.
-  if (!AiPluginModule && GetLastError() == DWORD(ERROR_BAD_FORMAT))
-    PluginMissing("AI.DLL DAMAGED.\nPLEASE REINSTALL THE GAME!");
+  if (!AiPluginModule && error == DWORD(ERROR_BAD_FORMAT)) PluginMissing("AI.DLL DAMAGED.\nPLEASE REINSTALL THE GAME!");
   if (!AiPluginModule) PluginMissing("AI.DLL NOT FOUND.\nPLEASE REINSTALL THE GAME!");
   const auto getPlugin = reinterpret_cast<tGetPlugin>(GetProcAddress(AiPluginModule, "GetPlugin"));
   const auto getVersion = reinterpret_cast<tGetPluginVersion>(GetProcAddress(AiPluginModule, "GetPluginVersion"));
@@ -47,10 +47,13 @@ void SetAiPluginSource(tGetPlugin source) { PluginSource = source; }
 
 void SetAiPluginLibrary(const char* name) { PluginLibrary = name ? name : "Ai.Dll"; }
 
+void ReleaseAiPlugin() {
+  if (AiPlugin) AiPlugin->Release();
+  AiPlugin = nullptr;
+}
+
 void UnloadAiPlugin() {
-  if (!AiPlugin) return;
-  AiPlugin->Release();
+  ReleaseAiPlugin();
   if (AiPluginModule) FreeLibrary(AiPluginModule);
   AiPluginModule = nullptr;
-  AiPlugin = nullptr;
 }

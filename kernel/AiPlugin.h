@@ -101,5 +101,8 @@ void LoadAiPlugin();
 void SetAiPluginSource(tGetPlugin source);
 // Tests: load the library of this name in place of "Ai.Dll" (null: "Ai.Dll" again).
 void SetAiPluginLibrary(const char* name);
-// Releases the interface and frees the library; nothing when no interface is held.
+// Releases the interface and keeps the library loaded for the next LoadAiPlugin (the start-up's check, then the
+// first session, no longer unload and load it again).
+void ReleaseAiPlugin();
+// Releases the interface and frees the library.
 void UnloadAiPlugin();

@@ -86,8 +86,7 @@ void cGameMenu::Init(const char* menuFile) {
   NoProfileLoaded = 1;
   SettingsFileMissing = 1;
   ActiveGameMenu = this;
-  LanguageTexts = NewLanguageTable();
-  LoadLanguage("MenuDatas\\English.lng", LanguageTexts);
+  LanguageTexts = ReadOnlyLanguageTable("MenuDatas\\English.lng", OwnLanguage);
   DWORD size = USER_NAME_SIZE;
   if (!GetUserNameA(UserName, &size)) UserName[0] = 0;
   Role = -1;
@@ -147,7 +146,7 @@ void cGameMenu::Done() {
   FreeMenuPage(AreYouSurePage);
   FreeMenuPage(MenuEditorPage);
   FreeMenuPage(FirstLoadingPage);
-  DeleteLanguageTable(LanguageTexts);
+  OwnLanguage.reset();
   LanguageTexts = nullptr;
   EditedMenuPage = nullptr;
   EditorSelectedElement = nullptr;  // it was an element of the pages just freed

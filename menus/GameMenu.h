@@ -8,6 +8,7 @@
 
 #include "Graphics_Engine/Viewport.h"
 #include "gui/Language.h"
+#include "gui/LanguageTable.h"
 #include "gui/MenuControll.h"
 #include "kernel/Vector.h"
 #include "menus/FrontEndGlobals.h"
@@ -235,7 +236,8 @@ class cGameMenu : public cMenuControll, public cPageElements {
   sGameSettings AppliedSettings{};
   sGameSettings EditedSettings{};
   u8 SettingsModified = 0;
-  sLanguageRecord* LanguageTexts = nullptr;
+  const sLanguageRecord* LanguageTexts = nullptr;  // the menu files' shared table, or OwnLanguage
+  tLanguageTable OwnLanguage;
   char PreviewSceneName[255] = {};
   u8 CreditsRunning = 0;
   u32 LastUpdateTime = 0;

@@ -89,8 +89,7 @@ void cHud::Init(const char* fileName) {
   const bool keepSide = MapChangePending != 0;
   const int keptSide = Side, keptTeam = ChosenTeam;
   Done();
-  LanguageTexts = NewLanguageTable();
-  LoadLanguage("MenuDatas\\English.lng", LanguageTexts);
+  LanguageTexts = ReadOnlyLanguageTable("MenuDatas\\English.lng", OwnLanguage);
   for (sHudMesh& m : MeshTable) m = sHudMesh{{}, nullptr, 1.0f, nullptr};
   MeshCount = 0;
   cBase::MissionTitleCount = 0;
@@ -206,7 +205,7 @@ void cHud::Done() {
     FreeMenuPage(Pages[page]);
   for (auto& curve : Curves) curve.reset();
   FreeMenuPage(Pages[HUD_PAGE_CURSOR]);
-  DeleteLanguageTable(LanguageTexts);
+  OwnLanguage.reset();
   LanguageTexts = nullptr;
   for (auto*& label : NameLabels) label = nullptr;
   for (auto*& label : MissionInfoLabels) label = nullptr;

@@ -10,6 +10,7 @@
 #include "Graphics_Engine/Viewport.h"
 #include "game/GameHud.h"
 #include "gui/Language.h"
+#include "gui/LanguageTable.h"
 #include "gui/MenuControll.h"
 #include "kernel/Vector.h"
 #include "menus/HeldWeaponModel.h"
@@ -318,7 +319,8 @@ class cHud : public cMenuControll, public cGameHud, public cPageElements {
   sSoldierRecord* PanelSoldier = nullptr;
   u32 LastUpdateTime = 0;
   int IndicatorWords[4] = {};
-  sLanguageRecord* LanguageTexts = nullptr;
+  const sLanguageRecord* LanguageTexts = nullptr;  // the menu files' shared table, or OwnLanguage
+  tLanguageTable OwnLanguage;
   int PickupWord = 0;
   int SideAtCastChoice = 1;
   u8 InAmmoStationShown = 0, InHealthStationShown = 0;

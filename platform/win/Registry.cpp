@@ -304,6 +304,49 @@ sRegistry Load(const std::string& path) {
   return reg;
 }
 
+// The file as last read, for the reads that follow while it stays the same file with the same size and times. The
+// game reads a score of values at start-up, each once to open its key and once to read it. A file changed shortly
+// before it was read is read again however it looks: the system's file times move in steps of up to some
+// milliseconds, so a write in the same step as the one read could leave the same size and times.
+struct sReadCache {
+  bool valid = false;
+  std::string path;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{}, changed{};
+  sRegistry reg;
+};
+sReadCache Cached;
+constexpr long long SETTLED_NS = 100'000'000;
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+sRegistry& Current(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    Cached.valid = false;
+    Cached.reg = Load(path);
+    return Cached.reg;
+  }
+  if (Cached.valid && Cached.path == path && Cached.device == info.st_dev && Cached.inode == info.st_ino &&
+      Cached.size == info.st_size && SameTime(Cached.modified, info.st_mtim) && SameTime(Cached.changed, info.st_ctim))
+    return Cached.reg;
+  Cached.reg = Load(path);
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const auto ns = [](const timespec& t) { return (long long)t.tv_sec * 1'000'000'000 + t.tv_nsec; };
+  const long long latest = std::max(ns(info.st_mtim), ns(info.st_ctim));
+  Cached.valid = Cached.reg.status == ERROR_SUCCESS && ns(now) - latest >= SETTLED_NS;
+  Cached.path = path;
+  Cached.device = info.st_dev;
+  Cached.inode = info.st_ino;
+  Cached.size = info.st_size;
+  Cached.modified = info.st_mtim;
+  Cached.changed = info.st_ctim;
+  return Cached.reg;
+}
+
 void MakeFolders(const std::string& path) {
   for (size_t slash = path.find('/', 1); slash != path.npos; slash = path.find('/', slash + 1))
     ::mkdir(path.substr(0, slash).c_str(), 0700);
@@ -328,6 +371,7 @@ LSTATUS Modify(Change change) {
   MakeFolders(path);
   const int lockFd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lockFd >= 0) ::flock(lockFd, LOCK_EX);
+  Cached.valid = false;
   sRegistry reg = Load(path);
   LSTATUS status = reg.status != ERROR_SUCCESS ? reg.status : change(reg);
   if (status == ERROR_SUCCESS && !Save(path, reg)) status = ERROR_WRITE_FAULT;
@@ -404,7 +448,7 @@ LSTATUS RegOpenKeyEx(HKEY parent, const char* subKey, DWORD, REGSAM access, PHKE
   std::string path;
   if (!SubPath(parent, subKey, path)) return ERROR_FILE_NOT_FOUND;
   if (IsCpuKey(path)) return NewHandle(path, access & ~(KEY_SET_VALUE | KEY_CREATE_SUB_KEY), result);
-  if (!KeyExists(Load(FilePathLocked()), path)) return ERROR_FILE_NOT_FOUND;
+  if (!KeyExists(Current(FilePathLocked()), path)) return ERROR_FILE_NOT_FOUND;
   return NewHandle(path, access, result);
 }
 
@@ -440,8 +484,7 @@ LSTATUS RegQueryValueEx(HKEY key, const char* name, DWORD* reserved, DWORD* type
   if (IsCpuKey(key->path)) {
     if (!CpuValue(valueName, value)) return ERROR_FILE_NOT_FOUND;
   } else {
-    sRegistry reg = Load(FilePathLocked());
-    const sValue* found = FindValue(reg, key->path, valueName);
+    const sValue* found = FindValue(Current(FilePathLocked()), key->path, valueName);
     if (!found) return ERROR_FILE_NOT_FOUND;
     value = *found;
   }

@@ -136,6 +136,27 @@ TEST_F(SessionTest, NothingTheGameKeepsLeadsIntoTheLibraryOfAnEarlierGame) {
   SetAiPluginLibrary(nullptr);
 }
 
+// The start-up checks the plug-in and gives its interface back at once; the library stays where it was mapped for
+// the first game instead of being unloaded and loaded again, and that game's end frees it.
+TEST_F(SessionTest, TheStartUpsCheckedLibraryServesTheFirstGame) {
+  SetAiPluginSource(nullptr);
+  SetAiPluginLibrary("RestartPlugin.Dll");
+  LoadAiPlugin();
+  ASSERT_NE(AiPlugin, nullptr);
+  ReleaseAiPlugin();
+  EXPECT_EQ(AiPlugin, nullptr);
+  const test::sLibraryRange checked = test::LibraryRange("RestartPlugin.so");
+  ASSERT_FALSE(checked.Empty()) << "the checked library was unloaded";
+  cBase::Init();
+  ASSERT_NE(AiPlugin, nullptr);
+  const test::sLibraryRange loaded = test::LibraryRange("RestartPlugin.so");
+  EXPECT_EQ(loaded.first, checked.first);
+  EXPECT_EQ(loaded.end, checked.end);
+  cBase::Done();
+  EXPECT_TRUE(test::LibraryRange("RestartPlugin.so").Empty()) << "the library stayed loaded after its game";
+  SetAiPluginLibrary(nullptr);
+}
+
 // A control that outlives the game lets go of its pool record at Done: it neither falls as a ragdoll nor, when it
 // goes later, clears the control of the soldier that the next game keeps in that record.
 TEST_F(SessionTest, DoneDetachesTheControlsOfThePool) {

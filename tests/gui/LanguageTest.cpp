@@ -140,3 +140,27 @@ TEST_F(LanguageTest, TablesCostOnlyTheRecordsUsed) {
   EXPECT_STREQ(GetLanguageText("absent", tables.back().get()), "");
   EXPECT_STREQ(GetLanguageKey("absent", tables.back().get()), "");
 }
+
+// Readers that never write a table share one per file's bytes; past the few shared tables a reader fills one of its
+// own, with the same texts.
+TEST_F(LanguageTest, ReadOnlyTablesAreSharedUntilTheyRunOut) {
+  constexpr int FILES = 6;
+  std::vector<const sLanguageRecord*> seen;
+  std::vector<tLanguageTable> owns(FILES);
+  for (int i = 0; i < FILES; ++i) {
+    const std::string name = "lang" + std::to_string(i) + ".lng";
+    test::WriteFile(name, Pairs(i, 3));
+    seen.push_back(ReadOnlyLanguageTable(name.c_str(), owns[i]));
+    tLanguageTable again;
+    EXPECT_EQ(ReadOnlyLanguageTable(name.c_str(), again) == seen.back(), !owns[i]) << i;
+  }
+  for (int i = 0; i < FILES; ++i) {
+    const std::string key = "k" + std::to_string(i);
+    EXPECT_STREQ(GetLanguageText(key.c_str(), seen[i]), ("text " + std::to_string(i)).c_str()) << i;
+    for (int j = 0; j < i; ++j) EXPECT_NE(seen[i], seen[j]);
+  }
+  EXPECT_TRUE(owns[FILES - 1]) << "every file got a shared table: the fallback was not reached";
+  // A file that cannot be read gives an empty table, as a load leaves one.
+  tLanguageTable missing;
+  EXPECT_STREQ(GetLanguageText("k0", ReadOnlyLanguageTable("absent.lng", missing)), "");
+}

@@ -260,6 +260,30 @@ TEST_F(LoaderTest, IncludesHaveTheirOwnLanguage) {
   EXPECT_STREQ(controll->languageFile, "b.lng");
 }
 
+// Menu files share the table of a language file: an include naming another language in the middle of a page leaves
+// the including file's texts as they were, a second language line lays its pairs over the first (from the first
+// record on) for that file alone, and a language file that changed between two loads gives its new texts.
+TEST_F(LoaderTest, LanguagesSharedBetweenMenuFilesStayApart) {
+  test::WriteFile("a.lng", "k \"From A\"\nk3 \"Third A\"\n");
+  test::WriteFile("b.lng", "k \"From B\"\n");
+  test::WriteFile("c.lng", "k2 \"From C\"\n");
+  Load({{"menu.dat", "language a.lng\nBEGIN P\n #include incb.dat\n { label After caption k }\nEND\n"
+                     "#include two.dat\n#include again.dat\n"},
+        {"incb.dat", "language b.lng\nINC_BEGIN\n { label InnerB caption k }\nEND\n"},
+        {"two.dat",
+         "language a.lng\nlanguage c.lng\nBEGIN Q\n { label Kept caption k3 }\n { label Laid caption k2 }\nEND\n"},
+        {"again.dat", "language a.lng\nBEGIN R\n { label Plain caption k2 }\nEND\n"}});
+  EXPECT_STREQ(Made("InnerB")->As<sLabelDesc>().caption, "From B");
+  EXPECT_STREQ(Made("After")->As<sLabelDesc>().caption, "From A");
+  EXPECT_STREQ(Made("Kept")->As<sLabelDesc>().caption, "Third A");
+  EXPECT_STREQ(Made("Laid")->As<sLabelDesc>().caption, "From C");
+  EXPECT_STREQ(Made("Plain")->As<sLabelDesc>().caption, "") << "the other file's pairs leaked into the shared table";
+
+  test::WriteFile("a.lng", "k \"New A\"\n");
+  Load({{"menu.dat", "language a.lng\nBEGIN P\n { label Changed caption k }\nEND\n"}});
+  EXPECT_STREQ(Made("Changed")->As<sLabelDesc>().caption, "New A");
+}
+
 TEST_F(LoaderTest, WhatFollowsAnIncludeInAPageIsRead) {
   Load({{"menu.dat", "BEGIN P\n #include a.dat\n { label Braced }\n #include b.dat\n #include c.dat\n"
                      " firstfocus Braced\n button Bare }\nEND\n"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -415,4 +416,38 @@ TEST_F(RegistryTest, FilesAreReadWholeUpToTheLimit) {
       EXPECT_NE(opened, ERROR_SUCCESS) << size;
     }
   }
+}
+
+// Another program (the options dialog) rewrites the file while the game runs: every read after the change gives the
+// new values, whether the file was rewritten in place within the same tick of the file clock, or replaced by a file
+// of the same size that was given the old one's times.
+TEST_F(RegistryTest, ReadsFollowTheFileWhenAnotherProgramRewritesIt) {
+  const std::string setting = std::string(DisplayKey) + "\\D3D_Width=dword:";
+  const auto readWidth = [] {
+    HKEY key = nullptr;
+    DWORD value = 0;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, DisplayKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return DWORD(0);
+    if (GetDword(key, "D3D_Width", value) != ERROR_SUCCESS) value = 0;
+    RegCloseKey(key);
+    return value;
+  };
+  test::WriteFile(file, setting + "640\n");
+  EXPECT_EQ(readWidth(), 640u);
+  test::WriteFile(file, setting + "800\n");
+  EXPECT_EQ(readWidth(), 800u);
+
+  // A file with times long past, read, then replaced by one of the same size and the same times.
+  const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+  EXPECT_EQ(readWidth(), 800u);
+  EXPECT_EQ(readWidth(), 800u);
+  const std::string next = file + ".new";
+  test::WriteFile(next, setting + "900\n");
+  ASSERT_EQ(utimensat(AT_FDCWD, next.c_str(), old, 0), 0);
+  ASSERT_EQ(std::rename(next.c_str(), file.c_str()), 0);
+  EXPECT_EQ(readWidth(), 900u);
+  // Rewritten in place with its times put back: only its change time tells.
+  test::WriteFile(file, setting + "960\n");
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+  EXPECT_EQ(readWidth(), 960u);
 }
