@@ -116,7 +116,7 @@ bool cGlDevice::Init() {
   glGenBuffers(1, &streamVertices);
   glGenBuffers(1, &streamIndices);
   glGenSamplers(D3D8_MAX_STAGES, samplers);
-  fill.Init();
+  fill.Init(SDL_GL_ExtensionSupported("GL_ARB_pipeline_statistics_query") == SDL_TRUE);
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex's colour
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
