@@ -108,6 +108,7 @@ bool cGlDevice::Init() {
   clipControl = SDL_GL_ExtensionSupported("GL_ARB_clip_control") == SDL_TRUE;
   if (clipControl) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
   s3tc = SDL_GL_ExtensionSupported("GL_EXT_texture_compression_s3tc") == SDL_TRUE;
+  copyImage = SDL_GL_ExtensionSupported("GL_ARB_copy_image") == SDL_TRUE;
   glGenVertexArrays(1, &vao);
   glBindVertexArray(vao);
   glGenFramebuffers(1, &drawFbo);
@@ -115,7 +116,7 @@ bool cGlDevice::Init() {
   glGenBuffers(1, &streamVertices);
   glGenBuffers(1, &streamIndices);
   glGenSamplers(D3D8_MAX_STAGES, samplers);
-  fill.Init();
+  fill.Init(SDL_GL_ExtensionSupported("GL_ARB_pipeline_statistics_query") == SDL_TRUE);
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex's colour
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -222,6 +223,18 @@ HRESULT cGlDevice::OnResourceCreated(cResource* resource) {
         // Compressed levels need their bytes to be defined; the others start empty.
         DefineLevel(LevelTarget(texture, face), *f, s, f->compressed ? s->Bits() : nullptr);
       }
+    const bool copied = copyImage && (texture->usage & D3DUSAGE_RENDERTARGET) && texture->type == D3DRTYPE_TEXTURE &&
+                        texture->levels == 1 && !f->compressed;
+    if (copied) {
+      sSampledCopy& c = sampledCopies[texture->handle.name];
+      c.width = GLsizei(texture->Surface(0, 0)->desc.Width);
+      c.height = GLsizei(texture->Surface(0, 0)->desc.Height);
+      glGenTextures(1, &c.copy);
+      glBindTexture(GL_TEXTURE_2D, c.copy);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+      glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, f->swizzle);
+      DefineLevel(GL_TEXTURE_2D, *f, texture->Surface(0, 0), nullptr);
+    }
     return glGetError() == GL_OUT_OF_MEMORY ? D3DERR_OUTOFVIDEOMEMORY : D3D_OK;
   }
   if (auto* surface = dynamic_cast<cSurface*>(resource)) {
@@ -248,6 +261,10 @@ void cGlDevice::OnResourceDestroyed(cResource* resource) {
   } else {
     if (boundColour.texture == resource->handle.name) boundColour = sAttachment{};
     if (boundDepth.texture == resource->handle.name) boundDepth = sAttachment{};
+    if (auto c = sampledCopies.find(resource->handle.name); c != sampledCopies.end()) {
+      glDeleteTextures(1, &c->second.copy);
+      sampledCopies.erase(c);
+    }
     glDeleteTextures(1, &resource->handle.name);
   }
   resource->handle.name = 0;
@@ -290,6 +307,7 @@ HRESULT cGlDevice::OnSurfaceLock(cSurface* surface, DWORD) {
 void cGlDevice::UploadLevel(cTextureCore* texture, cSurface* s) {
   const sGlFormat* f = GlFormatOf(texture->format);
   if (!f || !texture->handle.name) return;
+  if (auto c = sampledCopies.find(texture->handle.name); c != sampledCopies.end()) c->second.stale = true;
   const GLenum target = TargetOf(texture);
   glBindTexture(target, texture->handle.name);
   const GLenum level = LevelTarget(texture, s->face);
@@ -353,9 +371,12 @@ bool cGlDevice::BindTarget() {
   glBindFramebuffer(GL_FRAMEBUFFER, drawFbo);
   if (colour.texture != boundColour.texture || colour.target != boundColour.target ||
       colour.level != boundColour.level) {
+    // The target left behind is copied now, while its own pass is all that is queued.
+    if (boundColour.texture != colour.texture) RefreshCopy(boundColour.texture);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, colour.target, colour.texture, colour.level);
     boundColour = colour;
   }
+  if (auto c = sampledCopies.find(colour.texture); c != sampledCopies.end()) c->second.stale = true;
   if (depth.texture != boundDepth.texture || depth.target != boundDepth.target || depth.level != boundDepth.level) {
     const sFormatInfo* info = depthSurface ? FormatInfo(depthSurface->desc.Format) : nullptr;
     const bool stencil = info && info->stencilBits > 0;
@@ -369,6 +390,24 @@ bool cGlDevice::BindTarget() {
     boundStencil = stencil;
   }
   return colour.texture && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void cGlDevice::RefreshCopy(GLuint target) {
+  const auto c = sampledCopies.find(target);
+  if (c == sampledCopies.end() || !c->second.stale) return;
+  glCopyImageSubData(target, GL_TEXTURE_2D, 0, 0, 0, 0, c->second.copy, GL_TEXTURE_2D, 0, 0, 0, 0, c->second.width,
+                     c->second.height, 1);
+  c->second.stale = false;
+}
+
+GLuint cGlDevice::SampledName(const cTextureCore* texture) {
+  const GLuint name = texture->handle.name;
+  const auto c = sampledCopies.find(name);
+  if (c == sampledCopies.end()) return name;
+  // A target sampled while it is drawn into reads itself, as before.
+  if (boundColour.texture == name) return name;
+  RefreshCopy(name);
+  return c->second.copy;
 }
 
 HRESULT cGlDevice::DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,

@@ -171,7 +171,7 @@ uint8_t cGlDevice::BindStageTexture(unsigned i) {
   const DWORD* ts = state.stageState[i];
   const GLenum target = texture->type == D3DRTYPE_CUBETEXTURE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
   glActiveTexture(GL_TEXTURE0 + i);
-  glBindTexture(target, texture->handle.name);
+  glBindTexture(target, target == GL_TEXTURE_2D ? SampledName(texture) : texture->handle.name);
   const GLuint sampler = samplers[i];
   glBindSampler(i, sampler);
   glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(Lookup(addressModes, ts[D3DTSS_ADDRESSU])));

@@ -1,6 +1,8 @@
 // A developer's count of the pixels each kind of draw covers, for finding overdraw on a software rasteriser. Off
 // unless RAVX_GL_FILL_STATS names a number of frames: every that many presents the draws that passed the most
 // samples are written to the file RAVX_GL_FILL_LOG names (else the standard error), grouped by shader, blending and depth writes, with
+// the fragments shaded for them where the driver counts them (llvmpipe shades whole 4 x 4 blocks: thin or small
+// triangles shade many times the samples they pass, and a block that two triangles share is shaded twice) and
 // the time the rasteriser took over each group (the pipeline is drained before and after each counted draw). Each
 // counted draw waits for its query, so the counts are for looking at, not for play. The window's own pass (the
 // frame through the gamma ramp) is the group of shaders 0 and 0.
@@ -29,8 +31,9 @@ struct sFillKey {
 
 class cGlFillCounter {
  public:
-  // Reads the setting; counts nothing when it is absent or not a positive number.
-  void Init();
+  // Reads the setting; counts nothing when it is absent or not a positive number. `shaded`: the driver counts
+  // fragment shader invocations.
+  void Init(bool shaded);
   bool On() const { return every > 0; }
   void Begin();
   void End(const sFillKey& key, uint32_t triangles);
@@ -38,11 +41,11 @@ class cGlFillCounter {
 
  private:
   struct sSum {
-    uint64_t samples = 0, draws = 0, triangles = 0, largest = 0;
+    uint64_t samples = 0, shaded = 0, draws = 0, triangles = 0, largest = 0;
     double seconds = 0;
   };
   int every = 0, frames = 0;
-  GLuint query = 0;
+  GLuint query = 0, shadedQuery = 0;  // shadedQuery 0: not counted
   std::chrono::steady_clock::time_point began;
   std::FILE* out = nullptr;
   std::map<sFillKey, sSum> sums;

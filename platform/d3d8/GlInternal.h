@@ -109,6 +109,10 @@ class cGlDevice final : public cDeviceBase {
   }
   void BindVertices(const sDrawCall& draw);
   uint8_t BindStageTexture(unsigned stage);  // the sampler kind: 0 none, 1 2D, 2 cube
+  // The texture a draw samples for a render-target texture: its copy, brought up to date first where it was drawn
+  // into since (sampling the target itself makes llvmpipe finish all the work queued so far).
+  GLuint SampledName(const cTextureCore* texture);
+  void RefreshCopy(GLuint target);
   void BindBuffers(const sDrawCall& draw);
   void Submit(const sDrawCall& draw);
   HRESULT DrawShaded(const sDrawCall& draw, sFixedKey& fixed);  // GlShaders.cpp
@@ -150,6 +154,17 @@ class cGlDevice final : public cDeviceBase {
   GLuint presentPlainProgram = 0;  // the frame copied as it is, for a ramp that gives back every level
   GLint presentPlainImage = -1;
   sAttachment boundColour, boundDepth;
+  // A 2D colour render-target texture of one level is sampled from a copy of its own, taken when the frame buffer
+  // leaves it: the software rasteriser then never waits for the whole frame queued so far at a draw that samples it
+  // (the shadow atlas drawn at the frame's start waited 7-8 ms at the first shadow projected on the ground), only
+  // for the target's own small pass. Keyed by the target's GL name; none without glCopyImageSubData.
+  struct sSampledCopy {
+    GLuint copy = 0;
+    GLsizei width = 0, height = 0;
+    bool stale = false;  // drawn into (or written) since the copy was taken
+  };
+  std::unordered_map<GLuint, sSampledCopy> sampledCopies;
+  bool copyImage = false;
   bool boundStencil = false;
   cGlPrograms programs;
   cGlFillCounter fill;

@@ -406,6 +406,41 @@ TEST_F(GlDevice, RenderTargetTextureSamplesTheWayItWasDrawn) {
   target->Release();
 }
 
+// A render-target texture is sampled from a copy taken as the frame buffer leaves it: each time it is drawn into
+// again, the draws that sample it next see the new picture.
+TEST_F(GlDevice, RenderTargetTextureDrawnAgainIsSampledAnew) {
+  IDirect3DTexture8* target = nullptr;
+  ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target),
+            D3D_OK);
+  IDirect3DSurface8* level = nullptr;
+  IDirect3DSurface8* back = nullptr;
+  IDirect3DSurface8* depth = nullptr;
+  target->GetSurfaceLevel(0, &level);
+  device->GetRenderTarget(&back);
+  device->GetDepthStencilSurface(&depth);
+  const auto sampled = [&] {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    UseTexture(target, D3DTOP_SELECTARG1);
+    device->BeginScene();
+    DrawQuad(-0.5f, -0.5f, 15.5f, 15.5f, 0.5f, 0xFFFFFFFF);
+    device->EndScene();
+    device->SetTexture(0, nullptr);
+    return ReadBack()[8 * W + 8];
+  };
+  for (const uint32_t colour : {0xFF0000u, 0x00FF00u, 0x0000FFu}) {
+    ASSERT_EQ(device->SetRenderTarget(level, nullptr), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
+    ASSERT_EQ(device->SetRenderTarget(back, depth), D3D_OK);
+    EXPECT_EQ(sampled(), colour);
+    EXPECT_EQ(sampled(), colour) << "a second look at an unchanged target";
+  }
+
+  level->Release();
+  back->Release();
+  depth->Release();
+  target->Release();
+}
+
 TEST_F(GlDevice, DepthTestKeepsTheNearestAndClipDepthRunsFromZero) {
   device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
   device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
