@@ -88,7 +88,7 @@ sVehicleRecord* cBotDriving::VehicleToUse(const sBotWorld& w, const sSoldierReco
     });
     cVector at(0, 0, 0);
     const bool worth = kept && usable && usable(*kept, s) && !SeatTaken(w, *kept, CAR_DRIVER, s.playerSlot) &&
-                       VehiclePosition(*kept, at) && FlatDistance(from, goal) > VEHICLE_GOAL_DISTANCE &&
+                       VehiclePosition(*kept, at) && FlatDistance(at, goal) > VEHICLE_KEEP_GOAL_DISTANCE &&
                        (at - from).Len() <= 2 * VEHICLE_SEARCH_RADIUS;
     if (worth && w.now - approachSince < VEHICLE_APPROACH_MS) return kept;
     if (worth) noVehicleUntil = w.now + VEHICLE_APPROACH_MS;  // not reached in time: something is in the way

@@ -11,6 +11,9 @@ class cWaypointGraph;
 
 constexpr float VEHICLE_GOAL_DISTANCE = 40.0f;  // goals farther than this are worth a vehicle
 constexpr float VEHICLE_SEARCH_RADIUS = 30.0f;  // vehicles this near are worth walking to
+// A vehicle walked to stays worth it while the goal lies this far from the vehicle: the walk brings the bot nearer its
+// goal, and with the goal measured from the bot the choice fell away metres short of a car 37 m from the goal.
+constexpr float VEHICLE_KEEP_GOAL_DISTANCE = 30.0f;
 constexpr float VEHICLE_ENTER_DISTANCE = 4.0f;
 constexpr float VEHICLE_LEAVE_DISTANCE = 15.0f;  // out of the vehicle this near the goal
 constexpr u32 VEHICLE_REQUEST_MS = 1000;         // enter, leave and seat requests at most once a second

@@ -78,8 +78,9 @@ void cPhBullet::ApplyForces(float) {
       cVector push = velocity;
       if (push.SqrLen() > 0.0f) push.Norm();
       velocity = push;
-      const cVector force = WeaponPush(*body, push * (firstDamage * PROJECTILE_FORCE));
-      body->AddForceAtPoint(at.x, at.y, at.z, &force);
+      const cVector force = WeaponPush(*body, push * (firstDamage * PROJECTILE_FORCE), BULLET_PUSH_SPEED);
+      const cVector point = WeaponPushPoint(*body, force, at, BULLET_PUSH_SPIN);
+      body->AddForceAtPoint(point.x, point.y, point.z, &force);
       if (hitNotification) hitNotification(userValue, weaponSubtype);
     }
     alive = 0;

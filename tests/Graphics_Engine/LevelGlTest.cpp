@@ -121,7 +121,7 @@ TEST_F(LevelGl, FixedPathMatchesItsReferencesAndTheShaderPath) {
 // The bunker's screen plays its video on the engine's clock: seen face on at two times a second apart, it shows two
 // different pictures, and the level's other faces stay as they were.
 TEST_F(LevelGl, TheBunkersScreenPlaysItsVideo) {
-  const sView screen{"level_screen", {-26, 1.5f, -11}, {-26, 1.5f, -17}};
+  const sView screen{"level_screen", {14, 1.5f, -22}, {14, 1.5f, -28}};
   std::vector<u32> frames[2];
   for (int i = 0; i < 2; ++i) {
     cTimer::LastTime = u32(5000 + i * 1000);

@@ -129,6 +129,19 @@ TEST_F(VehicleFixture, KeepsItsVehicleByIdAndGivesUpOneNotReachedInTime) {
   EXPECT_EQ(driving.VehicleToUse(w, soldier, cVector(-12, 0, 0), far, AliveOfTeam), &cars[1]);
 }
 
+// The walk up to a car brings the bot nearer its goal: the car stays chosen while the drive from it is still worth
+// it, and only a goal near the car itself drops it. Measured from the bot, the choice fell away metres short of a car
+// that stood 37 m from the goal, and no bot ever reached it.
+TEST_F(VehicleFixture, AVehicleWalkedToStaysChosenWhileTheGoalIsFarFromIt) {
+  const cVector goal(0, 0, 42);  // 43 m from the first car at (10, 0, 0)
+  ASSERT_EQ(driving.VehicleToUse(w, soldier, cVector(-3, 0, 0), goal, AliveOfTeam), &cars[0]);
+  w.now += 1000;
+  // Beside the car, 38 m from the goal.
+  EXPECT_EQ(driving.VehicleToUse(w, soldier, cVector(8, 0, 4), goal, AliveOfTeam), &cars[0]);
+  w.now += 1000;
+  EXPECT_EQ(driving.VehicleToUse(w, soldier, cVector(8, 0, 4), cVector(10, 0, 25), AliveOfTeam), nullptr);
+}
+
 TEST_F(VehicleFixture, AsksToEnterWithinFourMetresAtMostOnceASecond) {
   struct Step {
     u32 now;

@@ -72,6 +72,46 @@ TEST_F(DemoContentTest, LoadsWithoutAnErrorLine) {
   EXPECT_EQ(test::ErrorLines(), std::vector<std::string>{});
 }
 
+// Everything that starts somewhere in the yard starts facing its middle: a soldier looks along his point's
+// Direction, while a vehicle (a car, the gun base's gun) faces along its -z axis, against its Direction. The cars
+// stood the wrong way round and drove off into their own corners first.
+TEST_F(DemoContentTest, SoldiersAndVehiclesStartFacingTheMiddleOfTheYard) {
+  LoadCastsAndWeapons();
+  const auto expectFacesTheMiddle = [](const char* what, const cVector& at, cVector facing) {
+    cVector toMiddle(-at.x, 0, -at.z);
+    facing.y = 0;
+    ASSERT_GT(facing.Len(), 0.0f) << what;
+    ASSERT_GT(toMiddle.Len(), 0.0f) << what;
+    // Within 45 degrees: the respawn points look along the diagonal, a car may stand a little off it.
+    EXPECT_GT(facing.Dotproduct(toMiddle) / (facing.Len() * toMiddle.Len()), 0.7f)
+        << what << " at " << at.x << " " << at.z << " faces " << facing.x << " " << facing.z;
+  };
+  const auto expectAll = [&](const sVehicleRecord* vehicles, const sRespawnPoint* points) {
+    for (const sVehicleRecord* v = vehicles; v; v = v->next)
+      expectFacesTheMiddle(v->name, v->spawnPosition, v->spawnDirection * -1.0f);
+    for (const sRespawnPoint* p = points; p; p = p->next)
+      expectFacesTheMiddle("respawn point", p->position, p->direction);
+  };
+  int vehicles = 0;
+  cBase::CurrentGameMode = GAME_MODE_DOMINATION;
+  LoadSceneGameplay("Demo");
+  for (const sBaseRecord* b = cBase::Bases; b; b = b->next) {
+    vehicles += CountList(b->vehicles);
+    // The middle base's point stands at the middle itself.
+    expectAll(b->vehicles, b->capturable ? nullptr : b->respawnPoints);
+  }
+  EXPECT_EQ(vehicles, 3);
+
+  cBase::ReleaseRecords();
+  cBase::ResetRecords();
+  LoadCastsAndWeapons();
+  cBase::CurrentGameMode = GAME_MODE_TDM;
+  LoadSceneGameplay("Demo");
+  ASSERT_EQ(CountList(cBase::TdmBase.vehicles), 1);
+  expectAll(cBase::TdmBase.vehicles, cBase::TdmRespawnPoints);
+  EXPECT_EQ(test::ErrorLines(), std::vector<std::string>{});
+}
+
 TEST_F(DemoContentTest, TheMissionAndTheSinglePlayerGameLoadWithTheirTitles) {
   LoadCastsAndWeapons();
   cBase::CurrentGameMode = GAME_MODE_MISSION;

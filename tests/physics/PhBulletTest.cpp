@@ -97,10 +97,10 @@ TEST(PhBullet, ReportsOnlyTheNearerOfAWallAndABodyInOneStep) {
       // Damaged by the first damage value, and pushed along the shot.
       EXPECT_NEAR(target->damage, 0.5f * hit.depth, 1e-5f);
       EXPECT_GT(target->damage, 0.0f);
-      // Pushed along the shot, by no more than a hit may push.
+      // Pushed along the shot, by no more than a round may push.
       range.Steps(1);
-      EXPECT_GT(target->velocity.x, 0.5f * WEAPON_PUSH_SPEED);
-      EXPECT_LE(target->velocity.Len(), WEAPON_PUSH_SPEED * 1.001f);
+      EXPECT_GT(target->velocity.x, 0.5f * BULLET_PUSH_SPEED);
+      EXPECT_LE(target->velocity.Len(), BULLET_PUSH_SPEED * 1.001f);
     } else {
       EXPECT_EQ(hit.otherId, PH_FACE_CATEGORIES);  // a level triangle owns itself: its face bits
       EXPECT_NEAR(hit.position.x, 5.0f, 0.02f);

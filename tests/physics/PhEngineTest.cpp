@@ -338,12 +338,12 @@ bool BlockedByWalk(cBSPTree& tree, const cVector& a, const cVector& b) {
 // whose crossings rounding decides.
 TEST_F(PhEngineTest, TheBlockedCastAnswersAsThePlainWalkInTheDemoLevel) {
   const sDemoLevel demo;
-  ASSERT_EQ(demo.hulls.size(), 10u);
+  ASSERT_EQ(demo.hulls.size(), 13u);
   cPhEngine world;
   world.Init(demo.bounds, 300000, 700000);
   std::vector<std::vector<u8>> blocks(demo.hulls.size());
   for (size_t i = 0; i < demo.hulls.size(); ++i) ASSERT_NE(test::AddLevel(world, demo.hulls[i], blocks[i]), nullptr);
-  ASSERT_EQ(world.triangleCount, 120);
+  ASSERT_EQ(world.triangleCount, 156);
   ASSERT_GT(world.tree->nodesUsed, 100);
 
   std::mt19937 random(97);
@@ -351,7 +351,8 @@ TEST_F(PhEngineTest, TheBlockedCastAnswersAsThePlainWalkInTheDemoLevel) {
     return std::uniform_real_distribution<float>(low, high)(random);
   };
   // Coordinates on the level's planes and edges come up often, as walls and the floor put them under feet and eyes.
-  const float planes[] = {-41, -40, -30, -25, -22, -20, -17, -12, -2, 0, 2, 4, 6, 8, 14, 16, 20, 23, 40, 41};
+  const float planes[] = {-41, -40, -36, -28, -23, -20, -18, -12, -10, -4, -2, 0,  2,  3,
+                          4,   6,   8,   10,  14,  16,  18,  20,  23,  28,  36, 40, 41};
   const auto coordinate = [&](float low, float high) {
     return draw(0, 1) < 0.2f ? planes[random() % std::size(planes)] : draw(low, high);
   };

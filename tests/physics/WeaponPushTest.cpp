@@ -40,14 +40,17 @@ void Grenade(cPhThrown& g, cPhEngine& world, const cVector& at) {
 }  // namespace
 
 // Each way a weapon pushes: unbounded, a rifle round alone threw a car at 25 m/s, and the blast over 100 m/s. Each
-// still pushes the body away from the weapon, by no more than the bound.
+// still pushes the body away from the weapon, by no more than its bound: a rifle round, hitting the car's side off
+// its centre, by the bullet's bound in speed and in turn (at the blast's it threw a car backwards at a run).
 TEST(WeaponPush, AHitPushesACarWeightByAtMostTheBound) {
   enum Kind { ROUND, IMPACT, BLAST };
   for (const Kind kind : {ROUND, IMPACT, BLAST}) {
     SCOPED_TRACE(kind);
+    const float bound = kind == ROUND ? BULLET_PUSH_SPEED : WEAPON_PUSH_SPEED;
     test::sYard yard(kind == ROUND ? "0 { type bullet shootsPerMin 600 bullets 30 speed 600 damage 12 6 }" : "");
-    // On the rifle's line: its muzzle is 1 m over the thrower and points up at 45 degrees along +x.
-    cPhObject* car = CarWeight(yard.world, cVector(-10, 6.5f, 0));
+    // On the rifle's line, which meets it near its rear end: the muzzle is 1 m over the thrower and points
+    // up at 45 degrees along +x.
+    cPhObject* car = CarWeight(yard.world, cVector(-10, 6.5f, 1.8f));
     const cVector away = ~(car->position - cVector(-15, 1.5f, 0));
     cPhThrown grenade;
     Grenade(grenade, yard.world, car->position - away * 2.5f);
@@ -74,8 +77,12 @@ TEST(WeaponPush, AHitPushesACarWeightByAtMostTheBound) {
         car->ApplyForces(PH_STEP);
       }
     }
-    EXPECT_GT(car->velocity.Dotproduct(away), 0.5f * WEAPON_PUSH_SPEED);
-    EXPECT_LE(car->velocity.Len(), WEAPON_PUSH_SPEED * 1.001f);
+    EXPECT_GT(car->velocity.Dotproduct(away), 0.5f * bound);
+    EXPECT_LE(car->velocity.Len(), bound * 1.001f);
+    if (kind == ROUND) {
+      EXPECT_GT(car->angularVelocity.Len(), 0.5f * BULLET_PUSH_SPIN);
+      EXPECT_LE(car->angularVelocity.Len(), BULLET_PUSH_SPIN * 1.001f);
+    }
   }
 }
 
@@ -101,5 +108,36 @@ TEST(WeaponPush, OnlyAForceThatWouldPassTheBoundIsCut) {
     const cVector push = WeaponPush(c.body, force);
     EXPECT_NEAR(push.z * PH_STEP * c.body.inverseMass, c.speed, c.speed * 1e-4f);
     EXPECT_EQ(push.x, 0.0f);
+  }
+}
+
+// The push's point is drawn in towards the centre only as far as the bound on its turn asks: a hit at the rim of a
+// car-weight body turns it by the bound, one near the centre or on a soldier keeps its point.
+TEST(WeaponPush, APushPointIsDrawnInOnlyToBoundTheTurn) {
+  cPhObject car, soldier;
+  for (cPhObject* body : {&car, &soldier}) {
+    body->position.Set(5, 1, 0);
+    body->inverseInertia.Set(1 / 1800.0f, 1 / 2000.0f, 1 / 700.0f);
+  }
+  car.id = PH_TYPE_CAR;
+  soldier.id = PH_TYPE_HUMAN;
+  const cVector force(0, 0, BULLET_PUSH_SPEED * kCarMass / PH_STEP);
+  const struct {
+    const char* name;
+    cPhObject& body;
+    cVector at;
+    float turn;  // rad/s the push at the point returned gives
+  } cases[] = {{"rim", car, cVector(7, 1, 0), BULLET_PUSH_SPIN},
+               {"near the centre", car, cVector(5.01f, 1, 0), BULLET_PUSH_SPEED * kCarMass * 0.01f / 2000},
+               {"soldier", soldier, cVector(7, 1, 0), BULLET_PUSH_SPEED * kCarMass * 2 / 2000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const cVector point = WeaponPushPoint(c.body, force, c.at, BULLET_PUSH_SPIN);
+    // On the lever's line, between the centre and the hit.
+    EXPECT_NEAR((point - c.body.position).Dotproduct(~(c.at - c.body.position)), (point - c.body.position).Len(), 1e-5f);
+    c.body.angularVelocity.Set(0, 0, 0);
+    c.body.AddForceAtPoint(point.x, point.y, point.z, &force);
+    c.body.ApplyForces(PH_STEP);
+    EXPECT_NEAR(c.body.angularVelocity.Len(), c.turn, c.turn * 1e-3f);
   }
 }

@@ -188,8 +188,8 @@ class SceneLoadingTest : public RenderTest {
 
 TEST_F(SceneLoadingTest, DemoLevelLoadsThroughTheChainToItsStaticObjects) {
   ASSERT_TRUE(LoadLevel("Demo"));
-  // The level's hull meshes: its floor and nine blocks.
-  constexpr int HULLS = 10;
+  // The level's hull meshes: its floor and twelve blocks.
+  constexpr int HULLS = 13;
   std::vector<u32> expected = {EV_GAME_LEVEL_NAME, EV_GAME_LOAD_SCENE, EV_GAME_PRECACHE_WEAPONS};
   for (int i = 0; i < 9; ++i) expected.push_back(EV_GAME_PRECACHE_CAST);
   expected.push_back(EV_GAME_BUILD_PHYSICS);
@@ -218,7 +218,7 @@ TEST_F(SceneLoadingTest, DemoLevelLoadsThroughTheChainToItsStaticObjects) {
   // Every hull answer is a static object of the physics world; all of them are in.
   for (const sSeen& s : seen) EXPECT_NE(s.id, EV_NET_LOGOUT);
   ASSERT_NE(task->physics, nullptr);
-  EXPECT_EQ(task->physics->triangleCount, 10 * 12) << "the floor slab and nine blocks, 12 triangles each";
+  EXPECT_EQ(task->physics->triangleCount, HULLS * 12) << "the floor slab and twelve blocks, 12 triangles each";
   EXPECT_TRUE(task->physics->levelBox.valid);
   EXPECT_FLOAT_EQ(task->physics->levelBox.max.y, 8.0f) << "the tallest building";
   // The faces carry the surface they look like: what a shot or a foot meets from above, by the face flags.
@@ -228,7 +228,7 @@ TEST_F(SceneLoadingTest, DemoLevelLoadsThroughTheChainToItsStaticObjects) {
     u32 flags;
   } surfaces[] = {{"the yard's grass", {30, 5, -30}, 0xF0001}, {"a wall", {0, 9, -40.5f}, 0xF0002},
                   {"the wooden house", {-7, 9, 11}, 0xF0006},  {"the steel hall", {11, 9, -15}, 0xF0004},
-                  {"the bunker", {-26, 9, -21}, 0xF0002},      {"the metal crate", {21.5f, 9, 21.5f}, 0xF0008}};
+                  {"the bunker", {14, 9, -32}, 0xF0002},      {"the metal crate", {21.5f, 9, 21.5f}, 0xF0008}};
   for (const auto& s : surfaces) {
     SCOPED_TRACE(s.what);
     cVector at = s.above;

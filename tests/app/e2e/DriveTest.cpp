@@ -96,7 +96,7 @@ sView LastView(const std::string& log) {
 // seats him at the gun: at its seat, not on the ground at the base's middle. V then shows him from behind and above
 // the gun base, as in the car.
 TEST_F(DriveTest, TheGunBasesGunnerSitsAtTheGunAndVLooksOnFromBehind) {
-  constexpr float BASE_X = 0, BASE_Z = 10;  // the yard's gun base, facing +z
+  constexpr float BASE_X = 0, BASE_Z = 10;  // the yard's gun base, its gun resting towards the middle base (-z)
   ASSERT_NO_FATAL_FAILURE(Host("-gamemode 0", "Debug.AutoDeploy 1\nDebug.AutoDeployCast Hunter\nDebug.LogView 100\n"));
   // A hosted match waits on its loading screen for a key; the soldier comes with the next respawn wave.
   for (const auto until = Clock::now() + test::CAR_PATIENCE; Clock::now() < until && !test::LastTrace(Log()).present;
