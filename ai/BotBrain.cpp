@@ -255,6 +255,7 @@ bool cBotBrain::OnRespawnWave(sBotWorld& w) {
 bool cBotBrain::ChooseGoal(sBotWorld& w, const cWaypointGraph& graph, const cVector& from,
                            const sKnownEnemy* nearest, bool carrying) {
   hasGoal = true;
+  holdsPlace = true;
   const int team = slot ? slot->team : TEAM_SPECTATOR;
   // A carrier takes its data home whatever it was told.
   if (!carrying && order.Active(w.now) && OrderGoal(w, order, team, from, goal.at, goal.radius)) {
@@ -270,6 +271,7 @@ bool cBotBrain::ChooseGoal(sBotWorld& w, const cWaypointGraph& graph, const cVec
     roaming = false;
     return true;
   }
+  holdsPlace = false;
   if (nearest && respawnAreas.MayChase(w, team, *nearest)) {
     goal.at = nearest->lastPosition;
     goal.radius = ENEMY_RADIUS;
@@ -302,6 +304,45 @@ bool cBotBrain::ChooseGoal(sBotWorld& w, const cWaypointGraph& graph, const cVec
   goal.at = roamAt;
   goal.radius = ROAM_RADIUS;
   return hasGoal;
+}
+
+void cBotBrain::WalkRound(const sBotWorld& w, const cVector& at, bool target) {
+  const bool holds = hasGoal && holdsPlace && !target && goal.radius >= CAPTURE_RADIUS &&
+                     FlatDistance(at, goal.at) <= goal.radius + ROUND_RADIUS;
+  if (!holds || (rounding && FlatDistance(roundCentre, goal.at) > ROUND_RADIUS)) {
+    rounding = false;
+    holding = false;
+    return;
+  }
+  if (!holding) {
+    holding = true;
+    holdingSince = w.now;
+  }
+  if (rounding && (FlatDistance(at, roundAt) <= ROAM_RADIUS || int(w.now - roundUntil) >= 0)) {
+    rounding = false;
+    holdingSince = w.now;
+  }
+  if (!rounding && w.now - holdingSince >= HOLD_LOOK_MS) {
+    // A third of a turn on from where it stands, so two bots held apart by one block meet within two walks; the
+    // other way round where the straight way is blocked (a point inside a crate is never reached), else not yet.
+    cVector off(at.x - goal.at.x, 0, at.z - goal.at.z);
+    if (off.SqrLen() < 0.25f) off = cVector(1, 0, 0);
+    off = ~off * std::min(goal.radius, ROUND_RADIUS);
+    constexpr float c = -0.5f, s = 0.8660254f;  // cos and sin of a third of a turn
+    for (const float side : {1.0f, -1.0f}) {
+      const cVector to = goal.at + cVector(c * off.x - side * s * off.z, 0, side * s * off.x + c * off.z);
+      if (w.physics && !cWaypointGraph::PathFree(*w.physics, at, to)) continue;
+      roundAt = to;
+      rounding = true;
+      break;
+    }
+    roundCentre = goal.at;
+    roundUntil = w.now + ROUND_MS;
+    holdingSince = w.now;
+  }
+  if (!rounding) return;
+  goal.at = roundAt;
+  goal.radius = ROAM_RADIUS;
 }
 
 void cBotBrain::Plan(sBotWorld& w, const cWaypointGraph& graph, const cVector& from, const cVector& to) {
@@ -416,6 +457,7 @@ void cBotBrain::Tick(sBotWorld& w, cWaypointGraph& graph, float seconds) {
   // An enemy first seen after it was heard is a new target: the reaction delay runs from the sight.
   const int targetId = enemy ? (enemy->inSight ? enemy->slot : -2 - enemy->slot) : fightsObject ? object.id : -1;
   ChooseGoal(w, graph, at, perception.Nearest(at), s->pickupCarried != 0);
+  WalkRound(w, at, target);
   // The rest of the kit: a team mate to supply goes before the mode's goal.
   const sArmsPlan arming = arms.Plan(w, *slot, perception, at, target ? &aimAt : nullptr, targetId, enemy, stats);
   if (arming.goTo) {

@@ -25,6 +25,11 @@ constexpr float DROP_RADIUS = 1.0f;      // well inside the reach that takes dro
 constexpr float DROP_CHASE_RANGE = 40.0f;  // defenders run for dropped data this near
 constexpr float ENEMY_RADIUS = 5.0f;     // close enough to a remembered enemy
 constexpr float ROAM_RADIUS = 2.0f;      // a roaming point is reached
+// A bot holding a place with no enemy in sight walks round it now and then: two sides standing in one base, each
+// behind a crate from the other, otherwise hold it for the rest of the match, neither taking it.
+constexpr u32 HOLD_LOOK_MS = 12000;      // held this long without a target: a walk round
+constexpr float ROUND_RADIUS = 3.0f;     // the walk's distance from the place's middle at most
+constexpr u32 ROUND_MS = 6000;           // a point of the walk not reached by then is given up
 constexpr float ROAM_MIN_DISTANCE = 20.0f;
 constexpr int ROAM_DRAWS = 8;
 constexpr u32 ROAM_MS = 30000;          // a roaming point not reached by then is drawn again
@@ -153,6 +158,9 @@ class cBotBrain {
   // Notes a soldier's coming and going for the respawn figures.
   void NoteSoldier(const sBotWorld& w, bool present);
   void Plan(sBotWorld& w, const cWaypointGraph& graph, const cVector& from, const cVector& to);
+  // A bot that held its place (an order's, a guard's or the mode's goal) HOLD_LOOK_MS without a `target` makes
+  // the goal a point a third of a turn round the place, ROUND_RADIUS from its middle at most, till reached.
+  void WalkRound(const sBotWorld& w, const cVector& at, bool target);
   // The point to head for toward `to`: straight on when in line of sight, else along the path (planned again
   // when `to` moved or now and then).
   cVector Steer(sBotWorld& w, const cWaypointGraph& graph, const cVector& from, const cVector& to, float reach);
@@ -173,6 +181,13 @@ class cBotBrain {
   bool hasGoal = false;
   bool wantsToMove = false;
   bool roaming = false;
+  bool holdsPlace = false;  // the goal is a place to hold: an order's, a guard's or the mode's
+  bool rounding = false;
+  cVector roundAt{0, 0, 0};
+  cVector roundCentre{0, 0, 0};
+  u32 roundUntil = 0;
+  bool holding = false;  // at the place to hold since holdingSince
+  u32 holdingSince = 0;
   cVector roamAt{0, 0, 0};
   u32 roamDrawnAt = 0;
   cVector plannedFor{0, 0, 0};

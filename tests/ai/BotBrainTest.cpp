@@ -390,4 +390,42 @@ TEST(BotFire, AtACarWithAnEnemyCrewNotAtAnEmptyOne) {
   }
 }
 
+// A bot standing in the base it goes for, with no enemy in sight, walks round it after a while: two sides each
+// behind a crate from the other in one base otherwise stand there, the base taken by neither, till the match ends.
+// With an enemy in sight it holds its place and fights.
+TEST(BotHold, WalksRoundTheBaseItHoldsOnlyWhileNoEnemyIsInSight) {
+  for (const bool enemyInSight : {false, true}) {
+    SCOPED_TRACE(enemyInSight ? "enemy in sight" : "alone");
+    test::sBotYard yard;
+    yard.world.gameMode = GAME_MODE_DOMINATION;
+    yard.world.physics = &yard.barracks.world;
+    sBaseRecord base = Base(1, TEAM_SPECTATOR, 1, cVector(2, 0, 0));
+    yard.world.bases = {&base};
+    yard.Soldier(0, TEAM_RED, cVector(0, 0, 0));
+    if (enemyInSight) {
+      yard.Soldier(1, TEAM_GREEN, cVector(0, 0, 12));
+      yard.slots[0].seenSoldiers[1] = 1;
+    }
+    cBotBrain brain(&yard.slots[0]);
+    cWaypointGraph graph;
+    const u32 start = yard.world.now;
+    bool left = false;
+    while (yard.world.now - start < HOLD_LOOK_MS + 1000) {
+      brain.Tick(yard.world, graph, test::BOT_TICK);
+      const float off = FlatDistance(brain.Goal(), base.position);
+      if (yard.world.now - start < HOLD_LOOK_MS) {
+        EXPECT_LT(off, 1e-3f) << yard.world.now - start;
+      } else if (off > 1e-3f) {
+        left = true;
+        // Round the middle, inside the reach that takes the base, away from where the bot stands.
+        EXPECT_NEAR(off, ROUND_RADIUS, 1e-3f);
+        EXPECT_GT(FlatDistance(brain.Goal(), cVector(0, 0, 0)), 4.0f);
+        EXPECT_TRUE(brain.WantsToMove());
+      }
+      yard.Tick();
+    }
+    EXPECT_EQ(left, !enemyInSight);
+  }
+}
+
 }  // namespace
