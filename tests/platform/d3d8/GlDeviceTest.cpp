@@ -362,16 +362,32 @@ TEST_F(GlDevice, TexturedVertexColouredQuadMatchesItsReference) {
   texture->Release();
 }
 
-TEST_F(GlDevice, RenderTargetTextureSamplesTheWayItWasDrawn) {
+// A 16 x 16 render-target texture with its level, and the device's back buffer and depth surface to go back to;
+// all released at the end of the test.
+struct sTargetTexture {
+  explicit sTargetTexture(IDirect3DDevice8* device) {
+    if (device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target) != D3D_OK)
+      return;
+    target->GetSurfaceLevel(0, &level);
+    device->GetRenderTarget(&back);
+    device->GetDepthStencilSurface(&depth);
+  }
+  ~sTargetTexture() {
+    for (IUnknown* held : {static_cast<IUnknown*>(level), static_cast<IUnknown*>(back), static_cast<IUnknown*>(depth),
+                           static_cast<IUnknown*>(target)})
+      if (held) held->Release();
+  }
   IDirect3DTexture8* target = nullptr;
-  ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target),
-            D3D_OK);
   IDirect3DSurface8* level = nullptr;
   IDirect3DSurface8* back = nullptr;
   IDirect3DSurface8* depth = nullptr;
-  target->GetSurfaceLevel(0, &level);
-  device->GetRenderTarget(&back);
-  device->GetDepthStencilSurface(&depth);
+};
+
+TEST_F(GlDevice, RenderTargetTextureSamplesTheWayItWasDrawn) {
+  sTargetTexture t(device);
+  ASSERT_NE(t.target, nullptr);
+  IDirect3DTexture8* const target = t.target;
+  IDirect3DSurface8 *const level = t.level, *const back = t.back, *const depth = t.depth;
 
   ASSERT_EQ(device->SetRenderTarget(level, nullptr), D3D_OK);
   D3DVIEWPORT8 viewport{};
@@ -400,24 +416,15 @@ TEST_F(GlDevice, RenderTargetTextureSamplesTheWayItWasDrawn) {
   EXPECT_EQ(p[16 * W + 0], 0u);
 
   device->SetTexture(0, nullptr);
-  level->Release();
-  back->Release();
-  depth->Release();
-  target->Release();
 }
 
 // A render-target texture is sampled from a copy taken as the frame buffer leaves it: each time it is drawn into
 // again, the draws that sample it next see the new picture.
 TEST_F(GlDevice, RenderTargetTextureDrawnAgainIsSampledAnew) {
-  IDirect3DTexture8* target = nullptr;
-  ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target),
-            D3D_OK);
-  IDirect3DSurface8* level = nullptr;
-  IDirect3DSurface8* back = nullptr;
-  IDirect3DSurface8* depth = nullptr;
-  target->GetSurfaceLevel(0, &level);
-  device->GetRenderTarget(&back);
-  device->GetDepthStencilSurface(&depth);
+  sTargetTexture t(device);
+  ASSERT_NE(t.target, nullptr);
+  IDirect3DTexture8* const target = t.target;
+  IDirect3DSurface8 *const level = t.level, *const back = t.back, *const depth = t.depth;
   const auto sampled = [&] {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     UseTexture(target, D3DTOP_SELECTARG1);
@@ -435,10 +442,6 @@ TEST_F(GlDevice, RenderTargetTextureDrawnAgainIsSampledAnew) {
     EXPECT_EQ(sampled(), colour) << "a second look at an unchanged target";
   }
 
-  level->Release();
-  back->Release();
-  depth->Release();
-  target->Release();
 }
 
 TEST_F(GlDevice, DepthTestKeepsTheNearestAndClipDepthRunsFromZero) {
