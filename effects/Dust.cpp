@@ -1,11 +1,10 @@
 #include "effects/Dust.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Graphics_Engine/Render.h"
 #include "kernel/Variables.h"
-
-s32 cDust::DustLastFrameByLevel[DUST_LEVELS] = {-1, -1, -1, -1, -1, -1, -1};
 
 const char* const DUST_FILE = "Particles/Dust.dat";
 const char* const DUST_FACTOR_FILE = "Particles/DustFactor.dat";
@@ -23,6 +22,9 @@ constexpr int DUST_FIRST_KIND_REGISTER = 24;
 constexpr int DUST_KIND_REGISTERS = 6;
 constexpr u32 FACE_CATEGORIES = 0xF0000;
 constexpr int NO_FACTOR_INDEX = 6;
+// A puff falls due when its share reaches one within the rounding of a float sum: at 30 fps a source owes 0.99999
+// after its first frame and its first puff would come a frame late.
+constexpr float DUE_SLACK = 1e-4f;
 
 struct sDustVertex {
   float position[3];
@@ -141,17 +143,48 @@ void cDust::ApplySettings() {
   ApplyEffectsSetting(*this, effects, live != 0);
 }
 
-void cDust::Spawn(int kind, u32 flags, int frame, cVector position, float intensity) {
+void cDust::StartFrame() {
+  const float now = EffectsNow();
+  const float step = now - clockNow;
+  // The first frame, a clock set back (a new level) or a frame of no game time owes nothing.
+  clockStep = clockFrame < 0 || !(step > 0.0f) ? 0.0f : std::min(step, DUST_LONGEST_STEP);
+  clockNow = now;
+  ++clockFrame;
+}
+
+void cDust::Raise(sDustSource& source, int kind, u32 material, cVector position, float intensity) {
+  if (EffectsProbe) EffectsProbe("Dust.Raise", kind);
+  if (!live || kind < 0 || kind >= DUST_KINDS) return;
+  // A source that raised dust in the frame before has moved from where it was then; one that starts now, not.
+  const cVector from = source.frame >= 0 && source.frame == clockFrame - 1 ? source.last : position;
+  source.last = position;
+  source.frame = clockFrame;
+  if (!(clockStep > 0.0f)) return;
+  int level = 0;
+  if (kind != DUST_HK_SMOKE)
+    level = std::clamp(EffectQuality(lod.quality) + LodBandNear(lod, ZoomedCameraDistance(lod, position)), 0,
+                       DUST_LEVELS - 1);
+  const float rate = DUST_PUFFS_PER_SECOND / float(1 << level);
+  // A share left out of range (a source held across a change of rules) starts afresh.
+  const float owedBefore = source.owed >= -DUE_SLACK && source.owed < 1.0f ? source.owed : 0.0f;
+  float owed = owedBefore + rate * clockStep;
+  // The n-th puff falls due (n - owedBefore) / rate into the frame's step.
+  for (int n = 1; owed >= 1.0f - DUE_SLACK; ++n, owed -= 1.0f) {
+    const float into = std::clamp((float(n) - owedBefore) / rate, 0.0f, clockStep);
+    const float t = into / clockStep;
+    Start(kind, material, from + (position - from) * t, intensity, clockNow - (clockStep - into));
+  }
+  source.owed = owed;
+}
+
+void cDust::Spawn(int kind, u32 material, cVector position, float intensity) {
   if (EffectsProbe) EffectsProbe("Dust.Spawn", kind);
   // The kind picks the definition values and the shader's register block: nothing past the seven.
   if (!live || kind < 0 || kind >= DUST_KINDS) return;
-  const int level = EffectQuality(lod.quality) + LodBandNear(lod, ZoomedCameraDistance(lod, position));
-  if (kind != DUST_HK_SMOKE) {
-    const s32 last = DustLastFrameByLevel[level];
-    const long long apart = (long long)frame - last;
-    if (last != -1 && last != frame && (apart < 0 ? -apart : apart) < (1LL << level)) return;
-    DustLastFrameByLevel[level] = frame;
-  }
+  Start(kind, material, position, intensity, EffectsNow());
+}
+
+void cDust::Start(int kind, u32 flags, cVector position, float intensity, float start) {
   // A NaN intensity would make a puff that never expires and holds every younger one.
   if (!(intensity <= DUST_MAX_INTENSITY)) intensity = intensity != intensity ? 0.0f : DUST_MAX_INTENSITY;
   const u32 ground = flags & 0xFFFF;
@@ -159,7 +192,7 @@ void cDust::Spawn(int kind, u32 flags, int frame, cVector position, float intens
   auto* puff = static_cast<sDustPuff*>(TakeEmitter(puffs));
   if (!puff) return;
   puff->position = position;
-  puff->start = EffectsNow();
+  puff->start = start;
   puff->intensity = intensity;
   puff->life = intensity * lifespan[kind];
   puff->kind = kind;

@@ -1,7 +1,8 @@
 // Dust: the puffs soldiers on foot, rolling and slipping wheels and falling HK machines raise from the ground. A puff
 // is one octagon about its round texture that the vertex shader moves, grows, fades and colours from its start time,
 // intensity, kind and ground material; the processor writes its vertices once, at the first draw after it starts.
-// Farther away fewer frames raise dust: one frame stamp per level of detail thins them without any state per source.
+// A source raises puffs by the game time it moves over, never by the frames drawn, so a trail is as dense at 20 fps
+// as at 144; farther away, by level of detail, it raises fewer.
 #pragma once
 #include "effects/EffectFamilies.h"
 #include "effects/ParticleFamily.h"
@@ -35,12 +36,26 @@ constexpr float DUST_FADE_LEAST = 0.2f;
 constexpr float DUST_FAINTEST = 0.5f / 255.0f;
 constexpr int DUST_RANDOM_TABLE = 40;
 constexpr float DUST_MAX_INTENSITY = 10.0f;
+// A source near the eye raises a puff every 1/30 s of game time, half as many per level of detail farther off.
+constexpr float DUST_PUFFS_PER_SECOND = 30.0f;
+// The longest step of the dust clock: a frame after a stall (a load, a paused game) raises at most this much time's
+// puffs, so a source cannot fill the pool in one frame.
+constexpr float DUST_LONGEST_STEP = 0.5f;
 
 // The definition files: the kinds by their entry names, and the material factors in one entry.
 extern const char* const DUST_FILE;
 extern const char* const DUST_FACTOR_FILE;
 extern const char* const DUST_FACTOR_ENTRY;
 extern const char* const DUST_ENTRY_NAMES[DUST_KINDS];
+
+// One place that raises dust (a soldier, a wheel's roll or its slip, a falling HK machine), held by its owner across
+// frames: the part of its next puff grown so far, carried over so no puff is lost or doubled at any frame rate, and
+// where it was at its last frame, so the puffs of a long frame lie along its way.
+struct sDustSource {
+  float owed = 0.0f;
+  cVector last{0, 0, 0};
+  s32 frame = -1;  // the dust clock's frame it last raised dust in
+};
 
 struct sDustPuff : sEmitter {
   cVector position{0, 0, 0};
@@ -61,9 +76,14 @@ class cDust : public cEffectFamily {
   void CreateBuffers();
   void ReleaseBuffers();
   void ApplySettings();
-  // kind 0-6 (stance 0-3, DUST_VEHICLE_ROLL 4, DUST_VEHICLE_DIFF 5, DUST_HK_SMOKE 6); material: a collision-face
-  // flag word; frame: the scene task's frame counter.
-  void Spawn(int kind, u32 material, int frame, cVector position, float intensity);
+  // Steps the dust clock to the game time: once a frame, before its sources raise dust.
+  void StartFrame();
+  // A source raising dust this frame: the puffs its share of the frame's game time owes, started along its way
+  // from its last position at the times they fell due. The HK smoke is not thinned by level of detail.
+  void Raise(sDustSource& source, int kind, u32 material, cVector position, float intensity);
+  // One puff now. kind 0-6 (stance 0-3, DUST_VEHICLE_ROLL 4, DUST_VEHICLE_DIFF 5, DUST_HK_SMOKE 6); material: a
+  // collision-face flag word.
+  void Spawn(int kind, u32 material, cVector position, float intensity);
   void Draw();
   // Meets each draw state of Draw once while the renderer warms them (cRender::WarmDraws).
   void Warm();
@@ -71,9 +91,6 @@ class cDust : public cEffectFamily {
   // "Effects.DustSetup" is 1.
   static INT_PTR SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static INT_PTR FactorSetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-  // The frame stamp of the last puff accepted at each level of detail, -1 for none; kept for the whole run.
-  static s32 DustLastFrameByLevel[DUST_LEVELS];
 
   bool BuffersLive() const { return live != 0; }
   const sEmitterList& GetPuffs() const { return puffs; }
@@ -103,6 +120,7 @@ class cDust : public cEffectFamily {
   void ReadDefinitions();
   void OpenSetupDialogs();
   static void CloseSetupDialogs();
+  void Start(int kind, u32 material, cVector position, float intensity, float start);
   void WritePending();
   void FillRegisters(cRender* render, float now);
 
@@ -117,5 +135,9 @@ class cDust : public cEffectFamily {
   float constants[DUST_REGISTERS][4] = {};
   s32* effects = nullptr;
   sLodVariables lod;
+  // The dust clock: the game time of the current frame, the seconds since the last one, and the frame's number.
+  float clockNow = 0.0f;
+  float clockStep = 0.0f;
+  s32 clockFrame = -1;
   unsigned char live = 0;
 };

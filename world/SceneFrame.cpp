@@ -538,13 +538,14 @@ void cSceneTask::SpawnFrameEffects() {
   }
   fkEngine.Draw();
 
+  dust.StartFrame();
   for (int i = 0; hks && i < SCENE_HKS; ++i) {
     const sSceneHK& hk = hks[i];
     cObjectControl* control = hk.record ? hk.record->control : nullptr;
     if (hk.id == -1 || !control) continue;
     const cVector p = control->GetLocation();
     if (!hk.record->alive && control->GetActive()) {
-      dust.Spawn(DUST_HK_SMOKE, HK_SMOKE_MATERIAL, int(FrameCounter), p, 1.0f);
+      dust.Raise(hkDust[i], DUST_HK_SMOKE, HK_SMOKE_MATERIAL, p, 1.0f);
       explosion.SpawnHKFallParts(p, cVector(0, 1, 0), control->GetSpeed());
     } else if (hk.record->alive) {
       cVector x, y, z;
@@ -567,7 +568,7 @@ void cSceneTask::SpawnFrameEffects() {
     const float speed = human->GetVelocity().Len();
     const int stance = s.record->stance;
     if (!(speed > MOVING) || stance < 0 || stance > 3) continue;
-    dust.Spawn(stance, human->GetGroundMaterial(), int(FrameCounter), s.position, speed);
+    dust.Raise(playerDust[i], stance, human->GetGroundMaterial(), s.position, speed);
   }
   for (int i = 0; vehicles && i < SCENE_VEHICLES; ++i) {
     const sSceneVehicle& v = vehicles[i];
@@ -582,9 +583,9 @@ void cSceneTask::SpawnFrameEffects() {
       if (!info.load[w] || !(*info.load[w] > MOVING) || !info.wheelPosition[w]) continue;
       const u32 material = info.surfaceFlags[w] ? *info.surfaceFlags[w] : 0;
       const float roll = info.rollSpeed[w] ? std::fabs(*info.rollSpeed[w]) : 0.0f;
-      if (roll > MOVING) dust.Spawn(DUST_VEHICLE_ROLL, material, int(FrameCounter), *info.wheelPosition[w], roll);
+      if (roll > MOVING) dust.Raise(wheelDust[i][w][0], DUST_VEHICLE_ROLL, material, *info.wheelPosition[w], roll);
       const float slip = info.slideVelocity[w] ? info.slideVelocity[w]->Len() : 0.0f;
-      if (slip > MOVING) dust.Spawn(DUST_VEHICLE_DIFF, material, int(FrameCounter), *info.wheelPosition[w], slip);
+      if (slip > MOVING) dust.Raise(wheelDust[i][w][1], DUST_VEHICLE_DIFF, material, *info.wheelPosition[w], slip);
     }
   }
   CountDrawn(render, Contents.dustTriangles, [&] { dust.Draw(); });

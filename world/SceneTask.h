@@ -12,6 +12,7 @@
 #include "kernel/Matrix.h"
 #include "kernel/ObjectData.h"
 #include "menus/MenuSceneDriver.h"
+#include "physics/PhCar.h"
 #include "physics/PhEngine.h"
 #include "world/BulletMarks.h"
 #include "world/DetailObjects.h"
@@ -265,6 +266,10 @@ class cSceneTask {
   cExplosion explosion;
   cEMPExplosion empExplosion;
   cDust dust;
+  // What each soldier, HK machine and wheel (its roll and its slip) owes the dust, by their slots in the scene.
+  sDustSource playerDust[SCENE_PLAYERS];
+  sDustSource hkDust[SCENE_HKS];
+  sDustSource wheelDust[SCENE_VEHICLES][CAR_MAX_WHEELS][2];
   cGlow glow;
   cFKEngine fkEngine;
   cCarSmoke carSmoke;

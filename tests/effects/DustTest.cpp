@@ -1,5 +1,5 @@
-// The dust: its two definition files, the repeat table that thins puffs by level of detail, the ground material,
-// the pool of 2000 puffs, the pending puffs written at the next draw and the expiry from the tail.
+// The dust: its two definition files, the puffs sources raise by game time and level of detail, the ground
+// material, the pool of 2000 puffs, the pending puffs written at the next draw and the expiry from the tail.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,10 +30,6 @@ int Live(const sEmitterList& list) {
 
 class DustTest : public EffectsTest {
  protected:
-  void SetUp() override {
-    EffectsTest::SetUp();
-    for (s32& frame : cDust::DustLastFrameByLevel) frame = -1;
-  }
   void TearDown() override {
     dust.Done();
     EffectsTest::TearDown();
@@ -46,6 +42,18 @@ class DustTest : public EffectsTest {
   }
   int Puffs() const { return Live(dust.GetPuffs()); }
   const sDustPuff* Newest() const { return static_cast<const sDustPuff*>(dust.GetPuffs().active); }
+  // Each frame from `from` to `to` seconds at `fps`, one source raising dust at x = 6 m/s times the game time.
+  static int RaiseOver(cDust& family, sDustSource& source, int kind, double from, double to, double fps) {
+    const int before = LiveEmitters(family.GetPuffs());
+    const int frames = int(std::lround((to - from) * fps));
+    for (int f = 0; f <= frames; ++f) {
+      const double t = from + f / fps;
+      SetSeconds(t);
+      family.StartFrame();
+      family.Raise(source, kind, SOFT_SOIL, cVector(float(6 * t), 0, 0), 1);
+    }
+    return LiveEmitters(family.GetPuffs()) - before;
+  }
 
   cDust dust;
 };
@@ -56,7 +64,7 @@ TEST_F(DustTest, DefinitionsFactorsAndTheirRegisters) {
   EXPECT_FLOAT_EQ(dust.opacityTime[0], 0.99f);
   EXPECT_FLOAT_EQ(dust.factor[1], 0.4f);
   EXPECT_FLOAT_EQ(dust.factor[7], 0.1f);
-  dust.Spawn(DUST_VEHICLE_ROLL, SOFT_SOIL, 1, cVector(0, 0, 0), 3);
+  dust.Spawn(DUST_VEHICLE_ROLL, SOFT_SOIL, cVector(0, 0, 0), 3);
   SetSeconds(0.1);
   DrawInScene([&] { dust.Draw(); });
   ASSERT_EQ(rec->draws.size(), 1u);
@@ -79,7 +87,7 @@ TEST_F(DustTest, DefinitionsFactorsAndTheirRegisters) {
   WriteFile("Particles/DustFactor.dat", "Factors { SoftSoilFactor 3 }");
   other.Init(0);
   for (const float f : other.factor) EXPECT_EQ(f, 0.0f);
-  other.Spawn(DUST_HUMAN_WALK, SOFT_SOIL, 1, cVector(0, 0, 0), 1);
+  other.Spawn(DUST_HUMAN_WALK, SOFT_SOIL, cVector(0, 0, 0), 1);
   DrawInScene([&] { other.Draw(); });
   ASSERT_EQ(rec->draws.size(), 1u);
   EXPECT_EQ(rec->draws[0].state.vertexConstant[10][0], 0.0f);
@@ -89,7 +97,7 @@ TEST_F(DustTest, DefinitionsFactorsAndTheirRegisters) {
 
 TEST_F(DustTest, IntensityIsClampedAndTheGroundDecidesTheMaterial) {
   Start();
-  dust.Spawn(DUST_HUMAN_WALK, SOFT_SOIL, 1, cVector(0, 0, 0), 25);
+  dust.Spawn(DUST_HUMAN_WALK, SOFT_SOIL, cVector(0, 0, 0), 25);
   ASSERT_EQ(Puffs(), 1);
   EXPECT_EQ(Newest()->intensity, 10.0f);
   EXPECT_FLOAT_EQ(Newest()->life, 5.0f);
@@ -100,64 +108,98 @@ TEST_F(DustTest, IntensityIsClampedAndTheGroundDecidesTheMaterial) {
   } const grounds[] = {{0x00001, -1}, {0x20009, -1}, {0x20000, -1}, {0x80008, 7}, {0x40003, 2}, {0xF0007, 6}};
   for (const auto& g : grounds) {
     const int before = Puffs();
-    dust.Spawn(DUST_HUMAN_WALK, g.flags, 1, cVector(0, 0, 0), 1);
+    dust.Spawn(DUST_HUMAN_WALK, g.flags, cVector(0, 0, 0), 1);
     EXPECT_EQ(Puffs() - before, g.material < 0 ? 0 : 1) << std::hex << g.flags;
     if (g.material >= 0) EXPECT_EQ(Newest()->material, g.material) << std::hex << g.flags;
   }
   // A NaN intensity would make a puff that never expires and keeps every younger one drawn.
-  dust.Spawn(DUST_HUMAN_WALK, SOFT_SOIL, 1, cVector(0, 0, 0), std::nanf(""));
+  dust.Spawn(DUST_HUMAN_WALK, SOFT_SOIL, cVector(0, 0, 0), std::nanf(""));
   EXPECT_EQ(Newest()->life, 0.0f);
-  dust.Spawn(7, SOFT_SOIL, 1, cVector(0, 0, 0), 1);
-  dust.Spawn(-1, SOFT_SOIL, 1, cVector(0, 0, 0), 1);
+  dust.Spawn(7, SOFT_SOIL, cVector(0, 0, 0), 1);
+  dust.Spawn(-1, SOFT_SOIL, cVector(0, 0, 0), 1);
   EXPECT_EQ(Puffs(), 5) << "no kind outside the seven";
 }
 
-TEST_F(DustTest, TheRepeatTableThinsPuffsByLevel) {
-  cVariables::CreateAVar("Graphics.EffectQuality", 2);
-  Start();
+TEST_F(DustTest, SourcesRaiseAsManyPuffsAGameSecondAtAnyFrameRate) {
   struct {
-    int frame;
-    bool accepted;
-  } const frames[] = {{100, true}, {100, true}, {101, false}, {103, false}, {104, true}, {108, true}};
-  for (const auto& f : frames) {
-    const int before = Puffs();
-    dust.Spawn(DUST_HUMAN_RUN, SOFT_SOIL, f.frame, cVector(0, 0, 0), 1);
-    EXPECT_EQ(Puffs() - before, f.accepted ? 1 : 0) << f.frame;
+    int quality;
+    int kind;
+    int inTenSeconds;
+  } const cases[] = {{0, DUST_HUMAN_RUN, 300}, {1, DUST_VEHICLE_ROLL, 150}, {3, DUST_HUMAN_WALK, 37},
+                     {3, DUST_HK_SMOKE, 300}};  // the HK smoke is never thinned
+  for (const auto& c : cases) {
+    cVariables::CreateAVar("Graphics.EffectQuality", c.quality);
+    for (const double fps : {20.0, 30.0, 60.0, 144.0}) {
+      cDust dust;
+      dust.Init(0);
+      sDustSource source;
+      EXPECT_EQ(RaiseOver(dust, source, c.kind, 100, 110, fps), c.inTenSeconds)
+          << "quality " << c.quality << ", kind " << c.kind << ", " << fps << " fps";
+      if (c.inTenSeconds == 300) {
+        EXPECT_EQ(RaiseOver(dust, source, c.kind, 110, 111, fps), 30) << "one more second at " << fps << " fps";
+      }
+      dust.Done();
+    }
   }
-  EXPECT_EQ(cDust::DustLastFrameByLevel[2], 108);
-  // The HK smoke is never refused and leaves the table alone.
-  dust.Spawn(DUST_HK_SMOKE, 0xF0007, 109, cVector(0, 0, 0), 1);
-  dust.Spawn(DUST_HK_SMOKE, 0xF0007, 109, cVector(0, 0, 0), 1);
-  EXPECT_EQ(Puffs(), 6);
-  EXPECT_EQ(cDust::DustLastFrameByLevel[2], 108);
+}
 
-  // A refused ground still stamps the table: at level 1, frame 50 on material 9 refuses a good frame 51.
-  cVariables::CreateAVar("Graphics.EffectQuality", 1);
-  dust.Spawn(DUST_HUMAN_WALK, 0x20009, 50, cVector(0, 0, 0), 1);
-  dust.Spawn(DUST_HUMAN_WALK, SOFT_SOIL, 51, cVector(0, 0, 0), 1);
-  EXPECT_EQ(Puffs(), 6);
-  dust.Spawn(DUST_HUMAN_WALK, SOFT_SOIL, 52, cVector(0, 0, 0), 1);
-  EXPECT_EQ(Puffs(), 7);
-
-  // The table outlives Done and Init; a quality outside 0..3 stays within it.
-  dust.Done();
-  dust.Init(0);
-  EXPECT_EQ(cDust::DustLastFrameByLevel[1], 52);
-  cVariables::CreateAVar("Graphics.EffectQuality", 99);
-  dust.Spawn(DUST_HUMAN_WALK, SOFT_SOIL, 60, cVector(0, 0, 0), 1);
-  EXPECT_EQ(cDust::DustLastFrameByLevel[3], 60);
+TEST_F(DustTest, ALongFrameLaysItsPuffsAlongTheWayAtTheTimesTheyFellDue) {
+  Start();
+  sDustSource source;
+  SetSeconds(10);
+  dust.StartFrame();
+  dust.Raise(source, DUST_HUMAN_RUN, SOFT_SOIL, cVector(0, 0, 0), 1);
+  EXPECT_EQ(Puffs(), 0) << "the first frame has no time behind it";
+  // A tenth of a second: three puffs, the newest where the source is now.
+  SetSeconds(10.1);
+  dust.StartFrame();
+  dust.Raise(source, DUST_HUMAN_RUN, SOFT_SOIL, cVector(3, 0, 0), 1);
+  ASSERT_EQ(Puffs(), 3);
+  const sEmitter* e = dust.GetPuffs().active;
+  for (int n = 3; n >= 1; --n, e = e->next) {
+    const auto* puff = static_cast<const sDustPuff*>(e);
+    EXPECT_NEAR(puff->position.x, float(n), 1e-3f);
+    EXPECT_NEAR(puff->start, 10.0f + float(n) / 30.0f, 1e-3f);
+  }
+  // A frame of no game time raises nothing, nor does a clock set back.
+  dust.StartFrame();
+  dust.Raise(source, DUST_HUMAN_RUN, SOFT_SOIL, cVector(3, 0, 0), 1);
+  SetSeconds(5);
+  dust.StartFrame();
+  dust.Raise(source, DUST_HUMAN_RUN, SOFT_SOIL, cVector(3, 0, 0), 1);
+  EXPECT_EQ(Puffs(), 3);
+  // After a stall the frame raises at most half a second's puffs; a source that skipped the frame before starts
+  // where it is, not along the way from where it was.
+  SetSeconds(64);
+  dust.StartFrame();
+  SetSeconds(65);
+  dust.StartFrame();
+  dust.Raise(source, DUST_HUMAN_RUN, SOFT_SOIL, cVector(9, 0, 0), 1);
+  EXPECT_EQ(Puffs(), 3 + 15);
+  for (e = dust.GetPuffs().active; e; e = e->next) {
+    const auto* puff = static_cast<const sDustPuff*>(e);
+    if (puff->start > 60.0f) {
+      EXPECT_EQ(puff->position.x, 9.0f) << puff->start;
+    }
+  }
+  // No kind outside the seven, and no puff on a ground that raises none, though its share is spent.
+  SetSeconds(65.1);
+  dust.StartFrame();
+  dust.Raise(source, 7, SOFT_SOIL, cVector(9, 0, 0), 1);
+  dust.Raise(source, DUST_HUMAN_RUN, 0x20009, cVector(9, 0, 0), 1);
+  EXPECT_EQ(Puffs(), 18);
 }
 
 TEST_F(DustTest, PendingPuffsAreWrittenAtTheNextDrawWithOneOrTwoLocks) {
   Start();
-  for (int i = 0; i < 1996; ++i) dust.Spawn(DUST_HK_SMOKE, 0xF0007, 1, cVector(float(i), 0, 0), 1);
+  for (int i = 0; i < 1996; ++i) dust.Spawn(DUST_HK_SMOKE, 0xF0007, cVector(float(i), 0, 0), 1);
   rec->ClearRecording();
   DrawInScene([&] { dust.Draw(); });
   EXPECT_EQ(VertexLocks(rec->calls, STRIDE).size(), 1u);
   EXPECT_EQ(Newest()->slot, 4);
   EXPECT_EQ(dust.PendingCount(), 0);
 
-  for (int i = 0; i < 10; ++i) dust.Spawn(DUST_HK_SMOKE, 0xF0007, 1, cVector(float(5000 + i), 0, 0), 1);
+  for (int i = 0; i < 10; ++i) dust.Spawn(DUST_HK_SMOKE, 0xF0007, cVector(float(5000 + i), 0, 0), 1);
   EXPECT_EQ(Newest()->slot, 1994) << "3, 2, 1, 0, then 1999 down to 1994";
   rec->ClearRecording();
   DrawInScene([&] { dust.Draw(); });
@@ -178,8 +220,8 @@ TEST_F(DustTest, PendingPuffsAreWrittenAtTheNextDrawWithOneOrTwoLocks) {
 
 TEST_F(DustTest, ALongerLivingPuffKeepsYoungerExpiredOnesDrawnUntilItExpires) {
   Start();
-  dust.Spawn(DUST_HK_SMOKE, 0xF0007, 1, cVector(0, 0, 0), 2.5f);   // 5 s, slot 1999
-  dust.Spawn(DUST_HUMAN_WALK, SOFT_SOIL, 1, cVector(0, 0, 0), 2);  // 1 s, slot 1998
+  dust.Spawn(DUST_HK_SMOKE, 0xF0007, cVector(0, 0, 0), 2.5f);   // 5 s, slot 1999
+  dust.Spawn(DUST_HUMAN_WALK, SOFT_SOIL, cVector(0, 0, 0), 2);  // 1 s, slot 1998
   SetSeconds(2.0);
   DrawInScene([&] { dust.Draw(); });
   ASSERT_EQ(rec->draws.size(), 1u);
@@ -190,6 +232,6 @@ TEST_F(DustTest, ALongerLivingPuffKeepsYoungerExpiredOnesDrawnUntilItExpires) {
   EXPECT_TRUE(rec->draws.empty());
   EXPECT_EQ(Puffs(), 0);
   // The freed puffs are taken again in slot order.
-  dust.Spawn(DUST_HUMAN_WALK, SOFT_SOIL, 2, cVector(0, 0, 0), 1);
+  dust.Spawn(DUST_HUMAN_WALK, SOFT_SOIL, cVector(0, 0, 0), 1);
   EXPECT_EQ(Newest()->slot, 1997);
 }

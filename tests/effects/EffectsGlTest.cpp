@@ -87,9 +87,8 @@ class EffectsGl : public RenderTest {
   cExplosion explosion;
 };
 
-// A dust family with its buffers, no level of detail holding back a puff.
+// A dust family with its buffers.
 bool StartDust(cDust& dust) {
-  for (s32& frame : cDust::DustLastFrameByLevel) frame = -1;
   dust.Init(0);
   return dust.BuffersLive();
 }
@@ -265,8 +264,8 @@ TEST_F(EffectsGl, CarSmokeCasesEmpBlastAndDust) {
   ASSERT_TRUE(StartDust(dust));
   for (int step = 0; step < 20; ++step) {
     At(u32(7000 + step * 50));
-    dust.Spawn(DUST_HUMAN_RUN, 0x20001, step, cVector(-4.0f + 0.4f * float(step), 0, 0), 5);
-    dust.Spawn(DUST_VEHICLE_ROLL, 0x40003, step, cVector(-5.0f + 0.3f * float(step), 0, 2), 4);
+    dust.Spawn(DUST_HUMAN_RUN, 0x20001, cVector(-4.0f + 0.4f * float(step), 0, 0), 5);
+    dust.Spawn(DUST_VEHICLE_ROLL, 0x40003, cVector(-5.0f + 0.3f * float(step), 0, 2), 4);
   }
   At(8100);
   expect(Frame([&] { dust.Draw(); }, "dust"), "dust");
@@ -293,7 +292,7 @@ TEST_F(EffectsGl, DustCloseToTheEyeIsNotDrawnOverTheView) {
         [&] {
           for (int step = 0; step < 10; ++step) {
             At(u32(20000 + step * 50));
-            dust.Spawn(DUST_HUMAN_RUN, 0x20001, step, cVector(0.05f * float(step), 1.8f, -12 + ahead), 5);
+            dust.Spawn(DUST_HUMAN_RUN, 0x20001, cVector(0.05f * float(step), 1.8f, -12 + ahead), 5);
           }
           At(20500);
           dust.Draw();
@@ -330,7 +329,7 @@ TEST_F(EffectsGl, FaintDustIsNotRasterised) {
   const auto empty = Frame([] {}, "faint_dust_empty");
   // A run's puffs with intensity 5 live 5 x 0.35 s: at 98 % of it their opacity is 0.04 %, at half of it 25 %.
   At(30000);
-  for (int i = 0; i < 10; ++i) dust.Spawn(DUST_HUMAN_RUN, SOFT_SOIL, 100 + i, cVector(-3.0f + 0.6f * float(i), 1, 0), 5);
+  for (int i = 0; i < 10; ++i) dust.Spawn(DUST_HUMAN_RUN, SOFT_SOIL, cVector(-3.0f + 0.6f * float(i), 1, 0), 5);
   GLuint64 shaded = 0;
   auto at = [&](u32 ms, const char* saveAs) {
     At(30000 + ms);
@@ -363,7 +362,7 @@ TEST_F(EffectsGl, DustBesideTheEyeSkipsItsFaintestPuffs) {
     ASSERT_TRUE(StartDust(dust));
     At(40000);
     for (int i = 0; i < 10; ++i)
-      dust.Spawn(DUST_HUMAN_RUN, SOFT_SOIL, 100 + i, cVector(-1.5f + 0.3f * float(i), 1.6f, -12 + t.ahead), 5);
+      dust.Spawn(DUST_HUMAN_RUN, SOFT_SOIL, cVector(-1.5f + 0.3f * float(i), 1.6f, -12 + t.ahead), 5);
     At(40000 + 875);
     GLuint64 shaded = 0;
     const auto frame = Frame([&] { shaded = ShadedFragments([&] { dust.Draw(); }); }, t.saveAs, eye);
@@ -383,8 +382,8 @@ TEST_F(EffectsGl, DustShadesOnlyAboutItsDisc) {
   constexpr u32 SOFT_SOIL = 0x20001;
   At(50000);
   for (int i = 0; i < 12; ++i) {
-    dust.Spawn(DUST_HUMAN_RUN, SOFT_SOIL, 100 + i, cVector(-2.0f + 0.35f * float(i), 1.4f, -8.5f), 5);
-    dust.Spawn(DUST_HUMAN_WALK, SOFT_SOIL, 200 + i, cVector(-6.0f + 1.0f * float(i), 0.5f, 8.0f), 5);
+    dust.Spawn(DUST_HUMAN_RUN, SOFT_SOIL, cVector(-2.0f + 0.35f * float(i), 1.4f, -8.5f), 5);
+    dust.Spawn(DUST_HUMAN_WALK, SOFT_SOIL, cVector(-6.0f + 1.0f * float(i), 0.5f, 8.0f), 5);
   }
   At(50000 + 700);
   GLuint64 shaded = 0;

@@ -35,13 +35,12 @@ void DustFrame(benchmark::State& state) {
   {
     cDust dust;
     dust.Init(0);
-    for (int i = 0; i < DUST_PUFFS; ++i) dust.Spawn(DUST_HK_SMOKE, 0xF0007, 0, cVector(float(i % 50), 0, 0), 10);
+    for (int i = 0; i < DUST_PUFFS; ++i) dust.Spawn(DUST_HK_SMOKE, 0xF0007, cVector(float(i % 50), 0, 0), 10);
     r.Look(cVector(0, 2, -30), cVector(0, 2, 0));
     size_t draws = 0, frames = 0;
-    int frame = 1;
     for (auto _ : state) {
       for (int i = 0; i < perFrame; ++i)
-        dust.Spawn(i % 2 ? DUST_VEHICLE_ROLL : DUST_HUMAN_RUN, 0x20001, frame, cVector(float(i), 0, 0), 3);
+        dust.Spawn(i % 2 ? DUST_VEHICLE_ROLL : DUST_HUMAN_RUN, 0x20001, cVector(float(i), 0, 0), 3);
       if (r.rec) r.rec->BeginScene();
       dust.Draw();
       if (r.rec) {
@@ -49,7 +48,6 @@ void DustFrame(benchmark::State& state) {
         draws += r.rec->draws.size();
         r.rec->ClearRecording();
       }
-      ++frame;
       ++frames;
     }
     state.counters["draws/frame"] = frames ? double(draws) / double(frames) : 0.0;
