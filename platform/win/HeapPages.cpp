@@ -18,6 +18,9 @@ void UseLargeHeapPages() {
   static bool done = false;
   if (done) return;
   done = true;
+  // One heap for every thread: a thread's first block would otherwise open a heap of its own in small pages (the
+  // sound output's thread writes some 9 MB of mixer voices there, 2,300 faults). Set before the first thread.
+  mallopt(M_ARENA_MAX, 1);
   mallopt(M_MMAP_THRESHOLD, BIG_BLOCK);
   mallopt(M_TRIM_THRESHOLD, HEAP_STEP);
   mallopt(M_TOP_PAD, HEAP_STEP);

@@ -1,4 +1,5 @@
-// The heap after UseLargeHeapPages: blocks up to 32 MB come from it, in a stretch marked for 2 MB pages.
+// The heap after UseLargeHeapPages: blocks up to 32 MB come from it, in a stretch marked for 2 MB pages, also
+// those of a thread started after it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/win/HeapPages.h"
 #include "tests/common/TestCommon.h"
@@ -45,6 +47,15 @@ TEST(HeapPages, BlocksComeFromAHeapMarkedForLargePages) {
     EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
     std::free(block);
   }
+  // A thread started after the call has no heap of its own in small pages.
+  std::string threadFlags;
+  std::thread([&] {
+    char* block = static_cast<char*>(std::malloc(size_t(1) << 20));
+    std::memset(block, 1, size_t(1) << 20);
+    threadFlags = MappingFlags(block + (size_t(1) << 19));
+    std::free(block);
+  }).join();
+  EXPECT_NE(threadFlags.find(" hg"), std::string::npos) << threadFlags;
 }
 
 }  // namespace
