@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25
+#endif
+
 namespace platform {
 namespace {
 constexpr uintptr_t SMALL_PAGE = 4096;
@@ -38,8 +42,13 @@ void UseLargeHeapPages() {
   const uintptr_t top = uintptr_t(grow) & ~uintptr_t(SMALL_PAGE - 1);
   std::free(grow);
   const uintptr_t end = uintptr_t(sbrk(0));
-  if (before != uintptr_t(-1) && top && top <= before && end > before)
+  if (before != uintptr_t(-1) && top && top <= before && end > before) {
     madvise(reinterpret_cast<void*>(top), end - top, MADV_HUGEPAGE);
+    // The allocator has written its records in the first 2 MB already, in small pages, which stay so: made one
+    // large page now. A system without the call leaves them as they are.
+    if (!(top & (LARGE_PAGE - 1)) && end - top >= LARGE_PAGE)
+      madvise(reinterpret_cast<void*>(top), LARGE_PAGE, MADV_COLLAPSE);
+  }
 }
 
 }  // namespace platform
