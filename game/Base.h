@@ -92,7 +92,8 @@ class cBase {
   static s32* InvertMouse;
   static s32* AutoRun;
   static float* MouseSensitivity;
-  static sLanguageRecord* Language;  // null outside a game
+  // The menu files' shared language table, or one of the session's own; null outside a game.
+  static const sLanguageRecord* Language;
   static cNameList HumanNames;
   static cNameList MachineNames;
 

@@ -56,11 +56,14 @@ s32* cBase::RespawnWaveTime = nullptr;
 s32* cBase::InvertMouse = nullptr;
 s32* cBase::AutoRun = nullptr;
 float* cBase::MouseSensitivity = nullptr;
-sLanguageRecord* cBase::Language = nullptr;
+const sLanguageRecord* cBase::Language = nullptr;
 cNameList cBase::HumanNames;
 cNameList cBase::MachineNames;
 
 namespace {
+// The session's own language table, made only where the few shared tables are taken.
+tLanguageTable OwnLanguage;
+
 // The world-object requests of a game that must not outlive it.
 constexpr u32 GameRequests[] = {
     EV_GAME_CREATE_SOLDIER, EV_GAME_DELETE_SOLDIER,         EV_GAME_CREATE_HK,
@@ -188,8 +191,7 @@ void cBase::Init() {
   cVariables::GetIntPointer("GamePlay.RedBotNumber", &RedBotNumber);
   cVariables::GetIntPointer("GamePlay.GreenBotNumber", &GreenBotNumber);
 
-  if (!Language) Language = NewLanguageTable();
-  LoadLanguage("MenuDatas\\English.lng", Language);
+  Language = ReadOnlyLanguageTable("MenuDatas\\English.lng", OwnLanguage);
 
   IsServer = 0;
   ResetRecords();
@@ -237,7 +239,7 @@ void cBase::Done() {
   MissionTeam = TEAM_SPECTATOR;
   HumanNames.Free();
   MachineNames.Free();
-  DeleteLanguageTable(Language);
+  OwnLanguage.reset();
   Language = nullptr;
   UnloadAiPlugin();
 }

@@ -150,6 +150,13 @@ constexpr const char* NETWORK_SEND = "Network.Send";
 s32 Since(u32 later, u32 earlier) { return s32(later - earlier); }
 }  // namespace
 
+// A group is empty while its count is 0 (its first entry is then never read), as the zeroed table starts. Only the
+// groups of the subscriptions made are emptied again: writing the whole 256 KB table at each start cost 64 page
+// faults before the first menu frame.
+void cGameEngine::EmptySubscribedGroups() {
+  for (u32 i = 0; Event2Mailbox && i < Event2MailboxNum; ++i) EventHash[EventGroup(Event2Mailbox[i].Id)] = {};
+}
+
 struct cGameEngine::sTickState {
   u32 now;
   u32 lastPump;
@@ -164,7 +171,7 @@ void cGameEngine::Init() {
   MailboxNum = 0;
   ActiveTask = nullptr;
   ActiveTaskId = 0;
-  for (auto& entry : EventHash) entry = {NO_GROUP_ENTRY, 0};
+  EmptySubscribedGroups();
   Event2Mailbox = nullptr;
   Event2MailboxNum = Event2MailboxFreeNum = 0;
   FrameNumber = 0;
@@ -180,10 +187,10 @@ void cGameEngine::Done() {
   Mailbox = nullptr;
   MailboxNum = 0;
   ActiveTask = nullptr;
+  EmptySubscribedGroups();
   delete[] Event2Mailbox;
   Event2Mailbox = nullptr;
   Event2MailboxNum = Event2MailboxFreeNum = 0;
-  for (auto& entry : EventHash) entry = {NO_GROUP_ENTRY, 0};
   Timer.Done();
 }
 

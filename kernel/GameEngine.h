@@ -69,6 +69,7 @@ class cRealtimeTimer {
   sTimerSlot* Slots = nullptr;
 };
 
+// The subscriptions of one event group: Count entries of the subscription table from First; empty while Count is 0.
 struct sEventHashEntry {
   u16 First;
   u16 Count;
@@ -142,4 +143,5 @@ class cGameEngine {
   static void NetworkSendOut();
   static void Queue(u16 task, const sEvent& event);
   static bool IsQueued(u32 id);
+  static void EmptySubscribedGroups();
 };

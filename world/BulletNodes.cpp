@@ -11,6 +11,9 @@ namespace {
 
 sBulletNode Pool[BULLET_NODES];
 sBulletNode* FreeHead = nullptr;
+// Nodes from here on have never been handed out since the pool was built: still zero, in no list. They go out in
+// address order once the handed-back ones are used up, so a start that fires nothing never writes the pool's 2 MB.
+int Unused = 0;
 sBulletNode* ActiveHead = nullptr;
 
 enum eTracerRule { TRACER_ALWAYS, TRACER_NEVER, TRACER_EVERY_FIFTH };
@@ -34,13 +37,11 @@ bool IsMissile(int type) { return type == WEAPON_MISSILE || type == WEAPON_HOMIN
 }  // namespace
 
 void BuildBulletPool() {
-  std::memset(static_cast<void*>(Pool), 0, sizeof Pool);
+  // Only the nodes handed out before were ever written.
+  std::memset(static_cast<void*>(Pool), 0, sizeof(sBulletNode) * size_t(Unused));
   ActiveHead = nullptr;
-  for (int i = 0; i < BULLET_NODES; ++i) {
-    Pool[i].next = i + 1 < BULLET_NODES ? &Pool[i + 1] : nullptr;
-    Pool[i].previous = i > 0 ? &Pool[i - 1] : nullptr;
-  }
-  FreeHead = &Pool[0];
+  FreeHead = nullptr;
+  Unused = 0;
 }
 
 sBulletNode* BulletPool() { return Pool; }
@@ -48,13 +49,17 @@ sBulletNode* ActiveBullets() { return ActiveHead; }
 sBulletNode* FreeBullets() { return FreeHead; }
 
 cMatrix* OnBulletFired(cWeapon& weapon, unsigned long& identifier) {
-  if (!FreeHead) return nullptr;
+  if (!FreeHead && Unused >= BULLET_NODES) return nullptr;
   const eTracerRule rule = RuleOf(weapon.subtype);
   if (rule == TRACER_NEVER || (rule == TRACER_EVERY_FIFTH && weapon.bullets % 5 != 0)) return nullptr;
 
   sBulletNode* node = FreeHead;
-  FreeHead = node->next;
-  if (FreeHead) FreeHead->previous = nullptr;
+  if (node) {
+    FreeHead = node->next;
+    if (FreeHead) FreeHead->previous = nullptr;
+  } else {
+    node = &Pool[Unused++];
+  }
   node->previous = nullptr;
   node->next = ActiveHead;
   if (ActiveHead) ActiveHead->previous = node;
@@ -75,7 +80,7 @@ cMatrix* OnBulletFired(cWeapon& weapon, unsigned long& identifier) {
 }
 
 void OnBulletHit(cMatrix* matrix, unsigned long identifier) {
-  if (!ActiveHead || !matrix || identifier >= static_cast<unsigned long>(BULLET_NODES)) return;
+  if (!ActiveHead || !matrix || identifier >= static_cast<unsigned long>(Unused)) return;
   sBulletNode* node = &Pool[identifier];
   if (!node->active || matrix != &node->matrix) return;
   if (IsMissile(node->weaponType)) MissileSmoke.DetachTrail(node);

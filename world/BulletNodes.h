@@ -1,4 +1,5 @@
-// The tracer nodes of flying projectiles: one static pool with a free and an active list. The physics world takes
+// The tracer nodes of flying projectiles: one static pool with a free and an active list, and the nodes never
+// handed out since the pool was built, which go out after the free list's in address order. The physics world takes
 // a node through OnBulletFired when a weapon fires, writes the projectile's world matrix into it on every update,
 // and gives it back through OnBulletHit; the frame draws the active nodes.
 #pragma once
@@ -23,10 +24,11 @@ struct sBulletNode {
   u8 active;  // in the active list; a node handed back twice is ignored the second time
 };
 
-// Clears every node and links them all into the free list in address order.
+// Clears the nodes handed out before and makes every node unused: no node is active or in the free list.
 void BuildBulletPool();
 sBulletNode* BulletPool();
 sBulletNode* ActiveBullets();
+// The nodes handed back, the latest first (taken before the unused ones).
 sBulletNode* FreeBullets();
 
 // The physics world's bullet callbacks; the identifier is the node's index in the pool.

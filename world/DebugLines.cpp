@@ -53,6 +53,13 @@ sList Dynamic;
 sList FileList;
 cVector* Vertices = nullptr;
 int VertexCount = 0;
+// The task runs: its dynamic list is made at the first line or colour, as most runs draw none (3.2 MB).
+bool Running = false;
+
+bool DynamicReady() {
+  if (!Dynamic.Exists() && Running) Dynamic.Allocate(DEBUG_LINES_MAX_POINTS, DEBUG_LINES_MAX_RUNS);
+  return Dynamic.Exists();
+}
 
 // The task object: all state is the task's own globals, the object only marks
 // the task's life.
@@ -216,7 +223,7 @@ void cDebugLines::HandleEvent(sEvent* event) {
       cGameEngine::SubscribeToEvent(EV_SESSION_DEBUG_LINE);
       cGameEngine::SubscribeToEvent(EV_SESSION_DEBUG_LINE_B);
       Render = static_cast<cRender*>(cVariables::GetPtr("System.Render"));
-      Dynamic.Allocate(DEBUG_LINES_MAX_POINTS, DEBUG_LINES_MAX_RUNS);
+      Running = true;
       Material = cShaderData();
       Material.type = MATERIAL_COLOR;
       ReadFile("DebugDatas\\Lines.txt");
@@ -227,6 +234,7 @@ void cDebugLines::HandleEvent(sEvent* event) {
       cGameEngine::SkipTaskTime();
       break;
     case EV_SYS_DONE:
+      Running = false;
       Dynamic.Free();
       FreeFile();
       cGameEngine::StopTask();
@@ -235,7 +243,7 @@ void cDebugLines::HandleEvent(sEvent* event) {
       cGameEngine::SkipTaskTime();
       break;
     case EV_SESSION_DEBUG_LINE: {
-      if (!event->data || !Dynamic.Exists() || Dynamic.pointCount + 2 > Dynamic.pointRoom) break;
+      if (!event->data || !DynamicReady() || Dynamic.pointCount + 2 > Dynamic.pointRoom) break;
       float f[6];
       std::memcpy(f, event->data, sizeof f);
       Dynamic.points[Dynamic.pointCount++] = cVector(f[0], f[1], f[2]);
@@ -251,7 +259,7 @@ void cDebugLines::HandleEvent(sEvent* event) {
 }
 
 void cDebugLines::SetColour(int colour) noexcept {
-  if (!Dynamic.Exists() || colour == Dynamic.colour || Dynamic.runCount >= DEBUG_LINES_MAX_RUNS - 1) return;
+  if (!DynamicReady() || colour == Dynamic.colour || Dynamic.runCount >= DEBUG_LINES_MAX_RUNS - 1) return;
   Dynamic.colour = colour;
   Dynamic.runs[Dynamic.runCount++] = {colour, Dynamic.pointCount};
 }

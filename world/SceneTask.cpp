@@ -225,7 +225,7 @@ void cSceneTask::OnSysInit() {
   screenshotRequest = 0;
   render = static_cast<cRender*>(cVariables::GetPtr("System.Render"));
   cLayerManager::Init();
-  cVariables::AddCfgFile("Autoexec\\Autoexec.cfg");
+  // The settings file was read as the tasks started (and again at every restart).
   ReadSettings();
   view = nullptr;
   camera = scene = detail = nullptr;
@@ -338,8 +338,7 @@ void cSceneTask::Init() {
 
   bases = nullptr;
   weaponModels = nullptr;
-  language = NewLanguageTable();
-  LoadLanguage("MenuDatas\\English.lng", language);
+  language = ReadOnlyLanguageTable("MenuDatas\\English.lng", ownLanguage);
   casts = nullptr;
 }
 
@@ -405,7 +404,7 @@ void cSceneTask::Done() {
 
   cObjectFactory::ClearCache();
   if (enableRender) *enableRender = 0;
-  DeleteLanguageTable(language);
+  ownLanguage.reset();
   language = nullptr;
   sceneName[0] = 0;
 }

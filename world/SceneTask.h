@@ -8,6 +8,7 @@
 
 #include "effects/EffectFamilies.h"
 #include "gui/Language.h"
+#include "gui/LanguageTable.h"
 #include "kernel/GameEngine.h"
 #include "kernel/Matrix.h"
 #include "kernel/ObjectData.h"
@@ -292,7 +293,8 @@ class cSceneTask {
   int effectsSwitch = 0;
   bool drawStatesWarmed = false;  // this wait for the start key has warmed them
   u8 gammaPending = 0;
-  sLanguageRecord* language = nullptr;
+  const sLanguageRecord* language = nullptr;  // the menu files' shared table, or ownLanguage
+  tLanguageTable ownLanguage;
   sCastNode* casts = nullptr;
   u8 sceneLoaded = 0;
   sTexture* shadowTexture = nullptr;

@@ -7,7 +7,8 @@ namespace platform {
 
 // From the call on, the heap grows in large steps marked for 2 MB pages; blocks up to 32 MB come from it (not from
 // mappings of their own) and freed memory stays in it for the next blocks instead of going back to the system and
-// being faulted in again. Costs resident memory (a 2 MB page is whole once written), so a program that runs
+// being faulted in again. Threads started after the call take their blocks from it too (no heap of their own), so
+// it is called before the first thread. Costs resident memory (a 2 MB page is whole once written), so a program that runs
 // without a display does not call it.
 void UseLargeHeapPages();
 

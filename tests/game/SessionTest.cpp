@@ -37,7 +37,6 @@ class SessionTest : public test::GameRulesTest {
       delete ServerHub;
       ServerHub = nullptr;
     }
-    delete[] cBase::Language;
     cBase::Language = nullptr;
     cBase::HumanNames.Free();
     cBase::MachineNames.Free();

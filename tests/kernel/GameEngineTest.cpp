@@ -212,6 +212,29 @@ TEST_F(GameEngineTest, SubscriptionTableKeepsGroupsTogetherNewestFirst) {
   EXPECT_EQ(cGameEngine::Event2Mailbox[0].Task, 1u);
 }
 
+// The engine started again after its end keeps none of the earlier subscriptions.
+TEST_F(GameEngineTest, AStartAfterTheEndForgetsEverySubscription) {
+  NewTask([] {
+    cGameEngine::SubscribeToEvent(EV_TEST_A);
+    cGameEngine::SubscribeToEvent(EV_TEST_OTHER_GROUP);
+  });
+  NewTask([] { cGameEngine::SubscribeToEvent(EV_TEST_B); });
+  cGameEngine::Done();
+  cGameEngine::Init();
+  EXPECT_EQ(cGameEngine::EventHash[EventGroup(EV_TEST_A)].Count, 0);
+  EXPECT_EQ(cGameEngine::EventHash[EventGroup(EV_TEST_OTHER_GROUP)].Count, 0);
+  NewTask([] { cGameEngine::SubscribeToEvent(EV_TEST_OTHER_GROUP); });
+  const auto& other = cGameEngine::EventHash[EventGroup(EV_TEST_OTHER_GROUP)];
+  EXPECT_EQ(other.First, 0);
+  EXPECT_EQ(other.Count, 1);
+  cGameEngine::AddEvent(EV_TEST_A, nullptr);
+  cGameEngine::AddEvent(EV_TEST_B, nullptr);
+  cGameEngine::AddEvent(EV_TEST_OTHER_GROUP, nullptr);
+  Step();
+  EXPECT_EQ(IdsOf(0), (std::vector<u32>{EV_TEST_OTHER_GROUP}));
+  EXPECT_TRUE(IdsOf(1).empty());
+}
+
 TEST_F(GameEngineTest, SubscriptionTableGrowsInBlocksOf25) {
   NewTask([] {
     for (u32 i = 0; i < 60; ++i) cGameEngine::SubscribeToEvent(0x10000200 + i % 3 + (i % 2) * 0x00010000);

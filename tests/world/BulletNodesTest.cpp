@@ -106,6 +106,25 @@ TEST_F(BulletNodesTest, AddressOrderExhaustionAndReuse) {
   EXPECT_EQ(count, BULLET_NODES);
 }
 
+TEST_F(BulletNodesTest, RebuiltPoolStartsAgainFromTheFirstNodeCleared) {
+  sBulletNode* first = Fire(Weapon(2, 5));
+  Fire(Weapon(0, 1));
+  Hit(first);
+  ASSERT_EQ(first->model, &projectile);
+  BuildBulletPool();
+  EXPECT_EQ(ActiveBullets(), nullptr);
+  EXPECT_EQ(FreeBullets(), nullptr);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(BulletPool()[i].model, nullptr) << i;
+    EXPECT_EQ(BulletPool()[i].next, nullptr) << i;
+    EXPECT_EQ(BulletPool()[i].active, 0) << i;
+  }
+  EXPECT_EQ(Fire(Weapon(0, 1)), &BulletPool()[0]);
+  EXPECT_EQ(Fire(Weapon(0, 1)), &BulletPool()[1]);
+  EXPECT_EQ(BulletPool()[0].previous, &BulletPool()[1]);
+  EXPECT_EQ(BulletPool()[0].next, nullptr);
+}
+
 TEST_F(BulletNodesTest, MissileTrailAttachedAndDetached) {
   sBulletNode* missile = Fire(Weapon(0, 1, WEAPON_MISSILE));
   ASSERT_EQ(missile, &BulletPool()[0]);
@@ -128,7 +147,7 @@ TEST_F(BulletNodesTest, NodesNotActiveOrOutsideThePoolAreIgnored) {
   EXPECT_EQ(ActiveBullets(), b);
   EXPECT_EQ(b->next, nullptr);
   EXPECT_EQ(FreeBullets(), a);
-  EXPECT_EQ(a->next, &BulletPool()[2]);
+  EXPECT_EQ(a->next, nullptr) << "the nodes never handed out are in no list";
   // The free node goes out once, then the rest in order.
   EXPECT_EQ(Fire(Weapon(0, 1)), a);
   EXPECT_EQ(Fire(Weapon(0, 1)), &BulletPool()[2]);

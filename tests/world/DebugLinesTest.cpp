@@ -80,6 +80,10 @@ class DebugLinesTask : public RenderTest {
 
 TEST_F(DebugLinesTask, RunsOfColourDrawOncePerRunAndLastOneFrame) {
   Start();
+  EXPECT_EQ(cDebugLines::Points(), nullptr) << "the list is made at the first line";
+  Draws();
+  cDebugLines::Draw();
+  EXPECT_TRUE(Draws().empty());
   cDebugLines::AddLine(&a, &b, 0xFF00FF00);
   cDebugLines::AddLine(&a, &b, 0xFF00FF00);
   ASSERT_EQ(cDebugLines::RunCount(),

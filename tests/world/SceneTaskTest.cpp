@@ -116,7 +116,7 @@ TEST_F(SceneTaskTest, DoneThenInitLeavesAFreshWorldAndAnEmptyCache) {
   for (int i = 0; i < SCENE_HKS; ++i) EXPECT_EQ(task->hks[i].id, -1);
   for (int i = 0; i < SCENE_MISSION_OBJECTS; ++i) EXPECT_EQ(task->missionObjects[i].id, -1);
   EXPECT_EQ(ActiveBullets(), nullptr);
-  EXPECT_EQ(FreeBullets(), BulletPool());
+  EXPECT_EQ(FreeBullets(), nullptr);
   EXPECT_EQ(cVariables::GetInt("EnableRender"), 0);
 
   Stop();

@@ -9,6 +9,8 @@
 //                                 than the rate), and the three slowest seconds with what their frames held
 //                                 (needs a display and xdotool); DEMO_FIGURES_LOG names a file that keeps the
 //                                 run's log
+// DEMO_FIGURES_RUN names another run folder to start the program from (the built one unless given), so that two
+// builds can be measured in alternating runs.
 // Run under a display and the renderer to be measured, e.g.
 //   xvfb-run -a -s "-screen 0 1024x768x24" env LIBGL_ALWAYS_SOFTWARE=1 taskset -c 0,1 build/bench/demo_figures play
 #include <algorithm>
@@ -99,21 +101,35 @@ class cProgramClock {
  public:
   cProgramClock(std::string folder, std::string name) : folder(std::move(folder)), name(std::move(name)) {}
   double Seconds() {
-    if (pid <= 0) pid = Find();
-    if (pid <= 0) return -1;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The fields after the name, which is in brackets and may hold spaces: state is the 3rd, utime the 14th.
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos) return -1;
     unsigned long long utime = 0, stime = 0;
-    if (std::sscanf(stat.c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime,
-                    &stime) != 2)
-      return -1;
+    if (!Read(nullptr, &utime, &stime)) return -1;
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+  }
+  // The minor page faults the program has taken so far (all threads); negative while none is found.
+  long long MinorFaults() {
+    unsigned long long faults = 0;
+    return Read(&faults, nullptr, nullptr) ? static_cast<long long>(faults) : -1;
   }
 
  private:
+  bool Read(unsigned long long* minflt, unsigned long long* utime, unsigned long long* stime) {
+    if (pid <= 0) pid = Find();
+    if (pid <= 0) return false;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the name, which is in brackets and may hold spaces: state is the 3rd, minflt the 10th,
+    // utime the 14th.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return false;
+    unsigned long long faults = 0, user = 0, system = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %llu %*u %*u %*u %llu %llu", &faults,
+                    &user, &system) != 3)
+      return false;
+    if (minflt) *minflt = faults;
+    if (utime) *utime = user;
+    if (stime) *stime = system;
+    return true;
+  }
   int Find() const {
     std::error_code error;
     const std::filesystem::path want = std::filesystem::weakly_canonical(folder, error);
@@ -132,6 +148,11 @@ class cProgramClock {
   int pid = 0;
 };
 
+std::string RunFolder() {
+  const char* other = std::getenv("DEMO_FIGURES_RUN");
+  return other && *other ? other : RAVX_RUN_FOLDER;
+}
+
 int Number(const char* text, int most) {
   const int n = std::atoi(text);
   return n > 0 && n <= most ? n : 0;
@@ -141,22 +162,30 @@ int Number(const char* text, int most) {
 // logged as it is saved.
 int Startup(int runs) {
   std::vector<double> times;
+  std::vector<long long> faultCounts;
   for (int i = 0; i < runs; ++i) {
     test::cTempDir dir;
-    test::StageRunFolder(dir, RAVX_RUN_FOLDER, "Debug.ScreenShotAtFrame 1\n", WINDOW_800);
+    test::StageRunFolder(dir, RunFolder(), "Debug.ScreenShotAtFrame 1\n", WINDOW_800);
     cLogWatch watch(dir.File("debug.log"));
+    cProgramClock clock(dir.Path(), "Ravx");
     double shown = -1;
+    long long faults = -1;
     // A player skips the logo with Escape: pressed every 50 ms until the menu shows.
     cKeyRepeater escape("Escape", 50);
     const test::sRunUsage run = test::RunCommand(test::ProgramCommand(dir.Path(), "", false), [&] {
+      // Read before the log, so that a count taken as the frame's line appears is one of that frame.
+      const long long faultsNow = clock.MinorFaults();
       watch.Poll();
       shown = watch.At("---\tScreenshot: ");
       if (shown >= 0) escape.Stop();
+      if (shown >= 0 && faults < 0) faults = faultsNow;
       return shown >= 0 || !escape.Started() || watch.Elapsed() > GIVE_UP_SECONDS;
     });
     watch.Poll();
-    std::printf("run %d: first menu frame at %.3f s (exit %d, %.2f s processor until stopped)\n", i + 1, shown,
-                run.exitCode, run.cpuSeconds);
+    std::printf("run %d: first menu frame at %.3f s, %lld minor page faults by then (exit %d, %.2f s processor until "
+                "stopped)\n",
+                i + 1, shown, faults, run.exitCode, run.cpuSeconds);
+    if (faults >= 0) faultCounts.push_back(faults);
     if (shown < 0) {
       std::printf("  no menu frame; the log's last lines:\n");
       for (size_t k = watch.lines.size() > 15 ? watch.lines.size() - 15 : 0; k < watch.lines.size(); ++k)
@@ -173,13 +202,17 @@ int Startup(int runs) {
   std::sort(times.begin(), times.end());
   std::printf("start-up to the menu: best %.3f s, median %.3f s over %d runs\n", times.front(),
               times[times.size() / 2], runs);
+  std::sort(faultCounts.begin(), faultCounts.end());
+  if (!faultCounts.empty())
+    std::printf("minor page faults to the menu: median %lld, fewest %lld\n", faultCounts[faultCounts.size() / 2],
+                faultCounts.front());
   return 0;
 }
 
 int Play(int seconds, int bots) {
   test::cTempDir dir;
   // The player is deployed at once (team deathmatch), so the rate is that of the soldier's view in the level.
-  test::StageRunFolder(dir, RAVX_RUN_FOLDER, "Debug.LogFrameRate 1000\nGamePlay.BotSeed 7\nDebug.AutoDeploy 1\n",
+  test::StageRunFolder(dir, RunFolder(), "Debug.LogFrameRate 1000\nGamePlay.BotSeed 7\nDebug.AutoDeploy 1\n",
                        WINDOW_800);
   cLogWatch watch(dir.File("debug.log"));
   double ready = -1, started = -1;

@@ -1,4 +1,5 @@
-// The heap after UseLargeHeapPages: blocks up to 32 MB come from it, in a stretch marked for 2 MB pages.
+// The heap after UseLargeHeapPages: blocks up to 32 MB come from it, in a stretch marked for 2 MB pages, also
+// those of a thread started after it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,14 +8,15 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/win/HeapPages.h"
 #include "tests/common/TestCommon.h"
 
 namespace {
 
-// The VmFlags of the mapping that holds `address` in /proc/self/smaps ("" when none does).
-std::string MappingFlags(const void* address) {
+// The VmFlags of the mapping that holds `address` in /proc/self/smaps ("" when none does), and where it starts.
+std::string MappingFlags(const void* address, uintptr_t* start = nullptr) {
   std::ifstream in("/proc/self/smaps");
   const uintptr_t at = uintptr_t(address);
   bool inside = false;
@@ -23,6 +25,7 @@ std::string MappingFlags(const void* address) {
     // A mapping's first line is its address range; the lines below it are named fields ("Rss:", "VmFlags:").
     if (std::sscanf(line.c_str(), "%llx-%llx", &from, &to) == 2) {
       inside = at >= from && at < to;
+      if (inside && start) *start = uintptr_t(from);
       continue;
     }
     if (inside && line.rfind("VmFlags:", 0) == 0) return line;
@@ -40,11 +43,23 @@ TEST(HeapPages, BlocksComeFromAHeapMarkedForLargePages) {
     char* block = static_cast<char*>(std::malloc(size));
     ASSERT_NE(block, nullptr);
     std::memset(block, 1, size);
-    const std::string flags = MappingFlags(block + size / 2);
+    uintptr_t start = 0;
+    const std::string flags = MappingFlags(block + size / 2, &start);
     ASSERT_FALSE(flags.empty());
     EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
+    // The marked stretch starts on a 2 MB boundary, so that its first 2 MB can be one page too.
+    EXPECT_EQ(start % (uintptr_t(2) << 20), 0u) << std::hex << start;
     std::free(block);
   }
+  // A thread started after the call has no heap of its own in small pages.
+  std::string threadFlags;
+  std::thread([&] {
+    char* block = static_cast<char*>(std::malloc(size_t(1) << 20));
+    std::memset(block, 1, size_t(1) << 20);
+    threadFlags = MappingFlags(block + (size_t(1) << 19));
+    std::free(block);
+  }).join();
+  EXPECT_NE(threadFlags.find(" hg"), std::string::npos) << threadFlags;
 }
 
 }  // namespace
