@@ -15,6 +15,7 @@
 #include "kernel/Log.h"
 #include "kernel/TextField.h"
 #include "kernel/Variables.h"
+#include "menus/FrontEndGlobals.h"
 #include "physics/HKControl.h"
 #include "physics/HumanControl.h"
 #include "physics/PhHK.h"
@@ -263,7 +264,9 @@ void TdmLocalRules() {
 
 void SinglePlayerLocalRules() {
   GiveUpStaleRequest();
-  if (LocalSlotWaiting() && !cBase::LocalSoldier) {
+  // The first soldier waits for the key that ends the loading page: the host's spawn starts the match clock and
+  // lets the bots in, and the player would meet both unseen.
+  if (LocalSlotWaiting() && !cBase::LocalSoldier && !LoadingScreenUp) {
     ResetView();
     const int count = std::clamp(RespawnHierarchyNumber, 0, MAX_RESPAWN_HIERARCHY);
     for (int i = 0; i < count; ++i) {

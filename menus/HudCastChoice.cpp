@@ -23,26 +23,20 @@ struct sCastKind {
 constexpr sCastKind CAST_KINDS[] = {{"Fk", 3},          {"VarkonS", 1}, {"VarkonHeavy", 1},
                                     {"Gorran", 4},      {"Infiltrator", 2}, {"Scout", 5}};
 
-// The play HUD's layers by kind of cast: soldier, machines (1-4), scout.
+// The play HUD's layers by kind of cast: soldier, machines (1-4), scout. The team scores stay where the description
+// puts them, on their panel, whatever the cast.
 struct sCastLayers {
   const char* shown[5];
   const char* hidden[7];
-  float greenX, redX, y;
 };
 const sCastLayers SOLDIER_LAYERS = {{},
                                     {"LayerFK_Hud", "LayerFK_Hud_SmallFont", "LayerFK_Hud_Font12",
-                                     "LayerFK_YRotateMeter", "LayerFK_XRotateMeter", "YRotateMeterFrame", "LayerRCE"},
-                                    -4.19f,
-                                    4.02f,
-                                    9.2f};
+                                     "LayerFK_YRotateMeter", "LayerFK_XRotateMeter", "YRotateMeterFrame", "LayerRCE"}};
 const sCastLayers MACHINE_LAYERS = {
-    {"LayerFK_Hud", "LayerFK_Hud_SmallFont", "LayerFK_Hud_Font12", "txtScan", "LayerRCE"}, {}, -4.0f, 4.17f, 9.13f};
+    {"LayerFK_Hud", "LayerFK_Hud_SmallFont", "LayerFK_Hud_Font12", "txtScan", "LayerRCE"}, {}};
 const sCastLayers SCOUT_LAYERS = {
     {"LayerFK_Hud", "LayerFK_Hud_SmallFont", "LayerFK_Hud_Font12", "LayerRCE"},
-    {"txtScan", "LayerFK_YRotateMeter", "LayerFK_XRotateMeter", "YRotateMeterFrame", "RCE1"},
-    -4.19f,
-    4.02f,
-    9.2f};
+    {"txtScan", "LayerFK_YRotateMeter", "LayerFK_XRotateMeter", "YRotateMeterFrame", "RCE1"}};
 
 constexpr const char* BACKGROUND_GRIDS[] = {"Jobb_HUD_Bck", "2ndAmmo_Info_Frame", "Bal_HUD_Bck", "VS_Bal", "VS_Jobb"};
 
@@ -88,8 +82,6 @@ void cHud::SelectCast(const char* castName) {
     if (name) SetVisible(HUD_PAGE_HUD, name, true);
   for (const char* name : layers.hidden)
     if (name) SetVisible(HUD_PAGE_HUD, name, false);
-  if (cMenuObject* green = Find(HUD_PAGE_HUD, "Green_Team_Value")) green->SetPosition(layers.greenX, layers.y, 0);
-  if (cMenuObject* red = Find(HUD_PAGE_HUD, "Red_Team_Value")) red->SetPosition(layers.redX, layers.y, 0);
 
   if (platform::EqualNoCase(ChosenCast, "Brannoc")) {
     SetVisible(HUD_PAGE_HUD, "LayerRCE", true);

@@ -124,13 +124,13 @@ void cHud::SetMode(int mode) {
       Show(Pages[p], true, false);
   };
   auto screenElements = [&] {
-    for (const char* name : {"txtTimeToJoin2", "TimeLeft2", "txtFrag"}) SetVisible(mp, name, false);
+    for (const char* name : {"txtTimeToJoin2", "TimeLeft2", "txtFrag", "ClockPanel"}) SetVisible(mp, name, false);
   };
   switch (mode) {
     case 0: {
       playPages();
       for (const char* name : {"Menu", "MenuFelirat", "txtTimeToJoin2", "txtBRANNOC"}) SetVisible(mp, name, false);
-      for (const char* name : {"TimeLeft2", "txtFrag"}) SetVisible(mp, name, true);
+      for (const char* name : {"TimeLeft2", "txtFrag", "ClockPanel"}) SetVisible(mp, name, true);
       for (const char* group : {"Menu", "MenuSect1", "MenuSect2", "MenuSpace"}) SetGroupVisible(mp, group, false);
       SmallMinimapLayout();
       CursorOn(false);
@@ -143,18 +143,22 @@ void cHud::SetMode(int mode) {
       break;
     }
     case 1: {
+      const bool tdm = GameModeVar && *GameModeVar == GAME_MODE_TDM;
       Show(Pages[mp], true, true);
       for (const char* name : {"Menu", "MenuFelirat"}) SetVisible(mp, name, true);
-      for (const char* name : {"txtTimeToJoin2", "txtBRANNOC", "TimeLeft2", "txtFrag"}) SetVisible(mp, name, false);
+      for (const char* name : {"txtTimeToJoin2", "txtBRANNOC", "TimeLeft2", "txtFrag", "ClockPanel"})
+        SetVisible(mp, name, false);
       SetGroupVisible(mp, "Menu", true);
       SetGroupVisible(mp, "MenuSect1", true);
+      // Team deathmatch has no respawn waves: Apply enters at once, and the wave's countdown under it would say
+      // otherwise.
+      SetVisible(mp, "TimeJoin", !tdm);
       // The weapon arrows, names and previews: without them every cast keeps the first entry of each list.
       SetGroupVisible(mp, "MenuSect2", true);
       SetGroupVisible(mp, "MenuSpace", false);
       if (Pages[mp] && Find(mp, "txtApply")) Pages[mp]->SetFocusByName("txtApply");
       LargeMinimapLayout();
       CursorOn(true);
-      const bool tdm = GameModeVar && *GameModeVar == GAME_MODE_TDM;
       SetOpacity(mp, "Minimap01", tdm ? 64 : 255);
       SetOpacity(mp, "Grid1", int(tdm ? GridOpacity * 0.3f : GridOpacity));
       SetOpacity(HUD_PAGE_HUD, "Minimap_Keret", 255);
@@ -164,7 +168,7 @@ void cHud::SetMode(int mode) {
     case 2: {
       playPages();
       for (const char* name : {"Menu", "MenuFelirat", "txtBRANNOC"}) SetVisible(mp, name, false);
-      for (const char* name : {"txtTimeToJoin2", "TimeLeft2", "txtFrag"}) SetVisible(mp, name, true);
+      for (const char* name : {"txtTimeToJoin2", "TimeLeft2", "txtFrag", "ClockPanel"}) SetVisible(mp, name, true);
       for (const char* group : {"Menu", "MenuSect1", "MenuSect2"}) SetGroupVisible(mp, group, false);
       SetGroupVisible(mp, "MenuSpace", true);
       SmallMinimapLayout();

@@ -6,6 +6,7 @@
 #include "game/GameplayFiles.h"
 #include "game/ServerRules.h"
 #include "kernel/Variables.h"
+#include "menus/FrontEndGlobals.h"
 #include "tests/game/LocalRulesFixture.h"
 
 namespace {
@@ -353,6 +354,21 @@ TEST_F(LocalRulesTest, SinglePlayerRespawnsAtTheFirstHierarchyBaseOfItsTeam) {
   Frame(GAME_MODE_SINGLEPLAYER);
   EXPECT_EQ(Requests(), Lines{"4 1 Brannoc 3 | 0:MINIGUN"});
   EXPECT_EQ(Calls(), (Lines{"cast Infiltrator", "stop blinks"}));
+}
+
+// The loading page's "press any key" holds the first soldier back: his spawn would start the clock and the bots
+// while the player still looks at the page.
+TEST_F(LocalRulesTest, SinglePlayerWaitsForTheLoadingPageToClose) {
+  RespawnPolicyTeam = TEAM_GREEN;
+  RespawnHierarchy[0] = 2;
+  RespawnHierarchyNumber = 1;
+  LoadingScreenUp = 1;
+  for (int frame = 0; frame < 3; ++frame) Frame(GAME_MODE_SINGLEPLAYER);
+  EXPECT_TRUE(Requests().empty());
+  EXPECT_EQ(LocalPlayerDeployed, 0);
+  LoadingScreenUp = 0;
+  Frame(GAME_MODE_SINGLEPLAYER);
+  EXPECT_EQ(Requests(), Lines{"4 1 Brannoc 2 | 0:Rifle"});
 }
 
 TEST_F(LocalRulesTest, SinglePlayerWithoutBrannocLogsEveryTry) {

@@ -1,4 +1,5 @@
 // The HUD's clicks on the equipment, wait and scoreboard screens, the chat commit and the cast choice.
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -397,7 +398,8 @@ TEST_F(cHudEventsTest, AChatLineTypedAndEnteredGoesOutOnce) {
   std::memset(cBase::PlayerSlots[3].name, 0, sizeof cBase::PlayerSlots[3].name);
 }
 
-// The cast's kind, the team-command menus by side, the chosen weapons and the play HUD's layers.
+// The cast's kind, the team-command menus by side, the chosen weapons and the play HUD's layers; the team scores
+// stay on their panel whatever the cast (once moved off it, to either side and below it).
 TEST_F(cHudEventsTest, SelectCastByCastName) {
   struct sCase {
     const char* cast;
@@ -406,18 +408,17 @@ TEST_F(cHudEventsTest, SelectCastByCastName) {
     const char* primary;
     const char* secondary;
     bool fkLayers, rce, scan, visorSides;
-    float greenX;
   } cases[] = {
-      {"Fk", 0, 3, "RedMenu", "", "", true, true, true, false, -4.0f},
-      {"VarkonS", 0, 1, "RedMenu", "Game_G3", "Game_Smaw", true, true, true, false, -4.0f},
-      {"VarkonHeavy", 0, 1, "RedMenu", "Game_G3", "Game_Smaw", true, true, true, false, -4.0f},
-      {"Gorran", 0, 4, "RedMenu", "", "", true, true, true, false, -4.0f},
-      {"Infiltrator", 0, 2, "RedMenu", "Game_G3", "Game_Smaw", true, true, true, false, -4.0f},
-      {"Scout", 1, 5, "GreenMenu", "Game_G3", "Game_Smaw", true, true, false, true, -4.19f},
-      {"Brannoc", 1, 0, "GreenMenu", "Game_G3", "Game_Smaw", false, true, true, true, -4.19f},
-      {"Marine", 1, 0, "GreenMenu", "Game_G3", "Game_Smaw", false, false, true, true, -4.19f},
+      {"Fk", 0, 3, "RedMenu", "", "", true, true, true, false},
+      {"VarkonS", 0, 1, "RedMenu", "Game_G3", "Game_Smaw", true, true, true, false},
+      {"VarkonHeavy", 0, 1, "RedMenu", "Game_G3", "Game_Smaw", true, true, true, false},
+      {"Gorran", 0, 4, "RedMenu", "", "", true, true, true, false},
+      {"Infiltrator", 0, 2, "RedMenu", "Game_G3", "Game_Smaw", true, true, true, false},
+      {"Scout", 1, 5, "GreenMenu", "Game_G3", "Game_Smaw", true, true, false, true},
+      {"Brannoc", 1, 0, "GreenMenu", "Game_G3", "Game_Smaw", false, true, true, true},
+      {"Marine", 1, 0, "GreenMenu", "Game_G3", "Game_Smaw", false, false, true, true},
       // The kind ignores the letter case; the weapons' exception for the two machines does not.
-      {"fK", 0, 3, "RedMenu", "Game_G3", "Game_Smaw", true, true, true, false, -4.0f},
+      {"fK", 0, 3, "RedMenu", "Game_G3", "Game_Smaw", true, true, true, false},
   };
   for (sHudWeapon& w : hud->WeaponNames) w = sHudWeapon{};
   std::strcpy(hud->WeaponNames[0].key, "First");
@@ -428,6 +429,17 @@ TEST_F(cHudEventsTest, SelectCastByCastName) {
   std::strcpy(hud->WeaponNames[7].gameName, "Game_Smaw");
   auto* popup = dynamic_cast<cPopUpMenu*>(Element(HUD_PAGE_HUD, "popup1"));
   ASSERT_NE(popup, nullptr);
+  // The score panel's extent in menu units (its size is in pixels of the 800 x 600 page).
+  float sx = 1, sy = 1;
+  GetMenuScreenScale(800, 600, &sx, &sy);
+  const cMenuObject* panel = Element(HUD_PAGE_HUD, "ScorePanel");
+  ASSERT_NE(panel, nullptr);
+  const cVector middle = panel->GetPosition();
+  const float halfWidth = panel->GetWidth() * std::fabs(sx) / 2, halfHeight = panel->GetHeight() * std::fabs(sy) / 2;
+  const auto onThePanel = [&](const char* name) {
+    const cVector at = Element(HUD_PAGE_HUD, name)->GetPosition();
+    return std::fabs(at.x - middle.x) < halfWidth && std::fabs(at.y - middle.y) < halfHeight;
+  };
   for (const sCase& c : cases) {
     sCastEntry& e = Cast(c.side, 0, c.cast, 2);
     std::strcpy(e.primary[0], "G3");
@@ -451,7 +463,8 @@ TEST_F(cHudEventsTest, SelectCastByCastName) {
     EXPECT_FALSE(Shown(HUD_PAGE_HUD, "YRotateMeterFrame")) << c.cast;
     EXPECT_EQ(Shown(HUD_PAGE_HUD, "VS_Bal"), c.visorSides) << c.cast;
     EXPECT_EQ(Shown(HUD_PAGE_HUD, "LayerFK_XRotateMeter"), c.kind == 3) << c.cast;
-    EXPECT_FLOAT_EQ(Element(HUD_PAGE_HUD, "Green_Team_Value")->GetPosition().x, c.greenX) << c.cast;
+    EXPECT_TRUE(onThePanel("Green_Team_Value")) << c.cast;
+    EXPECT_TRUE(onThePanel("Red_Team_Value")) << c.cast;
     auto* grid = dynamic_cast<cImageGrid*>(Element(HUD_PAGE_HUD, "Bal_HUD_Bck"));
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->GetColor() & 0xFFFFFF, 0x202020u) << c.cast;

@@ -32,6 +32,7 @@
 #include "menus/HudGlobals.h"
 #include "physics/ObjectControl.h"
 #include "physics/PhObject.h"
+#include "platform/win/Clock.h"
 #include "platform/input/DirectInput.h"
 #include "platform/d3d8/ImageWriter.h"
 #include "platform/d3d8/ShaderAssembler.h"
@@ -226,6 +227,58 @@ TEST_F(HudGl, ThePlayHudFramesTheScreenAndLeavesTheMiddleClear) {
   EXPECT_GT(amber(425, 485), 150);
   EXPECT_EQ(amber(305, 365), 0);
 }
+
+// The match clock under the minimap stays readable where the world behind it is light (sand, sky): light digits of
+// the readouts' large size on a dark backdrop, at both usual picture sizes.
+class HudGlClock : public HudGl, public testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  void SetUp() override {
+    width = GetParam().first;
+    height = GetParam().second;
+    HudGl::SetUp();
+    clear = sColor{200, 185, 150, 255};  // sand
+    // A ten-minute match 15 s old: the HUD reads the clock from the match on every update.
+    cBase::TimeLimit = 10 * 60 * 1000;
+    cBase::MatchStartTime = timeGetTime() - 15000;
+  }
+  void TearDown() override {
+    cBase::TimeLimit = cBase::MatchStartTime = 0;
+    HudGl::TearDown();
+  }
+};
+
+TEST_P(HudGlClock, TheMatchClockStandsOutOnALightWorld) {
+  ShowPlayHud();
+  const auto pixels = Draw("HudClock");
+  const float k = float(width) / 800.0f;
+  // The band under the minimap's frame (200 layout pixels high, top right), where the clock and the frags are.
+  const int x0 = int(600 * k), x1 = width, y0 = int(201 * k), y1 = int(240 * k);
+  const auto rgb = [&](int x, int y, int c) {
+    return int(pixels[size_t(y) * size_t(width) + size_t(x)] >> (16 - 8 * c) & 0xFF);
+  };
+  const auto white = [&](int x, int y) { return std::min({rgb(x, y, 0), rgb(x, y, 1), rgb(x, y, 2)}) > 200; };
+  int top = height, bottom = -1, left = width, right = -1;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (white(x, y)) {
+        top = std::min(top, y), bottom = std::max(bottom, y);
+        left = std::min(left, x), right = std::max(right, x);
+      }
+  ASSERT_GE(bottom, 0) << "no clock digits";
+  EXPECT_GE(bottom - top + 1, int(14 * k)) << "the digits are too small";
+  // Around the digits (a few pixels out) the backdrop is dark, whatever the world shows: the middle brightness of
+  // what is not a digit (the digits' soft edges lie on either side of it).
+  std::vector<int> around;
+  for (int y = std::max(y0, top - 3); y <= std::min(y1 - 1, bottom + 3); ++y)
+    for (int x = std::max(x0, left - 3); x <= std::min(x1 - 1, right + 3); ++x)
+      if (!white(x, y)) around.push_back(rgb(x, y, 0) + rgb(x, y, 1) + rgb(x, y, 2));
+  ASSERT_FALSE(around.empty());
+  std::nth_element(around.begin(), around.begin() + around.size() / 2, around.end());
+  EXPECT_LT(around[around.size() / 2], 3 * 110) << "the backdrop is as light as the world";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HudGlClock, testing::Values(std::pair{800, 600}, std::pair{1024, 768}),
+                         [](const auto& info) { return std::to_string(info.param.first); });
 
 // On a 16:9 picture the play HUD reaches the picture's edges: the messages and the health top and bottom left, the
 // minimap and the ammunition on the right, each as large as on 4:3 (the minimap's frame square), while the scores

@@ -169,6 +169,7 @@ TEST_F(cHudTest, SetModeLaysOutTheMinimapAndItsOpacities) {
   EXPECT_EQ(Element(HUD_PAGE_HUD, "Minimap_Keret")->opacity, 127);
   EXPECT_FALSE(Shown(HUD_PAGE_MINIMAP, "Menu"));
   EXPECT_TRUE(Shown(HUD_PAGE_MINIMAP, "txtFrag"));
+  EXPECT_TRUE(Shown(HUD_PAGE_MINIMAP, "ClockPanel")) << "the clock's backdrop";
 
   hud->SetMode(1);
   EXPECT_EQ(MinimapWholeMap, 1);
@@ -185,18 +186,27 @@ TEST_F(cHudTest, SetModeLaysOutTheMinimapAndItsOpacities) {
   EXPECT_EQ(grid->opacity, 96);
   EXPECT_TRUE(Shown(HUD_PAGE_MINIMAP, "Menu"));
   EXPECT_FALSE(Shown(HUD_PAGE_MINIMAP, "txtFrag"));
+  EXPECT_FALSE(Shown(HUD_PAGE_MINIMAP, "ClockPanel"));
+  EXPECT_TRUE(Shown(HUD_PAGE_MINIMAP, "TimeJoin")) << "the next wave";
   EXPECT_TRUE(GroupShown(HUD_PAGE_MINIMAP, "MenuSect1"));
   EXPECT_TRUE(GroupShown(HUD_PAGE_MINIMAP, "MenuSect2")) << "the weapon choice";
   EXPECT_TRUE(Shown(HUD_PAGE_MINIMAP, "btnPrimaryRight"));
 
+  // Team deathmatch has no waves to count down to: Apply enters at once.
   SetGameMode(GAME_MODE_TDM);
   hud->SetMode(1);
   EXPECT_EQ(map->opacity, 64);
   EXPECT_EQ(grid->opacity, int(96 * 0.3f));
+  EXPECT_FALSE(Shown(HUD_PAGE_MINIMAP, "TimeJoin"));
+
+  SetGameMode(GAME_MODE_DOMINATION);
+  hud->SetMode(1);
+  EXPECT_TRUE(Shown(HUD_PAGE_MINIMAP, "TimeJoin"));
 
   hud->SetMode(2);
   EXPECT_EQ(MinimapWholeMap, 0);
   EXPECT_TRUE(GroupShown(HUD_PAGE_MINIMAP, "MenuSpace"));
+  EXPECT_TRUE(Shown(HUD_PAGE_MINIMAP, "ClockPanel"));
   EXPECT_FALSE(GroupShown(HUD_PAGE_HUD, "Ammo_Info"));
 }
 

@@ -129,6 +129,20 @@ class cCarPlayer : public testing::Test {
     return false;
   }
 
+  // Single player's loading page waits for a key once the world is ready, and only then does the player's soldier
+  // come (a key lost on a loaded machine is pressed again).
+  void PressStartKey() {
+    const auto has = [&](const char* line) { return Log().find(line) != std::string::npos; };
+    ASSERT_TRUE(test::WaitFor([&] { return has("---\tWorld ready."); }, CAR_PATIENCE)) << Diagnosis();
+    ASSERT_TRUE(test::WaitFor(
+        [&] {
+          Xdotool("key space");
+          return test::WaitFor([&] { return has("---\tStart key taken."); }, std::chrono::seconds(2));
+        },
+        std::chrono::seconds(60)))
+        << "the loading page took no key" << Diagnosis();
+  }
+
   // From the respawn point into the car's driver seat. The walk out of the respawn point passes the car; each look
   // at the trace steers by where the car lies from the soldier's place and yaw, W or S towards it and A or D
   // where the way would pass it out of reach. So a blast that throws him about (the machines' HK flies over the

@@ -27,6 +27,7 @@ class DriveTest : public test::cCarPlayer {
 
 TEST_F(DriveTest, ThePlayerWalksToHisSidesCarDrivesItAndGetsOut) {
   ASSERT_NO_FATAL_FAILURE(Host("-gamemode 3", ""));
+  ASSERT_NO_FATAL_FAILURE(PressStartKey());
   ASSERT_NO_FATAL_FAILURE(WalkIntoTheCar());
   const sTrace entry = trace;
   // Seated, the player sees the level around the car, not the bare clear colour of an empty frame.
@@ -56,6 +57,7 @@ float Turn(float from, float to) { return std::remainder(to - from, 360.0f); }
 // the right and back to the left, the turret by as much as the view.
 TEST_F(DriveTest, TheGunnersMouseTurnsTheTurret) {
   ASSERT_NO_FATAL_FAILURE(Host("-gamemode 3", ""));
+  ASSERT_NO_FATAL_FAILURE(PressStartKey());
   ASSERT_NO_FATAL_FAILURE(WalkIntoTheCar());
   const bool gunner = WaitFor([&](const sTrace& t) {
     if (t.seat != 1) Tap("2");

@@ -267,15 +267,9 @@ TEST_F(EngineHearingTest, TheCarsEngineIsHeardWhereItStarts) {
                   "[general]\nsample-type = int16\n[wave]\nfile = " + dir.File("heard.wav") + "\n");
   ASSERT_NO_FATAL_FAILURE(Host("-gamemode 3", "Debug.LogSounds 1\n",
                                "ALSOFT_DRIVERS=wave ALSOFT_CONF='" + dir.File("alsoft.conf") + "'"));
-  ASSERT_TRUE(WaitFor([&](const test::sTrace&) { return Log().find("---\tWorld ready.") != std::string::npos; }))
-      << Diagnosis();
   // The loading page waits for a key; the level's sound starts with it.
-  ASSERT_TRUE(test::WaitFor(
-      [&] {
-        Xdotool("key space");
-        return test::WaitFor([&] { return Started(Log(), "Music/Demo.ogg"); }, std::chrono::seconds(2));
-      },
-      std::chrono::seconds(60)))
+  ASSERT_NO_FATAL_FAILURE(PressStartKey());
+  ASSERT_TRUE(test::WaitFor([&] { return Started(Log(), "Music/Demo.ogg"); }, std::chrono::seconds(20)))
       << "the level's sound never started" << Diagnosis();
   // The engine starts as the driver sits down, before the trace shows him seated.
   const size_t walkedFrom = Log().size();
