@@ -393,6 +393,37 @@ TEST(BotLineOfFire, TheLauncherAtAMachineHoldsWhenItsRoundWouldBurstShortByATeam
   }
 }
 
+// A line that grazes the floor meets it metres nearer or farther with the least sway of the barrel: the bot at the
+// yard's near edge (z = -19) looks down so that its line meets the floor 24 m ahead (z = 5); swayed down it meets it
+// at z = -2.5, swayed up not before the floor's far edge. A teammate 11 m past that point, beyond the blast of the
+// round's straight line, is within the blast of a round swayed up; one 12 m to the side of the whole way is not.
+TEST(BotLineOfFire, ARoundGrazingTheFloorMayBurstAnywhereTheBarrelsSwayMovesItsImpact) {
+  const struct {
+    const char* what;
+    cVector mate;
+    bool fires;
+  } table[] = {
+      {"a teammate 11 m past where the line meets the floor", cVector(0, 0, 16), false},
+      {"a teammate 12 m beside the way", cVector(12, 0, 10), true},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    test::sBotYard yard;
+    yard.world.physics = &yard.barracks.world;
+    std::ofstream("arms.option") << "option {\n weapon 0 {\n type homingMissile\n bullets 4\n magazineSize 1\n"
+                                    " range 2 8\n }\n}\n";
+    sSoldierRecord& s = yard.Soldier(BOT, TEAM_RED, cVector(0, 0, -19));
+    cHumanControl& c = yard.Control(BOT);
+    c.LoadOptionFromText("arms.option");
+    c.SelectWeapon(test::RIFLE_SLOT);
+    s.currentWeapon = 0;
+    const float eye = BotEye(s, cVector(0, 0, -19)).y;
+    c.Turn(0, std::atan2(eye, 24.0f));  // down at the floor 24 m ahead
+    yard.Soldier(MATE, TEAM_RED, row.mate);
+    EXPECT_EQ(SafeToFire(yard.world, yard.slots[BOT], cVector(0, 1.2f, 21), true), row.fires);
+  }
+}
+
 // A bullet passing close by a round in flight sets it off (another shooter's: a rifle never bursts its own), and a
 // round's blast sets off another within its reach: the bot at (0, 0, -19) aims its rifle or its launcher at an enemy
 // 20 m north while a round flies north by the line, the team mate who fired it 2 m beside the bot (12 m, beyond the
