@@ -13,14 +13,19 @@
 namespace {
 // A fuse longer than this is a mine's wait (PhThrown's windows): a mine is fled only once set off.
 constexpr float LONGEST_FUSE = 10.0f;
+// A grenade slower than this lies or rolls where it will burst; a faster one is still flying (from the thrower's
+// hand, say) and bursts elsewhere.
+constexpr float LYING_SPEED = 3.0f;  // m/s
 constexpr float KNEE = 0.5f;  // the way out is looked along this high: low cover stops a runner too
 // The ways tried, in turn: straight away, then turned off it to either side (radians), never back toward it.
 constexpr float TURNS[] = {0.0f, 0.5236f, -0.5236f, 1.0472f, -1.0472f, 1.5708f, -1.5708f};
 
-// A grenade still to burst, its fuse running: a hand grenade's or a charge's, or a mine's once set off.
+// A grenade on the ground still to burst, its fuse running: a hand grenade's or a charge's, or a mine's once set
+// off.
 bool Live(const cPhThrown& g) {
   return g.alive && !g.exploded && g.weaponType == WEAPON_GRANADE && std::isfinite(g.time) && g.time > 0.0f &&
-         g.time <= LONGEST_FUSE && Finite(g.position);
+         g.time <= LONGEST_FUSE && Finite(g.position) && Finite(g.velocity) &&
+         g.velocity.SqrLen() < LYING_SPEED * LYING_SPEED;
 }
 
 cVector Turned(const cVector& flat, float angle) {

@@ -487,8 +487,8 @@ TEST(BotGrenade, ABotBesideALiveGrenadeLeavesItsBlastBeforeItBursts) {
   }
 }
 
-// Only a fuse running within the blast and its margin, and never from a vehicle: a grenade lying beyond it, a mine
-// still waiting, and one beside a bot in a seat are no reason to run.
+// Only a fuse running on the ground within the blast and its margin, and never from a vehicle: a grenade lying beyond
+// it, one flying past, a mine still waiting, and one beside a bot in a seat are no reason to run.
 TEST(BotGrenade, RunsOnlyFromAFuseRunningWithinItsReachAndNotFromAVehicle) {
   const struct {
     const char* what;
@@ -496,9 +496,12 @@ TEST(BotGrenade, RunsOnlyFromAFuseRunningWithinItsReachAndNotFromAVehicle) {
     float fuse;
     bool inVehicle;
     bool runs;
+    cVector velocity = cVector(0, 0, 0);
   } table[] = {
       {"a grenade 9 m off, inside the blast and its margin", cVector(9, 0.3f, 0), 3, false, true},
+      {"a grenade rolling 9 m off", cVector(9, 0.3f, 0), 3, false, true, cVector(2, 0, 0)},
       {"a grenade 11 m off", cVector(11, 0.3f, 0), 3, false, false},
+      {"a grenade flying past, to burst elsewhere", cVector(1, 1.5f, 0), 3, false, false, cVector(15, 5, 0)},
       {"a mine waiting beside the bot", cVector(1, 0.3f, 0), 15, false, false},
       {"a grenade beside a bot in a vehicle", cVector(1, 0.3f, 0), 3, true, false},
   };
@@ -508,7 +511,7 @@ TEST(BotGrenade, RunsOnlyFromAFuseRunningWithinItsReachAndNotFromAVehicle) {
     yard.world.physics = &yard.barracks.world;
     sSoldierRecord& s = yard.Soldier(0, TEAM_RED, cVector(0, 0, 0));
     s.inVehicle = row.inVehicle;
-    DropGrenade(yard, row.grenade, row.fuse);
+    DropGrenade(yard, row.grenade, row.fuse).velocity = row.velocity;
     cVector runTo;
     ASSERT_EQ(GrenadeToFlee(yard.world, s, cVector(0, 0, 0), runTo), row.runs);
     // Out past the blast and its margin, straight away from it where the yard is open.
