@@ -23,7 +23,9 @@ inline cVector NearestOnStretch(const cVector& p, const cVector& a, const cVecto
   const float k = l2 > 0 ? std::clamp((p - a).Dotproduct(ab) / l2, 0.0f, 1.0f) : 0.0f;
   return a + ab * k;
 }
-inline float ToStretch(const cVector& p, const cVector& a, const cVector& b) { return (p - NearestOnStretch(p, a, b)).Len(); }
+inline float ToStretch(const cVector& p, const cVector& a, const cVector& b) {
+  return (p - NearestOnStretch(p, a, b)).Len();
+}
 
 // A body's velocity as running: one not finite or faster than MAX_RUNNING_SPEED (a throw by a blast, a body put
 // somewhere else) is no running, and nothing is foreseen from it.

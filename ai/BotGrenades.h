@@ -9,7 +9,6 @@ constexpr float MAX_GRENADE_BLAST = 20.0f;
 
 // The place a soldier at `at` runs to from the nearest live grenade it sees or hears within the grenade's blast
 // plus GRENADE_MARGIN: a hand grenade (or any thrown charge) whose fuse runs, or a mine set off, lying or rolling on
-// the ground (one still flying bursts elsewhere). The place lies
-// past that reach, straight away from the grenade or as little off that as the level leaves clear. False when none
-// threatens it.
+// the ground (one still flying bursts elsewhere). The place lies past that reach, straight away from the grenade or
+// as little off that as the level leaves clear. False when none threatens it.
 bool GrenadeToFlee(const sBotWorld& w, const sSoldierRecord& s, const cVector& at, cVector& runTo);

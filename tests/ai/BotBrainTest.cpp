@@ -446,8 +446,8 @@ cPhThrown& DropGrenade(test::sBotYard& yard, const cVector& at, float fuse) {
 }
 
 // A bot holding a base, beside a live grenade (anyone's: it never asks whose), runs out of its blast before the fuse
-// ends, fighting an enemy in sight on the way. The yard's bodies stand on no ground, so the level walks them not: each tick moves
-// the soldier as its inputs ask along its body's axes, at the speed of the run the bot asks for.
+// ends, fighting an enemy in sight on the way. The yard's bodies stand on no ground, so the level walks them not:
+// each tick moves the soldier as its inputs ask along its body's axes, at the speed of the run the bot asks for.
 TEST(BotGrenade, ABotBesideALiveGrenadeLeavesItsBlastBeforeItBursts) {
   for (const bool enemyInSight : {false, true}) {
     SCOPED_TRACE(enemyInSight ? "enemy in sight" : "alone");
