@@ -20,6 +20,7 @@ namespace {
 constexpr float BODY_HEIGHTS[] = {0.3f, 0.9f, 1.6f};  // points up a standing body; a seated one is lower, so covered
 constexpr float VEHICLE_LIFT = 0.5f;
 constexpr float MAX_SPREAD_TANGENT = 1.0f;
+constexpr float AIM_MARGIN_TANGENT = 0.0175f;  // tan(AIM_MARGIN_DEGREES)
 // A bullet from the barrel leaves this far off the view (a tangent) beyond its spread: the barrel sways about the
 // view with the body's moves. Over a match of six bots every round left within 2.2 degrees of the view, 0.6 of it
 // the spread.
@@ -495,7 +496,13 @@ bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLi
 
 bool SafeToFire(const sBotWorld& w, const sPlayerSlot& self, const cVector& target, bool secondary) {
   sShotLine shot;
-  return self.soldier && ShotOf(w, *self.soldier, target, shot, secondary) && !TeammateInTheWay(w, self, shot);
+  if (!self.soldier || !ShotOf(w, *self.soldier, target, shot, secondary)) return false;
+  // The trigger stays held while the view keeps within the aim's margin of its point: the bullets of the tick to
+  // come may leave that much farther off the barrel's line checked now. A teammate 1.4 m beside an enemy 9 m off,
+  // just outside the cylinder, took them.
+  if (!shot.thrown && !(shot.blastRadius > 0))
+    shot.spreadTangent = Bounded(shot.spreadTangent + AIM_MARGIN_TANGENT, MAX_SPREAD_TANGENT);
+  return !TeammateInTheWay(w, self, shot);
 }
 
 bool ThrowLooksSafe(const sBotWorld& w, const sPlayerSlot& self, const cVector& target, float blastRadius, float fuse) {
@@ -552,10 +559,11 @@ bool ClearLaunch(const sBotWorld& w, const sSoldierRecord& s, const sShotLine& s
   return true;
 }
 
-bool MateNear(const sBotWorld& w, const sPlayerSlot& self, const cVector& at, float radius) {
+bool MateNear(const sBotWorld& w, const sPlayerSlot& self, const cVector& at, float radius, bool withSelf) {
   const float r2 = radius * radius;
   for (const sPlayerSlot* p : w.players) {
-    if (!p || !p->name[0] || p->team != self.team || !p->soldier || p->soldier->dead) continue;
+    if (!p || (!withSelf && p == &self) || !p->name[0] || p->team != self.team || !p->soldier || p->soldier->dead)
+      continue;
     cVector mate;
     if (BotPosition(p->soldier, mate) && (mate - at).SqrLen() <= r2) return true;
   }

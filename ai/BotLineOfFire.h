@@ -97,7 +97,7 @@ bool HkCallPoint(const sBotWorld& w, const sPlayerSlot& self, cVector& strike);
 // to the muzzle (a muzzle pushed through a wall) or on along the line, and no body but the shooter's own, where it
 // is or where its motion takes it within `seconds`. A round stopped there bursts by the shooter.
 bool ClearLaunch(const sBotWorld& w, const sSoldierRecord& s, const sShotLine& shot, float reach, float seconds);
-// Whether `self` or a living teammate stands within `radius` of `at`.
-bool MateNear(const sBotWorld& w, const sPlayerSlot& self, const cVector& at, float radius);
+// Whether `self` (unless `withSelf` is false) or a living teammate stands within `radius` of `at`.
+bool MateNear(const sBotWorld& w, const sPlayerSlot& self, const cVector& at, float radius, bool withSelf = true);
 // Whether nothing of the level stands between the eye and the point.
 bool ClearSight(cPhEngine* physics, const cVector& eye, const cVector& at);
