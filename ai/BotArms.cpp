@@ -289,6 +289,11 @@ void cBotArms::Act(sBotWorld& w, sPlayerSlot& slot, const sArmsPlan& plan, bool 
   }
 
   if (s->primaryFire && kind == WEAPON_GRANADE && !(plan.aim && ThrowClear(w, *s, plan.aimAt))) s->primaryFire = 0;
+  // Rockets in hand (the FK's, once its cannon ran dry) leave a muzzle that its wobble swings about: they may strike
+  // or burst anywhere near the machine, so none go with a teammate within their blast of it, in sight or not.
+  if (s->primaryFire && placed && s->castClass == CAST_CLASS_FK && MissileKind(kind) &&
+      MateNear(w, slot, at, MissileNearest(*primary), false))
+    s->primaryFire = 0;
   // Every trigger still pulled, a pack's excepted, holds while a team mate is in the shot's way or its blast.
   for (int* trigger : {&s->primaryFire, &s->secondaryFire})
     if (*trigger && plan.supplyMate < 0 && !(plan.aim && SafeToFire(w, slot, plan.aimAt, trigger == &s->secondaryFire)))

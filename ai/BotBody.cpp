@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "physics/FKControl.h"
 #include "physics/HumanControl.h"
 
 namespace {
@@ -95,8 +96,9 @@ float TurnToward(sSoldierRecord& s, const cVector& d, float maxTurn) {
   const float limit = std::isfinite(maxTurn) ? std::max(maxTurn, 0.0f) : 0.0f;
   const float yawStep = std::clamp(yaw, -limit, limit);
   const float pitchStep = std::clamp(PitchNeeded(s, d), -limit, limit);
-  // Turn subtracts its pitch argument.
-  if (yawStep != 0 || pitchStep != 0) c->Turn(yawStep, -pitchStep);
+  // Turn subtracts its pitch argument; the FK machine's adds it to its tilt.
+  const float pitchArg = dynamic_cast<cFKControl*>(c) ? pitchStep : -pitchStep;
+  if (yawStep != 0 || pitchStep != 0) c->Turn(yawStep, pitchArg);
   return car ? yaw : yaw - yawStep;
 }
 

@@ -465,6 +465,14 @@ void cBotBrain::Tick(sBotWorld& w, cWaypointGraph& graph, float seconds) {
     goal.radius = arming.goRadius;
     hasGoal = true;
   }
+  // A live grenade near goes before everything: out of its blast first, fighting on the way.
+  cVector runTo;
+  const bool fleeing = GrenadeToFlee(w, *s, at, runTo);
+  if (fleeing) {
+    goal.at = runTo;
+    goal.radius = FLEE_REACH;
+    hasGoal = true;
+  }
   wantsToMove = hasGoal && FlatDistance(at, goal.at) > goal.radius;
   const u32 stuckMs = stuck.Update(at, wantsToMove, w.now, stats);
   if (s->inVehicle && !wasInVehicle) ++stats.vehicleEntries;
@@ -499,7 +507,7 @@ void cBotBrain::Tick(sBotWorld& w, cWaypointGraph& graph, float seconds) {
   clearingLine = false;
   cVector to = goal.at;
   float radius = goal.radius;
-  if (const sVehicleRecord* v = driving.VehicleToUse(w, *s, at, goal.at, VehicleUsable)) {
+  if (const sVehicleRecord* v = fleeing ? nullptr : driving.VehicleToUse(w, *s, at, goal.at, VehicleUsable)) {
     if (VehiclePosition(*v, to)) {
       radius = VEHICLE_ENTER_DISTANCE - 1.0f;  // its body keeps the bot off its middle
       driving.TryEnter(w, *slot, at, *v);

@@ -7,6 +7,7 @@
 #include "ai/BotAim.h"
 #include "ai/BotArms.h"
 #include "ai/BotGeometry.h"
+#include "ai/BotGrenades.h"
 #include "ai/BotDriving.h"
 #include "ai/BotOrders.h"
 #include "ai/BotPerception.h"
@@ -25,6 +26,7 @@ constexpr float DROP_RADIUS = 1.0f;      // well inside the reach that takes dro
 constexpr float DROP_CHASE_RANGE = 40.0f;  // defenders run for dropped data this near
 constexpr float ENEMY_RADIUS = 5.0f;     // close enough to a remembered enemy
 constexpr float ROAM_RADIUS = 2.0f;      // a roaming point is reached
+constexpr float FLEE_REACH = 0.5f;       // the place out of a grenade's blast is reached
 // A bot holding a place with no enemy in sight walks round it now and then: two sides standing in one base, each
 // behind a crate from the other, otherwise hold it for the rest of the match, neither taking it.
 constexpr u32 HOLD_LOOK_MS = 12000;      // held this long without a target: a walk round

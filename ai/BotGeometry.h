@@ -16,12 +16,15 @@ inline float FlatDistance(const cVector& a, const cVector& b) {
   return std::sqrt(dx * dx + dz * dz);
 }
 
-// The distance from `p` to the stretch from `a` to `b`.
-inline float ToStretch(const cVector& p, const cVector& a, const cVector& b) {
+// The point of the stretch from `a` to `b` nearest to `p`, and the distance from `p` to it.
+inline cVector NearestOnStretch(const cVector& p, const cVector& a, const cVector& b) {
   const cVector ab = b - a;
   const float l2 = ab.SqrLen();
   const float k = l2 > 0 ? std::clamp((p - a).Dotproduct(ab) / l2, 0.0f, 1.0f) : 0.0f;
-  return (p - (a + ab * k)).Len();
+  return a + ab * k;
+}
+inline float ToStretch(const cVector& p, const cVector& a, const cVector& b) {
+  return (p - NearestOnStretch(p, a, b)).Len();
 }
 
 // A body's velocity as running: one not finite or faster than MAX_RUNNING_SPEED (a throw by a blast, a body put

@@ -20,6 +20,7 @@ namespace {
 constexpr float BODY_HEIGHTS[] = {0.3f, 0.9f, 1.6f};  // points up a standing body; a seated one is lower, so covered
 constexpr float VEHICLE_LIFT = 0.5f;
 constexpr float MAX_SPREAD_TANGENT = 1.0f;
+constexpr float AIM_MARGIN_TANGENT = 0.0175f;  // tan(AIM_MARGIN_DEGREES)
 // A bullet from the barrel leaves this far off the view (a tangent) beyond its spread: the barrel sways about the
 // view with the body's moves. Over a match of six bots every round left within 2.2 degrees of the view, 0.6 of it
 // the spread.
@@ -98,6 +99,25 @@ bool FkMuzzle(const cHumanControl& c, cVector& from, cVector& direction) {
 float Bounded(float v, float top) { return std::isfinite(v) ? std::clamp(v, 0.0f, top) : 0.0f; }
 
 bool BlastWeapon(int type) { return type == WEAPON_MISSILE || type == WEAPON_HOMING_MISSILE || type == WEAPON_GRANADE; }
+
+// Where a round fired from `from` along the unit `direction` meets the level within `length`, or that far off.
+cVector RoundImpact(cPhEngine* physics, const cVector& from, const cVector& direction, float length) {
+  if (physics && length > 0) {
+    cVector start = from;
+    const float hit = physics->GetNearestPoint(start, direction, length);
+    if (hit >= 0 && hit < length) return from + direction * hit;
+  }
+  return from + direction * length;
+}
+// The unit `direction` turned up (a positive tangent) or down by `tangent`, in its own upright plane.
+cVector Pitched(const cVector& direction, float tangent) {
+  const float flat = std::sqrt(direction.x * direction.x + direction.z * direction.z);
+  if (!(flat > 1e-4f)) return direction;  // straight up or down: no upright plane to turn in
+  // The unit vector across the direction, upward in its upright plane.
+  const float k = -direction.y / flat;
+  const cVector up(direction.x * k, flat, direction.z * k);
+  return ~(direction + up * tangent);
+}
 
 // Where a thrown weapon bursts, and when: its arc cast step by step, bouncing off the level as the game bounces it,
 // to where it is when its fuse ends (at rest by then, or still rolling). With no fuse it bursts where it first meets
@@ -221,16 +241,25 @@ bool InBlast(cPhEngine* physics, const sShotLine& shot, const cVector& p, float 
   if (!(shot.blastRadius > 0)) return false;
   if (shot.thrown) return ToStretch(p, shot.landing, shot.impact) <= shot.blastRadius + clearance + ROLL_REACH;
   const float reach = shot.blastRadius + clearance;
-  if ((p - shot.impact).SqrLen() > reach * reach) return false;
-  if (!physics) return true;
-  const cVector seen = shot.impact - shot.direction * IMPACT_BACK;
-  return !physics->IsBlocked(seen, p - seen, 1.0f);
+  const auto from = [&](const cVector& burst) {
+    if ((p - burst).SqrLen() > reach * reach) return false;
+    if (!physics) return true;
+    const cVector seen = burst - shot.direction * IMPACT_BACK;
+    return !physics->IsBlocked(seen, p - seen, 1.0f);
+  };
+  const int count = std::clamp(shot.burstCount, 0, ROUND_SWAYS);
+  if (count < 2) return from(shot.impact);
+  for (int k = 1; k < count; ++k)
+    if (from(NearestOnStretch(p, shot.bursts[k - 1], shot.bursts[k]))) return true;
+  return false;
 }
 // False only where no point within `radius` of `centre` can be within the blast with up to `clearance`: the ball
 // keeps off its reach (InBlast's sight test only narrows it), with a margin far above the rounding.
 bool MayBeInBlast(const sShotLine& shot, const cVector& centre, float radius, float clearance) {
   if (!(shot.blastRadius > 0)) return false;
-  const float distance = shot.thrown ? ToStretch(centre, shot.landing, shot.impact) : (centre - shot.impact).Len();
+  float distance = shot.thrown ? ToStretch(centre, shot.landing, shot.impact) : (centre - shot.impact).Len();
+  const int count = shot.thrown ? 0 : std::clamp(shot.burstCount, 0, ROUND_SWAYS);
+  for (int k = 1; k < count; ++k) distance = std::min(distance, ToStretch(centre, shot.bursts[k - 1], shot.bursts[k]));
   const float reach = shot.blastRadius + clearance + (shot.thrown ? ROLL_REACH : 0.0f) + radius;
   return !(distance > reach + 0.01f + 1e-4f * (distance + reach));  // not finite: the exact test decides
 }
@@ -317,15 +346,18 @@ bool ShotOf(const sBotWorld& w, const sSoldierRecord& s, const cVector& target, 
     return true;
   }
   // A round bursts where its line meets the first wall, or as far off as the target, after a flight at its
-  // launch speed (it only gains on that).
-  out.impact = out.from + out.direction * out.length;
-  if (w.physics && out.length > 0) {
-    cVector start = out.from;
-    const float hit = w.physics->GetNearestPoint(start, out.direction, out.length);
-    if (hit >= 0 && hit < out.length) out.impact = out.from + out.direction * hit;
+  // launch speed (it only gains on that). The barrel sways about the view: a line that grazes the floor meets it
+  // metres nearer or farther with a little of that sway, so the round may burst anywhere along the level between
+  // where the line swayed down and the line swayed up meet it.
+  out.impact = RoundImpact(w.physics, out.from, out.direction, out.length);
+  float farthest = (out.impact - out.from).Len();
+  out.burstCount = ROUND_SWAYS;
+  for (int k = 0; k < ROUND_SWAYS; ++k) {
+    const float sway = BARREL_SWAY * (2.0f * float(k) / float(ROUND_SWAYS - 1) - 1.0f);
+    out.bursts[k] = RoundImpact(w.physics, out.from, Pitched(out.direction, sway), out.length);
+    farthest = std::max(farthest, (out.bursts[k] - out.from).Len());
   }
-  out.fuse = Bounded((out.impact - out.from).Len() / std::max(Bounded(weapon->speed, MAX_THROW_SPEED), MIN_ROUND_SPEED),
-                     MAX_FUSE);
+  out.fuse = Bounded(farthest / std::max(Bounded(weapon->speed, MAX_THROW_SPEED), MIN_ROUND_SPEED), MAX_FUSE);
   out.shootable = Bounded(weapon->gameRadius, MAX_SHOOTABLE);
   return true;
 }
@@ -398,6 +430,7 @@ bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLi
   // The throw leaves the hand as the throwing move has it, later than now: it may come down by the thrower too.
   sShotLine atMuzzle = shot;
   atMuzzle.impact = atMuzzle.landing = shot.from;
+  atMuzzle.burstCount = 0;
   const sVehicleRecord* ridden = self.soldier && self.soldier->inVehicle ? self.soldier->vehicle : nullptr;
   const sShotSweep sweep = SweepOf(shot);
   // A grenade's fuse burns from the end of the throwing move: a teammate has all that time to run into its blast.
@@ -463,7 +496,13 @@ bool TeammateInTheWay(const sBotWorld& w, const sPlayerSlot& self, const sShotLi
 
 bool SafeToFire(const sBotWorld& w, const sPlayerSlot& self, const cVector& target, bool secondary) {
   sShotLine shot;
-  return self.soldier && ShotOf(w, *self.soldier, target, shot, secondary) && !TeammateInTheWay(w, self, shot);
+  if (!self.soldier || !ShotOf(w, *self.soldier, target, shot, secondary)) return false;
+  // The trigger stays held while the view keeps within the aim's margin of its point: the bullets of the tick to
+  // come may leave that much farther off the barrel's line checked now. A teammate 1.4 m beside an enemy 9 m off,
+  // just outside the cylinder, took them.
+  if (!shot.thrown && !(shot.blastRadius > 0))
+    shot.spreadTangent = Bounded(shot.spreadTangent + AIM_MARGIN_TANGENT, MAX_SPREAD_TANGENT);
+  return !TeammateInTheWay(w, self, shot);
 }
 
 bool ThrowLooksSafe(const sBotWorld& w, const sPlayerSlot& self, const cVector& target, float blastRadius, float fuse) {
@@ -520,10 +559,11 @@ bool ClearLaunch(const sBotWorld& w, const sSoldierRecord& s, const sShotLine& s
   return true;
 }
 
-bool MateNear(const sBotWorld& w, const sPlayerSlot& self, const cVector& at, float radius) {
+bool MateNear(const sBotWorld& w, const sPlayerSlot& self, const cVector& at, float radius, bool withSelf) {
   const float r2 = radius * radius;
   for (const sPlayerSlot* p : w.players) {
-    if (!p || !p->name[0] || p->team != self.team || !p->soldier || p->soldier->dead) continue;
+    if (!p || (!withSelf && p == &self) || !p->name[0] || p->team != self.team || !p->soldier || p->soldier->dead)
+      continue;
     cVector mate;
     if (BotPosition(p->soldier, mate) && (mate - at).SqrLen() <= r2) return true;
   }

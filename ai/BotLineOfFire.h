@@ -18,6 +18,8 @@ constexpr float MAX_BLAST_RADIUS = 50.0f;
 // A thrown weapon's bounces are followed as the game bounces it off the level; bodies it meets and the hand it
 // leaves from send it up to this much farther.
 constexpr float ROLL_REACH = 3.0f;
+// A round's line is cast this many times across the barrel's sway, from down to up.
+constexpr int ROUND_SWAYS = 7;
 constexpr float RUN_AHEAD_SECONDS = 2.0f;  // teammates' running is followed this far into a round's flight
 // The throwing move releases a grenade this long after the trigger: its fuse burns from there, and the thrower runs
 // on with it in hand.
@@ -32,8 +34,10 @@ constexpr float HK_STRIKE_SECONDS = 6.0f;
 // A shot as the bot would fire it now: from `from` along the unit `direction` for `length` metres, its bullets
 // spread up to `spreadTangent` off the line, and its blast (0: none) reaching `blastRadius` around `impact`. A thrown
 // weapon's line is its flight up to `landing`, where its arc first meets the level; it bounces and rolls on from
-// there and bursts at `impact`, where its fuse ends; a round's blast reaches only what the level leaves in sight of
-// its impact.
+// there and bursts at `impact`, where its fuse ends. A round bursts at `impact`, where its line meets the level;
+// the barrel's sway moves that point, far along a line grazing the floor: it may burst anywhere along the stretches
+// between `bursts`, where the line swayed from down to up meets the level (none: at `impact` only). Its blast
+// reaches only what the level leaves in sight of where it bursts.
 struct sShotLine {
   cVector from{0, 0, 0};
   cVector direction{0, 0, 1};
@@ -51,6 +55,8 @@ struct sShotLine {
   float fuse = 0;  // seconds to the burst: a thrown weapon's from its release, a round's flight to its impact
   bool mayBurstAtMuzzle = false;  // a thrown weapon, or the FK's rockets, which burst by the machine as often
   float shootable = 0;  // a round's reach for bullets: one passing this near sets it off
+  cVector bursts[ROUND_SWAYS];
+  int burstCount = 0;
 };
 
 // The shot the soldier's held weapon (a gunner's: the vehicle's gun), or its alternate fire, would fire toward `target`
@@ -91,7 +97,7 @@ bool HkCallPoint(const sBotWorld& w, const sPlayerSlot& self, cVector& strike);
 // to the muzzle (a muzzle pushed through a wall) or on along the line, and no body but the shooter's own, where it
 // is or where its motion takes it within `seconds`. A round stopped there bursts by the shooter.
 bool ClearLaunch(const sBotWorld& w, const sSoldierRecord& s, const sShotLine& shot, float reach, float seconds);
-// Whether `self` or a living teammate stands within `radius` of `at`.
-bool MateNear(const sBotWorld& w, const sPlayerSlot& self, const cVector& at, float radius);
+// Whether `self` (unless `withSelf` is false) or a living teammate stands within `radius` of `at`.
+bool MateNear(const sBotWorld& w, const sPlayerSlot& self, const cVector& at, float radius, bool withSelf = true);
 // Whether nothing of the level stands between the eye and the point.
 bool ClearSight(cPhEngine* physics, const cVector& eye, const cVector& at);

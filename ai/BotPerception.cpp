@@ -6,6 +6,7 @@
 
 #include "ai/BotBody.h"
 #include "ai/BotDriving.h"
+#include "game/CastClasses.h"
 #include "game/GameIds.h"
 #include "physics/Collision.h"
 #include "physics/ObjectControl.h"
@@ -99,6 +100,10 @@ s64 SlotOfGameId(u32 gameId) {
   return gameId >= SoldierGameId(0) && gameId <= SoldierGameId(MAX_PLAYERS - 1) ? s64(gameId) - 1 : -1;
 }
 
+bool FlyingMachine(const sSoldierRecord& s) {
+  return s.castClass == CAST_CLASS_FK || s.castClass == CAST_CLASS_GORRAN;
+}
+
 }  // namespace
 
 s32 cBotPerception::Age(const sKnownEnemy& k) const { return s32(now - k.lastPerceived); }
@@ -109,13 +114,16 @@ sKnownEnemy* cBotPerception::Entry(int slot) {
   return nullptr;
 }
 
-void cBotPerception::Perceived(int slot, const cVector& at, u32 when, bool inSight) {
+void cBotPerception::Perceived(int slot, const sSoldierRecord& enemy, const cVector& at, u32 when, bool inSight) {
   sKnownEnemy* k = Entry(slot);
   if (!k) {
     known.emplace_back();
     k = &known.back();
     k->slot = slot;
   }
+  if (k->soldierId != enemy.id) k->inSight = false;
+  k->soldierId = enemy.id;
+  k->machine = FlyingMachine(enemy);
   k->lastPosition = at;
   k->lastPerceived = when;
   k->inSight = k->inSight || inSight;
@@ -134,10 +142,7 @@ void cBotPerception::Update(const sBotWorld& w, const sPlayerSlot& self) {
     const sSoldierRecord* enemy = slots.Enemy(self, n);
     cVector at;
     if (!enemy || !BotPosition(enemy, at)) continue;
-    sKnownEnemy* k = Entry(n);
-    if (k && k->soldierId != enemy->id) k->inSight = false;
-    Perceived(n, at, now, true);
-    Entry(n)->soldierId = enemy->id;
+    Perceived(n, *enemy, at, now, true);
   }
   std::erase_if(known, [&](const sKnownEnemy& k) {
     const sSoldierRecord* enemy = slots.Enemy(self, k.slot);
@@ -152,8 +157,7 @@ void cBotPerception::OnHit(const sBotWorld& w, const sPlayerSlot& self, const cC
   const sSoldierRecord* enemy = EnemySoldier(w, self, n);
   cVector at;
   if (!enemy || !BotPosition(enemy, at)) return;
-  Perceived(int(n), at, w.now, false);
-  Entry(int(n))->soldierId = enemy->id;
+  Perceived(int(n), *enemy, at, w.now, false);
 }
 
 void cBotPerception::OnShotHeard(const sBotWorld& w, const sPlayerSlot& self, const cCollision& shot) {
@@ -166,20 +170,21 @@ void cBotPerception::OnShotHeard(const sBotWorld& w, const sPlayerSlot& self, co
                                             (k->inSight || s32(w.now - k->lastPerceived) < s32(HEARD_AGAIN_MS)))
     return;
   if (!Hears(w, BotEye(*self.soldier, me), shot.position)) return;
-  Perceived(int(n), shot.position, w.now, false);
-  Entry(int(n))->soldierId = enemy->id;
+  Perceived(int(n), *enemy, shot.position, w.now, false);
 }
 
 const sKnownEnemy* cBotPerception::Target(const cVector& from) const {
   const sKnownEnemy* best = nullptr;
   float bestDistance = 0;
   for (const bool sight : {true, false}) {
-    for (const sKnownEnemy& k : known) {
-      if (sight ? !k.inSight : Age(k) > s32(ALERT_MS)) continue;
-      const float d = (k.lastPosition - from).SqrLen();
-      if (!best || d < bestDistance) best = &k, bestDistance = d;
+    for (const bool machine : {false, true}) {
+      for (const sKnownEnemy& k : known) {
+        if (k.machine != machine || (sight ? !k.inSight : Age(k) > s32(ALERT_MS))) continue;
+        const float d = (k.lastPosition - from).SqrLen();
+        if (!best || d < bestDistance) best = &k, bestDistance = d;
+      }
+      if (best) return best;
     }
-    if (best) return best;
   }
   return nullptr;
 }

@@ -16,6 +16,7 @@ struct sKnownEnemy {
   cVector lastPosition{0, 0, 0};
   u32 lastPerceived = 0;  // world time
   bool inSight = false;   // flagged in this tick's sight table
+  bool machine = false;   // a flying machine's cast: armoured past what a rifle does to a soldier
 };
 
 // Something other than a soldier worth a shot: an enemy vehicle with an enemy aboard or an enemy HK machine, as the
@@ -43,7 +44,9 @@ class cBotPerception {
   // sight, or perceived less than HEARD_AGAIN_MS ago, is not listened for: hearing it adds nothing.
   void OnShotHeard(const sBotWorld& w, const sPlayerSlot& self, const cCollision& shot);
   // The enemy to fight: the nearest in sight; else the nearest that hit the bot or was heard within ALERT_MS (to
-  // turn toward), by the world time of the last Update; else null.
+  // turn toward), by the world time of the last Update; else null. A soldier on foot goes before a flying machine
+  // either way: rifles hurt the one and barely scratch the other, so a player shoots the soldier, and a machine
+  // hovering close must not draw every rifle off the soldiers shooting from behind it.
   const sKnownEnemy* Target(const cVector& from) const;
   // The nearest remembered enemy (in sight or not); null when none.
   const sKnownEnemy* Nearest(const cVector& from) const;
@@ -54,7 +57,7 @@ class cBotPerception {
   sKnownEnemy* Entry(int slot);
   // Time since the entry was perceived (negative for a hit or a shot after the last Update).
   s32 Age(const sKnownEnemy& k) const;
-  void Perceived(int slot, const cVector& at, u32 now, bool inSight);
+  void Perceived(int slot, const sSoldierRecord& enemy, const cVector& at, u32 now, bool inSight);
   std::vector<sKnownEnemy> known;
   u32 now = 0;  // world time of the last Update
 };

@@ -8,6 +8,8 @@
 #include "ai/BotBody.h"
 #include "ai/WaypointGraph.h"
 #include "physics/PhEngine.h"
+#include "physics/PhThrown.h"
+#include "physics/Weapon.h"
 #include "tests/ai/BotSoldier.h"
 
 namespace {
@@ -425,6 +427,96 @@ TEST(BotHold, WalksRoundTheBaseItHoldsOnlyWhileNoEnemyIsInSight) {
       yard.Tick();
     }
     EXPECT_EQ(left, !enemyInSight);
+  }
+}
+
+// A grenade lying still at `at` in the yard's world, its fuse `fuse` seconds (above 10: a mine), its blast 8 m.
+cPhThrown& DropGrenade(test::sBotYard& yard, const cVector& at, float fuse) {
+  cWeapon grenade;
+  grenade.type = WEAPON_GRANADE;
+  grenade.range[0] = 2;
+  grenade.range[1] = 8;
+  grenade.timeToExplode = fuse;
+  auto* thrown = new cPhThrown;
+  thrown->Launch(&yard.barracks.world, nullptr, nullptr, at, cVector(0, -1, 0), grenade, nullptr);
+  thrown->SetUp(grenade);
+  thrown->velocity.Set(0, 0, 0);
+  yard.barracks.world.AddObject(thrown, true);
+  return *thrown;
+}
+
+// A bot holding a base, beside a live grenade (anyone's: it never asks whose), runs out of its blast before the fuse
+// ends, fighting an enemy in sight on the way. The yard's bodies stand on no ground, so the level walks them not:
+// each tick moves the soldier as its inputs ask along its body's axes, at the speed of the run the bot asks for.
+TEST(BotGrenade, ABotBesideALiveGrenadeLeavesItsBlastBeforeItBursts) {
+  for (const bool enemyInSight : {false, true}) {
+    SCOPED_TRACE(enemyInSight ? "enemy in sight" : "alone");
+    test::sBotYard yard;
+    yard.world.gameMode = GAME_MODE_DOMINATION;
+    yard.world.physics = &yard.barracks.world;
+    const cVector start(0, 0, -4);
+    sBaseRecord base = Base(1, TEAM_SPECTATOR, 1, start);
+    yard.world.bases = {&base};
+    yard.Soldier(0, TEAM_RED, start);
+    if (enemyInSight) {
+      yard.Soldier(1, TEAM_GREEN, cVector(10, 0, -12));
+      yard.slots[0].seenSoldiers[1] = 1;
+    }
+    const cVector lying(1.5f, 0.1f, -3);
+    cPhThrown& grenade = DropGrenade(yard, lying, 3.0f);
+    cBotBrain brain(&yard.slots[0]);
+    cWaypointGraph graph;
+    cHumanControl& h = yard.Control(0);
+    cVector at = start;
+    while (grenade.time > 0 && yard.world.now < 10000) {
+      brain.Tick(yard.world, graph, test::BOT_TICK);
+      const cPhObject& body = *h.GetBody();
+      cVector step = body.axis[2] * std::clamp(h.GetForwardInput(), -1.0f, 1.0f) +
+                     body.axis[0] * std::clamp(h.GetSidewaysInput(), -1.0f, 1.0f);
+      step.y = 0;
+      if (step.Len() > 1.0f) step = ~step;
+      at += step * (h.runSpeed * test::BOT_TICK);
+      h.PostEvent(test::BOT_TICK);  // the inputs fade as the physics fades them
+      cVector where = at, facing = BotFacing(yard.soldiers[0]);
+      h.Place(where, facing);
+      grenade.time -= test::BOT_TICK;  // the fuse alone: the grenade lies still
+      yard.Tick();
+    }
+    EXPECT_GT(FlatDistance(at, lying), grenade.outerRadius);
+    EXPECT_GT(FlatDistance(at, lying), FlatDistance(start, lying));
+  }
+}
+
+// Only a fuse running on the ground within the blast and its margin, and never from a vehicle: a grenade lying beyond
+// it, one flying past, a mine still waiting, and one beside a bot in a seat are no reason to run.
+TEST(BotGrenade, RunsOnlyFromAFuseRunningWithinItsReachAndNotFromAVehicle) {
+  const struct {
+    const char* what;
+    cVector grenade;
+    float fuse;
+    bool inVehicle;
+    bool runs;
+    cVector velocity = cVector(0, 0, 0);
+  } table[] = {
+      {"a grenade 9 m off, inside the blast and its margin", cVector(9, 0.3f, 0), 3, false, true},
+      {"a grenade rolling 9 m off", cVector(9, 0.3f, 0), 3, false, true, cVector(2, 0, 0)},
+      {"a grenade 11 m off", cVector(11, 0.3f, 0), 3, false, false},
+      {"a grenade flying past, to burst elsewhere", cVector(1, 1.5f, 0), 3, false, false, cVector(15, 5, 0)},
+      {"a mine waiting beside the bot", cVector(1, 0.3f, 0), 15, false, false},
+      {"a grenade beside a bot in a vehicle", cVector(1, 0.3f, 0), 3, true, false},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    test::sBotYard yard;
+    yard.world.physics = &yard.barracks.world;
+    sSoldierRecord& s = yard.Soldier(0, TEAM_RED, cVector(0, 0, 0));
+    s.inVehicle = row.inVehicle;
+    DropGrenade(yard, row.grenade, row.fuse).velocity = row.velocity;
+    cVector runTo;
+    ASSERT_EQ(GrenadeToFlee(yard.world, s, cVector(0, 0, 0), runTo), row.runs);
+    // Out past the blast and its margin, straight away from it where the yard is open.
+    if (row.runs) EXPECT_GT(FlatDistance(runTo, row.grenade), 8.0f + GRENADE_MARGIN);
+    if (row.runs) EXPECT_LT(runTo.x, 0.0f);
   }
 }
 

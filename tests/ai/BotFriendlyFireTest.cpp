@@ -12,6 +12,7 @@
 #include "ai/BotBody.h"
 #include "ai/BotGeometry.h"
 #include "ai/BotLineOfFire.h"
+#include "game/CastClasses.h"
 #include "game/GameIds.h"
 #include "physics/FKControl.h"
 #include "physics/HumanControl.h"
@@ -45,6 +46,26 @@ void AimFromOrigin(test::sBotYard& yard, const cVector& target, const cVector& e
 cVector ViewOf(const cHumanControl& c) {
   return cVector(-std::sin(c.GetYaw()) * std::cos(c.GetPitch()), std::sin(c.GetPitch()),
                  std::cos(c.GetYaw()) * std::cos(c.GetPitch()));
+}
+
+// An FK machine of the yard's physics world at `at`, heading along +z, flown by the bot's soldier `s`; with rockets
+// (blast 3 m) in hand when `rockets`.
+cFKControl* FlyFk(test::sBotYard& yard, sSoldierRecord& s, const cVector& at, bool rockets) {
+  sHumanData request;
+  std::memset(&request, 0, sizeof request);
+  request.id = 40 | PH_FLAG_FK | PH_ID_NETMAIN;
+  request.gameId = 2040;
+  request.start = at;
+  auto* fk = dynamic_cast<cFKControl*>(static_cast<cObjectControl*>(yard.barracks.world.CreateHuman(&request)));
+  if (!fk) return nullptr;
+  fk->GetFK()->PlaceAt(at, cVector(0, 0, 1), false);
+  if (rockets) {
+    std::ofstream("fk.option") << "option {\n weapon 1 {\n type missile\n bullets 12\n range 0 3\n }\n}\n";
+    fk->LoadOptionFromText("fk.option");
+    fk->SelectWeapon(1);
+  }
+  s.control = fk;
+  return fk;
 }
 
 // A grenade of the bot's, thrown in the yard's physics world from `from` along its view as the throwing move
@@ -296,6 +317,28 @@ TEST(BotLineOfFire, ABulletsMissesAreCheckedPastTheTargetUpToTheWall) {
   }
 }
 
+// The trigger stays held while the view keeps within the aim's margin of the enemy: a teammate fighting beside him,
+// just off the line checked this tick, takes the next tick's rounds (in a match, one 1.4 m beside an enemy 9 m off
+// did). The yard's rifle has no spread: the cylinder is the body clearance, 1 m, and the margin's 15 cm at 9 m.
+TEST(BotLineOfFire, ARifleHoldsForATeammateBesideItsTargetWithinTheAimsMargin) {
+  const struct {
+    const char* what;
+    cVector mate;
+    bool safe;
+  } table[] = {
+      {"a teammate 1.1 m beside the enemy", cVector(1.1f, 0, 8.8f), false},
+      {"a teammate 1.3 m beside him", cVector(1.3f, 0, 8.8f), true},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    test::sBotYard yard;
+    const cVector target(0, 1.2f, 9);
+    AimFromOrigin(yard, target, cVector(0, 0, 9));
+    yard.Soldier(MATE, TEAM_RED, row.mate);
+    EXPECT_EQ(SafeToFire(yard.world, yard.slots[BOT], target), row.safe);
+  }
+}
+
 // The barrel sways about the view while the trigger stays held: here it points a little low, its line meeting the
 // floor half a metre past the enemy 15 m ahead, while the view runs level at his chest. Rounds go on at knee height:
 // a teammate fighting the enemy from behind him is in the way, one well aside is not.
@@ -393,6 +436,37 @@ TEST(BotLineOfFire, TheLauncherAtAMachineHoldsWhenItsRoundWouldBurstShortByATeam
   }
 }
 
+// A line that grazes the floor meets it metres nearer or farther with the least sway of the barrel: the bot at the
+// yard's near edge (z = -19) looks down so that its line meets the floor 24 m ahead (z = 5); swayed down it meets it
+// at z = -2.5, swayed up not before the floor's far edge. A teammate 11 m past that point, beyond the blast of the
+// round's straight line, is within the blast of a round swayed up; one 12 m to the side of the whole way is not.
+TEST(BotLineOfFire, ARoundGrazingTheFloorMayBurstAnywhereTheBarrelsSwayMovesItsImpact) {
+  const struct {
+    const char* what;
+    cVector mate;
+    bool fires;
+  } table[] = {
+      {"a teammate 11 m past where the line meets the floor", cVector(0, 0, 16), false},
+      {"a teammate 12 m beside the way", cVector(12, 0, 10), true},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    test::sBotYard yard;
+    yard.world.physics = &yard.barracks.world;
+    std::ofstream("arms.option") << "option {\n weapon 0 {\n type homingMissile\n bullets 4\n magazineSize 1\n"
+                                    " range 2 8\n }\n}\n";
+    sSoldierRecord& s = yard.Soldier(BOT, TEAM_RED, cVector(0, 0, -19));
+    cHumanControl& c = yard.Control(BOT);
+    c.LoadOptionFromText("arms.option");
+    c.SelectWeapon(test::RIFLE_SLOT);
+    s.currentWeapon = 0;
+    const float eye = BotEye(s, cVector(0, 0, -19)).y;
+    c.Turn(0, std::atan2(eye, 24.0f));  // down at the floor 24 m ahead
+    yard.Soldier(MATE, TEAM_RED, row.mate);
+    EXPECT_EQ(SafeToFire(yard.world, yard.slots[BOT], cVector(0, 1.2f, 21), true), row.fires);
+  }
+}
+
 // A bullet passing close by a round in flight sets it off (another shooter's: a rifle never bursts its own), and a
 // round's blast sets off another within its reach: the bot at (0, 0, -19) aims its rifle or its launcher at an enemy
 // 20 m north while a round flies north by the line, the team mate who fired it 2 m beside the bot (12 m, beyond the
@@ -486,30 +560,80 @@ TEST(BotLineOfFire, TheFksRocketsAreCheckedAlongItsTiltedAxes) {
     test::sBotYard yard;
     yard.world.physics = &yard.barracks.world;
     sSoldierRecord& s = yard.Soldier(BOT, TEAM_RED, cVector(10, 0, -15));
-    sHumanData request;
-    std::memset(&request, 0, sizeof request);
-    request.id = 40 | PH_FLAG_FK | PH_ID_NETMAIN;
-    request.gameId = 2040;
-    request.start = cVector(0, 1, 0);
-    auto* fk = dynamic_cast<cFKControl*>(static_cast<cObjectControl*>(yard.barracks.world.CreateHuman(&request)));
+    cFKControl* fk = FlyFk(yard, s, cVector(0, 1, 0), true);
     ASSERT_NE(fk, nullptr);
-    cPhFK* body = fk->GetFK();
-    body->PlaceAt(cVector(0, 1, 0), cVector(0, 0, 1), false);
-    std::ofstream("fk.option") << "option {\n weapon 1 {\n type missile\n bullets 12\n range 0 3\n }\n}\n";
-    fk->LoadOptionFromText("fk.option");
-    fk->SelectWeapon(1);
     ASSERT_NE(fk->GetPrimary(), nullptr);
+    cPhFK* body = fk->GetFK();
     if (tilted) {
       body->displayAxis[1] = cVector(0, 0.866f, 0.5f);
       body->displayAxis[2] = cVector(0, -0.5f, 0.866f);
     }
-    s.control = fk;
     yard.Soldier(MATE, TEAM_RED, cVector(2.5f, 0, 3.5f));
     EXPECT_EQ(SafeToFire(yard.world, yard.slots[BOT], cVector(0, 1.2f, 30)), !tilted);
     // Its rockets burst by the machine as often: a teammate within that blast holds them however it flies.
     yard.Move(MATE, cVector(1.5f, 0, 1));
     EXPECT_FALSE(SafeToFire(yard.world, yard.slots[BOT], cVector(0, 1.2f, 30)));
   }
+}
+
+// The FK's rockets, its weapon once the cannon ran dry, leave a muzzle its wobble swings about: they strike or burst
+// anywhere near the machine, so none go while a teammate stands within their blast and the launcher's margin of it
+// (here 3 + 4 m), even out of the blast the line check takes at its muzzle (3 m and the body's clearance).
+TEST(BotLineOfFire, AnFkHoldsItsRocketsWhileATeammateIsNearTheMachine) {
+  const struct {
+    const char* what;
+    cVector mate;
+    int fires;
+  } table[] = {
+      {"a teammate 5.5 m aside", cVector(5.5f, 0, 0), 0},
+      {"a teammate 9 m aside", cVector(9, 0, 0), 1},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    test::sBotYard yard;
+    yard.world.physics = &yard.barracks.world;
+    sSoldierRecord& s = yard.Soldier(BOT, TEAM_RED, cVector(0, 0, -15));
+    cFKControl* fk = FlyFk(yard, s, cVector(0, 1, 0), true);
+    ASSERT_NE(fk, nullptr);
+    ASSERT_NE(fk->GetPrimary(), nullptr);
+    s.castClass = CAST_CLASS_FK;
+    yard.Soldier(MATE, TEAM_RED, row.mate);
+    const cVector target(0, 1.2f, 30);
+    ASSERT_TRUE(SafeToFire(yard.world, yard.slots[BOT], target));  // the line check alone lets them go
+    cVector at;
+    ASSERT_TRUE(BotPosition(&s, at));
+    cBotPerception perception;
+    sBotStats stats;
+    cBotArms arms;
+    // The machine fires once its heading has been on the target for the skill's reaction time.
+    int fired = 0;
+    for (int tick = 0; tick < 40; ++tick) {
+      const sArmsPlan plan = arms.Plan(yard.world, yard.slots[BOT], perception, at, &target, ENEMY, nullptr, stats);
+      arms.Act(yard.world, yard.slots[BOT], plan, true, nullptr, stats);
+      fired += s.primaryFire;
+      yard.Tick();
+    }
+    EXPECT_EQ(fired > 0, row.fires == 1);
+  }
+}
+
+// The FK machine aims by tilting its body: a turn's pitch goes into its tilt with the sign a soldier's view takes
+// it the other way round. Turned at an enemy on the floor below, it tilts its nose down (bots flying it once pitched
+// up against the limit and emptied the cannon into the sky).
+TEST(BotBody, AnFkTiltsItsMuzzleDownAtAnEnemyBelow) {
+  test::sBotYard yard;
+  yard.world.physics = &yard.barracks.world;
+  sSoldierRecord& s = yard.Soldier(BOT, TEAM_RED, cVector(0, 0, 0));
+  cFKControl* fk = FlyFk(yard, s, cVector(0, 4, 0), false);
+  ASSERT_NE(fk, nullptr);
+  const cVector enemy(0, 1.2f, 8);
+  for (int step = 0; step < 60; ++step) {
+    cVector at;
+    ASSERT_TRUE(BotPosition(&s, at));
+    TurnToward(s, enemy - BotEye(s, at), 0.05f);
+    yard.barracks.Steps(1);
+  }
+  EXPECT_LT(fk->GetPitch(), -0.1f);  // nose down
 }
 }  // namespace
 

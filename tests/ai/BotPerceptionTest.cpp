@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "ai/BotPerception.h"
+#include "game/CastClasses.h"
 #include "physics/Collision.h"
 #include "physics/PhEngine.h"
 #include "tests/ai/BotSoldier.h"
@@ -174,6 +175,36 @@ TEST_F(BotPerception, TargetsTheNearestInSightBeforeAnyHeardOne) {
   EXPECT_EQ(perception.Target(cVector(0, 0, 0))->slot, ENEMY);
   EXPECT_EQ(perception.Target(cVector(0, 0, 28))->slot, 4);
   EXPECT_EQ(perception.Nearest(cVector(0, 0, 0))->slot, HIDDEN);
+}
+
+// A flying machine hovering close draws no rifle off the soldiers on foot in sight: it is the target only while no
+// soldier on foot is seen, and still before one only heard.
+TEST_F(BotPerception, TargetsASoldierOnFootBeforeANearerFlyingMachine) {
+  constexpr int FK = 4;
+  yard.Soldier(FK, TEAM_GREEN, cVector(0, 2, 3));
+  yard.soldiers[FK].castClass = CAST_CLASS_FK;
+  const struct {
+    const char* what;
+    bool soldierSeen, soldierHeard;
+    int target;
+  } table[] = {
+      {"both in sight: the soldier, though farther", true, false, ENEMY},
+      {"only the machine in sight", false, false, FK},
+      {"the machine in sight, a soldier heard", false, true, FK},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    perception.Clear();
+    Self().seenSoldiers[ENEMY] = row.soldierSeen;
+    Self().seenSoldiers[FK] = 1;
+    Update();
+    if (row.soldierHeard)
+      perception.OnShotHeard(yard.world, Self(), Record(SoldierGameId(HIDDEN), 0, cVector(2, 1, 2)));
+    const sKnownEnemy* k = perception.Target(cVector(0, 0, 0));
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->slot, row.target);
+    EXPECT_EQ(k->machine, row.target == FK);
+  }
 }
 
 // Machines and mission targets: a vehicle only with an enemy crew and an HK machine only for the human side, as the

@@ -160,16 +160,16 @@ TEST(BotMatch, ADedicatedServerWithoutTheViewersWorkPlaysTheSameMatch) {
 // which takes no base), the rifles' launchers at machines, grenades, and the HK call. The sanitizer build plays other
 // matches of the seeds (see MatchSetup), so there only the rule on classes holds, over one match. The kit's chances
 // are few: a launcher round needs a manned vehicle or an HK machine in sight, a grenade a green soldier (the
-// machines carry none) 15 to 30 m from two enemies together with no teammate near either, and four eight-minute
-// matches in five have no throw. So the seeds are ones whose match brings that moment, found by playing seeds 50-64
-// as here (`ai_bot_bench --minutes 8 --step 20 --modes 0 50-64`): each of the three has a grenade thrown and a
+// machines carry none) 15 to 30 m from two enemies together with no teammate near either, and five eight-minute
+// matches in six have no throw. So the seeds are ones whose match brings that moment, found by playing seeds 50-80
+// as here (`ai_bot_bench --minutes 8 --step 20 --modes 0 50-80`): each of the three has a grenade thrown and a
 // launcher round, so the test holds while two of them replay differently. A change to the bots or the level
 // replays every seed; where it leaves fewer such seeds, pick them again the same way. Whether a grenade is thrown
 // when the moment comes, and never otherwise, is BotArms' to show.
 TEST(BotMatch, DominationBotsUseEveryClassAndTheirWholeKit) {
   std::map<std::string, int> casts;
   int secondary = 0, grenades = 0, hkCalls = 0;
-  for (const int seed : {52, 58, 60}) {
+  for (const int seed : {53, 56, 71}) {
     test::sBotMatchSetup setup = MatchSetup(test::BOT_MATCH_DOMINATION);
     setup.minutes = 8;
     setup.seed = seed;
