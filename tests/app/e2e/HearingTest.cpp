@@ -274,10 +274,12 @@ TEST_F(EngineHearingTest, TheCarsEngineIsHeardWhereItStarts) {
   // The engine starts as the driver sits down, before the trace shows him seated.
   const size_t walkedFrom = Log().size();
   ASSERT_NO_FATAL_FAILURE(WalkIntoTheCar());
+  // The throttle stays open through the window measured: the engine's level follows its speed, and a car let go
+  // as the engine starts idles under the music and a distant fight.
   Xdotool("keydown w");
   const bool started =
       WaitFor([&](const test::sTrace&) { return Started(Log().substr(walkedFrom), "Samples\\Engine"); });
-  Xdotool("keyup w");
+  if (!started) Xdotool("keyup w");
   ASSERT_TRUE(started) << "the engine's sound never started" << Diagnosis();
 
   constexpr int AFTER_MS = 600;
@@ -295,6 +297,7 @@ TEST_F(EngineHearingTest, TheCarsEngineIsHeardWhereItStarts) {
       },
       std::chrono::seconds(30)))
       << "the wave file does not reach " << engineMs + AFTER_MS << " ms";
+  Xdotool("keyup w");
   // The walk to the car ends just before: its last footsteps may ring into the window before the start, so the
   // engine is measured against the quietest window of the second before it (the music and the level's sounds).
   int before = Peak(wave, engineMs - WINDOW_MS, WINDOW_MS);
