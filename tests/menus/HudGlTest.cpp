@@ -569,6 +569,48 @@ TEST_F(HudGlPreviews, TheEquipmentPreviewsDrawWithEitherSkinning) {
   EXPECT_LT(covered[1], covered[0] * 12 / 10) << "vertex-shader skinning";
 }
 
+// The previews are drawn over the world's frame, after its soldiers and wrecks set the lights for their own places:
+// they show the same lit models whether the last of those stood in a dark corner, under a red light or unlit.
+TEST_F(HudGlPreviews, ThePreviewsKeepTheirLightWhateverTheWorldLeft) {
+  const u32 time = cGameEngine::SimulatedTime;
+  cGameEngine::SimulatedTime = 900;
+  const auto worldLights = [&](float r, float g, float b) {
+    render->LightOff();
+    for (int i = 0; i < 6; ++i) render->SetDiffuseLight(i, cVector(0, -1, 0), r, g, b);
+  };
+  for (int vs : {0, 1}) {
+    cVariables::CreateAVar("Graphics.UseVSSkinning", vs);
+    RestartOnEquipmentScreen();
+    std::vector<cObject*> models;
+    for (const char* element : {"3D_Class", "3D_Primary", "3D_Secondary"})
+      if (auto* object = dynamic_cast<c3DObject*>(hud->Find(HUD_PAGE_MINIMAP, element))) {
+        models.push_back(object->GetObject());
+        object->SetObject(nullptr);
+      }
+    ASSERT_EQ(models.size(), 3u);
+    const auto bare = Draw("HudPreviewsUnlitBare");
+    int i = 0;
+    for (const char* element : {"3D_Class", "3D_Primary", "3D_Secondary"})
+      dynamic_cast<c3DObject*>(hud->Find(HUD_PAGE_MINIMAP, element))->SetObject(models[size_t(i++)]);
+    std::vector<uint32_t> first;
+    for (const auto& [name, r, g, b] : {std::tuple{"dark", 0.0f, 0.0f, 0.0f}, {"red", 65025.0f, 0.0f, 0.0f},
+                                         {"bright", 65025.0f, 65025.0f, 65025.0f}}) {
+      worldLights(r, g, b);
+      const auto shown = Draw("HudPreviewsLit");
+      int lit = 0;
+      for (size_t p = 0; p < shown.size(); ++p) {
+        const uint32_t c = shown[p];
+        const int lowest = std::min({int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)});
+        lit += c != bare[p] && lowest > 0x60;
+      }
+      EXPECT_GT(lit, 1500) << name << " vs " << vs;
+      if (first.empty()) first = shown;
+      else EXPECT_EQ(shown, first) << name << " vs " << vs;
+    }
+  }
+  cGameEngine::SimulatedTime = time;
+}
+
 // In play a hand weapon's model is drawn with its x axis mirrored (its +x lies at the soldier's left), a cast's
 // model as it is. The previews show them so: at rest they are seen from behind, as the first-person view sees the
 // gun, and a quad on the model's +x side lies left of the preview's place for the weapons, right of it for the cast.
