@@ -299,12 +299,12 @@ TEST_F(HudGl, TheTextsOverTheWorldStandOnDarkPanels) {
   struct sCase {
     const char* name;
     std::function<void()> show;
-    float x, y;  // the text's middle on the menu plane
+    float x, y;  // the middle of the text as drawn, on the menu plane
     int halfWidth, halfHeight;
     int brightest;  // the backdrop's highest middle brightness (the sum of the channels)
   } const cases[] = {
-      {"wait hint", [&] { hud->SetMode(2); }, 0, -8, 90, 5, 3 * 110},
-      {"wait countdown", [&] { hud->SetMode(2), hud->SetTimeToJoin(11); }, 0, -9, 25, 6, 3 * 110},
+      {"wait hint", [&] { hud->SetMode(2); }, 0, -7.6f, 90, 5, 3 * 110},
+      {"wait countdown", [&] { hud->SetMode(2), hud->SetTimeToJoin(11); }, 0, -8.45f, 25, 6, 3 * 110},
       {"back to equipment", [&] { hud->SetMode(5); }, 0, -2.05f, 80, 4, 3 * 110},
       // The menu's thin grey capitals need a darker backing than the panels' white and amber texts.
       {"team commands", [&] { play(0), popUp->OnKey(DIK_F1, 1, 0); }, -11.7f, -1.3f, 45, 4, 3 * 60},
