@@ -146,8 +146,11 @@ void SendNextPing() {
   cBase::PingCursor = (slot + 1) % MAX_PLAYERS;
   if (!cBase::PlayerSlots[slot].name[0] || !send->ServerActive) return;
   const cNetServer* server = ActiveNetServer();
-  const int ping = server ? server->GetPing(slot) : -1;
+  int ping = server ? server->GetPing(slot) : -1;
   if (ping == -1) return;
+  // A listen server's own player reaches it without a network: its channel's round trip is only the time the
+  // program's two loops take to answer each other.
+  if (slot == LocalPlayerSlot) ping = 0;
   const u32 carried = ping < 0 ? 0u : ping > 0xFFFF ? 0xFFFFu : u32(ping);
   ServerSendMessage(send, &ServerBroadcastMessage, sGameMessage(MSG_SV_PING).U(u32(slot)).U(carried));
   cBase::ServerTickClock = now;

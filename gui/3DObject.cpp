@@ -7,6 +7,19 @@
 #include "kernel/Matrix.h"
 #include "kernel/Variables.h"
 
+namespace {
+// The previews' own light, one per axis as the world's light grid sets them (each travels along its direction):
+// brightest from above, even all round so the turning model keeps its look, dimmest from below. Without it a
+// preview shows whatever the world's last drawn soldier or wreck left, black in a dark corner.
+struct sPreviewLight {
+  cVector direction;
+  float level;  // 0..255
+};
+constexpr float LIGHT_SCALE = 255.0f;
+const sPreviewLight PREVIEW_LIGHTS[] = {{{1, 0, 0}, 190}, {{-1, 0, 0}, 190}, {{0, 1, 0}, 110},
+                                        {{0, -1, 0}, 255}, {{0, 0, 1}, 210}, {{0, 0, -1}, 190}};
+}  // namespace
+
 void c3DObject::Init(const s3DObjectDesc& d) {
   render = static_cast<cRender*>(cVariables::GetPtr("System.Render"));
   SetName(d.name);
@@ -33,5 +46,10 @@ void c3DObject::Render() {
   render->StartShader(shader);
   render->BindPass(0);
   render->EndShader();
+  int index = 0;
+  for (const sPreviewLight& l : PREVIEW_LIGHTS) {
+    const float level = l.level * LIGHT_SCALE;
+    render->SetDiffuseLight(index++, l.direction, level, level, level);
+  }
   object->Draw(&a);
 }

@@ -1,5 +1,5 @@
-// A scene-graph object drawn on the menu plane, turning about its vertical axis with the simulated time. The
-// object comes from code (the HUD's equipment previews) and is not owned.
+// A scene-graph object drawn on the menu plane under its own lights, turning about its vertical axis with the
+// simulated time. The object comes from code (the HUD's equipment previews) and is not owned.
 #pragma once
 #include "gui/MenuObject.h"
 #include "kernel/Vector.h"

@@ -58,6 +58,7 @@ void cInputBox::SetEditMode(int on, int cancel) {
   if (!ready) return;
   if (!on && !cancel && editText[0] == 0 && !emptyAccepted) return;
   editing = on;
+  suggested = false;
   if (on) SetLengthLimit(inputLimit + 1);
   lastKey = -1;
   if (on) {
@@ -119,6 +120,14 @@ void cInputBox::TakeTypedKeys() {
 
 void cInputBox::Type(int c) {
   if (c == ' ') c = static_cast<u8>(spaceChar);
+  if (suggested) {
+    suggested = false;
+    editText[0] = 0;
+    if (c == BACKSPACE) {
+      ShowEditText(HasFocus());
+      return;
+    }
+  }
   const size_t n = std::strlen(editText);
   if (c != BACKSPACE) {
     if (static_cast<int>(n) < inputLimit && IsCharAllowed(static_cast<char>(c))) {

@@ -27,6 +27,9 @@ class cInputBox : public cLabel {
   bool IsEditing() const { return editing != 0; }
   // While clear, editing starts from the text shown instead of an empty one.
   void SetClearOnEdit(int on) { clearOnEdit = on; }
+  // The text being edited is a suggestion, as if selected: Enter takes it, the first character typed replaces it and
+  // Backspace clears it. Ends with the edit.
+  void SuggestEditText() { suggested = editing != 0; }
 
  private:
   void ShowEditText(bool caret);
@@ -40,6 +43,7 @@ class cInputBox : public cLabel {
   s32 clearOnEdit = 1;
   s32 emptyAccepted = 0;
   s32 lastKey = -1;
+  bool suggested = false;
   u32 typedSerial = 0;
   bool ready = false;  // between InitExtra and ReleaseExtra
 };

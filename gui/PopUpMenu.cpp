@@ -20,6 +20,8 @@ namespace {
 constexpr float FRAME_TEXELS[4] = {150, 491, 151, 492};
 constexpr u32 TEXT_GREY = 0xFFC0C0C0;
 constexpr u32 CHOSEN_GROUP = 0x00A000;
+// The rows' dark backing: the grey text stays readable over a light wall or sky.
+constexpr int ROW_OPACITY = 200;
 
 // F1..F10 are 0..9, F12 is 11; other keys -1.
 int FunctionKeyIndex(int key) {
@@ -67,7 +69,7 @@ void cPopUpMenu::Init(const sPopUpMenuDesc& d) {
   sImageDesc b = PieceImageDesc("Bck", 0, 0, 0, 100, rowPixels);
   b.texTopLeft = f.texTopLeft;
   b.texBottomRight = f.texBottomRight;
-  b.opacity = 128;
+  b.opacity = ROW_OPACITY;
   b.layer = d.frameLayer;
   rowBack = std::make_unique<cImage>();
   rowBack->Init(b);

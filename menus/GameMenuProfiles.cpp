@@ -85,6 +85,7 @@ void cGameMenu::NewProfile() {
     box->SetClearOnEdit(0);
     box->SetCaption(Text("017"));
     box->SetEditMode(1, 0);
+    box->SuggestEditText();  // the name typed replaces the suggested one
     box->SetClearOnEdit(1);
   }
 }

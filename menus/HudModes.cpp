@@ -93,6 +93,8 @@ void cHud::SoldierSetUp() {
   ShowWeaponPanel(HumanPanelIndex, "Human_Weapons");
   SetGroupVisible(HUD_PAGE_HUD, "PersonalInfo", true);
   SetGroupVisible(HUD_PAGE_HUD, "VornHud", true);
+  // The machines scan for targets (the scout too, but without the text); a soldier's scan line stays empty.
+  SetVisible(HUD_PAGE_HUD, "ScanPanel", HudCastType >= 1 && HudCastType <= 4);
   if (HudCastType == 5) {
     SetVisible(HUD_PAGE_HUD, "txtScan", false);
     SetVisible(HUD_PAGE_HUD, "RCE1", false);

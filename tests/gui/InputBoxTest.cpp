@@ -98,6 +98,44 @@ TEST(InputBox, AKeptTextIsShownWhileItIsEdited) {
   EXPECT_EQ(box.GetEvent(), MENU_EVENT_CHANGED);
 }
 
+// A suggested text (a new profile's name) is taken by Enter and replaced by the first character typed or cleared by
+// Backspace, as a selected text is; the keys after that edit as usual.
+TEST(InputBox, ASuggestedTextIsReplacedByTyping) {
+  const struct {
+    const char* what;
+    std::vector<sKey> keys;
+    const char* shown;
+  } cases[] = {
+      {"typing replaces it", {{DIK_B, PRESS, 1}, {DIK_O, PRESS, 0}, ENTER_UP}, "Bo"},
+      {"Backspace clears it", {{DIK_BACK, PRESS, 0}, {DIK_BACK, PRESS, 0}, {DIK_A, PRESS, 0}}, "a_"},
+      {"Enter takes it", {ENTER_UP}, "New player"},
+      {"F1 cancels back to it", {{DIK_X, PRESS, 0}, {DIK_F1, RELEASE, 0}}, "New player"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cInputBox box;
+    box.Init(BoxDesc("New player"));
+    box.SetFocus(true);
+    box.SetClearOnEdit(0);
+    box.SetEditMode(1, 0);
+    box.SuggestEditText();
+    EXPECT_STREQ(box.GetCaption(), "New player_");
+    for (const sKey& k : c.keys) box.OnKey(k.key, k.state, k.shift);
+    EXPECT_STREQ(box.GetCaption(), c.shown);
+  }
+  // Once the edit ends the text kept is no longer a suggestion: editing it again appends.
+  cInputBox box;
+  box.Init(BoxDesc("New player"));
+  box.SetFocus(true);
+  box.SetClearOnEdit(0);
+  box.SetEditMode(1, 0);
+  box.SuggestEditText();
+  box.SetEditMode(0, 0);
+  box.SetEditMode(1, 0);
+  box.OnKey(DIK_S, PRESS, 0);
+  EXPECT_STREQ(box.GetCaption(), "New players_");
+}
+
 TEST(InputBox, NothingUnlessShownEnabledAndFocused) {
   for (int variant = 0; variant < 3; ++variant) {
     cInputBox box;

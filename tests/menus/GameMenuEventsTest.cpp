@@ -982,6 +982,22 @@ TEST_F(cControlEventTest, NewProfilesRefuseTakenAndUnusableNames) {
   EXPECT_EQ(CurrentMenuPage, menu->Pages[SLOT_PROFILE_MANAGER]);
 }
 
+// The new profile's box suggests a name; the keys the player types replace it rather than add to it.
+TEST_F(cControlEventTest, ANewProfileTakesTheNameTypedOverTheSuggestion) {
+  Begin();
+  menu->FillProfileList();
+  menu->ShowPage(SLOT_PROFILE_MANAGER);
+  Click("NewProfile");
+  auto* box = dynamic_cast<cInputBox*>(menu->InputFieldPage->FindByName("Input")->element);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(std::string(box->GetCaption()), Text("017") + "_");
+  for (int key : {DIK_E, DIK_V, DIK_A}) box->OnKey(key, 1, 0);
+  EXPECT_STREQ(box->GetCaption(), "eva_");
+  box->OnKey(DIK_RETURN, 2, 0);
+  Changed("Input");
+  EXPECT_EQ(ListGetItemText(List(SLOT_PROFILE_MANAGER, "ProfilesList"), -1, 0), "eva");
+}
+
 TEST_F(cControlEventTest, RenameWritesTheNewFileBeforeDeletingTheOld) {
   Begin();
   UseNamedProfile("Anna");

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -279,6 +280,55 @@ TEST_P(HudGlClock, TheMatchClockStandsOutOnALightWorld) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HudGlClock, testing::Values(std::pair{800, 600}, std::pair{1024, 768}),
                          [](const auto& info) { return std::to_string(info.param.first); });
+
+// The HUD's other texts over the world stand on dark panels as the clock does, readable over a light floor: the
+// respawn wait's key hint and countdown, team deathmatch's way back to the equipment screen, the team-command menu
+// and a machine's target scan.
+TEST_F(HudGl, TheTextsOverTheWorldStandOnDarkPanels) {
+  clear = sColor{200, 185, 150, 255};  // sand
+  test::CopyFile(std::string(RAVX_DATA_DIR) + "/Language/MenuDatas/PopUp_English_green.mnu",
+                 "MenuDatas/PopUp_English_green.mnu");
+  auto* popUp = dynamic_cast<cPopUpMenu*>(hud->Find(HUD_PAGE_HUD, "popup1"));
+  ASSERT_NE(popUp, nullptr);
+  popUp->Load("MenuDatas/PopUp_English_green.mnu");
+  const auto play = [&](int castType) {
+    HudCastType = castType;
+    hud->SetMode(1);
+    hud->SetMode(0);
+  };
+  struct sCase {
+    const char* name;
+    std::function<void()> show;
+    float x, y;  // the middle of the text as drawn, on the menu plane
+    int halfWidth, halfHeight;
+    int brightest;  // the backdrop's highest middle brightness (the sum of the channels)
+  } const cases[] = {
+      {"wait hint", [&] { hud->SetMode(2); }, 0, -7.6f, 90, 5, 3 * 110},
+      {"wait countdown", [&] { hud->SetMode(2), hud->SetTimeToJoin(11); }, 0, -8.45f, 25, 6, 3 * 110},
+      {"back to equipment", [&] { hud->SetMode(5); }, 0, -2.05f, 80, 4, 3 * 110},
+      // The menu's thin grey capitals need a darker backing than the panels' white and amber texts.
+      {"team commands", [&] { play(0), popUp->OnKey(DIK_F1, 1, 0); }, -11.7f, -1.3f, 45, 4, 3 * 60},
+      {"target scan", [&] { play(3); }, -10.6f, -7.6f, 45, 7, 3 * 110},
+  };
+  float sx = 1, sy = 1;
+  GetMenuScreenScale(W, H, &sx, &sy);
+  for (const sCase& c : cases) {
+    c.show();
+    const auto pixels = Draw(c.name);
+    if (popUp->GetList(0)->open) popUp->OnKey(DIK_F12, 1, 0);
+    // The middle brightness of the text's box: the backdrop, whatever the glyphs add.
+    const int cx = W / 2 + int(c.x / sx), cy = H / 2 - int(c.y / sy);
+    std::vector<int> box;
+    for (int y = cy - c.halfHeight; y <= cy + c.halfHeight; ++y)
+      for (int x = cx - c.halfWidth; x <= cx + c.halfWidth; ++x) {
+        const uint32_t p = pixels[size_t(y) * W + size_t(x)];
+        box.push_back(int(p >> 16 & 0xFF) + int(p >> 8 & 0xFF) + int(p & 0xFF));
+      }
+    std::nth_element(box.begin(), box.begin() + box.size() / 2, box.end());
+    EXPECT_LT(box[box.size() / 2], c.brightest) << c.name << ": the backdrop is as light as the world";
+  }
+  HudCastType = 0;
+}
 
 // On a 16:9 picture the play HUD reaches the picture's edges: the messages and the health top and bottom left, the
 // minimap and the ammunition on the right, each as large as on 4:3 (the minimap's frame square), while the scores
@@ -567,6 +617,48 @@ TEST_F(HudGlPreviews, TheEquipmentPreviewsDrawWithEitherSkinning) {
   EXPECT_GT(covered[0], 2000) << "processor skinning";
   EXPECT_GT(covered[1], covered[0] * 8 / 10) << "vertex-shader skinning";
   EXPECT_LT(covered[1], covered[0] * 12 / 10) << "vertex-shader skinning";
+}
+
+// The previews are drawn over the world's frame, after its soldiers and wrecks set the lights for their own places:
+// they show the same lit models whether the last of those stood in a dark corner, under a red light or unlit.
+TEST_F(HudGlPreviews, ThePreviewsKeepTheirLightWhateverTheWorldLeft) {
+  const u32 time = cGameEngine::SimulatedTime;
+  cGameEngine::SimulatedTime = 900;
+  const auto worldLights = [&](float r, float g, float b) {
+    render->LightOff();
+    for (int i = 0; i < 6; ++i) render->SetDiffuseLight(i, cVector(0, -1, 0), r, g, b);
+  };
+  for (int vs : {0, 1}) {
+    cVariables::CreateAVar("Graphics.UseVSSkinning", vs);
+    RestartOnEquipmentScreen();
+    std::vector<cObject*> models;
+    for (const char* element : {"3D_Class", "3D_Primary", "3D_Secondary"})
+      if (auto* object = dynamic_cast<c3DObject*>(hud->Find(HUD_PAGE_MINIMAP, element))) {
+        models.push_back(object->GetObject());
+        object->SetObject(nullptr);
+      }
+    ASSERT_EQ(models.size(), 3u);
+    const auto bare = Draw("HudPreviewsUnlitBare");
+    int i = 0;
+    for (const char* element : {"3D_Class", "3D_Primary", "3D_Secondary"})
+      dynamic_cast<c3DObject*>(hud->Find(HUD_PAGE_MINIMAP, element))->SetObject(models[size_t(i++)]);
+    std::vector<uint32_t> first;
+    for (const auto& [name, r, g, b] : {std::tuple{"dark", 0.0f, 0.0f, 0.0f}, {"red", 65025.0f, 0.0f, 0.0f},
+                                         {"bright", 65025.0f, 65025.0f, 65025.0f}}) {
+      worldLights(r, g, b);
+      const auto shown = Draw("HudPreviewsLit");
+      int lit = 0;
+      for (size_t p = 0; p < shown.size(); ++p) {
+        const uint32_t c = shown[p];
+        const int lowest = std::min({int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)});
+        lit += c != bare[p] && lowest > 0x60;
+      }
+      EXPECT_GT(lit, 1500) << name << " vs " << vs;
+      if (first.empty()) first = shown;
+      else EXPECT_EQ(shown, first) << name << " vs " << vs;
+    }
+  }
+  cGameEngine::SimulatedTime = time;
 }
 
 // In play a hand weapon's model is drawn with its x axis mirrored (its +x lies at the soldier's left), a cast's

@@ -111,5 +111,23 @@ TEST_F(MatchSession, ATeamDeathmatchEndsAtTheFragLimitOnBothMachinesAndTheMapCha
   EXPECT_EQ(ClientDropCount(DROP_SLOT) + ClientDropCount(DROP_RANGE), 0);
 }
 
+// The scoreboard's ping: the remote player's is its channel's round trip; the listen server's own player has no
+// network path, and its figure says so rather than the time the two loops of one program take to answer each other.
+TEST_F(MatchSession, TheHostsOwnPlayerShowsNoPing) {
+  ListenServerPlayers();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(OpenMatch());
+  Play(9000);  // the ping step visits every slot in turn
+  std::vector<std::string> pings[2];
+  for (const std::string& m : GameMessagesIn(HostBoxes))
+    for (int slot : {0, 1})
+      if (m.rfind(std::to_string(MSG_SV_PING) + ": " + std::to_string(slot) + " ", 0) == 0) pings[slot].push_back(m);
+  ASSERT_FALSE(pings[0].empty());
+  ASSERT_FALSE(pings[1].empty());
+  for (const std::string& m : pings[0]) EXPECT_EQ(m, std::to_string(MSG_SV_PING) + ": 0 0");
+  EXPECT_EQ(cBase::PlayerSlots[0].ping, 0);
+  EXPECT_EQ(pings[1].back(), std::to_string(MSG_SV_PING) + ": 1 " + std::to_string(net.machines[0]->server().GetPing(1)));
+}
+
 }  // namespace
 }  // namespace test
