@@ -42,6 +42,15 @@ struct sBoxCase {
 
 const sKey ENTER_UP{DIK_RETURN, RELEASE, 0};
 
+// A focused box in edit mode holding "New player" as a suggestion, as the new profile's box shows it.
+void Suggest(cInputBox& box) {
+  box.Init(BoxDesc("New player"));
+  box.SetFocus(true);
+  box.SetClearOnEdit(0);
+  box.SetEditMode(1, 0);
+  box.SuggestEditText();
+}
+
 TEST(InputBox, KeySequences) {
   const sBoxCase cases[] = {
       {"space types the space character", "Old", '_', 0, "", {ENTER_UP, {DIK_A, PRESS, 0}, {DIK_SPACE, PRESS, 0},
@@ -114,22 +123,14 @@ TEST(InputBox, ASuggestedTextIsReplacedByTyping) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     cInputBox box;
-    box.Init(BoxDesc("New player"));
-    box.SetFocus(true);
-    box.SetClearOnEdit(0);
-    box.SetEditMode(1, 0);
-    box.SuggestEditText();
+    Suggest(box);
     EXPECT_STREQ(box.GetCaption(), "New player_");
     for (const sKey& k : c.keys) box.OnKey(k.key, k.state, k.shift);
     EXPECT_STREQ(box.GetCaption(), c.shown);
   }
   // Once the edit ends the text kept is no longer a suggestion: editing it again appends.
   cInputBox box;
-  box.Init(BoxDesc("New player"));
-  box.SetFocus(true);
-  box.SetClearOnEdit(0);
-  box.SetEditMode(1, 0);
-  box.SuggestEditText();
+  Suggest(box);
   box.SetEditMode(0, 0);
   box.SetEditMode(1, 0);
   box.OnKey(DIK_S, PRESS, 0);
